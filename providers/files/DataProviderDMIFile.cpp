@@ -1,13 +1,13 @@
 #include "providers/files/DataProviderDMIFile.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+
 #include "formula/KVCTimeValue.h"
 #include "foundation/QELFileUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/files/FtpClient.h"
 #include "trading/providers/DataProviderFileLineReader.h"
-
-#include <QtCore/QFile>
-#include <QtCore/QRegularExpression>
 
 namespace kx {
 
@@ -23,7 +23,10 @@ void TDataProviderDMIFile::DeclareProperties(TPropertyDecl<TDataProviderDMIFile>
     p.Prop("StartTime", &T::FStartTime);
 }
 
-TDataProviderDMIFile::TDataProviderDMIFile() { FUpdatable = false; }
+TDataProviderDMIFile::TDataProviderDMIFile()
+{
+    FUpdatable = false;
+}
 
 void TDataProviderDMIFile::AssignTo(TPersistent& Dest) const
 {
@@ -75,7 +78,8 @@ bool TDataProviderDMIFile::ReadWeatherFile(const QString& Path, TDateTime Server
         if (i == 0 && fields.size() == 2) {
             const QString date = fields[1];
             FLocation = fields[0];
-            FStartTime = WeatherHour(WeatherInt(date.mid(0, 4)), WeatherInt(date.mid(4, 2)), WeatherInt(date.mid(6, 2)), 0);
+            FStartTime =
+                WeatherHour(WeatherInt(date.mid(0, 4)), WeatherInt(date.mid(4, 2)), WeatherInt(date.mid(6, 2)), 0);
         } else if (i == 1) {
             if (fields.isEmpty()) continue;
             FStartTime += WeatherInt(fields[0].left(2)) / 24.0;
@@ -113,7 +117,8 @@ bool TDataProviderDMIFile::UpdateProviderData(TDateTime, TDateTime, QString& Ems
         const QStringList parts = name.split(u'_');
         if (parts.size() != 3 || parts[2].size() != 10) continue;
         const QString& d = parts[2];
-        const TDateTime t = WeatherHour(WeatherInt(d.mid(0, 4)), WeatherInt(d.mid(4, 2)), WeatherInt(d.mid(6, 2)), WeatherInt(d.mid(8, 2)));
+        const TDateTime t = WeatherHour(WeatherInt(d.mid(0, 4)), WeatherInt(d.mid(4, 2)), WeatherInt(d.mid(6, 2)),
+                                        WeatherInt(d.mid(8, 2)));
         if (best.isEmpty() || t > bestTime) {
             best = name;
             bestTime = t;

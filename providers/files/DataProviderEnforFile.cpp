@@ -1,13 +1,13 @@
 #include "providers/files/DataProviderEnforFile.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
 #include "formula/KVCTimeValue.h"
 #include "foundation/QELFileUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/files/FtpClient.h"
 #include "trading/providers/DataProviderFileLineReader.h"
-
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 
 namespace kx {
 
@@ -23,7 +23,10 @@ void TDataProviderEnforFile::DeclareProperties(TPropertyDecl<TDataProviderEnforF
     p.Prop("StartTime", &T::FStartTime);
 }
 
-TDataProviderEnforFile::TDataProviderEnforFile() { FUpdatable = false; }
+TDataProviderEnforFile::TDataProviderEnforFile()
+{
+    FUpdatable = false;
+}
 
 void TDataProviderEnforFile::AssignTo(TPersistent& Dest) const
 {

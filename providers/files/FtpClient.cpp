@@ -1,22 +1,24 @@
 #include "providers/files/FtpClient.h"
 
-#include "foundation/QELHttp.h"
-#include "platform/rtl/DateUtils.h"
+#include <curl/curl.h>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
-
-#include <curl/curl.h>
-
 #include <mutex>
+
+#include "foundation/QELHttp.h"
+#include "platform/rtl/DateUtils.h"
 
 namespace kx {
 
 namespace {
 
-CURL* CurlOf(void* p) { return static_cast<CURL*>(p); }
+CURL* CurlOf(void* p)
+{
+    return static_cast<CURL*>(p);
+}
 
 size_t FtpAppendToBytes(char* data, size_t size, size_t n, void* userp)
 {
@@ -24,7 +26,10 @@ size_t FtpAppendToBytes(char* data, size_t size, size_t n, void* userp)
     return size * n;
 }
 
-size_t FtpDiscard(char*, size_t size, size_t n, void*) { return size * n; }
+size_t FtpDiscard(char*, size_t size, size_t n, void*)
+{
+    return size * n;
+}
 
 size_t FtpWriteToDevice(char* data, size_t size, size_t n, void* userp)
 {
@@ -40,7 +45,10 @@ TFtpClient::TFtpClient()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-TFtpClient::~TFtpClient() { Disconnect(); }
+TFtpClient::~TFtpClient()
+{
+    Disconnect();
+}
 
 QString TFtpClient::DisplayUrl() const
 {

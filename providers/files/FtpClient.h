@@ -3,11 +3,11 @@
 // failure raises an Exception whose message names the server without a password.
 #pragma once
 
-#include "platform/rtl/DateUtils.h"
-#include "platform/rtl/SysUtils.h"
-
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace kx {
 

@@ -338,6 +338,7 @@ TDataProviderFtpServerForm::TDataProviderFtpServerForm(const QString& FormClass,
     teUserName = edit("teUserName");
     tePassword = edit("tePassword");
     tePassword->setEchoMode(QLineEdit::Password);
+    teURL->setMinimumWidth(320);  // a host name with its folder stays readable
     fl->addRow(QStringLiteral("Host:"), teURL);
     fl->addRow(QStringLiteral("User:"), teUserName);
     fl->addRow(QStringLiteral("Password:"), tePassword);

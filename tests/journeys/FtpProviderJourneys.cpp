@@ -2,10 +2,10 @@
 // "Data providers" node's "Add" menu, host, user and password typed into the new
 // provider's window, the project saved (the password not in it in clear) and opened
 // again keeping the host and user.
+#include <QtCore/QFile>
+
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
-
-#include <QtCore/QFile>
 
 using namespace kx::journey;
 

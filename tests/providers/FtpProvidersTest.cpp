@@ -1,19 +1,18 @@
 // The forecast-vendor and weather providers against a real FTP server (pyftpdlib on
 // 127.0.0.1, plain and with explicit TLS): what is fetched, the items and gaps that come of
 // the files, the messages of bad files, and a refused login whose error keeps the password out.
-#include "providers/files/DataProviderDMIFile.h"
-#include "providers/files/DataProviderEnforFile.h"
-
-#include "formula/KVCTimeValue.h"
-#include "platform/rtl/DateUtils.h"
-#include "tests/support/TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 
-#include <gtest/gtest.h>
+#include "formula/KVCTimeValue.h"
+#include "platform/rtl/DateUtils.h"
+#include "providers/files/DataProviderDMIFile.h"
+#include "providers/files/DataProviderEnforFile.h"
+#include "tests/support/TestSupport.h"
 
 namespace kx {
 namespace {
@@ -27,14 +26,20 @@ public:
     {
         FFolder = test::NewTempFolder(QStringLiteral("ftp"));
         QDir().mkpath(FFolder + "/files");
-        QStringList args{QStringLiteral("-u"), QDir(test::DataDir()).filePath("../providers/ftp_server.py"),
-                         "--folder", FFolder + "/files", "--user", User, "--password", Pass};
+        QStringList args{QStringLiteral("-u"),
+                         QDir(test::DataDir()).filePath("../providers/ftp_server.py"),
+                         "--folder",
+                         FFolder + "/files",
+                         "--user",
+                         User,
+                         "--password",
+                         Pass};
         if (tls) {
             // A certificate of our own, the only one the client is to trust.
             QProcess ssl;
-            ssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                                  "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                                  FFolder + "/key.pem", "-out", Cert()});
+            ssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", FFolder + "/key.pem", "-out", Cert()});
             if (!ssl.waitForFinished() || ssl.exitCode() != 0) return;
             args << "--cert" << Cert() << "--key" << FFolder + "/key.pem";
         }
@@ -71,15 +76,17 @@ private:
     int FPort = 0;
 };
 
-std::vector<double> Values(const TDataProviderItem& item) { return item.TS().ValuesArray(); }
+std::vector<double> Values(const TDataProviderItem& item)
+{
+    return item.TS().ValuesArray();
+}
 
 TEST(ForecastVendorFiles, EveryColumnOfEveryListedCsvFileBecomesAnItem)
 {
     FtpServer server;
     ASSERT_TRUE(server.Started());
     const QDateTime modified(QDate(2024, 1, 30), QTime(22, 15, 7));
-    server.Put("x_pload.csv",
-               "Timestamp,load,temp\r\n202401311300,1.5,-999\r\n\r\n202401311400,\"2.5\",7\n", modified);
+    server.Put("x_pload.csv", "Timestamp,load,temp\r\n202401311300,1.5,-999\r\n\r\n202401311400,\"2.5\",7\n", modified);
     server.Put("B_PMET.CSV", "TIMESTAMP_local,wind\n202401311300,3\n202413011300,4\n", modified);
     server.Put("readme.txt", "not a forecast");
 
@@ -223,8 +230,8 @@ TEST(WeatherFile, TheNewestFileIsFetchedAndReadByItsOffsets)
     // line with more values than line 2 has offsets.
     const QString dir = test::NewTempFolder("dmi");
     QFile f(dir + "/w.txt");
-    for (const QByteArray& text : {QByteArray("HUM a 1 2 3 4\n00 0 1 2 3\n"),
-                                  QByteArray("Vejle 20240201\n00 0\nT c 1 2 3 4\n")}) {
+    for (const QByteArray& text :
+         {QByteArray("HUM a 1 2 3 4\n00 0 1 2 3\n"), QByteArray("Vejle 20240201\n00 0\nT c 1 2 3 4\n")}) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
         f.close();
