@@ -180,6 +180,16 @@ TEST(ForecastVendorFiles, ARefusedLoginRaisesAnErrorWithoutThePassword)
     }
     EXPECT_EQ(p.ProviderItems().Count(), 0);
 
+    // No server there: an error naming the address, not a quiet false.
+    TDataProviderDMIFile nobody;
+    nobody.SetURL("127.0.0.1:1");
+    try {
+        nobody.UpdateProviderData(0, 0, emsg);
+        ADD_FAILURE() << "no server, yet no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("ftp://127.0.0.1:1/")) << e.Message().toStdString();
+    }
+
     // Another server for one read: the settings come back, also after the error.
     EXPECT_THROW(p.ReadFromServer(server.Host(), User, "bad"), Exception);
     p.ReadFromServer(server.Host(), User, Pass);
