@@ -1,5 +1,7 @@
 #include "providers/ProvidersRegister.h"
 
+#include "providers/files/DataProviderDMIFile.h"
+#include "providers/files/DataProviderEnforFile.h"
 #include "providers/files/DataProviderQelStoreFile.h"
 #include "providers/files/DataProviderQorn.h"
 #include "providers/files/DataProviderTermisFile.h"
@@ -14,6 +16,8 @@ void RegisterProviderUnits()
     RegisterFileStoreProvider();
     RegisterQornProvider();
     RegisterTermisFileProvider();
+    RegisterEnforFileProvider();
+    RegisterDMIFileProvider();
     RegisterStoredProcedureProvider();
 }
 

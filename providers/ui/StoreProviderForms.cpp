@@ -18,6 +18,8 @@
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "providers/files/DataProviderQorn.h"
 #include "providers/files/DataProviderTermisFile.h"
+#include "providers/files/DataProviderDMIFile.h"
+#include "providers/files/DataProviderEnforFile.h"
 
 namespace kx {
 
@@ -315,6 +317,68 @@ void TDataProviderTermisFileForm::SetData()
     if (TDataProviderTermisFile* p = Termis()) p->SetFilename(teFilename->text());
 }
 
+// ---- the providers on an FTP server ------------------------------------------------------------
+
+TDataProviderFtpServerForm::TDataProviderFtpServerForm(const QString& FormClass, const QString& DataClass,
+                                                       const QString& Name, QWidget* parent)
+    : TDataProviderBaseDataForm(parent), FFormClass(FormClass)
+{
+    setObjectName(FormClass.mid(1));
+    DefFormClassName = FormClass;
+    DefDataClassName = DataClass;
+    DefName = Name;
+    auto* gb = new QGroupBox(QStringLiteral("FTP server"), gboxBase);
+    auto* fl = new QFormLayout(gb);
+    auto edit = [gb](const char* name) {
+        auto* e = new QLineEdit(gb);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    teURL = edit("teURL");
+    teUserName = edit("teUserName");
+    tePassword = edit("tePassword");
+    tePassword->setEchoMode(QLineEdit::Password);
+    teURL->setMinimumWidth(320);  // a host name with its folder stays readable
+    fl->addRow(QStringLiteral("Host:"), teURL);
+    fl->addRow(QStringLiteral("User:"), teUserName);
+    fl->addRow(QStringLiteral("Password:"), tePassword);
+    Body()->addWidget(gb);
+    Body()->addStretch(1);
+}
+
+namespace {
+
+// Both providers keep the same three settings under the same names.
+template <class F>
+void WithFtpSettings(TKVBaseData* Data, F f)
+{
+    if (auto* e = dynamic_cast<TDataProviderEnforFile*>(Data)) f(*e);
+    if (auto* d = dynamic_cast<TDataProviderDMIFile*>(Data)) f(*d);
+}
+
+}  // namespace
+
+void TDataProviderFtpServerForm::GetData()
+{
+    TDataProviderBaseDataForm::GetData();
+    WithFtpSettings(Data(), [this](auto& p) {
+        teURL->setText(p.URL());
+        teUserName->setText(p.UserName());
+        tePassword->setText(p.Password());
+    });
+}
+
+void TDataProviderFtpServerForm::SetData()
+{
+    TDataProviderBaseDataForm::SetData();
+    if (_Exit) return;
+    WithFtpSettings(Data(), [this](auto& p) {
+        p.SetURL(teURL->text().trimmed());
+        p.SetUserName(teUserName->text());
+        p.SetPassword(tePassword->text());
+    });
+}
+
 void RegisterStoreProvidersUi()
 {
     RegisterSqliteStoreProvider();
@@ -328,6 +392,17 @@ void RegisterStoreProvidersUi()
     RegisterTermisFileProvider();
     RegisterDataFormClass(QStringLiteral("TDataProviderTermisFileForm"),
                           [] { return new TDataProviderTermisFileForm(); });
+    RegisterEnforFileProvider();
+    RegisterDataFormClass(QStringLiteral("TDataProviderEnforFileForm"), [] {
+        return new TDataProviderFtpServerForm(QStringLiteral("TDataProviderEnforFileForm"),
+                                              QStringLiteral("TDataProviderEnforFile"),
+                                              QStringLiteral(" Forecast vendor files"));
+    });
+    RegisterDMIFileProvider();
+    RegisterDataFormClass(QStringLiteral("TDataProviderDMIFileForm"), [] {
+        return new TDataProviderFtpServerForm(QStringLiteral("TDataProviderDMIFileForm"),
+                                              QStringLiteral("TDataProviderDMIFile"), QStringLiteral(" Weather file"));
+    });
 }
 
 }  // namespace kx

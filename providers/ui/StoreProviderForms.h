@@ -95,6 +95,25 @@ public:
     QPushButton* btSelectFile = nullptr;
 };
 
+// The providers that fetch their files from an FTP server (forecast vendor, weather):
+// server, user and the masked password.
+class TDataProviderFtpServerForm : public TDataProviderBaseDataForm {
+    Q_OBJECT
+public:
+    TDataProviderFtpServerForm(const QString& FormClass, const QString& DataClass, const QString& Name,
+                               QWidget* parent = nullptr);
+    QString FormClassName() const override { return FFormClass; }
+    void GetData() override;
+    void SetData() override;
+
+    QLineEdit* teURL = nullptr;
+    QLineEdit* teUserName = nullptr;
+    QLineEdit* tePassword = nullptr;
+
+private:
+    QString FFormClass;
+};
+
 void RegisterStoreProvidersUi();
 
 }  // namespace kx

@@ -143,7 +143,8 @@ TEST_F(ProviderForms, GroupWindowVariablesAndAddMenu)
     QStringList adds;
     for (QAction* a : g->AddMenu->menu()->actions()) adds << a->text();
     EXPECT_EQ(adds, QStringList({"Text file reader", "SQLite store", "Folder store", "Partner file exchange",
-                                  "Network simulation result file", "MSSQL Stored Procedure database reader"}));
+                                  "Network simulation result file", "Forecast vendor files", "Weather file",
+                                  "MSSQL Stored Procedure database reader"}));
     g->SetUpMenuLocal();
     EXPECT_FALSE(g->MenuItem("AddItem")->isVisible());
 

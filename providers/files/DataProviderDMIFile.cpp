@@ -1,0 +1,177 @@
+#include "providers/files/DataProviderDMIFile.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+
+#include "formula/KVCTimeValue.h"
+#include "foundation/QELFileUtils.h"
+#include "platform/rtl/DateUtils.h"
+#include "providers/files/FtpClient.h"
+#include "trading/providers/DataProviderFileLineReader.h"
+
+namespace kx {
+
+KX_DEFINE_PERSISTENT_CLASS(TDataProviderDMIFile, TDataProviderBaseData)
+
+void TDataProviderDMIFile::DeclareProperties(TPropertyDecl<TDataProviderDMIFile>& p)
+{
+    using T = TDataProviderDMIFile;
+    p.Prop("URL", &T::FURL);
+    p.Prop("UserName", &T::FUserName);
+    p.Prop("Password", &T::PasswordSealed, &T::SetPasswordSealed);
+    p.Prop("Location", &T::FLocation);
+    p.Prop("StartTime", &T::FStartTime);
+}
+
+TDataProviderDMIFile::TDataProviderDMIFile()
+{
+    FUpdatable = false;
+}
+
+void TDataProviderDMIFile::AssignTo(TPersistent& Dest) const
+{
+    if (auto* d = dynamic_cast<TDataProviderDMIFile*>(&Dest)) {
+        d->FLocation = FLocation;
+        d->FStartTime = FStartTime;
+        return;
+    }
+    TDataProviderBaseData::AssignTo(Dest);
+}
+
+namespace {
+
+int WeatherInt(const QString& Text)
+{
+    bool ok = false;
+    const int v = Text.toInt(&ok);
+    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+    return v;
+}
+
+double WeatherValue(const QString& Text)
+{
+    bool ok = false;
+    const double v = Text.toDouble(&ok);
+    if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Text));
+    return v;
+}
+
+TDateTime WeatherHour(int y, int mo, int d, int h)
+{
+    TDateTime t = 0;
+    if (!TryEncodeDateTime(y, mo, d, h, 0, 0, 0, t))
+        throw EConvertError(QStringLiteral("%1-%2-%3 %4:00 is not a valid date and time").arg(y).arg(mo).arg(d).arg(h));
+    return t;
+}
+
+}  // namespace
+
+bool TDataProviderDMIFile::ReadWeatherFile(const QString& Path, TDateTime ServerTime, QString&)
+{
+    QFile f(Path);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return false;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    std::vector<int> offsets;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(blanks, Qt::SkipEmptyParts);
+        if (i == 0 && fields.size() == 2) {
+            const QString date = fields[1];
+            FLocation = fields[0];
+            FStartTime =
+                WeatherHour(WeatherInt(date.mid(0, 4)), WeatherInt(date.mid(4, 2)), WeatherInt(date.mid(6, 2)), 0);
+        } else if (i == 1) {
+            if (fields.isEmpty()) continue;
+            FStartTime += WeatherInt(fields[0].left(2)) / 24.0;
+            for (qsizetype j = 1; j < fields.size(); ++j) offsets.push_back(WeatherInt(fields[j]));
+        } else if (fields.size() > 5) {
+            TDataProviderItem* item = ProviderItems().GetItemFromName(fields[0]);
+            if (!item) item = &ProviderItems().Add(fields[0], 0);
+            item->TS().Clear();
+            item->SetPrognosisTime(ServerTime);
+            for (qsizetype j = 2; j < fields.size(); ++j) {
+                if (size_t(j - 2) >= offsets.size())
+                    throw ERangeError(QStringLiteral("Line %1 has more values than line 2 has offsets").arg(i + 1));
+                const double v = WeatherValue(fields[j]);
+                if (v != -999) item->TS().InsertTimeValue(FStartTime + offsets[size_t(j - 2)] / 24.0, v);
+            }
+        }
+    }
+    return true;
+}
+
+bool TDataProviderDMIFile::UpdateProviderData(TDateTime, TDateTime, QString& Emsg)
+{
+    TFtpClient ftp;  // closed and freed on every way out
+    ftp.SetHost(FURL);
+    ftp.SetUserName(FUserName);
+    ftp.SetPassword(FPassword.Clear());
+    ftp.SetPassive(true);
+    ftp.SetRequireTls(FRequireTls);
+    ftp.SetCaFile(FCaFile);
+    ftp.Connect();
+    if (!ftp.Connected()) return false;
+    QString best;
+    TDateTime bestTime = 0;
+    for (const QString& name : ftp.ListNames()) {
+        const QStringList parts = name.split(u'_');
+        if (parts.size() != 3 || parts[2].size() != 10) continue;
+        const QString& d = parts[2];
+        const TDateTime t = WeatherHour(WeatherInt(d.mid(0, 4)), WeatherInt(d.mid(4, 2)), WeatherInt(d.mid(6, 2)),
+                                        WeatherInt(d.mid(8, 2)));
+        if (best.isEmpty() || t > bestTime) {
+            best = name;
+            bestTime = t;
+        }
+    }
+    if (best.isEmpty()) return false;
+    const QString local = GetTempDirectory() + QStringLiteral("dmi.txt");
+    ftp.Get(best, local);
+    return ReadWeatherFile(local, ftp.FileDate(best), Emsg);
+}
+
+void TDataProviderDMIFile::ReadFromServer(const QString& lUrl, const QString& lUsername, const QString& lPassword)
+{
+    const QString url = FURL, user = FUserName;
+    const TProviderSecret pass = FPassword;
+    struct TRestore {
+        TDataProviderDMIFile* P;
+        const QString& Url;
+        const QString& User;
+        const TProviderSecret& Pass;
+        ~TRestore()
+        {
+            P->FURL = Url;
+            P->FUserName = User;
+            P->FPassword = Pass;
+        }
+    } restore{this, url, user, pass};
+    FURL = lUrl;
+    FUserName = lUsername;
+    FPassword.SetClear(lPassword);
+    QString emsg;
+    UpdateProviderData(0, 0, emsg);
+}
+
+bool TDataProviderDMIFile::UpdateReserveMarketData(uint32_t, TDateTime, TDateTime, const TPriceAmountDataList&,
+                                                   QString& Emsg)
+{
+    Emsg = QStringLiteral("The weather file serves no reserve market");
+    return false;
+}
+
+bool TDataProviderDMIFile::DeliverReserveMarketData(uint32_t, TDateTime, TDateTime, const TPriceAmountDataList&,
+                                                    QString& Emsg)
+{
+    Emsg = QStringLiteral("The weather file serves no reserve market");
+    return false;
+}
+
+void RegisterDMIFileProvider()
+{
+    RegisterClass(TDataProviderDMIFile::StaticClassInfo());
+    EnsureProviderKind(QString(), QStringLiteral("TDataProviderDMIFileForm"), &TDataProviderDMIFile::StaticClassInfo(),
+                       QStringLiteral("Weather file"), true);
+}
+
+}  // namespace kx

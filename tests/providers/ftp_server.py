@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""An FTP server on 127.0.0.1 for the provider tests: one user, one folder, plain or with
+explicit TLS. Prints "PORT <n>" once it listens."""
+import argparse
+import logging
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+ap = argparse.ArgumentParser()
+ap.add_argument("--folder", required=True)
+ap.add_argument("--user", required=True)
+ap.add_argument("--password", required=True)
+ap.add_argument("--cert")
+ap.add_argument("--key")
+args = ap.parse_args()
+logging.basicConfig(level=logging.WARNING)
+
+auth = DummyAuthorizer()
+auth.add_user(args.user, args.password, args.folder, perm="elr")
+
+handler = FTPHandler
+if args.cert:
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+    class DataHandler(TLS_DTPHandler):
+        # libcurl starts the data connection's TLS handshake before it sends the transfer
+        # command; 1.5.7 takes a data channel readable before that command for a closed one
+        # and drops it, so the handshake is let through here.
+        def readable(self):
+            if self._ssl_accepting:
+                return True
+            return super().readable()
+
+    class ControlHandler(TLS_FTPHandler):
+        dtp_handler = DataHandler
+
+    ControlHandler.certfile = args.cert
+    ControlHandler.keyfile = args.key
+    ControlHandler.tls_control_required = True
+    ControlHandler.tls_data_required = True
+    handler = ControlHandler
+
+handler.authorizer = auth
+handler.auth_failed_timeout = 0.1
+server = FTPServer(("127.0.0.1", 0), handler)
+print("PORT %d" % server.address[1], flush=True)
+server.serve_forever()
