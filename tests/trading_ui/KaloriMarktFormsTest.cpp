@@ -351,6 +351,9 @@ TEST_F(KaloriMarktForms, TradedUnitMembersProvidersFormulasSavedAndReopened)
     ASSERT_NE(f, nullptr);
     auto* unit = f->Unit();
     ASSERT_NE(unit, nullptr);
+    // The name field at the top shows the unit's name.
+    EXPECT_TRUE(f->lDataNameEdit->isVisibleTo(f));
+    EXPECT_EQ(f->lDataNameEdit->text(), unit->GetDataName());
     QAbstractItemModel* g = f->grECU->model();
     // The gas boiler has no electricity flow; the electric boiler consumes it.
     EXPECT_EQ(GridColumn(g, 1), QStringList({"CHP", "CHP 2", "El boiler"}));
