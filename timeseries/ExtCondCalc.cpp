@@ -1,4 +1,5 @@
 #include "timeseries/ExtCondCalc.h"
+#include "timeseries/PrognosesData.h"
 #include "timeseries/ExtCondFunctionList.h"
 
 #include "document/RootDataCast.h"
@@ -776,6 +777,7 @@ void RegisterExtCondCalcUnit()
 {
     RegisterClass(TExtCondWeather::StaticClassInfo());
     RegisterClass(TTimeSeriesSetupPersistent::StaticClassInfo());
+    RegisterPrognosesDataClass();
     RegisterRootDataCB([] { return std::unique_ptr<TRootBaseData>(new TExtCondCalc); });
     WireExtCondCalcHooks();
     RegisterExtCondFunctionList();

@@ -24,6 +24,7 @@
 #include "timeseries/EcoIndexData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
+#include "timeseries/PrognosesData.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/HeatPumpData.h"
@@ -722,6 +723,20 @@ void BuildList(TForm& W, TNamedList& L, TDateTime Start, TDateTime End, bool IsI
     if (W.MyChartType() == ctLines) c->SetBottomRange(Start, End);
 }
 
+// A series and its prognosis as handed over by the prognoses window, in one chart.
+void BuildPrognoses(TForm& W, TPrognosesBaseData& P, TDateTime Start, TDateTime End)
+{
+    W.ChartCount = 1;
+    W.setWindowTitle(P.GraphTitle);
+    TKxChart* c = W.AddChart(P.GraphTitle, 0);
+    for (size_t k = 0; k < P.TTVA.size(); ++k) {
+        TTimeValue tv;
+        for (const TTimeValueRec& r : P.TTVA[k]) tv.InsertTimeValue(r.Time, r.Value);
+        W.AddLineSeries(c, P.Titles[k], tv, Start, End, true);
+    }
+    SetBottom(W, Start, End);
+}
+
 }  // namespace
 
 void BuildItemGraphs(TEnergyUnitsTimeSeriesForm& W, TDateTime StartTime, TDateTime EndTime, bool IsInputTS)
@@ -745,6 +760,8 @@ void BuildItemGraphs(TEnergyUnitsTimeSeriesForm& W, TDateTime StartTime, TDateTi
         BuildFuel(W, static_cast<TFuels&>(*data), StartTime, EndTime, IsInputTS);
     } else if (cls == QLatin1String("TExtCondWeather")) {
         BuildWeather(W, static_cast<TExtCondWeather&>(*data), StartTime, EndTime, IsInputTS);
+    } else if (cls == QLatin1String("TPrognosesBaseData")) {
+        BuildPrognoses(W, static_cast<TPrognosesBaseData&>(*data), StartTime, EndTime);
     } else if (cls == QLatin1String("TIndexData")) {
         BuildIndex(W, static_cast<TIndexData&>(*data), StartTime, EndTime);
     } else if (cls == QLatin1String("TEnergyPlant")) {

@@ -1,10 +1,22 @@
 // The trading set-up as a person makes it in the district-heating example: the data tree's
 // "KaloriMARKT" root opens the configuration, a traded unit is added from the "Traded
-// units" node's menu, the CHP unit is ticked into it and the unit stored.
+// units" node's menu, the CHP unit is ticked into it and the unit stored. In a project of
+// the market module the "Prognoses" node lists the used series, and a row's graph button
+// shows the series with its prognosis.
+#include "app/ui/KXMainFrm.h"
+#include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "examples/DistrictHeatingPlant.h"
+#include "examples/Examples.h"
+#include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
 #include "tests/journeys/Journey.h"
+#include "tests/journeys/PlantComparison.h"
 #include "tests/journeys/Steps.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 
@@ -26,7 +38,71 @@ int UseTick(TPerson& P, const QString& Unit)
     return state;
 }
 
+// The global centre of the graph button in the row of Series of the prognoses grid.
+QPoint GraphButtonOf(TPerson& P, const QString& Series)
+{
+    QPoint at;
+    P.OnMain([&] {
+        QWidget* front = QApplication::activeWindow();
+        auto* grid = front ? front->findChild<QTableView*>(QStringLiteral("tvPrognoses")) : nullptr;
+        QAbstractItemModel* m = grid ? grid->model() : nullptr;
+        for (int r = 0; m && r < m->rowCount(); ++r)
+            if (m->index(r, 1).data().toString() == Series)
+                if (QWidget* b = grid->indexWidget(m->index(r, 6)); b && b->isVisible())
+                    at = b->mapToGlobal(b->rect().center());
+    });
+    return at;
+}
+
 }  // namespace
+
+// The district-heating plant with the market module selected (the prognoses node comes
+// with it), saved as args[0].
+KX_TEST_CHILD(SavePrognosesPlant)
+{
+    if (args.isEmpty()) return 2;
+    QString error;
+    const int rc = kx::examples::RunWithMainWindow(
+        [&](kx::TKXMainForm& Form) {
+            using namespace kx;
+            TKVMain& alt = *KVMainList().Items(0);
+            examples::BuildDistrictHeatingPlant(alt, {});
+            SetCurrentKVMain(&alt);
+            GetProjectIDCalc()->GetData()->SetMarketModuleSelected(true);
+            alt.InitializeDataTree(true);
+            // The market module asks for the trading interval of the spot market.
+            GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(60);
+            Form.SetCurrentFile(QFileInfo(args[0]).absoluteFilePath());
+            return Form.SaveProject(false) ? 0 : 1;
+        },
+        error);
+    if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
+    return rc;
+}
+
+KX_JOURNEY_STARTED(ThePrognosesListTheUsedSeriesAndShowOneWithItsPrognosis)
+{
+    AcceptDataProtection(P);
+    P.WaitToSee(QStringLiteral("Prognoses"));
+    P.ClickRow(QStringLiteral("Prognoses"));
+    P.WaitToSee(QStringLiteral("Spot price"));
+    P.Screenshot(QStringLiteral("prognoses"));
+    const QPoint button = GraphButtonOf(P, QStringLiteral("Spot price"));
+    if (button.isNull()) P.Fail(QStringLiteral("no graph button in the row of the spot price"));
+    P.ClickAt(button);
+    P.WaitForWindow(QStringLiteral("Prognosis for time series used in Power sale; Spot market"));
+    P.Screenshot(QStringLiteral("prognoses-graph"));
+    CloseWindows(P, QStringLiteral("Prognosis for time series used in"));
+    EndProgram(P);
+}
+KX_JOURNEY_ARGS(ThePrognosesListTheUsedSeriesAndShowOneWithItsPrognosis)
+{
+    const QString file = Out + QStringLiteral("/prognoses.kxpx");
+    QFile::remove(file);
+    const QString error = SaveByDataItems("SavePrognosesPlant", file);
+    if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
+    return {QStringLiteral("-OldUI"), file};
+}
 
 KX_JOURNEY_STARTED(ATradedUnitIsAddedInTheTradingSetupAndKeepsItsUnit)
 {
@@ -46,6 +122,7 @@ KX_JOURNEY_STARTED(ATradedUnitIsAddedInTheTradingSetupAndKeepsItsUnit)
     P.RightClickRow(QStringLiteral("Traded units"));
     P.ClickPopupRow(QStringLiteral("Add new traded unit"));
     P.WaitToSee(QStringLiteral("Energy conversion units"));
+    if (!P.Sees(QStringLiteral("Name:"))) P.Fail(QStringLiteral("the traded unit's name field is not shown"));
     P.Screenshot(QStringLiteral("traded-unit"));
     P.ClickCell(QStringLiteral("CHP"), QStringLiteral("Use"));
     if (UseTick(P, QStringLiteral("CHP")) != Qt::Checked) P.Press(QStringLiteral("space"));

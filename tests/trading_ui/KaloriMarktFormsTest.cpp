@@ -26,6 +26,10 @@
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/ui/DataProviderForms.h"
 #include "trading/ui/KaloriMarktForms.h"
+#include "trading/ui/PrognosesForm.h"
+#include "timeseries/PrognosesData.h"
+#include "results/ui/EnergyUnitsTimeSeriesForm.h"
+#include <QtGui/QStandardItemModel>
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
 
@@ -351,6 +355,9 @@ TEST_F(KaloriMarktForms, TradedUnitMembersProvidersFormulasSavedAndReopened)
     ASSERT_NE(f, nullptr);
     auto* unit = f->Unit();
     ASSERT_NE(unit, nullptr);
+    // The name field at the top shows the unit's name.
+    EXPECT_TRUE(f->lDataNameEdit->isVisibleTo(f));
+    EXPECT_EQ(f->lDataNameEdit->text(), unit->GetDataName());
     QAbstractItemModel* g = f->grECU->model();
     // The gas boiler has no electricity flow; the electric boiler consumes it.
     EXPECT_EQ(GridColumn(g, 1), QStringList({"CHP", "CHP 2", "El boiler"}));
@@ -476,6 +483,103 @@ TEST_F(KaloriMarktForms, TradedUnitWithoutProvidersKeepsItsSections)
     // Storing leaves the provider ids alone.
     f->SetData();
     EXPECT_EQ(f->Unit()->FData.DayAheadProvider, 0u);
+}
+
+// The rows the prognoses window shows: series name -> the items listed under it.
+QMap<QString, QString> ShownPrognosisRows(TPrognosesBaseForm* F)
+{
+    QMap<QString, QString> out;
+    for (int r = 0; r < F->FModel->rowCount(); ++r)
+        if (!F->tvPrognoses->isRowHidden(r))
+            out[F->FModel->item(r, TPrognosesBaseForm::colTSName)->text()] =
+                F->FModel->item(r, TPrognosesBaseForm::colItemsUsedIn)->text();
+    return out;
+}
+
+TEST_F(KaloriMarktForms, PrognosesListUsedSeriesStoreTheChosenPrognosisAndShowTheGraph)
+{
+    TProjectID* pid = GetProjectIDCalc()->GetData();
+    TExtCondCalc* ext = GetExtCondCalc();
+    TExtCondWeather& outdoor = examples::SeriesOfSymbol(Alt(), examples::plant::Outdoor);
+    TExtCondWeather& spot = examples::SeriesOfSymbol(Alt(), examples::plant::Spot);
+    auto* town = dynamic_cast<TDemandData*>(NodeOf("TDemandData")->BaseData());
+    ASSERT_NE(town, nullptr);
+    // The outdoor symbol decides alone: the daily ratio's mention of the spot series does not count.
+    town->SetOutDoorTempSymbol(examples::plant::Outdoor);
+    town->SetDaylyRatioFormular("SPOT*2");
+    TEnergyPlant* chp2 = nullptr;
+    for (int32_t i = 0; TEnergyPlant* u = GetEnergyPlantCalc()->GetProdUnit(i); ++i)
+        if (u->GetDataName() == "CHP 2") chp2 = u;
+    ASSERT_NE(chp2, nullptr);
+    TPowerCurve& pc = chp2->State0()->PowerCurve().Items(0);
+    for (TPowerValue pv : {pvElProd, pvHeatProd}) {
+        pc.SetColumnEx(pv, "3*outdoor(_0)");
+        pc.SetUseFunction(pv, true);
+    }
+
+    // The node comes with the market module.
+    pid->SetMarketModuleSelected(true);
+    Alt().InitializeDataTree(true);
+    TKVSubData* node = NodeOf("TPrognosesBaseData");
+    ASSERT_NE(node, nullptr);
+    auto* f = Open<TPrognosesBaseForm>(node);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FPrognosisNames.value(0), "(No time series attached)");
+    // Without the market module only the payments and the spot market count (the plant's
+    // "Power sale" payment prices by the spot series).
+    pid->SetMarketModuleSelected(false);
+    f->GetData();
+    EXPECT_EQ(ShownPrognosisRows(f), (QMap<QString, QString>{{spot.GetDataName(), "Power sale\nSpot market"}}));
+    pid->SetMarketModuleSelected(true);
+    f->GetData();
+    // One finding per item, though the unit mentions the series twice.
+    EXPECT_EQ(ShownPrognosisRows(f), (QMap<QString, QString>{{spot.GetDataName(), "Power sale\nSpot market"},
+                                                             {outdoor.GetDataName(), "Town\nCHP 2"}}));
+    EXPECT_TRUE(f->lDataNameEdit->isVisibleTo(f));
+
+    // The default is the series itself; a chosen name, a name of no series and the empty entry.
+    const int row = ext->UIDToNdxWeather(spot.UniqueID());
+    ASSERT_GE(row, 0);
+    QStandardItemModel* m = f->FModel;
+    auto id = [&] { return m->item(row, TPrognosesBaseForm::colPrognosisNameID)->data(Qt::EditRole).toUInt(); };
+    EXPECT_EQ(m->item(row, TPrognosesBaseForm::colPrognosisName)->text(), spot.GetDataName());
+    EXPECT_EQ(id(), spot.UniqueID());
+    const std::pair<QString, uint32_t> choices[] = {{outdoor.GetDataName().toUpper(), outdoor.UniqueID()},
+                                                    {"no such series", 0u},
+                                                    {"(No time series attached)", 0u},
+                                                    {outdoor.GetDataName(), outdoor.UniqueID()}};
+    for (const auto& [text, want] : choices) {
+        m->setData(m->index(row, TPrognosesBaseForm::colPrognosisName), text);
+        EXPECT_EQ(id(), want) << text.toStdString();
+    }
+    f->SetData();
+    EXPECT_EQ(spot.PrognosisID(), outdoor.UniqueID());
+    // A used series left at its default stores its own id.
+    EXPECT_EQ(outdoor.PrognosisID(), outdoor.UniqueID());
+
+    // The graph: the spot series and its prognosis over the calculation period.
+    f->ColAsGraphicPropertiesButtonClick(row);
+    TPrognosesBaseData* item = f->Item();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GraphTitle, "Prognosis for time series used in Power sale; Spot market");
+    EXPECT_EQ(item->Titles[0], spot.GetDataName() + " [" + examples::plant::Spot + "]");
+    EXPECT_EQ(item->Titles[1], outdoor.GetDataName() + " [" + examples::plant::Outdoor + "]");
+    for (const TTimeValueAr& a : item->TTVA)
+        if (!a.empty()) {
+            EXPECT_LE(a.front().Time, ext->CalcStartTime());
+            EXPECT_GE(a.back().Time, ext->CalcEndTime());
+        }
+    TEnergyUnitsTimeSeriesForm* graph = EnergyUnitsTimeSeriesFormOf(EnergyUnitsTimeSeriesKey(item));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->windowTitle(), item->GraphTitle);
+    EXPECT_EQ(graph->ChartCount, 1);
+}
+
+TEST(PrognosesGraphYears, WholeYearsOfThePeriodAtLeastOne)
+{
+    const std::pair<double, int32_t> cases[] = {{200, 1}, {800, 2}, {0, 1}, {365.25 * 2.5, 2}, {365.25 * 3.5, 4}};
+    for (const auto& [days, years] : cases)
+        EXPECT_EQ(TPrognosesBaseData::GraphYears(1000, 1000 + days), years) << days;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "trading/ui/DataProviderForms.h"
+#include "trading/ui/PrognosesForm.h"
 
 #include "document/KVMain.h"
 #include "foundation/axsDialogs.h"
@@ -620,6 +621,7 @@ void RegisterTradingUi()
     RegisterTextFileProvider();
     WireSeriesEditorHooks();
     RegisterKaloriMarktForms();
+    RegisterPrognosesForm();
     RegisterDataFormClass(QStringLiteral("TDataProviderBaseForm"), [] { return new TDataProviderBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TDataProviderBaseDataForm"), [] { return new TDataProviderBaseDataForm(); });
     RegisterDataFormClass(QStringLiteral("TDataProviderFileLineReaderForm"),

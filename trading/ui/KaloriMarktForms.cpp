@@ -1041,6 +1041,8 @@ void TKaloriMarktUnitBaseForm::SetUpMenuLocal()
 TKaloriMarktUnitForm::TKaloriMarktUnitForm(QWidget* parent) : TKVBaseSiteForm(parent)
 {
     setObjectName(QStringLiteral("KaloriMarktUnitForm"));
+    // The site form keeps its name panel hidden until a descendant shows it.
+    paTopPanel->show();
     FNewLevel = false;
     DefFormClassName = QStringLiteral("TKaloriMarktUnitForm");
     DefDataClassName = QStringLiteral("TKmTradedUnit");
