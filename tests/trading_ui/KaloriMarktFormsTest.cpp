@@ -442,6 +442,9 @@ TEST_F(KaloriMarktForms, GroupWindowsListHeatDemandsAndFreeHeatUnits)
                                                            NodeOf("TKmHeatProdGroupSubData")));
     auto* hf = Open<TKaloriMarktHeatProdGroupForm>(NodeOf("TKmHeatProdGroup"));
     ASSERT_NE(hf, nullptr);
+    // A group's name field at the top shows its name, as a traded unit's does.
+    EXPECT_TRUE(hf->lDataNameEdit->isVisibleTo(hf));
+    EXPECT_EQ(hf->lDataNameEdit->text(), hf->Group()->GetDataName());
     QAbstractItemModel* hg = hf->grHeatProd->model();
     EXPECT_EQ(GridColumn(hg, 1), QStringList({"Boiler", "CHP 2", "El boiler"}));
     Check(hg, RowOf(hg, "El boiler"), 2, true);
@@ -450,6 +453,7 @@ TEST_F(KaloriMarktForms, GroupWindowsListHeatDemandsAndFreeHeatUnits)
     AddWithOk(GroupForm<TKaloriMarktDemandGroupBaseForm>("TKaloriMarktDemandGroupBaseForm", NodeOf("TKmDemandGroupSubData")));
     auto* df = Open<TKaloriMarktDemandGroupForm>(NodeOf("TKmDemandGroup"));
     ASSERT_NE(df, nullptr);
+    EXPECT_TRUE(df->lDataNameEdit->isVisibleTo(df));
     QAbstractItemModel* dg = df->grDemand->model();
     ASSERT_EQ(dg->rowCount(), 1);
     Check(dg, 0, 2, true);

@@ -1515,6 +1515,8 @@ void THeatProdDataSource::SetValue(int Row, int Col, const QVariant& V)
 TKaloriMarktDemandGroupForm::TKaloriMarktDemandGroupForm(QWidget* parent) : TKVBaseSiteForm(parent)
 {
     setObjectName(QStringLiteral("KaloriMarktDemandGroupForm"));
+    // A group is named by the user: its name panel is shown (the site form keeps it hidden).
+    paTopPanel->show();
     DefFormClassName = QStringLiteral("TKaloriMarktDemandGroupForm");
     DefDataClassName = QStringLiteral("TKmDemandGroup");
     FileExt = QLatin1String(KmDemandGroupFileExt);
@@ -1575,6 +1577,8 @@ void TKaloriMarktDemandGroupForm::StoreEditedData()
 TKaloriMarktHeatProdGroupForm::TKaloriMarktHeatProdGroupForm(QWidget* parent) : TKVBaseSiteForm(parent)
 {
     setObjectName(QStringLiteral("KaloriMarktHeatProdGroupForm"));
+    // A group is named by the user: its name panel is shown (the site form keeps it hidden).
+    paTopPanel->show();
     DefFormClassName = QStringLiteral("TKaloriMarktHeatProdGroupForm");
     DefDataClassName = QStringLiteral("TKmHeatProdGroup");
     FileExt = QLatin1String(KmHeatProdGroupFileExt);
