@@ -423,7 +423,6 @@ namespace {
 constexpr const char* FileChoice = "a test's own file choice (the program asks with its file dialogs)";
 constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
 constexpr const char* Trading = "the trading module (trading/)";
-constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Grids = "the category overview grids (overviews/ui)";
@@ -450,12 +449,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ReportWindow.TkmarktMainReportForm", Trading},
         {"KaloriMarktSetupServices.EnableAutoCalcTimer", "the trading main window's timers (trading/)"},
         {"KaloriMarktSetupServices.EnableUpdateProvidersTimer", "the trading main window's timers (trading/)"},
-        // the main window's further windows
-        {"MainFormServices.StartUpdateCheck", UpdateCheck},
-        {"MainFormServices.SilentUpdateRun", UpdateCheck},
-        {"MainFormServices.AutomaticUpdateCheck", UpdateCheck},
-        {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
-        {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
         // the category grids
         // empty on purpose
         {"ChartEditorShownHook", Watching},
