@@ -394,7 +394,9 @@ void TUpdateForm::InstallClick()
 bool StartUpdateCheck(bool UserRequest)
 {
     TQELVerReg* reg = QELVerReg();
-    if (!reg->AXKeyExists(QLatin1String(MiscSection), QLatin1String(CheckIdent)))
+    // Asked at the user's first check, not at start-up: a question in front of the first
+    // window would stop every unattended start (tools, scripted runs) on a new profile.
+    if (UserRequest && !reg->AXKeyExists(QLatin1String(MiscSection), QLatin1String(CheckIdent)))
         SetAutoCheckForUpdates(
             axsMessageDlg(QStringLiteral("Do you want Kalorimax to automatically check for new version when starting up?"),
                           mtConfirmation, {mbYes, mbNo}, 0) == mrYes);

@@ -78,8 +78,9 @@ private:
     QWidget* FChanges = nullptr;
 };
 
-// Starts a check; false when none was started (automatic checking is off and the
-// user did not ask). The result comes later on the main thread.
+// Starts a check; false when none was started (automatic checking is off or not yet
+// chosen, and the user did not ask). A user's check asks once whether to check at
+// start-up. The result comes later on the main thread.
 bool StartUpdateCheck(bool UserRequest);
 // The check of a "Test" start: fetched at once, the result as a picture in the status bar.
 void RunSilentUpdateCheck();
