@@ -3,6 +3,7 @@
 #include "app/CalcBridgeRegistry.h"
 #include "app/QuantTestData.h"
 #include "app/ui/MainFormServices.h"
+#include "app/ui/UpdateFrm.h"
 #include "app/ui/LayoutPanel.h"
 #include "calcrun/ui/EngDebugForm.h"
 #include "document/Calculation.h"
@@ -222,6 +223,7 @@ void CensusOfFoundation(THookCensus& C)
     AddSlot(C, "StatusWindowFactory", StatusWindowFactoryInstalled());
     AddSlot(C, "ProgressBarToast", ProgressBarToastHookInstalled());
     AddSlot(C, "MdiAreaProvider", MdiAreaProviderInstalled());
+    AddSlot(C, "UpdateOpenUrl", bool(UpdateOpenUrl()));
 }
 
 void CensusOfCalculation(THookCensus& C)
