@@ -98,9 +98,13 @@ void FetchOnWorker(QObject* Context, std::function<void(const TVersionFetch&)> D
 {
     WatchExit();
     ++FetchesUnderWay;
+    // The settings are read here, on the main thread: the worker only fetches. The
+    // client's own setting is made to exist first so that the worker never writes it.
+    const QString url = VersionFileUrl();
+    QELVerReg()->AXReadBoolean(QStringLiteral("qelhttp"), QStringLiteral("CheckCertificateRevokation"), false, true);
     QThread* thread = QThread::create([Context = QPointer<QObject>(Context), Done = std::move(Done),
-                                       AfterFetch = std::move(AfterFetch)]() mutable {
-        TVersionFetch result = FetchVersionFile();
+                                       AfterFetch = std::move(AfterFetch), url]() mutable {
+        TVersionFetch result = FetchVersionFile(url);
         --FetchesUnderWay;
         if (AfterFetch) AfterFetch();
         QObject* target = Context.data();
@@ -250,10 +254,9 @@ int CompareVersions(const TVersionTriple& Latest, const TVersionTriple& Running)
     return 0;
 }
 
-TVersionFetch FetchVersionFile()
+TVersionFetch FetchVersionFile(const QString& url)
 {
     TVersionFetch r;
-    const QString url = VersionFileUrl();
     TQELHttp http;
     http.SetConnectTimeout(10000);
     http.SetReadTimeout(20000);

@@ -39,8 +39,8 @@ struct TVersionFetch {
     QString Text;
     QString Error;  // why nothing came
 };
-// Blocking; callable on any thread.
-TVersionFetch FetchVersionFile();
+// Blocking; callable on any thread with the address read beforehand.
+TVersionFetch FetchVersionFile(const QString& Url = VersionFileUrl());
 
 enum class TUpdateOutcome {
     Newer,       // the server has a newer release
