@@ -187,6 +187,8 @@ void Evaluate(const TVersionFetch& Fetch, bool UserRequest, bool Silent)
         if (Silent) {
             ShowStatusPicture(true);
         } else {
+            // The dialog of the check before is not needed any more.
+            if (CurrentForm()) CurrentForm()->deleteLater();
             auto* form = new TUpdateForm(MainWindow());
             CurrentForm() = form;
             form->ShowUpdateInfo(v.Latest, v.Running);
