@@ -3,6 +3,7 @@
 #include "app/CalcBridgeRegistry.h"
 #include "app/QuantTestData.h"
 #include "app/ui/MainFormServices.h"
+#include "app/ui/UpdateFrm.h"
 #include "app/ui/LayoutPanel.h"
 #include "calcrun/ui/EngDebugForm.h"
 #include "document/Calculation.h"
@@ -222,6 +223,7 @@ void CensusOfFoundation(THookCensus& C)
     AddSlot(C, "StatusWindowFactory", StatusWindowFactoryInstalled());
     AddSlot(C, "ProgressBarToast", ProgressBarToastHookInstalled());
     AddSlot(C, "MdiAreaProvider", MdiAreaProviderInstalled());
+    AddSlot(C, "UpdateOpenUrl", bool(UpdateOpenUrl()));
 }
 
 void CensusOfCalculation(THookCensus& C)
@@ -423,7 +425,6 @@ namespace {
 constexpr const char* FileChoice = "a test's own file choice (the program asks with its file dialogs)";
 constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
 constexpr const char* Trading = "the trading module (trading/)";
-constexpr const char* UpdateCheck = "the update check (app/)";
 constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
 constexpr const char* Online = "the online data client (online/)";
 constexpr const char* Grids = "the category overview grids (overviews/ui)";
@@ -450,12 +451,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"ReportWindow.TkmarktMainReportForm", Trading},
         {"KaloriMarktSetupServices.EnableAutoCalcTimer", "the trading main window's timers (trading/)"},
         {"KaloriMarktSetupServices.EnableUpdateProvidersTimer", "the trading main window's timers (trading/)"},
-        // the main window's further windows
-        {"MainFormServices.StartUpdateCheck", UpdateCheck},
-        {"MainFormServices.SilentUpdateRun", UpdateCheck},
-        {"MainFormServices.AutomaticUpdateCheck", UpdateCheck},
-        {"MainFormServices.CheckForUpdatesNow", UpdateCheck},
-        {"MainFormServices.SetAutoCheckForUpdates", UpdateCheck},
         // the category grids
         // empty on purpose
         {"ChartEditorShownHook", Watching},

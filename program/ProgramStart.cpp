@@ -7,6 +7,7 @@
 #include "reports/projectreports/ui/ProjectReportForms.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
+#include "app/ui/UpdateFrm.h"
 #include "app/ui/ProgramEntry.h"
 #include "calcrun/KXCalculationLogReportFrm.h"
 #include "calcrun/ui/EngDebugForm.h"
@@ -130,6 +131,8 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     };
     // The options window and the about box.
     RegisterShellUi();
+    // The check for a newer release and its dialog.
+    RegisterUpdateCheck();
     // The online-data client's page of the options window.
     RegisterOnlineUi();
     Startup.UnitList().Add(QStringLiteral("OnlineUi"), [] { UnregisterOnlineUi(); });

@@ -410,7 +410,8 @@ void TKXMainForm::BuildWindow()
 
     auto* sbMain = new QStatusBar(this);
     sbMain->setObjectName(QStringLiteral("sbMain"));
-    for (int i = 0; i < 4; ++i) {
+    // The fifth panel shows the update check's picture; a click on it checks again.
+    for (int i = 0; i < 5; ++i) {
         auto* panel = new QLabel(sbMain);
         panel->setObjectName(QStringLiteral("sbMainPanel%1").arg(i));
         sbMain->addWidget(panel, i == 3 ? 1 : 0);

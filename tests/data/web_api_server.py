@@ -5,7 +5,7 @@ Prints "PORT n" once it listens. Requests under /kalorimax/ need the header "X-A
 equal to the token given as the first argument (401 otherwise). Every request is
 recorded with its path and X-Auth header; GET /calls answers the record, POST /control
 sets {"catalogue": <JSON text or value>, "samples": <the same>, "files": {name: path},
-"delay": seconds} and clears the record.
+"delay": seconds, "site": {path: text}} and clears the record.
 
 Routes:
   /kalorimax/v1/timeseries/<anything>  the time-series catalogue (set by /control)
@@ -13,6 +13,9 @@ Routes:
   /kalorimax/files/<name>.kxwj         a small time-series file named after <name>
   /kalorimax/files/<name>              else the file set for <name> by /control
   /other/<anything>                    same as files, but never asks for the token
+  /files/kalorimax/<name>              the maker's public site (the version file, the list
+                                       of changes): the text set for the path by /control,
+                                       without token; 404 when none is set
 
 Run with "--check PORT TOKEN" to act as an outside client of a running stand-in.
 """
@@ -25,7 +28,7 @@ import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 TOKEN = sys.argv[1] if len(sys.argv) > 1 else ""
-STATE = {"catalogue": "[]", "samples": "[]", "files": {}, "delay": 0.0, "calls": []}
+STATE = {"catalogue": "[]", "samples": "[]", "files": {}, "delay": 0.0, "site": {}, "calls": []}
 LOCK = threading.Lock()
 
 
@@ -64,6 +67,7 @@ class Handler(BaseHTTPRequestHandler):
                 STATE["samples"] = samples if isinstance(samples, str) else json.dumps(samples)
                 STATE["files"] = config.get("files", {})
                 STATE["delay"] = float(config.get("delay", 0))
+                STATE["site"] = config.get("site", {})
                 STATE["calls"] = []
             self.answer(200, b"{}")
         else:
@@ -79,6 +83,14 @@ class Handler(BaseHTTPRequestHandler):
             delay = STATE["delay"]
         if delay:
             time.sleep(delay)
+        if self.path.startswith("/files/kalorimax/"):
+            with LOCK:
+                text = STATE["site"].get(self.path.split("?", 1)[0])
+            if text is None:
+                self.answer(404, b"not here", "text/plain")
+            else:
+                self.answer(200, text.encode("utf-8"), "text/html" if ".php" in self.path else "text/plain")
+            return
         if self.path.startswith("/kalorimax/") and self.headers.get("X-Auth") != TOKEN:
             self.answer(401, b"token missing or wrong", "text/plain")
             return
