@@ -7,6 +7,8 @@
 #include "providers/files/DataProviderTermisFile.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "providers/sql/MssqlStoredProcedure.h"
+#include "providers/web/DataProviderQelDkPrices.h"
+#include "providers/web/DataProviderQelPlantData.h"
 
 namespace kx {
 
@@ -19,6 +21,8 @@ void RegisterProviderUnits()
     RegisterEnforFileProvider();
     RegisterDMIFileProvider();
     RegisterStoredProcedureProvider();
+    RegisterQelDkPricesProvider();
+    RegisterQelPlantDataProvider();
 }
 
 void FinalizeProviderUnits()

@@ -3,6 +3,7 @@
 #include "foundation/axsDialogs.h"
 #include "providers/sql/MssqlStoredProcedure.h"
 #include "providers/ui/StoreProviderForms.h"
+#include "providers/ui/WebProviderForms.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QLocale>
@@ -235,6 +236,7 @@ void RegisterProvidersUi()
     RegisterDataFormClass(QStringLiteral("TDataProviderMssqlStoredProcedureForm"),
                           [] { return new TDataProviderMssqlStoredProcedureForm(); });
     RegisterStoreProvidersUi();
+    RegisterWebProvidersUi();
 }
 
 }  // namespace kx

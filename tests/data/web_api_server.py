@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Stand-in of the maker's web API on 127.0.0.1 for the tests.
 
-Prints "PORT n" once it listens. Requests under /kalorimax/ need the header "X-Auth"
-equal to the token given as the first argument (401 otherwise). Every request is
-recorded with its path and X-Auth header; GET /calls answers the record, POST /control
-sets {"catalogue": <JSON text or value>, "samples": <the same>, "files": {name: path},
-"delay": seconds, "site": {path: text}} and clears the record.
+Prints "PORT n" once it listens. Requests under /kalorimax/, /prices/ and /plantdata/ need
+the header "X-Auth" equal to the token given as the first argument (401 otherwise). Every
+request is recorded with its path (query included) and X-Auth header; GET /calls answers
+the record, POST /control sets {"catalogue": <JSON text or value>, "samples": <the same>,
+"files": {name: path}, "delay": seconds, "site": {path: text}, "answers": {path: text}}
+and clears the record.
 
 Routes:
   /kalorimax/v1/timeseries/<anything>  the time-series catalogue (set by /control)
@@ -16,9 +17,16 @@ Routes:
   /files/kalorimax/<name>              the maker's public site (the version file, the list
                                        of changes): the text set for the path by /control,
                                        without token; 404 when none is set
+  /prices/v1/<kind>/<area>/?...        the price service: the "answers" text set for the
+                                       path without its query (";"-separated table)
+  /plantdata/<anything>?...            the plant-data service: the "answers" text for the
+                                       path (a JSON table when it begins with "[", else CSV)
+  /other/<path in "answers">           the same answers on a path that needs no token
 
 Run with "--check PORT TOKEN" to act as an outside client of a running stand-in.
 """
+import csv
+import io
 import json
 import sys
 import threading
@@ -28,7 +36,8 @@ import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 TOKEN = sys.argv[1] if len(sys.argv) > 1 else ""
-STATE = {"catalogue": "[]", "samples": "[]", "files": {}, "delay": 0.0, "site": {}, "calls": []}
+STATE = {"catalogue": "[]", "samples": "[]", "files": {}, "delay": 0.0, "site": {}, "answers": {}, "calls": []}
+NEEDS_TOKEN = ("/kalorimax/", "/prices/", "/plantdata/")
 LOCK = threading.Lock()
 
 
@@ -68,6 +77,7 @@ class Handler(BaseHTTPRequestHandler):
                 STATE["files"] = config.get("files", {})
                 STATE["delay"] = float(config.get("delay", 0))
                 STATE["site"] = config.get("site", {})
+                STATE["answers"] = config.get("answers", {})
                 STATE["calls"] = []
             self.answer(200, b"{}")
         else:
@@ -91,8 +101,15 @@ class Handler(BaseHTTPRequestHandler):
             else:
                 self.answer(200, text.encode("utf-8"), "text/html" if ".php" in self.path else "text/plain")
             return
-        if self.path.startswith("/kalorimax/") and self.headers.get("X-Auth") != TOKEN:
+        if self.path.startswith(NEEDS_TOKEN) and self.headers.get("X-Auth") != TOKEN:
             self.answer(401, b"token missing or wrong", "text/plain")
+            return
+        path = urllib.request.unquote(self.path.split("?", 1)[0])
+        with LOCK:
+            text = STATE["answers"].get(path[len("/other"):] if path.startswith("/other/") else path)
+        if text is not None:
+            kind = "application/json" if text.startswith("[") or text == "null" else "text/csv"
+            self.answer(200, text.encode("utf-8"), kind + "; charset=utf-8")
             return
         if self.path.startswith("/kalorimax/v1/timeseries/"):
             with LOCK:
@@ -123,7 +140,25 @@ def check(port, token):
             return 1
     req = urllib.request.Request(base + "/kalorimax/files/Spot.kxwj", headers={"X-Auth": token})
     d = json.loads(urllib.request.urlopen(req).read())
-    print("OK", d["Name"], len(d["Time series"]))
+    # The price service: its table as it was set, only with the token.
+    table = "Time;DK1 Spot\n2024-03-01-00.00;41.5\n"
+    control = urllib.request.Request(base + "/control", data=json.dumps(
+        {"answers": {"/prices/v1/electricity/DK1/": table}}).encode(), method="POST")
+    urllib.request.urlopen(control).read()
+    try:
+        urllib.request.urlopen(base + "/prices/v1/electricity/DK1/?kmarkt=1")
+        print("FAIL prices without token")
+        return 1
+    except urllib.error.HTTPError as e:
+        if e.code != 401:
+            print("FAIL", e.code)
+            return 1
+    req = urllib.request.Request(base + "/prices/v1/electricity/DK1/?kmarkt=1", headers={"X-Auth": token})
+    rows = list(csv.reader(io.StringIO(urllib.request.urlopen(req).read().decode("utf-8")), delimiter=";"))
+    if rows != [["Time", "DK1 Spot"], ["2024-03-01-00.00", "41.5"]]:
+        print("FAIL prices", rows)
+        return 1
+    print("OK", d["Name"], len(d["Time series"]), rows[0][1])
     return 0
 
 

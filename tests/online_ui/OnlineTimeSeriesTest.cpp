@@ -321,7 +321,7 @@ TEST_F(WebApiHostTest, TheStandInAnswersAnOutsideClientAsTheApiWould)
     p.start(Python3(), {DataFile("web_api_server.py"), "--check", QString::number(Server->Port()), WebApiToken});
     ASSERT_TRUE(p.waitForFinished(WaitLimitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "OK Spot 3");
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "OK Spot 3 DK1 Spot");
 }
 
 }  // namespace

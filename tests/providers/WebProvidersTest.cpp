@@ -1,0 +1,305 @@
+// The maker's price and plant-data services against the web API's stand-in on 127.0.0.1
+// (tests/data/web_api_server.py): the addresses asked for, the token only on the API's own
+// host, and the answers read into the provider items, with the services' edge cases.
+#include "providers/web/DataProviderQelDkPrices.h"
+#include "providers/web/DataProviderQelPlantData.h"
+
+#include "document/ObjectStreaming.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/stream/Streams.h"
+#include "tests/online_ui/WebApiStandIn.h"
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+namespace {
+
+TDateTime At(int y, int m, int d, int h = 0, int n = 0)
+{
+    return EncodeDateTime(y, m, d, h, n, 0, 0);
+}
+
+// The points of a series as "yyyy-mm-dd hh:nn=value" texts.
+QStringList Points(const TDataProviderItem* Item)
+{
+    QStringList out;
+    if (!Item) return {QStringLiteral("<no item>")};
+    for (int32_t i = 0; i < Item->TS().Count(); ++i)
+        out << QStringLiteral("%1=%2")
+                   .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), Item->TS().At(i).Time))
+                   .arg(Item->TS().At(i).Value);
+    return out;
+}
+
+QStringList Names(const TDataProviderItems& Items)
+{
+    QStringList out;
+    for (int32_t i = 0; i < Items.Count(); ++i) out << Items.GetItems(i).Name();
+    return out;
+}
+
+class WebProviders : public WebApiFixture {
+protected:
+    // The one request the stand-in saw: its path and query, and its "X-Auth".
+    std::pair<QString, QString> OnlyCall() const
+    {
+        const QJsonArray calls = Server->Calls();
+        if (calls.size() != 1) return {QStringLiteral("%1 calls").arg(calls.size()), QString()};
+        return {calls[0].toObject()["path"].toString(), calls[0].toObject()["auth"].toString()};
+    }
+};
+
+TEST_F(WebProviders, PricesAskTheirKindsAddressForThePeriodWithTheToken)
+{
+    const QString table = QStringLiteral("Time;Spot\n2024-03-01-10.00;50\n");
+    Server->Configure({{"answers", QJsonObject{{"/prices/v1/electricity/DK1/", table},
+                                               {"/prices/v1/electricity/DK2/", table},
+                                               {"/prices/v1/gas/DK_EEX/", table},
+                                               {"/prices/v1/taxes/DK/", "Date;Tax\n2024-01-01;1"}}}});
+    struct Case {
+        TQelOnlineDataType Kind;
+        bool Dk2;
+        TDateTime Start, End;
+        const char* Asked;
+    };
+    const Case cases[] = {
+        {eodElPrices, false, 0, 0, "/prices/v1/electricity/DK1/?kmarkt=1"},
+        {eodElPrices, true, At(2024, 3, 1, 10), At(2024, 3, 3),
+         "/prices/v1/electricity/DK2/?kmarkt=1&start=2024-03-01&end=2024-03-03"},
+        {eodEexGas, false, At(2024, 3, 1, 10), At(2024, 3, 3), "/prices/v1/gas/DK_EEX/?kmarkt=1&start=2024-03-01&end=2024-03-03"},
+        {eodEexGas, true, 0, 0, "/prices/v1/gas/DK_EEX/?kmarkt=1"},
+        // Taxes never take a period.
+        {eodQelTax, false, At(2024, 3, 1), At(2024, 3, 3), "/prices/v1/taxes/DK/?kmarkt=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Asked);
+        Server->Configure({{"answers", QJsonObject{{"/prices/v1/electricity/DK1/", table},
+                                                   {"/prices/v1/electricity/DK2/", table},
+                                                   {"/prices/v1/gas/DK_EEX/", table},
+                                                   {"/prices/v1/taxes/DK/", "Date;Tax\n2024-01-01;1"}}}});
+        TDataProviderQelDkPrices p;
+        p.SetDataType(c.Kind);
+        p.SetDk2Prices(c.Dk2);
+        QString emsg = QStringLiteral("kept");
+        EXPECT_TRUE(p.UpdateProviderData(c.Start, c.End, emsg));
+        EXPECT_EQ(emsg, "kept");  // success leaves the caller's message
+        EXPECT_EQ(OnlyCall(), std::make_pair(QString::fromLatin1(c.Asked), WebApiToken));
+        EXPECT_EQ(p.ProviderItems().Count(), 1);
+    }
+    // The addresses are settings, written with their default on the API's host.
+    EXPECT_EQ(Reg->AXReadString("kMarkt", "QELPricesDK2BaseUrl", "", false),
+              Server->Url("/prices/v1/electricity/DK2/"));
+    EXPECT_EQ(Reg->AXReadString("kmarkt", "QELTaxBaseUrl", "", false), Server->Url("/prices/v1/taxes/DK/"));
+}
+
+TEST_F(WebProviders, TheTokenGoesOnlyToTheApisOwnHostAndFailuresSayWhy)
+{
+    Server->Configure({{"answers", QJsonObject{{"/prices/v1/taxes/DK/", "Date;Tax\n2024-01-01;7.5"}}}});
+    // The same service on another host (localhost is not the API's 127.0.0.1).
+    Reg->AXWriteString("kmarkt", "QELTaxBaseUrl",
+                       QStringLiteral("http://localhost:%1/other/prices/v1/taxes/DK/").arg(Server->Port()));
+    TDataProviderQelDkPrices p;
+    p.SetDataType(eodQelTax);
+    QString emsg;
+    ASSERT_TRUE(p.UpdateProviderData(0, 0, emsg)) << emsg.toStdString();
+    EXPECT_EQ(OnlyCall(), std::make_pair(QStringLiteral("/other/prices/v1/taxes/DK/?kmarkt=1"), QString()));
+    EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("Tax")), QStringList{"2024-01-01 00:00=7.5"});
+
+    // Without the token the service refuses; the message says so and nothing is read.
+    Reg->AXWriteString("OnlineData", "OnlineDataAuthToken", "");
+    TDataProviderQelDkPrices el;
+    EXPECT_FALSE(el.UpdateProviderData(0, 0, emsg));
+    EXPECT_TRUE(emsg.contains("401")) << emsg.toStdString();
+    EXPECT_EQ(el.ProviderItems().Count(), 0);
+
+    TDataProviderQelPlantData plant;
+    plant.SetBaseURL(Server->Url("/plantdata/nowhere"));
+    emsg.clear();
+    EXPECT_FALSE(plant.UpdateProviderData(At(2024, 3, 1), At(2024, 3, 2), emsg));
+    EXPECT_FALSE(emsg.isEmpty());
+    plant.SetBaseURL("");
+    emsg.clear();
+    EXPECT_FALSE(plant.UpdateProviderData(At(2024, 3, 1), At(2024, 3, 2), emsg));
+    EXPECT_EQ(emsg, "The plant-data service has no address");
+}
+
+TEST(QelDkPricesAnswer, ZerosSkippedClosingZerosNewItemsAndLocaleFreeNumbers)
+{
+    struct Case {
+        const char* Name;
+        bool IncludeZero, DatesOnly;
+        const char* Body;
+        QStringList A, B, Old;
+    };
+    const Case cases[] = {
+        {"a run of zeros in column 1 keeps its first; other columns keep all", false, false,
+         "Time;A;B\n2024-03-01-00.00;0;1\n2024-03-01-01.00;0;2\n2024-03-01-02.00;0;3\n"
+         "2024-03-01-03.00;5;4\n2024-03-01-04.00;0;5\n2024-03-01-05.00;0;6\n",
+         {"2024-03-01 00:00=0", "2024-03-01 03:00=5", "2024-03-01 04:00=0"},
+         {"2024-03-01 00:00=1", "2024-03-01 01:00=2", "2024-03-01 02:00=3", "2024-03-01 03:00=4",
+          "2024-03-01 04:00=5", "2024-03-01 05:00=6"},
+         {}},
+        {"electricity ending at 23:00 gets zeros at the next midnight in every item", true, false,
+         "Time;A;B\r\n2024-03-01-22.00;40;41\r\n2024-03-01 23.00;12.5;13\r\n",
+         {"2024-03-01 22:00=40", "2024-03-01 23:00=12.5", "2024-03-02 00:00=0"},
+         {"2024-03-01 22:00=41", "2024-03-01 23:00=13", "2024-03-02 00:00=0"},
+         {"2024-03-02 00:00=0"}},
+        {"electricity ending at 00:00 has its last values replaced by 0", true, false,
+         "Time;A;B\n2024-03-01-23.00;40;41\n2024-03-02-00.00;42;43",
+         {"2024-03-01 23:00=40", "2024-03-02 00:00=0"},
+         {"2024-03-01 23:00=41", "2024-03-02 00:00=0"},
+         {"2024-03-02 00:00=0"}},
+        {"taxes are dates at 00:00, their time ignored; quoted names", false, true,
+         "\"Date\";\"A\";\"B\"\n2024-01-01-13.00;1.25;2\n2024-01-02;3;4\n",
+         {"2024-01-01 00:00=1.25", "2024-01-02 00:00=3"},
+         {"2024-01-01 00:00=2", "2024-01-02 00:00=4"},
+         {}},
+    };
+    // The service writes "." whatever the computer's decimal mark is.
+    const TFormatSettings saved = FormatSettings();
+    TFormatSettings comma = saved;
+    comma.DecimalSeparator = QLatin1Char(',');
+    comma.ThousandSeparator = QLatin1Char('.');
+    SetFormatSettings(comma);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDataProviderQelDkPrices p;
+        p.ProviderItems().Add("Old", 0);
+        TDataProviderItem& a = p.ProviderItems().Add("A", 0);
+        const uint32_t uidA = a.UID();
+        a.TS().InsertTimeValue(At(2020, 1, 1), 9);
+        // A named item starts afresh, an item not named keeps its (cleared) series, and
+        // the header makes the items it names.
+        ASSERT_NO_THROW(p.ParseAnswer(QString::fromUtf8(c.Body), c.IncludeZero, c.DatesOnly));
+        EXPECT_EQ(Names(p.ProviderItems()), QStringList({"Old", "A", "B"}));
+        EXPECT_EQ(p.ProviderItems().GetItemFromName("A")->UID(), uidA);
+        EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("A")), c.A);
+        EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("B")), c.B);
+        EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("Old")), c.Old);
+    }
+    SetFormatSettings(saved);
+}
+
+TEST(QelDkPricesAnswer, WhatDoesNotReadEndsTheReadAndKeepsWhatWasRead)
+{
+    const char* const bad[] = {
+        "2024-03-01-01.00;x",             // no number
+        "2024-03-01-01.00;",              // an empty field is no number either
+        "2024-03;1",                      // a date part missing
+        "2024-03-01;1",                   // the hour missing for prices
+        "2024-03-01-70000.00;1",          // a part beyond 65535
+        "2024-13-01-01.00;1",             // no such date
+        "",                               // an empty line after the header
+        "2024-03-01-01.00;1;2",           // more fields than the header
+    };
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        TDataProviderQelDkPrices p;
+        const QString body = QStringLiteral("Time;A\n2024-03-01-00.00;4\n") + QString::fromLatin1(line) +
+                             QStringLiteral("\n2024-03-01-02.00;6\n");
+        EXPECT_THROW(p.ParseAnswer(body, false, false), std::exception);
+        EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("A")), QStringList{"2024-03-01 00:00=4"});
+    }
+}
+
+TEST_F(WebProviders, PlantDataAsksItsAddressForThePeriodAndReadsBothTableForms)
+{
+    struct Case {
+        const char* Name;
+        QString BaseUrl;
+        const char* Asked;
+        const char* Answer;
+    };
+    const Case cases[] = {
+        {"JSON, no query of its own", Server->Url("/plantdata/site7"),
+         "/plantdata/site7?kmarkt=1&start=2024-03-01&end=2024-03-03",
+         R"([["Time","A","B"],["01-03-2024 00:00:00",1.5,"2"],["01-03-2024 01:00:00","2.5",3]])"},
+        {"CSV, a query of its own; a line missing a value is skipped", Server->Url("/plantdata/site7?plant=7"),
+         "/plantdata/site7?plant=7&kmarkt=1&start=2024-03-01&end=2024-03-03",
+         "Time,A,B\n2024-03-01 00:00:00,1.5,2\n2024-03-01 00:30:00,9\n2024-03-01 01:00:00,2.5,3\n"},
+        {"a blank in the address is percent-encoded", Server->Url("/plantdata/site 7"),
+         "/plantdata/site%207?kmarkt=1&start=2024-03-01&end=2024-03-03",
+         "Time,A,B\r\n2024-03-01 00:00:00,1.5,2\r\n2024-03-01 01:00:00,2.5,3\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server->Configure({{"answers", QJsonObject{{"/plantdata/site7", c.Answer}, {"/plantdata/site 7", c.Answer}}}});
+        TDataProviderQelPlantData p;
+        p.SetBaseURL(c.BaseUrl);
+        TDataProviderItem& a = p.ProviderItems().Add("A", 0);
+        const uint32_t uidA = a.UID();
+        a.TS().InsertTimeValue(At(2020, 1, 1), 9);
+        p.ProviderItems().Add("C", 0);
+        QString emsg = "kept";
+        ASSERT_TRUE(p.UpdateProviderData(At(2024, 3, 1, 10), At(2024, 3, 3), emsg)) << emsg.toStdString();
+        EXPECT_EQ(emsg, "kept");
+        EXPECT_EQ(OnlyCall(), std::make_pair(QString::fromLatin1(c.Asked), WebApiToken));
+        // Exactly the header's series, the kept one first, C gone.
+        EXPECT_EQ(Names(p.ProviderItems()), QStringList({"A", "B"}));
+        EXPECT_EQ(p.ProviderItems().GetItems(0).UID(), uidA);
+        EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("A")),
+                  QStringList({"2024-03-01 00:00=1.5", "2024-03-01 01:00=2.5"}));
+        EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("B")), QStringList({"2024-03-01 00:00=2", "2024-03-01 01:00=3"}));
+    }
+}
+
+TEST(QelPlantDataAnswer, NullChangesNothingAndBadTablesEndTheRead)
+{
+    TDataProviderQelPlantData p;
+    p.ProviderItems().Add("A", 0).TS().InsertTimeValue(At(2024, 1, 1), 1);
+    p.ParseAnswer("null");
+    EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("A")), QStringList{"2024-01-01 00:00=1"});
+
+    struct Case {
+        const char* Name;
+        const char* Body;
+        QStringList Kept;  // the items after the failed read
+    };
+    const Case cases[] = {
+        {"malformed JSON", R"([["Time","A"],["01-03-2024 00:00:00",1)", {"A"}},
+        {"a JSON row longer than its header", R"([["Time","B"],["01-03-2024 00:00:00",1,2]])", {"B"}},
+        {"a JSON date written year first", R"([["Time","B"],["2024-03-01 00:00:00",1]])", {"B"}},
+        {"a CSV value that is no number", "Time,B\n2024-03-01 00:00:00,abc\n", {"B"}},
+        {"a CSV date written day first", "Time,B\n01-03-2024 00:00:00,1\n", {"B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDataProviderQelPlantData q;
+        q.ProviderItems().Add("A", 0);
+        EXPECT_THROW(q.ParseAnswer(QString::fromUtf8(c.Body)), std::exception);
+        EXPECT_EQ(Names(q.ProviderItems()), c.Kept);
+    }
+}
+
+TEST(QelWebProviders, SettingsStreamAndCopyOnlyTheirOwn)
+{
+    TDataProviderQelDkPrices p;
+    p.SetDataType(eodEexGas);
+    p.SetDk2Prices(true);
+    p.SetEnabled(false);
+    TMemoryStream s;
+    WriteObjectToStream(s, p);
+    s.SetPosition(0);
+    TDataProviderQelDkPrices r;
+    ReadObjectFromStream(s, r, true);
+    EXPECT_EQ(r.DataType(), eodEexGas);
+    EXPECT_TRUE(r.Dk2Prices());
+    EXPECT_FALSE(r.Enabled());
+    TDataProviderQelDkPrices copy;
+    copy.Assign(p);
+    EXPECT_EQ(copy.DataType(), eodEexGas);
+    EXPECT_TRUE(copy.Enabled());  // the base's settings are not copied
+
+    TDataProviderQelPlantData plant;
+    plant.SetBaseURL("https://plants.example/api?site=4");
+    TMemoryStream s2;
+    WriteObjectToStream(s2, plant);
+    s2.SetPosition(0);
+    TDataProviderQelPlantData back;
+    ReadObjectFromStream(s2, back, true);
+    EXPECT_EQ(back.BaseURL(), "https://plants.example/api?site=4");
+}
+
+}  // namespace
+}  // namespace kx::test
