@@ -39,6 +39,7 @@ namespace {
 
 const char* const MiscSection = "Misc";
 const char* const CheckIdent = "CheckForUpdates";
+const QString NoUpdateHost = QStringLiteral("No update server is set (setting \"Misc\", \"UpdateHost\")");
 const QString ConnectionError = QStringLiteral(
     "There was an error in checking for new versions of Kalorimax. Make sure you are connected to the internet.");
 
@@ -97,6 +98,15 @@ void FetchOnWorker(QObject* Context, std::function<void(const TVersionFetch&)> D
                    std::function<void()> AfterFetch = {})
 {
     WatchExit();
+    if (UpdateHost().isEmpty()) {
+        // No server is set: nothing to fetch, and no thread for it.
+        TVersionFetch none;
+        none.Error = NoUpdateHost;
+        QMetaObject::invokeMethod(
+            Context, [Context = QPointer<QObject>(Context), Done, none] { if (Context) Done(none); },
+            Qt::QueuedConnection);
+        return;
+    }
     ++FetchesUnderWay;
     // The settings are read here, on the main thread: the worker only fetches. The
     // client's own setting is made to exist first so that the worker never writes it.
@@ -222,8 +232,10 @@ public:
 
 QString UpdateHost()
 {
-    QString host = QELVerReg()->AXReadString(QLatin1String(MiscSection), QStringLiteral("UpdateHost"),
-                                             QStringLiteral("https://www.kalorimax.com"), false).trimmed();
+    // No address is built in: until one is set, no check fetches anything (the button
+    // "New Update!" then stays as it is).
+    QString host =
+        QELVerReg()->AXReadString(QLatin1String(MiscSection), QStringLiteral("UpdateHost"), QString(), false).trimmed();
     while (host.endsWith(QLatin1Char('/'))) host.chop(1);
     return host;
 }
@@ -411,12 +423,22 @@ bool StartUpdateCheck(bool UserRequest)
     return true;
 }
 
-void RunSilentUpdateCheck() { Evaluate(FetchVersionFile(), false, true); }
+void RunSilentUpdateCheck()
+{
+    if (UpdateHost().isEmpty()) {
+        TVersionFetch none;
+        none.Error = NoUpdateHost;
+        Evaluate(none, false, true);
+        return;
+    }
+    Evaluate(FetchVersionFile(), false, true);
+}
 
 void StartUpdateAvailableCheck(QToolButton* Button)
 {
     if (!Button) return;
     Button->setVisible(true);
+    if (UpdateHost().isEmpty()) return;
     QPointer<QToolButton> button(Button);
     FetchOnWorker(
         Button,

@@ -230,5 +230,26 @@ TEST_F(UpdateCheck, TestModeShowsAPictureAndTheBackgroundCheckHidesTheButton)
     }
 }
 
+TEST_F(UpdateCheck, WithoutAServerNothingIsFetchedAndOnlyTheUserHearsOfIt)
+{
+    QELVerReg()->AXDeleteIdent("Misc", "UpdateHost");
+    QELVerReg()->AXWriteBoolean("Misc", "CheckForUpdates", true);
+    Serve("5.2.0");
+    auto* button = FForm->findChild<QToolButton*>("btBRUpdate");
+    ASSERT_NE(button, nullptr);
+    StartUpdateAvailableCheck(button);
+    ASSERT_TRUE(StartUpdateCheck(false));
+    EXPECT_EQ(MessagesAfter(1500), QStringList{});
+    ASSERT_TRUE(StartUpdateCheck(true));
+    EXPECT_EQ(MessagesAfter(10000), QStringList{Connection});
+    {
+        test::TNoModalGuard noDialog;
+        RunSilentUpdateCheck();
+    }
+    EXPECT_TRUE(button->isVisibleTo(FForm.get()));
+    EXPECT_EQ(Server->Calls().size(), 0);
+    EXPECT_FALSE(QELVerReg()->AXKeyExists("Misc", "UpdateHost"));
+}
+
 }  // namespace
 }  // namespace kx
