@@ -31,7 +31,7 @@ void AddAvailableMemo(QWidget* Parent, QVBoxLayout* Body, QPlainTextEdit*& Memo,
     Memo->setObjectName(QStringLiteral("meAvail"));
     Memo->setReadOnly(true);
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setMinimumHeight(140);
+    Memo->setMinimumSize(460, 140);  // a series line with its two times fits
     column->addWidget(Memo, 1);
     auto* row = new QHBoxLayout;
     Test = new QPushButton(QStringLiteral("Test"), box);

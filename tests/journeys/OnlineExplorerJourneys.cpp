@@ -117,3 +117,40 @@ KX_JOURNEY(OpensAnOnlineExampleFromTheStartPage)
     P.Screenshot(QStringLiteral("online-example-opened"));
     EndProgram(P);
 }
+
+// The update check as a person asks for it: "Check For Updates" of the ribbon's Help tab
+// (the first check asks whether to check at start-up), the "Updates" dialog announcing a
+// newer release, and later "New Update!" saying the program is up to date.
+KX_JOURNEY(ChecksForUpdatesFromTheHelpTabAndTheNewUpdateButton)
+{
+    kx::test::WebApiStandIn server;
+    const QString changes = QStringLiteral("<html><body><h1>Kalorimax 99.0.0</h1><p>Faster dispatch.</p></body></html>");
+    server.Configure({{"site", QJsonObject{{"/files/kalorimax/latest.txt", "99.0.0\n"},
+                                           {"/files/kalorimax/KalorimaxChanges.php", changes}}}});
+    BeginNewProject(P);
+    P.OnMain([&] { kx::QELVerReg()->AXWriteString("Misc", "UpdateHost", server.Url()); });
+    ClickTab(P, QStringLiteral("Help"));
+    ClickButton(P, QStringLiteral("Check For Updates"));
+    P.WaitToSee(QStringLiteral("Do you want Kalorimax to automatically check for new version when starting up?"));
+    P.Click(QStringLiteral("No"));
+    P.WaitForWindow(QStringLiteral("Updates"));
+    P.WaitToSee(QStringLiteral("There is a new Kalorimax update available"));
+    if (!P.Sees(QStringLiteral("99.0.0"))) P.Fail(QStringLiteral("the newest version is not shown"));
+    if (P.IsTicked(QStringLiteral("Check for updates on startup")))
+        P.Fail(QStringLiteral("automatic checking is ticked after answering No"));
+    P.Settle();
+    P.Screenshot(QStringLiteral("update-dialog"));
+    P.Click(QStringLiteral("Ok"));
+
+    // The server now has nothing newer: the button says so.
+    server.Configure({{"site", QJsonObject{{"/files/kalorimax/latest.txt", "1.0.0"}}}});
+    P.Click(QStringLiteral("New Update!"));
+    P.WaitToSee(QStringLiteral("You have the latest Kalorimax!"));
+    P.Screenshot(QStringLiteral("update-latest"));
+    P.Click(QStringLiteral("OK"));
+    bool asked = false;
+    for (const QJsonValue& c : server.Calls())
+        asked = asked || c.toObject()["path"].toString() == QStringLiteral("/files/kalorimax/latest.txt");
+    if (!asked) P.Fail(QStringLiteral("the button did not ask the server"));
+    EndProgram(P);
+}
