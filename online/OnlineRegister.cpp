@@ -3,6 +3,7 @@
 #include "foundation/QELInterface.h"
 #include "online/client/HTTPRequest.h"
 #include "online/client/OnlineRequest.h"
+#include "online/explorers/OnlineTSJSON.h"
 #include "online/maps/MapHttpRequest.h"
 
 namespace kx {
@@ -19,6 +20,7 @@ IQELInterfacePtr& RegisteredRequest()
 void RegisterOnlineUnits()
 {
     RegisterOnlinePayloadClasses();
+    RegisterOnlineTSJSON();
     // The one request implementation of the online-data service; the requests take
     // the first registered one.
     if (!RegisteredRequest()) {

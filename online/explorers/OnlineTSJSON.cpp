@@ -8,8 +8,28 @@
 #include "foundation/QELHttp.h"
 #include "foundation/QELVerRegDm.h"
 #include "online/explorers/WebApiSettings.h"
+#include "platform/stream/TypInfo.h"
 
 namespace kx {
+
+KX_DEFINE_PERSISTENT_CLASS(TOnlineTSJSON, TPersistent)
+
+void TOnlineTSJSON::DeclareProperties(TPropertyDecl<TOnlineTSJSON>& p)
+{
+    using T = TOnlineTSJSON;
+    p.Prop("OnlinePath", &T::OnlinePath);
+    p.Prop("DownloadURL", &T::DownloadURL);
+    p.Prop("Name", &T::Name);
+    p.Prop("Symbol", &T::Symbol);
+    p.Prop("UnitStr", &T::UnitStr);
+    p.Prop("Comment", &T::Comment);
+    p.Prop("Filename", &T::Filename);
+}
+
+void RegisterOnlineTSJSON()
+{
+    RegisterClass(TOnlineTSJSON::StaticClassInfo());
+}
 
 namespace {
 QString StringOf(const QJsonObject& Obj, const char* Key)

@@ -7,7 +7,9 @@ namespace kx {
 
 inline constexpr const char* OnlineTimeSeriesGroup = "Time series";
 
+// Streamed by class name with its seven texts (as "OnlinePath" ... "Filename").
 class TOnlineTSJSON : public TPersistent {
+    KX_STREAMED_CLASS(TOnlineTSJSON)
 public:
     QString OnlinePath;
     QString DownloadURL;
@@ -24,6 +26,9 @@ public:
     // raises; the file made for it stays.
     void DownloadTo(QString& FileBase) const;
 };
+
+// Registers TOnlineTSJSON for streaming (the online units' start-up).
+void RegisterOnlineTSJSON();
 
 // nullptr when the element cannot be read.
 std::unique_ptr<TOnlineTSJSON> OnlineTSJSONFromJson(const QJsonValue& Value);

@@ -6,7 +6,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
 
+#include "app/ExampleCatalogue.h"
 #include "app/ui/ProjectPreviewFrm.h"
+#include "foundation/QELZip.h"
 #include "online/ui/ExamplesExplorer.h"
 #include "tests/online_ui/WebApiStandIn.h"
 
@@ -134,6 +136,52 @@ TEST_F(ExamplesExplorerTest, ASingleLanguageIsShownToo)
     QTRY_VERIFY_WITH_TIMEOUT(!pane.Explorer()->isFetchingData, WaitLimitMs);
     EXPECT_TRUE(pane.Explorer()->StatusText().isEmpty()) << pane.Explorer()->StatusText().toStdString();
     EXPECT_EQ(pane.cbLanguage->currentText(), "English");
+}
+
+// A project file as the server keeps it: its meta information saved at Date.
+void WriteProjectSavedAt(const QString& File, double Date)
+{
+    TProjMetaInformation meta;
+    meta.Data.ShortDesc = QStringLiteral("A harbour town");
+    meta.Data.SaveDate = Date;
+    TZipFile z;
+    z.Open(File, zmWrite);
+    AddMetaInformationToZip(z, meta);
+    z.Close();
+}
+
+TEST_F(ExamplesExplorerTest, ACopySavedAtTheExamplesDateIsReusedAndAResavedExampleGetsTheNextName)
+{
+    const double first = 45000.5, second = 45100.25;
+    WriteProjectSavedAt(Project, first);
+    Server->Configure({{"files", Files()}});
+    auto served = [&](double Date) {
+        return CreateOnlineMetaInformation(Example("samples/District", FileUrl("Harbour.kxpx"), "English", {}, Date));
+    };
+    auto downloads = [&] {
+        int n = 0;
+        for (const QJsonValue& c : Server->Calls()) n += c.toObject()["path"].toString().endsWith("/Harbour.kxpx");
+        return n;
+    };
+    const QString base = OnlineProjectsFileBase("Harbour");
+    const auto example = served(first);
+    ASSERT_TRUE(example);
+    const QString a = DownloadExample(*example, base);
+    EXPECT_EQ(QFileInfo(a).fileName(), "Harbour.kxpx");
+    EXPECT_EQ(DownloadExample(*example, base), a);  // unchanged on the server: the same file
+    EXPECT_EQ(downloads(), 1);
+
+    // The server's copy is saved again: a new file beside the first, then reused too.
+    WriteProjectSavedAt(Project, second);
+    const auto resaved = served(second);
+    const QString b = DownloadExample(*resaved, base);
+    EXPECT_EQ(QFileInfo(b).fileName(), "Harbour (1).kxpx");
+    EXPECT_EQ(DownloadExample(*resaved, base), b);
+    EXPECT_EQ(downloads(), 2);
+    QString error;
+    const auto kept = LoadProjMetaInformationFromFile(a, true, error);
+    ASSERT_TRUE(kept) << error.toStdString();
+    EXPECT_DOUBLE_EQ(kept->Data.SaveDate, first);  // the first copy was not overwritten
 }
 
 }  // namespace

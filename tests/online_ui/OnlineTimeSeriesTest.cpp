@@ -7,11 +7,13 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
+#include "document/ObjectStreaming.h"
 #include "foundation/QELDialogsImpl.h"
 #include "foundation/axsDialogs.h"
 #include "online/explorers/OnlineTSJSON.h"
 #include "online/explorers/WebApiSettings.h"
 #include "online/ui/OnlineTimeSeriesForm.h"
+#include "platform/stream/Streams.h"
 #include "tests/online_ui/WebApiStandIn.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -41,6 +43,20 @@ TEST(OnlineTSEntry, ReadsTheCatalogueKeysAndRefusesWronglyTypedOnes)
     EXPECT_FALSE(OnlineTSJSONFromJson(ParseJson(R"({"SampleInformation":{"Path":3,"DownloadUrl":"u"}})")));
     EXPECT_FALSE(OnlineTSJSONFromJson(ParseJson(R"({"SampleInformation":{"Path":"p"}})")));
     EXPECT_FALSE(OnlineTSJSONFromJson(QJsonValue(5)));
+
+    // Streamed by its class name with its seven texts.
+    RegisterOnlineTSJSON();
+    ASSERT_EQ(GetClass("TOnlineTSJSON"), &TOnlineTSJSON::StaticClassInfo());
+    item->Comment = QStringLiteral("Day-ahead, DK1");
+    TMemoryStream s;
+    WriteObjectToStream(s, *item);
+    s.SetPosition(0);
+    TOnlineTSJSON back;
+    ReadObjectFromStream(s, back, true);
+    EXPECT_EQ(QStringList({back.OnlinePath, back.DownloadURL, back.Name, back.Symbol, back.UnitStr, back.Comment,
+                           back.Filename}),
+              QStringList({"Denmark/Prices", "https://h/x/spot_2023.kxwj", "Spot", "SP", "EUR/MWh", "Day-ahead, DK1",
+                           "spot_2023.kxwj"}));
 }
 
 TEST(WebApiSafety, LeafNamesThatLeaveTheirFolderAreRefused)
