@@ -1,5 +1,8 @@
 #include "online/ui/OnlineExplorers.h"
 
+#include <QtCore/QEvent>
+#include <QtGui/QCursor>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -7,13 +10,17 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include "diagram/KXSkinController.h"
 #include "foundation/QELDialogs.h"
+#include "diagram/KXV5GraphicData.h"
 
 namespace kx {
 
@@ -38,6 +45,73 @@ void ForEachNode(QTreeWidgetItem* Node, const std::function<void(QTreeWidgetItem
     F(Node);
     for (int i = 0; i < Node->childCount(); ++i) ForEachNode(Node->child(i), F);
 }
+
+// The fill and text colour of the focused row and the row under the mouse: the skin's
+// "SelectionColor" and its list views' active item text, else the palette's highlight.
+std::pair<QColor, QColor> HighlightColors(const QPalette& Palette)
+{
+    QColor fill = Palette.color(QPalette::Highlight);
+    QColor text = Palette.color(QPalette::HighlightedText);
+    if (const TKXSkinController* skin = KXSkinController()) {
+        int32_t c = 0;
+        if (skin->GetSkinColor(QStringLiteral("SelectionColor"), c)) fill = TColorToQColor(c);
+        if (skin->GetSkinColor(QStringLiteral("ListView"), QStringLiteral("Item"), QStringLiteral("TextColorActive"), c))
+            text = TColorToQColor(c);
+    }
+    return {fill, text};
+}
+
+// The explorer's tree: the focused row (while a row is selected) and the row under the
+// mouse in the highlight colours, their indent too.
+class TExplorerTreeList : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+    bool Highlighted(const QModelIndex& Index) const
+    {
+        const QModelIndex row = Index.siblingAtColumn(0);
+        if (!row.isValid()) return false;
+        if (selectionModel()->hasSelection() && row == currentIndex().siblingAtColumn(0)) return true;
+        return underMouse() && row == indexAt(viewport()->mapFromGlobal(QCursor::pos())).siblingAtColumn(0);
+    }
+
+protected:
+    void drawBranches(QPainter* Painter, const QRect& Rect, const QModelIndex& Index) const override
+    {
+        if (Highlighted(Index)) Painter->fillRect(Rect, HighlightColors(palette()).first);
+        QTreeWidget::drawBranches(Painter, Rect, Index);
+    }
+    void mouseMoveEvent(QMouseEvent* Event) override
+    {
+        QTreeWidget::mouseMoveEvent(Event);
+        viewport()->update();
+    }
+    void leaveEvent(QEvent* Event) override
+    {
+        QTreeWidget::leaveEvent(Event);
+        viewport()->update();
+    }
+};
+
+class TExplorerCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TExplorerCellDelegate(TExplorerTreeList* Tree) : QStyledItemDelegate(Tree), FTree(Tree) {}
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QStyleOptionViewItem o(Option);
+        if (FTree->Highlighted(Index)) {
+            const auto [fill, text] = HighlightColors(FTree->palette());
+            Painter->fillRect(o.rect, fill);
+            o.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+            o.palette.setColor(QPalette::Text, text);
+            o.palette.setColor(QPalette::WindowText, text);
+        }
+        QStyledItemDelegate::paint(Painter, o, Index);
+    }
+
+private:
+    TExplorerTreeList* FTree;
+};
 }  // namespace
 
 TPersistent* NodeData(const QTreeWidgetItem* Node)
@@ -56,10 +130,19 @@ TGenericExplorerForm::TGenericExplorerForm(QWidget* Parent) : QWidget(Parent)
     outer->addWidget(panBody);
     auto* layout = new QVBoxLayout(panBody);
     layout->setContentsMargins(0, 0, 0, 0);
-    tlItems = new QTreeWidget(panBody);
+    auto* tree = new TExplorerTreeList(panBody);
+    tlItems = tree;
     tlItems->setObjectName(QStringLiteral("tlItems"));
     tlItems->setHeaderLabels({QStringLiteral("Name")});
     tlItems->setSelectionMode(QAbstractItemView::SingleSelection);
+    tlItems->setMouseTracking(true);
+    tlItems->setItemDelegate(new TExplorerCellDelegate(tree));
+    tlItems->installEventFilter(this);
+    popupHeader = new QMenu(this);
+    popupHeader->setObjectName(QStringLiteral("popupHeader"));
+    tlItems->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tlItems->header(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& At) { ShowHeaderPopup(tlItems->header()->mapToGlobal(At)); });
     lbStatus = new QLabel(panBody);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     lbStatus->setAlignment(Qt::AlignCenter);
@@ -85,6 +168,72 @@ TGenericExplorerForm::~TGenericExplorerForm()
 int TGenericExplorerForm::GetItemImageIndex(QTreeWidgetItem*)
 {
     return 0;
+}
+
+bool TGenericExplorerForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == tlItems && Event->type() == QEvent::Resize) FitColumns();
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TGenericExplorerForm::UpdateHeaderItems()
+{
+    const int columns = tlItems->columnCount();
+    if (popupHeader->actions().size() == columns) return;
+    popupHeader->clear();
+    for (int c = 0; c < columns; ++c) {
+        QAction* item = popupHeader->addAction(tlItems->headerItem()->text(c));
+        item->setCheckable(true);
+        item->setChecked(!tlItems->isColumnHidden(c));
+        item->setData(c);
+        // The names always show.
+        item->setVisible(c != 0);
+        connect(item, &QAction::toggled, this, [this, c](bool Checked) {
+            tlItems->setColumnHidden(c, !Checked);
+            if (Checked) FitColumns();
+        });
+    }
+}
+
+void TGenericExplorerForm::ShowHeaderPopup(const QPoint& Global)
+{
+    UpdateHeaderItems();
+    for (QAction* item : popupHeader->actions()) {
+        const QSignalBlocker quiet(item);
+        item->setChecked(!tlItems->isColumnHidden(item->data().toInt()));
+    }
+    popupHeader->popup(Global);
+}
+
+int TGenericExplorerForm::NeededNameWidth() const
+{
+    int widest = 0;
+    const QFontMetrics fm(tlItems->font());
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* Node, int Level) {
+        for (int i = 0; i < Node->childCount(); ++i) {
+            QTreeWidgetItem* child = Node->child(i);
+            widest = std::max(widest, fm.horizontalAdvance(child->text(0)) + 28 * (Level + 1));
+            walk(child, Level + 1);
+        }
+    };
+    walk(tlItems->invisibleRootItem(), 0);
+    return widest + 70;
+}
+
+void TGenericExplorerForm::FitColumns()
+{
+    UpdateHeaderItems();
+    const QList<QAction*> items = popupHeader->actions();
+    int used = NeededNameWidth();
+    for (int c = 1; c < tlItems->columnCount() && c < items.size(); ++c) {
+        // A hidden column has no width of its own: the one it had when shown counts.
+        if (!tlItems->isColumnHidden(c)) items[c]->setProperty("kxWidth", tlItems->header()->sectionSize(c));
+        if (!items[c]->isChecked() && tlItems->isColumnHidden(c)) continue;
+        const int width = items[c]->property("kxWidth").toInt();
+        const bool fits = used + width < tlItems->width();
+        tlItems->setColumnHidden(c, !fits);
+        if (fits) used += width;
+    }
 }
 
 void TGenericExplorerForm::LoadExamples(const QString& Group)
@@ -195,6 +344,7 @@ void TGenericExplorerForm::ShowGroup(const QString& Group)
         }
     }
     ApplyNodeImages(GetTreerootNode());
+    FitColumns();
     if (!anyVisible) SetStatus(QStringLiteral("Loading error, folder or files not found"));
 }
 

@@ -13,6 +13,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -50,10 +51,19 @@ public:
     void OpenNode(QTreeWidgetItem* Node);
     // Puts one catalogue item below its group node, folders first.
     void AddItemNode(QTreeWidgetItem* GroupNode, const QString& Path, const QString& Name, TPersistent* Data);
+    // The header's menu: one check item per column but the name column, each showing or
+    // hiding its column; opened by a right click on the header.
+    void ShowHeaderPopup(const QPoint& Global);
+    // The further columns that fit beside the width the names need (those ticked in the
+    // header's menu): the rest are hidden until the tree is wide enough again.
+    void FitColumns();
+    // The name column's width: the widest name + 28 per tree level + 70.
+    int NeededNameWidth() const;
 
     QWidget* panBody = nullptr;
     QTreeWidget* tlItems = nullptr;
     QLabel* lbStatus = nullptr;
+    QMenu* popupHeader = nullptr;
     std::vector<std::unique_ptr<TPersistent>> FDataList;
     bool isFetchingData = false;
     TLoadThreadData LoadData;
@@ -61,8 +71,14 @@ public:
     std::function<void(TGenericExplorerForm*)> OnLoad;
     QComboBox* groupCombo = nullptr;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     void AddItems(std::vector<TCatalogueItem>& Items);
+    // The menu's items for the columns the tree has now (a descendant adds columns after
+    // the base is made).
+    void UpdateHeaderItems();
     std::vector<std::unique_ptr<TPersistent>> FArrived;
 };
 

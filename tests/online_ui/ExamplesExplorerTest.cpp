@@ -4,6 +4,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeWidget>
 
 #include "app/ExampleCatalogue.h"
@@ -182,6 +183,54 @@ TEST_F(ExamplesExplorerTest, ACopySavedAtTheExamplesDateIsReusedAndAResavedExamp
     const auto kept = LoadProjMetaInformationFromFile(a, true, error);
     ASSERT_TRUE(kept) << error.toStdString();
     EXPECT_DOUBLE_EQ(kept->Data.SaveDate, first);  // the first copy was not overwritten
+}
+
+TEST_F(ExamplesExplorerTest, TheHeaderMenuShowsAndHidesColumnsAndNarrowTreesHideThemToo)
+{
+    Server->Configure({{"samples", QJsonArray{Example("samples/District/Big", FileUrl("Harbour.kxpx"), "English")}},
+                       {"files", Files()}});
+    QWidget host;
+    TProjectPreviewForm preview(&host);
+    TExamplesPane pane(&host, &preview, [](const QString&) {});
+    host.show();
+    pane.Reload();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.Explorer()->isFetchingData, WaitLimitMs);
+    TExampleExplorerForm* explorer = pane.Explorer();
+    QTreeWidget* tree = explorer->tlItems;
+    auto shown = [&] {
+        QStringList out;
+        for (int c = 0; c < tree->columnCount(); ++c)
+            if (!tree->isColumnHidden(c)) out << tree->headerItem()->text(c);
+        return out;
+    };
+    const int needed = explorer->NeededNameWidth();
+    tree->resize(needed + 200, 300);
+    EXPECT_EQ(shown(), QStringList({"Name", "Language", "Date"}));
+    // Too narrow for the names and both columns: the last goes first.
+    tree->resize(needed + 120, 300);
+    EXPECT_EQ(shown(), QStringList({"Name", "Language"}));
+    tree->resize(needed + 20, 300);
+    EXPECT_EQ(shown(), QStringList({"Name"}));
+    tree->resize(needed + 200, 300);
+    EXPECT_EQ(shown(), QStringList({"Name", "Language", "Date"}));
+
+    // The header's menu: every column but the names, ticked as shown; unticking hides.
+    explorer->ShowHeaderPopup(tree->mapToGlobal(QPoint(10, 5)));
+    QStringList items, visible;
+    for (QAction* a : explorer->popupHeader->actions()) {
+        items << a->text();
+        if (a->isVisible()) visible << a->text();
+        EXPECT_TRUE(a->isChecked()) << a->text().toStdString();
+    }
+    EXPECT_EQ(items, QStringList({"Name", "Language", "Date"}));
+    EXPECT_EQ(visible, QStringList({"Language", "Date"}));
+    explorer->popupHeader->actions()[1]->trigger();
+    explorer->popupHeader->hide();
+    EXPECT_EQ(shown(), QStringList({"Name", "Date"}));
+    tree->resize(needed + 400, 300);  // an unticked column stays hidden however wide
+    EXPECT_EQ(shown(), QStringList({"Name", "Date"}));
+    explorer->popupHeader->actions()[1]->trigger();
+    EXPECT_EQ(shown(), QStringList({"Name", "Language", "Date"}));
 }
 
 }  // namespace
