@@ -53,10 +53,6 @@ protected:
 TEST_F(WebProviders, PricesAskTheirKindsAddressForThePeriodWithTheToken)
 {
     const QString table = QStringLiteral("Time;Spot\n2024-03-01-10.00;50\n");
-    Server->Configure({{"answers", QJsonObject{{"/prices/v1/electricity/DK1/", table},
-                                               {"/prices/v1/electricity/DK2/", table},
-                                               {"/prices/v1/gas/DK_EEX/", table},
-                                               {"/prices/v1/taxes/DK/", "Date;Tax\n2024-01-01;1"}}}});
     struct Case {
         TQelOnlineDataType Kind;
         bool Dk2;
