@@ -260,7 +260,8 @@ TEST(ForecastVendorFiles, ExplicitTlsTrustsTheGivenCertificateOnly)
     p.SetURL(server.Host());
     p.SetUserName(User);
     p.SetPassword(Pass);
-    p.SetTls(true, server.Cert());
+    p.SetUseTls(true);
+    p.SetCaFile(server.Cert());
     QString emsg;
     ASSERT_TRUE(p.UpdateProviderData(0, 0, emsg)) << emsg.toStdString();
     EXPECT_NE(p.ProviderItems().GetItemFromName("x_v"), nullptr);
@@ -270,7 +271,7 @@ TEST(ForecastVendorFiles, ExplicitTlsTrustsTheGivenCertificateOnly)
     q.SetURL(server.Host());
     q.SetUserName(User);
     q.SetPassword(Pass);
-    q.SetTls(true, QString());
+    q.SetUseTls(true);
     EXPECT_THROW(q.UpdateProviderData(0, 0, emsg), Exception);
 }
 
