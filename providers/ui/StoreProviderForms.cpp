@@ -36,6 +36,7 @@ QLineEdit* AddPathRow(QWidget* Parent, QVBoxLayout* Body, QGroupBox*& Box, const
     auto* label = new QLabel(Label, Box);
     auto* edit = new QLineEdit(Box);
     edit->setObjectName(EditName);
+    edit->setMinimumWidth(320);  // a path with its folders stays readable
     label->setBuddy(edit);
     Browse = new QPushButton(QStringLiteral("..."), Box);
     Browse->setObjectName(BrowseName);
@@ -231,6 +232,7 @@ TDataProviderQornForm::TDataProviderQornForm(QWidget* parent) : TDataProviderBas
     auto* row = new QHBoxLayout;
     teQornPath = new QLineEdit(gbExchange);
     teQornPath->setObjectName(QStringLiteral("teQornPath"));
+    teQornPath->setMinimumWidth(320);
     btSelectFolder = new QPushButton(QStringLiteral("..."), gbExchange);
     btSelectFolder->setObjectName(QStringLiteral("btSelectFolder"));
     row->addWidget(teQornPath, 1);
@@ -285,6 +287,7 @@ TDataProviderTermisFileForm::TDataProviderTermisFileForm(QWidget* parent) : TDat
     auto* label = new QLabel(QStringLiteral("Filename:"), gb);
     teFilename = new QLineEdit(gb);
     teFilename->setObjectName(QStringLiteral("teFilename"));
+    teFilename->setMinimumWidth(320);
     label->setBuddy(teFilename);
     btSelectFile = new QPushButton(QStringLiteral("..."), gb);
     btSelectFile->setObjectName(QStringLiteral("btSelectFile"));
