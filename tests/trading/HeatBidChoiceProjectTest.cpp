@@ -59,8 +59,9 @@ protected:
     void TearDown() override { test::StopProgram(FForm, FStartup); }
 
     // The project of the case; gives the traded unit's curve of the first day after the
-    // trading module's call, or nullptr.
-    const THeatBidCurveItem* ChooseIn(const TOwnBoiler& Own)
+    // trading module's call, or nullptr. With Disable the partner is switched off once its
+    // curve is read.
+    const THeatBidCurveItem* ChooseIn(const TOwnBoiler& Own, bool Disable = false)
     {
         using namespace examples;
         TKVMain& alt = *KVMainList().Items(0);
@@ -117,6 +118,7 @@ protected:
         TKaloriMarktDataCalc& trading = *GetKaloriMarktDataCalc();
         EXPECT_EQ(trading.GetTradedUnitCount(), 1);
         trading.UpdatePlannedBids(year.Start, year.Start + 1);
+        if (Disable) partner.SetEnabled(false);
         trading.PreCalcDayAheadProviders();
         return unit.HeatBidCurve.GetFromDate(year.Start);
     }
@@ -158,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HeatBidChoiceProject, TheDebugSettingListsTheCandidatesInTheEngineeringMemo)
 {
     QELVerReg()->AXWriteBoolean(QStringLiteral("kMarkt"), QStringLiteral("HeatBidOptimizeDebug"), true);
-    ASSERT_NE(ChooseIn({"debug", 12, false, aptCalc, 144, 150}), nullptr);
+    // The choice is made whether the partner is enabled or not.
+    const THeatBidCurveItem* curve = ChooseIn({"debug", 12, false, aptCalc, 144, 150}, true);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_NEAR(curve->BestAmount, 144, 1e-6);
     const QStringList lines = GetEngineeringModeForm()->cxMemo1->toPlainText().split(u'\n');
     ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("10"));
