@@ -45,8 +45,7 @@ void TDataProviderFtpServerBase::SetUpClient(TFtpClient& Ftp, const QString& Hos
     Ftp.SetCaFile(FCaFile);
 }
 
-void TDataProviderFtpServerBase::ReadFromServer(const QString& lUrl, const QString& lUsername,
-                                                const QString& lPassword)
+void TDataProviderFtpServerBase::ReadFromServer(const QString& lUrl, const QString& lUsername, const QString& lPassword)
 {
     struct TRestore {
         TDataProviderFtpServerBase* P;

@@ -4,16 +4,15 @@
 // "Get data" (the period asked in its dialog). The folder store (its "Update" listing the
 // folder's series), the partner's exchange folder (its production plan) and the network
 // simulation's result file (read when the project calculates).
-#include "tests/journeys/Journey.h"
-#include "tests/journeys/Steps.h"
-
-#include "platform/rtl/DateUtils.h"
-#include "timeseries/ExtCondCalc.h"
-
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
+
+#include "platform/rtl/DateUtils.h"
+#include "tests/journeys/Journey.h"
+#include "tests/journeys/Steps.h"
+#include "timeseries/ExtCondCalc.h"
 
 using namespace kx;
 using namespace kx::journey;
@@ -110,8 +109,7 @@ KX_JOURNEY(AFolderStoreIsAddedListsItsSeriesAndFeedsANewTimeSeries)
     P.Screenshot(QStringLiteral("folder-store"));
     P.Click(QStringLiteral("OK"));
     SeriesFromProvider(P, QStringLiteral("New Folder store"), QStringLiteral("Outdoor"), QStringLiteral("4"),
-                       QStringLiteral("-5.2500"),
-                       QStringLiteral("series-from-folder-store"));
+                       QStringLiteral("-5.2500"), QStringLiteral("series-from-folder-store"));
     EndProgram(P);
 }
 
@@ -140,7 +138,8 @@ KX_JOURNEY(APartnersExchangeFolderIsSetUpAndItsPlanFeedsANewTimeSeries)
     P.DoubleClickRow(QStringLiteral("New Partner file exchange"));
     P.WaitToSee(QStringLiteral("Exchange folder"));
     if (P.FieldText(QStringLiteral("Folder:")) != folder) P.Fail(QStringLiteral("the folder was lost"));
-    if (P.FieldText(QStringLiteral("Plant prefix:")) != QStringLiteral("ZKW")) P.Fail(QStringLiteral("the prefix was lost"));
+    if (P.FieldText(QStringLiteral("Plant prefix:")) != QStringLiteral("ZKW"))
+        P.Fail(QStringLiteral("the prefix was lost"));
     P.Click(QStringLiteral("Cancel"));
     EndProgram(P);
 }

@@ -42,8 +42,7 @@ public:
         FProcess.start("/usr/bin/python3", args);
         if (!FProcess.waitForStarted()) return;
         QString out;
-        while (!out.contains(u'\n') && FProcess.waitForReadyRead(WaitLimitMs))
-            out += FProcess.readAllStandardOutput();
+        while (!out.contains(u'\n') && FProcess.waitForReadyRead(WaitLimitMs)) out += FProcess.readAllStandardOutput();
         if (out.startsWith("PORT ")) FPort = out.mid(5).trimmed().toInt();
     }
     ~FtpServer()

@@ -4,6 +4,14 @@
 // its exchange folder. The trading module's call before a day-ahead calculation sets the
 // day's best price and amount; the debug setting writes the candidates into the
 // engineering-mode window's memo.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtWidgets/QPlainTextEdit>
+#include <functional>
+#include <memory>
+
 #include "app/ui/KXMainFrm.h"
 #include "calcrun/ui/EngineeringModeFrm.h"
 #include "document/KVMain.h"
@@ -20,23 +28,14 @@
 #include "trading/KaloriMarktDataCalc.h"
 #include "units/PowerCurveData.h"
 
-#include <gtest/gtest.h>
-
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtWidgets/QPlainTextEdit>
-
-#include <functional>
-#include <memory>
-
 namespace kx {
 namespace {
 
 // How the own boiler is set up in a case.
 struct TOwnBoiler {
     const char* Case;
-    double Heat;              // MW at its full-load point
-    bool HeatByFormula;       // the heat is the series HEATCAP: 6 and 18 MW in turn
+    double Heat;         // MW at its full-load point
+    bool HeatByFormula;  // the heat is the series HEATCAP: 6 and 18 MW in turn
     TAutoPrioType Prio;
     double BestAmount, BestPrice;  // MWh a day, per MWh
 };
@@ -86,8 +85,8 @@ protected:
                                     });
         own.SetAutoPrioType(Own.Prio);
         // Free heat, were it a candidate: it belongs to the traded unit.
-        TEnergyPlant& sold = AddUnit(alt, site, puBoiler, QStringLiteral("Sold boiler"), plant::Gas, gas.UniqueID(),
-                                     20, 20, nullptr);
+        TEnergyPlant& sold =
+            AddUnit(alt, site, puBoiler, QStringLiteral("Sold boiler"), plant::Gas, gas.UniqueID(), 20, 20, nullptr);
         AddPayment(alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
                    QStringLiteral("Input(Own boiler;Gas)"), 300, QString());
 
@@ -104,8 +103,9 @@ protected:
         QDir().mkpath(FDir + QStringLiteral("/exchange/fra_qorn"));
         QFile f(FDir + QStringLiteral("/exchange/fra_qorn/QORN_ZKW_HEAT_BID_2023-12-31-0800.csv"));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("TIME;AMOUNT;AVG;MARG\r\n;GJ;DKK/GJ;DKK/GJ\r\n"
-                "1;518,4;41,6666666666667;55,5555555555556\r\n2;864;69,4444444444444;111,111111111111\r\n");
+        f.write(
+            "TIME;AMOUNT;AVG;MARG\r\n;GJ;DKK/GJ;DKK/GJ\r\n"
+            "1;518,4;41,6666666666667;55,5555555555556\r\n2;864;69,4444444444444;111,111111111111\r\n");
         f.close();
 
         // What the trading module's run does before its day-ahead calculation: the series
@@ -178,7 +178,8 @@ TEST_F(HeatBidChoiceProject, TheDebugSettingIsWrittenOffWhenMissing)
 {
     ASSERT_NE(ChooseIn({"quiet", 12, false, aptCalc, 144, 150}), nullptr);
     EXPECT_TRUE(QELVerReg()->AXKeyExists(QStringLiteral("kMarkt"), QStringLiteral("HeatBidOptimizeDebug")));
-    EXPECT_FALSE(QELVerReg()->AXReadBoolean(QStringLiteral("kMarkt"), QStringLiteral("HeatBidOptimizeDebug"), true, false));
+    EXPECT_FALSE(
+        QELVerReg()->AXReadBoolean(QStringLiteral("kMarkt"), QStringLiteral("HeatBidOptimizeDebug"), true, false));
     EXPECT_TRUE(GetEngineeringModeForm()->cxMemo1->toPlainText().isEmpty());
 }
 
