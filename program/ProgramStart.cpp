@@ -34,6 +34,7 @@
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ui/TimeSeriesOverviewFrm.h"
 #include "timeseries/ui/TimeSeriesUi.h"
+#include "trading/providers/DataProviderCalc.h"
 #include "trading/ui/DataProviderForms.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/kMarktCalc.h"
@@ -71,6 +72,8 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+
+#include <QtWidgets/QPlainTextEdit>
 
 namespace kx {
 
@@ -153,6 +156,7 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     RegisterCalcRunUi();
     Startup.UnitList().Add(QStringLiteral("CalcRunUi"), [] {
         UnregisterCalcRunUi();
+        DataProviderServices().EngineeringModeLines = {};
         FreeEngineeringModeForm();
         MainFormServices().ShowCapacityOptimiser = {};
         IsCapacityOptimiserCalculating = nullptr;
@@ -171,6 +175,10 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     };
     MainFormServices().ShowEngineeringMode = [showEngineeringMode](TKXMainForm&) { showEngineeringMode(); };
     EngDebugHooks().ShowEngineeringMode = showEngineeringMode;
+    // The providers' debug output (the partner exchange's heat-bid choice) in its memo.
+    DataProviderServices().EngineeringModeLines = [](const QStringList& Lines) {
+        for (const QString& line : Lines) GetEngineeringModeForm()->cxMemo1->appendPlainText(line);
+    };
     // The main window's "Calculation Log": the current alternative's last log, printed at once.
     MainFormServices().ShowCalculationLog = [](TKXMainForm&, const QStringList& General, const QStringList& Milp,
                                                const QStringList& Warnings) {

@@ -234,6 +234,15 @@ int32_t TKaloriMarktDataCalc::GetLastestAutoCalcSpecRecordNdx(TDateTime Adt)
     return result;
 }
 
+void TKaloriMarktDataCalc::PreCalcDayAheadProviders()
+{
+    TDataProviderCalc* providers = GetDataProviderCalc();
+    if (!providers) return;
+    for (TKmTradedUnit* u : FTradedUnits)
+        if (TDataProviderBaseData* p = u->FData.DayAheadProvider ? providers->GetDataFromId(u->FData.DayAheadProvider) : nullptr)
+            p->PreCalc();
+}
+
 void TKaloriMarktDataCalc::UpdatePlannedBids(TDateTime lStart, TDateTime lEnd)
 {
     TDataProviderCalc* providers = GetDataProviderCalc();

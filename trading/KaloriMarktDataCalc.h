@@ -76,6 +76,9 @@ public:
     std::vector<TAutoCalcRec>& KmarktAutoCalcAr() { return FKmarktAutoCalcAr; }
     QMap<TDateTime, TAutoCalcRec>& KmarktAutoCalcDic() { return FKmarktAutoCalcDic; }
 
+    // Before a day-ahead calculation builds its model: PreCalc of every traded unit's
+    // day-ahead provider, enabled or not, once per unit.
+    void PreCalcDayAheadProviders();
     // Reads the planned bids of every traded unit back from its enabled providers.
     void UpdatePlannedBids(TDateTime lStart, TDateTime lEnd);
     // Delivers the demand groups' prognoses; the first delivery error ends it in Emsg.

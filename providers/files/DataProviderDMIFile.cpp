@@ -11,32 +11,7 @@
 
 namespace kx {
 
-KX_DEFINE_PERSISTENT_CLASS(TDataProviderDMIFile, TDataProviderBaseData)
-
-void TDataProviderDMIFile::DeclareProperties(TPropertyDecl<TDataProviderDMIFile>& p)
-{
-    using T = TDataProviderDMIFile;
-    p.Prop("URL", &T::FURL);
-    p.Prop("UserName", &T::FUserName);
-    p.Prop("Password", &T::PasswordSealed, &T::SetPasswordSealed);
-    p.Prop("Location", &T::FLocation);
-    p.Prop("StartTime", &T::FStartTime);
-}
-
-TDataProviderDMIFile::TDataProviderDMIFile()
-{
-    FUpdatable = false;
-}
-
-void TDataProviderDMIFile::AssignTo(TPersistent& Dest) const
-{
-    if (auto* d = dynamic_cast<TDataProviderDMIFile*>(&Dest)) {
-        d->FLocation = FLocation;
-        d->FStartTime = FStartTime;
-        return;
-    }
-    TDataProviderBaseData::AssignTo(Dest);
-}
+KX_DEFINE_PERSISTENT_CLASS(TDataProviderDMIFile, TDataProviderFtpServerBase)
 
 namespace {
 
@@ -103,12 +78,7 @@ bool TDataProviderDMIFile::ReadWeatherFile(const QString& Path, TDateTime Server
 bool TDataProviderDMIFile::UpdateProviderData(TDateTime, TDateTime, QString& Emsg)
 {
     TFtpClient ftp;  // closed and freed on every way out
-    ftp.SetHost(FURL);
-    ftp.SetUserName(FUserName);
-    ftp.SetPassword(FPassword.Clear());
-    ftp.SetPassive(true);
-    ftp.SetRequireTls(FRequireTls);
-    ftp.SetCaFile(FCaFile);
+    SetUpClient(ftp, URL());
     ftp.Connect();
     if (!ftp.Connected()) return false;
     QString best;
@@ -130,41 +100,9 @@ bool TDataProviderDMIFile::UpdateProviderData(TDateTime, TDateTime, QString& Ems
     return ReadWeatherFile(local, ftp.FileDate(best), Emsg);
 }
 
-void TDataProviderDMIFile::ReadFromServer(const QString& lUrl, const QString& lUsername, const QString& lPassword)
+QString TDataProviderDMIFile::NoReserveMarketMessage() const
 {
-    const QString url = FURL, user = FUserName;
-    const TProviderSecret pass = FPassword;
-    struct TRestore {
-        TDataProviderDMIFile* P;
-        const QString& Url;
-        const QString& User;
-        const TProviderSecret& Pass;
-        ~TRestore()
-        {
-            P->FURL = Url;
-            P->FUserName = User;
-            P->FPassword = Pass;
-        }
-    } restore{this, url, user, pass};
-    FURL = lUrl;
-    FUserName = lUsername;
-    FPassword.SetClear(lPassword);
-    QString emsg;
-    UpdateProviderData(0, 0, emsg);
-}
-
-bool TDataProviderDMIFile::UpdateReserveMarketData(uint32_t, TDateTime, TDateTime, const TPriceAmountDataList&,
-                                                   QString& Emsg)
-{
-    Emsg = QStringLiteral("The weather file serves no reserve market");
-    return false;
-}
-
-bool TDataProviderDMIFile::DeliverReserveMarketData(uint32_t, TDateTime, TDateTime, const TPriceAmountDataList&,
-                                                    QString& Emsg)
-{
-    Emsg = QStringLiteral("The weather file serves no reserve market");
-    return false;
+    return QStringLiteral("The weather file serves no reserve market");
 }
 
 void RegisterDMIFileProvider()

@@ -11,32 +11,7 @@
 
 namespace kx {
 
-KX_DEFINE_PERSISTENT_CLASS(TDataProviderEnforFile, TDataProviderBaseData)
-
-void TDataProviderEnforFile::DeclareProperties(TPropertyDecl<TDataProviderEnforFile>& p)
-{
-    using T = TDataProviderEnforFile;
-    p.Prop("URL", &T::FURL);
-    p.Prop("UserName", &T::FUserName);
-    p.Prop("Password", &T::PasswordSealed, &T::SetPasswordSealed);
-    p.Prop("Location", &T::FLocation);
-    p.Prop("StartTime", &T::FStartTime);
-}
-
-TDataProviderEnforFile::TDataProviderEnforFile()
-{
-    FUpdatable = false;
-}
-
-void TDataProviderEnforFile::AssignTo(TPersistent& Dest) const
-{
-    if (auto* d = dynamic_cast<TDataProviderEnforFile*>(&Dest)) {
-        d->FLocation = FLocation;
-        d->FStartTime = FStartTime;
-        return;
-    }
-    TDataProviderBaseData::AssignTo(Dest);
-}
+KX_DEFINE_PERSISTENT_CLASS(TDataProviderEnforFile, TDataProviderFtpServerBase)
 
 QString TDataProviderEnforFile::FtpHostFromUrl(const QString& Url)
 {
@@ -131,13 +106,8 @@ bool TDataProviderEnforFile::UpdateProviderData(TDateTime, TDateTime, QString& E
 {
     bool result = false;
     TFtpClient ftp;  // closed and freed on every way out
-    ftp.SetHost(FtpHostFromUrl(FURL));
-    ftp.SetUserName(FUserName);
-    ftp.SetPassword(FPassword.Clear());
-    ftp.SetPassive(true);
+    SetUpClient(ftp, FtpHostFromUrl(URL()));
     ftp.SetBinary(true);
-    ftp.SetRequireTls(FRequireTls);
-    ftp.SetCaFile(FCaFile);
     ftp.Connect();
     if (!ftp.Connected()) return false;
     for (const QString& listed : ftp.ListNames()) {
@@ -152,41 +122,9 @@ bool TDataProviderEnforFile::UpdateProviderData(TDateTime, TDateTime, QString& E
     return result;
 }
 
-void TDataProviderEnforFile::ReadFromServer(const QString& lUrl, const QString& lUsername, const QString& lPassword)
+QString TDataProviderEnforFile::NoReserveMarketMessage() const
 {
-    const QString url = FURL, user = FUserName;
-    const TProviderSecret pass = FPassword;
-    struct TRestore {
-        TDataProviderEnforFile* P;
-        const QString& Url;
-        const QString& User;
-        const TProviderSecret& Pass;
-        ~TRestore()
-        {
-            P->FURL = Url;
-            P->FUserName = User;
-            P->FPassword = Pass;
-        }
-    } restore{this, url, user, pass};
-    FURL = lUrl;
-    FUserName = lUsername;
-    FPassword.SetClear(lPassword);
-    QString emsg;
-    UpdateProviderData(0, 0, emsg);
-}
-
-bool TDataProviderEnforFile::UpdateReserveMarketData(uint32_t, TDateTime, TDateTime, const TPriceAmountDataList&,
-                                                     QString& Emsg)
-{
-    Emsg = QStringLiteral("The forecast vendor's files serve no reserve market");
-    return false;
-}
-
-bool TDataProviderEnforFile::DeliverReserveMarketData(uint32_t, TDateTime, TDateTime, const TPriceAmountDataList&,
-                                                      QString& Emsg)
-{
-    Emsg = QStringLiteral("The forecast vendor's files serve no reserve market");
-    return false;
+    return QStringLiteral("The forecast vendor's files serve no reserve market");
 }
 
 void RegisterEnforFileProvider()

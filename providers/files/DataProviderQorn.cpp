@@ -1,13 +1,21 @@
 #include "providers/files/DataProviderQorn.h"
 
+#include "document/ConversionUnits.h"
 #include "foundation/QELTimeZoneRules.h"
+#include "foundation/QELVerRegDm.h"
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/EnergyCarrierIds.h"
 #include "timeseries/ExtCondCalc.h"
+#include "trading/KaloriMarktDataCalc.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 #include "trading/providers/GenericTextReader.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
+#include "units/PriorityPeriodsCalc.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -330,6 +338,94 @@ void TDataProviderQorn::ChooseBestHeatBid(double HourlyDemand, std::vector<TProd
         Curve.BestPrice = Curve.PriceAvg()[bestK - 1];
         Curve.BestAmount = Curve.Amount()[bestK - 1];
     }
+}
+
+double TDataProviderQorn::DailyHeatEffect(TEnergyPlant& Unit, TDateTime Day)
+{
+    TOperState* st = Unit.State0();
+    if (!st || st->PowerCurve().Count() == 0) return 0;
+    TPowerCurve& pc = st->PowerCurve().Items(0);
+    const TConvType mw = KXConvType(QStringLiteral("MW"));
+    // A formula counts by its mean over the day's hours: the choice weighs hourly means.
+    auto dayMean = [&](auto Value) {
+        double sum = 0;
+        for (int h = 0; h < 24; ++h) {
+            try {
+                const double v = Value(Day + h / 24.0);
+                if (std::isfinite(v)) sum += v;
+            } catch (const std::exception&) {
+                // An hour the formula cannot give counts 0, as the unit gives nothing then.
+            }
+        }
+        return sum / 24;
+    };
+    // The heat is the output of the heat carrier's entry; curves of older files that have
+    // no such entry give it in their heat column.
+    if (TPowerCurveElement* cell = pc.energyTypes().getOutputelementByType(UnitDemandTypeText(dtHeat))) {
+        double v = cell->Value();
+        if (cell->UseEX()) {
+            TKXArtExpression* expr = cell->PCElemExpr.get();
+            if (expr) expr->SetProdUnitID(Unit.UniqueID());
+            v = dayMean([&](TDateTime t) { return pc.GetPowerValue(*cell, t, expr); });
+        }
+        return ConvertOrDefault(v, cell->GetpuPowerUnit(), mw, v);
+    }
+    double v = pc.ColumnValue(pvHeatProd);
+    if (pc.UseFunctionInPowerCurve(pvHeatProd)) {
+        TKXArtExpression* expr = pc.ColumnExpr(pvHeatProd);
+        v = expr ? dayMean([&](TDateTime t) { return expr->ComputeN(t); }) : 0;
+    }
+    return ConvertOrDefault(v, pc.ColumnConvType(pvHeatProd), mw, v);
+}
+
+void TDataProviderQorn::PreCalc()
+{
+    TExtCondCalc* ext = GetExtCondCalc();
+    if (!ext) return;
+    // The first midnight at or after the calculation's start (a start a hair past a
+    // midnight by rounding counts as that midnight).
+    const TDateTime day = std::ceil(ext->CalcStartTime() - 1.0 / MSecsPerDay);
+    double demand = 0;
+    if (TDemandCalc* demands = GetDemandCalc())
+        if (const TTimeValue* heat = demands->GetACalcDemandSiteTimeSeries(kHeatFuelID, 0, -1))
+            demand = heat->SumValue(day, day + 1) / 24;
+
+    TKaloriMarktDataCalc* trading = GetKaloriMarktDataCalc();
+    std::vector<TProdItem> units;
+    if (TEnergyPlantCalc* plants = GetEnergyPlantCalc()) {
+        for (int32_t i = 0; i < plants->ProductionUnitCount(); ++i)
+            if (TEnergyPlant* u = plants->GetProdUnit(i)) u->PowerCurveMaxValuesEX(day, 0);
+        if (TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc()) markets->CalcLineCoefficients(0, ectNPO, false);
+        for (int32_t i = 0; i < plants->ProductionUnitCount(); ++i) {
+            TEnergyPlant* u = plants->GetProdUnit(i);
+            if (!u || !u->Heatproduction() || (trading && trading->KaloUnitIncludedInAny(u->UniqueID()))) continue;
+            TProdItem c{0, DailyHeatEffect(*u, day), u->GetDataName(), false};
+            switch (u->AutoPrioType()) {
+                case aptLow: c.Prio = 2000000; break;
+                case aptHigh:
+                    // Always running: its heat is not bought.
+                    c.Prio = -2000000;
+                    demand -= c.Effect;
+                    c.Effect = 0;
+                    break;
+                default: c.Prio = u->EcoCoeffB; break;
+            }
+            units.push_back(c);
+        }
+    }
+    // Units that always run may give more than the demand: then nothing is left to cover,
+    // and a negative rest would make buying look like a gain.
+    demand = std::max(demand, 0.0);
+
+    if (!trading || trading->GetTradedUnitCount() != 1) return;
+    THeatBidCurveItem* curve = trading->GetTradedUnit(0)->HeatBidCurve.GetFromDate(day);
+    if (!curve) return;
+    TQELVerReg* reg = QELVerRegOrNil();
+    const bool debug =
+        reg && reg->AXReadBoolean(QStringLiteral("kMarkt"), QStringLiteral("HeatBidOptimizeDebug"), false, true);
+    QStringList lines;
+    ChooseBestHeatBid(demand, std::move(units), *curve, debug ? &lines : nullptr);
+    if (debug && DataProviderServices().EngineeringModeLines) DataProviderServices().EngineeringModeLines(lines);
 }
 
 bool TDataProviderQorn::UpdateReserveMarketData(uint32_t, TDateTime, TDateTime, const TPriceAmountDataList&,

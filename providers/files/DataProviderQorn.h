@@ -10,6 +10,8 @@
 
 namespace kx {
 
+class TEnergyPlant;
+
 // A candidate of the heat-bid choice: a step of the curve or an own production unit.
 struct TProdItem {
     double Prio = 0;    // price per MWh
@@ -69,6 +71,13 @@ public:
     // cheapest k (both 0 when buying nothing is cheapest). Units are sorted here.
     static void ChooseBestHeatBid(double HourlyDemand, std::vector<TProdItem> Units, THeatBidCurveItem& Curve,
                                   QStringList* DebugLines = nullptr);
+    // The heat-bid choice of the first day of the calculation: the day's mean heat
+    // demand against the curve's steps and the heat units that no traded unit holds; sets
+    // BestPrice and BestAmount of the one traded unit's curve of that day.
+    void PreCalc() override;
+    // The heat (MW) the unit gives at its first load point over the day from Day: the
+    // output of the heat carrier, a formula's mean of the day's 24 hours.
+    static double DailyHeatEffect(TEnergyPlant& Unit, TDateTime Day);
 
 protected:
     void AssignTo(TPersistent& Dest) const override;

@@ -1,6 +1,7 @@
 #include "providers/ui/StoreProviderForms.h"
 
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGroupBox>
@@ -35,6 +36,7 @@ QLineEdit* AddPathRow(QWidget* Parent, QVBoxLayout* Body, QGroupBox*& Box, const
     auto* label = new QLabel(Label, Box);
     auto* edit = new QLineEdit(Box);
     edit->setObjectName(EditName);
+    edit->setMinimumWidth(320);  // a path with its folders stays readable
     label->setBuddy(edit);
     Browse = new QPushButton(QStringLiteral("..."), Box);
     Browse->setObjectName(BrowseName);
@@ -230,6 +232,7 @@ TDataProviderQornForm::TDataProviderQornForm(QWidget* parent) : TDataProviderBas
     auto* row = new QHBoxLayout;
     teQornPath = new QLineEdit(gbExchange);
     teQornPath->setObjectName(QStringLiteral("teQornPath"));
+    teQornPath->setMinimumWidth(320);
     btSelectFolder = new QPushButton(QStringLiteral("..."), gbExchange);
     btSelectFolder->setObjectName(QStringLiteral("btSelectFolder"));
     row->addWidget(teQornPath, 1);
@@ -284,6 +287,7 @@ TDataProviderTermisFileForm::TDataProviderTermisFileForm(QWidget* parent) : TDat
     auto* label = new QLabel(QStringLiteral("Filename:"), gb);
     teFilename = new QLineEdit(gb);
     teFilename->setObjectName(QStringLiteral("teFilename"));
+    teFilename->setMinimumWidth(320);
     label->setBuddy(teFilename);
     btSelectFile = new QPushButton(QStringLiteral("..."), gb);
     btSelectFile->setObjectName(QStringLiteral("btSelectFile"));
@@ -342,41 +346,34 @@ TDataProviderFtpServerForm::TDataProviderFtpServerForm(const QString& FormClass,
     fl->addRow(QStringLiteral("Host:"), teURL);
     fl->addRow(QStringLiteral("User:"), teUserName);
     fl->addRow(QStringLiteral("Password:"), tePassword);
+    cbUseTls = new QCheckBox(QStringLiteral("Use explicit TLS (FTPS)"), gb);
+    cbUseTls->setObjectName(QStringLiteral("cbUseTls"));
+    fl->addRow(QString(), cbUseTls);
     Body()->addWidget(gb);
     Body()->addStretch(1);
 }
 
-namespace {
-
-// Both providers keep the same three settings under the same names.
-template <class F>
-void WithFtpSettings(TKVBaseData* Data, F f)
-{
-    if (auto* e = dynamic_cast<TDataProviderEnforFile*>(Data)) f(*e);
-    if (auto* d = dynamic_cast<TDataProviderDMIFile*>(Data)) f(*d);
-}
-
-}  // namespace
-
 void TDataProviderFtpServerForm::GetData()
 {
     TDataProviderBaseDataForm::GetData();
-    WithFtpSettings(Data(), [this](auto& p) {
-        teURL->setText(p.URL());
-        teUserName->setText(p.UserName());
-        tePassword->setText(p.Password());
-    });
+    if (auto* p = dynamic_cast<TDataProviderFtpServerBase*>(Data())) {
+        teURL->setText(p->URL());
+        teUserName->setText(p->UserName());
+        tePassword->setText(p->Password());
+        cbUseTls->setChecked(p->UseTls());
+    }
 }
 
 void TDataProviderFtpServerForm::SetData()
 {
     TDataProviderBaseDataForm::SetData();
     if (_Exit) return;
-    WithFtpSettings(Data(), [this](auto& p) {
-        p.SetURL(teURL->text().trimmed());
-        p.SetUserName(teUserName->text());
-        p.SetPassword(tePassword->text());
-    });
+    if (auto* p = dynamic_cast<TDataProviderFtpServerBase*>(Data())) {
+        p->SetURL(teURL->text().trimmed());
+        p->SetUserName(teUserName->text());
+        p->SetPassword(tePassword->text());
+        p->SetUseTls(cbUseTls->isChecked());
+    }
 }
 
 void RegisterStoreProvidersUi()

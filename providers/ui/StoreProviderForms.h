@@ -4,6 +4,7 @@
 
 #include "trading/ui/DataProviderForms.h"
 
+class QCheckBox;
 class QLineEdit;
 
 namespace kx {
@@ -96,7 +97,7 @@ public:
 };
 
 // The providers that fetch their files from an FTP server (forecast vendor, weather):
-// server, user and the masked password.
+// server, user, the masked password and explicit TLS.
 class TDataProviderFtpServerForm : public TDataProviderBaseDataForm {
     Q_OBJECT
 public:
@@ -109,6 +110,7 @@ public:
     QLineEdit* teURL = nullptr;
     QLineEdit* teUserName = nullptr;
     QLineEdit* tePassword = nullptr;
+    QCheckBox* cbUseTls = nullptr;
 
 private:
     QString FFormClass;

@@ -1,7 +1,7 @@
 // The forecast vendor's FTP server set up as a data provider as a person does it: the
 // "Data providers" node's "Add" menu, host, user and password typed into the new
-// provider's window, the project saved (the password not in it in clear) and opened
-// again keeping the host and user.
+// provider's window and explicit TLS ticked, the project saved (the password not in it in
+// clear) and opened again keeping them.
 #include <QtCore/QFile>
 
 #include "tests/journeys/Journey.h"
@@ -24,6 +24,8 @@ KX_JOURNEY(AForecastVendorsServerIsSetUpAndItsPasswordIsNotSavedInClear)
     P.TypeInto(QStringLiteral("User:"), QStringLiteral("plant7"));
     P.TypeInto(QStringLiteral("Password:"), password);
     if (P.Sees(password)) P.Fail(QStringLiteral("the password is shown"));
+    // The vendor's server asks for TLS.
+    P.Click(QStringLiteral("Use explicit TLS (FTPS)"));
     P.Screenshot(QStringLiteral("forecast-vendor-files"));
     P.Click(QStringLiteral("OK"));
     SaveProjectAs(P, project);
@@ -43,6 +45,7 @@ KX_JOURNEY(AForecastVendorsServerIsSetUpAndItsPasswordIsNotSavedInClear)
         P.Fail(QStringLiteral("the host reads \"%1\"").arg(P.FieldText(QStringLiteral("Host:"))));
     if (P.FieldText(QStringLiteral("User:")) != QStringLiteral("plant7")) P.Fail(QStringLiteral("the user was lost"));
     if (P.FieldText(QStringLiteral("Password:")) != password) P.Fail(QStringLiteral("the password was lost"));
+    if (!P.IsTicked(QStringLiteral("Use explicit TLS (FTPS)"))) P.Fail(QStringLiteral("TLS was switched off"));
     P.Click(QStringLiteral("Cancel"));
     EndProgram(P);
 }

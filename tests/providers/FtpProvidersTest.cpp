@@ -12,69 +12,19 @@
 #include "platform/rtl/DateUtils.h"
 #include "providers/files/DataProviderDMIFile.h"
 #include "providers/files/DataProviderEnforFile.h"
+#include "tests/providers/FtpServer.h"
+#include "tests/support/FreePascalText.h"
+#include "document/ObjectStreaming.h"
+#include "platform/stream/ObjectText.h"
+#include "platform/stream/Streams.h"
 #include "tests/support/TestSupport.h"
 
 namespace kx {
 namespace {
 
-const QString User = QStringLiteral("vendor");
-const QString Pass = QStringLiteral("s3cret-Pa55");
-
-class FtpServer {
-public:
-    explicit FtpServer(bool tls = false)
-    {
-        FFolder = test::NewTempFolder(QStringLiteral("ftp"));
-        QDir().mkpath(FFolder + "/files");
-        QStringList args{QStringLiteral("-u"),
-                         QDir(test::DataDir()).filePath("../providers/ftp_server.py"),
-                         "--folder",
-                         FFolder + "/files",
-                         "--user",
-                         User,
-                         "--password",
-                         Pass};
-        if (tls) {
-            // A certificate of our own, the only one the client is to trust.
-            QProcess ssl;
-            ssl.start("openssl",
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", FFolder + "/key.pem", "-out", Cert()});
-            if (!ssl.waitForFinished() || ssl.exitCode() != 0) return;
-            args << "--cert" << Cert() << "--key" << FFolder + "/key.pem";
-        }
-        FProcess.start("/usr/bin/python3", args);
-        if (!FProcess.waitForStarted()) return;
-        QString out;
-        while (!out.contains(u'\n') && FProcess.waitForReadyRead(test::WaitLimitMs))
-            out += FProcess.readAllStandardOutput();
-        if (out.startsWith("PORT ")) FPort = out.mid(5).trimmed().toInt();
-    }
-    ~FtpServer()
-    {
-        FProcess.kill();
-        FProcess.waitForFinished();
-    }
-    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
-    QString Cert() const { return FFolder + "/cert.pem"; }
-    bool Started() const { return FPort > 0; }
-    // A file on the server with the given modification time.
-    void Put(const QString& name, const QByteArray& text, const QDateTime& modified = {})
-    {
-        QFile f(FFolder + "/files/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
-        if (!modified.isValid()) return;
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
-    }
-
-private:
-    QProcess FProcess;
-    QString FFolder;
-    int FPort = 0;
-};
+using test::FtpServer;
+const QString User = test::FtpServer::User;
+const QString Pass = test::FtpServer::Pass;
 
 std::vector<double> Values(const TDataProviderItem& item)
 {
@@ -260,7 +210,8 @@ TEST(ForecastVendorFiles, ExplicitTlsTrustsTheGivenCertificateOnly)
     p.SetURL(server.Host());
     p.SetUserName(User);
     p.SetPassword(Pass);
-    p.SetTls(true, server.Cert());
+    p.SetUseTls(true);
+    p.SetCaFile(server.Cert());
     QString emsg;
     ASSERT_TRUE(p.UpdateProviderData(0, 0, emsg)) << emsg.toStdString();
     EXPECT_NE(p.ProviderItems().GetItemFromName("x_v"), nullptr);
@@ -270,8 +221,62 @@ TEST(ForecastVendorFiles, ExplicitTlsTrustsTheGivenCertificateOnly)
     q.SetURL(server.Host());
     q.SetUserName(User);
     q.SetPassword(Pass);
-    q.SetTls(true, QString());
+    q.SetUseTls(true);
     EXPECT_THROW(q.UpdateProviderData(0, 0, emsg), Exception);
+}
+
+// A provider as the program stored it before the two FTP providers shared their base and
+// before TLS could be chosen (ftp_provider_older.txt, written by Free Pascal's
+// ObjectTextToResource): both classes read it with every setting, the clear password
+// too, and TLS off; written again it keeps the keys in their order, without "UseTls".
+TEST(FtpProviderStreams, AnOlderStoredProviderLoadsAndIsWrittenWithTheSameKeys)
+{
+    QFile f(test::DataFile("providers/ftp_provider_older.bin"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray older = f.readAll();
+    TDataProviderEnforFile vendor;
+    TDataProviderDMIFile weather;
+    for (TDataProviderFtpServerBase* p : std::initializer_list<TDataProviderFtpServerBase*>{&vendor, &weather}) {
+        TMemoryStream in;
+        in.WriteBuffer(older.constData(), older.size());
+        in.SetPosition(0);
+        ReadObjectFromStream(in, *p, false);
+        EXPECT_EQ(p->GetDataName(), "Vendor");
+        EXPECT_EQ(p->RegulatingDeadlineMinutes(), 30);
+        EXPECT_EQ(p->URL(), "ftp.forecasts.example/");
+        EXPECT_EQ(p->UserName(), "plant7");
+        EXPECT_EQ(p->Password(), "clear-Pa55");
+        EXPECT_EQ(p->Location(), "Aarhus");
+        EXPECT_EQ(p->StartTime(), 45321.25);
+        EXPECT_FALSE(p->UseTls());
+        EXPECT_FALSE(p->Updatable());
+        ASSERT_EQ(p->ProviderItems().Count(), 1);
+        EXPECT_EQ(p->ProviderItems().GetItems(0).UID(), 77u);
+    }
+    TMemoryStream out;
+    WriteObjectToStream(out, weather);
+    const QString text = test::FreePascalText(out.Bytes());
+    if (text.isEmpty()) GTEST_SKIP() << "fpc is missing";
+    QStringList keys;
+    for (const QString& line : text.split(u'\n'))
+        if (line.startsWith(QLatin1String("  Obj."))) keys << line.mid(6).section(u' ', 0, 0);
+    const qsizetype from = keys.indexOf("Enabled");
+    ASSERT_GE(from, 0) << text.toStdString();
+    EXPECT_EQ(keys.mid(from), QStringList({"Enabled", "RegulatingDeadlineMinutes", "ProviderItems", "DayAheadItems",
+                                           "PriceAmountItems", "URL", "UserName", "Password", "Location", "StartTime",
+                                           "Color"}));
+    EXPECT_FALSE(text.contains("clear-Pa55")) << "the password is sealed when written again";
+
+    // Switched on, TLS is stored after the start time and read back.
+    weather.SetUseTls(true);
+    TMemoryStream tls;
+    WriteObjectToStream(tls, weather);
+    EXPECT_TRUE(test::FreePascalText(tls.Bytes()).contains("  Obj.UseTls = True"));
+    tls.SetPosition(0);
+    TDataProviderDMIFile again;
+    ReadObjectFromStream(tls, again, false);
+    EXPECT_TRUE(again.UseTls());
+    EXPECT_EQ(again.Password(), "clear-Pa55");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "overviews/ui/DataTreeModel.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "platform/rtl/FormatSettings.h"
+#include "providers/files/DataProviderDMIFile.h"
 #include "providers/files/DataProviderQelStoreFile.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "providers/files/DataProviderSqliteHandler.h"
@@ -19,6 +20,7 @@
 #include "providers/ui/MsSqlProviderForms.h"
 #include "providers/ui/StoreProviderForms.h"
 #include "tests/app/MainWindowFilesFixture.h"
+#include "tests/providers/FtpServer.h"
 #include "tests/providers/TdsStandIn.h"
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondCalc.h"
@@ -350,6 +352,58 @@ TEST_F(ProviderForms, SqliteStoreIsSetUpInItsWindowAndFeedsAWeatherSeries)
     const int32_t at = series->WeatherData().IndexOf(day + 7 / 24.0);
     ASSERT_GE(at, 0);
     EXPECT_EQ(series->WeatherData().ValuesArray()[size_t(at)], -5.25);
+}
+
+// Explicit TLS ticked in the weather provider's window is kept in the project, and the
+// reopened provider fetches over TLS from a server that refuses plain logins.
+TEST_F(ProviderForms, FtpServerSetToTlsInItsWindowIsSavedReopenedAndFetchesOverTls)
+{
+    test::FtpServer server(true);
+    ASSERT_TRUE(server.Started());
+    server.Put("dmi_aarhus_2024013106", "Aarhus 20240131\n06 0 1 2 3\nTEMP c 1.5 2 2.5 3\n");
+    auto* g = Open<TDataProviderBaseForm>(Group());
+    ASSERT_NE(g, nullptr);
+    QAction* add = AddEntry(g, "Weather file");
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    TKVSubData* node = LastProviderNode();
+    auto* f = Open<TDataProviderFtpServerForm>(node);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->cbUseTls->isChecked());
+    QTest::keyClicks(f->teURL, server.Host());
+    QTest::keyClicks(f->teUserName, test::FtpServer::User);
+    QTest::keyClicks(f->tePassword, test::FtpServer::Pass);
+    f->cbUseTls->click();
+    f->SetData();
+
+    FChoose = FDir + "/weather.kxpx";
+    ASSERT_TRUE(FForm->SaveProject(true));
+    ASSERT_TRUE(FForm->CloseBtnClick());
+    ASSERT_TRUE(FForm->LoadProject(FChoose, false));
+    SetCurrentKVMain(&Alt());
+    node = LastProviderNode();
+    ASSERT_NE(node, nullptr);
+    auto* p = dynamic_cast<TDataProviderDMIFile*>(node->BaseData());
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->UseTls());
+    f = Open<TDataProviderFtpServerForm>(node);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->cbUseTls->isChecked());
+    EXPECT_EQ(f->teURL->text(), server.Host());
+
+    // The test's own certificate stands in for the system's store.
+    p->SetCaFile(server.Cert());
+    QString emsg;
+    ASSERT_TRUE(p->UpdateProviderData(0, 0, emsg)) << emsg.toStdString();
+    EXPECT_EQ(p->Location(), "Aarhus");
+    ASSERT_NE(p->ProviderItems().GetItemFromName("TEMP"), nullptr);
+    EXPECT_EQ(p->ProviderItems().GetItemFromName("TEMP")->TS().Count(), 4);
+
+    // Unticked again, the plain login is refused by the server, which asks for TLS.
+    f->cbUseTls->click();
+    f->SetData();
+    EXPECT_FALSE(p->UseTls());
+    EXPECT_THROW(p->UpdateProviderData(0, 0, emsg), Exception);
 }
 
 TEST_F(ProviderForms, FolderStoreWindowListsTheFoldersSeries)

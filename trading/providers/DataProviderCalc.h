@@ -59,8 +59,10 @@ struct TDataPeriod {
 
 // Where a failed provider update goes in trading main mode (the trading set-up's
 // notifications); unset or outside trading main mode it is reported as an error event.
+// Where a provider's debug lines go (the engineering-mode window's memo).
 struct TDataProviderServices {
     std::function<void(const QString& ProviderName, const QString& Emsg)> InaccessibleDataProvider;
+    std::function<void(const QStringList& Lines)> EngineeringModeLines;
 };
 TDataProviderServices& DataProviderServices();
 
