@@ -7,6 +7,7 @@
 #include "providers/files/DataProviderTermisFile.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "providers/sql/MssqlStoredProcedure.h"
+#include "providers/web/DcWsProvider.h"
 
 namespace kx {
 
@@ -19,6 +20,7 @@ void RegisterProviderUnits()
     RegisterEnforFileProvider();
     RegisterDMIFileProvider();
     RegisterStoredProcedureProvider();
+    RegisterDcWebProvider();
 }
 
 void FinalizeProviderUnits()
