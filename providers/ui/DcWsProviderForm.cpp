@@ -68,7 +68,9 @@ TDataProviderDcWebForm::TDataProviderDcWebForm(QWidget* parent) : TDataProviderB
                                         QStringLiteral("Name"), QStringLiteral("Unit ID"),
                                         QStringLiteral("Consumption unit")});
     grUnits->verticalHeader()->hide();
+    grUnits->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grUnits->horizontalHeader()->setStretchLastSection(true);
+    grUnits->setMinimumWidth(600);  // all five columns in sight
     grUnits->setSelectionBehavior(QAbstractItemView::SelectRows);
     grUnits->setSelectionMode(QAbstractItemView::SingleSelection);
     grUnits->setMinimumHeight(140);
