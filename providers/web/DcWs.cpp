@@ -9,6 +9,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTimeZone>
 #include <QtCore/QUrl>
 
 #include <algorithm>
@@ -251,7 +252,8 @@ bool TDcWs::ServiceToLocal(const QString& Iso, TDateTime& Local) const
 {
     QDateTime dt = QDateTime::fromString(Iso.trimmed(), Qt::ISODateWithMs);
     if (!dt.isValid()) return false;
-    dt = dt.toUTC();
+    // A text without offset is the service's UTC, never this machine's local time.
+    dt = dt.timeSpec() == Qt::LocalTime ? QDateTime(dt.date(), dt.time(), QTimeZone::utc()) : dt.toUTC();
     const QDate d = dt.date();
     const QTime t = dt.time();
     TDateTime u = 0;

@@ -267,7 +267,12 @@ bool TDataProviderDcWeb::DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime
     }
     std::unique_ptr<TDcWs> ws = LoggedInClient();
     TDcPriceSteps steps;
-    if (priceDep) ws->GetHourlimitationPriceSteps(FData.PriceArea, steps);
+    if (priceDep) {
+        ws->GetHourlimitationPriceSteps(FData.PriceArea, steps);
+        if (steps.empty())
+            throw EDcWsError(QStringLiteral("The web service gave no price-limitation steps for the price area \"%1\"")
+                                 .arg(FData.PriceArea));
+    }
     const QString& unitId = unit->FData.UnitIdStr;
     const TTimeValue& amounts = dayAheadData.HourlyBids().Amount();
     const TTimeValue& prices = dayAheadData.HourlyBids().Price();

@@ -133,6 +133,7 @@ TEST(DcWsTimes, WireTimesAreUtcWithMillisecondsAndReadWithOrWithoutOffset)
         {"2024-03-01T10:00:00.000Z", EncodeDateTime(2024, 3, 1, 11, 0, 0, 0)},
         {"2024-07-01T10:00:00Z", EncodeDateTime(2024, 7, 1, 12, 0, 0, 0)},
         {"2024-07-01T12:30:00+02:00", EncodeDateTime(2024, 7, 1, 12, 30, 0, 0)},
+        {"2024-07-01T10:15:00", EncodeDateTime(2024, 7, 1, 12, 15, 0, 0)},  // no offset: UTC
         // The night the clocks go back, still in summer time.
         {"2024-10-27T00:00:00.000Z", EncodeDateTime(2024, 10, 27, 2, 0, 0, 0)},
     };
