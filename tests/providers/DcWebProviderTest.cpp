@@ -5,7 +5,9 @@
 // connection test of the set-up window (TLS with the CA file of the settings).
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QJsonArray>
+#include <QtCore/QProcess>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
@@ -16,6 +18,7 @@
 #include "providers/web/DcWsProvider.h"
 #include "tests/foundation/SettingsFixture.h"
 #include "tests/providers/DcWsStandIn.h"
+#include "tests/support/SystemPython.h"
 #include "trading/KmarktNotifications.h"
 
 namespace kx {
@@ -207,6 +210,14 @@ TEST(DcWebProvider, UnknownUnitsAndUnpreparedDaysEndInAMessage)
     p.PrepareReserveDelivery(Day, Day + 1);
     EXPECT_FALSE(p.DeliverReserveMarketData(Unit(p, 0).RegUID, Day, Day + 3, {&up, &down}, emsg));
     EXPECT_FALSE(emsg.isEmpty());
+    // A price-dependent unit without price steps at the service: said clearly.
+    try {
+        p.DeliverDayAheadData(Unit(p, 0).DayAheadUID, Day, Day + 1, d, true, false, emsg);
+        ADD_FAILURE() << "no error";
+    } catch (const EDcWsError& e) {
+        EXPECT_EQ(e.Message(), "The web service gave no price-limitation steps for the price area \"DK1\"");
+    }
+    service.Configure(Users());
     // Nothing delivered: the final calls send nothing and log in nowhere.
     EXPECT_TRUE(p.DeliverDayAheadDataFinal(emsg));
     EXPECT_TRUE(p.DeliverReserveFinal(emsg));
@@ -384,6 +395,44 @@ TEST_F(DcWebConnectionTest, TheSetUpTestLogsInOverTlsWithTheCaFileOfTheSettings)
     service.Configure(config);
     EXPECT_FALSE(p.TestWSConnect(service.Url(), User, Pass).isEmpty());
     EXPECT_TRUE(p.FData.WSPass.IsEmpty());  // the typed password is not kept
+}
+
+TEST_F(DcWebConnectionTest, FiddlerDebugSendsThroughTheLocalProxyWithTheChecksStillOn)
+{
+    QProcess proxy;
+    proxy.start(test::Python3(), {QDir(test::DataDir()).filePath("../providers/debug_proxy.py")});
+    ASSERT_TRUE(proxy.waitForStarted());
+    QByteArray first;
+    while (!first.contains('\n') && proxy.waitForReadyRead(test::WaitLimitMs)) first += proxy.readAllStandardOutput();
+    if (first.startsWith("BUSY")) GTEST_SKIP() << "something else listens on 127.0.0.1:8888";
+    ASSERT_TRUE(first.startsWith("PORT 8888")) << first.toStdString();
+    struct TStop {
+        QProcess& P;
+        ~TStop()
+        {
+            P.kill();
+            P.waitForFinished();
+        }
+    } stop{proxy};
+
+    DcWsStandIn service(true);
+    ASSERT_TRUE(service.Started());
+    service.Configure(Users());
+    Reg->AXWriteBoolean("kMarkt", "FiddlerDebug", true);
+    TDataProviderDcWeb p;
+    // Through the proxy the certificate is still checked: our own is refused...
+    EXPECT_FALSE(p.TestWSConnect(service.Url(), User, Pass).isEmpty());
+    // ... until the settings name it.
+    Reg->AXWriteString("kMarkt", "WebServiceCAFile", service.CAFile());
+    service.Configure(Users());
+    EXPECT_EQ(p.TestWSConnect(service.Url(), User, Pass), "");
+    EXPECT_EQ(service.Requests(),
+              QStringList({"POST authentication/login", "GET marketData/prices/power/spotForecast"}));
+    QByteArray seen = first;
+    while (proxy.waitForReadyRead(200)) seen += proxy.readAllStandardOutput();
+    seen += proxy.readAllStandardOutput();
+    EXPECT_TRUE(seen.contains(QStringLiteral("REQ CONNECT 127.0.0.1:%1 HTTP/1.1").arg(service.Port()).toUtf8()))
+        << seen.toStdString();
 }
 
 }  // namespace dc_provider_test
