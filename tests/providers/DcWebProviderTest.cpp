@@ -143,6 +143,11 @@ TEST(DcWebProvider, ADayAheadSendingOfTwoUnitsComesBackIntoTheOfferedBands)
                                                "GET marketData/prices/power/priceLimitationSteps"}));
     ASSERT_EQ(p.PreparedSpotBids().size(), 1u);
     EXPECT_EQ(p.PreparedSpotBids()[0].size(), 48u);
+    // The price-independent unit's price-limitation bids: effect 0 at index 2.
+    for (int h = 0; h < 24; ++h) {
+        EXPECT_EQ(p.PreparedHourLimBids()[0][size_t(h)].PriceIndex, 2);
+        EXPECT_EQ(p.PreparedHourLimBids()[0][size_t(h)].Effect, 0);
+    }
     service.Configure(config);
     ASSERT_TRUE(p.DeliverDayAheadDataFinal(emsg)) << emsg.toStdString();
     EXPECT_TRUE(p.PreparedSpotBids().empty());  // the final call clears the delivery
@@ -198,6 +203,8 @@ TEST(DcWebProvider, UnknownUnitsAndUnpreparedDaysEndInAMessage)
     EXPECT_FALSE(p.DeliverDayAheadData(12345, Day, Day + 1, d, false, false, emsg));
     EXPECT_EQ(emsg, "Unknown unit");
     EXPECT_FALSE(p.UpdateDayAheadData(0, Day, Day + 1, d, false, emsg));  // 0: an item not made yet
+    EXPECT_EQ(emsg, "Unknown unit");
+    EXPECT_FALSE(p.UpdateReserveMarketData(Unit(p, 0).DayAheadUID, Day, Day + 1, {&up, &down}, emsg));
     EXPECT_EQ(emsg, "Unknown unit");
     // The regulating-reserve item serves the results only.
     EXPECT_FALSE(p.DeliverReserveMarketData(Unit(p, 0).RegReserveUID, Day, Day + 1, {&up, &down}, emsg));
