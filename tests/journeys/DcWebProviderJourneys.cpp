@@ -2,11 +2,13 @@
 // "Data providers" node's "Add" menu, the service's address and login typed into the new
 // provider's window, "Test" against a stand-in of the service on this machine (first with
 // a wrong password, whose refusal shows the service's message and not the password),
-// a traded unit added in the grid, and the window opened again keeping it all.
+// a traded unit added in the grid, the project saved (the password not in it in clear) and
+// the window opened again keeping it all.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 #include "tests/providers/DcWsStandIn.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonObject>
 
 using namespace kx::journey;
@@ -72,7 +74,18 @@ KX_JOURNEY(ADcWebServiceIsSetUpAndTestedAgainstTheService)
     P.Screenshot(QStringLiteral("dc-web-service"));
     P.Click(QStringLiteral("OK"));
 
+    // Saved, the project holds the password only sealed.
+    const QString project = P.OutputDir() + QStringLiteral("/dc-trading.kxpx");
+    SaveProjectAs(P, project);
+    QFile f(project);
+    if (!f.open(QIODevice::ReadOnly)) P.Fail(QStringLiteral("the project was not saved"));
+    const QByteArray bytes = f.readAll();
+    const QByteArray wide(reinterpret_cast<const char*>(password.utf16()), password.size() * 2);
+    if (bytes.contains(password.toUtf8()) || bytes.contains(wide))
+        P.Fail(QStringLiteral("the project file holds the password in clear"));
+
     // Opened again: the settings and the unit, now with its items made.
+    P.ClickRow(QStringLiteral("External conditions"));
     P.DoubleClickRow(QStringLiteral("New DC web service"));
     P.WaitToSee(QStringLiteral("Web service setup"));
     if (P.FieldText(QStringLiteral("URL:")) != service.Url()) P.Fail(QStringLiteral("the address was lost"));
