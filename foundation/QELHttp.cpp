@@ -443,8 +443,10 @@ struct TQELHttp::TTransfer {
     {
         auto* t = static_cast<TTransfer*>(userp);
         const size_t n = size * count;
-        if (n >= 5 && std::equal(data, data + 5, "HTTP/"))
+        if (n >= 5 && std::equal(data, data + 5, "HTTP/")) {
             t->StatusSeen = true;
+            t->Owner->FResponse->FResponseText = QString::fromLatin1(data, qsizetype(n)).trimmed();
+        }
         return n;
     }
 
@@ -455,7 +457,7 @@ struct TQELHttp::TTransfer {
         try {
             if (!t->BodyBegun) {
                 t->BeginBody();
-                if (t->Owner->FResponse->FResponseCode / 100 != 2) {
+                if (t->Owner->FResponse->FResponseCode / 100 != 2 && !t->Owner->FAnyStatusAnswers) {
                     t->Aborted = Abort::BadStatus;
                     return 0;
                 }
@@ -621,6 +623,8 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
                                              false, true);
     const QByteArray caFile = QFile::encodeName(FCAFile);
     if (parts.Secure) {
+        if (FRequireTls12)
+            curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         if (!caFile.isEmpty())
             curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
         if (checkRevocation)
@@ -727,13 +731,13 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
         }
         if (!t.BodyBegun)
             t.BeginBody();
-        if (FResponse->FResponseCode / 100 != 2)
+        if (FResponse->FResponseCode / 100 != 2 && !FAnyStatusAnswers)
             throw statusError(FResponse->FResponseCode);
         throw QELHttpException(tr("Receiving data from the server failed.") + errorNumberText(r.Code, t.ErrorBuffer));
     }
     if (!t.BodyBegun)
         t.BeginBody();
-    if (FResponse->FResponseCode / 100 != 2)
+    if (FResponse->FResponseCode / 100 != 2 && !FAnyStatusAnswers)
         throw statusError(FResponse->FResponseCode);
     if (!ConnectionIs(self))
         throw QELHttpException(QStringLiteral("Connection closed"));
@@ -799,6 +803,11 @@ void TQELHttp::Put(const QString& Url, QIODevice& RequestStream, QIODevice& Resp
 void TQELHttp::Delete(const QString& Url, QIODevice& Stream)
 {
     DoRequest(QStringLiteral("DELETE"), Url, nullptr, &Stream);
+}
+
+void TQELHttp::Delete(const QString& Url, QIODevice& RequestStream, QIODevice& ResponseStream)
+{
+    DoRequest(QStringLiteral("DELETE"), Url, &RequestStream, &ResponseStream);
 }
 
 }  // namespace kx

@@ -89,10 +89,13 @@ class TQELHttpResponse {
 public:
     int32_t ResponseCode() const { return FResponseCode; }
     int64_t ContentLength() const { return FContentLength; }
+    // The final response's status line without its line break ("HTTP/1.1 404 Not Found").
+    const QString& ResponseText() const { return FResponseText; }
 
 private:
     friend class TQELHttp;
     int32_t FResponseCode = -1;
+    QString FResponseText;
     int64_t FContentLength = -1;
     bool FHeaderParsed = false;
 };
@@ -145,6 +148,8 @@ public:
     void Post(const QString& Url);
     void Put(const QString& Url, QIODevice& RequestStream, QIODevice& ResponseStream);
     void Delete(const QString& Url, QIODevice& Stream);
+    // A DELETE that carries a body (some REST services take the items to delete so).
+    void Delete(const QString& Url, QIODevice& RequestStream, QIODevice& ResponseStream);
 
     // Cancels the running request; callable from any thread and from the
     // progress events. The client stays cancelled: make a new one afterwards.
@@ -167,6 +172,14 @@ public:
     // store (for private servers); empty: the system's store.
     const QString& CAFile() const { return FCAFile; }
     void SetCAFile(const QString& v) { FCAFile = v; }
+    // TLS 1.2 or newer only (else what libcurl and OpenSSL allow).
+    bool RequireTls12() const { return FRequireTls12; }
+    void SetRequireTls12(bool v) { FRequireTls12 = v; }
+    // For REST services that answer errors with a body of their own: a status outside
+    // 2xx raises nothing, its body reaches the response stream and the caller reads
+    // ResponseCode. Failures of the connection itself still raise.
+    bool AnyStatusAnswers() const { return FAnyStatusAnswers; }
+    void SetAnyStatusAnswers(bool v) { FAnyStatusAnswers = v; }
 
     // The proxy: by default libcurl's own choice (the desktop's proxy variables);
     // Direct goes without any; Fixed through "host:port". A proxy login, when a user
@@ -210,6 +223,8 @@ private:
     std::atomic<bool> FCancelled{false};
     QString FCustomUserAgent = QStringLiteral("QEL");
     QString FCAFile;
+    bool FRequireTls12 = false;
+    bool FAnyStatusAnswers = false;
     TProxyMode FProxyMode = TProxyMode::pmDefault;
     QString FProxyHostPort;
     QString FProxyUserName;

@@ -9,6 +9,7 @@
 #include "providers/sql/MssqlStoredProcedure.h"
 #include "providers/web/DataProviderQelDkPrices.h"
 #include "providers/web/DataProviderQelPlantData.h"
+#include "providers/web/DcWsProvider.h"
 
 namespace kx {
 
@@ -23,6 +24,7 @@ void RegisterProviderUnits()
     RegisterStoredProcedureProvider();
     RegisterQelDkPricesProvider();
     RegisterQelPlantDataProvider();
+    RegisterDcWebProvider();
 }
 
 void FinalizeProviderUnits()

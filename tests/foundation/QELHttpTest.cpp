@@ -296,6 +296,29 @@ TEST_F(HttpClientTest, PostPutDeleteBodiesAndStatuses)
     EXPECT_TRUE(Last().Body.isEmpty());
 }
 
+TEST_F(HttpClientTest, AnyStatusAnswersKeepsTheErrorBodyAndItsStatusLine)
+{
+    TQELHttp http;
+    http.SetAnyStatusAnswers(true);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    http.Get(Server->Url("/status/404"), sink);
+    EXPECT_EQ(http.ResponseCode(), 404);
+    EXPECT_EQ(sink.data(), "status 404");
+    EXPECT_EQ(http.Response()->ResponseText(), "HTTP/1.1 404 Not Found");
+    // A DELETE with a body carries it.
+    QByteArray payload = "{\"ids\":[7]}";
+    QBuffer request(&payload);
+    request.open(QIODevice::ReadOnly);
+    QBuffer answer;
+    answer.open(QIODevice::WriteOnly);
+    http.Delete(Server->Url("/echo"), request, answer);
+    EXPECT_EQ(Last().RequestLine(), "DELETE /echo HTTP/1.1");
+    EXPECT_EQ(Last().Body, payload);
+    // The connection itself failing still raises.
+    EXPECT_THROW(http.Get(QStringLiteral("http://127.0.0.1:1/"), sink), QELHttpException);
+}
+
 TEST_F(HttpClientTest, FormPostKeepsFieldsWhole)
 {
     TQELHttp http;

@@ -1,0 +1,592 @@
+#include "providers/web/DcWs.h"
+
+#include "formula/KVCTimeValue.h"
+#include "formula/KVCUtils.h"
+#include "foundation/QELHttp.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTimeZone>
+#include <QtCore/QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace kx {
+
+namespace {
+
+const QString ApiVersion = QStringLiteral("/v4");
+
+QString Enc(const QString& Part) { return QString::fromLatin1(QUrl::toPercentEncoding(Part)); }
+
+TDateTime DcDayOf(TDateTime T) { return std::floor(T); }
+
+QJsonDocument ParseJson(const QByteArray& Bytes, bool& Ok)
+{
+    QJsonParseError err;
+    QJsonDocument doc = QJsonDocument::fromJson(Bytes, &err);
+    Ok = err.error == QJsonParseError::NoError && !doc.isNull();
+    return doc;
+}
+
+// The reply as a list; empty when it is none.
+QJsonArray ReplyList(const QByteArray& Bytes)
+{
+    bool ok = false;
+    const QJsonDocument doc = ParseJson(Bytes, ok);
+    return ok && doc.isArray() ? doc.array() : QJsonArray();
+}
+
+// The "description" of the first entry of an error body's "errors" list.
+QString ErrorDescription(const QJsonDocument& Doc)
+{
+    const QJsonArray errors = Doc.object().value(QStringLiteral("errors")).toArray();
+    if (errors.isEmpty()) return QString();
+    return errors.first().toObject().value(QStringLiteral("description")).toString();
+}
+
+// ---- JSON text with the members in the order the service documents them ----------------
+
+QByteArray JsonString(const QString& S)
+{
+    const QByteArray a = QJsonDocument(QJsonArray{S}).toJson(QJsonDocument::Compact);
+    return a.mid(1, a.size() - 2);
+}
+
+using TMembers = std::vector<std::pair<QString, QByteArray>>;  // name, JSON text of the value
+
+QByteArray JsonObjectText(const TMembers& Members)
+{
+    QByteArray out("{");
+    for (size_t i = 0; i < Members.size(); ++i) {
+        if (i) out += ',';
+        out += JsonString(Members[i].first);
+        out += ':';
+        out += Members[i].second;
+    }
+    out += '}';
+    return out;
+}
+
+// A unit plan: its lists by key, in order; a list that is nullopt is written null.
+struct TUnitPlanDoc {
+    std::vector<std::pair<QString, std::optional<std::vector<QByteArray>>>> Lists;
+
+    std::optional<std::vector<QByteArray>>* Find(const QString& Key)
+    {
+        for (auto& l : Lists)
+            if (l.first == Key) return &l.second;
+        return nullptr;
+    }
+    void Append(const QString& Key, const QByteArray& Entry)
+    {
+        std::optional<std::vector<QByteArray>>* l = Find(Key);
+        if (!l) return;
+        if (!*l) *l = std::vector<QByteArray>();
+        (*l)->push_back(Entry);
+    }
+    QByteArray Text() const
+    {
+        TMembers m;
+        for (const auto& l : Lists) {
+            if (!l.second) {
+                m.emplace_back(l.first, QByteArray("null"));
+                continue;
+            }
+            QByteArray list("[");
+            for (size_t i = 0; i < l.second->size(); ++i) {
+                if (i) list += ',';
+                list += (*l.second)[i];
+            }
+            list += ']';
+            m.emplace_back(l.first, list);
+        }
+        return JsonObjectText(m);
+    }
+};
+
+const QStringList PlanKeys = {
+    QStringLiteral("spotBids"),        QStringLiteral("blockBids"),      QStringLiteral("priceLimitationBids"),
+    QStringLiteral("mFrrEnergyBids"),  QStringLiteral("mFrrCapacityBids"), QStringLiteral("aFrrEnergyBids"),
+    QStringLiteral("aFrrCapacityBids"), QStringLiteral("intradayBids"),   QStringLiteral("fcrBids"),
+    QStringLiteral("fcrDEarlyBids"),   QStringLiteral("fcrDLateBids"),   QStringLiteral("fcrNEarlyBids"),
+    QStringLiteral("fcrNLateBids"),    QStringLiteral("ffrBids"),        QStringLiteral("effectBids")};
+
+TUnitPlanDoc NewDayAheadPlan()
+{
+    TUnitPlanDoc d;
+    for (int i = 0; i < PlanKeys.size(); ++i)
+        d.Lists.emplace_back(PlanKeys[i], i < 3 ? std::optional<std::vector<QByteArray>>(std::vector<QByteArray>())
+                                                : std::nullopt);
+    return d;
+}
+
+TUnitPlanDoc NewReservePlan()
+{
+    TUnitPlanDoc d;
+    for (int i = 0; i < PlanKeys.size(); ++i)
+        d.Lists.emplace_back(PlanKeys[i], PlanKeys[i] == QLatin1String("mFrrEnergyBids")
+                                              ? std::optional<std::vector<QByteArray>>(std::vector<QByteArray>())
+                                              : std::nullopt);
+    return d;
+}
+
+// Numbers of the documents always with "." (QString::number ignores the locale).
+QByteArray TwoDecimals(double V) { return JsonString(QString::number(V, 'f', 2)); }
+
+// The documents of several units, kept in the order of their first bid.
+struct TUnitPlans {
+    std::vector<QString> Order;
+    QMap<QString, TUnitPlanDoc> Docs;
+    TUnitPlanDoc& Get(const QString& UnitId, bool Reserve)
+    {
+        auto it = Docs.find(UnitId);
+        if (it == Docs.end()) {
+            Order.push_back(UnitId);
+            it = Docs.insert(UnitId, Reserve ? NewReservePlan() : NewDayAheadPlan());
+        }
+        return *it;
+    }
+};
+
+}  // namespace
+
+double DcJsonNumber(const QJsonValue& Value, bool* Ok)
+{
+    bool ok = false;
+    double v = 0;
+    if (Value.isDouble()) {
+        v = Value.toDouble();
+        ok = true;
+    } else if (Value.isString()) {
+        v = Value.toString().trimmed().toDouble(&ok);  // QString::toDouble reads "." whatever the locale
+    }
+    if (Ok) *Ok = ok;
+    return ok ? v : 0;
+}
+
+// ---- construction and requests --------------------------------------------------------------
+
+TDcWs::TDcWs(const QString& lURL, const TTZI& iLocalTZI, int32_t proxyPort, const QString& proxyServer)
+    : FURL(lURL), FHTTP(std::make_unique<TQELHttp>()), FLocalTZI(iLocalTZI)
+{
+    FHTTP->Request()->SetContentType(QStringLiteral("application/json"));
+    FHTTP->Request()->SetAccept(QStringLiteral("application/json"));
+    // The service answers its errors with bodies of its own, which the operations read.
+    FHTTP->SetAnyStatusAnswers(true);
+    FHTTP->SetRequireTls12(true);
+    FHTTP->SetProxy(proxyServer.isEmpty() ? TQELHttp::TProxyMode::pmDirect : TQELHttp::TProxyMode::pmFixed,
+                    proxyServer + QLatin1Char(':') + QString::number(proxyPort));
+    const std::pair<const char*, const char*> markets[] = {
+        {"SpotBid", "spotBids"},           {"HourLimitationBid", "priceLimitationBids"},
+        {"BlockBid", "blockBids"},         {"RegulationBid", "mFrrEnergyBids"},
+        {"PrimaryReserve", ""},            {"ManualReserveAuction", "mFrrEnergyBids"}};
+    for (const auto& m : markets) FOldMarketTypeMapper.insert(QLatin1String(m.first), QLatin1String(m.second));
+}
+
+TDcWs::~TDcWs() = default;
+
+void TDcWs::SetCAFile(const QString& FileName) { FHTTP->SetCAFile(FileName); }
+
+QByteArray TDcWs::Request(const QByteArray& Method, const QString& Path, const QByteArray& Body)
+{
+    const QString url = FURL + ApiVersion + QLatin1Char('/') + Path;
+    QByteArray reply;
+    QBuffer out(&reply);
+    out.open(QIODevice::WriteOnly);
+    QByteArray body = Body;
+    QBuffer in(&body);
+    in.open(QIODevice::ReadOnly);
+    if (Method == "GET")
+        FHTTP->Get(url, out);
+    else if (Method == "POST")
+        FHTTP->Post(url, in, out);
+    else if (Method == "PUT")
+        FHTTP->Put(url, in, out);
+    else
+        FHTTP->Delete(url, in, out);
+    return reply;
+}
+
+void TDcWs::Connect(const QString& lUser, const QString& lPass)
+{
+    if (!FToken.isEmpty()) return;
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("username"), lUser},
+                                                      {QStringLiteral("password"), lPass}})
+                                .toJson(QJsonDocument::Compact);
+    const QByteArray reply = Request("POST", QStringLiteral("authentication/login"), body);
+    if (reply.trimmed().isEmpty()) return;
+    bool ok = false;
+    const QJsonDocument doc = ParseJson(reply, ok);
+    if (!ok) throw EDcWsError(QStringLiteral("Login error"));
+    const QString token = doc.object().value(QStringLiteral("token")).toString();
+    if (token.isEmpty()) {
+        // A refusal: the service's own words, but never the password should it echo it.
+        QString why = ErrorDescription(doc);
+        if (!lPass.isEmpty()) why.replace(lPass, QStringLiteral("***"));
+        throw EDcWsError(why.isEmpty() ? QStringLiteral("Login error") : QStringLiteral("Login error: ") + why);
+    }
+    FToken = token;
+    TQELHttpCustomHeaders* h = FHTTP->Request()->CustomHeaders();
+    h->AddValue(QStringLiteral("token"), FToken);
+    h->AddValue(QStringLiteral("x-client-system"), QStringLiteral("KaloriMARKT"));
+    h->AddValue(QStringLiteral("x-client-system-version"), QStringLiteral("4.9"));
+}
+
+// ---- time forms -------------------------------------------------------------------------------------
+
+double TDcWs::UtcOffsetDays(TDateTime T) const
+{
+    const int32_t minutes = IsDaylightSavingTime(T, FLocalTZI) ? FLocalTZI.Bias + FLocalTZI.DaylightBias
+                                                               : FLocalTZI.Bias + FLocalTZI.StandardBias;
+    return minutes / 1440.0;
+}
+
+bool TDcWs::ServiceToLocal(const QString& Iso, TDateTime& Local) const
+{
+    QDateTime dt = QDateTime::fromString(Iso.trimmed(), Qt::ISODateWithMs);
+    if (!dt.isValid()) return false;
+    // A text without offset is the service's UTC, never this machine's local time.
+    dt = dt.timeSpec() == Qt::LocalTime ? QDateTime(dt.date(), dt.time(), QTimeZone::utc()) : dt.toUTC();
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    TDateTime u = 0;
+    if (!TryEncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), u)) return false;
+    // The daylight-saving test is made on the UTC instant itself.
+    Local = u - UtcOffsetDays(u);
+    return true;
+}
+
+QString TDcWs::LocalToService(TDateTime Local) const
+{
+    const TDateTime u = Local + UtcOffsetDays(Local);
+    uint16_t y, mo, d, h, mi, s, ms;
+    DecodeDateTime(u, y, mo, d, h, mi, s, ms);
+    return QString::asprintf("%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", unsigned(y), unsigned(mo), unsigned(d), unsigned(h),
+                             unsigned(mi), unsigned(s), unsigned(ms));
+}
+
+QString TDcWs::DayText(TDateTime Day)
+{
+    uint16_t y, m, d;
+    DecodeDate(DcDayOf(Day), y, m, d);
+    return QString::asprintf("%04u-%02u-%02u", unsigned(y), unsigned(m), unsigned(d));
+}
+
+// ---- market data ----------------------------------------------------------------------------------
+
+void TDcWs::FetchPlants(TDcPlants& plants)
+{
+    const QJsonArray list = ReplyList(Request("GET", QStringLiteral("assets")));
+    if (list.isEmpty()) return;
+    TDcPlants read;
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = v.toObject();
+        TDcPlant p;
+        p.Name = o.value(QStringLiteral("name")).toString();
+        p.Id = o.value(QStringLiteral("assetId")).toVariant().toString();
+        if (!o.value(QStringLiteral("unitIds")).toArray().isEmpty()) {
+            const QJsonArray units =
+                ReplyList(Request("GET", QStringLiteral("assets/") + Enc(p.Id) + QStringLiteral("/units")));
+            for (const QJsonValue& u : units) {
+                const QJsonObject uo = u.toObject();
+                p.Units.push_back({uo.value(QStringLiteral("name")).toString(),
+                                   uo.value(QStringLiteral("unitId")).toVariant().toString()});
+            }
+        }
+        read.push_back(std::move(p));
+    }
+    plants = std::move(read);
+}
+
+void TDcWs::GetHourlimitationPriceSteps(const QString& priceArea, TDcPriceSteps& priceSteps)
+{
+    priceSteps.clear();
+    const QJsonArray list = ReplyList(
+        Request("GET", QStringLiteral("marketData/prices/power/priceLimitationSteps?priceArea=") + Enc(priceArea)));
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = v.toObject();
+        bool okIndex = false, okPrice = false;
+        const double index = DcJsonNumber(o.value(QStringLiteral("priceIndex")), &okIndex);
+        const double euro =
+            DcJsonNumber(o.value(QStringLiteral("priceEuro")).toObject().value(QStringLiteral("value")), &okPrice);
+        if (!okIndex || !okPrice) continue;  // a step without its index or price is no step
+        priceSteps.push_back({euro * FEuroToDKK, int32_t(std::lround(index))});
+    }
+    std::stable_sort(priceSteps.begin(), priceSteps.end(),
+                     [](const TDcPriceStep& a, const TDcPriceStep& b) { return a.Price - b.Price < 0; });
+}
+
+void TDcWs::GetSpotPriceSingleDay(const QString& priceArea, TDateTime day, bool forecast, TTimeValue& TV)
+{
+    const QString path = QString::asprintf("%s?priceArea=%s&productionDate=%s",
+                                           forecast ? "marketData/prices/power/spotForecast"
+                                                    : "marketData/prices/power/spot",
+                                           Enc(priceArea).toUtf8().constData(), DayText(day).toUtf8().constData());
+    for (const QJsonValue& v : ReplyList(Request("GET", path))) {
+        const QJsonObject o = v.toObject();
+        TDateTime t = 0;
+        bool ok = false;
+        const double price = DcJsonNumber(o.value(QStringLiteral("price")).toObject().value(QStringLiteral("value")), &ok);
+        if (ok && ServiceToLocal(o.value(QStringLiteral("periodStart")).toString(), t)) TV.InsertTimeValue(t, price);
+    }
+}
+
+void TDcWs::GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, const QString& priceArea, bool forecast,
+                         TTimeValue& TV)
+{
+    for (TDateTime d = DcDayOf(lStartTime); d < lEndTime; d += 1) {
+        try {
+            GetSpotPriceSingleDay(priceArea, d, forecast, TV);
+        } catch (const std::exception&) {
+            break;  // a day that cannot be read ends the range; what was read stays
+        }
+    }
+}
+
+void TDcWs::GetGasPriceSingleDay(TDateTime day, bool cheapest, TTimeValue& TV)
+{
+    const QString path = QString::asprintf("%s?currency=%s&unit=%s&productionDate=%s&cheapest=%s",
+                                           "marketData/prices/gas", "DKK", "Nm3", DayText(day).toUtf8().constData(),
+                                           cheapest ? "True" : "False");
+    const QJsonArray list = ReplyList(Request("GET", path));
+    if (list.isEmpty()) return;
+    bool ok = false;
+    const double price =
+        DcJsonNumber(list.first().toObject().value(QStringLiteral("price")).toObject().value(QStringLiteral("value")), &ok);
+    if (ok) TV.InsertTimeValue(DcDayOf(day), price);
+}
+
+void TDcWs::GetGasPrice(TDateTime lStartTime, TDateTime lEndTime, bool cheapest, TTimeValue& TV)
+{
+    for (TDateTime d = DcDayOf(lStartTime); d < lEndTime; d += 1) {
+        try {
+            GetGasPriceSingleDay(d, cheapest, TV);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+}
+
+void TDcWs::GetEffectPlanSingleDay(TDateTime day, const QString& plantId, const QString& unitId, bool,
+                                   TTimeValue& TV)
+{
+    const TDateTime d = DcDayOf(day);
+    const QString path = QStringLiteral("effectPlan/assets/") + Enc(plantId) + QStringLiteral("?productionDate=") +
+                         DayText(d);
+    for (const QJsonValue& v : ReplyList(Request("GET", path))) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("unitId")).toVariant().toString() != unitId) continue;
+        for (const QJsonValue& e : o.value(QStringLiteral("timeSeries")).toArray()) {
+            const QJsonObject eo = e.toObject();
+            TDateTime t = 0;
+            bool ok = false;
+            const double mw = DcJsonNumber(eo.value(QStringLiteral("effectMw")), &ok);
+            if (ok && ServiceToLocal(eo.value(QStringLiteral("periodStart")).toString(), t)) TV.InsertTimeValue(t, mw);
+        }
+    }
+    // The plan drops to zero after the last day read.
+    TV.InsertTimeValue(d + 1, 0);
+}
+
+void TDcWs::GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QString& plantId, const QString& unitId,
+                          bool newApi, TTimeValue& TV)
+{
+    const TDateTime now = CurrentOrSimulatedTime();
+    const TDateTime tomorrow = DcDayOf(now) + 1;
+    // The service plans tomorrow from 13:15 on (to the millisecond, free of float noise).
+    const int64_t msOfDay = std::llround((now - DcDayOf(now)) * MSecsPerDay);
+    const bool tomorrowPlanned = msOfDay >= int64_t(13 * 60 + 15) * 60 * 1000;
+    for (TDateTime d = DcDayOf(lStartTime); d < lEndTime; d += 1) {
+        if (d > tomorrow) break;
+        if (d == tomorrow && !tomorrowPlanned) break;
+        GetEffectPlanSingleDay(d, plantId, unitId, newApi, TV);
+    }
+}
+
+// ---- bids ------------------------------------------------------------------------------------------------
+
+QString TDcWs::UnitPlanPath(const QString& UnitId, TDateTime Day) const
+{
+    return QString::asprintf("unitPlans/units/%s/deliveryDates/%s", Enc(UnitId).toUtf8().constData(),
+                             DayText(Day).toUtf8().constData());
+}
+
+void TDcWs::SendUnitPlan(const QByteArray& Method, const QString& Path, const QByteArray& Text)
+{
+    QByteArray reply;
+    try {
+        reply = Request(Method, Path, Text);
+    } catch (const Exception& e) {
+        if (FLogStrings) FLogStrings->append(QStringLiteral("ERROR: ") + e.Message());
+        throw;
+    }
+    const int32_t status = FHTTP->ResponseCode();
+    // Every 2xx is an accepted document (a POST may well answer 201 without a body).
+    if (status / 100 == 2) return;
+    if (reply.trimmed().isEmpty()) {
+        const QString line = FHTTP->Response()->ResponseText();
+        throw EDcWsError(line.isEmpty() ? QStringLiteral("HTTP status %1").arg(status) : line);
+    }
+    bool ok = false;
+    const QJsonDocument doc = ParseJson(reply, ok);
+    if (!ok) return;  // a body that is not JSON is no refusal the service explained
+    QString why = ErrorDescription(doc);
+    if (why.isEmpty()) why = FHTTP->Response()->ResponseText();
+    throw EDcWsError(QStringLiteral("Error Message: ") + why);
+}
+
+void TDcWs::SendDayAheadBidPlan(const TDcBids& ASpotBids, const TDcBids& AHourLimBids, const TDcBids& ABlockBids)
+{
+    if (ASpotBids.empty()) throw EDcWsError(QStringLiteral("No spot bids to send for the day"));
+    const TDateTime day = DcDayOf(ASpotBids.front().StartTime);
+    TUnitPlans plans;
+    auto entry = [this](const TDcBid& b, const QString& direction) {
+        return TMembers{{QStringLiteral("start"), JsonString(LocalToService(b.StartTime))},
+                        {QStringLiteral("end"), JsonString(LocalToService(b.EndTime))},
+                        {QStringLiteral("effect"), JsonObjectText({{QStringLiteral("value"), TwoDecimals(b.Effect)},
+                                                                   {QStringLiteral("unit"), JsonString("MW")},
+                                                                   {QStringLiteral("direction"), JsonString(direction)}})}};
+    };
+    auto pass = [&](const TDcBids& bids, const QString& key, int kind) {
+        for (const TDcBid& b : bids) {
+            TUnitPlanDoc& doc = plans.Get(b.UnitId, false);
+            if (b.Effect == 0) continue;
+            TMembers m = entry(b, b.Effect >= 0 ? QStringLiteral("Up") : QStringLiteral("Down"));
+            if (kind == 1)
+                m.emplace_back(QStringLiteral("priceLimitationIndex"),
+                               JsonObjectText({{QStringLiteral("index"), QByteArray::number(b.PriceIndex)}}));
+            if (kind == 2)
+                m.emplace_back(QStringLiteral("price"), JsonObjectText({{QStringLiteral("value"), TwoDecimals(b.Price)},
+                                                                         {QStringLiteral("currency"), JsonString("DKK")}}));
+            doc.Append(key, JsonObjectText(m));
+        }
+    };
+    pass(ASpotBids, QStringLiteral("spotBids"), 0);
+    pass(AHourLimBids, QStringLiteral("priceLimitationBids"), 1);
+    pass(ABlockBids, QStringLiteral("blockBids"), 2);
+    for (const QString& unit : plans.Order) SendUnitPlan("PUT", UnitPlanPath(unit, day), plans.Docs[unit].Text());
+}
+
+void TDcWs::SendReserveBids(TDateTime day, const TDcBids& bids, const QString&, const QString&)
+{
+    if (bids.empty()) return;
+    const TDateTime addressDay = DcDayOf(bids.front().StartTime);
+    TUnitPlans plans;
+    for (const TDcBid& b : bids) {
+        TUnitPlanDoc& doc = plans.Get(b.UnitId, true);
+        if (b.Effect == 0) continue;
+        TMembers effect{{QStringLiteral("value"), TwoDecimals(b.Effect)}, {QStringLiteral("unit"), JsonString("MW")}};
+        if (b.Direction == 0) effect.emplace_back(QStringLiteral("direction"), JsonString("Down"));
+        if (b.Direction == 1) effect.emplace_back(QStringLiteral("direction"), JsonString("Up"));
+        doc.Append(QStringLiteral("mFrrEnergyBids"),
+                   JsonObjectText({{QStringLiteral("start"), JsonString(LocalToService(b.StartTime))},
+                                   {QStringLiteral("end"), JsonString(LocalToService(b.EndTime))},
+                                   {QStringLiteral("effect"), JsonObjectText(effect)},
+                                   {QStringLiteral("price"),
+                                    JsonObjectText({{QStringLiteral("value"), TwoDecimals(b.Price)},
+                                                    {QStringLiteral("currency"), JsonString("DKK")}})}}));
+    }
+    for (const QString& unit : plans.Order) {
+        const QByteArray text = plans.Docs[unit].Text();
+        DeleteBidsSingleDay(day, unit, QStringLiteral("RegulationBid"));
+        SendUnitPlan("POST", UnitPlanPath(unit, addressDay), text);
+    }
+}
+
+void TDcWs::DeleteBidsSingleDay(TDateTime day, const QString& plantId, const QString& market)
+{
+    const QString key = FOldMarketTypeMapper.value(market);
+    if (key.isEmpty()) return;
+    static const QStringList deleteKeys = {
+        QStringLiteral("effectBids"),     QStringLiteral("spotBids"),          QStringLiteral("blockBids"),
+        QStringLiteral("priceLimitationBids"), QStringLiteral("mFrrEnergyBids"), QStringLiteral("aFrrEnergyBids"),
+        QStringLiteral("aFrrCapacityBids"), QStringLiteral("intradayBids"),   QStringLiteral("fcrBids"),
+        QStringLiteral("fcrDEarlyBids"),  QStringLiteral("fcrDLateBids"),      QStringLiteral("fcrNEarlyBids"),
+        QStringLiteral("fcrNLateBids"),   QStringLiteral("mFrrCapacityEarlyBids"), QStringLiteral("mFrrCapacityLateBids"),
+        QStringLiteral("ffrBids")};
+    TUnitPlanDoc doc;
+    for (const QString& k : deleteKeys) doc.Lists.emplace_back(k, std::nullopt);
+    const QString path = UnitPlanPath(plantId, day);
+    bool ok = false;
+    const QJsonDocument plan = ParseJson(Request("GET", path), ok);
+    if (ok && plan.isObject()) {
+        for (const QJsonValue& v : plan.object().value(key).toArray()) {
+            QJsonObject o = v.toObject();
+            if (o.value(QStringLiteral("activeState")).toString() != QLatin1String("Active")) continue;
+            o.remove(QStringLiteral("activeState"));
+            o.remove(QStringLiteral("state"));
+            doc.Append(key, QJsonDocument(o).toJson(QJsonDocument::Compact));
+        }
+    }
+    Request("DELETE", path, doc.Text());  // the service's answer to a delete is not examined
+}
+
+void TDcWs::DeleteBids(TDateTime lStartTime, TDateTime lEndTime, const QString& plantId, const QString& market)
+{
+    for (TDateTime d = DcDayOf(lStartTime); d < lEndTime; d += 1) DeleteBidsSingleDay(d, plantId, market);
+}
+
+void TDcWs::GetBidResultSingleDay(TDateTime day, const QString&, const QString& unitId, const QString& market,
+                                  TDcBidResults& results)
+{
+    const QString key = FOldMarketTypeMapper.value(market);
+    if (key.isEmpty()) return;
+    bool ok = false;
+    const QJsonDocument plan =
+        ParseJson(Request("GET", QStringLiteral("unitPlans/units/") + Enc(unitId) + QStringLiteral("/deliveryDates/") +
+                                     DayText(day)),
+                  ok);
+    if (!ok || !plan.isObject() || plan.object().isEmpty()) return;
+    for (const QJsonValue& v : plan.object().value(key).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("activeState")).toString() == QLatin1String("Inactive")) continue;
+        TDcBidResult r;
+        r.UnitId = unitId;
+        const QJsonObject effect = o.value(QStringLiteral("effect")).toObject();
+        bool okEffect = false;
+        r.Effect = DcJsonNumber(effect.value(QStringLiteral("value")), &okEffect);
+        // A down bid is negative whether the service writes its amount signed or not.
+        if (effect.value(QStringLiteral("direction")).toString() == QLatin1String("Down")) r.Effect = -std::fabs(r.Effect);
+        if (!okEffect || !ServiceToLocal(o.value(QStringLiteral("start")).toString(), r.StartTime) ||
+            !ServiceToLocal(o.value(QStringLiteral("end")).toString(), r.EndTime))
+            continue;  // no amount or no period: nothing to put into the series
+        const QJsonObject price = o.value(QStringLiteral("price")).toObject();
+        r.Price = DcJsonNumber(price.value(QStringLiteral("value")));
+        if (price.value(QStringLiteral("currency")).toString() == QLatin1String("EUR")) r.Price *= FEuroToDKK;
+        const QString state = o.value(QStringLiteral("state")).toString();
+        if (state == QLatin1String("Won") || state == QLatin1String("PartiallyWon"))
+            r.Status = TDcBidStatus::Won;
+        else if (state == QLatin1String("Lost"))
+            r.Status = TDcBidStatus::Lost;
+        else
+            r.Status = TDcBidStatus::Accepted;
+        results.push_back(r);
+    }
+}
+
+void TDcWs::GetBidResults(TDateTime lStartTime, TDateTime lEndTime, const QString& plantId, const QString& unitId,
+                          const QString& market, TDcBidResults& results)
+{
+    results.clear();
+    for (TDateTime d = DcDayOf(lStartTime); d < lEndTime; d += 1)
+        GetBidResultSingleDay(d, plantId, unitId, market, results);
+}
+
+int32_t FindPriceLimitationIndex(double price, const TDcPriceSteps& steps, bool up)
+{
+    if (steps.empty()) throw ERangeError();
+    if (price < steps.front().Price) return steps.front().Index;
+    if (price > steps.back().Price) return steps.back().Index;
+    for (size_t i = 1; i < steps.size(); ++i)
+        if (steps[i - 1].Price <= price && price <= steps[i].Price) return up ? steps[i].Index : steps[i - 1].Index;
+    return steps.front().Index;  // a single step: every price is at it
+}
+
+}  // namespace kx
