@@ -6,6 +6,7 @@
 #include "providers/files/DataProviderQorn.h"
 #include "providers/files/DataProviderTermisFile.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
+#include "providers/sql/DCSQLHandler.h"
 #include "providers/sql/MssqlStoredProcedure.h"
 
 namespace kx {
@@ -19,6 +20,7 @@ void RegisterProviderUnits()
     RegisterEnforFileProvider();
     RegisterDMIFileProvider();
     RegisterStoredProcedureProvider();
+    RegisterDatabaseProviders();
 }
 
 void FinalizeProviderUnits()
