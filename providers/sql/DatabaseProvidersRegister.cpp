@@ -1,4 +1,5 @@
 #include "providers/sql/DCSQLHandler.h"
+#include "providers/sql/SqlServerSeries.h"
 
 #include "trading/providers/DataProviderFileLineReader.h"
 
@@ -10,6 +11,16 @@ void RegisterDatabaseProviders()
     RegisterClass(TDataProviderDC::StaticClassInfo());
     EnsureProviderKind(QString(), QStringLiteral("TDataProviderDCForm"), &TDataProviderDC::StaticClassInfo(),
                        QStringLiteral("DC SQL Server"), true);
+    RegisterClass(TDataProviderQelStoreMsSql::StaticClassInfo());
+    EnsureProviderKind(QString(), QStringLiteral("TDataProviderQelStoreMsSqlForm"),
+                       &TDataProviderQelStoreMsSql::StaticClassInfo(), QStringLiteral("SQL Server store"), true);
+    RegisterClass(TDataProviderBrumoSro::StaticClassInfo());
+    EnsureProviderKind(QString(), QStringLiteral("TDataProviderBrumoSroForm"), &TDataProviderBrumoSro::StaticClassInfo(),
+                       QStringLiteral("SCADA history (Brumo, SQL Server)"), true);
+    RegisterClass(TDataProviderSroTarsel::StaticClassInfo());
+    EnsureProviderKind(QString(), QStringLiteral("TDataProviderSroTarselForm"),
+                       &TDataProviderSroTarsel::StaticClassInfo(), QStringLiteral("SCADA history (Tarsel, SQL Server)"),
+                       true);
 }
 
 }  // namespace kx

@@ -149,10 +149,11 @@ def read_param_value(r, name):
         kind = {0x7F: "<q", 0x38: "<i", 0x34: "<h", 0x3E: "<d", 0x3B: "<f"}.get(t)
         return name, t, (struct.unpack(kind, raw)[0] if kind else raw.hex())
     if t in (0x26, 0x68, 0x6D, 0x6E, 0x6F, 0x2A, 0x29, 0x28, 0x6A, 0x6C):
+        scale = 7
         if t in (0x26, 0x68, 0x6D, 0x6E, 0x6F):
             r.u8()
         elif t in (0x2A, 0x29):
-            r.u8()
+            scale = r.u8()
         elif t in (0x6A, 0x6C):
             r.take(3)
         n = r.u8()
@@ -163,6 +164,18 @@ def read_param_value(r, name):
             return name, t, int.from_bytes(raw, "little", signed=True)
         if t == 0x6D:
             return name, t, struct.unpack("<d" if n == 8 else "<f", raw)[0]
+        # date-times as "yyyy-mm-dd hh:mm:ss[.ffffff]" text
+        if t == 0x6F and n == 8:
+            days, ticks = struct.unpack("<iI", raw)
+            v = datetime.datetime(1900, 1, 1) + datetime.timedelta(days=days, milliseconds=round(ticks * 10 / 3))
+            return name, t, v.isoformat(" ")
+        if t in (0x2A, 0x28) and n >= 3:
+            days = int.from_bytes(raw[-3:], "little")
+            v = datetime.datetime(1, 1, 1) + datetime.timedelta(days=days)
+            if t == 0x2A and n > 3:
+                units = int.from_bytes(raw[:-3], "little")  # 10^-scale seconds
+                v += datetime.timedelta(microseconds=units * 10 ** 6 // 10 ** scale)
+            return name, t, v.isoformat(" ")
         return name, t, raw.hex()
     if t in (0xE7, 0xEF, 0xA7, 0xAF, 0xA5, 0xAD):
         maxlen = r.u16()
