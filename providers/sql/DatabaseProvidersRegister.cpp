@@ -1,4 +1,5 @@
 #include "providers/sql/DCSQLHandler.h"
+#include "providers/sql/MySqlProviders.h"
 #include "providers/sql/SqlServerSeries.h"
 
 #include "trading/providers/DataProviderFileLineReader.h"
@@ -21,6 +22,10 @@ void RegisterDatabaseProviders()
     EnsureProviderKind(QString(), QStringLiteral("TDataProviderSroTarselForm"),
                        &TDataProviderSroTarsel::StaticClassInfo(), QStringLiteral("SCADA history (Tarsel, SQL Server)"),
                        true);
+    RegisterClass(TDataProviderBaseMySql::StaticClassInfo());
+    RegisterClass(TDataProviderSroOvnik::StaticClassInfo());
+    EnsureProviderKind(QString(), QStringLiteral("TDataProviderSroOvnikForm"), &TDataProviderSroOvnik::StaticClassInfo(),
+                       QStringLiteral("SCADA history (Ovnik, MySQL)"), true);
 }
 
 }  // namespace kx
