@@ -136,7 +136,6 @@ TEST(DCProvider, ANewProviderItsItemsAndItsDeadline)
     // The settings and the ids come back from the stream; the password stays sealed.
     p.SetPlantName("Plant A");
     p.SetPass("Dc-Secret-5");
-    RegisterDatabaseProviders();
     TMemoryStream s;
     WriteObjectToStream(s, p);
     EXPECT_FALSE(QByteArray(static_cast<const char*>(s.Memory()), int(s.Size())).contains("Dc-Secret-5"));
