@@ -2,6 +2,7 @@
 
 #include "foundation/axsDialogs.h"
 #include "providers/sql/MssqlStoredProcedure.h"
+#include "providers/ui/DatabaseProviderForms.h"
 #include "providers/ui/StoreProviderForms.h"
 
 #include <QtCore/QEvent>
@@ -235,6 +236,7 @@ void RegisterProvidersUi()
     RegisterDataFormClass(QStringLiteral("TDataProviderMssqlStoredProcedureForm"),
                           [] { return new TDataProviderMssqlStoredProcedureForm(); });
     RegisterStoreProvidersUi();
+    RegisterDatabaseProvidersUi();
 }
 
 }  // namespace kx
