@@ -46,6 +46,7 @@ TSignalListGroup::TSignalListGroup(QWidget* parent) : QGroupBox(QStringLiteral("
     auto* vl = new QVBoxLayout(this);
     SearchBox1 = NewEdit(this, "SearchBox1");
     SearchBox1->setPlaceholderText(QStringLiteral("Search"));
+    SearchBox1->setAccessibleName(QStringLiteral("Search"));
     vl->addWidget(SearchBox1);
     cblVars = new QListWidget(this);
     cblVars->setObjectName(QStringLiteral("cblVars"));
@@ -129,6 +130,7 @@ TDataProviderQelStoreMsSqlForm::TDataProviderQelStoreMsSqlForm(QWidget* parent) 
     auto* row = new QHBoxLayout;
     teNewSeries = NewEdit(gbVars, "teNewSeries");
     teNewSeries->setPlaceholderText(QStringLiteral("New series name"));
+    teNewSeries->setAccessibleName(QStringLiteral("New series name"));
     btAddSeries = new QPushButton(QStringLiteral("Add series"), gbVars);
     btAddSeries->setObjectName(QStringLiteral("btAddSeries"));
     row->addWidget(teNewSeries, 1);
