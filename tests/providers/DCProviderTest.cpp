@@ -344,5 +344,25 @@ TEST_F(DCDb, ReserveAuctions)
     EXPECT_TRUE(v[6].toString().endsWith("CHP1;24;-4;0")) << v[6].toString().toStdString();
 }
 
+// Python's pytds, an outside client, gets the same status and date-times from the stand-in.
+TEST_F(DCDb, AnOutsideClientReadsTheStatusAndTheTimesToo)
+{
+    ASSERT_TRUE(server.Started());
+    QProcess py;
+    py.setProcessChannelMode(QProcess::MergedChannels);
+    py.start("/usr/bin/python3",
+             {"-c", QStringLiteral("import pytds\n"
+                                   "c = pytds.connect(server='127.0.0.1', port=%1, user='kx', password='pw', "
+                                   "autocommit=True)\n"
+                                   "cur = c.cursor()\n"
+                                   "o = cur.callproc('spInsertBlockBids', ('2024-05-01', "
+                                   "pytds.output(param_type='NVARCHAR(250)')))\n"
+                                   "cur.callproc('spGetSpotProductions', ('2024-05-01',))\n"
+                                   "print(o[1], cur.fetchall()[0][0].isoformat())\n")
+                        .arg(server.Port())});
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
+    EXPECT_EQ(QString::fromUtf8(py.readAll()).trimmed(), "SUCCES 2024-05-01T07:00:00");
+}
+
 }  // namespace dctest
 }  // namespace kx
