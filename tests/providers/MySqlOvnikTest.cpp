@@ -59,6 +59,11 @@ TEST_F(OvnikDb, SignalsAreTheColumnsButTimeStampAndID)
         << emsg.toStdString();
     EXPECT_EQ(p.AvailVars(), QStringList({"T1", "Flow `x`"}));
     EXPECT_EQ(p.TestConnect("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", ""), "");
+    // The driver finds its client library itself: an existing folder is kept as a
+    // setting but the process's search path stays as it was.
+    const QByteArray path = qgetenv("PATH");
+    EXPECT_EQ(p.TestConnect("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", QDir::tempPath()), "");
+    EXPECT_EQ(qgetenv("PATH"), path);
 
     // A wrong password: the server's refusal, never the password.
     const QString answer = p.TestConnect("127.0.0.1", Port(), "plant", "kx", "Wrong-Maria-7", "");
