@@ -6,6 +6,8 @@
 
 namespace kx {
 
+// The kinds' names become the new items' names, so they hold only what a data name may
+// (letters, digits, blanks, "." and "_").
 void RegisterDatabaseProviders()
 {
     RegisterClass(TDataProviderBaseMsSql::StaticClassInfo());
@@ -17,15 +19,15 @@ void RegisterDatabaseProviders()
                        &TDataProviderQelStoreMsSql::StaticClassInfo(), QStringLiteral("SQL Server store"), true);
     RegisterClass(TDataProviderBrumoSro::StaticClassInfo());
     EnsureProviderKind(QString(), QStringLiteral("TDataProviderBrumoSroForm"), &TDataProviderBrumoSro::StaticClassInfo(),
-                       QStringLiteral("SCADA history (Brumo, SQL Server)"), true);
+                       QStringLiteral("SCADA history Brumo SQL Server"), true);
     RegisterClass(TDataProviderSroTarsel::StaticClassInfo());
     EnsureProviderKind(QString(), QStringLiteral("TDataProviderSroTarselForm"),
-                       &TDataProviderSroTarsel::StaticClassInfo(), QStringLiteral("SCADA history (Tarsel, SQL Server)"),
+                       &TDataProviderSroTarsel::StaticClassInfo(), QStringLiteral("SCADA history Tarsel SQL Server"),
                        true);
     RegisterClass(TDataProviderBaseMySql::StaticClassInfo());
     RegisterClass(TDataProviderSroOvnik::StaticClassInfo());
     EnsureProviderKind(QString(), QStringLiteral("TDataProviderSroOvnikForm"), &TDataProviderSroOvnik::StaticClassInfo(),
-                       QStringLiteral("SCADA history (Ovnik, MySQL)"), true);
+                       QStringLiteral("SCADA history Ovnik MySQL"), true);
 }
 
 }  // namespace kx

@@ -192,8 +192,8 @@ TDataProviderSroSqlForm::TDataProviderSroSqlForm(bool Tarsel, QWidget* parent)
     setObjectName(Tarsel ? QStringLiteral("DataProviderSroTarselForm") : QStringLiteral("DataProviderBrumoSroForm"));
     DefFormClassName = FormClassName();
     DefDataClassName = Tarsel ? QStringLiteral("TDataProviderSroTarsel") : QStringLiteral("TDataProviderBrumoSro");
-    DefName = Tarsel ? QStringLiteral(" SCADA history (Tarsel, SQL Server)")
-                     : QStringLiteral(" SCADA history (Brumo, SQL Server)");
+    DefName = Tarsel ? QStringLiteral(" SCADA history Tarsel SQL Server")
+                     : QStringLiteral(" SCADA history Brumo SQL Server");
     if (Tarsel) {
         cxConvertToLocalTime = NewConvertBox(gboxBase);
         SqlBody()->addWidget(cxConvertToLocalTime);
@@ -320,7 +320,7 @@ TDataProviderSroOvnikForm::TDataProviderSroOvnikForm(QWidget* parent) : TDataPro
     setObjectName(QStringLiteral("DataProviderSroOvnikForm"));
     DefFormClassName = QStringLiteral("TDataProviderSroOvnikForm");
     DefDataClassName = QStringLiteral("TDataProviderSroOvnik");
-    DefName = QStringLiteral(" SCADA history (Ovnik, MySQL)");
+    DefName = QStringLiteral(" SCADA history Ovnik MySQL");
     cxConvertToLocalTime = NewConvertBox(gboxBase);
     SqlBody()->addWidget(cxConvertToLocalTime);
     gbVars = new TSignalListGroup(gboxBase);

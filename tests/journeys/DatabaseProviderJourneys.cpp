@@ -129,26 +129,29 @@ KX_JOURNEY(TheScadaReadersOnSqlServerListTheirSignals)
                                  Rows("Distinct ENAME", "ENAME", {"P1 pressure", "P2 pressure"})});
     if (!server.Started()) P.Fail(QStringLiteral("the TDS stand-in did not start"));
     BeginNewProject(P);
-    AddProvider(P, QStringLiteral("SCADA history (Brumo, SQL Server)"));
+    AddProvider(P, QStringLiteral("SCADA history Brumo SQL Server"));
     TypeSqlServer(P, server, QStringLiteral("sro"));
     P.Click(QStringLiteral("Update from database"));
     P.WaitToSee(QStringLiteral("Supply temperature"));
     P.TypeInto(QStringLiteral("Search"), QStringLiteral("supply"));
     if (P.Sees(QStringLiteral("Flow"))) P.Fail(QStringLiteral("the search left \"Flow\" listed"));
-    TickAndKeep(P, QStringLiteral("SCADA history (Brumo, SQL Server)"), QStringLiteral("Supply temperature"),
+    TickAndKeep(P, QStringLiteral("SCADA history Brumo SQL Server"), QStringLiteral("Supply temperature"),
                 QStringLiteral("scada-brumo"));
 
-    AddProvider(P, QStringLiteral("SCADA history (Tarsel, SQL Server)"), false);
+    AddProvider(P, QStringLiteral("SCADA history Tarsel SQL Server"), false);
     TypeSqlServer(P, server, QStringLiteral("log"));
     P.Click(QStringLiteral("Convert to local time"));
     P.Click(QStringLiteral("Update from database"));
     P.WaitToSee(QStringLiteral("P2 pressure"));
-    TickAndKeep(P, QStringLiteral("SCADA history (Tarsel, SQL Server)"), QStringLiteral("P2 pressure"),
+    TickAndKeep(P, QStringLiteral("SCADA history Tarsel SQL Server"), QStringLiteral("P2 pressure"),
                 QStringLiteral("scada-tarsel"));
-    P.DoubleClickRow(QStringLiteral("New SCADA history (Tarsel, SQL Server)"));
+    P.DoubleClickRow(QStringLiteral("New SCADA history Tarsel SQL Server"));
     P.WaitToSee(QStringLiteral("Database setup"));
     if (!P.IsTicked(QStringLiteral("Convert to local time"))) P.Fail(QStringLiteral("the conversion was not kept"));
     P.Click(QStringLiteral("Cancel"));
+    // The new providers' names are valid data names: nothing is flagged.
+    P.Settle();
+    if (P.Sees(QStringLiteral("Errors"))) P.Fail(QStringLiteral("the new providers are listed as errors"));
     EndProgram(P);
 }
 
@@ -162,7 +165,7 @@ KX_JOURNEY(TheTownPlantsMySqlHistoryListsItsSignals)
                                "GRANT SELECT ON *.* TO 'plant'@'127.0.0.1';")))
         P.Fail(QStringLiteral("the history table was not made"));
     BeginNewProject(P);
-    AddProvider(P, QStringLiteral("SCADA history (Ovnik, MySQL)"));
+    AddProvider(P, QStringLiteral("SCADA history Ovnik MySQL"));
     if (P.FieldText(QStringLiteral("Port:")) != QStringLiteral("3306")) P.Fail(QStringLiteral("no port offered"));
     P.TypeInto(QStringLiteral("Hostname / IP:"), QStringLiteral("127.0.0.1"));
     P.TypeInto(QStringLiteral("Port:"), QString::number(db.Port()));
@@ -176,13 +179,13 @@ KX_JOURNEY(TheTownPlantsMySqlHistoryListsItsSignals)
         P.Fail(QStringLiteral("the error reads: %1").arg(shown));
     P.Screenshot(QStringLiteral("mysql-wrong-password"));
     P.Click(QStringLiteral("OK"));
-    P.WaitForWindow(QStringLiteral("New SCADA history (Ovnik, MySQL)"));
+    P.WaitForWindow(QStringLiteral("New SCADA history Ovnik MySQL"));
     P.TypeInto(QStringLiteral("Password:"), QStringLiteral("Maria-Journey-2"));
-    TestSucceeds(P, QStringLiteral("SCADA history (Ovnik, MySQL)"));
+    TestSucceeds(P, QStringLiteral("SCADA history Ovnik MySQL"));
     P.Click(QStringLiteral("Update from database"));
     P.WaitToSee(QStringLiteral("Stack temp"));
     if (P.Sees(QStringLiteral("TimeStamp"))) P.Fail(QStringLiteral("the time column is listed as a signal"));
-    TickAndKeep(P, QStringLiteral("SCADA history (Ovnik, MySQL)"), QStringLiteral("Stack temp"),
+    TickAndKeep(P, QStringLiteral("SCADA history Ovnik MySQL"), QStringLiteral("Stack temp"),
                 QStringLiteral("scada-ovnik"));
     EndProgram(P);
 }

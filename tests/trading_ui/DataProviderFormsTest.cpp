@@ -145,8 +145,8 @@ TEST_F(ProviderForms, GroupWindowVariablesAndAddMenu)
     EXPECT_EQ(adds, QStringList({"Text file reader", "SQLite store", "Folder store", "Partner file exchange",
                                   "Network simulation result file", "Forecast vendor files", "Weather file",
                                   "MSSQL Stored Procedure database reader", "DC SQL Server", "SQL Server store",
-                                  "SCADA history (Brumo, SQL Server)", "SCADA history (Tarsel, SQL Server)",
-                                  "SCADA history (Ovnik, MySQL)"}));
+                                  "SCADA history Brumo SQL Server", "SCADA history Tarsel SQL Server",
+                                  "SCADA history Ovnik MySQL"}));
     g->SetUpMenuLocal();
     EXPECT_FALSE(g->MenuItem("AddItem")->isVisible());
 
