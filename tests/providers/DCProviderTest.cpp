@@ -136,6 +136,11 @@ TEST(DCProvider, ANewProviderItsItemsAndItsDeadline)
     // The settings and the ids come back from the stream; the password stays sealed.
     p.SetPlantName("Plant A");
     p.SetPass("Dc-Secret-5");
+    TDataProviderDC q;
+    q.Assign(p);  // only what the class declares
+    EXPECT_EQ(q.PlantName(), "Plant A");
+    EXPECT_EQ(q.PrimaryUID(), p.PrimaryUID());
+    EXPECT_TRUE(q.Pass().isEmpty());
     TMemoryStream s;
     WriteObjectToStream(s, p);
     EXPECT_FALSE(QByteArray(static_cast<const char*>(s.Memory()), int(s.Size())).contains("Dc-Secret-5"));

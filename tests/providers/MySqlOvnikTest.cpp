@@ -75,6 +75,18 @@ TEST_F(OvnikDb, SignalsAreTheColumnsButTimeStampAndID)
     EXPECT_FALSE(emsg.contains("Wrong-Maria-7"));
 }
 
+TEST_F(OvnikDb, OnlyTheExactNamesTimeStampAndIDAreLeftOut)
+{
+    // MySQL's column names ignore case, so the other spelling is made by renaming.
+    ASSERT_TRUE(server->Sql("ALTER TABLE Ovnik_Ostevad.Historik RENAME COLUMN `TimeStamp` TO `timestamp`;"));
+    TDataProviderSroOvnik p;
+    QString emsg;
+    const bool ok = p.GetList("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", emsg);
+    ASSERT_TRUE(server->Sql("ALTER TABLE Ovnik_Ostevad.Historik RENAME COLUMN `timestamp` TO `TimeStamp`;"));
+    ASSERT_TRUE(ok) << emsg.toStdString();
+    EXPECT_EQ(p.AvailVars(), QStringList({"timestamp", "T1", "Flow `x`"}));
+}
+
 TEST_F(OvnikDb, ValuesFromTheStartDateToTheEndDateWithAndWithoutConversion)
 {
     TDataProviderSroOvnik p;

@@ -210,6 +210,11 @@ TEST(ScadaDb, TarselConvertsUtcTimesWhenAsked)
     QString emsg;
     ASSERT_TRUE(p.GetList(server.Server(), "log", "kx", "pw", emsg));
     EXPECT_EQ(p.AvailVars(), QStringList({"P1", "P2"}));
+    p.SetConvertToLocalTime(true);
+    TDataProviderSroTarsel q;
+    q.Assign(p);
+    EXPECT_EQ(q.AvailVars(), p.AvailVars());
+    EXPECT_FALSE(q.ConvertToLocalTime());  // not copied
     TTZI cet;  // UTC+1 in winter
     cet.Bias = -60;
     cet.DaylightBias = -60;
