@@ -6,6 +6,7 @@
 #include "providers/files/DataProviderQorn.h"
 #include "providers/files/DataProviderTermisFile.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
+#include "providers/sql/DCSQLHandler.h"
 #include "providers/sql/MssqlStoredProcedure.h"
 #include "providers/web/DataProviderQelDkPrices.h"
 #include "providers/web/DataProviderQelPlantData.h"
@@ -25,6 +26,7 @@ void RegisterProviderUnits()
     RegisterQelDkPricesProvider();
     RegisterQelPlantDataProvider();
     RegisterDcWebProvider();
+    RegisterDatabaseProviders();
 }
 
 void FinalizeProviderUnits()

@@ -63,6 +63,9 @@ packages=(
   # the local store providers: Qt Sql's SQLite driver, checked by sqlite3; their FTP
   # exchange against pyftpdlib (its TLS through pyOpenSSL)
   libqt6sql6-sqlite sqlite3 python3-pyftpdlib python3-openssl
+  # the town plant's SCADA history on MySQL: Qt Sql's MySQL driver against a real MariaDB
+  # server that each test starts in a temporary data folder (never the system service)
+  mariadb-server libqt6sql6-mysql
 )
 
 missing=()

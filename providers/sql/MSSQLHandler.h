@@ -66,6 +66,8 @@ public:
 protected:
     // The message of a database error, never carrying the password.
     QString ScrubbedMessage(const QString& text) const;
+    // The open connection, for the handlers' transactions.
+    QSqlDatabase& Connection() { return *FConnection; }
 
     QString FDBHost;
     QString FDBName;

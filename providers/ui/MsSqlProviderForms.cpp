@@ -3,6 +3,7 @@
 #include "foundation/axsDialogs.h"
 #include "providers/sql/MssqlStoredProcedure.h"
 #include "providers/ui/DcWsProviderForm.h"
+#include "providers/ui/DatabaseProviderForms.h"
 #include "providers/ui/StoreProviderForms.h"
 #include "providers/ui/WebProviderForms.h"
 
@@ -239,6 +240,7 @@ void RegisterProvidersUi()
     RegisterStoreProvidersUi();
     RegisterWebProvidersUi();
     RegisterDcWsProviderUi();
+    RegisterDatabaseProvidersUi();
 }
 
 }  // namespace kx

@@ -9,12 +9,14 @@ line, into the record file.
   tds_standin.py --canned FILE --record FILE --user U --password P
 
 Prints "PORT <n>" once it listens. The canned file: {"results": [{"match": text,
-"columns": [[name, "nvarchar"|"bigint"|"float"], ...], "rows": [[...], ...]} or
-{"match": text, "error": text}, ...]}, either with "delay": seconds to wait first; the first entry whose match text occurs (case
-folded) in the batch or the called procedure's statement answers it, none: an empty
-answer.
+"columns": [[name, "nvarchar"|"bigint"|"float"|"datetime"], ...], "rows": [[...], ...]} or
+{"match": text, "error": text}, ...]}, either with "delay": seconds to wait first, "when":
+a text that must also occur in the call's parameters (as JSON), and "output": the text
+given back in every output parameter of a procedure call (a datetime value is the text
+"yyyy-mm-dd hh:mm:ss"); the first entry whose match text occurs (case folded) in the
+batch or the called procedure's statement answers it, none: an empty answer.
 """
-import argparse, json, socketserver, struct, sys, threading, time
+import argparse, datetime, json, socketserver, struct, sys, threading, time
 
 ARGS = None
 LOCK = threading.Lock()
@@ -51,6 +53,8 @@ def result_set(columns, rows, token):
             out += bytes([0x26, 8])
         elif kind == "float":
             out += bytes([0x6D, 8])
+        elif kind == "datetime":
+            out += bytes([0x6F, 8])
         else:
             out += bytes([0xE7]) + struct.pack("<H", 8000) + bytes([0x09, 0x04, 0xD0, 0x00, 0x34])
         out += bvarchar(name)
@@ -58,7 +62,12 @@ def result_set(columns, rows, token):
         out.append(0xD1)
         for (name, kind), v in zip(columns, row):
             if v is None:
-                out += b"\x00" if kind in ("bigint", "float") else b"\xff\xff"
+                out += b"\x00" if kind in ("bigint", "float", "datetime") else b"\xff\xff"
+            elif kind == "datetime":
+                t = datetime.datetime.strptime(v, "%Y-%m-%d %H:%M:%S")
+                days = (t - datetime.datetime(1900, 1, 1)).days
+                secs = t.hour * 3600 + t.minute * 60 + t.second
+                out += b"\x08" + struct.pack("<iI", days, secs * 300)
             elif kind == "bigint":
                 out += b"\x08" + struct.pack("<q", int(v))
             elif kind == "float":
@@ -69,11 +78,22 @@ def result_set(columns, rows, token):
     return bytes(out) + done(token, 0x11, len(rows))
 
 
-def answer(text, token=0xFD):
-    """Tokens answering a statement (batch text or the called procedure's statement)."""
+def entry_for(text, params=None):
     low = text.lower()
     for entry in CANNED.get("results", []):
-        if entry["match"].lower() in low:
+        if entry["match"].lower() not in low:
+            continue
+        if "when" in entry and entry["when"].lower() not in json.dumps(params or []).lower():
+            continue
+        return entry
+    return None
+
+
+def answer(text, token=0xFD, params=None):
+    """Tokens answering a statement (batch text or the called procedure's statement)."""
+    entry = entry_for(text, params)
+    if entry is not None:
+        if "columns" in entry or "error" in entry:
             time.sleep(entry.get("delay", 0))  # a slow server
             if "error" in entry:
                 return error_token(50000, entry["error"]), True
@@ -110,8 +130,18 @@ class Reader:
 
 
 def read_param(r):
+    name, t, v, _ = read_param_status(r)
+    return name, t, v
+
+
+def read_param_status(r):
     name = r.take(r.u8() * 2).decode("utf-16-le")
-    r.u8()  # status flags
+    status = r.u8()  # 0x01: an output parameter
+    n, t, v = read_param_value(r, name)
+    return n, t, v, status
+
+
+def read_param_value(r, name):
     t = r.u8()
     fixed = {0x30: 1, 0x32: 1, 0x34: 2, 0x38: 4, 0x7F: 8, 0x3B: 4, 0x3E: 8, 0x3D: 8, 0x1F: 0}
     if t in fixed:
@@ -119,10 +149,11 @@ def read_param(r):
         kind = {0x7F: "<q", 0x38: "<i", 0x34: "<h", 0x3E: "<d", 0x3B: "<f"}.get(t)
         return name, t, (struct.unpack(kind, raw)[0] if kind else raw.hex())
     if t in (0x26, 0x68, 0x6D, 0x6E, 0x6F, 0x2A, 0x29, 0x28, 0x6A, 0x6C):
+        scale = 7
         if t in (0x26, 0x68, 0x6D, 0x6E, 0x6F):
             r.u8()
         elif t in (0x2A, 0x29):
-            r.u8()
+            scale = r.u8()
         elif t in (0x6A, 0x6C):
             r.take(3)
         n = r.u8()
@@ -133,6 +164,18 @@ def read_param(r):
             return name, t, int.from_bytes(raw, "little", signed=True)
         if t == 0x6D:
             return name, t, struct.unpack("<d" if n == 8 else "<f", raw)[0]
+        # date-times as "yyyy-mm-dd hh:mm:ss[.ffffff]" text
+        if t == 0x6F and n == 8:
+            days, ticks = struct.unpack("<iI", raw)
+            v = datetime.datetime(1900, 1, 1) + datetime.timedelta(days=days, milliseconds=round(ticks * 10 / 3))
+            return name, t, v.isoformat(" ")
+        if t in (0x2A, 0x28) and n >= 3:
+            days = int.from_bytes(raw[-3:], "little")
+            v = datetime.datetime(1, 1, 1) + datetime.timedelta(days=days)
+            if t == 0x2A and n > 3:
+                units = int.from_bytes(raw[:-3], "little")  # 10^-scale seconds
+                v += datetime.timedelta(microseconds=units * 10 ** 6 // 10 ** scale)
+            return name, t, v.isoformat(" ")
         return name, t, raw.hex()
     if t in (0xE7, 0xEF, 0xA7, 0xAF, 0xA5, 0xAD):
         maxlen = r.u16()
@@ -230,7 +273,11 @@ class Handler(socketserver.BaseRequestHandler):
         elif kind == 0x03:
             self.rpc(data)
         elif kind == 0x0E:  # transaction manager: say yes
-            record({"kind": "transaction"})
+            r = Reader(data)
+            r.take(headers_length(data))
+            request = r.u16() if len(data) - r.p >= 2 else None
+            # 5 begin, 7 commit, 8 rollback
+            record({"kind": "transaction", "request": request})
             self.send(done())
         elif kind == 0x06:
             self.send(done(status=0x20))
@@ -265,9 +312,12 @@ class Handler(socketserver.BaseRequestHandler):
         n = r.u16()
         name = ("#%d" % r.u16()) if n == 0xFFFF else r.take(n * 2).decode("utf-16-le")
         r.u16()
-        params = []
+        params, outputs = [], []
         while r.p < len(r.d):
-            params.append(read_param(r))
+            pname, ptype, pvalue, pstatus = read_param_status(r)
+            params.append((pname, ptype, pvalue))
+            if pstatus & 0x01:
+                outputs.append((len(params) - 1, pname))
         values = [{"name": p[0], "type": p[1], "value": p[2]} for p in params]
         # sp_executesql (10) and sp_prepexec (13) carry the statement as a parameter.
         stmt = "[%s]" % name  # a procedure called by name matches as its quoted identifier
@@ -276,8 +326,15 @@ class Handler(socketserver.BaseRequestHandler):
         elif name == "#13" and len(params) > 2:
             stmt = params[2][2] or ""
         record({"kind": "rpc", "name": name, "statement": stmt, "params": values})
-        tokens, failed = answer(stmt, 0xFF) if name not in ("#15",) else (b"", False)
+        tokens, failed = answer(stmt, 0xFF, values) if name not in ("#15",) else (b"", False)
         out = tokens
+        entry = entry_for(stmt, values)
+        if name not in ("#10", "#13", "#15") and outputs and entry is not None and "output" in entry:
+            for ordinal, pname in outputs:
+                text = entry["output"].encode("utf-16-le")
+                out += (bytes([0xAC]) + struct.pack("<H", ordinal) + bvarchar(pname) + bytes([1])
+                        + struct.pack("<IH", 0, 0) + bytes([0xE7]) + struct.pack("<H", 500)
+                        + bytes([0x09, 0x04, 0xD0, 0x00, 0x34]) + struct.pack("<H", len(text)) + text)
         if name == "#13":  # hand back the handle of the prepared statement
             out += (bytes([0xAC]) + struct.pack("<H", 0) + bvarchar(params[0][0]) + bytes([1])
                     + struct.pack("<IH", 0, 0) + bytes([0x26, 4, 4]) + struct.pack("<i", 1))

@@ -146,7 +146,10 @@ TEST_F(ProviderForms, GroupWindowVariablesAndAddMenu)
     for (QAction* a : g->AddMenu->menu()->actions()) adds << a->text();
     EXPECT_EQ(adds, QStringList({"Text file reader", "SQLite store", "Folder store", "Partner file exchange",
                                   "Network simulation result file", "Forecast vendor files", "Weather file",
-                                  "MSSQL Stored Procedure database reader", "Price service", "Plant-data service", "DC web service"}));
+                                  "MSSQL Stored Procedure database reader", "Price service", "Plant-data service", "DC web service",
+                                  "DC SQL Server", "SQL Server store",
+                                  "SCADA history Brumo SQL Server", "SCADA history Tarsel SQL Server",
+                                  "SCADA history Ovnik MySQL"}));
     g->SetUpMenuLocal();
     EXPECT_FALSE(g->MenuItem("AddItem")->isVisible());
 

@@ -1,0 +1,390 @@
+#include "providers/sql/SqlServerSeries.h"
+
+#include "providers/sql/SqlHelpers.h"
+
+#include <QtSql/QSqlRecord>
+
+namespace kx {
+
+namespace sqlseries {
+
+QVariant DateParam(TDateTime t) { return QVariant(DateTimeToQDateTime(t)); }
+
+TDateTime DateOfValue(const QVariant& v) { return QDateTimeToDateTime(v.toDateTime()); }
+
+int ColumnOf(const QSqlRecord& r, const char* name)
+{
+    for (int i = 0; i < r.count(); ++i)
+        if (r.fieldName(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
+    throw EMSSQLError(QStringLiteral("The result has no column %1").arg(QLatin1String(name)));
+}
+
+void Prepare(QSqlQuery& q, const QString& sql)
+{
+    if (!q.prepare(sql)) SqlFail(q);
+}
+
+void Exec(QSqlQuery& q)
+{
+    if (!q.exec()) SqlFail(q);
+}
+
+}  // namespace sqlseries
+
+using namespace sqlseries;
+
+// ---- the store of series --------------------------------------------------------------------
+
+TQelStoreSQLHandler::TQelStoreSQLHandler(const QString& Host, const QString& Name, const QString& User,
+                                         const QString& Pass, const TTZI& iLocalTZI)
+    : TMSSQLHandler(Host, Name, User, Pass, iLocalTZI)
+{
+    Connect();
+}
+
+void TQelStoreSQLHandler::AddId(const QString& Id)
+{
+    QSqlQuery q = NewQuery();
+    Prepare(q, QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND "
+                              "TABLE_TYPE = 'BASE TABLE'"));
+    q.addBindValue(Id);
+    Exec(q);
+    const bool found = q.isSelect() && q.next();
+    q.finish();
+    if (found) return;
+    QSqlQuery c = NewQuery();
+    // The item's name is the table's, as one bracketed identifier whatever it holds.
+    if (!c.exec(QStringLiteral("CREATE TABLE %1 ([TimeStamp] DATETIME NOT NULL PRIMARY KEY, [Value] FLOAT NOT NULL)")
+                    .arg(QuoteIdentifier(Id))))
+        SqlFail(c);
+}
+
+void TQelStoreSQLHandler::GetIds(QStringList& Ids)
+{
+    Ids.clear();
+    QSqlQuery q = NewQuery();
+    if (!q.exec(QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE='BASE TABLE'")))
+        SqlFail(q);
+    if (!q.isSelect()) return;
+    const int c = ColumnOf(q.record(), "TABLE_NAME");
+    while (q.next()) Ids << q.value(c).toString();
+}
+
+void TQelStoreSQLHandler::GetValuesFromId(const QString& Id, TDateTime DTStart, TDateTime DTEnd, TTimeValue& oTV)
+{
+    oTV.Clear();
+    AddId(Id);
+    QSqlQuery q = NewQuery();
+    Prepare(q, QStringLiteral("SELECT [TimeStamp], [Value] FROM %1 WHERE [TimeStamp] > ? AND [TimeStamp] <= ? "
+                              "ORDER BY [TimeStamp]")
+                   .arg(QuoteIdentifier(Id)));
+    q.addBindValue(DateParam(DTStart));
+    q.addBindValue(DateParam(DTEnd));
+    Exec(q);
+    if (!q.isSelect()) return;
+    const QSqlRecord r = q.record();
+    const int cT = ColumnOf(r, "TimeStamp"), cV = ColumnOf(r, "Value");
+    while (q.next()) oTV.InsertTimeValue(DateOfValue(q.value(cT)), q.value(cV).toDouble());
+}
+
+void TQelStoreSQLHandler::SetValuesForId(const QString& Id, TDateTime DTStart, TDateTime DTEnd, const TTimeValue& iTV)
+{
+    AddId(Id);
+    QSqlDatabase& db = Connection();
+    auto fail = [&db](const QString& what) {
+        QString msg = db.lastError().databaseText().trimmed();
+        if (msg.isEmpty()) msg = db.lastError().text().trimmed();
+        throw EMSSQLError(msg.isEmpty() ? what : msg);
+    };
+    if (!db.transaction()) fail(QStringLiteral("The store could not begin a transaction"));
+    try {
+        const QString table = QuoteIdentifier(Id);
+        QSqlQuery del = NewQuery();
+        Prepare(del, QStringLiteral("DELETE FROM %1 WHERE [TimeStamp] >= ? AND [TimeStamp] <= ?").arg(table));
+        del.addBindValue(DateParam(DTStart));
+        del.addBindValue(DateParam(DTEnd));
+        Exec(del);
+        del.finish();
+        QSqlQuery ins = NewQuery();
+        Prepare(ins, QStringLiteral("INSERT INTO %1 ([TimeStamp], [Value]) VALUES (?, ?)").arg(table));
+        int rows = 0;
+        const int64_t from = DateTimeToMilliseconds(DTStart), to = DateTimeToMilliseconds(DTEnd);
+        for (int32_t i = 0; i < iTV.Count(); ++i) {
+            const TTimeValueRec p = iTV.At(i);
+            const int64_t t = DateTimeToMilliseconds(p.Time);
+            if (t < from || t > to) continue;
+            ins.bindValue(0, DateParam(p.Time));
+            ins.bindValue(1, p.Value);
+            Exec(ins);
+            // The driver holds one statement open per connection: each is finished.
+            ins.finish();
+            if (++rows % RowsPerCommit == 0) {
+                if (!db.commit()) fail(QStringLiteral("The store could not commit"));
+                if (!db.transaction()) fail(QStringLiteral("The store could not begin a transaction"));
+            }
+        }
+        if (!db.commit()) fail(QStringLiteral("The store could not commit"));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+KX_DEFINE_PERSISTENT_CLASS(TDataProviderQelStoreMsSql, TDataProviderBaseMsSql)
+
+void TDataProviderQelStoreMsSql::DeclareProperties(TPropertyDecl<TDataProviderQelStoreMsSql>&) {}
+
+TDataProviderQelStoreMsSql::TDataProviderQelStoreMsSql() = default;
+
+void TDataProviderQelStoreMsSql::AssignTo(TPersistent& Dest) const
+{
+    if (dynamic_cast<TDataProviderQelStoreMsSql*>(&Dest)) return;  // it declares no settings of its own
+    TDataProviderBaseMsSql::AssignTo(Dest);
+}
+
+bool TDataProviderQelStoreMsSql::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+{
+    Emsg.clear();
+    try {
+        TQelStoreSQLHandler h(URL(), Database(), User(), Pass(), ProjectTimeZone());
+        for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
+            TDataProviderItem& item = ProviderItems().GetItems(i);
+            h.GetValuesFromId(item.Name(), lStartTime, lEndTime, item.TS());
+        }
+    } catch (const std::exception& e) {
+        Emsg = SqlMessageOf(e);
+    }
+    return Emsg.isEmpty();
+}
+
+bool TDataProviderQelStoreMsSql::WriteDeliverData(uint32_t lDeliverUID, TDateTime lStartTime, TDateTime lEndTime,
+                                                  const TTimeValue& tv, QString& Emsg)
+{
+    Emsg.clear();
+    const TDataProviderItem* item = ProviderItems().GetItem(lDeliverUID);
+    if (!item) {
+        Emsg = QStringLiteral("The store has no series with the id %1").arg(lDeliverUID);
+        return false;
+    }
+    try {
+        TQelStoreSQLHandler h(URL(), Database(), User(), Pass(), ProjectTimeZone());
+        // A failing write is reported: the caller must not take a partly written period
+        // for a delivered one.
+        h.SetValuesForId(item->Name(), lStartTime, lEndTime, tv);
+    } catch (const std::exception& e) {
+        Emsg = SqlMessageOf(e);
+    }
+    return Emsg.isEmpty();
+}
+
+bool TDataProviderQelStoreMsSql::GetList(const QString& Host, const QString& Name, const QString& User,
+                                         const QString& Pass, QStringList& Ids, QString& Emsg)
+{
+    Emsg.clear();
+    try {
+        TQelStoreSQLHandler h(Host, Name, User, Pass, ProjectTimeZone());
+        h.GetIds(Ids);
+        return true;
+    } catch (const std::exception& e) {
+        Emsg = SqlMessageOf(e);
+        return false;
+    }
+}
+
+// ---- the SCADA history readers --------------------------------------------------------------
+
+TSROSQLHandler::TSROSQLHandler(const QString& Host, const QString& Name, const QString& User, const QString& Pass,
+                               const TTZI& iLocalTZI)
+    : TMSSQLHandler(Host, Name, User, Pass, iLocalTZI)
+{
+    Connect();
+}
+
+namespace sqlseries {
+
+void NamesFrom(TMSSQLHandler& h, const QString& sql, const char* column, QStringList* Names)
+{
+    if (!Names) return;
+    Names->clear();
+    QSqlQuery q = h.NewQuery();
+    if (!q.exec(sql)) SqlFail(q);
+    if (!q.isSelect()) return;
+    const int c = ColumnOf(q.record(), column);
+    while (q.next()) *Names << q.value(c).toString();
+}
+
+}  // namespace sqlseries
+
+void TSROSQLHandler::GetAccessNames(QStringList* Names)
+{
+    NamesFrom(*this, QStringLiteral("SELECT DISTINCT HistoryLogSource FROM RB_HistoryConfig WHERE HistoryActive=1"),
+              "HistoryLogSource", Names);
+}
+
+void TSROSQLHandler::GetValuesFromAccessName(const QString& AccessName, TDateTime DTStart, TDateTime DTEnd,
+                                             TTimeValue& oTV)
+{
+    oTV.Clear();
+    {
+        // The current value counts when it was updated within the period.
+        QSqlQuery q = NewQuery();
+        Prepare(q, QStringLiteral("SELECT [VALUE], [Updated] FROM ObjectViewWithName WHERE [Name] = ?"));
+        q.addBindValue(AccessName);
+        Exec(q);
+        if (q.isSelect()) {
+            const QSqlRecord r = q.record();
+            const int cV = ColumnOf(r, "VALUE"), cU = ColumnOf(r, "Updated");
+            const int64_t from = DateTimeToMilliseconds(DTStart), to = DateTimeToMilliseconds(DTEnd);
+            while (q.next()) {
+                const TDateTime t = DateOfValue(q.value(cU));
+                const int64_t ms = DateTimeToMilliseconds(t);
+                if (ms >= from && ms <= to) oTV.InsertTimeValue(t, q.value(cV).toDouble());
+            }
+        }
+    }
+    // The history is bounded by the two calendar dates.
+    QSqlQuery q = NewQuery();
+    Prepare(q, QStringLiteral("SELECT [Value], [LocalTime] FROM HistoryViewWithName WHERE HistoryLogSource = ? AND "
+                              "[LocalTime] >= ? AND [LocalTime] <= ?"));
+    q.addBindValue(AccessName);
+    q.addBindValue(DateParam(DateOf(DTStart)));
+    q.addBindValue(DateParam(DateOf(DTEnd)));
+    Exec(q);
+    if (!q.isSelect()) return;
+    const QSqlRecord r = q.record();
+    const int cV = ColumnOf(r, "Value"), cT = ColumnOf(r, "LocalTime");
+    while (q.next()) oTV.InsertTimeValue(DateOfValue(q.value(cT)), q.value(cV).toDouble());
+}
+
+TSROTarselSQLHandler::TSROTarselSQLHandler(const QString& Host, const QString& Name, const QString& User,
+                                           const QString& Pass, const TTZI& iLocalTZI, bool ConvertToLocalTime)
+    : TMSSQLHandler(Host, Name, User, Pass, iLocalTZI), FConvertToLocalTime(ConvertToLocalTime)
+{
+    Connect();
+}
+
+void TSROTarselSQLHandler::GetAccessNames(QStringList* Names)
+{
+    NamesFrom(*this, QStringLiteral("Select Distinct ENAME FROM [LOG].[dbo].[LOG]"), "ENAME", Names);
+}
+
+void TSROTarselSQLHandler::GetValuesFromAccessName(const QString& AccessName, TDateTime DTStart, TDateTime DTEnd,
+                                                   TTimeValue& oTV)
+{
+    oTV.Clear();
+    QSqlQuery q = NewQuery();
+    Prepare(q, QStringLiteral("SELECT [DVAL], [DATE] FROM [LOG].[dbo].[LOG] WHERE [ENAME] = ? AND [DATE] >= ? AND "
+                              "[DATE] <= ?"));
+    q.addBindValue(AccessName);
+    q.addBindValue(DateParam(DateOf(DTStart)));
+    q.addBindValue(DateParam(DateOf(DTEnd)));
+    Exec(q);
+    if (!q.isSelect()) return;
+    const QSqlRecord r = q.record();
+    const int cV = ColumnOf(r, "DVAL"), cT = ColumnOf(r, "DATE");
+    while (q.next()) {
+        TDateTime t = DateOfValue(q.value(cT));
+        if (FConvertToLocalTime) t = UtcToLocalTime(t, FLocalTZI);
+        oTV.InsertTimeValue(t, q.value(cV).toDouble());
+    }
+}
+
+KX_DEFINE_PERSISTENT_CLASS(TDataProviderBrumoSro, TDataProviderBaseMsSql)
+
+void TDataProviderBrumoSro::DeclareProperties(TPropertyDecl<TDataProviderBrumoSro>& p)
+{
+    p.Prop("AvailVars", &TDataProviderBrumoSro::FAvailVars);
+}
+
+TDataProviderBrumoSro::TDataProviderBrumoSro() = default;
+
+void TDataProviderBrumoSro::AssignTo(TPersistent& Dest) const
+{
+    if (auto* d = dynamic_cast<TDataProviderBrumoSro*>(&Dest)) {
+        d->FAvailVars = FAvailVars;
+        return;
+    }
+    TDataProviderBaseMsSql::AssignTo(Dest);
+}
+
+bool TDataProviderBrumoSro::GetList(const QString& Host, const QString& Name, const QString& User,
+                                    const QString& Pass, QString& Emsg)
+{
+    Emsg.clear();
+    try {
+        TSROSQLHandler h(Host, Name, User, Pass, ProjectTimeZone());
+        FAvailVars.clear();
+        h.GetAccessNames(&FAvailVars);
+        return true;
+    } catch (const std::exception& e) {
+        Emsg = SqlMessageOf(e);
+        return false;
+    }
+}
+
+bool TDataProviderBrumoSro::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+{
+    Emsg.clear();
+    try {
+        TSROSQLHandler h(URL(), Database(), User(), Pass(), ProjectTimeZone());
+        for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
+            TDataProviderItem& item = ProviderItems().GetItems(i);
+            h.GetValuesFromAccessName(item.Name(), lStartTime, lEndTime, item.TS());
+        }
+    } catch (const std::exception& e) {
+        Emsg = SqlMessageOf(e);
+    }
+    return Emsg.isEmpty();
+}
+
+KX_DEFINE_PERSISTENT_CLASS(TDataProviderSroTarsel, TDataProviderBaseMsSql)
+
+void TDataProviderSroTarsel::DeclareProperties(TPropertyDecl<TDataProviderSroTarsel>& p)
+{
+    using T = TDataProviderSroTarsel;
+    p.Prop("AvailVars", &T::FAvailVars);
+    p.Prop("ConvertToLocalTime", &T::FConvertToLocalTime).Default(false);
+}
+
+TDataProviderSroTarsel::TDataProviderSroTarsel() = default;
+
+void TDataProviderSroTarsel::AssignTo(TPersistent& Dest) const
+{
+    if (auto* d = dynamic_cast<TDataProviderSroTarsel*>(&Dest)) {
+        d->FAvailVars = FAvailVars;  // the conversion flag stays the destination's
+        return;
+    }
+    TDataProviderBaseMsSql::AssignTo(Dest);
+}
+
+bool TDataProviderSroTarsel::GetList(const QString& Host, const QString& Name, const QString& User,
+                                     const QString& Pass, QString& Emsg)
+{
+    Emsg.clear();
+    try {
+        TSROTarselSQLHandler h(Host, Name, User, Pass, ProjectTimeZone(), false);
+        FAvailVars.clear();
+        h.GetAccessNames(&FAvailVars);
+        return true;
+    } catch (const std::exception& e) {
+        Emsg = SqlMessageOf(e);
+        return false;
+    }
+}
+
+bool TDataProviderSroTarsel::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+{
+    Emsg.clear();
+    try {
+        TSROTarselSQLHandler h(URL(), Database(), User(), Pass(), ProjectTimeZone(), FConvertToLocalTime);
+        for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
+            TDataProviderItem& item = ProviderItems().GetItems(i);
+            h.GetValuesFromAccessName(item.Name(), lStartTime, lEndTime, item.TS());
+        }
+    } catch (const std::exception& e) {
+        Emsg = SqlMessageOf(e);
+    }
+    return Emsg.isEmpty();
+}
+
+}  // namespace kx

@@ -1,0 +1,158 @@
+// The town plant's SCADA history on a real MariaDB server that the test starts for itself.
+#include "providers/sql/MySqlProviders.h"
+
+#include "document/ObjectStreaming.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/stream/Streams.h"
+#include "tests/support/MariaDbServer.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace ovniktest {
+
+using test::MariaDbServer;
+
+const char* const SetupSql = R"(
+CREATE DATABASE Ovnik_Ostevad;
+CREATE DATABASE plant;
+CREATE TABLE Ovnik_Ostevad.Historik (ID INT AUTO_INCREMENT PRIMARY KEY, `TimeStamp` DATETIME NOT NULL,
+  T1 DECIMAL(10,3), `Flow ``x``` DOUBLE);
+INSERT INTO Ovnik_Ostevad.Historik (`TimeStamp`, T1, `Flow ``x```) VALUES
+  ('2024-01-09 12:00:00', 9, 9), ('2024-01-10 23:00:00', 1.5, 20.25), ('2024-01-11 00:00:00', 2.125, NULL),
+  ('2024-01-11 10:00:00', 3, 30);
+CREATE USER 'kx'@'127.0.0.1' IDENTIFIED BY 'Maria-Pw-1';
+GRANT SELECT ON *.* TO 'kx'@'127.0.0.1';
+)";
+
+class OvnikDb : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new MariaDbServer;
+        if (server->Started()) ready = server->Sql(QString::fromUtf8(SetupSql));
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server->Started() && ready) << server->Error().toStdString(); }
+    static QString Port() { return QString::number(server->Port()); }
+    static void Connection(TDataProviderSroOvnik& p)
+    {
+        p.SetURL("127.0.0.1");
+        p.SetPORT(Port());
+        p.SetDatabase("plant");  // the table is read from Ovnik_Ostevad whatever this says
+        p.SetUser("kx");
+        p.SetPass("Maria-Pw-1");
+    }
+    static inline MariaDbServer* server = nullptr;
+    static inline bool ready = false;
+};
+
+TEST_F(OvnikDb, SignalsAreTheColumnsButTimeStampAndID)
+{
+    TDataProviderSroOvnik p;
+    QString emsg;
+    ASSERT_TRUE(p.GetList("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "/no/such/folder", emsg))
+        << emsg.toStdString();
+    EXPECT_EQ(p.AvailVars(), QStringList({"T1", "Flow `x`"}));
+    EXPECT_EQ(p.TestConnect("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", ""), "");
+    // The driver finds its client library itself: an existing folder is kept as a
+    // setting but the process's search path stays as it was.
+    const QByteArray path = qgetenv("PATH");
+    EXPECT_EQ(p.TestConnect("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", QDir::tempPath()), "");
+    EXPECT_EQ(qgetenv("PATH"), path);
+
+    // A wrong password: the server's refusal, never the password.
+    const QString answer = p.TestConnect("127.0.0.1", Port(), "plant", "kx", "Wrong-Maria-7", "");
+    EXPECT_TRUE(answer.startsWith("Unable to connect to database: 127.0.0.1")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("Access denied")) << answer.toStdString();
+    EXPECT_FALSE(answer.contains("Wrong-Maria-7"));
+    EXPECT_FALSE(p.GetList("127.0.0.1", Port(), "plant", "kx", "Wrong-Maria-7", "", emsg));
+    EXPECT_EQ(p.AvailVars(), QStringList({"T1", "Flow `x`"}));  // kept: no list came
+    EXPECT_FALSE(emsg.contains("Wrong-Maria-7"));
+}
+
+TEST_F(OvnikDb, OnlyTheExactNamesTimeStampAndIDAreLeftOut)
+{
+    // MySQL's column names ignore case, so the other spelling is made by renaming.
+    ASSERT_TRUE(server->Sql("ALTER TABLE Ovnik_Ostevad.Historik RENAME COLUMN `TimeStamp` TO `timestamp`;"));
+    TDataProviderSroOvnik p;
+    QString emsg;
+    const bool ok = p.GetList("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", emsg);
+    ASSERT_TRUE(server->Sql("ALTER TABLE Ovnik_Ostevad.Historik RENAME COLUMN `timestamp` TO `TimeStamp`;"));
+    ASSERT_TRUE(ok) << emsg.toStdString();
+    EXPECT_EQ(p.AvailVars(), QStringList({"timestamp", "T1", "Flow `x`"}));
+}
+
+TEST_F(OvnikDb, ValuesFromTheStartDateToTheEndDateWithAndWithoutConversion)
+{
+    TDataProviderSroOvnik p;
+    Connection(p);
+    p.ProviderItems().Add("T1", 0);
+    p.ProviderItems().Add("Flow `x`", 0);
+    QString emsg;
+    const TDateTime from = EncodeDateTime(2024, 1, 10, 6, 0, 0, 0), to = EncodeDateTime(2024, 1, 11, 12, 0, 0, 0);
+    ASSERT_TRUE(p.UpdateProviderData(from, to, emsg)) << emsg.toStdString();
+    const TTimeValue& t1 = p.ProviderItems().GetItems(0).TS();
+    // 10 January 00:00 to 11 January 00:00, both included: the 10:00 row of the 11th is not.
+    ASSERT_EQ(t1.Count(), 2);
+    EXPECT_EQ(t1.At(0).Time, EncodeDateTime(2024, 1, 10, 23, 0, 0, 0));
+    EXPECT_EQ(t1.At(0).Value, 1.5);
+    EXPECT_EQ(t1.At(1).Value, 2.125);  // a DECIMAL column as a double
+    const TTimeValue& flow = p.ProviderItems().GetItems(1).TS();
+    ASSERT_EQ(flow.Count(), 1);  // its NULL left no point
+    EXPECT_EQ(flow.At(0).Value, 20.25);
+
+    // Times taken as UTC: 23:00 UTC is midnight of the next local day at UTC+1.
+    TTZI cet;
+    cet.Bias = -60;
+    cet.DaylightBias = -60;
+    cet.StandardDate = {0, 10, 0, 5, 3, 0, 0, 0};
+    cet.DaylightDate = {0, 3, 0, 5, 2, 0, 0, 0};
+    TTimeValue tv;
+    TSROOvnikMySQLHandler("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", cet, true)
+        .GetValuesFromAccessName("T1", from, to, tv);
+    ASSERT_EQ(tv.Count(), 2);
+    EXPECT_EQ(tv.At(0).Time, EncodeDate(2024, 1, 11));
+
+    // A signal the table lacks: the server's message, the items read before keep theirs.
+    p.ProviderItems().Add("Gone", 0);
+    EXPECT_FALSE(p.UpdateProviderData(from, to, emsg));
+    EXPECT_TRUE(emsg.contains("Gone")) << emsg.toStdString();
+    EXPECT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 2);
+}
+
+TEST(OvnikProvider, SettingsCopyAndStreamSealed)
+{
+    TDataProviderSroOvnik p;
+    p.SetURL("plant-host");
+    p.SetPORT("3307");
+    p.SetPass("Ovnik-Secret-4");
+    p.SetDllPath("/opt/mysql/lib");
+    p.AvailVars() = {"T1"};
+    p.SetConvertToLocalTime(true);
+    TDataProviderSroOvnik q;
+    q.Assign(p);
+    EXPECT_EQ(q.AvailVars(), p.AvailVars());
+    EXPECT_FALSE(q.ConvertToLocalTime());  // not copied
+    EXPECT_TRUE(q.URL().isEmpty());        // only the settings its class declares
+    TDataProviderBaseMySql base;
+    base.Assign(p);
+    EXPECT_EQ(base.PORT(), "3307");
+    EXPECT_EQ(base.DllPath(), "/opt/mysql/lib");
+    TMemoryStream s;
+    WriteObjectToStream(s, p);
+    EXPECT_FALSE(QByteArray(static_cast<const char*>(s.Memory()), int(s.Size())).contains("Ovnik-Secret-4"));
+    s.SetPosition(0);
+    TDataProviderSroOvnik r;
+    ReadObjectFromStream(s, r, true);
+    EXPECT_EQ(r.Pass(), "Ovnik-Secret-4");
+    EXPECT_TRUE(r.ConvertToLocalTime());
+    EXPECT_EQ(r.DllPath(), "/opt/mysql/lib");
+}
+
+}  // namespace ovniktest
+}  // namespace kx
