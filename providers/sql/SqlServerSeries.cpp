@@ -2,6 +2,7 @@
 
 #include "providers/sql/SqlHelpers.h"
 
+#include <QtCore/QDateTime>
 #include <QtSql/QSqlRecord>
 
 namespace kx {
