@@ -7,6 +7,10 @@
 #include "tests/providers/TdsStandIn.h"
 #include "tests/support/TestSupport.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace kx {
