@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include "document/KVMain.h"
 #include "document/ProjectMetaInformation.h"
