@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace kx {
 namespace {
@@ -486,6 +487,45 @@ TEST_F(BidTable, BlockBidListSplitsConvertsAndFoldsIntoTheHourlyBids)
     EXPECT_GE(FChanged, 1);
 }
 
+TEST_F(BidTable, OfferedBlockBidsOpenReadOnlyAndConfirmingChangesNothing)
+{
+    P.Unit->PlannedDayAheadData.BlockBids().Add(310, 3, P.Day + 6 / 24.0, P.Day + 10 / 24.0, 0, false);
+    TkMarktBidProdTableForm& t = Table();
+    ASSERT_TRUE(t.SelectTableType(kmttOfferedDayAhead));
+    EXPECT_EQ(Value(7, Col(8)), 3);
+    bool seen = false;
+    test::DriveModal([&](QWidget* modal) {
+        auto* f = qobject_cast<TkMarktBlockBidForm*>(modal);
+        ASSERT_NE(f, nullptr);
+        seen = true;
+        EXPECT_EQ(f->grBlockBids->model()->rowCount(), 1);
+        EXPECT_FALSE(f->grBlockBids->isEnabled());
+        EXPECT_FALSE(f->btCancel->isVisibleTo(f));
+        EXPECT_FALSE(f->lbSendMKPlanner->isVisibleTo(f));
+        test::ClickButton(f, "&Ok");
+    });
+    FChanged = 0;
+    ClickHeader(Col(8));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(P.Unit->PlannedDayAheadData.BlockBids().Count(), 1);
+    EXPECT_EQ(P.Unit->CalcDayAheadData.BlockBids().Count(), 1);
+    EXPECT_EQ(Trading().UserDefinedDayAhead.Value(P.Day + 0.5), 0);
+    EXPECT_EQ(FChanged, 0);
+}
+
+TEST(BidTableGrid, PaintingResumesWhenARebuildFails)
+{
+    TBandedGrid g;
+    try {
+        TGridPaintLock outer(&g);
+        TGridPaintLock inner(&g);
+        EXPECT_FALSE(g.updatesEnabled());
+        throw std::runtime_error("a step failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(g.updatesEnabled());
+}
+
 TEST_F(BidTable, BlockBidListWithoutPriceSeriesAndReadOnly)
 {
     TDayAheadBlockBids bids;
@@ -571,7 +611,10 @@ TEST_F(BidEditor, DragsAmountsAndPeriodEndsUndoesAndStoresTheDay)
         for (int h : {8, 11}) EXPECT_EQ(Amount(f, h), 7) << h;
         EXPECT_TRUE(f->FAreas[0].Null[24]);
         EXPECT_FALSE(f->FortrydButton->isEnabled());
-        EXPECT_TRUE(f->HintText(0, 10.5).startsWith("Tidspunkt " + FormatDateTime("dd-mm-yy hh", P.Day + 10.5 / 24) + ":\r\n"));
+        // The hint over hour 10 of the price chart: the hour and the prognosis.
+        const QString hint = f->HintText(0, 10.5);
+        EXPECT_TRUE(hint.startsWith("Tidspunkt " + FormatDateTime("dd-mm-yy hh", P.Day + 10.5 / 24) + ":\r\n")) << hint.toStdString();
+        EXPECT_TRUE(hint.contains("Elspotprisprognose: ")) << hint.toStdString();
 
         // The end of the offered period from 12 to 14: hours 12 and 13 take hour 11's 7.
         Press(a, 12.02, 3);

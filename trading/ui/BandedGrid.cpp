@@ -124,7 +124,8 @@ int TBandedHeaderView::Levels() const
 QSize TBandedHeaderView::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    s.setHeight(RowHeight() * (Levels() + 1));
+    // Captions may take two lines.
+    s.setHeight(RowHeight() * (Levels() + 2));
     return s;
 }
 
@@ -303,9 +304,27 @@ void TBandedGrid::Rebuild()
     ApplyVisibility();
 }
 
+void TBandedGrid::FitColumns()
+{
+    // Automatic width: the shown columns share the width, none narrower than 80 pixels.
+    int shown = 0;
+    for (int c = 0; c < int(Columns.size()); ++c) shown += FView->isColumnHidden(c) ? 0 : 1;
+    if (shown == 0) return;
+    const int width = std::max(80, (FView->viewport()->width() - 2) / shown);
+    for (int c = 0; c < int(Columns.size()); ++c)
+        if (!FView->isColumnHidden(c)) FHeader->resizeSection(c, width);
+}
+
+void TBandedGrid::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    FitColumns();
+}
+
 void TBandedGrid::ApplyVisibility()
 {
     for (int c = 0; c < int(Columns.size()); ++c) FView->setColumnHidden(c, !ColumnShown(c));
+    FitColumns();
     FHeader->updateGeometry();
     // The header's height follows the band levels now shown.
     FHeader->setFixedHeight(FHeader->sizeHint().height());

@@ -142,7 +142,11 @@ signals:
     void bandClicked(int Band);
     void columnHeaderClicked(int Col);
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
+    void FitColumns();
     QTableView* FView;
     TBandedHeaderView* FHeader;
     TGridFooter* FFooter;

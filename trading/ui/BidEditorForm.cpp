@@ -144,6 +144,19 @@ void TRedigerTilbudGrafiskForm::SetValueAxis(int ChartNdx, double Min, double Ma
     UpdateBands();
 }
 
+double TRedigerTilbudGrafiskForm::AmountAxisMax() const
+{
+    // The bids' limits, or the larger amounts of a day that holds more (its block bids
+    // folded in), so that no offered hour is cut off.
+    double top = FTotalMaxMengde;
+    for (int h = 0; h < 24; ++h) {
+        double stack = 0;
+        for (const TEnhedBud& b : FBud) stack += std::max(0.0, double(b.Mengde[size_t(h)]));
+        top = std::max(top, stack);
+    }
+    return top > 0 ? top * 1.1 : 1.0;
+}
+
 void TRedigerTilbudGrafiskForm::CreateBidChart(const QString& Title, int Tag)
 {
     auto* view = new TBidChartView(this, Tag, chartSplitter);
@@ -182,7 +195,7 @@ void TRedigerTilbudGrafiskForm::FormShow()
     if (!FFirstShow) return;
     CreateBidChart(QStringLiteral("Elpriser [kr/MWh]"), 0);
     CreateBidChart(QStringLiteral("Eltilbud [MWh/h]"), 1);
-    const double amountMax = FTotalMaxMengde > 0 ? FTotalMaxMengde * 1.1 : 1.0;
+    SetValueAxis(1, 0, AmountAxisMax());
 
     // The prognosis as steps; hours of exactly 0 are gaps.
     double priceMax = 0;
@@ -247,7 +260,6 @@ void TRedigerTilbudGrafiskForm::FormShow()
             if (!p.Null[k]) priceMax = std::max(priceMax, p.Value[k]);
     FPriceAutoMax = priceMax > 0 ? priceMax : 1;
     SetValueAxis(0, 0, FPriceAutoMax * 1.1);
-    SetValueAxis(1, 0, amountMax);
     CheckBlockLengths(FBud);
     PushSnapshot();
     FFirstShow = false;
@@ -440,7 +452,7 @@ void TRedigerTilbudGrafiskForm::ChartMouseDown(TBidChartView* Chart, Qt::MouseBu
     if (Button == Qt::RightButton) {
         ChartZoomed[size_t(c)] = !ChartZoomed[size_t(c)];
         if (ChartZoomed[size_t(c)]) SetValueAxis(c, val.y() - 1.5, val.y() + 1.5);
-        else if (c == 1) SetValueAxis(1, 0, FTotalMaxMengde > 0 ? FTotalMaxMengde * 1.1 : 1.0);
+        else if (c == 1) SetValueAxis(1, 0, AmountAxisMax());
         else SetValueAxis(0, 0, FPriceAutoMax * 1.1);
         return;
     }

@@ -139,6 +139,7 @@ public:
 
 private:
     void CreateBidChart(const QString& Title, int Tag);
+    double AmountAxisMax() const;
     void SetValueAxis(int ChartNdx, double Min, double Max);
     void PushSnapshot();
     QCursor MakeBidCursor(bool Vertical, const QColor& Color) const;
