@@ -513,6 +513,31 @@ TEST_F(BidTable, OfferedBlockBidsOpenReadOnlyAndConfirmingChangesNothing)
     EXPECT_EQ(FChanged, 0);
 }
 
+TEST_F(BidTable, PlacedInAPanelItTellsTheOwnerOfEdits)
+{
+    QWidget panel;
+    QObject* sender = nullptr;
+    TkMarktBidProdTableForm* t = PlaceBidTable(&panel, [&](QObject* S) { sender = S; });
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->parentWidget(), &panel);
+    panel.resize(1100, 700);
+    panel.show();
+    t->UpdateGridCols();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(t->SelectTableType(kmttCalcReg));
+    QTableView* v = t->grBidPlanned->View();
+    const QModelIndex i = v->model()->index(2, Col(16));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+    QTest::keyClick(v, Qt::Key_F2);
+    QWidget* ed = QApplication::focusWidget();
+    ASSERT_NE(ed, v);
+    QTest::keyClicks(ed, "2.5");
+    QTest::keyClick(ed, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sender, t);
+    EXPECT_NEAR(P.Unit->CalcRegDownData.Amount().MeanValue(P.Day + 2 / 24.0, P.Day + 3 / 24.0), 2.5, 1e-9);
+}
+
 TEST(BidTableGrid, PaintingResumesWhenARebuildFails)
 {
     TBandedGrid g;

@@ -1157,6 +1157,22 @@ void TkMarktBidProdTableForm::cxGroupBox1DblClick()
     FGridDataSource->DataChanged();
 }
 
+TkMarktBidProdTableForm* PlaceBidTable(QWidget* BidsPanel, std::function<void(QObject*)> OnDataChanged)
+{
+    auto* table = new TkMarktBidProdTableForm(BidsPanel);
+    table->OnDataChanged = std::move(OnDataChanged);
+    if (BidsPanel) {
+        QLayout* lay = BidsPanel->layout();
+        if (!lay) {
+            lay = new QVBoxLayout(BidsPanel);
+            lay->setContentsMargins(0, 0, 0, 0);
+        }
+        lay->addWidget(table);
+    }
+    table->layout()->setContentsMargins(0, 0, 0, 0);
+    return table;
+}
+
 void ShowBidProdTableExpanded(TDateTime lDate, const std::function<void(QObject*)>& OnDataChanged, QWidget* Parent)
 {
     QDialog dlg(Parent);

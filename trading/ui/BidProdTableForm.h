@@ -219,6 +219,11 @@ private:
     bool FMirroring = false;
 };
 
+// The table placed client-aligned and without border in the trading window's bids panel,
+// with the window's change handler; the window keeps the result as its `bidTable` and
+// calls its UpdateGridCols when it is first shown.
+TkMarktBidProdTableForm* PlaceBidTable(QWidget* BidsPanel, std::function<void(QObject*)> OnDataChanged);
+
 // The expanded copy: every band of every table type, modal and maximised.
 void ShowBidProdTableExpanded(TDateTime lDate, const std::function<void(QObject*)>& OnDataChanged, QWidget* Parent);
 
