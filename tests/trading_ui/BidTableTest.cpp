@@ -5,7 +5,9 @@
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/trading_ui/BidTableFixture.h"
+#include "sites/EnergyCarrierIds.h"
 #include "trading/DayAheadBlockBids.h"
+#include "units/PowerCurveData.h"
 #include "trading/ui/BidEditorForm.h"
 #include "trading/ui/BidProdTableForm.h"
 #include "trading/ui/BlockBidForm.h"
@@ -551,6 +553,25 @@ TEST(BidTableGrid, PaintingResumesWhenARebuildFails)
     EXPECT_TRUE(g.updatesEnabled());
 }
 
+TEST_F(BidTable, AutoSplitCutsADayLongBlockWhereThePrognosisCrossesItsPrice)
+{
+    // The day's prognosis rises through 60 between 05 and 06 and falls back below it
+    // late in the evening.
+    TDayAheadBlockBids bids;
+    bids.Add(60, 2, P.Day, P.Day + 1, 0, false);
+    test::DriveModal([&](QWidget* modal) {
+        test::ClickButton(modal, "Auto split all");
+        EXPECT_EQ(BidMessages(), QStringList({"Auto-split completed"}));
+        EXPECT_GT(qobject_cast<TkMarktBlockBidForm*>(modal)->grBlockBids->model()->rowCount(), 1);
+        test::ClickButton(modal, "&Ok");
+    });
+    EXPECT_TRUE(ShowBlockBidForm(P.Unit, P.Day, bids, true, false));
+    ASSERT_GT(bids.Count(), 1);
+    EXPECT_NEAR(bids.GetItems(0).StartTime(), P.Day, 1e-9);
+    EXPECT_NEAR(bids.GetItems(0).EndTime(), P.Day + 6 / 24.0, 1e-9);
+    for (int i = 0; i < bids.Count(); ++i) EXPECT_EQ(bids.GetItems(i).Amount(), 2);
+}
+
 TEST_F(BidTable, BlockBidListWithoutPriceSeriesAndReadOnly)
 {
     TDayAheadBlockBids bids;
@@ -722,6 +743,35 @@ TEST_F(BidEditor, CancelLeavesTheBidsAndNoAnswerKeepsTheBlocks)
     }
     EXPECT_EQ(BidMessages().back(), "Editing will remove all block bids. Continue?");
     EXPECT_EQ(P.Unit->CalcDayAheadData.BlockBids().Count(), 1);
+}
+
+TEST_F(BidEditor, AConsumingUnitIsShownPositiveAndStoredWithItsSign)
+{
+    TEnergyPlant& boiler = examples::AddUnit(Alt(), examples::FirstSiteId(Alt()), puBoiler, "El boiler", "Electricity",
+                                             kElectricityFuelID, 4, 3.96,
+                                             [](TEnergyPlant&, TPowerCurve& pc) { pc.SetColumnValue(pvElCon, 4.0f); });
+    TKmTradedUnit* consumer = test::AddTradedUnitItem(Alt(), "Boiler trade");
+    ASSERT_NE(consumer, nullptr);
+    consumer->IncludeKaloUnit(true, boiler.UniqueID());
+    consumer->UpdateInternal(0, 0);
+    ASSERT_TRUE(consumer->ConsumptionUnit());
+    consumer->SetDayAheadBidType(kmDABPriceIndep);
+    TTimeValue& amount = consumer->CalcDayAheadData.HourlyBids().Amount();
+    amount.InsertPeriodValue(P.Day, P.Day + 6 / 24.0, -3);
+    test::DriveModal([&](QWidget* modal) {
+        TRedigerTilbudGrafiskForm* f = Editor(modal);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FLOAT_EQ(f->FBud[0].MaxMengde, 4);
+        EXPECT_EQ(Amount(f, 2), 3);
+        Press(f->Charts[1], 2.5, 3);
+        Move(f->Charts[1], 2.5, 1.5);
+        Release(f->Charts[1], 2.5, 1.5);
+        test::ClickButton(f, "&Ok");
+    });
+    ASSERT_TRUE(EditDayAheadOffer(P.Day + 10.5 / 24, *consumer, nullptr));
+    EXPECT_EQ(amount.MeanValue(P.Day + 2 / 24.0, P.Day + 3 / 24.0), -1.5);
+    EXPECT_EQ(amount.MeanValue(P.Day + 1 / 24.0, P.Day + 2 / 24.0), -3);
+    EXPECT_EQ(amount.MeanValue(P.Day + 7 / 24.0, P.Day + 8 / 24.0), 0);
 }
 
 TEST(BidEditorBlocks, ShortBlockRunsAreListedAndBlockOk)
