@@ -591,6 +591,18 @@ TEST_F(BidTable, BlockBidListWithoutPriceSeriesAndReadOnly)
         test::ClickButton(modal, "Add");
         ASSERT_EQ(bids.Count(), 2);
         EXPECT_EQ(bids.GetItems(1).EndTime(), IncMinute(P.Day, 180));
+        // Its start hour typed: a whole hour of the window's day.
+        QTableView* v = f->grBlockBids;
+        const QModelIndex start = v->model()->index(1, TGridBlockBidDataSource::colStart);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(start).center());
+        QTest::keyClick(v, Qt::Key_F2);
+        QWidget* ed = QApplication::focusWidget();
+        ASSERT_NE(ed, v);
+        QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ed, "5");
+        QTest::keyClick(ed, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bids.GetItems(1).StartTime(), IncMinute(P.Day, 300));
         test::ClickButton(modal, "&Cancel");
     });
     EXPECT_FALSE(ShowBlockBidForm(P.Unit, P.Day, bids, true, false));

@@ -823,14 +823,10 @@ void TkMarktBidProdTableForm::UpdateGridCols()
         FillTableTypes();
     }
     FSettingDate = true;
-    if (BtUnitCount() > 0 && cbTableType->count() > 1) {
-        cbTableType->setCurrentIndex(1);
-        SetDate(CurrentOrSimulatedTime() + 1);
-    } else {
-        // Without a first day-ahead provider the selector has its single entry.
-        cbTableType->setCurrentIndex(0);
-        SetDate(CurrentOrSimulatedTime());
-    }
+    // Without a first day-ahead provider the selector has its single entry, "Select
+    // resource", which is then the one selected.
+    cbTableType->setCurrentIndex(BtUnitCount() > 0 && cbTableType->count() > 1 ? 1 : 0);
+    SetDate(CurrentOrSimulatedTime() + (BtUnitCount() > 0 ? 1 : 0));
     FSettingDate = false;
     cbTableTypePropertiesChange();
 }
