@@ -1,12 +1,15 @@
 // The screenshot helper of the bid and production table and the graphical bid editor
 // (README): the calculated trading plant of the table's tests, the table of tomorrow's
-// calculated day-ahead bids, and the editor opened from the amount column's caption with
-// hours 14 to 16 selected; both pictures side by side in one file.
+// calculated day-ahead bids, the editor opened from the amount column's caption with
+// hours 14 to 16 selected, and below them the block-bid list of the day with the split
+// dialog of its evening block; all in one file.
 #include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
 #include "tests/trading_ui/BidTableFixture.h"
 #include "trading/ui/BidEditorForm.h"
 #include "trading/ui/BidProdTableForm.h"
+#include "trading/ui/BlockBidForm.h"
+#include "trading/DayAheadBlockBids.h"
 
 #include "foundation/axsDialogs.h"
 
@@ -14,6 +17,8 @@
 #include <QtTest/QTest>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
 
 KX_TEST_CHILD(BidTableScreenshot)
 {
@@ -53,13 +58,39 @@ KX_TEST_CHILD(BidTableScreenshot)
         THeadlessDialogs::PushReply(mrYes);
         table.CalcDayAheadHeaderClick(2 + 2);
         OnShowMsgDlgForm = std::move(question);
-        if (!editorPicture.isNull()) {
-            QImage sheet(tablePicture.width() + editorPicture.width(), std::max(tablePicture.height(), editorPicture.height()),
-                         QImage::Format_RGB32);
+        // The block-bid list of the day with an evening block and the split dialog over it.
+        p.Unit->CalcDayAheadData.BlockBids().Add(250, 4, p.Day + 18 / 24.0, p.Day + 1, 0, false);
+        QPixmap listPicture;
+        QTimer::singleShot(600, [&] {
+            auto* f = qobject_cast<TkMarktBlockBidForm*>(QApplication::activeModalWidget());
+            if (!f) return;
+            f->resize(700, 300);
+            test::ProcessEventsFor(300);
+            QTimer::singleShot(400, [&, f] {
+                QWidget* split = QApplication::activeModalWidget();
+                if (!split || split == f) return;
+                test::ProcessEventsFor(200);
+                QPixmap dialog = split->grab();
+                listPicture = f->grab();
+                QPainter over(&listPicture);
+                over.drawPixmap(listPicture.width() - dialog.width() - 10, listPicture.height() - dialog.height() - 50, dialog);
+                over.end();
+                qobject_cast<QDialog*>(split)->reject();
+                f->reject();
+            });
+            auto* b = qobject_cast<QPushButton*>(f->grBlockBids->indexWidget(f->grBlockBids->model()->index(0, TGridBlockBidDataSource::colSplit)));
+            if (b) b->click();
+        });
+        table.SetDate(p.Day);
+        table.BlockBidHeaderClick(2 + 4);
+        if (!editorPicture.isNull() && !listPicture.isNull()) {
+            QImage sheet(tablePicture.width() + editorPicture.width(),
+                         std::max(tablePicture.height(), editorPicture.height()) + listPicture.height(), QImage::Format_RGB32);
             sheet.fill(Qt::white);
             QPainter paint(&sheet);
             paint.drawPixmap(0, 0, tablePicture);
             paint.drawPixmap(tablePicture.width(), 0, editorPicture);
+            paint.drawPixmap(0, std::max(tablePicture.height(), editorPicture.height()), listPicture);
             paint.end();
             saved = sheet.save(file, "PNG");
         }

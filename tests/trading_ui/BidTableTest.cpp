@@ -359,6 +359,33 @@ TEST_F(BidTable, EnergyTypeGridOfTheFreeUnitsAndTheDemand)
     EXPECT_FALSE(t.PringBiddingTable->isVisibleTo(&t));
 }
 
+TEST_F(BidTable, EnergyTypeGridShowsTheHistoryBeforeTheCalculationStart)
+{
+    // Heat history of the traded unit from two days before the calculation on: 1, 2, 3, ...
+    TExtCondCalc* ext = GetExtCondCalc();
+    const TDateTime start = ext->CalcStartTime();
+    std::vector<double> values(72);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = double(i + 1);
+    TExtCondWeather& history = examples::AddHourlySeries(Alt(), start - 2, "Heat history", "HEATHIST", "MW", values);
+    P.Unit->SetTSHistMapList({"Heat_Prod;" + QString::number(history.UniqueID())});
+    ext->UpdateInternalData(0, 0);
+    TkMarktBidProdTableForm& t = Table();
+    ASSERT_TRUE(t.SelectTableType(kmttSelectResource));
+    TBandedGrid* g = t.VisibleGrid();
+    ASSERT_NE(g, nullptr);
+    TGridDataSource* s = g->DataSource();
+    t.SetDate(start - 1);
+    EXPECT_DOUBLE_EQ(s->GetValue(0, 1).toDouble(), 25);
+    EXPECT_DOUBLE_EQ(s->GetValue(23, 1).toDouble(), 48);
+    t.SetDate(start);
+    EXPECT_EQ(s->GetValue(0, 1).toDouble(), 0);
+    // Daily: the sum of the day before the calculation, nothing of the first day.
+    QTest::mouseClick(t.cbDailyValues, Qt::LeftButton);
+    t.SetDate(start - 1);
+    EXPECT_DOUBLE_EQ(s->GetValue(0, 1).toDouble(), (25 + 48) * 24 / 2.0);
+    EXPECT_EQ(s->GetValue(1, 1).toDouble(), 0);
+}
+
 TEST_F(BidTable, ExpandedCopyShowsEveryBandAndPrintsAsNinetyNine)
 {
     TkMarktBidProdTableForm& t = Table();

@@ -199,6 +199,9 @@ TkMarktBlockBidForm::TkMarktBlockBidForm(QWidget* Parent) : TAXBaseForm(Parent)
     grBlockBids->setSortingEnabled(false);
     grBlockBids->verticalHeader()->hide();
     grBlockBids->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The headers wrap.
+    grBlockBids->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    grBlockBids->horizontalHeader()->setMinimumHeight(2 * grBlockBids->fontMetrics().height() + 8);
     grBlockBids->setColumnHidden(TGridBlockBidDataSource::colUID, true);
     grBlockBids->setColumnHidden(TGridBlockBidDataSource::colConverted, true);
     gl->addWidget(grBlockBids);
