@@ -9,6 +9,8 @@
 #include "providers/sql/MssqlStoredProcedure.h"
 #include "providers/web/DataProviderQelDkPrices.h"
 #include "providers/web/DataProviderQelPlantData.h"
+#include "providers/web/DataProviderNEAS.h"
+#include "providers/web/DataProviderVolue.h"
 
 namespace kx {
 
@@ -23,6 +25,8 @@ void RegisterProviderUnits()
     RegisterStoredProcedureProvider();
     RegisterQelDkPricesProvider();
     RegisterQelPlantDataProvider();
+    RegisterNEASProvider();
+    RegisterVolueProvider();
 }
 
 void FinalizeProviderUnits()
