@@ -12,6 +12,7 @@
 #include <QtCore/QUuid>
 
 #include <cmath>
+#include <set>
 #include <exception>
 
 namespace kx {
@@ -121,6 +122,7 @@ void TVoluePlan::FillBids(TDateTime day, const QString& lPlanType, TTimeValue* a
 {
     blockBids.clear();
     bool open = false;
+    std::set<long long> zeroed;
     for (const QJsonValue& pv : FPlan) {
         const QJsonObject plan = pv.toObject();
         if (plan.value(QStringLiteral("classOf")).toString() != lPlanType) continue;
@@ -149,8 +151,11 @@ void TVoluePlan::FillBids(TDateTime day, const QString& lPlanType, TTimeValue* a
                     open = false;
                 }
             } else if (lPlanType == QLatin1String("ManualPlanDTO")) {
-                for (TTimeValue* tv : {amountUpTV, priceUpTV, amountDownTV, priceDownTV})
-                    if (tv) tv->InsertTimeValue(t, 0);
+                // The other direction is 0 where only one plan speaks; the up and the down
+                // plan of an hour must not zero each other.
+                if (zeroed.insert(std::llround(t * MSecsPerDay)).second)
+                    for (TTimeValue* tv : {amountUpTV, priceUpTV, amountDownTV, priceDownTV})
+                        if (tv) tv->InsertTimeValue(t, 0);
                 TTimeValue* a = up ? amountUpTV : amountDownTV;
                 TTimeValue* pr = up ? priceUpTV : priceDownTV;
                 if (a) a->InsertTimeValue(t, v);

@@ -17,7 +17,7 @@
 #include <QtCore/QTimeZone>
 #include <QtCore/QUrlQuery>
 
-namespace kx::test {
+namespace kx::test::neas {
 namespace {
 
 TDateTime At(int y, int m, int d, int h = 0, int n = 0)
@@ -492,4 +492,4 @@ TEST_F(NeasWs, CurlAsAnOutsideClientLogsInAndReadsTheBidsPosted)
 }
 
 }  // namespace
-}  // namespace kx::test
+}  // namespace kx::test::neas
