@@ -2,6 +2,7 @@
 
 #include "foundation/axsDialogs.h"
 #include "providers/sql/MssqlStoredProcedure.h"
+#include "providers/ui/NeasVolueProviderForms.h"
 #include "providers/ui/StoreProviderForms.h"
 #include "providers/ui/WebProviderForms.h"
 
@@ -237,6 +238,7 @@ void RegisterProvidersUi()
                           [] { return new TDataProviderMssqlStoredProcedureForm(); });
     RegisterStoreProvidersUi();
     RegisterWebProvidersUi();
+    RegisterNeasVolueProvidersUi();
 }
 
 }  // namespace kx
