@@ -72,7 +72,7 @@ TWsProviderForm::TWsProviderForm(const QString& FormClass, const QString& DataCl
     grUnits->horizontalHeader()->setStretchLastSection(true);
     grUnits->verticalHeader()->hide();
     grUnits->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grUnits->setMinimumSize(560, 140);
+    grUnits->setMinimumSize(560, 110);
     column->addWidget(grUnits, 1);
     auto* buttons = new QHBoxLayout;
     btAdd = new QPushButton(QStringLiteral("Add"), units);
