@@ -135,7 +135,10 @@ void TNeasBidList::FillBids(const QString& lUnitId, const QString& lBidType, TTi
 
 QByteArray TNeasBidList::ToJson() const
 {
-    return QJsonDocument(QJsonObject{{"AssetBids", FAssetBidsList}}).toJson(QJsonDocument::Compact);
+    // The members in the order the service documents them.
+    static const QStringList order{"AssetBids", "Assets", "AssetType", "Id", "QuantityMW", "FromUtc", "ToUtc",
+                                   "BidType", "Name", "Currency", "MarketDirection", "Price", "TotalQuantityMw"};
+    return OrderedJson(QJsonObject{{"AssetBids", FAssetBidsList}}, order);
 }
 
 // ---- the client -------------------------------------------------------------------------------

@@ -5,6 +5,10 @@
 
 #include "foundation/QELHttp.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonValue>
+#include <QtCore/QStringList>
+
 #include <QtCore/QString>
 
 namespace kx {
@@ -16,5 +20,10 @@ void SetUpWebServiceHttp(TQELHttp& Http, int ProxyPort, const QString& ProxyServ
 // 8888 and "127.0.0.1" when "FiddlerDebug" of "kMarkt" is on (written as false when
 // missing), else 0 and "".
 void WebServiceProxy(int& ProxyPort, QString& ProxyServer);
+
+// Compact JSON whose objects list their members in the order of KeyOrder (members not in
+// it follow in name order): QJsonObject itself keeps names sorted, and a peer may read a
+// type member such as "classOf" only as the first one.
+QByteArray OrderedJson(const QJsonValue& Value, const QStringList& KeyOrder);
 
 }  // namespace kx

@@ -168,7 +168,12 @@ void TVoluePlan::FillBids(TDateTime day, const QString& lPlanType, TTimeValue* a
 
 QByteArray TVoluePlan::ToJson() const
 {
-    return QJsonDocument(FPlan).toJson(QJsonDocument::Compact);
+    // "classOf" names the type and comes first, the members then in the service's order.
+    static const QStringList order{"minute", "classOf", "bidId", "nameKey", "plantName", "day", "date",
+                                   "approvedTime", "replacedWith", "status", "startHour", "endHour", "production",
+                                   "price", "up", "amountPowerOutputMegawatt", "activationPrice", "standbyPrice",
+                                   "amount", "currency", "entries"};
+    return OrderedJson(FPlan, order);
 }
 
 // ---- the client -------------------------------------------------------------------------------

@@ -235,6 +235,12 @@ TEST(NeasBidList, AddedBidsInTheServicesFormAndFilledBackBySign)
     list.AddBid("U7", 3, At(2024, 3, 1, 6), At(2024, 3, 1, 9), "Block", "Down", 30);
     const QJsonObject first = QJsonDocument::fromJson(list.ToJson()).object()["AssetBids"].toArray()[0].toObject();
     EXPECT_EQ(first, AssetBid("U7", "Spot", "down", "2024-03-01T08:00:00.000Z", "2024-03-01T09:00:00.000Z", 5, 42.5));
+    // The members in the service's order, not the JSON library's name order.
+    EXPECT_TRUE(list.ToJson().startsWith(
+        R"({"AssetBids":[{"Assets":[{"AssetType":"Unit","Id":"U7","QuantityMW":5}],"FromUtc":"2024-03-01T08:00:00.000Z",)"
+        R"("ToUtc":"2024-03-01T09:00:00.000Z","BidType":{"Name":"Spot"},"Currency":"DKK","MarketDirection":"down",)"
+        R"("Price":42.5,"TotalQuantityMw":5},)"))
+        << list.ToJson().toStdString();
 
     // No down series: the downward 5 MW goes as -5 onto the up series with its price.
     TTimeValue amount, price;

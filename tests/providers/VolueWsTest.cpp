@@ -14,6 +14,8 @@
 #include "platform/stream/Streams.h"
 #include "tests/providers/WsStandIn.h"
 
+#include <QtCore/QRegularExpression>
+
 namespace kx::test::volue {
 namespace {
 
@@ -173,6 +175,15 @@ TEST(VoluePlan, ProductionAndBidPlanEntries)
     plan.AddBlockBids({{At(2024, 3, 1, 6), At(2024, 3, 1, 9), 30.123456, 4.00005}});
     const QJsonArray list = QJsonDocument::fromJson(plan.ToJson()).array();
     ASSERT_EQ(list.size(), 3);
+    // "classOf" first, the members in the service's order.
+    QStringList keys;
+    static const QRegularExpression key(R"re("(\w+)":)re");
+    for (auto it = key.globalMatch(QString::fromUtf8(plan.ToJson())); it.hasNext();) keys << it.next().captured(1);
+    EXPECT_EQ(keys.mid(0, 10).join(' '),
+              "classOf plantName day date approvedTime replacedWith status entries minute classOf");
+    EXPECT_TRUE(keys.join(' ').contains("classOf bidId nameKey plantName day date approvedTime replacedWith status "
+                                        "startHour endHour production price entries minute classOf "
+                                        "amountPowerOutputMegawatt activationPrice amount currency standbyPrice"));
     EXPECT_EQ(Entries(list[0].toObject()), (QStringList{"0=10", "1440=0"}));
     EXPECT_EQ(Entries(list[1].toObject()), (QStringList{"0=5", "480=8", "1440=0"}));
     const QJsonObject bid = list[2].toObject();
