@@ -462,6 +462,11 @@ TEST_F(NeasWs, TlsTrustsTheSettingsCaFileAndChecksTheHostName)
     // The certificate names 127.0.0.1 only.
     TNEASWs otherName(tls.Url("/", "localhost"), TTZI{}, 0, QString());
     EXPECT_THROW(otherName.Connect(WsUser, WsPass), QELHttpException);
+    // A server that speaks nothing newer than TLS 1.1 is refused, its certificate trusted.
+    WsStandIn old("neas_standin.py", true, true);
+    Reg->AXWriteString("kMarkt", "WebServiceCAFile", old.Cert());
+    TNEASWs oldTls(old.Url("/"), TTZI{}, 0, QString());
+    EXPECT_THROW(oldTls.Connect(WsUser, WsPass), QELHttpException);
 }
 
 TEST_F(NeasWs, CurlAsAnOutsideClientLogsInAndReadsTheBidsPosted)

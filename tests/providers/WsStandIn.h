@@ -27,7 +27,8 @@ inline const QString WsPass = QStringLiteral("S3cret-Ws-Pass");
 
 class WsStandIn {
 public:
-    WsStandIn(const QString& Script, bool Tls = false) : FFolder(NewTempFolder("ws"))
+    // OldTls: the server offers TLS 1.1 at most (the NEAS stand-in only).
+    WsStandIn(const QString& Script, bool Tls = false, bool OldTls = false) : FFolder(NewTempFolder("ws"))
     {
         QStringList args{QDir(DataDir()).filePath("../providers/" + Script), WsUser, WsPass};
         if (Tls) {
@@ -40,6 +41,7 @@ public:
                 return;
             }
             args << "--cert" << Cert() << "--key" << FFolder + "/key.pem";
+            if (OldTls) args << "--old-tls";
         }
         FTls = Tls;
         FProcess.start(Python3(), args);

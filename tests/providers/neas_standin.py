@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Stand-in of the trading party NEAS's REST/JSON web service on 127.0.0.1.
 
-Usage: neas_standin.py USER PASSWORD [--cert CERT --key KEY]
-Prints "PORT n" once it listens (HTTPS with TLS 1.2 or later when a certificate is given).
+Usage: neas_standin.py USER PASSWORD [--cert CERT --key KEY [--old-tls]]
+Prints "PORT n" once it listens (HTTPS with TLS 1.2 or later when a certificate is given;
+with "--old-tls" TLS 1.0 and 1.1 only).
 
 The service's paths are found at the end of the request path, so a base address with or
 without a trailing "/" reaches it as the client glues it:
@@ -154,6 +155,11 @@ def main():
     if "--cert" in sys.argv:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.minimum_version = ssl.TLSVersion.TLSv1_2
+        if "--old-tls" in sys.argv:
+            # A server that offers TLS 1.1 at most, which the clients are to refuse.
+            context.set_ciphers("DEFAULT:@SECLEVEL=0")
+            context.minimum_version = ssl.TLSVersion.TLSv1
+            context.maximum_version = ssl.TLSVersion.TLSv1_1
         context.load_cert_chain(sys.argv[sys.argv.index("--cert") + 1], sys.argv[sys.argv.index("--key") + 1])
         server.socket = context.wrap_socket(server.socket, server_side=True)
     print("PORT %d" % server.server_address[1], flush=True)
