@@ -11,6 +11,8 @@
 #include "providers/web/DataProviderQelDkPrices.h"
 #include "providers/web/DataProviderQelPlantData.h"
 #include "providers/web/DcWsProvider.h"
+#include "providers/web/DataProviderNEAS.h"
+#include "providers/web/DataProviderVolue.h"
 
 namespace kx {
 
@@ -27,6 +29,8 @@ void RegisterProviderUnits()
     RegisterQelPlantDataProvider();
     RegisterDcWebProvider();
     RegisterDatabaseProviders();
+    RegisterNEASProvider();
+    RegisterVolueProvider();
 }
 
 void FinalizeProviderUnits()

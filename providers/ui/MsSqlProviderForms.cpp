@@ -4,6 +4,7 @@
 #include "providers/sql/MssqlStoredProcedure.h"
 #include "providers/ui/DcWsProviderForm.h"
 #include "providers/ui/DatabaseProviderForms.h"
+#include "providers/ui/NeasVolueProviderForms.h"
 #include "providers/ui/StoreProviderForms.h"
 #include "providers/ui/WebProviderForms.h"
 
@@ -241,6 +242,7 @@ void RegisterProvidersUi()
     RegisterWebProvidersUi();
     RegisterDcWsProviderUi();
     RegisterDatabaseProvidersUi();
+    RegisterNeasVolueProvidersUi();
 }
 
 }  // namespace kx

@@ -149,7 +149,8 @@ TEST_F(ProviderForms, GroupWindowVariablesAndAddMenu)
                                   "MSSQL Stored Procedure database reader", "Price service", "Plant-data service", "DC web service",
                                   "DC SQL Server", "SQL Server store",
                                   "SCADA history Brumo SQL Server", "SCADA history Tarsel SQL Server",
-                                  "SCADA history Ovnik MySQL"}));
+                                  "SCADA history Ovnik MySQL",
+                                  "NEAS web service", "Volue plan service"}));
     g->SetUpMenuLocal();
     EXPECT_FALSE(g->MenuItem("AddItem")->isVisible());
 

@@ -1,0 +1,332 @@
+#include "providers/web/NeasWs.h"
+
+#include "formula/KVCUtils.h"
+#include "platform/rtl/DateUtils.h"
+#include "providers/web/NeasWsHttp.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QStringList>
+#include <QtCore/QTimeZone>
+
+namespace kx {
+
+namespace {
+
+int32_t OffsetMinutes(bool Daylight, const TTZI& Tzi)
+{
+    return Daylight ? Tzi.Bias + Tzi.DaylightBias : Tzi.Bias + Tzi.StandardBias;
+}
+
+QString ParseFailed(const QString& Text)
+{
+    return QStringLiteral("Failed to parse JSON: ") + Text;
+}
+
+// The answer as JSON; anything that does not parse raises with the text.
+QJsonDocument ParseOrRaise(const QString& Text)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(Text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull()) throw Exception(ParseFailed(Text));
+    return doc;
+}
+
+// The first element of an answer array, or an empty object when there is none.
+bool FirstElement(const QJsonDocument& Doc, QJsonObject& First)
+{
+    if (!Doc.isArray() || Doc.array().isEmpty()) return false;
+    First = Doc.array().first().toObject();
+    return true;
+}
+
+QString TextOf(const QJsonValue& v)
+{
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 17);
+    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isNull() || v.isUndefined()) return QStringLiteral("null");
+    const QJsonDocument d = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
+    return QString::fromUtf8(d.toJson(QJsonDocument::Compact));
+}
+
+}  // namespace
+
+QString NeasLocalToUtcText(TDateTime Local, const TTZI& Tzi)
+{
+    const TDateTime utc = Local + OffsetMinutes(IsDaylightSavingTime(Local, Tzi), Tzi) / 1440.0;
+    uint16_t y, mo, d, h, mi, s, ms;
+    DecodeDateTime(utc, y, mo, d, h, mi, s, ms);
+    return QString::asprintf("%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", y, mo, d, h, mi, s, ms);
+}
+
+TDateTime NeasUtcTextToLocal(const QString& Text, const TTZI& Tzi)
+{
+    QDateTime dt = QDateTime::fromString(Text.trimmed(), Qt::ISODateWithMs);
+    if (!dt.isValid()) throw EConvertError(QStringLiteral("'%1' is not a valid ISO 8601 time").arg(Text));
+    // A text without an offset is UTC; one with an offset is brought to UTC.
+    if (dt.timeSpec() == Qt::LocalTime) dt.setTimeSpec(Qt::UTC);
+    const TDateTime utc = QDateTimeToDateTime(dt.toUTC());
+    return utc - OffsetMinutes(IsDaylightSavingTime(utc, Tzi), Tzi) / 1440.0;
+}
+
+// ---- the bid list ---------------------------------------------------------------------------
+
+void TNeasBidList::AddBid(const QString& lUnitId, double lAmount, TDateTime lFromDt, TDateTime lToDt,
+                          const QString& lBidType, const QString& lMarketDir, double lPrice)
+{
+    const QJsonObject asset{{"AssetType", "Unit"}, {"Id", lUnitId}, {"QuantityMW", lAmount}};
+    FAssetBidsList.append(QJsonObject{{"Assets", QJsonArray{asset}},
+                                      {"FromUtc", NeasLocalToUtcText(lFromDt, FLocalTZI)},
+                                      {"ToUtc", NeasLocalToUtcText(lToDt, FLocalTZI)},
+                                      {"BidType", QJsonObject{{"Name", lBidType}}},
+                                      {"Currency", "DKK"},
+                                      {"MarketDirection", lMarketDir},
+                                      {"Price", lPrice},
+                                      {"TotalQuantityMw", lAmount}});
+}
+
+namespace {
+
+QString BidTypeOf(const QJsonObject& Bid)
+{
+    return Bid.value(QStringLiteral("BidType")).toObject().value(QStringLiteral("Name")).toString();
+}
+
+QString UnitIdOf(const QJsonObject& Bid)
+{
+    return Bid.value(QStringLiteral("Assets")).toArray().first().toObject().value(QStringLiteral("Id")).toString();
+}
+
+}  // namespace
+
+void TNeasBidList::RemoveAllFromBidType(const QString& bidType)
+{
+    for (qsizetype i = FAssetBidsList.size() - 1; i >= 0; --i)
+        if (BidTypeOf(FAssetBidsList.at(i).toObject()) == bidType) FAssetBidsList.removeAt(i);
+}
+
+void TNeasBidList::FillBids(const QString& lUnitId, const QString& lBidType, TTimeValue* amountUpTV,
+                            TTimeValue* priceUpTV, TTimeValue* amountDownTV, TTimeValue* priceDownTV,
+                            TNeasBlockBids& blockBids) const
+{
+    blockBids.clear();
+    const bool block = lBidType == QLatin1String("Block");
+    for (const QJsonValue& v : FAssetBidsList) {
+        const QJsonObject bid = v.toObject();
+        if (BidTypeOf(bid) != lBidType || UnitIdOf(bid) != lUnitId) continue;
+        const TDateTime start = NeasUtcTextToLocal(bid.value(QStringLiteral("FromUtc")).toString(), FLocalTZI);
+        const TDateTime end = NeasUtcTextToLocal(bid.value(QStringLiteral("ToUtc")).toString(), FLocalTZI);
+        const double amount = bid.value(QStringLiteral("TotalQuantityMw")).toDouble();
+        const double price = bid.value(QStringLiteral("Price")).toDouble();
+        const bool up = bid.value(QStringLiteral("MarketDirection")).toString().toLower() == QLatin1String("up");
+        if (block) {
+            blockBids.push_back({start, end, price, up ? amount : -amount});
+            continue;
+        }
+        TTimeValue* amountTV = up || !amountDownTV ? amountUpTV : amountDownTV;
+        TTimeValue* priceTV = up || !amountDownTV ? priceUpTV : priceDownTV;
+        if (amountTV) amountTV->InsertPeriodValue(start, end, up ? amount : -amount);
+        if (priceTV) priceTV->InsertPeriodValue(start, end, price);
+    }
+}
+
+QByteArray TNeasBidList::ToJson() const
+{
+    // The members in the order the service documents them.
+    static const QStringList order{"AssetBids", "Assets", "AssetType", "Id", "QuantityMW", "FromUtc", "ToUtc",
+                                   "BidType", "Name", "Currency", "MarketDirection", "Price", "TotalQuantityMw"};
+    return OrderedJson(QJsonObject{{"AssetBids", FAssetBidsList}}, order);
+}
+
+// ---- the client -------------------------------------------------------------------------------
+
+TNEASWs::TNEASWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, const QString& proxyServer)
+    : FURL(lURL), FHTTP(std::make_unique<TQELHttp>()), FLocalTZI(iLocalTZI)
+{
+    SetUpWebServiceHttp(*FHTTP, proxyPort, proxyServer);
+    FHTTP->Request()->SetAccept(QStringLiteral("application/json"));
+    FHTTP->Request()->SetContentType(QStringLiteral("application/x-www-form-urlencoded"));
+}
+
+QString TNEASWs::Get(const QString& Path)
+{
+    QBuffer body;
+    body.open(QIODevice::WriteOnly);
+    FHTTP->Get(FURL + Path, body);
+    return QString::fromUtf8(body.data());
+}
+
+void TNEASWs::Connect(const QString& lUser, const QString& lPass)
+{
+    if (!FToken.isEmpty()) return;
+    QBuffer answer;
+    answer.open(QIODevice::WriteOnly);
+    FHTTP->Post(FURL + QStringLiteral("auth/token"),
+                QStringList{QStringLiteral("grant_type=password"), QStringLiteral("username=") + lUser,
+                            QStringLiteral("password=") + lPass, QStringLiteral("client_id=QuilTor")},
+                answer);
+    const QByteArray text = answer.data();
+    if (text.isEmpty()) return;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) throw Exception(QStringLiteral("Login error"));
+    FToken = doc.object().value(QStringLiteral("access_token")).toString();
+    if (FToken.isEmpty()) return;
+    FHTTP->Request()->CustomHeaders()->SetValue(QStringLiteral("Authorization"), QStringLiteral("bearer ") + FToken);
+    FHTTP->Request()->SetContentType(QStringLiteral("application/json"));
+}
+
+void TNEASWs::FetchHourlyPriceSteps(const QString& area, const QString& currency, std::vector<double>& prices)
+{
+    const QString text = Get(QStringLiteral("v1/bids/hourlypricesteps/") + area + QStringLiteral("?currency=") + currency);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull()) throw Exception(ParseFailed(text));
+    const QJsonArray steps = doc.array();
+    if (steps.isEmpty()) return;
+    prices.clear();
+    for (const QJsonValue& v : steps) prices.push_back(v.toObject().value(QStringLiteral("Price")).toDouble());
+}
+
+void TNEASWs::FetchMarketData(TDateTime lStartTime, TDateTime lEndTime, const QString& marketStr, TTimeValue& TV,
+                              TDateTime& pronosisTime)
+{
+    ParseMarketData(Get(QStringLiteral("v1/MarketData/") + marketStr + QStringLiteral("/newest?timeZone=UTC&start=")
+                        + Utc(lStartTime) + QStringLiteral("&end=") + Utc(lEndTime)),
+                    TV, pronosisTime);
+}
+
+void TNEASWs::ParseMarketData(const QString& Answer, TTimeValue& TV, TDateTime& pronosisTime) const
+{
+    QJsonObject first;
+    if (!FirstElement(ParseOrRaise(Answer), first)) return;
+    bool any = false;
+    TDateTime last = 0;
+    for (const QJsonValue& v : first.value(QStringLiteral("DataPoints")).toArray()) {
+        const QJsonObject p = v.toObject();
+        last = NeasUtcTextToLocal(p.value(QStringLiteral("Start")).toString(), FLocalTZI);
+        pronosisTime = NeasUtcTextToLocal(p.value(QStringLiteral("PrognosisTime")).toString(), FLocalTZI);
+        TV.InsertTimeValue(last, p.value(QStringLiteral("Value")).toDouble() * FEuroToDKK);
+        any = true;
+    }
+    if (any) TV.InsertTimeValue(last, 0);
+}
+
+void TNEASWs::FetchForecast(TDateTime lStartTime, TDateTime lEndTime, const QString& siteId, const QString& modelType,
+                            const QString& valueStr, TTimeValue& TV, TDateTime& pronosisTime)
+{
+    QString path = QStringLiteral("v2/Sites/ExternalPowerForecasts?siteIds=") + siteId
+                   + QStringLiteral("&getSamples=false&calculationModel=") + modelType;
+    if (lStartTime != 0 && lEndTime != 0)
+        path += QStringLiteral("&start=") + Utc(lStartTime) + QStringLiteral("&end=") + Utc(lEndTime);
+    ParseForecast(Get(path), valueStr, TV, pronosisTime);
+}
+
+void TNEASWs::ParseForecast(const QString& Answer, const QString& valueStr, TTimeValue& TV,
+                            TDateTime& pronosisTime) const
+{
+    pronosisTime = 0;
+    QJsonObject first;
+    if (!FirstElement(ParseOrRaise(Answer), first)) return;
+    pronosisTime = NeasUtcTextToLocal(first.value(QStringLiteral("CalculationTimeUTC")).toString(), FLocalTZI);
+    bool any = false;
+    TDateTime last = 0;
+    for (const QJsonValue& v : first.value(QStringLiteral("DataPoints")).toArray()) {
+        const QJsonObject p = v.toObject();
+        last = NeasUtcTextToLocal(p.value(QStringLiteral("StartTimeUTC")).toString(), FLocalTZI);
+        TV.InsertTimeValue(last, p.value(valueStr).toDouble());
+        any = true;
+    }
+    if (any) TV.InsertTimeValue(last, 0);
+}
+
+void TNEASWs::FetchHeatOffTakeProg(TDateTime s, TDateTime e, const QString& siteId, TTimeValue& TV, TDateTime& pt)
+{
+    FetchForecast(s, e, siteId, QStringLiteral("NeasHeatOfftake"), QStringLiteral("ValueMWh"), TV, pt);
+}
+
+void TNEASWs::FetchTempProg(TDateTime s, TDateTime e, const QString& siteId, TTimeValue& TV, TDateTime& pt)
+{
+    FetchForecast(s, e, siteId, QStringLiteral("PGateParkECTemperature"), QStringLiteral("ValueMWh"), TV, pt);
+}
+
+void TNEASWs::FetchWindProg(TDateTime s, TDateTime e, const QString& siteId, TTimeValue& TV, TDateTime& pt)
+{
+    FetchForecast(s, e, siteId, QStringLiteral("PGateParkECWindspeed"), QStringLiteral("ValueMWh"), TV, pt);
+}
+
+void TNEASWs::FetchSolarProg(TDateTime s, TDateTime e, const QString& siteId, TTimeValue& TV, TDateTime& pt)
+{
+    FetchForecast(s, e, siteId, QStringLiteral("PGateParkECDSWRF"), QStringLiteral("ValueMWh"), TV, pt);
+}
+
+void TNEASWs::FetchProdSched(TDateTime lStartTime, TDateTime lEndTime, const QString& unitId, TTimeValue& TV)
+{
+    ParseEffectPlan(Get(QStringLiteral("v2/Units/") + unitId
+                        + QStringLiteral("/schedules/EffectPlan?resolution=FiveMinute&from=") + Utc(lStartTime)
+                        + QStringLiteral("&to=") + Utc(lEndTime)),
+                    TV, CurrentOrSimulatedTime());
+}
+
+void TNEASWs::ParseEffectPlan(const QString& Answer, TTimeValue& TV, TDateTime Now) const
+{
+    QJsonObject first;
+    if (!FirstElement(ParseOrRaise(Answer), first)) return;
+    const TDateTime tomorrow = DateOf(Now + 1);
+    bool any = false;
+    TDateTime last = 0;
+    for (const QJsonValue& v : first.value(QStringLiteral("Values")).toArray()) {
+        const QJsonObject p = v.toObject();
+        const TDateTime t = NeasUtcTextToLocal(p.value(QStringLiteral("TimeUtc")).toString(), FLocalTZI);
+        // A point's day: the whole day of t plus one second, so a point at midnight closes
+        // the day before.
+        const TDateTime day = DateOf(IncSecond(t, 1));
+        if (day > tomorrow) continue;
+        if (day == tomorrow && HourOf(Now) < 13) continue;
+        TV.InsertTimeValue(t, p.value(QStringLiteral("Value")).toDouble());
+        last = t;
+        any = true;
+    }
+    if (any) TV.InsertTimeValue(IncSecond(last, 300), 0);
+}
+
+void TNEASWs::FetchBids(TDateTime lStartTime, TDateTime lEndTime, const QString& unitId, TNeasBidList& bids)
+{
+    const QString text = Get(QStringLiteral("v1/units/") + unitId + QStringLiteral("/bids?start=") + Utc(lStartTime)
+                             + QStringLiteral("&end=") + Utc(lEndTime));
+    if (text.isEmpty()) return;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isArray()) throw Exception(QStringLiteral("Failed to fetch bids"));
+    bids.SetAssetBidsList(doc.array());
+}
+
+void TNEASWs::SendBids(TDateTime lStartTime, TDateTime lEndTime, const QString& unitId, const TNeasBidList& bids)
+{
+    QStringList ids{unitId};
+    for (const QJsonValue& v : bids.AssetBidsList()) {
+        const QString id = UnitIdOf(v.toObject());
+        if (!ids.contains(id)) ids << id;
+    }
+    QByteArray body = bids.ToJson();
+    QBuffer request(&body);
+    request.open(QIODevice::ReadOnly);
+    QBuffer answer;
+    answer.open(QIODevice::WriteOnly);
+    FHTTP->Post(FURL + QStringLiteral("v1/bids?unitIds=") + ids.join(u',') + QStringLiteral("&start=")
+                    + Utc(lStartTime) + QStringLiteral("&end=") + Utc(lEndTime),
+                request, answer);
+    if (answer.data().isEmpty()) return;
+    const QJsonDocument doc = QJsonDocument::fromJson(answer.data());
+    if (doc.isNull()) return;
+    QStringList lines;
+    if (doc.isArray())
+        for (const QJsonValue& v : doc.array()) lines << TextOf(v);
+    else
+        for (const QJsonValue& v : doc.object()) lines << TextOf(v);
+    if (!lines.isEmpty()) throw Exception(lines.join(u'\n'));
+}
+
+}  // namespace kx

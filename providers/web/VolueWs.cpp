@@ -1,0 +1,318 @@
+#include "providers/web/VolueWs.h"
+
+#include "formula/KVCUtils.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/RtlMath.h"
+#include "providers/web/NeasWsHttp.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QUrl>
+#include <QtCore/QUuid>
+
+#include <cmath>
+#include <set>
+#include <exception>
+
+namespace kx {
+
+namespace {
+
+// Half a millisecond: times built from hours and read from minutes compare equal.
+constexpr double TimeTolerance = 0.5 / 86400000.0;
+
+// "minute" comes as a text from us and may come as a number from the service.
+double MinuteOf(const QJsonObject& Entry)
+{
+    const QJsonValue v = Entry.value(QStringLiteral("minute"));
+    return v.isString() ? v.toString().toDouble() : v.toDouble();
+}
+
+QJsonObject PriceEntry(int Minute, double Amount, double Price)
+{
+    return QJsonObject{{"minute", QString::number(Minute)},
+                       {"classOf", "PricePlanEntryDTO"},
+                       {"amountPowerOutputMegawatt", Amount},
+                       {"activationPrice", QJsonObject{{"amount", Price}, {"currency", "DKK/MW"}}},
+                       {"standbyPrice", QJsonObject{{"amount", 0}, {"currency", "DKK/MW"}}}};
+}
+
+QJsonArray ListOf(const QByteArray& Reply)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(Reply);
+    return doc.isArray() ? doc.array() : QJsonArray();
+}
+
+}  // namespace
+
+QString VolueDayText(TDateTime Day)
+{
+    return FormatDateTime(QStringLiteral("yyyymmdd"), Day);
+}
+
+// ---- the plan list ----------------------------------------------------------------------------
+
+QJsonObject TVoluePlan::PlanHead(const char* ClassOf) const
+{
+    return QJsonObject{{"classOf", QLatin1String(ClassOf)},
+                       {"plantName", FPlantId},
+                       {"day", QJsonObject{{"date", double(FDay)}}},
+                       {"approvedTime", QJsonValue::Null},
+                       {"replacedWith", QJsonValue::Null},
+                       {"status", 1}};
+}
+
+void TVoluePlan::AddManualBids(const TTimeValue& TVAmount, const TTimeValue& TVPrice, bool up)
+{
+    QJsonObject plan = PlanHead("ManualPlanDTO");
+    plan.insert("bidId", QUuid::createUuid().toString(QUuid::WithoutBraces));
+    plan.insert("nameKey", "manual-plan-down");
+    plan.insert("up", up);
+    QJsonArray entries;
+    for (int h = 0; h < 24; ++h) {
+        const TDateTime t = FDay + h / 24.0 + OneSecond;
+        entries.append(PriceEntry(h * 60, TVAmount.Value(t), TVPrice.Value(t)));
+    }
+    plan.insert("entries", entries);
+    FPlan.append(plan);
+}
+
+void TVoluePlan::AddProdPlan(const TTimeValue& TVAmount)
+{
+    QJsonObject plan = PlanHead("ProductionPlanDTO");
+    QJsonArray entries;
+    double written = 0;
+    for (int i = 0; i <= 24; ++i) {
+        const double v = i == 24 ? 0.0 : TVAmount.Value(FDay + i / 24.0 + OneSecond);
+        if (i == 0 || i == 24 || !SameValue(v, written)) {
+            entries.append(QJsonObject{{"minute", QString::number(i * 60)},
+                                       {"classOf", "PlanEntryDTO"},
+                                       {"amountPowerOutputMegawatt", v}});
+            written = v;
+        }
+    }
+    plan.insert("entries", entries);
+    FPlan.append(plan);
+}
+
+void TVoluePlan::AddBlockBids(const TVolueBlockBids& blockBids)
+{
+    for (const TVolueBlockBidData& b : blockBids) {
+        QJsonObject plan = PlanHead("BidPlanDTO");
+        plan.insert("bidId", QUuid::createUuid().toString(QUuid::WithoutBraces));
+        plan.insert("nameKey", "bid-plan");
+        plan.insert("startHour", 0);
+        plan.insert("endHour", 0);
+        plan.insert("production", 0);
+        plan.insert("price", 0);
+        QJsonArray entries;
+        for (int h = 0; h < 24; ++h) {
+            const TDateTime t = FDay + h / 24.0;
+            const bool inside = t >= b.StartTime - TimeTolerance && t <= b.EndTime - OneSecond + TimeTolerance;
+            entries.append(PriceEntry(h * 60, inside ? RoundTo(b.Amount, -4) : 0.0, inside ? RoundTo(b.Price, -4) : 0.0));
+        }
+        plan.insert("entries", entries);
+        FPlan.append(plan);
+    }
+}
+
+void TVoluePlan::FillBids(TDateTime day, const QString& lPlanType, TTimeValue* amountUpTV, TTimeValue* priceUpTV,
+                          TTimeValue* amountDownTV, TTimeValue* priceDownTV, TVolueBlockBids& blockBids) const
+{
+    blockBids.clear();
+    bool open = false;
+    std::set<long long> zeroed;
+    for (const QJsonValue& pv : FPlan) {
+        const QJsonObject plan = pv.toObject();
+        if (plan.value(QStringLiteral("classOf")).toString() != lPlanType) continue;
+        if (lPlanType == QLatin1String("BidPlanDTO")) {
+            // A block still open when its plan ended runs to the next midnight.
+            if (open) blockBids.back().EndTime = day + 1;
+            blockBids.push_back({});
+            open = false;
+        }
+        const bool up = plan.value(QStringLiteral("up")).toBool();
+        for (const QJsonValue& ev : plan.value(QStringLiteral("entries")).toArray()) {
+            const QJsonObject e = ev.toObject();
+            const TDateTime t = day + MinuteOf(e) * 60 * OneSecond;
+            const double v = e.value(QStringLiteral("amountPowerOutputMegawatt")).toDouble();
+            const double p = e.value(QStringLiteral("activationPrice")).toObject().value(QStringLiteral("amount")).toDouble();
+            if (lPlanType == QLatin1String("ProductionPlanDTO")) {
+                if (amountUpTV) amountUpTV->InsertTimeValue(t, v);
+            } else if (lPlanType == QLatin1String("BidPlanDTO")) {
+                if (!open && !SameValue(v, 0)) {
+                    blockBids.back().StartTime = t;
+                    blockBids.back().Price = p;
+                    blockBids.back().Amount = v;
+                    open = true;
+                } else if (open && SameValue(v, 0)) {
+                    blockBids.back().EndTime = t;
+                    open = false;
+                }
+            } else if (lPlanType == QLatin1String("ManualPlanDTO")) {
+                // The other direction is 0 where only one plan speaks; the up and the down
+                // plan of an hour must not zero each other.
+                if (zeroed.insert(std::llround(t * MSecsPerDay)).second)
+                    for (TTimeValue* tv : {amountUpTV, priceUpTV, amountDownTV, priceDownTV})
+                        if (tv) tv->InsertTimeValue(t, 0);
+                TTimeValue* a = up ? amountUpTV : amountDownTV;
+                TTimeValue* pr = up ? priceUpTV : priceDownTV;
+                if (a) a->InsertTimeValue(t, v);
+                if (pr) pr->InsertTimeValue(t, p);
+            }
+        }
+    }
+    if (open) blockBids.back().EndTime = day + 1;
+}
+
+QByteArray TVoluePlan::ToJson() const
+{
+    // "classOf" names the type and comes first, the members then in the service's order.
+    static const QStringList order{"minute", "classOf", "bidId", "nameKey", "plantName", "day", "date",
+                                   "approvedTime", "replacedWith", "status", "startHour", "endHour", "production",
+                                   "price", "up", "amountPowerOutputMegawatt", "activationPrice", "standbyPrice",
+                                   "amount", "currency", "entries"};
+    return OrderedJson(FPlan, order);
+}
+
+// ---- the client -------------------------------------------------------------------------------
+
+TVolueWs::TVolueWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, const QString& proxyServer)
+    : FURL(lURL), FHTTP(std::make_unique<TQELHttp>()), FLocalTZI(iLocalTZI)
+{
+    SetUpWebServiceHttp(*FHTTP, proxyPort, proxyServer);
+    FHTTP->Request()->SetContentType(QStringLiteral("application/json"));
+    FHTTP->Request()->SetAccept(QStringLiteral("text/plain"));
+    FHTTP->Request()->CustomHeaders()->SetValue(QStringLiteral("Cache-Control"), QStringLiteral("no-cache"));
+}
+
+QByteArray TVolueWs::Request(const QString& Method, const QString& Path, const QByteArray& Body)
+{
+    QBuffer answer;
+    answer.open(QIODevice::WriteOnly);
+    const QString url = FURL + Path;
+    if (Method == QLatin1String("GET")) {
+        FHTTP->Get(url, answer);
+    } else if (Method == QLatin1String("DELETE")) {
+        FHTTP->Delete(url, answer);
+    } else {
+        QByteArray body = Body;
+        QBuffer request(&body);
+        request.open(QIODevice::ReadOnly);
+        if (Method == QLatin1String("PUT"))
+            FHTTP->Put(url, request, answer);
+        else
+            FHTTP->Post(url, request, answer);
+    }
+    return answer.data();
+}
+
+void TVolueWs::Connect(const QString& lUser, const QString& lPass)
+{
+    if (!FToken.isEmpty()) return;
+    const QByteArray reply = Request(
+        QStringLiteral("POST"), QStringLiteral("login"),
+        QJsonDocument(QJsonObject{{"userId", lUser}, {"password", lPass}}).toJson(QJsonDocument::Compact));
+    // The whole body is the token; a line end after it would break every header.
+    FToken = QString::fromUtf8(reply).trimmed();
+    if (FToken.isEmpty()) return;
+    FHTTP->Request()->CustomHeaders()->SetValue(QStringLiteral("Authorization"), FToken);
+    FHTTP->Request()->SetContentType(QStringLiteral("application/json"));
+    FHTTP->Request()->SetAccept(QStringLiteral("application/json"));
+}
+
+void TVolueWs::GetSpotPriceSingleDay(const QString& priceArea, TDateTime day, bool forecast, TTimeValue& TV)
+{
+    const QByteArray reply =
+        Request(QStringLiteral("GET"), QStringLiteral("api/prices/") + (forecast ? "forecast/" : "spot/") + priceArea
+                                           + QLatin1Char('/') + VolueDayText(day));
+    for (const QJsonValue& v : ListOf(reply)) {
+        const QJsonObject o = v.toObject();
+        TV.InsertTimeValue(IncMinute(day, int64_t(o.value(QStringLiteral("hour")).toDouble()) * 60),
+                           o.value(QStringLiteral("priceAmount")).toDouble());
+    }
+}
+
+void TVolueWs::GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, const QString& priceArea, bool forecast,
+                            TTimeValue& TV)
+{
+    for (TDateTime d = DateOf(lStartTime); d < lEndTime; d += 1) {
+        try {
+            GetSpotPriceSingleDay(priceArea, d, forecast, TV);
+        } catch (const std::exception&) {
+            return;  // the days not yet priced
+        }
+    }
+}
+
+void TVolueWs::GetEffectPlanSingleDay(TDateTime day, const QString& plantId, TTimeValue& TV)
+{
+    const QByteArray reply =
+        Request(QStringLiteral("GET"), QStringLiteral("api/plants/") + plantId + QStringLiteral("/plans/") + VolueDayText(day));
+    for (const QJsonValue& pv : ListOf(reply)) {
+        const QJsonObject plan = pv.toObject();
+        if (plan.value(QStringLiteral("nameKey")).toString() != QLatin1String("production-plan")) continue;
+        for (const QJsonValue& ev : plan.value(QStringLiteral("entries")).toArray()) {
+            const QJsonObject e = ev.toObject();
+            TV.InsertTimeValue(day + MinuteOf(e) * 60 * OneSecond,
+                               e.value(QStringLiteral("amountPowerOutputMegawatt")).toDouble());
+        }
+    }
+    TV.InsertTimeValue(day + 1, 0);
+}
+
+void TVolueWs::GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QString& plantId, TTimeValue& TV)
+{
+    const TDateTime now = CurrentOrSimulatedTime();
+    const TDateTime tomorrow = DateOf(now) + 1;
+    TTimeValue read;
+    TDateTime d = DateOf(lStartTime);
+    for (; d < lEndTime; d += 1) {
+        if (d > tomorrow + TimeTolerance) break;
+        if (SameDate(d, tomorrow) && now - DateOf(now) < 13.5 / 24.0) break;
+        try {
+            GetEffectPlanSingleDay(d, plantId, read);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    read.ResampleInto(TV, lStartTime, d, 5);
+    TV.InsertTimeValue(d, 0);
+}
+
+void TVolueWs::FetchPlan(TDateTime day, const QString& plantId, TVoluePlan& plan)
+{
+    const QByteArray reply =
+        Request(QStringLiteral("GET"), QStringLiteral("api/plants/") + plantId + QStringLiteral("/plans/") + VolueDayText(day));
+    const QJsonDocument doc = QJsonDocument::fromJson(reply);
+    if (!doc.isArray()) return;
+    plan.SetPlan(doc.array());
+    plan.SetPlantId(plantId);
+    plan.SetDay(day);
+}
+
+void TVolueWs::RemoveAllFromBidType(const QString& bidType, TVoluePlan& plan)
+{
+    QJsonArray list = plan.Plan();
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        const QJsonObject o = list.at(i).toObject();
+        if (o.value(QStringLiteral("classOf")).toString() != bidType) continue;
+        if (bidType != QLatin1String("ProductionPlanDTO"))
+            Request(QStringLiteral("DELETE"), QStringLiteral("api/plants/") + plan.PlantId() + QStringLiteral("/bidplans/")
+                                                  + VolueDayText(plan.Day()) + QLatin1Char('/')
+                                                  + QString::fromLatin1(QUrl::toPercentEncoding(o.value(QStringLiteral("bidId")).toString())));
+        list.removeAt(i);
+        plan.SetPlan(list);
+    }
+}
+
+void TVolueWs::SendBids(const TVoluePlan& plan)
+{
+    const QString path = QStringLiteral("api/plants/") + plan.PlantId() + QStringLiteral("/plans/") + VolueDayText(plan.Day());
+    const QByteArray body = plan.ToJson();
+    Request(QStringLiteral("POST"), path, body);
+    Request(QStringLiteral("PUT"), path, body);
+}
+
+}  // namespace kx
