@@ -33,7 +33,7 @@ int32_t DayCount(TDateTime lStartTime, TDateTime lEndTime)
 }
 
 // A day of a series back to 0 before its results are read into it.
-void ResetDay(TTimeValue& TV, TDateTime Day)
+void DcResetDay(TTimeValue& TV, TDateTime Day)
 {
     TV.DeletePeriod(Day, Day + 1 - DcSecond, nullptr);
     TV.InsertTimeValue(Day, 0);
@@ -362,8 +362,8 @@ bool TDataProviderDcWeb::UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime,
     TTimeValue& amount = dayAheadData.HourlyBids().Amount();
     TTimeValue& price = dayAheadData.HourlyBids().Price();
     for (TDateTime d = DcUnitDay(lStartTime); d < lEndTime; d += 1) {
-        ResetDay(amount, d);
-        ResetDay(price, d);
+        DcResetDay(amount, d);
+        DcResetDay(price, d);
         dayAheadData.BlockBids().DeleteAllInPeriod(d, d + 1);
         TDcBidResults results;
         ws->GetBidResultSingleDay(d, FData.PlantId, unit->FData.UnitIdStr, QStringLiteral("SpotBid"), results);
@@ -489,8 +489,8 @@ bool TDataProviderDcWeb::UpdateReserveMarketData(uint32_t lUID, TDateTime lStart
     for (TDateTime d = DcUnitDay(lStartTime); d < lEndTime; d += 1) {
         for (TPriceAmountData* pa : PriceAmountData) {
             if (!pa) continue;
-            ResetDay(pa->Amount(), d);
-            ResetDay(pa->Price(), d);
+            DcResetDay(pa->Amount(), d);
+            DcResetDay(pa->Price(), d);
         }
         TDcBidResults results;
         ws->GetBidResultSingleDay(d, FData.PlantId, unit->FData.UnitIdStr, market, results);
