@@ -18,7 +18,7 @@ namespace kx {
 
 namespace {
 
-enum TUnitColumn { colProdSched, colDayAhead, colName, colUnitId, colConsumption, colCount };
+enum TWsUnitColumn { colProdSched, colDayAhead, colName, colUnitId, colConsumption, colCount };
 
 }  // namespace
 
