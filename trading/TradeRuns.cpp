@@ -280,8 +280,8 @@ TRegBid RegHourBid(const TRegHourCase& C, double Realised, double Income, double
         }
     } else {
         if (C.Consuming) {
+            if (C.UserDef && !C.DepsMet) return {};
             if (C.UserDef) {
-                if (!C.DepsMet) return {};
                 double x = C.MaxEl + C.Planned;
                 if (C.MaxDiff != 0) x = std::min(x, C.MaxDiff);
                 b.Amount = -x;
@@ -289,8 +289,10 @@ TRegBid RegHourBid(const TRegHourCase& C, double Realised, double Income, double
             } else {
                 b.Amount = Realised - C.Planned;
             }
-            if (std::fabs(b.Amount) < 0.1 || std::fabs(b.Amount) < C.MinDiff) return {};
-            if (!C.UserDef) b.Price = -(Income - Income0) / b.Amount;
+            if (std::fabs(b.Amount) < 0.1 || std::fabs(b.Amount) < C.MinDiff)
+                b = {};
+            else if (!C.UserDef)
+                b.Price = -(Income - Income0) / b.Amount;
         } else {
             double w = 0, price = 0;
             if (C.UserDef) {
@@ -300,10 +302,15 @@ TRegBid RegHourBid(const TRegHourCase& C, double Realised, double Income, double
                 w = C.Planned - Realised;
                 price = Income - Income0;
             }
-            if (w < 0.1 || w < C.MinDiff) return {};
-            b.Amount = -w;
-            b.Price = C.UserDef ? price : price / w;
+            if (w < 0.1 || w < C.MinDiff) {
+                b = {};
+            } else {
+                b.Amount = -w;
+                b.Price = C.UserDef ? price : price / w;
+            }
         }
+        // The spec series lowers the price of a downward bid; a bid of no amount has none.
+        if (b.Amount != 0) b.Price -= C.SpecReduction;
     }
     return b;
 }
@@ -1159,10 +1166,15 @@ bool TKmarktTradeRuns::GetRegSetupConf(TDateTime lLastPlanned, int32_t lDeadline
     return true;
 }
 
+double RegValueInHour(const TTimeValue& Series, TDateTime h, TKmRegEffectCalcType Type)
+{
+    if (Type == kmRECTMiddle) return Series.Value(h + RunHour / 2);
+    return Series.MeanValue(h, h + RunHour);
+}
+
 double TKmarktTradeRuns::RegValueInHour(const TTimeValue& Series, TDateTime h) const
 {
-    if (FRegUnit && FRegUnit->FData.RegEffectCalcType == kmRECTMiddle) return Series.Value(h + RunHour / 2);
-    return Series.MeanValue(h, h + RunHour);
+    return kx::RegValueInHour(Series, h, FRegUnit ? FRegUnit->FData.RegEffectCalcType : kmRECTMean);
 }
 
 bool TKmarktTradeRuns::OperationDependenciesMet() const
@@ -1225,6 +1237,7 @@ void TKmarktTradeRuns::RegulatingHour(TKmTradedUnit& U, int32_t Slot, bool Up, T
     c.MaxDiff = Up ? U.FData.RegUpMaxDiff : U.FData.RegDownMaxDiff;
     c.MinDiff = Up ? U.FData.RegUpMinDiff : U.FData.RegDownMinDiff;
     c.RealisedMean = Realised.MeanValue(h, h + RunHour);
+    if (!Up && Spec) c.SpecReduction = U.FData.SpecMargin * Spec->Value(h + RunSecond);
     if ((Up && !cons) || (!Up && cons)) {
         U.SetRegBlowOffOnUnits(true);
         c.MaxEl = Up ? U.CombinedMaxElProd(h) : U.CombinedMaxElCons(h);
@@ -1246,8 +1259,7 @@ void TKmarktTradeRuns::RegulatingHour(TKmTradedUnit& U, int32_t Slot, bool Up, T
         realised = U.RealizedElProduction.MeanValue(h, h + RunHour);
         income = OperationIncome();
     }
-    TRegBid bid = RegHourBid(c, realised, income, Income0);
-    if (!Up && Spec) bid.Price -= U.FData.SpecMargin * Spec->Value(h + RunSecond);
+    const TRegBid bid = RegHourBid(c, realised, income, Income0);
     bids.Price().InsertPeriodValue(h, h + RunHour, bid.Price);
     bids.Amount().InsertPeriodValue(h, h + RunHour, bid.Amount);
 }

@@ -126,6 +126,7 @@ struct TRegHourCase {
     double MinDiff = 0;       // RegUpMinDiff / RegDownMinDiff
     double RealisedMean = 0;  // mean of the realised copy over the hour
     double UserPrice = 0;     // the user-defined price formula at the hour
+    double SpecReduction = 0; // SpecMargin times the spec series at the hour (downward only)
 };
 struct TRegHourPlan {
     double Forced = 0;  // the power forced in the hour's run
@@ -138,6 +139,10 @@ struct TRegBid {
 };
 // The bid of a hour that is not skipped; Realised and Income only count after a run.
 TRegBid RegHourBid(const TRegHourCase& C, double Realised, double Income, double Income0);
+
+// A series' figure of a regulating hour: its value at the middle of the hour, or its
+// mean over the hour.
+double RegValueInHour(const TTimeValue& Series, TDateTime h, TKmRegEffectCalcType Type);
 
 // The hours of the automatic variant (type 1 next hour, 2 rest of day, 3 all hours with
 // planned production; 0 false without touching the lists).
