@@ -682,7 +682,14 @@ void TKmarktTradeRuns::Step()
     TKaloriMarktDataCalc* km = Trading();
     TKVMain* alt = CurrentKVMain();
     if (km && km->TradedUnitCount() > 0) {
-        GetKMarktCalc().Trade1TimeStep(0);
+        // One situation of the walk: the bridge reads the trade records only during one.
+        TkMarktcalc& tc = GetKMarktCalc();
+        struct TWalk {
+            TkMarktcalc& S;
+            ~TWalk() { S.Walking = false; }
+        } walk{tc};
+        tc.Walking = true;
+        tc.Trade1TimeStep(0);
         return;
     }
     TProjectID* pid = Pid();
@@ -832,6 +839,7 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
     TKaloriMarktData* setup = km ? km->Data() : nullptr;
     TEconomyDataCalc* eco = CurrentKVMain() ? GetEconomyDataCalc() : nullptr;
     TeEngDataCalcContext costs;
+    costs.FKVMain = CurrentKVMain();
     std::vector<TKXArtExpression*> P, Am;
     bool hasStart = false, hasStop = false;
     if (eco) {
@@ -1008,6 +1016,7 @@ void TKmarktTradeRuns::RunTradeCalculation(TDateTime lStartTime, TDateTime lEndT
 
     // The economy's expressions of the run, freed with it.
     TeEngDataCalcContext expressions;
+    expressions.FKVMain = alt;
     if (GetEconomyDataCalc()) {
         if (TEnergyPlantCalc* pc = GetEnergyPlantCalc()) pc->UpdatePowerUnitsInAllPowercurves(nullptr, false);
         expressions.CreateExpressions();
@@ -1077,6 +1086,10 @@ void TKmarktTradeRuns::RunTradeCalculation(TDateTime lStartTime, TDateTime lEndT
     const TDateTime calcStart = ext ? ext->CalcStartTime() : 0;
     const int32_t days = OptiDaysAhead();
     TKaloriMarktData* setup = km ? km->Data() : nullptr;
+    // The plan is calculated now: the export and the windows take it as such.
+    alt->ResetCalcDataChanged();
+    alt->ResetDataChanged();
+    if (TProjectID* pid = Pid()) pid->SetCalcDone(true);
     if (!lSilent) {
         if (Window.RefreshResultChart) Window.RefreshResultChart(calcStart, std::floor(calcStart) + days, days);
         if (setup) {
