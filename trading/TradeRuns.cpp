@@ -155,6 +155,10 @@ double EvalFormula(TKXArtExpression* E, TDateTime T, const QString& Stored)
     return E->ComputeStrN(T, FormulaFromStorage(Stored));
 }
 
+// The hour of a step is the forced hour (0: none); hours counted on from a first one
+// may differ from a rounded step time in the last bits.
+bool SameHour(TDateTime Step, TDateTime Forced) { return Forced != 0 && std::fabs(Step - Forced) < 1e-7; }
+
 // Floor as the day boundary of a date-time (whole days).
 TDateTime Day(TDateTime T) { return std::floor(T); }
 
@@ -779,8 +783,9 @@ void TKmarktTradeRuns::LockPass(TRegCalcData& lRegData, std::vector<std::vector<
             int32_t reduction = -100;
             const bool userBid = lock.UserBid;
             const TDateTime hour = RoundToHour(t);
-            if (hour == lRegData.UpTime[size_t(ui)] || hour == lRegData.DownTime[size_t(ui)]) {
-                const bool up = hour == lRegData.UpTime[size_t(ui)];
+            const bool upHour = SameHour(hour, lRegData.UpTime[size_t(ui)]);
+            if (upHour || SameHour(hour, lRegData.DownTime[size_t(ui)])) {
+                const bool up = upHour;
                 tc.FKMarktUpdateProdGraphics = false;
                 plan = up ? lRegData.UpAmount[size_t(ui)] : lRegData.DownAmount[size_t(ui)];
                 reduction = -50;
@@ -1372,7 +1377,6 @@ void TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
     }
     const double income0 = OperationIncome();
     tc.FRegCalc = true;
-    bool finalRun = false;
     try {
         for (int32_t i = 0; i < n; ++i) {
             TKmTradedUnit& u = *km->GetTradedUnit(i);
@@ -1397,16 +1401,14 @@ void TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
             FRegUnit = nullptr;
         }
     } catch (...) {
-        finalRun = true;
         reg.ClearReg();
         for (size_t i = 0; stores && i < savedUltimo.size() && int32_t(i) < stores->GetDataCount(); ++i)
             stores->GetData(int32_t(i))->SetUltimoStorageEx(savedUltimo[i]);
         FRegUnit = nullptr;
         RunTradeCalculation(start, endT, reg, false);
-        km->Data()->Notifications().AddRegulatingPerformed(lStart, lEnd);
+        if (km->Data()) km->Data()->Notifications().AddRegulatingPerformed(lStart, lEnd);
         throw;
     }
-    (void)finalRun;
     reg.ClearReg();
     for (size_t i = 0; stores && i < savedUltimo.size() && int32_t(i) < stores->GetDataCount(); ++i)
         stores->GetData(int32_t(i))->SetUltimoStorageEx(savedUltimo[i]);

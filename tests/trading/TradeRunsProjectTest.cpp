@@ -39,6 +39,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QProcess>
 
 #include <cmath>
@@ -135,7 +136,19 @@ protected:
 TEST_F(TradeRunsProject, DayAheadFillsBidsRealisedProductionAndTheExport)
 {
     const int notesBefore = KmSetup().Notifications().Count();
+    // The time-series buttons: a hint for a series with a prognosis time only.
+    TExtCondWeather& fed = examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("Fed"), QStringLiteral("HINTA"),
+                                                     QString(), std::vector<double>(48, 1.0));
+    TExtCondWeather& plain = examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("Plain"),
+                                                       QStringLiteral("HINTB"), QString(), std::vector<double>(48, 1.0));
+    FAlt->RootDataRegister().UpdateInternalData(0, 0);
+    fed.FDataProviderProgTime = MondayP + 6 * OneHourP;
+    QMap<uint32_t, QString> hints;
+    FRuns.Window.TimeSeriesButtonTags = [&] { return std::vector<uint32_t>{fed.UniqueID(), plain.UniqueID(), 0}; };
+    FRuns.Window.SetTimeSeriesHint = [&](uint32_t Tag, const QString& Hint) { hints[Tag] = Hint; };
     FRuns.DayAheadCalculation(true);
+    EXPECT_EQ(hints.size(), 1);
+    EXPECT_EQ(hints.value(fed.UniqueID()), "Prognosis time: " + DateTimeToStr(MondayP + 6 * OneHourP));
     ASSERT_FALSE(FRuns.LastRunAborted);
     EXPECT_FALSE(FProgressVisible);
     EXPECT_TRUE(FRuns.FLeakCheck);
