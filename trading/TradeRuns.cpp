@@ -1029,6 +1029,7 @@ void TKmarktTradeRuns::RunTradeCalculation(TDateTime lStartTime, TDateTime lEndT
     TKXArtExpression* A = expressions.fExtCondArtExpr.get();
 
     tc.FRegCalc = false;
+    tc.ClearSeenAbort();
     tc.ReadProject();
     tc.SetTradeCaller(tccKaloriMARKT);
     tc.InitializeTimes();

@@ -255,6 +255,20 @@ TEST_F(TradeRunsProject, AnAbortAfterTheLockPassChangesNothing)
     EXPECT_FALSE(FProgressVisible);
 }
 
+TEST_F(TradeRunsProject, AnAbortSeenEarlierDoesNotStopTheNextRun)
+{
+    // An abort the trade state saw (in a simulation, or a run before) is forgotten.
+    TkMarktcalc& tc = GetKMarktCalc();
+    tc.Aborted = [] { return true; };
+    ASSERT_TRUE(tc.UserAborted());
+    tc.Aborted = {};
+    FRuns.DayAheadCalculation(false);
+    EXPECT_FALSE(FRuns.LastRunAborted);
+    EXPECT_NEAR(FUnit->RealizedElProduction.Value(MondayP + 10.5 * OneHourP), ChpElecFromHeat(MondayP + 10 * OneHourP),
+                1e-6);
+    EXPECT_GT(ChpElecFromHeat(MondayP + 10 * OneHourP), 0);
+}
+
 TEST_F(TradeRunsProject, AFailingRunGivesTheBlockBidMinimumTimesBack)
 {
     class TFailing : public TKmarktTradeRuns {
