@@ -77,10 +77,12 @@ protected:
         FAlt->RootDataRegister().UpdateInternalData(0, 0);
         TKVSubData* folder = Node("TKmTradedUnitSubData");
         ASSERT_NE(folder, nullptr);
-        FUnit = &examples::NewItem<TKmTradedUnit>(*FAlt, *folder, 0, "TKmTradedUnit", QStringLiteral("CHP unit"));
-        FUnit->IncludeKaloUnit(true, Chp().UniqueID());
-        FUnit->SetDayAheadProvider(store.UniqueID());
-        FUnit->SetDayAheadBidType(kmDABPriceDep);
+        if (WithTradedUnit()) {
+            FUnit = &examples::NewItem<TKmTradedUnit>(*FAlt, *folder, 0, "TKmTradedUnit", QStringLiteral("CHP unit"));
+            FUnit->IncludeKaloUnit(true, Chp().UniqueID());
+            FUnit->SetDayAheadProvider(store.UniqueID());
+            FUnit->SetDayAheadBidType(kmDABPriceDep);
+        }
         KmSetup().SetProdPlanToFolderEnabled(true);
         FExport = FDir + QStringLiteral("/plans");
         QDir().mkpath(FExport);
@@ -98,6 +100,7 @@ protected:
         test::StopProgram(FForm, FStartup);
     }
 
+    virtual bool WithTradedUnit() const { return true; }
     TKVSubData* Node(const char* DataClass)
     {
         TKVSubData* found = nullptr;
@@ -344,6 +347,29 @@ TEST_F(TradeRunsProject, RegulatingOverTwoPlannedHoursFillsTheRegulatingBids)
     after.Assign(FUnit->RealizedElProduction);
     FRuns.DayAheadCalculation(false);
     EXPECT_EQ(FUnit->RealizedElProduction.ValuesArray(), after.ValuesArray());
+}
+
+// Without a traded unit the run is the ordinary calculation, the market module off for it.
+class TradeRunsWithoutTradedUnit : public TradeRunsProject {
+    bool WithTradedUnit() const override { return false; }
+};
+
+TEST_F(TradeRunsWithoutTradedUnit, RunsTheOrdinaryCalculation)
+{
+    bool moduleDuring = true;
+    const std::function<void()> prev = KVMainHooks().PrepareCalculation;
+    KVMainHooks().PrepareCalculation = [&moduleDuring, prev] {
+        moduleDuring = GetProjectIDCalc()->GetData()->MarketModuleSelected();
+        if (prev) prev();
+    };
+    FRuns.DayAheadCalculation(true);
+    KVMainHooks().PrepareCalculation = prev;
+    EXPECT_FALSE(moduleDuring);
+    EXPECT_TRUE(GetProjectIDCalc()->GetData()->MarketModuleSelected());
+    EXPECT_GT(FRuns.LastCalculated, 0);
+    const TTimeValue* heat = Chp().AEnergyTypeProductionTimeSeries(0, kHeatFuelID);
+    ASSERT_NE(heat, nullptr);
+    EXPECT_GT(heat->MeanValue(MondayP + 10 * OneHourP, MondayP + 2), 0);
 }
 
 }  // namespace
