@@ -319,6 +319,31 @@ TRegBid RegHourBid(const TRegHourCase& C, double Realised, double Income, double
     return b;
 }
 
+void LimitPrimaryBlock(TPrimaryBlock& B, bool Consuming, double Realised, double MaxEl, const TKmTradedUnitData& D)
+{
+    if (Consuming) {
+        B.Neg = std::min(B.Neg, MaxEl - Realised);
+        B.Pos = std::min(B.Pos, Realised - D.PrimPosStand + D.PrimPosOffer);
+    } else {
+        B.Pos = std::min(B.Pos, MaxEl - Realised);
+        B.Neg = std::min(B.Neg, Realised - D.PrimNegStand + D.PrimNegOffer);
+    }
+}
+
+TPrimaryBids ClosePrimaryBlock(const TPrimaryBlock& B, const TKmTradedUnitData& D)
+{
+    TPrimaryBids r;
+    if (B.Pos > 0.1) {
+        r.PosPrice = D.PrimPosPrice;
+        r.PosAmount = B.Pos;
+    }
+    if (B.Neg > 0.1) {
+        r.NegPrice = D.PrimNegPrice;
+        r.NegAmount = -B.Neg;
+    }
+    return r;
+}
+
 TDateTime FirstRegHour(TDateTime Now, int32_t DeadlineMinutes)
 {
     return CeilToHour(Now + DeadlineMinutes / 1440.0);
@@ -884,7 +909,7 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
         std::vector<TBlock> block(members.size());
         TDayAheadData& calc = u.CalcDayAheadData;
         int32_t primBlockStart = -1;
-        double pos = 0, neg = 0;
+        TPrimaryBlock prim;
         const auto closeBlock = [&](TBlock& b, TDateTime t, double startCost, double stopCost) {
             if (b.Start != 0 && b.Amount != 0) {
                 if (b.Count >= 3) {
@@ -983,28 +1008,19 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
             const int32_t hourOfDay = int32_t(std::floor((t1 - Day(t1)) * 24.0 + 1e-9));
             if (hourOfDay % 4 == 0 && (t1 - Day(t1)) * 24.0 - hourOfDay < 2.0 / 3600.0 + 1e-9) {
                 primBlockStart = i;
-                pos = u.FData.PrimPosOffer;
-                neg = u.FData.PrimNegOffer;
+                prim = {u.FData.PrimPosOffer, u.FData.PrimNegOffer};
             }
-            if (cons) {
-                neg = std::min(neg, u.CombinedMaxElCons(t) - realised);
-                pos = std::min(pos, realised - u.FData.PrimPosStand + u.FData.PrimPosOffer);
-            } else {
-                pos = std::min(pos, u.CombinedMaxElProd(t) - realised);
-                neg = std::min(neg, realised - u.FData.PrimNegStand + u.FData.PrimNegOffer);
-            }
+            LimitPrimaryBlock(prim, cons, realised, cons ? u.CombinedMaxElCons(t) : u.CombinedMaxElProd(t), u.FData);
             if (hourOfDay % 4 == 3 && primBlockStart >= 0 && t2 - RoundToHour(t2) > -1e-9 &&
                 std::fabs(t2 - RoundToHour(t2)) < 1e-7) {
-                double posPrice = u.FData.PrimPosPrice, negPrice = u.FData.PrimNegPrice;
-                if (!(pos > 0.1)) posPrice = pos = 0;
-                if (!(neg > 0.1)) negPrice = neg = 0;
+                const TPrimaryBids bid = ClosePrimaryBlock(prim, u.FData);
                 const TDateTime b0 = tr0[size_t(primBlockStart)].TradeDateTime;
                 const size_t endNdx = std::min(tr0.size() - 1, size_t(i + 1));
                 const TDateTime b1 = tr0[endNdx].TradeDateTime;
-                u.CalcPrimPosData.Price().InsertPeriodValue(b0, b1, posPrice);
-                u.CalcPrimPosData.Amount().InsertPeriodValue(b0, b1, pos);
-                u.CalcPrimNegData.Price().InsertPeriodValue(b0, b1, negPrice);
-                u.CalcPrimNegData.Amount().InsertPeriodValue(b0, b1, -neg);
+                u.CalcPrimPosData.Price().InsertPeriodValue(b0, b1, bid.PosPrice);
+                u.CalcPrimPosData.Amount().InsertPeriodValue(b0, b1, bid.PosAmount);
+                u.CalcPrimNegData.Price().InsertPeriodValue(b0, b1, bid.NegPrice);
+                u.CalcPrimNegData.Amount().InsertPeriodValue(b0, b1, bid.NegAmount);
             }
         }
     }

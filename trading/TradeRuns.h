@@ -109,6 +109,20 @@ TLockStep LockedPlanOfStep(const TLockStepCase& C);
 double OfferedBidPrice(TKmDayAheadBidType Type, bool UserDefPriceDep, double UserDefValue, double Offered,
                        double PriceSum, int32_t PriceCount, bool Consuming);
 
+// A four-hour primary-reserve block: what is still offered up and down.
+struct TPrimaryBlock {
+    double Pos = 0, Neg = 0;
+};
+// One step of the block: the offers limited by the step's realised power (MW, positive)
+// and the unit's capacity MaxEl (production, or consumption for a consuming unit).
+void LimitPrimaryBlock(TPrimaryBlock& B, bool Consuming, double Realised, double MaxEl, const TKmTradedUnitData& D);
+// The block's bids: an offer of 0.1 MW or less bids nothing at no price; the downward
+// amount is negative.
+struct TPrimaryBids {
+    double PosPrice = 0, PosAmount = 0, NegPrice = 0, NegAmount = 0;
+};
+TPrimaryBids ClosePrimaryBlock(const TPrimaryBlock& B, const TKmTradedUnitData& D);
+
 // One regulating hour of one traded unit. Planned, realised and income are the run's
 // figures of the hour; MaxEl is CombinedMaxElProd (upward) or CombinedMaxElCons
 // (downward) at the hour.

@@ -226,6 +226,38 @@ TEST_F(TradeRunsProject, DayAheadFillsBidsRealisedProductionAndTheExport)
     EXPECT_LE(Exports().size(), 2);
 }
 
+TEST_F(TradeRunsProject, PrimaryReserveBidsInFourHourBlocksOfTomorrow)
+{
+    FUnit->FData.PrimaryEnabled = true;
+    FUnit->FData.PrimProvider = FUnit->FData.DayAheadProvider;
+    FUnit->FData.PrimPosOffer = 1;
+    FUnit->FData.PrimNegOffer = 1;
+    FUnit->FData.PrimPosPrice = 20;
+    FUnit->FData.PrimNegPrice = 30;
+    KmSetup().SetPrimCalcSetup(kmPrimNoLimit);
+    FRuns.DayAheadCalculation(true);
+    const TPriceAmountData& pos = FUnit->CalcPrimPosData;
+    const TPriceAmountData& neg = FUnit->CalcPrimNegData;
+    // Today is locked: 0.
+    EXPECT_EQ(neg.Amount().Value(MondayP + 15.5 * OneHourP), 0);
+    EXPECT_EQ(neg.Price().Value(MondayP + 15.5 * OneHourP), 0);
+    // Tomorrow, before the deadline of 14:00: the CHP unit runs at full power all day,
+    // so nothing is left upward (0 at no price) and the whole offer downward.
+    for (int block = 0; block < 6; ++block) {
+        const TDateTime t = MondayP + 1 + (4 * block + 1.5) * OneHourP;
+        ASSERT_NEAR(FUnit->RealizedElProduction.Value(t), examples::dh::ChpElec, 1e-6);
+        EXPECT_EQ(pos.Amount().Value(t), 0) << block;
+        EXPECT_EQ(pos.Price().Value(t), 0) << block;
+        EXPECT_NEAR(neg.Amount().Value(t), -1, 1e-12) << block;
+        EXPECT_EQ(neg.Price().Value(t), 30) << block;
+    }
+    // After the deadline tomorrow is locked too.
+    SimulatedNow = MondayP + 15 * OneHourP;
+    FRuns.DayAheadCalculation(true);
+    EXPECT_EQ(neg.Amount().Value(MondayP + 1 + 5.5 * OneHourP), 0);
+    EXPECT_EQ(neg.Price().Value(MondayP + 1 + 5.5 * OneHourP), 0);
+}
+
 TEST_F(TradeRunsProject, AnAbortAfterTheLockPassChangesNothing)
 {
     FRuns.DayAheadCalculation(true);

@@ -107,6 +107,40 @@ TEST(TradeRunRules, LockToThePlanAndToTheOfferedBidsAfterTheDeadline)
     }
 }
 
+TEST(TradeRunRules, PrimaryReserveBlocks)
+{
+    TKmTradedUnitData d;
+    d.PrimPosOffer = 2;
+    d.PrimNegOffer = 1;
+    d.PrimPosPrice = 20;
+    d.PrimNegPrice = 30;
+    struct {
+        const char* What;
+        bool Consuming;
+        double NegStand;
+        std::vector<std::pair<double, double>> Steps;  // realised, capacity
+        TPrimaryBids Bids;
+    } cases[] = {
+        {"at full power", false, 0, {{3.6, 3.6}, {3.6, 3.6}}, {0, 0, 30, -1}},
+        {"half load", false, 0, {{2, 3.6}, {2, 3.6}}, {20, 1.6, 30, -1}},
+        {"0.05 MW left", false, 0, {{2, 3.6}, {3.55, 3.6}}, {0, 0, 30, -1}},
+        {"standing power", false, 3, {{2.5, 3.6}}, {20, 1.1, 30, -0.5}},
+        {"nothing below the stand", false, 3.05, {{2.1, 3.6}}, {20, 1.5, 0, 0}},
+        {"consuming", true, 0, {{2, 4}, {1.5, 4}}, {20, 2, 30, -1}},
+    };
+    for (const auto& c : cases) {
+        TKmTradedUnitData u = d;
+        u.PrimNegStand = c.NegStand;
+        TPrimaryBlock b{u.PrimPosOffer, u.PrimNegOffer};
+        for (const auto& [realised, capacity] : c.Steps) LimitPrimaryBlock(b, c.Consuming, realised, capacity, u);
+        const TPrimaryBids r = ClosePrimaryBlock(b, u);
+        EXPECT_EQ(r.PosPrice, c.Bids.PosPrice) << c.What;
+        EXPECT_NEAR(r.PosAmount, c.Bids.PosAmount, 1e-12) << c.What;
+        EXPECT_EQ(r.NegPrice, c.Bids.NegPrice) << c.What;
+        EXPECT_NEAR(r.NegAmount, c.Bids.NegAmount, 1e-12) << c.What;
+    }
+}
+
 TEST(TradeRunRules, RegulatingHoursPlannedAndPriced)
 {
     struct {
