@@ -60,6 +60,7 @@
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ui/OverviewBaseFormDlg.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/TradeRuns.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "units/EnergyPlant.h"
@@ -238,6 +239,7 @@ void CensusOfCalculation(THookCensus& C)
     KX_CENSUS_TABLE(C, "DataProviderServices", DataProviderServices(), InaccessibleDataProvider, EngineeringModeLines)
     KX_CENSUS_TABLE(C, "KaloriMarktSetupServices", KaloriMarktSetupServices(), EnableAutoCalcTimer,
                     EnableUpdateProvidersTimer)
+    KX_CENSUS_TABLE(C, "TradeRunHooks", TradeRunHooks(), RegSetupDialog)
     KX_CENSUS_TABLE(C, "SitesServices", SitesServices(), CreateVariableListExternCond, GenerateFunctionTSNew,
                     TimeSeriesFullUpdate, MoveTransmissionsWithEnergyType, UpdateSiteForMarketsWithFuel,
                     IsWholesaleMarket, MarketEnergyType, CalcLogWarning, SiteDiagramPng, AnyPowerTimeseriesPresent,

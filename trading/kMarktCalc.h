@@ -164,6 +164,8 @@ public:
 
     TeEngDataCalcContext& Ctx() const;
     bool UserAborted() const;
+    // Forgets an abort seen before: a trading run starts afresh, as a walk does.
+    void ClearSeenAbort() { FAbortSeen = false; }
     // Runs the simulated walk over the calculation period (the main window's
     // "Stepping" and, in the market module, its calculate); false when it was aborted.
     bool RunSimulation();

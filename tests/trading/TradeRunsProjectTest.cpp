@@ -1,0 +1,408 @@
+// The trading runs headless on the district-heating plant of the started program: the
+// CHP unit is a traded unit whose day-ahead provider is a SQLite store, the trading clock
+// a simulated MondayP morning. The day-ahead run fills the calculated hourly and block
+// bids and the realised production (the CHP unit's heat times its power-to-heat ratio)
+// and writes the export, read with Python's csv module; an abort after the lock pass
+// leaves everything as it was; a failing run gives the block-bid minimum times back; the
+// regulating run over two planned hours fills the regulating bids.
+#include "app/ui/KXMainFrm.h"
+#include "document/KVMain.h"
+#include "document/KVSubData.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "examples/DistrictHeatingPlant.h"
+#include "examples/PlantBuilding.h"
+#include "formula/KVCUtils.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/rtl/SysUtils.h"
+#include "providers/files/DataProviderQelStoreSqlite.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/StrategyData.h"
+#include "tests/app/StartedProgram.h"
+#include "tests/support/SystemPython.h"
+#include "tests/support/TestSupport.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
+#include "trading/KaloriMarktDataCalc.h"
+#include "trading/TradeRuns.h"
+#include "trading/kMarktCalc.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
+#include "units/StStorageBaseData.h"
+#include "units/StorageDataCalc.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMap>
+#include <QtCore/QProcess>
+
+#include <cmath>
+#include <memory>
+
+namespace kx {
+namespace {
+
+constexpr double OneHourP = 1.0 / 24.0;
+const TDateTime MondayP = EncodeDate(examples::dh::Year, 1, 6);
+
+class TradeRunsProject : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = test::NewTempFolder(QStringLiteral("trade-runs"));
+        TRegistryStore::SetDefaultFileName(FDir + QStringLiteral("/settings.kxreg"));
+        ASSERT_EQ(test::StartProgram(FStartup), 0);
+        FForm = std::make_unique<TKXMainForm>();
+        FForm->show();
+        FAlt = KVMainList().Items(0);
+        examples::TDistrictHeatingOptions o;
+        o.WithStore = true;
+        examples::BuildDistrictHeatingPlant(*FAlt, o);
+        SetCurrentKVMain(FAlt);
+        examples::DefaultStrategy(*FAlt).SetOptiDaysAhead(2);
+        // MondayP 9:30 on the trading clock.
+        SimulatedTimeTestMode = true;
+        SimulatedNow = MondayP + 9.5 * OneHourP;
+
+        TKVSubData& providers = examples::ExtCondGroup(*FAlt, "TDataProviderBaseBaseData");
+        auto& store = examples::NewItem<TDataProviderQelStoreSqlite>(*FAlt, providers, 0, "TDataProviderQelStoreSqlite",
+                                                                   QStringLiteral("Store"));
+        store.SetFilename(FDir + QStringLiteral("/store.sqlite"));
+        FAlt->RootDataRegister().UpdateInternalData(0, 0);
+        TKVSubData* folder = Node("TKmTradedUnitSubData");
+        ASSERT_NE(folder, nullptr);
+        if (WithTradedUnit()) {
+            FUnit = &examples::NewItem<TKmTradedUnit>(*FAlt, *folder, 0, "TKmTradedUnit", QStringLiteral("CHP unit"));
+            FUnit->IncludeKaloUnit(true, Chp().UniqueID());
+            FUnit->SetDayAheadProvider(store.UniqueID());
+            FUnit->SetDayAheadBidType(kmDABPriceDep);
+        }
+        KmSetup().SetProdPlanToFolderEnabled(true);
+        FExport = FDir + QStringLiteral("/plans");
+        QDir().mkpath(FExport);
+        KmSetup().SetProdPlanToFolderPath(FExport);
+        KmSetup().SetProdPlanToFolderListSeparator(QLatin1Char(';'));
+        KmSetup().SetProdPlanToFolderDecimalSeparator(QLatin1Char(','));
+        FAlt->RootDataRegister().UpdateInternalData(0, 0);
+        GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(60);
+        FRuns.Window.Progress = [this](bool Visible, int32_t, int32_t) { FProgressVisible = Visible; };
+    }
+    void TearDown() override
+    {
+        TradeRunHooks().RegSetupDialog = FSavedDialog;
+        SimulatedTimeTestMode = false;
+        test::StopProgram(FForm, FStartup);
+    }
+
+    virtual bool WithTradedUnit() const { return true; }
+    TKVSubData* Node(const char* DataClass)
+    {
+        TKVSubData* found = nullptr;
+        for (int32_t i = 0; i < FAlt->Root().Count(); ++i)
+            ForEachNodePreOrder(FAlt->Root().Items(i), [&](TKVSubData& n) {
+                if (!found && n.DataClassName() == QLatin1String(DataClass)) found = &n;
+            });
+        return found;
+    }
+    TKaloriMarktData& KmSetup() { return *GetKaloriMarktDataCalc()->Data(); }
+    TEnergyPlant& Chp()
+    {
+        TEnergyPlantCalc& pc = *GetEnergyPlantCalc();
+        for (int32_t i = 0; i < pc.ProductionUnitCount(); ++i)
+            if (pc.GetProdUnit(i)->GetDataName() == examples::dh::Chp) return *pc.GetProdUnit(i);
+        throw std::runtime_error("no CHP");
+    }
+    // The CHP unit's electricity as its heat says (MW over the hour from H).
+    double ChpElecFromHeat(TDateTime H)
+    {
+        const TTimeValue* heat = Chp().AEnergyTypeProductionTimeSeries(0, kHeatFuelID);
+        return heat ? heat->MeanValue(H, H + OneHourP) * examples::dh::ChpPowerToHeat : -1;
+    }
+    QStringList Exports() const { return QDir(FExport).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name); }
+
+    QString FDir, FExport;
+    std::unique_ptr<TStartup> FStartup;
+    std::unique_ptr<TKXMainForm> FForm;
+    TKVMain* FAlt = nullptr;
+    TKmTradedUnit* FUnit = nullptr;
+    TKmarktTradeRuns FRuns;
+    bool FProgressVisible = true;
+    std::function<bool(TRegSetupRequest&)> FSavedDialog = TradeRunHooks().RegSetupDialog;
+};
+
+TEST_F(TradeRunsProject, DayAheadFillsBidsRealisedProductionAndTheExport)
+{
+    const int notesBefore = KmSetup().Notifications().Count();
+    // The time-series buttons: a hint for a series with a prognosis time only.
+    TExtCondWeather& fed = examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("Fed"), QStringLiteral("HINTA"),
+                                                     QString(), std::vector<double>(48, 1.0));
+    TExtCondWeather& plain = examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("Plain"),
+                                                       QStringLiteral("HINTB"), QString(), std::vector<double>(48, 1.0));
+    FAlt->RootDataRegister().UpdateInternalData(0, 0);
+    fed.FDataProviderProgTime = MondayP + 6 * OneHourP;
+    QMap<uint32_t, QString> hints;
+    FRuns.Window.TimeSeriesButtonTags = [&] { return std::vector<uint32_t>{fed.UniqueID(), plain.UniqueID(), 0}; };
+    FRuns.Window.SetTimeSeriesHint = [&](uint32_t Tag, const QString& Hint) { hints[Tag] = Hint; };
+    FRuns.DayAheadCalculation(true);
+    EXPECT_EQ(hints.size(), 1);
+    EXPECT_EQ(hints.value(fed.UniqueID()), "Prognosis time: " + DateTimeToStr(MondayP + 6 * OneHourP));
+    ASSERT_FALSE(FRuns.LastRunAborted);
+    EXPECT_FALSE(FProgressVisible);
+    EXPECT_TRUE(FRuns.FLeakCheck);
+    EXPECT_GT(FRuns.LastCalculated, 0);
+    EXPECT_EQ(GetKMarktCalc().TradeCaller(), tccKaloriMARKT);
+    EXPECT_FALSE(GetKMarktCalc().FRegCalc);
+    TExtCondCalc& ext = *GetExtCondCalc();
+    // From the hour of now to the end of the look-ahead's last whole day.
+    EXPECT_NEAR(ext.CalcStartTime(), MondayP + 9 * OneHourP, 1e-9);
+    EXPECT_NEAR(ext.CalcEndTime(), MondayP + 2, 1e-9);
+    EXPECT_TRUE(GetProjectIDCalc()->GetData()->CalcDone());
+
+    // Realised production: the CHP unit's heat times its power-to-heat ratio; every step
+    // is free, so the hourly bid offers it at the mean spot bid price.
+    int running = 0;
+    for (TDateTime h = MondayP + 9 * OneHourP; h < MondayP + 2 - 1e-9; h += OneHourP) {
+        const double elec = ChpElecFromHeat(h);
+        EXPECT_NEAR(FUnit->RealizedElProduction.Value(h + OneHourP / 2), elec, 1e-6) << DateTimeToStr(h).toStdString();
+        EXPECT_LE(elec, examples::dh::ChpElec + 1e-9);
+        // The hour of now keeps the series' first point, 0 at now.
+        if (h < MondayP + 10 * OneHourP) continue;
+        EXPECT_NEAR(FUnit->CalcDayAheadData.HourlyBids().Amount().Value(h + OneHourP / 2), elec, 1e-6);
+        const double price = FUnit->CalcDayAheadData.HourlyBids().Price().Value(h + OneHourP / 2);
+        if (elec > 0.01) {
+            ++running;
+            EXPECT_NE(price, 0) << DateTimeToStr(h).toStdString();
+        } else {
+            EXPECT_EQ(price, 0) << DateTimeToStr(h).toStdString();
+        }
+    }
+    EXPECT_GT(running, 0);
+    EXPECT_EQ(FUnit->CalcDayAheadData.BlockBids().Count(), 0);
+    EXPECT_GT(KmSetup().Notifications().Count(), notesBefore);
+
+    // The export: one value per step, the CHP unit's electricity column as realised.
+    ASSERT_FALSE(FRuns.LastExportFile.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(FRuns.LastExportFile));
+    QProcess py;
+    py.start(test::Python3(), {test::DataFile("trading/read_trading_csv.py"), FRuns.LastExportFile, ";", ","});
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QJsonObject csv = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    EXPECT_TRUE(csv["crlf"].toBool());
+    const QJsonArray rows = csv["rows"].toArray(), data = csv["data"].toArray();
+    ASSERT_EQ(data.size(), 39);  // 9:00 MondayP to Wednesday 0:00
+    int column = -1;
+    for (int c = 2; c < rows[3].toArray().size() && column < 0; ++c) {
+        QStringList head;
+        for (int r = 3; r < 8; ++r) head << rows[r].toArray()[c].toString();
+        if (head.contains(examples::dh::Chp) && head.join(' ').contains("lectricity")) column = c - 2;
+    }
+    ASSERT_GE(column, 0) << QJsonDocument(rows[4].toArray()).toJson().toStdString();
+    for (int k = 0; k < data.size(); ++k) {
+        const TDateTime h = MondayP + 9 * OneHourP + k * OneHourP;
+        EXPECT_NEAR(std::fabs(data[k].toArray()[2].toArray()[column].toDouble()), ChpElecFromHeat(h), 1e-6) << k;
+    }
+
+    // Block bids: the running stretches become blocks at the mean power, and the hourly
+    // bids inside them offer nothing.
+    FUnit->SetDayAheadBidType(kmDABBlockBids);
+    FRuns.DayAheadCalculation(false);
+    const TDayAheadBlockBids& blocks = FUnit->CalcDayAheadData.BlockBids();
+    ASSERT_GT(blocks.Count(), 0);
+    for (int32_t i = 0; i < blocks.Count(); ++i) {
+        const TDayAheadBlockBidData& b = blocks.GetItems(i).FData;
+        EXPECT_GE(b.EndTime - b.StartTime, 4 * OneHourP - 1e-9);
+        EXPECT_NEAR(b.Amount, FUnit->RealizedElProduction.MeanValue(b.StartTime, b.EndTime), 1e-6);
+        EXPECT_EQ(FUnit->CalcDayAheadData.HourlyBids().Amount().Value(b.StartTime + OneHourP / 2), 0);
+        EXPECT_EQ(std::floor(b.StartTime + 1e-9), std::floor(b.EndTime - 1e-9));  // within one day
+    }
+    // A second run in the same second replaces the export.
+    EXPECT_LE(Exports().size(), 2);
+}
+
+TEST_F(TradeRunsProject, PrimaryReserveBidsInFourHourBlocksOfTomorrow)
+{
+    FUnit->FData.PrimaryEnabled = true;
+    FUnit->FData.PrimProvider = FUnit->FData.DayAheadProvider;
+    FUnit->FData.PrimPosOffer = 1;
+    FUnit->FData.PrimNegOffer = 1;
+    FUnit->FData.PrimPosPrice = 20;
+    FUnit->FData.PrimNegPrice = 30;
+    KmSetup().SetPrimCalcSetup(kmPrimNoLimit);
+    FRuns.DayAheadCalculation(true);
+    const TPriceAmountData& pos = FUnit->CalcPrimPosData;
+    const TPriceAmountData& neg = FUnit->CalcPrimNegData;
+    // Today is locked: 0.
+    EXPECT_EQ(neg.Amount().Value(MondayP + 15.5 * OneHourP), 0);
+    EXPECT_EQ(neg.Price().Value(MondayP + 15.5 * OneHourP), 0);
+    // Tomorrow, before the deadline of 14:00: the CHP unit runs at full power all day,
+    // so nothing is left upward (0 at no price) and the whole offer downward.
+    for (int block = 0; block < 6; ++block) {
+        const TDateTime t = MondayP + 1 + (4 * block + 1.5) * OneHourP;
+        ASSERT_NEAR(FUnit->RealizedElProduction.Value(t), examples::dh::ChpElec, 1e-6);
+        EXPECT_EQ(pos.Amount().Value(t), 0) << block;
+        EXPECT_EQ(pos.Price().Value(t), 0) << block;
+        EXPECT_NEAR(neg.Amount().Value(t), -1, 1e-12) << block;
+        EXPECT_EQ(neg.Price().Value(t), 30) << block;
+    }
+    // After the deadline tomorrow is locked too.
+    SimulatedNow = MondayP + 15 * OneHourP;
+    FRuns.DayAheadCalculation(true);
+    EXPECT_EQ(neg.Amount().Value(MondayP + 1 + 5.5 * OneHourP), 0);
+    EXPECT_EQ(neg.Price().Value(MondayP + 1 + 5.5 * OneHourP), 0);
+}
+
+TEST_F(TradeRunsProject, AnAbortAfterTheLockPassChangesNothing)
+{
+    FRuns.DayAheadCalculation(true);
+    ASSERT_FALSE(FRuns.LastRunAborted);
+    const TDateTime last = FRuns.LastCalculated;
+    const TTimeValue realised = [&] {
+        TTimeValue v;
+        v.Assign(FUnit->RealizedElProduction);
+        return v;
+    }();
+    TDayAheadData bids;
+    bids.Assign(FUnit->CalcDayAheadData);
+    const TTradeAr trade = Chp().TradeAr();
+    const QStringList files = Exports();
+    const int notes = KmSetup().Notifications().Count();
+
+    FRuns.Aborted = [] { return true; };
+    FRuns.RealNow = [] { return QDateTime::currentDateTime().addSecs(3600); };
+    FRuns.DayAheadCalculation(true);
+    EXPECT_TRUE(FRuns.LastRunAborted);
+    EXPECT_EQ(FRuns.LastCalculated, last);
+    EXPECT_EQ(FUnit->RealizedElProduction.Times(), realised.Times());
+    EXPECT_EQ(FUnit->RealizedElProduction.ValuesArray(), realised.ValuesArray());
+    EXPECT_EQ(FUnit->CalcDayAheadData.HourlyBids().Amount().ValuesArray(), bids.HourlyBids().Amount().ValuesArray());
+    EXPECT_EQ(FUnit->CalcDayAheadData.HourlyBids().Price().ValuesArray(), bids.HourlyBids().Price().ValuesArray());
+    EXPECT_EQ(FUnit->CalcDayAheadData.BlockBids().Count(), bids.BlockBids().Count());
+    EXPECT_TRUE(Chp().TradeAr() == trade);
+    EXPECT_EQ(Exports(), files);
+    EXPECT_EQ(KmSetup().Notifications().Count(), notes);
+    EXPECT_FALSE(FProgressVisible);
+}
+
+TEST_F(TradeRunsProject, AnAbortSeenEarlierDoesNotStopTheNextRun)
+{
+    // An abort the trade state saw (in a simulation, or a run before) is forgotten.
+    TkMarktcalc& tc = GetKMarktCalc();
+    tc.Aborted = [] { return true; };
+    ASSERT_TRUE(tc.UserAborted());
+    tc.Aborted = {};
+    FRuns.DayAheadCalculation(false);
+    EXPECT_FALSE(FRuns.LastRunAborted);
+    EXPECT_NEAR(FUnit->RealizedElProduction.Value(MondayP + 10.5 * OneHourP), ChpElecFromHeat(MondayP + 10 * OneHourP),
+                1e-6);
+    EXPECT_GT(ChpElecFromHeat(MondayP + 10 * OneHourP), 0);
+}
+
+TEST_F(TradeRunsProject, AFailingRunGivesTheBlockBidMinimumTimesBack)
+{
+    class TFailing : public TKmarktTradeRuns {
+    protected:
+        void Step() override { throw Exception(QStringLiteral("engine failed")); }
+    } runs;
+    bool visible = true;
+    runs.Window.Progress = [&](bool V, int32_t, int32_t) { visible = V; };
+    FUnit->SetDayAheadBidType(kmDABBlockBids);
+    Chp().SetMinimumOperatingTime(1);
+    EXPECT_THROW(runs.DayAheadCalculation(true), Exception);
+    EXPECT_EQ(Chp().MinimumOperatingTime(), 1);
+    EXPECT_FALSE(visible);
+    EXPECT_FALSE(runs.FLeakCheck);
+}
+
+TEST_F(TradeRunsProject, RegulatingOverTwoPlannedHoursFillsTheRegulatingBids)
+{
+    // Planned today: off up to 12:00, full power from 12:00 to 13:00 (the last point).
+    std::vector<double> plan(13, 0.0);
+    plan[12] = examples::dh::ChpElec;
+    TExtCondWeather& planned = examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("CHP plan"),
+                                                         QStringLiteral("CHPPLAN"), QString(), plan);
+    FUnit->SetTSPlannedElProd(planned.UniqueID());
+    FAlt->RootDataRegister().UpdateInternalData(0, 0);
+    // Now 9:30 and 45 minutes of deadline: 11:00 and 12:00 up to the last planned hour.
+    std::vector<TDateTime> offered;
+    TradeRunHooks().RegSetupDialog = [&](TRegSetupRequest& R) {
+        offered = R.Hours;
+        R.Period = 2;
+        return true;
+    };
+    const std::vector<QString> ultimo = [] {
+        std::vector<QString> v;
+        for (int32_t i = 0; i < GetStorageDataCalc()->GetDataCount(); ++i)
+            v.push_back(GetStorageDataCalc()->GetData(i)->UltimoStorageEx());
+        return v;
+    }();
+    const int notes = KmSetup().Notifications().Count();
+    FRuns.RegulatingCalculation();
+    ASSERT_EQ(offered.size(), 2u) << DateTimeToStr(planned.WeatherData().Times().back()).toStdString();
+    EXPECT_NEAR(offered[0], MondayP + 11 * OneHourP, 1e-9);
+    EXPECT_NEAR(offered[1], MondayP + 12 * OneHourP, 1e-9);
+
+    const TPriceAmountData& up = FUnit->CalcRegUpData;
+    const TPriceAmountData& down = FUnit->CalcRegDownData;
+    // Each list starts from 0 one second before its first hour.
+    EXPECT_EQ(up.Amount().Value(MondayP + 11 * OneHourP - 2.0 / 86400), 0);
+    EXPECT_GE(up.Amount().IndexOf(MondayP + 11 * OneHourP - 1.0 / 86400), 0);
+    // 11:00, planned off: upward the whole power, at a finite price.
+    EXPECT_NEAR(up.Amount().Value(MondayP + 11.5 * OneHourP), examples::dh::ChpElec, 1e-6);
+    EXPECT_TRUE(std::isfinite(up.Price().Value(MondayP + 11.5 * OneHourP)));
+    // 12:00, planned at full power: no further power upward.
+    EXPECT_EQ(up.Amount().Value(MondayP + 12.5 * OneHourP), 0);
+    EXPECT_EQ(up.Price().Value(MondayP + 12.5 * OneHourP), 0);
+    // Downward: 11:00 is planned off already and skipped (nothing written there); 12:00
+    // is calculated and written.
+    EXPECT_EQ(down.Amount().IndexOf(MondayP + 11 * OneHourP), -1);
+    EXPECT_GE(down.Amount().IndexOf(MondayP + 12 * OneHourP), 0);
+    EXPECT_LE(down.Amount().Value(MondayP + 12.5 * OneHourP), 0);
+    EXPECT_GT(KmSetup().Notifications().Count(), notes);
+
+    EXPECT_FALSE(GetKMarktCalc().FRegCalc);
+    EXPECT_EQ(GetKMarktCalc().FRegulatingStep, -1);
+    EXPECT_EQ(GetKMarktCalc().FRegulatingAmount, 0);
+    for (int32_t i = 0; i < GetStorageDataCalc()->GetDataCount(); ++i)
+        EXPECT_EQ(GetStorageDataCalc()->GetData(i)->UltimoStorageEx(), ultimo[size_t(i)]);
+    EXPECT_FALSE(FProgressVisible);
+
+    // The last run is the ordinary plan again: a day-ahead run gives the same realised
+    // production.
+    TTimeValue after;
+    after.Assign(FUnit->RealizedElProduction);
+    FRuns.DayAheadCalculation(false);
+    EXPECT_EQ(FUnit->RealizedElProduction.ValuesArray(), after.ValuesArray());
+}
+
+// Without a traded unit the run is the ordinary calculation, the market module off for it.
+class TradeRunsWithoutTradedUnit : public TradeRunsProject {
+    bool WithTradedUnit() const override { return false; }
+};
+
+TEST_F(TradeRunsWithoutTradedUnit, RunsTheOrdinaryCalculation)
+{
+    bool moduleDuring = true;
+    const std::function<void()> prev = KVMainHooks().PrepareCalculation;
+    KVMainHooks().PrepareCalculation = [&moduleDuring, prev] {
+        moduleDuring = GetProjectIDCalc()->GetData()->MarketModuleSelected();
+        if (prev) prev();
+    };
+    FRuns.DayAheadCalculation(true);
+    KVMainHooks().PrepareCalculation = prev;
+    EXPECT_FALSE(moduleDuring);
+    EXPECT_TRUE(GetProjectIDCalc()->GetData()->MarketModuleSelected());
+    EXPECT_GT(FRuns.LastCalculated, 0);
+    const TTimeValue* heat = Chp().AEnergyTypeProductionTimeSeries(0, kHeatFuelID);
+    ASSERT_NE(heat, nullptr);
+    EXPECT_GT(heat->MeanValue(MondayP + 10 * OneHourP, MondayP + 2), 0);
+}
+
+}  // namespace
+}  // namespace kx
