@@ -303,7 +303,7 @@ void CensusOfWindows(THookCensus& C)
                     ActiveEditingWindow, ShowAboutBox, ShowOptionsForm, ShowCalculationLog, FetchOnlineClimateData,
                     RefreshRibbonTab, MeasuringUnitsChanged, ShowTimeSeriesOverview, ShowOnlineTimeSeries,
                     ShowDataToJsonConversion, ShowDraftComparison, ShowCompareOverview, ShowProductionCharts,
-                    ShowQuickGuide, ShowPaletteEditor, ShowEngineeringMode, ResetGraphical, ExportReport, GatherTradingReport,
+                    ShowQuickGuide, ShowPaletteEditor, ShowEngineeringMode, ResetGraphical, ExportReport, GatherTradingReport, CreateTradingMainWindow,
                     CheckForUpdatesNow, SetAutoCheckForUpdates, SendMail, ExportScreenTips, ImportScreenTips,
                     ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen,
                     ApplyOldUIDiagramLook)
@@ -444,11 +444,7 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"BaseFormHooks.OpenFileName", FileChoice},
         {"BaseFormHooks.SaveFileName", FileChoice},
         // the trading module and its providers
-        {"KVMainHooks.KmarktCalculationCancelled", Trading},
-        {"MainFormServices.GatherTradingReport", Trading},
-        {"TradingChartSource", Trading},
         {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
-        {"ReportWindow.TkmarktMainReportForm", Trading},
         {"KaloriMarktSetupServices.EnableAutoCalcTimer", "the trading main window's timers (trading/)"},
         {"KaloriMarktSetupServices.EnableUpdateProvidersTimer", "the trading main window's timers (trading/)"},
         // the category grids

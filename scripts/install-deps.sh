@@ -63,6 +63,9 @@ packages=(
   # the local store providers: Qt Sql's SQLite driver, checked by sqlite3; their FTP
   # exchange against pyftpdlib (its TLS through pyOpenSSL)
   libqt6sql6-sqlite sqlite3 python3-pyftpdlib python3-openssl
+  # the trading window's alert sound (Qt Multimedia's QSoundEffect); its tests play it
+  # into a PulseAudio null sink of their own (pactl loads it)
+  qt6-multimedia-dev pulseaudio pulseaudio-utils
 )
 
 missing=()

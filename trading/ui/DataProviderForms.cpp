@@ -1,4 +1,5 @@
 #include "trading/ui/DataProviderForms.h"
+#include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/PrognosesForm.h"
 
 #include "document/KVMain.h"
@@ -622,6 +623,7 @@ void RegisterTradingUi()
     WireSeriesEditorHooks();
     RegisterKaloriMarktForms();
     RegisterPrognosesForm();
+    RegisterKmarktMainForm();
     RegisterDataFormClass(QStringLiteral("TDataProviderBaseForm"), [] { return new TDataProviderBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TDataProviderBaseDataForm"), [] { return new TDataProviderBaseDataForm(); });
     RegisterDataFormClass(QStringLiteral("TDataProviderFileLineReaderForm"),
