@@ -60,6 +60,7 @@
 #include "timeseries/ExtCondServices.h"
 #include "timeseries/ui/OverviewBaseFormDlg.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/ui/KmarktMainForm.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "units/EnergyPlant.h"
@@ -333,6 +334,8 @@ void CensusOfWindows(THookCensus& C)
     KX_CENSUS_TABLE(C, "SolarGraphHooks", SolarGraphHooks(), ShowIAMCurve, ShowIAMTable)
     KX_CENSUS_TABLE(C, "ResultChartHooks", ResultChartHooks(), ExportReport)
     AddSlot(C, "TradingChartSource", bool(TradingChartSource()));
+    KX_CENSUS_TABLE(C, "KmarktMainFormHooks", KmarktMainFormHooks(), CreateBidTable, DayAheadCalculation,
+                    RegulatingCalculation, TimerTick)
 }
 
 void CensusOfRegisters(THookCensus& C)
@@ -447,6 +450,10 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
         {"KaloriMarktSetupServices.EnableAutoCalcTimer", "the trading main window's timers (trading/)"},
         {"KaloriMarktSetupServices.EnableUpdateProvidersTimer", "the trading main window's timers (trading/)"},
+        {"KmarktMainFormHooks.TimerTick", "the trading main window's timers (trading/)"},
+        {"KmarktMainFormHooks.CreateBidTable", "the trading main window's bid and production table (trading/)"},
+        {"KmarktMainFormHooks.DayAheadCalculation", "the trading module's day-ahead calculation run (trading/)"},
+        {"KmarktMainFormHooks.RegulatingCalculation", "the trading module's regulating-market calculation run (trading/)"},
         // the category grids
         // empty on purpose
         {"ChartEditorShownHook", Watching},

@@ -571,7 +571,7 @@ void TkmarktMainForm::UpdateTimeSeriesButtons()
         for (const TKVReport& node : alt->Report()) {
             TKVBaseReportForm* report = nullptr;
             try {
-                report = alt->GetReportForm(node.FBaseReportNdx, true);
+                report = alt->ReportFormByID(node.FBaseID);
             } catch (const std::exception&) {
                 report = nullptr;
             }
