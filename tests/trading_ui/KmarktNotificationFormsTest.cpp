@@ -71,10 +71,8 @@ protected:
                 for (QPushButton* b : {d->btOk, d->btAck, d->btCancel})
                     if (b->isVisible() && b->text() == Button) QTest::mouseClick(b, Qt::LeftButton);
         }});
-        QTableView* grid = FList->grNoti;
-        const QModelIndex cell = grid->model()->index(RowOf(Desc), TGridNotificationDataSource::colDesc);
-        const QRect r = grid->visualRect(cell);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        // The grid's double click (the journeys make it with the pointer).
+        FList->grNotiTableView1CellDblClick(RowOf(Desc));
         return shown;
     }
     // Added with stamps one second apart, so the order by time is sure.
@@ -159,9 +157,13 @@ KX_TEST_CHILD(AlertSoundLoops)
     sound.Play();
     for (int i = 0; i < 100 && !sound.Playing(); ++i) test::ProcessEventsFor(50);
     if (!sound.Playing()) return 4;
-    // Still looping after several lengths of the sound.
+    // Still looping after several lengths of the sound, and the sound server has its
+    // stream (asked with pactl, the server's own client).
     test::ProcessEventsFor(1500);
     if (!sound.Playing()) return 5;
+    QProcess pactl;
+    pactl.start("pactl", {"list", "short", "sink-inputs"});
+    if (!pactl.waitForFinished(10000) || pactl.readAllStandardOutput().trimmed().isEmpty()) return 7;
     sound.Stop();
     for (int i = 0; i < 40 && sound.Playing(); ++i) test::ProcessEventsFor(50);
     if (sound.Playing()) return 6;
