@@ -7,21 +7,11 @@
 #pragma once
 
 #include "document/KVBaseReportForm.h"
+#include "trading/KmarktReportSpecifier.h"
 
 namespace kx {
 
 class TDayAheadBlockBids;
-
-// Which bidding table the trading report prints.
-struct TReportSpecifier {
-    int32_t TradeBids = 0;  // table kind: 0, 1, 2, 4, 5, 6, 7, or 99 for all sections
-    int32_t Days = 1;
-    TDateTime Date = 0;
-};
-// The trading window's specifier (one per process).
-TReportSpecifier& KmarktReportSpecifier();
-
-inline constexpr int32_t kKmarktMainReportID = 100000;
 
 class TkmarktMainReportForm : public TKVBaseReportForm {
 public:

@@ -151,6 +151,13 @@ TEST_F(TradingProgram, OpensTheProjectWithItsTabsRibbonAndNotifications)
     EXPECT_EQ(Captions(r.FindGroup("Help", "Help")->Items()),
               (QStringList{"Help KaloriMARKT", "Help Kalorimax", "TeamViewer quick support", "About"}));
     EXPECT_NE(r.FindGroup("Project Setup", "Calculation Method"), nullptr);
+    // The diagram's tools belong to the planning tool's tab.
+    ASSERT_NE(r.FindGroup("Home", "Interface Tools"), nullptr);
+    EXPECT_TRUE(r.FindGroup("Home", "Interface Tools")->isHidden());
+    w->layoutSite->setCurrentIndex(1);
+    EXPECT_FALSE(r.FindGroup("Home", "Interface Tools")->isHidden());
+    w->layoutSite->setCurrentIndex(0);
+    EXPECT_TRUE(r.FindGroup("Home", "Interface Tools")->isHidden());
     EXPECT_TRUE(Captions(r.FindGroup("Home", "Reports")->Items()).contains("Energy conversion"));
     // The project's buttons: the series shown in the toolbar, both traded units.
     EXPECT_EQ(r.FindGroup("Time series", "Time Series")->Items().size(), 1);

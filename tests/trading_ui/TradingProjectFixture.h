@@ -12,6 +12,7 @@
 #include "timeseries/ExtCondWeather.h"
 #include "trading/KaloriMarktData.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/KmarktNotifications.h"
 #include "trading/providers/DataProviderBase.h"
 #include "trading/providers/DataProviderCalc.h"
 
@@ -29,6 +30,8 @@ struct TTradingProjectSpec {
     bool SeriesInToolbar = true;
     // Provider variables "name=value" of the data providers' group.
     QStringList ProviderVariables = {QStringLiteral("host=old"), QStringLiteral("user=old")};
+    // A "Day-ahead bids not sent yet" waiting for acknowledgement.
+    bool WaitingNotification = false;
 };
 
 // The first node of a data class below the alternative's roots.
@@ -64,6 +67,11 @@ inline void AddTradingSetup(TKVMain& Alt, const TTradingProjectSpec& Spec)
     if (TDataProviderCalc* providers = GetDataProviderCalc())
         if (TDataProviderBaseBaseData* group = providers->GroupItem())
             for (const QString& v : Spec.ProviderVariables) group->VarItems().Add(v.section('=', 0, 0), v.section('=', 1));
+    if (Spec.WaitingNotification)
+        if (TKaloriMarktData* setup = GetKaloriMarktDataCalc() ? GetKaloriMarktDataCalc()->Data() : nullptr) {
+            InitNotificationTypes(setup->NotificationTypes());
+            setup->Notifications().AddDayAheadNOTSendYet();
+        }
 }
 
 // The plant with its trading set-up saved as File by the planning tool's main window;

@@ -1,4 +1,5 @@
 #include "trading/ui/KmarktMainForm.h"
+#include "trading/KmarktMainReport.h"
 
 #include "app/CommandLine.h"
 #include "app/QuantTestData.h"
@@ -35,6 +36,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QSignalBlocker>
 #include <QtCore/QTextStream>
 #include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
@@ -181,6 +183,8 @@ void TkmarktMainForm::BuildWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     kmarktRibbon = new TKXRibbon(central);
     kmarktRibbon->setObjectName(QStringLiteral("kmarktRibbon"));
+    // The trading window has no start page behind a "File" button.
+    if (QToolButton* file = kmarktRibbon->ApplicationButton()) file->hide();
     layout->addWidget(kmarktRibbon);
     layoutSite = new QTabWidget(central);
     layoutSite->setObjectName(QStringLiteral("layoutSite"));
@@ -352,7 +356,9 @@ void TkmarktMainForm::FormShow()
     notiTable->setWindowFlags(Qt::Widget);
     gbNoti->layout()->addWidget(notiTable);
     gbNoti->setMinimumHeight(120);
-    cxSplitter2->setSizes({height() - 200, 200});
+    cxSplitter2->setSizes({std::max(200, height() - 200), 200});
+    // The table and the list take the left part, the chart the rest.
+    cxSplitter1->setSizes({std::max(480, width() * 2 / 5), std::max(400, width() * 3 / 5)});
     notiTable->show();
     if (KmarktMainFormHooks().CreateBidTable)
         bidTable = KmarktMainFormHooks().CreateBidTable(*this, gbBids, [this] { BidTableDataChanged(); });
@@ -367,11 +373,29 @@ void TkmarktMainForm::FormShow()
         dpKalorimax->layout()->addWidget(FPlanning);
         FPlanning->SetAppMainHeader(ProductVersionMajorMinor());
         connect(FPlanning, &TKXMainForm::Closed, this, [this] { FPlanningClosed = true; });
-        FPlanning->show();
+        // Named before its first showing, so that its start offers no start page.
+        if (ParamCount() >= 1) FPlanning->SetCurrentFile(QFileInfo(ParamStr(ParamCount())).absoluteFilePath());
+        // Its first showing (its new project, its ribbon's bindings) happens now, before
+        // the project is loaded and its ribbon groups move over: on its tab, shown for
+        // that moment.
+        {
+            const QSignalBlocker quiet(layoutSite);
+            layoutSite->setCurrentIndex(1);
+            FPlanning->show();
+            layoutSite->setCurrentIndex(0);
+        }
     }
     // 6, 7
     ApplyInterface();
     if (FPlanning) setWindowTitle(FPlanning->windowTitle());
+    // The rest once the message loop runs: the planning tool's start-up message (the
+    // data-protection policy) comes first.
+    QTimer::singleShot(0, this, [this] { FormShowProject(); });
+}
+
+void TkmarktMainForm::FormShowProject()
+{
+    const TKMarktTestSettings& test = KMarktTestSettings();
     // 8: the project named last on the command line.
     const QString file = ParamCount() >= 1 ? ParamStr(ParamCount()) : QString();
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
@@ -516,7 +540,7 @@ void TkmarktMainForm::CopyMainRibbonTabs()
     }
     if (TKXRibbonGroup* tools = source->FindGroup(kHome, QLatin1String(kPlanningUIToolsGroup))) {
         moveGroup(tools, kHome);
-        tools->hide();
+        tools->SetGroupHidden(true);
     }
     // "Help" (the third tab) goes to the end.
     if (r.count() > 3) r.tabBar()->moveTab(2, r.count() - 1);
@@ -901,11 +925,17 @@ void TkmarktMainForm::layoutSiteActiveChildChanged(int Index)
     if (Index == 1) {
         if (FPlanning) FPlanning->ShowGraphical(false);
         if (TKXRibbon* r = kmarktRibbon)
-            if (TKXRibbonGroup* tools = r->FindGroup(kHome, QLatin1String(kPlanningUIToolsGroup))) tools->show();
+            if (TKXRibbonGroup* tools = r->FindGroup(kHome, QLatin1String(kPlanningUIToolsGroup))) {
+                tools->SetGroupHidden(false);
+                r->UpdateGroupVisibility();
+            }
     } else if (Index == 0) {
         UpdateBtnColors();
         if (TKXRibbon* r = kmarktRibbon)
-            if (TKXRibbonGroup* tools = r->FindGroup(kHome, QLatin1String(kPlanningUIToolsGroup))) tools->hide();
+            if (TKXRibbonGroup* tools = r->FindGroup(kHome, QLatin1String(kPlanningUIToolsGroup))) {
+                tools->SetGroupHidden(true);
+                r->UpdateGroupVisibility();
+            }
     }
 }
 

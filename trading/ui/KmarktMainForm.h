@@ -8,7 +8,8 @@
 // operation come through KmarktMainFormHooks().
 #pragma once
 
-#include "trading/KmarktMainReport.h"
+#include "platform/rtl/DateUtils.h"
+#include "trading/KmarktReportSpecifier.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -157,6 +158,8 @@ private:
     void BuildWindow();
     void BuildMenus();
     void FormShow();
+    // The first showing from the project on (steps 8 to 18).
+    void FormShowProject();
     void ApplyInterface();
     void CopyMainRibbonTabs();
     void ReadProviderVariables(const QString& ProjectFile);

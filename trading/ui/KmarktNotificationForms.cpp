@@ -156,8 +156,8 @@ QVariant TGridNotificationDataSource::GetValue(int RecordIndex, int ColumnIndex)
 
 void TGridNotificationDataSource::DataChanged()
 {
-    beginResetModel();
-    endResetModel();
+    // Values and paint only: the rows stay, so a click or selection going on is kept.
+    if (!FList.empty()) emit dataChanged(index(0, 0), index(int(FList.size()) - 1, ColumnCount - 1));
 }
 
 int TGridNotificationDataSource::rowCount(const QModelIndex& parent) const
