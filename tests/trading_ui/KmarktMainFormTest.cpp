@@ -21,6 +21,8 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -39,6 +41,42 @@ KX_TEST_CHILD(SaveTradingProjectFile)
 {
     if (args.isEmpty()) return 2;
     return test::SaveTradingProject(args[0]);
+}
+
+// The README's picture: the trading window on the example plant with its trading set-up
+// and a waiting notification (args: the PNG; "details" for the details dialog over it).
+KX_TEST_CHILD(TradingMainWindowScreenshot)
+{
+    if (args.isEmpty()) return 2;
+    const QString dir = test::NewTempFolder("kmarktpicture");
+    TRegistryStore::SetDefaultFileName(dir + "/settings.kxreg");
+    test::TTradingProjectSpec spec;
+    spec.WaitingNotification = true;
+    if (test::SaveTradingProject(dir + "/plant.kmpx", spec) != 0) return 3;
+    std::unique_ptr<TStartup> startup;
+    if (test::StartProgram(startup, {"-kmarkt", dir + "/plant.kmpx"}) != 0) return 4;
+    std::unique_ptr<QMainWindow> window = MainFormServices().CreateTradingMainWindow(std::make_unique<TKXMainForm>());
+    window->resize(1280, 800);
+    window->show();
+    test::ProcessEventsFor(1500);
+    QWidget* shot = window.get();
+    std::unique_ptr<TkMarktNotificationDetailsForm> details;
+    if (args.value(1) == "details") {
+        details = std::make_unique<TkMarktNotificationDetailsForm>(window.get());
+        details->meDetails->setPlainText("29 Dec 2026 10:31:47: Day-ahead bids not sent yet");
+        details->btOk->hide();
+        details->show();
+        test::ProcessEventsFor(500);
+        shot = details.get();
+    }
+    const bool saved = shot->grab().save(args[0]);
+    details.reset();
+    static_cast<TkmarktMainForm*>(window.get())->Planning()->UnMarkDataChanged();
+    window->close();
+    window.reset();
+    MainFormServices() = {};
+    startup.reset();
+    return test::ReportPicture(saved, args[0]);
 }
 
 class TradingProgram : public ::testing::Test {
