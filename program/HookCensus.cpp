@@ -61,6 +61,7 @@
 #include "timeseries/ui/OverviewBaseFormDlg.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/TradeRuns.h"
+#include "trading/ui/KmarktMainForm.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 #include "units/EnergyPlant.h"
@@ -305,7 +306,7 @@ void CensusOfWindows(THookCensus& C)
                     ActiveEditingWindow, ShowAboutBox, ShowOptionsForm, ShowCalculationLog, FetchOnlineClimateData,
                     RefreshRibbonTab, MeasuringUnitsChanged, ShowTimeSeriesOverview, ShowOnlineTimeSeries,
                     ShowDataToJsonConversion, ShowDraftComparison, ShowCompareOverview, ShowProductionCharts,
-                    ShowQuickGuide, ShowPaletteEditor, ShowEngineeringMode, ResetGraphical, ExportReport, GatherTradingReport,
+                    ShowQuickGuide, ShowPaletteEditor, ShowEngineeringMode, ResetGraphical, ExportReport, GatherTradingReport, CreateTradingMainWindow,
                     CheckForUpdatesNow, SetAutoCheckForUpdates, SendMail, ExportScreenTips, ImportScreenTips,
                     ScreenTipsToStringFile, SkinChanged, FocusLeftSideMenu, DataMainLeftWidth, ShellOpen,
                     ApplyOldUIDiagramLook)
@@ -335,6 +336,8 @@ void CensusOfWindows(THookCensus& C)
     KX_CENSUS_TABLE(C, "SolarGraphHooks", SolarGraphHooks(), ShowIAMCurve, ShowIAMTable)
     KX_CENSUS_TABLE(C, "ResultChartHooks", ResultChartHooks(), ExportReport)
     AddSlot(C, "TradingChartSource", bool(TradingChartSource()));
+    KX_CENSUS_TABLE(C, "KmarktMainFormHooks", KmarktMainFormHooks(), CreateBidTable, DayAheadCalculation,
+                    RegulatingCalculation, TimerTick)
 }
 
 void CensusOfRegisters(THookCensus& C)
@@ -446,13 +449,13 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"BaseFormHooks.OpenFileName", FileChoice},
         {"BaseFormHooks.SaveFileName", FileChoice},
         // the trading module and its providers
-        {"KVMainHooks.KmarktCalculationCancelled", Trading},
-        {"MainFormServices.GatherTradingReport", Trading},
-        {"TradingChartSource", Trading},
         {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
-        {"ReportWindow.TkmarktMainReportForm", Trading},
         {"KaloriMarktSetupServices.EnableAutoCalcTimer", "the trading main window's timers (trading/)"},
         {"KaloriMarktSetupServices.EnableUpdateProvidersTimer", "the trading main window's timers (trading/)"},
+        {"KmarktMainFormHooks.TimerTick", "the trading main window's timers (trading/)"},
+        {"KmarktMainFormHooks.CreateBidTable", "the trading main window's bid and production table (trading/)"},
+        {"KmarktMainFormHooks.DayAheadCalculation", "the trading module's day-ahead calculation run (trading/)"},
+        {"KmarktMainFormHooks.RegulatingCalculation", "the trading module's regulating-market calculation run (trading/)"},
         // the category grids
         // empty on purpose
         {"ChartEditorShownHook", Watching},

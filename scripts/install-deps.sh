@@ -66,6 +66,9 @@ packages=(
   # the town plant's SCADA history on MySQL: Qt Sql's MySQL driver against a real MariaDB
   # server that each test starts in a temporary data folder (never the system service)
   mariadb-server libqt6sql6-mysql
+  # the trading window's alert sound (Qt Multimedia's QSoundEffect); its tests play it
+  # into a PulseAudio null sink of their own (pactl loads it)
+  qt6-multimedia-dev pulseaudio pulseaudio-utils
 )
 
 missing=()

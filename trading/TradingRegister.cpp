@@ -1,4 +1,5 @@
 #include "trading/TradingRegister.h"
+#include "trading/KmarktMainReport.h"
 
 #include "document/KVMain.h"
 #include "document/RootDataRegister.h"
@@ -101,6 +102,7 @@ void RegisterTradingUnits()
     UnwireProviderHooks();
     WireProviderHooks();
     RegisterTradingSetup();
+    RegisterKmarktMainReport();
     // The engine data bridge reads and writes the walk through the trading state.
     SetBridgeTradeState(&GetKMarktCalc());
 }
@@ -108,6 +110,7 @@ void RegisterTradingUnits()
 void FinalizeTradingUnits()
 {
     SetBridgeTradeState(nullptr);
+    FinalizeKmarktMainReport();
     FinalizeTradingSetup();
     UnwireProviderHooks();
     GetDataProviderRegList().Clear();

@@ -12,6 +12,7 @@
 #include "foundation/KXAppContext.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtWidgets/QMainWindow>
@@ -126,6 +127,10 @@ public:
     QString OldProjectFile() const { return FOldProjectFile; }
     QString BackupOrigFilename() const { return FBackupOrigFilename; }
     QString AppMainHeader() const { return FAppMainHeader; }
+    void SetAppMainHeader(const QString& Value) { FAppMainHeader = Value; }
+    // The older interface's menu bar and its bar "Custom 1".
+    QMenuBar* MainMenuBar() const { return FMainMenu; }
+    QToolBar* Custom1Bar() const { return FCustom1; }
     // The project's name and the caption head ("Plant - Kalorimax 5.1"), or the head alone.
     QString ApplicationTitle() const { return FApplicationTitle; }
     QString ReportZoom() const { return FReportZoom; }
@@ -145,6 +150,19 @@ public:
     TKXDataMainWindowBase* DataFormOf(TKVMain* Alt) const { return FDataForms.value(Alt); }
     QTabWidget* DataFormsPages() const { return pcDataForms; }
     TKXRibbon* Ribbon() const { return ribbonMain; }
+    // Ribbon groups shown in another window's ribbon (the trading program's): their
+    // items are found there.
+    QList<QPointer<QWidget>> LentRibbonGroups;
+    // The widget of that name in the window or in a lent ribbon group.
+    template <class T>
+    T* FindRibbonWidget(const QString& Name) const
+    {
+        if (T* w = findChild<T*>(Name)) return w;
+        for (const QPointer<QWidget>& g : LentRibbonGroups)
+            if (g)
+                if (T* w = g->findChild<T*>(Name)) return w;
+        return nullptr;
+    }
     QMenu* LanguageMenu() const { return Language1; }
 
     // --- calculation commands (MainFormCalculate.cpp) ------------------------------------

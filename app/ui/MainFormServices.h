@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QColor;
 class QComboBox;
+class QMainWindow;
 class QWidget;
 
 namespace kx {
@@ -143,6 +145,9 @@ struct TMainFormServices {
     std::function<void(TKXMainForm& Form, int32_t ReportNdx)> ExportReport;
     // The trading module's main report gathers its data.
     std::function<void(TKXMainForm& Form)> GatherTradingReport;
+    // The trading program's main window, made first when the trading module is the main
+    // application; it takes the planning tool's window into one of its tabs.
+    std::function<std::unique_ptr<QMainWindow>(std::unique_ptr<TKXMainForm> Planning)> CreateTradingMainWindow;
     // An update check the user asked for; the automatic-check setting.
     std::function<void(TKXMainForm& Form)> CheckForUpdatesNow;
     std::function<void(bool Automatic)> SetAutoCheckForUpdates;

@@ -124,11 +124,23 @@ int RunMainWindow(TStartup& Startup)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return 1;
-    if (Startup.TradingModuleIsMainApplication()) {
-        // The trading module's own main window is not part of this build: the program
-        // starts as Kalorimax rather than not at all.
+    const auto& tradingWindow = MainFormServices().CreateTradingMainWindow;
+    if (Startup.TradingModuleIsMainApplication() && !tradingWindow) {
+        // Without the trading module's windows the program starts as Kalorimax rather
+        // than not at all.
         std::fprintf(stderr, "The trading module is not part of this build; Kalorimax starts instead.\n");
         if (TSettings* s = Settings()) s->MainApplication = maKaloriMax;
+    }
+    if (Startup.TradingModuleIsMainApplication() && tradingWindow) {
+        // The trading window is the main window: the planning tool's window lives in one
+        // of its tabs, and closing the trading window ends the program.
+        std::unique_ptr<QMainWindow> trading = tradingWindow(std::make_unique<TKXMainForm>());
+        trading->setAttribute(Qt::WA_QuitOnClose, true);
+        trading->showMaximized();
+        int code = app->exec();
+        code = std::max(code, trading->property("kxExitCode").toInt());
+        trading.reset();
+        return code;
     }
     auto form = std::make_unique<TKXMainForm>();
     // Closing the main window ends the program, whatever other windows are open: the

@@ -137,7 +137,7 @@ void bcbCalcModuleChange(TKXMainForm& Form)
     if (!settings || !settings->NewUICMD) return;
     auto* pid = Found<TProjectIDRibbon>(100);
     if (!pid) return;
-    auto* combo = Form.findChild<TKXBarEditItem*>(QStringLiteral("bcbCalcModule"));
+    auto* combo = Form.FindRibbonWidget<TKXBarEditItem>(QStringLiteral("bcbCalcModule"));
     TKXRibbonUpdate bracket(*Form.Ribbon());
     pid->ChangeIdentificationModule({MainWindowState().DuringReadProject, combo});
     if (auto* ext = Found<TExternCondRibbon>(200)) ext->UpdateCondsFromData();
@@ -178,12 +178,12 @@ void RegisterRibbonTabs(TStartup& Startup)
         switch (Which) {
         case TRibbonRefresh::rrProjectID:
             if (!pid) return;
-            if (auto* module = Form.findChild<TKXBarEditItem*>(QStringLiteral("bcbCalcModule")))
+            if (auto* module = Form.FindRibbonWidget<TKXBarEditItem>(QStringLiteral("bcbCalcModule")))
                 pid->UpdateIndexFromData(*module);
             pid->UpdateSettingsFromData();
             pid->UpdateTimeFromData();
             pid->UpdateCalcMethodFromData();
-            if (auto* units = Form.findChild<QComboBox*>(QStringLiteral("bcbProjectMeassuringUnits")))
+            if (auto* units = Form.FindRibbonWidget<QComboBox>(QStringLiteral("bcbProjectMeassuringUnits")))
                 pid->UpdateMeassuringUnitsFromData(*units);
             pid->UpdateSyncFromData();
             break;

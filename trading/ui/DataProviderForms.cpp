@@ -1,5 +1,6 @@
 #include "trading/ui/DataProviderForms.h"
 #include "trading/ui/kMarktRegCalcSetupForm.h"
+#include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/PrognosesForm.h"
 
 #include "document/KVMain.h"
@@ -624,6 +625,7 @@ void RegisterTradingUi()
     RegisterKaloriMarktForms();
     RegisterPrognosesForm();
     RegisterRegCalcSetupForm();
+    RegisterKmarktMainForm();
     RegisterDataFormClass(QStringLiteral("TDataProviderBaseForm"), [] { return new TDataProviderBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TDataProviderBaseDataForm"), [] { return new TDataProviderBaseDataForm(); });
     RegisterDataFormClass(QStringLiteral("TDataProviderFileLineReaderForm"),
