@@ -15,6 +15,8 @@
 
 namespace kx {
 
+class TKVSubData;
+
 // One scheduled automatic calculation of today.
 struct TAutoCalcRec {
     TDateTime dt = 0;

@@ -42,7 +42,7 @@ struct TTradingPlant {
     TDateTime Day = 0;  // the day of the bids (the table's default date)
 };
 
-inline TKVSubData* TradingNodeOf(TKVMain& Alt, const char* DataClass)
+inline TKVSubData* BidTableNodeOf(TKVMain& Alt, const char* DataClass)
 {
     TKVSubData* found = nullptr;
     for (int32_t i = 0; i < Alt.Root().Count(); ++i)
@@ -67,7 +67,7 @@ inline TKVBaseForm* OpenTradingNode(TKXMainForm& Form, TKVMain& Alt, TKVSubData*
 // Adds a traded unit through the "Traded units" window's "Add"; the new item.
 inline TKmTradedUnit* AddTradedUnitItem(TKVMain& Alt, const QString& Name)
 {
-    TKVSubData* folder = TradingNodeOf(Alt, "TKmTradedUnitSubData");
+    TKVSubData* folder = BidTableNodeOf(Alt, "TKmTradedUnitSubData");
     auto* f = dynamic_cast<TKVBaseForm*>(GetOrCreateDataForm(Alt, QStringLiteral("TKaloriMarktUnitBaseForm")));
     if (!f || !folder) return nullptr;
     f->SetKVSubData(folder);
@@ -103,7 +103,7 @@ inline TTradingPlant BuildTradingPlant(TKXMainForm& Form, TKVMain& Alt)
     out.Planned = &examples::AddHourlySeries(Alt, start, QStringLiteral("Planned el"), QStringLiteral("PLANNEDEL"),
                                              QStringLiteral("MW"), std::vector<double>(24 * 60, 0.0));
     // A text-file provider below "Data providers".
-    if (auto* g = dynamic_cast<TDataProviderBaseForm*>(OpenTradingNode(Form, Alt, TradingNodeOf(Alt, "TDataProviderBaseBaseData"))))
+    if (auto* g = dynamic_cast<TDataProviderBaseForm*>(OpenTradingNode(Form, Alt, BidTableNodeOf(Alt, "TDataProviderBaseBaseData"))))
         for (QAction* a : g->AddMenu->menu()->actions())
             if (a->text() == QLatin1String("Text file reader")) a->trigger();
     TDataProviderCalc* pc = GetDataProviderCalc();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/rtl/DateUtils.h"
+#include "trading/KmarktReportSpecifier.h"
 #include "trading/ui/BandedGrid.h"
 
 #include <QtCore/QStringList>
@@ -28,14 +29,6 @@ namespace kx {
 class TDayAheadBlockBids;
 class TKmTradedUnit;
 class TkMarktBidProdTableForm;
-
-// What the trading report prints: the table type chosen (99: the expanded copy), the
-// number of days (1) and the table date.
-struct TReportSpecifier {
-    int32_t TradeBids = 0;
-    int32_t Days = 1;
-    TDateTime Date = 0;
-};
 
 // The table types, carried as the data of the selector's entries.
 enum TBidTableType : int32_t {
