@@ -85,6 +85,7 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
     if (CalcIncMinutes <= 0)
         throw Exception(QStringLiteral("The calculation step must be longer than 0 minutes (%1).").arg(CalcIncMinutes));
 
+    FModelBuiltForThisRun = !Ctx.FCalc;
     if (!Ctx.FCalc) {
         MaxElecHypImport = 0;
         MaxElecHypExport = 0;
@@ -289,10 +290,13 @@ void TeEngDataCalc::Dispose(std::unique_ptr<TeEngCalculation>& Model, std::uniqu
     else
         FSpentCollateReads.reset();
     if (!Ctx.FCalc) return;
-    // A trading walk keeps the model for its step's next run; a calculation outside a
-    // walk builds afresh each time.
+    // The regulating trade of a trading walk keeps the model between its trials (each
+    // trial presets a unit in the regulating step of the model it solves again). Every
+    // other run builds afresh: a solved model carries its flows into a second solve.
     const TBridgeTradeState* walk = BridgeTradeState();
-    if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal && walk && walk->Walking) return;
+    if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal && walk && walk->Walking &&
+        walk->FRegTradeCalcInProgress)
+        return;
     --Ctx.CreatedEnginesCount;
     Ctx.fInletOutLetMapping.reset();
     Ctx.fExternalElectricityMapping.reset();

@@ -4,6 +4,8 @@
 // the units' trade records. Without the trading module's state the period is solved as
 // it stands.
 #include "bridge/EngDataCalc.h"
+#include "bridge/EngDataModelData.h"
+#include "bridge/EngDataPaymentScope.h"
 #include "bridge/TradeState.h"
 #include "engine/EngLoads.h"
 #include "engine/EngNode.h"
@@ -13,9 +15,13 @@
 #include "formula/KXArtExpression.h"
 #include "solvers/rOziDSolver.h"
 #include "units/EnergyPlant.h"
+#include "units/EnergyPlantNPC.h"
+#include "units/PowerCurveData.h"
+#include "sites/EnergyCarrierIds.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kx {
 
@@ -23,10 +29,6 @@ namespace {
 
 constexpr double NoPrio = 2147483647.0;
 constexpr double PrioIndependent = -2147483647.0;
-// What a trading-plan priority is reduced by for an already planned production (the
-// "kMarkt" setting "PriorityAlreadyPlannedProduction" of the trading module).
-constexpr double AlreadyPlannedReduction = 10000;
-
 bool Traded(const TEnergyPlant& U) { return U.Elproduction() || U.ElConsumption(); }
 
 // The engine unit's load on a carrier at a load fraction in period t (0 without it).
@@ -184,10 +186,73 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
     TeEngDataCalcContext& Ctx = *FContext;
     const TCalcModeType mode = Ctx.fCalcModeType;
     const int32_t N = Model->NumberOfPeriods();
+    const double stepsInDay = std::max(1, T->StepsInDay());
     if (mode == cmtSpotInit) Ctx.fNPOMatrix.clear();
     const bool regulating = mode == cmtUpwardReg || mode == cmtDownwardReg;
+    // The walk solves a step's model several times: what a run changes of the units'
+    // priorities must not reach the next run. A model built for this run keeps its
+    // priorities as built (row r, entry p: period p + 1); each later run starts from them.
+    if (FModelBuiltForThisRun) {
+        const std::vector<TTradeRow> rows = TradeRows();
+        Ctx.fPrioMatrix.assign(rows.size(), {});
+        for (const TTradeRow& r : rows) {
+            std::vector<double>& saved = Ctx.fPrioMatrix[size_t(r.Row)];
+            saved.resize(size_t(std::max(0, N - 1)));
+            for (int32_t p = 0; p <= N - 2; ++p) saved[size_t(p)] = Prio(*r.E, p + 1);
+        }
+    }
+
+    // The net production costs of the initialisation: the payments at the unit's first
+    // load point, the electricity priced at 0 (a spot bid must not contain the price it
+    // is bid against).
+    std::optional<TPaymentResetScope> payments;
+    std::vector<double> scratch;
+    if (mode == cmtSpotInit) {
+        payments.emplace(*this);
+        SetCalcTypePaymentFunctions(ectNPO, Ctx.fMonthNdx);
+    }
+    auto npcAt = [&](TEnergyPlant& U, TDateTime At) {
+        TOperState* s0 = U.State0();
+        if (!s0 || s0->PowerCurve().Count() == 0) return 0.0;
+        return UnitNPCAt(U, s0->PowerCurve().Items(0), At, nullptr, NPCNoResidualDemand, false, scratch);
+    };
+
+    // The heat demands of the window: their prognoses while the walk plans with them.
+    TeEngEnergyType* heat = nullptr;
+    for (int32_t e = 0; e < Model->EnergyTypes().Count(); ++e)
+        if (Model->EnergyTypes().Items(e)->Name() == Heat()) heat = Model->EnergyTypes().Items(e);
+    bool heatUsed = false;
+    for (int32_t n = 0; heat && !heatUsed && n < Model->Nodes().Count(); ++n) {
+        TeEngEnergyConversionUnitList& units = Model->Nodes().Items(n)->EnergyConversionUnits();
+        for (int32_t k = 0; k < units.Count() && !heatUsed; ++k) {
+            const auto& parts = units.Items(k)->EnergyTypes();
+            for (int32_t i = 0; i < parts.Count(); ++i)
+                if (parts.At(size_t(i))->EnergyType() == heat) heatUsed = true;
+        }
+    }
+    if (heatUsed)
+        for (int32_t n = 0; n < Model->Nodes().Count(); ++n) {
+            TeEngNodeEnergyTypeSpecific* bal = Model->Nodes().Items(n)->EnergyTypes().GetItemByEnergyType(heat);
+            TeEngDemand* demand = bal ? bal->Demand() : nullptr;
+            if (!demand) continue;
+            const uint32_t site = ModelData().SiteUID(n);
+            for (int32_t p = 1; p <= N - 1; ++p) {
+                const TDateTime t = T->ActualDt + double(p - 1) * CalcIncMinutes / 1440.0;
+                demand->SetDE(p, T->UsePrognosis ? ModelData().DemandProgInBasePU(kHeatFuelID, t, site)
+                                                 : ModelData().DemandInBasePU(kHeatFuelID, t, site));
+            }
+        }
+
     for (const TTradeRow& r : TradeRows()) {
         TeEngEnergyConversionUnit& E = *r.E;
+        if (r.U) {
+            // A start lasts the unit's minimum operating time, except while a single
+            // step is checked or regulated.
+            const int32_t m = T->FRegTradeCalcInProgress || mode == cmtVerifySpotExec
+                                  ? 1
+                                  : std::max(1, int32_t(std::lround(r.U->MinimumOperatingTime())));
+            E.SetStartGroupLength0(m);
+        }
         if (mode == cmtSpotInit) {
             Ctx.fNPOMatrix.emplace_back(size_t(std::max(0, N)), 0.0);
         } else {
@@ -239,9 +304,7 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
             }
             for (int32_t p = std::max(1, T->FLastLockNdx); p <= N - 2; ++p) {
                 if (mode == cmtSpotInit) {
-                    // The net production cost of the unit is its priority as the model
-                    // was built for the step.
-                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = Prio(E, p);
+                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = npcAt(*r.U, T->ActualDt + (p - 1) / stepsInDay + 0.00001);
                 } else if (mode == cmtSpotBoilerSubst) {
                     if (Prio(E, p) != NoPrio) SetPrio(E, p, Prio(E, p) + 999900000.0);
                 } else if (mode == cmtSpotBoilersOnly) {
@@ -261,7 +324,7 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                     if (E.MinDeltaArr().size() > size_t(p)) E.SetMinDeltaAt(p, 0);
                     SetSingleStart(E, p, true);
                 } else if (mode == cmtSpotInit) {
-                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = Prio(E, p);
+                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = npcAt(*r.U, T->ActualDt + (p - 1) / stepsInDay + 0.00001);
                 } else if (mode == cmtSpotBoilersOnly) {
                     if (r.U->AutoPrioType() == aptHigh) SetPrio(E, p, 1000000000.0);
                 } else if (mode == cmtSpotBoilerSubst) {
@@ -278,7 +341,9 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                 if (mode == cmtSpotInit) {
                     const TAutoPrioType a = r.U->AutoPrioType();
                     Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] =
-                        a == aptHigh ? PrioIndependent : a == aptLow ? 1000000000.0 : Prio(E, p);
+                        a == aptHigh  ? PrioIndependent
+                        : a == aptLow ? 1000000000.0
+                                      : npcAt(*r.U, T->ActualDt + p / stepsInDay + 0.00001);
                 } else if (mode == cmtSpotBoilerSubst) {
                     if (T->FTradeCaller == tccSimulation) {
                         if (p > T->FLastLockNdx && Ctx.fBoilerSubstNdx >= r.U->NPOBoilerIndex) {

@@ -249,10 +249,12 @@ bool TkMarktcalc::RunWindow(TDateTime& Start, TDateTime& End) const
         return true;
     }
     // The optimisation window: from the current step to the end of the last optimised
-    // day, at least one step, and not past the period.
+    // day and one step more, the steps a bid is calculated for ending one step before
+    // the window does. The day-ahead trade bids for tomorrow, so the window reaches at
+    // least to tomorrow's end; it ends at most one step after the period.
     const double step = double(std::max(1, Project.StepMinutes)) / 1440.0;
     Start = ActualDt;
-    End = std::min(Project.CalcEnd, std::floor(ActualDt) + std::max(1, Project.OptiDaysAhead));
+    End = std::min(Project.CalcEnd, std::floor(ActualDt + 1.0 / 86400.0) + std::max(2, Project.OptiDaysAhead)) + step;
     if (End < Start + step) End = Start + step;
     return true;
 }
@@ -409,6 +411,8 @@ void TkMarktcalc::Trade1TimeStep(int32_t AStepNdx)
             FRegStepNdx = 1;
             RegulatingTrade();
             FRegTradeCalcInProgress = false;
+            // The model the trials shared is not solved again.
+            FreeEngine();
         }
         CalculateInMode(cmtClassic);
         FreeEngine();

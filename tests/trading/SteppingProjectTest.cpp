@@ -18,6 +18,7 @@
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
 #include "tests/app/StartedProgram.h"
+#include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
@@ -27,6 +28,9 @@
 #include "units/StStorageBaseData.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 
 #include <cmath>
 #include <cstdio>
@@ -56,8 +60,8 @@ protected:
         pid.SetCalcPeriodLengthMinutes(Minutes());
         auto* ext = dynamic_cast<TExtCond*>(examples::Node(*FAlt, ridExtCondCalc).BaseData());
         ASSERT_NE(ext, nullptr);
-        ext->SetCalcStart(EncodeDate(examples::dh::Year, 1, 6));
-        ext->SetCalcEnd(EncodeDate(examples::dh::Year, 1, 6) + Days());
+        ext->SetCalcStart(Start());
+        ext->SetCalcEnd(Start() + Days());
         examples::DefaultStrategy(*FAlt).SetOptiDaysAhead(2);
         FAlt->RootDataRegister().UpdateInternalData(0, 0);
         GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(Minutes());
@@ -72,6 +76,7 @@ protected:
 
     // A week in hours; two days in quarter hours (the walk calculates each step's window).
     int Days() const { return Minutes() == 60 ? 7 : 2; }
+    virtual TDateTime Start() const { return EncodeDate(examples::dh::Year, 1, 6); }
     TEnergyPlant& Unit(const QString& Name)
     {
         TEnergyPlantCalc& pc = *GetEnergyPlantCalc();
@@ -90,6 +95,7 @@ protected:
 
     void WalksAndRealisesThePlan();
     void AnAbortStopsAtTheNextStep();
+    void TradesNearTheLeastCostDispatch();
 
     QString FDir;
     std::unique_ptr<TStartup> FStartup;
@@ -163,6 +169,84 @@ void SteppingProject::AnAbortStopsAtTheNextStep()
     EXPECT_EQ(walk.Ctx().FCalc, nullptr);  // the kept model is let go
 }
 
+// The day-ahead trade of the walk against the least-cost dispatch of the same week with
+// the same prices, demand, units and store (a linear programme solved by scipy's HiGHS,
+// tests/data/plant_lp/plant_lp.py). The CHP unit bids its break-even price against the
+// boiler it displaces, (gas of the CHP unit - gas of the boiler for its heat) x gas
+// price / power = (8.636 - 4.348) x 35 / 3.6 = 41.69 EUR/MWh, and sells where the spot
+// price is above; the optimum does the same. In the spring week (spot 26 to 85 EUR/MWh,
+// 42 hours under the break-even price) the CHP unit runs the 126 other hours and the
+// walk's cost is the optimum's, 20,693 EUR; the store could shift heat across the
+// windows, but the demand takes the CHP unit's heat in every hour, so it need not. A
+// walk more than 0.1 % dearer than the optimum fails.
+void SteppingProject::TradesNearTheLeastCostDispatch()
+{
+    namespace dh = examples::dh;
+    TkMarktcalc& walk = GetKMarktCalc();
+    ASSERT_TRUE(walk.RunSimulation());
+    const int steps = walk.AnaEndNdx;
+    const examples::TDistrictHeatingSeries& s = examples::DistrictHeatingSeries();
+    const int first = int(std::lround((Start() - s.Start) * 24));
+    const TTimeValue* chp = Unit(dh::Chp).AEnergyTypeProductionTimeSeries(0, kHeatFuelID);
+    const TTimeValue* boiler = Unit(dh::Boiler).AEnergyTypeProductionTimeSeries(0, kHeatFuelID);
+    ASSERT_TRUE(chp && boiler);
+    std::vector<double> demand, spot;
+    double cost = 0;
+    int chpHours = 0, cheapHours = 0, chpInCheapHours = 0;
+    for (int i = 0; i < steps; ++i) {
+        const TDateTime t = walk.NdxtoDT(i) + 1.0 / 48;
+        const double q = chp->Value(t), b = boiler->Value(t), price = s.Spot[size_t(first + i)];
+        demand.push_back(s.Demand[size_t(first + i)]);
+        spot.push_back(price);
+        cost += (b / dh::BoilerEfficiency + q * dh::ChpGas / dh::ChpHeat) * dh::GasPrice - q * dh::ChpPowerToHeat * price;
+        if (q > 1e-6) ++chpHours;
+        if (price < 41.6944) {
+            ++cheapHours;
+            if (q > 1e-6) ++chpInCheapHours;
+        }
+    }
+    // Every bid is the break-even price, won where the price is above it. An hour in
+    // which the CHP unit does not run even with the boiler switched off (the store
+    // covers it) gets no bid: such an hour is never one above the price.
+    const double breakEven = (dh::ChpGas - dh::ChpHeat / dh::BoilerEfficiency) * dh::GasPrice / dh::ChpElec;
+    const TTradeAr& tr = Unit(dh::Chp).TradeAr();
+    int offered = 0;
+    for (int i = 0; i < steps; ++i) {
+        const TTradeRecord& r = tr[size_t(i)];
+        if (!r.SpotOffered) {
+            EXPECT_EQ(r.SpotBidPrice, 2147483647.0) << i;
+            EXPECT_LE(spot[size_t(i)], breakEven) << i;
+            continue;
+        }
+        ++offered;
+        EXPECT_NEAR(r.SpotBidPrice, breakEven, 1e-6) << i;
+        EXPECT_EQ(r.SpotWon == swAllWon, spot[size_t(i)] > breakEven) << i;
+    }
+    EXPECT_GT(offered, steps / 2);
+    QJsonObject p;
+    p["start"] = FormatDateTime(QStringLiteral("yyyy-mm-dd"), Start());
+    p["demand"] = test::JsonArray(demand);
+    p["spot"] = test::JsonArray(spot);
+    p["gas_price"] = dh::GasPrice;
+    p["units"] = QJsonArray{
+        QJsonObject{{"name", dh::Boiler}, {"qmax", dh::BoilerHeat}, {"gas", 1 / dh::BoilerEfficiency}, {"elec", 0}},
+        QJsonObject{{"name", dh::Chp}, {"qmax", dh::ChpHeat}, {"gas", dh::ChpGas / dh::ChpHeat}, {"elec", dh::ChpPowerToHeat}},
+    };
+    p["store"] = QJsonObject{{"capacity", dh::StoreCapacity}, {"power", 1e6}, {"end_empty", false}};
+    QString error;
+    const QJsonObject lp = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), p, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = lp["cost"].toDouble();
+    RecordProperty("WalkCost", std::to_string(cost));
+    RecordProperty("OptimumCost", std::to_string(optimum));
+    EXPECT_GE(cost, optimum - 1e-6 * std::fabs(optimum));
+    EXPECT_LE(cost - optimum, 0.001 * std::fabs(optimum));
+    // The CHP unit sells in most hours, not in the hours the bid loses.
+    EXPECT_GT(cheapHours, 0);
+    EXPECT_EQ(chpHours, steps - cheapHours);
+    EXPECT_EQ(chpInCheapHours, 0);
+}
+
 // A week in hours; two days in quarter hours.
 class SteppingHours : public SteppingProject {
     int Minutes() const override { return 60; }
@@ -173,6 +257,11 @@ class SteppingQuarterHours : public SteppingProject {
 TEST_F(SteppingHours, WalksAndRealisesThePlan) { WalksAndRealisesThePlan(); }
 TEST_F(SteppingQuarterHours, WalksAndRealisesThePlan) { WalksAndRealisesThePlan(); }
 TEST_F(SteppingHours, AnAbortStopsAtTheNextStep) { AnAbortStopsAtTheNextStep(); }
+// A spring week, in which the spot price falls under the CHP unit's break-even price.
+class SteppingSpring : public SteppingHours {
+    TDateTime Start() const override { return EncodeDate(examples::dh::Year, 4, 1); }
+};
+TEST_F(SteppingSpring, TradesNearTheLeastCostDispatch) { TradesNearTheLeastCostDispatch(); }
 TEST_F(SteppingQuarterHours, AnAbortStopsAtTheNextStep) { AnAbortStopsAtTheNextStep(); }
 
 }  // namespace
