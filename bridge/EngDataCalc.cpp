@@ -85,6 +85,12 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
     if (CalcIncMinutes <= 0)
         throw Exception(QStringLiteral("The calculation step must be longer than 0 minutes (%1).").arg(CalcIncMinutes));
 
+    // Each run of a trading walk solves a model of its own: the engine carries a solved
+    // model's flows into a second solve (the boilers' heat of one run would still meet
+    // the demand in the next).
+    if (const TBridgeTradeState* walk = BridgeTradeState();
+        Ctx.FCalc && walk && walk->Walking && FFlags.MarketModuleSelected)
+        FreeKeptMarketModel(Ctx);
     FModelBuiltForThisRun = !Ctx.FCalc;
     if (!Ctx.FCalc) {
         MaxElecHypImport = 0;
@@ -290,13 +296,10 @@ void TeEngDataCalc::Dispose(std::unique_ptr<TeEngCalculation>& Model, std::uniqu
     else
         FSpentCollateReads.reset();
     if (!Ctx.FCalc) return;
-    // The regulating trade of a trading walk keeps the model between its trials (each
-    // trial presets a unit in the regulating step of the model it solves again). Every
-    // other run builds afresh: a solved model carries its flows into a second solve.
+    // A trading walk keeps the model for what it reads of the solve before its next run
+    // (which builds afresh); a calculation outside a walk frees it.
     const TBridgeTradeState* walk = BridgeTradeState();
-    if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal && walk && walk->Walking &&
-        walk->FRegTradeCalcInProgress)
-        return;
+    if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal && walk && walk->Walking) return;
     --Ctx.CreatedEnginesCount;
     Ctx.fInletOutLetMapping.reset();
     Ctx.fExternalElectricityMapping.reset();

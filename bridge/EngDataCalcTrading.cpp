@@ -371,6 +371,15 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
             }
         }
     }
+    // What the regulating trade has fixed in the regulating step (its trial, its won
+    // bids), after the set-up that leaves that step to the engine.
+    if (T->FRegTradeCalcInProgress)
+        for (const auto& [id, value] : T->RegulatingPresets)
+            for (const TTradeRow& r : TradeRows())
+                if (r.U && r.U->UniqueID() == id && T->FRegStepNdx < Periods(*r.E)) {
+                    r.E->SetDelta(T->FRegStepNdx, value);
+                    Lock(*r.E, T->FRegStepNdx, true);
+                }
     // The stores: nothing is kept for the end in the boilers-only run.
     if (Ctx.fUltimoMaxstorage)
         for (auto it = Ctx.fUltimoMaxstorage->cbegin(); it != Ctx.fUltimoMaxstorage->cend(); ++it)
@@ -490,6 +499,10 @@ void TeEngDataCalc::CalcSpotMarketBid()
         if (!r.U || !r.Traded) continue;
         std::vector<double>& bid = Ctx.fSpotBidMatrix[size_t(r.Row)];
         bid.assign(size_t(std::max(0, N + 1)), 0.0);
+        // The window's last period (and what lies beyond it) is not calculated for a
+        // bid: nothing is offered there (a bid of 0 would sell at any price). A window
+        // ends there only at the end of the calculation period.
+        for (size_t t = size_t(std::max(0, N)); t < bid.size(); ++t) bid[t] = NoPrio;
         for (int32_t t = 1; t <= N - 1; ++t) {
             const double f = t < Periods(*r.E) ? r.E->GetDelta(t) : 0;
             const double pel = PartLoad(*r.E, Elec(), r.Consumer, t, f);

@@ -251,10 +251,11 @@ bool TkMarktcalc::RunWindow(TDateTime& Start, TDateTime& End) const
     // The optimisation window: from the current step to the end of the last optimised
     // day and one step more, the steps a bid is calculated for ending one step before
     // the window does. The day-ahead trade bids for tomorrow, so the window reaches at
-    // least to tomorrow's end; it ends at most one step after the period.
+    // least to tomorrow's end; it does not go past the period (the result arrays end
+    // there).
     const double step = double(std::max(1, Project.StepMinutes)) / 1440.0;
     Start = ActualDt;
-    End = std::min(Project.CalcEnd, std::floor(ActualDt + 1.0 / 86400.0) + std::max(2, Project.OptiDaysAhead)) + step;
+    End = std::min(Project.CalcEnd, std::floor(ActualDt + 1.0 / 86400.0) + std::max(2, Project.OptiDaysAhead) + step);
     if (End < Start + step) End = Start + step;
     return true;
 }
@@ -458,9 +459,13 @@ public:
         TeEngEnergyConversionUnit* E = Engine(U);
         return E && P < int32_t(E->DeltaArr().size()) ? E->GetDelta(P) : -1;
     }
+    // Each run builds its model afresh: what is fixed (locked) in the regulating step
+    // goes with the walk into the next run's model.
     void SetValue(int32_t U, int32_t P, double V) override
     {
         if (TeEngEnergyConversionUnit* E = Engine(U); E && P < int32_t(E->DeltaArr().size())) E->SetDelta(P, V);
+        for (auto& p : FS.RegulatingPresets)
+            if (p.first == UniqueID(U)) p.second = V;
     }
     bool Locked(int32_t U, int32_t P) const override
     {
@@ -470,6 +475,11 @@ public:
     void SetLocked(int32_t U, int32_t P, bool V) override
     {
         if (TeEngEnergyConversionUnit* E = Engine(U)) E->SetUserLocked(P, V);
+        auto& presets = FS.RegulatingPresets;
+        const uint32_t id = UniqueID(U);
+        presets.erase(std::remove_if(presets.begin(), presets.end(), [id](const auto& p) { return p.first == id; }),
+                      presets.end());
+        if (V) presets.emplace_back(id, Value(U, P));
     }
     double Priority(int32_t U, int32_t P) const override
     {
@@ -605,6 +615,7 @@ void TkMarktcalc::RegulatingTrade()
         ~TClear() { P = nullptr; }
     } clear{FActiveRegUnits};
     const int32_t P = FRegStepNdx;
+    RegulatingPresets.clear();
     TStorageDataCalc* st = CurrentKVMain() ? GetStorageDataCalc() : nullptr;
     TFuelDataCalc* fu = CurrentKVMain() ? GetFuelDataCalc() : nullptr;
     std::array<std::vector<double>, 4> saved, working;
@@ -697,6 +708,8 @@ void TkMarktcalc::RegulatingTrade()
                 const double p = rec ? rec->RegPowerBidPrice : e.BiddingPrice;
                 const bool bidWon = RegulationActive(kind) && FTradeCaller != tccKaloriMARKT && (up ? p < c : c < p);
                 if (bidWon) {
+                    // The won operation stays fixed in the regulating step.
+                    R->SetLocked(u, P, true);
                     if (rec) {
                         (up ? rec->UpwardRegWonandCompleted : rec->DownwardRegWonandCompleted) = true;
                         rec->OperationState = e.NewDelta;
@@ -714,6 +727,7 @@ void TkMarktcalc::RegulatingTrade()
         }
     }
     for (int32_t u = 0; u < R->Count(); ++u) R->SetLocked(u, P, false);
+    RegulatingPresets.clear();
     for (size_t k = 0; k < 4; ++k)
         for (size_t s = 0; s < StorageDeviation[k].size() && s < saved[k].size(); ++s)
             StorageDeviation[k][s] += (s < working[k].size() ? working[k][s] : 0) - saved[k][s];

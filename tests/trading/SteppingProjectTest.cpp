@@ -14,6 +14,7 @@
 #include "sites/DemandDataCalc.h"
 #include "units/StorageDataCalc.h"
 #include "sites/EnergyCarrierIds.h"
+#include "sites/ConnectedMarket.h"
 #include "sites/MarketsCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
@@ -22,6 +23,7 @@
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
+#include "timeseries/ExtCondWeather.h"
 #include "trading/kMarktCalc.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
@@ -75,7 +77,7 @@ protected:
     }
 
     // A week in hours; two days in quarter hours (the walk calculates each step's window).
-    int Days() const { return Minutes() == 60 ? 7 : 2; }
+    virtual int Days() const { return Minutes() == 60 ? 7 : 2; }
     virtual TDateTime Start() const { return EncodeDate(examples::dh::Year, 1, 6); }
     TEnergyPlant& Unit(const QString& Name)
     {
@@ -96,6 +98,7 @@ protected:
     void WalksAndRealisesThePlan();
     void AnAbortStopsAtTheNextStep();
     void TradesNearTheLeastCostDispatch();
+    void RegulatingTrialsButNoBidWhileTheStorageCheckHolds();
 
     QString FDir;
     std::unique_ptr<TStartup> FStartup;
@@ -247,6 +250,58 @@ void SteppingProject::TradesNearTheLeastCostDispatch()
     EXPECT_EQ(chpInCheapHours, 0);
 }
 
+// Two spring days with an upward regulating market for the CHP unit, regulation asked in
+// every hour at 200 EUR/MWh: in the hours the CHP unit lost its day-ahead bid the walk
+// tries it at full load (the regulating trials), but the trade's storage check holds in
+// every step of this plant (its first unit, the boiler, makes heat: the check adds the
+// boiler's 12 MW / 1000 to the store's content), so no regulating bid is placed and the
+// day-ahead plan is realised unchanged.
+void SteppingProject::RegulatingTrialsButNoBidWhileTheStorageCheckHolds()
+{
+    namespace dh = examples::dh;
+    const TDateTime year = EncodeDate(dh::Year, 1, 1);
+    const int hours = 365 * 24;
+    TExtCondWeather& signal = examples::AddHourlySeries(*FAlt, year, QStringLiteral("Regulation"),
+                                                        QStringLiteral("RegUp"), QString(), std::vector<double>(size_t(hours), 1.0));
+    TExtCondWeather& price = examples::AddHourlySeries(*FAlt, year, QStringLiteral("Regulating price"),
+                                                       QStringLiteral("RegPrice"), QStringLiteral("EUR/MWh"),
+                                                       std::vector<double>(size_t(hours), 200.0));
+    auto& up = examples::NewItem<TPriorityPeriods>(*FAlt, examples::Node(*FAlt, ridPriorityPeriodsCalc),
+                                                   int32_t(kElectricityFuelID), "TPriorityPeriods",
+                                                   QStringLiteral("Upward regulation"));
+    up.SetMainMarketType(mmtRegPowerUp);
+    up.SetExternID(price.UniqueID());
+    up.SetRegulationID(signal.UniqueID());
+    TConnectedMarket& c = Unit(dh::Chp).ConnectedMarkets().Add();
+    c.SetMarketType(mmtRegPowerUp);
+    c.SetMarketID(int32_t(up.UniqueID()));
+    FAlt->RootDataRegister().UpdateInternalData(0, 0);
+    ASSERT_NE(Unit(dh::Chp).ConnectedMarketByMainMarket(mmtRegPowerUp), nullptr);
+
+    TkMarktcalc& walk = GetKMarktCalc();
+    int trials = 0;
+    walk.Calculate = [&](TCalcModeType Mode) {
+        if (Mode == cmtUpwardReg) ++trials;
+        CurrentKVMain()->Calculate();
+    };
+    struct TReset {
+        TkMarktcalc& W;
+        ~TReset() { W.Calculate = {}; }
+    } reset{walk};
+    ASSERT_TRUE(walk.RunSimulation());
+    const TTradeAr& tr = Unit(dh::Chp).TradeAr();
+    int lost = 0;
+    for (int i = 0; i < walk.AnaEndNdx; ++i) {
+        const TTradeRecord& r = tr[size_t(i)];
+        if (r.SpotWon != swAllWon) ++lost;
+        EXPECT_FALSE(r.UpwardRegWonandCompleted) << i;
+        EXPECT_EQ(r.RegPowerBidPrice, -2147483647.0) << i;  // as the walk's start left it
+    }
+    EXPECT_GT(lost, 0);
+    EXPECT_GE(trials, lost - 1);  // a trial in each lost hour (the last step is the final calculation's)
+    EXPECT_TRUE(walk.RegulatingPresets.empty());
+}
+
 // A week in hours; two days in quarter hours.
 class SteppingHours : public SteppingProject {
     int Minutes() const override { return 60; }
@@ -262,6 +317,13 @@ class SteppingSpring : public SteppingHours {
     TDateTime Start() const override { return EncodeDate(examples::dh::Year, 4, 1); }
 };
 TEST_F(SteppingSpring, TradesNearTheLeastCostDispatch) { TradesNearTheLeastCostDispatch(); }
+class SteppingSpringRegulating : public SteppingSpring {
+    int Days() const override { return 2; }
+};
+TEST_F(SteppingSpringRegulating, RegulatingTrialsButNoBidWhileTheStorageCheckHolds)
+{
+    RegulatingTrialsButNoBidWhileTheStorageCheckHolds();
+}
 TEST_F(SteppingQuarterHours, AnAbortStopsAtTheNextStep) { AnAbortStopsAtTheNextStep(); }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST(TradeWalk, RunWindowOfTheModes)
     EXPECT_NEAR(e, At(6, 0) + step, second);
     w.S.ActualDt = At(7, 23);
     ASSERT_TRUE(w.S.RunWindow(s, e));
-    EXPECT_NEAR(e, At(8, 0) + step, second);  // one step past the period at most
+    EXPECT_NEAR(e, At(8, 0), second);  // not past the period
     w.Ctx.fCalcModeType = cmtFinal;
     ASSERT_TRUE(w.S.RunWindow(s, e));
     EXPECT_EQ(s, At(1, 0));
