@@ -499,11 +499,12 @@ void TeEngDataCalc::CalcSpotMarketBid()
         if (!r.U || !r.Traded) continue;
         std::vector<double>& bid = Ctx.fSpotBidMatrix[size_t(r.Row)];
         bid.assign(size_t(std::max(0, N + 1)), 0.0);
-        // The window's last period (and what lies beyond it) is not calculated for a
-        // bid: nothing is offered there (a bid of 0 would sell at any price). A window
-        // ends there only at the end of the calculation period.
-        for (size_t t = size_t(std::max(0, N)); t < bid.size(); ++t) bid[t] = NoPrio;
-        for (int32_t t = 1; t <= N - 1; ++t) {
+        // The window's last two periods have neither a net production cost nor the
+        // shape of the boilers-only and substitution runs: nothing is offered there (a
+        // bid of 0 would sell at any price). Only at the end of the calculation period
+        // are they periods the trade writes back.
+        for (size_t t = size_t(std::max(0, N - 1)); t < bid.size(); ++t) bid[t] = NoPrio;
+        for (int32_t t = 1; t <= N - 2; ++t) {
             const double f = t < Periods(*r.E) ? r.E->GetDelta(t) : 0;
             const double pel = PartLoad(*r.E, Elec(), r.Consumer, t, f);
             if (method == btFixed) {

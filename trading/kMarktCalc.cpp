@@ -249,13 +249,14 @@ bool TkMarktcalc::RunWindow(TDateTime& Start, TDateTime& End) const
         return true;
     }
     // The optimisation window: from the current step to the end of the last optimised
-    // day and one step more, the steps a bid is calculated for ending one step before
+    // day and two steps more, the steps a bid is calculated for ending two steps before
     // the window does. The day-ahead trade bids for tomorrow, so the window reaches at
     // least to tomorrow's end; it does not go past the period (the result arrays end
     // there).
     const double step = double(std::max(1, Project.StepMinutes)) / 1440.0;
     Start = ActualDt;
-    End = std::min(Project.CalcEnd, std::floor(ActualDt + 1.0 / 86400.0) + std::max(2, Project.OptiDaysAhead) + step);
+    End = std::min(Project.CalcEnd,
+                   std::floor(ActualDt + 1.0 / 86400.0) + std::max(2, Project.OptiDaysAhead) + 2 * step);
     if (End < Start + step) End = Start + step;
     return true;
 }

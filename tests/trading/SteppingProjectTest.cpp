@@ -3,6 +3,7 @@
 // the heat balance closes at every step, the final calculation realises the plan the
 // walk traded, a second walk gives the same, and an abort stops the walk.
 #include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
@@ -76,8 +77,8 @@ protected:
         test::StopProgram(FForm, FStartup);
     }
 
-    // A week in hours; two days in quarter hours (the walk calculates each step's window).
-    virtual int Days() const { return Minutes() == 60 ? 7 : 2; }
+    // A week (the walk calculates each step's window).
+    virtual int Days() const { return 7; }
     virtual TDateTime Start() const { return EncodeDate(examples::dh::Year, 1, 6); }
     TEnergyPlant& Unit(const QString& Name)
     {
@@ -95,6 +96,12 @@ protected:
         return v;
     }
 
+    // The walk as the main window's "Stepping" runs it; true when it reached its end.
+    bool Walk()
+    {
+        MainFormServices().RunTradingStepping(*FForm);
+        return GetKMarktCalc().FActualAbsStepNdx == GetKMarktCalc().AnaEndNdx;
+    }
     void WalksAndRealisesThePlan();
     void AnAbortStopsAtTheNextStep();
     void TradesNearTheLeastCostDispatch();
@@ -109,7 +116,7 @@ protected:
 void SteppingProject::WalksAndRealisesThePlan()
 {
     TkMarktcalc& walk = GetKMarktCalc();
-    ASSERT_TRUE(walk.RunSimulation());
+    ASSERT_TRUE(Walk());
     const int steps = Days() * 1440 / Minutes();
     EXPECT_EQ(walk.AnaEndNdx, steps);
     // The trade arrays hold the period and nine days more.
@@ -150,7 +157,7 @@ void SteppingProject::WalksAndRealisesThePlan()
     }
 
     // The same walk again gives the same.
-    ASSERT_TRUE(walk.RunSimulation());
+    ASSERT_TRUE(Walk());
     EXPECT_EQ(OperationStates(examples::dh::Chp), chp);
 }
 
@@ -164,7 +171,7 @@ void SteppingProject::AnAbortStopsAtTheNextStep()
         if (++asked == 12) pressedAt = walk.FActualAbsStepNdx;
         return asked >= 12;
     };
-    EXPECT_FALSE(walk.RunSimulation());
+    EXPECT_FALSE(Walk());
     ASSERT_GT(pressedAt, 0);
     EXPECT_EQ(walk.FActualAbsStepNdx, pressedAt);
     EXPECT_LT(walk.FActualAbsStepNdx, walk.AnaEndNdx);
@@ -186,7 +193,7 @@ void SteppingProject::TradesNearTheLeastCostDispatch()
 {
     namespace dh = examples::dh;
     TkMarktcalc& walk = GetKMarktCalc();
-    ASSERT_TRUE(walk.RunSimulation());
+    ASSERT_TRUE(Walk());
     const int steps = walk.AnaEndNdx;
     const examples::TDistrictHeatingSeries& s = examples::DistrictHeatingSeries();
     const int first = int(std::lround((Start() - s.Start) * 24));
@@ -218,7 +225,10 @@ void SteppingProject::TradesNearTheLeastCostDispatch()
         const TTradeRecord& r = tr[size_t(i)];
         if (!r.SpotOffered) {
             EXPECT_EQ(r.SpotBidPrice, 2147483647.0) << i;
-            EXPECT_LE(spot[size_t(i)], breakEven) << i;
+            // The period's last hour is the last but one of its window: never bid.
+            if (i + 1 < steps) {
+                EXPECT_LE(spot[size_t(i)], breakEven) << i;
+            }
             continue;
         }
         ++offered;
@@ -288,7 +298,7 @@ void SteppingProject::RegulatingTrialsButNoBidWhileTheStorageCheckHolds()
         TkMarktcalc& W;
         ~TReset() { W.Calculate = {}; }
     } reset{walk};
-    ASSERT_TRUE(walk.RunSimulation());
+    ASSERT_TRUE(Walk());
     const TTradeAr& tr = Unit(dh::Chp).TradeAr();
     int lost = 0;
     for (int i = 0; i < walk.AnaEndNdx; ++i) {
@@ -302,7 +312,7 @@ void SteppingProject::RegulatingTrialsButNoBidWhileTheStorageCheckHolds()
     EXPECT_TRUE(walk.RegulatingPresets.empty());
 }
 
-// A week in hours; two days in quarter hours.
+// A week in hours and in quarter hours.
 class SteppingHours : public SteppingProject {
     int Minutes() const override { return 60; }
 };

@@ -175,9 +175,9 @@ TEST(TradeWalk, RunWindowOfTheModes)
     EXPECT_FALSE(w.S.RunWindow(s, e));
     w.S.Walking = true;
     w.S.ActualDt = At(3, 13);
-    // To the end of the last optimised day and one step more: a bid is calculated for
-    // every period of the window but its last.
-    const double step = 1.0 / 24, second = 1.0 / 86400;
+    // To the end of the last optimised day and two steps more: a bid is calculated for
+    // every period of the window but its last two.
+    const double step = 2.0 / 24, second = 1.0 / 86400;
     ASSERT_TRUE(w.S.RunWindow(s, e));
     EXPECT_EQ(s, At(3, 13));
     EXPECT_NEAR(e, At(5, 0) + step, second);
