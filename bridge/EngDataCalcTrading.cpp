@@ -7,6 +7,7 @@
 #include "bridge/EngDataModelData.h"
 #include "bridge/EngDataPaymentScope.h"
 #include "bridge/TradeState.h"
+#include "foundation/QELVerRegDm.h"
 #include "engine/EngLoads.h"
 #include "engine/EngNode.h"
 #include "engine/EngUnit.h"
@@ -30,6 +31,16 @@ namespace {
 constexpr double NoPrio = 2147483647.0;
 constexpr double PrioIndependent = -2147483647.0;
 bool Traded(const TEnergyPlant& U) { return U.Elproduction() || U.ElConsumption(); }
+
+// What a cost of the trading plan is reduced by: the "kMarkt" setting
+// "PriorityAlreadyPlannedProduction" of the trading module.
+double PriorityAlreadyPlannedProduction()
+{
+    TQELVerReg* reg = QELVerRegOrNil();
+    return reg ? reg->AXReadInteger(QStringLiteral("kMarkt"), QStringLiteral("PriorityAlreadyPlannedProduction"), 10000,
+                                    false)
+               : 10000;
+}
 
 // The engine unit's load on a carrier at a load fraction in period t (0 without it).
 double PartLoad(TeEngEnergyConversionUnit& E, const QString& Carrier, bool Input, int32_t t, double f)
@@ -57,6 +68,18 @@ const QString& Heat()
 }
 
 int32_t Periods(const TeEngEnergyConversionUnit& E) { return int32_t(E.DeltaArr().size()); }
+
+// The cost of the unit's heat output loads in period p (what the mixed-integer solver
+// reads): set to V, or raised by it.
+void HeatCost(TeEngEnergyConversionUnit& E, int32_t p, double V, bool Raise)
+{
+    const auto& parts = E.EnergyTypes();
+    for (int32_t i = 0; i < parts.Count(); ++i) {
+        TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
+        if (!part->EnergyType() || part->EnergyType()->Name() != Heat() || !part->Output()) continue;
+        part->Output()->SetCost(p, Raise ? part->Output()->GetCost(p) + V : V);
+    }
+}
 
 void Lock(TeEngEnergyConversionUnit& E, int32_t p, bool V)
 {
@@ -188,6 +211,7 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
     const int32_t N = Model->NumberOfPeriods();
     const double stepsInDay = std::max(1, T->StepsInDay());
     if (mode == cmtSpotInit) Ctx.fNPOMatrix.clear();
+    const double R = PriorityAlreadyPlannedProduction();
     const bool regulating = mode == cmtUpwardReg || mode == cmtDownwardReg;
     // The walk solves a step's model several times: what a run changes of the units'
     // priorities must not reach the next run. A model built for this run keeps its
@@ -354,9 +378,10 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                     } else if (p < Periods(E)) {
                         E.SetDelta(p, -2);
                         if (r.U->UseInBoilerSubstitutionKaloriMarkt() && r.U->AutoPrioType() != aptHigh &&
-                            p > T->FLastLockNdx && r.U->Heatproduction() &&
-                            Ctx.fBoilerSubstNdx >= r.U->NPOBoilerIndex)
-                            E.SetDelta(p, -1);
+                            p > T->FLastLockNdx && r.U->Heatproduction()) {
+                            if (Ctx.fBoilerSubstNdx >= r.U->NPOBoilerIndex) E.SetDelta(p, -1);
+                            HeatCost(E, p, 1000 - R, true);
+                        }
                     }
                 } else if (p < Periods(E)) {
                     if (!operational) {
@@ -368,6 +393,9 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                         Lock(E, p, false);
                     }
                 }
+                // Boilers only: the mixed-integer solver takes the boilers' heat first.
+                if (mode == cmtSpotBoilersOnly && p > T->FLastLockNdx && r.U->Heatproduction())
+                    HeatCost(E, p, 100 - R, false);
             }
         }
     }
