@@ -512,10 +512,19 @@ void TeEngDataCalc::CalcSpotMarketBid()
     }
     const std::vector<TTradeRow> rows = TradeRows();
     const std::vector<TEnergyPlant*> plants = ModelData().ProductionUnits();
-    auto boilerUnit = [&](int32_t PlantNdx) -> TeEngEnergyConversionUnit* {
+    auto boilerRow = [&](int32_t PlantNdx) -> const TTradeRow* {
         for (const TTradeRow& r : rows)
-            if (r.PlantIndex == PlantNdx) return r.E;
+            if (r.PlantIndex == PlantNdx) return &r;
         return nullptr;
+    };
+    // The displaced boiler's cost in period t: its priority, which on the mixed-integer
+    // path no unit has (there its net production cost of the initialisation).
+    auto boilerPrio = [&](const TTradeRow* B, int32_t t) {
+        if (!B) return 0.0;
+        if (!FFlags.UseMilpSolver) return Prio(*B->E, t);
+        return size_t(B->Row) < Ctx.fNPOMatrix.size() && size_t(t) < Ctx.fNPOMatrix[size_t(B->Row)].size()
+                   ? Ctx.fNPOMatrix[size_t(B->Row)][size_t(t)]
+                   : 0.0;
     };
     auto plannedFree = [&](const TTradeRow& r, int32_t Rec) {
         if (sim) return true;
@@ -560,8 +569,7 @@ void TeEngDataCalc::CalcSpotMarketBid()
                         bid[size_t(t)] = PrioIndependent;
                         continue;
                     }
-                    TeEngEnergyConversionUnit* B = boilerUnit(k);
-                    const double bp = B ? Prio(*B, t) : 0;
+                    const double bp = boilerPrio(boilerRow(k), t);
                     const double npo = size_t(r.Row) < Ctx.fNPOMatrix.size() &&
                                                size_t(t) < Ctx.fNPOMatrix[size_t(r.Row)].size()
                                            ? Ctx.fNPOMatrix[size_t(r.Row)][size_t(t)]

@@ -19,6 +19,7 @@
 #include "sites/MarketsCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
+#include "document/ProjectIDData.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
@@ -56,6 +57,7 @@ protected:
         FAlt = KVMainList().Items(0);
         examples::TDistrictHeatingOptions o;
         o.WithStore = true;
+        o.MilpSolver = MilpSolver();
         examples::BuildDistrictHeatingPlant(*FAlt, o);
         SetCurrentKVMain(FAlt);
         TProjectID& pid = *GetProjectIDCalc()->GetData();
@@ -80,6 +82,8 @@ protected:
     // A week (the walk calculates each step's window).
     virtual int Days() const { return 7; }
     virtual TDateTime Start() const { return EncodeDate(examples::dh::Year, 1, 6); }
+    // The mixed-integer solver the project calculates with (-1: the priority path).
+    virtual int MilpSolver() const { return -1; }
     TEnergyPlant& Unit(const QString& Name)
     {
         TEnergyPlantCalc& pc = *GetEnergyPlantCalc();
@@ -104,7 +108,8 @@ protected:
     }
     void WalksAndRealisesThePlan();
     void AnAbortStopsAtTheNextStep();
-    void TradesNearTheLeastCostDispatch();
+    // CheckCost false: the bids only.
+    void TradesNearTheLeastCostDispatch(bool CheckCost = true);
     void RegulatingTrialsButNoBidWhileTheStorageCheckHolds();
 
     QString FDir;
@@ -189,7 +194,7 @@ void SteppingProject::AnAbortStopsAtTheNextStep()
 // walk's cost is the optimum's, 20,693 EUR; the store could shift heat across the
 // windows, but the demand takes the CHP unit's heat in every hour, so it need not. A
 // walk more than 0.1 % dearer than the optimum fails.
-void SteppingProject::TradesNearTheLeastCostDispatch()
+void SteppingProject::TradesNearTheLeastCostDispatch(bool CheckCost)
 {
     namespace dh = examples::dh;
     TkMarktcalc& walk = GetKMarktCalc();
@@ -236,6 +241,7 @@ void SteppingProject::TradesNearTheLeastCostDispatch()
         EXPECT_EQ(r.SpotWon == swAllWon, spot[size_t(i)] > breakEven) << i;
     }
     EXPECT_GT(offered, steps / 2);
+    if (!CheckCost) return;
     QJsonObject p;
     p["start"] = FormatDateTime(QStringLiteral("yyyy-mm-dd"), Start());
     p["demand"] = test::JsonArray(demand);
@@ -327,6 +333,16 @@ class SteppingSpring : public SteppingHours {
     TDateTime Start() const override { return EncodeDate(examples::dh::Year, 4, 1); }
 };
 TEST_F(SteppingSpring, TradesNearTheLeastCostDispatch) { TradesNearTheLeastCostDispatch(); }
+// On the mixed-integer path no unit has a priority: the boiler's cost against which the
+// CHP unit bids is its net production cost, and the boilers-only run takes the boilers
+// first by their heat costs (100 - "PriorityAlreadyPlannedProduction"); without them the
+// CHP unit would run there and bid price-independently. The bids only: the realised
+// operation of this path's final calculation is not yet the traded one (the boiler
+// meets the whole demand beside the fixed CHP unit).
+class SteppingSpringMilp : public SteppingSpring {
+    int MilpSolver() const override { return int(solvEngCbc); }
+};
+TEST_F(SteppingSpringMilp, BidsTheBreakEvenPrice) { TradesNearTheLeastCostDispatch(false); }
 class SteppingSpringRegulating : public SteppingSpring {
     int Days() const override { return 2; }
 };
