@@ -8,6 +8,9 @@
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "engine/EngCalculation.h"
+#include "engine/EngNode.h"
+#include "engine/EngUnit.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
 #include "platform/registry/RegistryStore.h"
@@ -37,6 +40,8 @@
 #include <QtCore/QJsonObject>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -346,6 +351,35 @@ TEST_F(SteppingSpringMilp, BidsTheBreakEvenPrice) { TradesNearTheLeastCostDispat
 class SteppingSpringRegulating : public SteppingSpring {
     int Days() const override { return 2; }
 };
+
+// A start of the CHP unit lasts its minimum operating time in the day-ahead planning and
+// the plain runs, one step where the traded plan of a single step is checked.
+TEST_F(SteppingSpringRegulating, StartsLastTheMinimumOperatingTimeButOneStepInTheCheck)
+{
+    Unit(examples::dh::Chp).SetMinimumOperatingTime(3);
+    FAlt->RootDataRegister().UpdateInternalData(0, 0);
+    TkMarktcalc& walk = GetKMarktCalc();
+    std::map<TCalcModeType, std::set<int32_t>> lengths;
+    walk.Calculate = [&](TCalcModeType Mode) {
+        CurrentKVMain()->Calculate();
+        // The walk keeps the solved model until its next run.
+        if (TeEngCalculation* model = walk.Ctx().FCalc.get())
+            for (int32_t n = 0; n < model->Nodes().Count(); ++n) {
+                TeEngEnergyConversionUnitList& units = model->Nodes().Items(n)->EnergyConversionUnits();
+                for (int32_t k = 0; k < units.Count(); ++k)
+                    if (units.Items(k)->OwnerObject() == &Unit(examples::dh::Chp))
+                        lengths[Mode].insert(units.Items(k)->StartGroupLengths().at(0));
+            }
+    };
+    struct TReset {
+        TkMarktcalc& W;
+        ~TReset() { W.Calculate = {}; }
+    } reset{walk};
+    ASSERT_TRUE(Walk());
+    for (TCalcModeType m : {cmtSpotInit, cmtSpotBoilersOnly, cmtSpotBoilerSubst, cmtSpotFinal, cmtClassic})
+        EXPECT_EQ(lengths[m], std::set<int32_t>{3}) << int(m);
+    EXPECT_EQ(lengths[cmtVerifySpotExec], std::set<int32_t>{1});
+}
 TEST_F(SteppingSpringRegulating, RegulatingTrialsButNoBidWhileTheStorageCheckHolds)
 {
     RegulatingTrialsButNoBidWhileTheStorageCheckHolds();
