@@ -213,9 +213,9 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
     if (mode == cmtSpotInit) Ctx.fNPOMatrix.clear();
     const double R = PriorityAlreadyPlannedProduction();
     const bool regulating = mode == cmtUpwardReg || mode == cmtDownwardReg;
-    // The walk solves a step's model several times: what a run changes of the units'
-    // priorities must not reach the next run. A model built for this run keeps its
-    // priorities as built (row r, entry p: period p + 1); each later run starts from them.
+    // The units' priorities as the model was built for this run (row r, entry p: period
+    // p + 1), from which the set-up below starts. Every run of a walk builds its model
+    // afresh, so nothing a run changed of them reaches the next run.
     if (FModelBuiltForThisRun) {
         const std::vector<TTradeRow> rows = TradeRows();
         Ctx.fPrioMatrix.assign(rows.size(), {});
