@@ -3,8 +3,10 @@
 // steps (the program started offscreen). The walk calculates every step's optimisation
 // window three times and the whole month once at its end. Counters: the two times and
 // their ratio. KX_BENCH_DAYS gives another length (a profile of a shorter walk);
-// KX_BENCH_LOOKAHEAD the days the walk's windows look ahead (1 by default).
+// KX_BENCH_LOOKAHEAD the days the walk's windows look ahead (1 by default; a window
+// reaches at least to tomorrow's end, the day the day-ahead trade bids for).
 #include "app/ui/KXMainFrm.h"
+#include "app/ui/MainFormServices.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -96,7 +98,9 @@ void BM_SimulatedMonth_Ratio(benchmark::State& state)
         const bool a = Program->Alt->Calculate();
         once += SecondsSince(t0);
         t0 = TClock::now();
-        const bool b = GetKMarktCalc().RunSimulation();
+        // As the main window's "Stepping" runs it (its ribbon laid out after the walk).
+        MainFormServices().RunTradingStepping(*Program->Form);
+        const bool b = GetKMarktCalc().FActualAbsStepNdx == GetKMarktCalc().AnaEndNdx;
         walked += SecondsSince(t0);
         if (!a || !b) {
             state.SkipWithError("a calculation failed");

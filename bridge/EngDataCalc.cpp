@@ -85,6 +85,13 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
     if (CalcIncMinutes <= 0)
         throw Exception(QStringLiteral("The calculation step must be longer than 0 minutes (%1).").arg(CalcIncMinutes));
 
+    // Each run of a trading walk solves a model of its own: the engine carries a solved
+    // model's flows into a second solve (the boilers' heat of one run would still meet
+    // the demand in the next).
+    if (const TBridgeTradeState* walk = BridgeTradeState();
+        Ctx.FCalc && walk && walk->Walking && FFlags.MarketModuleSelected)
+        FreeKeptMarketModel(Ctx);
+    FModelBuiltForThisRun = !Ctx.FCalc;
     if (!Ctx.FCalc) {
         MaxElecHypImport = 0;
         MaxElecHypExport = 0;
@@ -289,8 +296,8 @@ void TeEngDataCalc::Dispose(std::unique_ptr<TeEngCalculation>& Model, std::uniqu
     else
         FSpentCollateReads.reset();
     if (!Ctx.FCalc) return;
-    // A trading walk keeps the model for its step's next run; a calculation outside a
-    // walk builds afresh each time.
+    // A trading walk keeps the model for what it reads of the solve before its next run
+    // (which builds afresh); a calculation outside a walk frees it.
     const TBridgeTradeState* walk = BridgeTradeState();
     if (FFlags.MarketModuleSelected && Ctx.fCalcModeType != cmtFinal && walk && walk->Walking) return;
     --Ctx.CreatedEnginesCount;

@@ -163,6 +163,8 @@ public:
         bool Traded = false, Producer = false, Consumer = false;
     };
     std::vector<TTradeRow> TradeRows() const;
+    // This call built the period's model (the market module may keep one between runs).
+    bool FModelBuiltForThisRun = false;
 
     TeEngDataCalcContext* Context() const noexcept { return FContext; }
     TeEngCalculation* Calc() const noexcept { return FContext->FCalc.get(); }

@@ -16,6 +16,14 @@ constexpr double DummyUnitLoad = 1000000.0;
 constexpr double DummyUnitCost = 100000000.0;
 constexpr double DummyStoreUnitCost = 150000000.0;
 
+bool NodeHasUnit(TeEngCalculation& Calc, int32_t NodeNdx, const QString& Name)
+{
+    const TeEngEnergyConversionUnitList& units = Calc.Nodes().Items(NodeNdx)->EnergyConversionUnits();
+    for (int32_t k = 0; k < units.Count(); ++k)
+        if (units.Items(k)->Name() == Name) return true;
+    return false;
+}
+
 // A dummy unit at a node with the dummy priority in every step of priority state 0.
 TeEngEnergyConversionUnit* AddDummyUnit(TeEngCalculation& Calc, int32_t NodeNdx, const QString& Name)
 {
@@ -149,15 +157,19 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
             const bool MustRunOut = Nodes.HasAnyMustRunUnitsWithOutput(E);
             const bool MustRunIn = Nodes.HasAnyMustRunUnitsWithInput(E);
             const bool DemandOrLoss = Bal->HasDemandOrLoss();
-            if (MustRunOut) {
-                TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, QStringLiteral("InternalProdNotPossible_") + E->Name());
+            // A model the market module keeps between the runs of a trading step has its
+            // dummy units from the first solve.
+            const QString notPossible = QStringLiteral("InternalProdNotPossible_") + E->Name();
+            const QString missing = QStringLiteral("InternalMissDemand_") + E->Name();
+            if (MustRunOut && !NodeHasUnit(C, n, notPossible)) {
+                TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, notPossible);
                 Ctx.DummyUnitsAdded = true;
                 TeEngInput* In = U->AddInput(E, 2, Loads);
                 In->SetIgnoreWhenDistributingEnergy(false);
                 In->SetStaticCost(DummyUnitCost);
             }
-            if (DemandOrLoss || MustRunIn) {
-                TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, QStringLiteral("InternalMissDemand_") + E->Name());
+            if ((DemandOrLoss || MustRunIn) && !NodeHasUnit(C, n, missing)) {
+                TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, missing);
                 Ctx.DummyUnitsAdded = true;
                 TeEngOutput* Out = U->AddOutput(E, 2, Loads, {}, true);
                 Out->SetIgnoreWhenDistributingEnergy(false);
@@ -169,8 +181,8 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
             if (Ctx.fInletOutLetMapping)
                 for (TeEngEnergyType* T : std::as_const(Ctx.fInletOutLetMapping->StoreEnergyTypeList))
                     if (T == E) StoreType = true;
-            if (StoreType && !Bal->DemandDefined() && !DemandOrLoss && !MustRunIn) {
-                TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, QStringLiteral("InternalMissDemand_") + E->Name());
+            if (StoreType && !Bal->DemandDefined() && !DemandOrLoss && !MustRunIn && !NodeHasUnit(C, n, missing)) {
+                TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, missing);
                 Ctx.DummyUnitsAdded = true;
                 TeEngOutput* Out = U->AddOutput(E, 2, Loads, {}, true);
                 Out->SetIgnoreWhenDistributingEnergy(false);

@@ -4,7 +4,10 @@
 // the units' trade records. Without the trading module's state the period is solved as
 // it stands.
 #include "bridge/EngDataCalc.h"
+#include "bridge/EngDataModelData.h"
+#include "bridge/EngDataPaymentScope.h"
 #include "bridge/TradeState.h"
+#include "foundation/QELVerRegDm.h"
 #include "engine/EngLoads.h"
 #include "engine/EngNode.h"
 #include "engine/EngUnit.h"
@@ -13,9 +16,13 @@
 #include "formula/KXArtExpression.h"
 #include "solvers/rOziDSolver.h"
 #include "units/EnergyPlant.h"
+#include "units/EnergyPlantNPC.h"
+#include "units/PowerCurveData.h"
+#include "sites/EnergyCarrierIds.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kx {
 
@@ -23,11 +30,17 @@ namespace {
 
 constexpr double NoPrio = 2147483647.0;
 constexpr double PrioIndependent = -2147483647.0;
-// What a trading-plan priority is reduced by for an already planned production (the
-// "kMarkt" setting "PriorityAlreadyPlannedProduction" of the trading module).
-constexpr double AlreadyPlannedReduction = 10000;
-
 bool Traded(const TEnergyPlant& U) { return U.Elproduction() || U.ElConsumption(); }
+
+// What a cost of the trading plan is reduced by: the "kMarkt" setting
+// "PriorityAlreadyPlannedProduction" of the trading module.
+double PriorityAlreadyPlannedProduction()
+{
+    TQELVerReg* reg = QELVerRegOrNil();
+    return reg ? reg->AXReadInteger(QStringLiteral("kMarkt"), QStringLiteral("PriorityAlreadyPlannedProduction"), 10000,
+                                    false)
+               : 10000;
+}
 
 // The engine unit's load on a carrier at a load fraction in period t (0 without it).
 double PartLoad(TeEngEnergyConversionUnit& E, const QString& Carrier, bool Input, int32_t t, double f)
@@ -55,6 +68,18 @@ const QString& Heat()
 }
 
 int32_t Periods(const TeEngEnergyConversionUnit& E) { return int32_t(E.DeltaArr().size()); }
+
+// The cost of the unit's heat output loads in period p (what the mixed-integer solver
+// reads): set to V, or raised by it.
+void HeatCost(TeEngEnergyConversionUnit& E, int32_t p, double V, bool Raise)
+{
+    const auto& parts = E.EnergyTypes();
+    for (int32_t i = 0; i < parts.Count(); ++i) {
+        TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
+        if (!part->EnergyType() || part->EnergyType()->Name() != Heat() || !part->Output()) continue;
+        part->Output()->SetCost(p, Raise ? part->Output()->GetCost(p) + V : V);
+    }
+}
 
 void Lock(TeEngEnergyConversionUnit& E, int32_t p, bool V)
 {
@@ -184,10 +209,74 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
     TeEngDataCalcContext& Ctx = *FContext;
     const TCalcModeType mode = Ctx.fCalcModeType;
     const int32_t N = Model->NumberOfPeriods();
+    const double stepsInDay = std::max(1, T->StepsInDay());
     if (mode == cmtSpotInit) Ctx.fNPOMatrix.clear();
+    const double R = PriorityAlreadyPlannedProduction();
     const bool regulating = mode == cmtUpwardReg || mode == cmtDownwardReg;
+    // The units' priorities as the model was built for this run (row r, entry p: period
+    // p + 1), from which the set-up below starts. Every run of a walk builds its model
+    // afresh, so nothing a run changed of them reaches the next run.
+    if (FModelBuiltForThisRun) {
+        const std::vector<TTradeRow> rows = TradeRows();
+        Ctx.fPrioMatrix.assign(rows.size(), {});
+        for (const TTradeRow& r : rows) {
+            std::vector<double>& saved = Ctx.fPrioMatrix[size_t(r.Row)];
+            saved.resize(size_t(std::max(0, N - 1)));
+            for (int32_t p = 0; p <= N - 2; ++p) saved[size_t(p)] = Prio(*r.E, p + 1);
+        }
+    }
+
+    // The net production costs of the initialisation: the payments at the unit's first
+    // load point, the electricity priced at 0 (a spot bid must not contain the price it
+    // is bid against).
+    std::optional<TPaymentResetScope> payments;
+    std::vector<double> scratch;
+    if (mode == cmtSpotInit) {
+        payments.emplace(*this);
+        SetCalcTypePaymentFunctions(ectNPO, Ctx.fMonthNdx);
+    }
+    auto npcAt = [&](TEnergyPlant& U, TDateTime At) {
+        TOperState* s0 = U.State0();
+        if (!s0 || s0->PowerCurve().Count() == 0) return 0.0;
+        return UnitNPCAt(U, s0->PowerCurve().Items(0), At, nullptr, NPCNoResidualDemand, false, scratch);
+    };
+
+    // The heat demands of the window: their prognoses while the walk plans with them.
+    TeEngEnergyType* heat = nullptr;
+    for (int32_t e = 0; e < Model->EnergyTypes().Count(); ++e)
+        if (Model->EnergyTypes().Items(e)->Name() == Heat()) heat = Model->EnergyTypes().Items(e);
+    bool heatUsed = false;
+    for (int32_t n = 0; heat && !heatUsed && n < Model->Nodes().Count(); ++n) {
+        TeEngEnergyConversionUnitList& units = Model->Nodes().Items(n)->EnergyConversionUnits();
+        for (int32_t k = 0; k < units.Count() && !heatUsed; ++k) {
+            const auto& parts = units.Items(k)->EnergyTypes();
+            for (int32_t i = 0; i < parts.Count(); ++i)
+                if (parts.At(size_t(i))->EnergyType() == heat) heatUsed = true;
+        }
+    }
+    if (heatUsed)
+        for (int32_t n = 0; n < Model->Nodes().Count(); ++n) {
+            TeEngNodeEnergyTypeSpecific* bal = Model->Nodes().Items(n)->EnergyTypes().GetItemByEnergyType(heat);
+            TeEngDemand* demand = bal ? bal->Demand() : nullptr;
+            if (!demand) continue;
+            const uint32_t site = ModelData().SiteUID(n);
+            for (int32_t p = 1; p <= N - 1; ++p) {
+                const TDateTime t = T->ActualDt + double(p - 1) * CalcIncMinutes / 1440.0;
+                demand->SetDE(p, T->UsePrognosis ? ModelData().DemandProgInBasePU(kHeatFuelID, t, site)
+                                                 : ModelData().DemandInBasePU(kHeatFuelID, t, site));
+            }
+        }
+
     for (const TTradeRow& r : TradeRows()) {
         TeEngEnergyConversionUnit& E = *r.E;
+        if (r.U) {
+            // A start lasts the unit's minimum operating time, except while a single
+            // step is checked or regulated.
+            const int32_t m = T->FRegTradeCalcInProgress || mode == cmtVerifySpotExec
+                                  ? 1
+                                  : std::max(1, int32_t(std::lround(r.U->MinimumOperatingTime())));
+            E.SetStartGroupLength0(m);
+        }
         if (mode == cmtSpotInit) {
             Ctx.fNPOMatrix.emplace_back(size_t(std::max(0, N)), 0.0);
         } else {
@@ -239,9 +328,7 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
             }
             for (int32_t p = std::max(1, T->FLastLockNdx); p <= N - 2; ++p) {
                 if (mode == cmtSpotInit) {
-                    // The net production cost of the unit is its priority as the model
-                    // was built for the step.
-                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = Prio(E, p);
+                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = npcAt(*r.U, T->ActualDt + (p - 1) / stepsInDay + 0.00001);
                 } else if (mode == cmtSpotBoilerSubst) {
                     if (Prio(E, p) != NoPrio) SetPrio(E, p, Prio(E, p) + 999900000.0);
                 } else if (mode == cmtSpotBoilersOnly) {
@@ -261,7 +348,7 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                     if (E.MinDeltaArr().size() > size_t(p)) E.SetMinDeltaAt(p, 0);
                     SetSingleStart(E, p, true);
                 } else if (mode == cmtSpotInit) {
-                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = Prio(E, p);
+                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = npcAt(*r.U, T->ActualDt + (p - 1) / stepsInDay + 0.00001);
                 } else if (mode == cmtSpotBoilersOnly) {
                     if (r.U->AutoPrioType() == aptHigh) SetPrio(E, p, 1000000000.0);
                 } else if (mode == cmtSpotBoilerSubst) {
@@ -278,7 +365,9 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                 if (mode == cmtSpotInit) {
                     const TAutoPrioType a = r.U->AutoPrioType();
                     Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] =
-                        a == aptHigh ? PrioIndependent : a == aptLow ? 1000000000.0 : Prio(E, p);
+                        a == aptHigh  ? PrioIndependent
+                        : a == aptLow ? 1000000000.0
+                                      : npcAt(*r.U, T->ActualDt + p / stepsInDay + 0.00001);
                 } else if (mode == cmtSpotBoilerSubst) {
                     if (T->FTradeCaller == tccSimulation) {
                         if (p > T->FLastLockNdx && Ctx.fBoilerSubstNdx >= r.U->NPOBoilerIndex) {
@@ -289,9 +378,10 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                     } else if (p < Periods(E)) {
                         E.SetDelta(p, -2);
                         if (r.U->UseInBoilerSubstitutionKaloriMarkt() && r.U->AutoPrioType() != aptHigh &&
-                            p > T->FLastLockNdx && r.U->Heatproduction() &&
-                            Ctx.fBoilerSubstNdx >= r.U->NPOBoilerIndex)
-                            E.SetDelta(p, -1);
+                            p > T->FLastLockNdx && r.U->Heatproduction()) {
+                            if (Ctx.fBoilerSubstNdx >= r.U->NPOBoilerIndex) E.SetDelta(p, -1);
+                            HeatCost(E, p, 1000 - R, true);
+                        }
                     }
                 } else if (p < Periods(E)) {
                     if (!operational) {
@@ -303,9 +393,21 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                         Lock(E, p, false);
                     }
                 }
+                // Boilers only: the mixed-integer solver takes the boilers' heat first.
+                if (mode == cmtSpotBoilersOnly && p > T->FLastLockNdx && r.U->Heatproduction())
+                    HeatCost(E, p, 100 - R, false);
             }
         }
     }
+    // What the regulating trade has fixed in the regulating step (its trial, its won
+    // bids), after the set-up that leaves that step to the engine.
+    if (T->FRegTradeCalcInProgress)
+        for (const auto& [id, value] : T->RegulatingPresets)
+            for (const TTradeRow& r : TradeRows())
+                if (r.U && r.U->UniqueID() == id && T->FRegStepNdx < Periods(*r.E)) {
+                    r.E->SetDelta(T->FRegStepNdx, value);
+                    Lock(*r.E, T->FRegStepNdx, true);
+                }
     // The stores: nothing is kept for the end in the boilers-only run.
     if (Ctx.fUltimoMaxstorage)
         for (auto it = Ctx.fUltimoMaxstorage->cbegin(); it != Ctx.fUltimoMaxstorage->cend(); ++it)
@@ -410,10 +512,19 @@ void TeEngDataCalc::CalcSpotMarketBid()
     }
     const std::vector<TTradeRow> rows = TradeRows();
     const std::vector<TEnergyPlant*> plants = ModelData().ProductionUnits();
-    auto boilerUnit = [&](int32_t PlantNdx) -> TeEngEnergyConversionUnit* {
+    auto boilerRow = [&](int32_t PlantNdx) -> const TTradeRow* {
         for (const TTradeRow& r : rows)
-            if (r.PlantIndex == PlantNdx) return r.E;
+            if (r.PlantIndex == PlantNdx) return &r;
         return nullptr;
+    };
+    // The displaced boiler's cost in period t: its priority, which on the mixed-integer
+    // path no unit has (there its net production cost of the initialisation).
+    auto boilerPrio = [&](const TTradeRow* B, int32_t t) {
+        if (!B) return 0.0;
+        if (!FFlags.UseMilpSolver) return Prio(*B->E, t);
+        return size_t(B->Row) < Ctx.fNPOMatrix.size() && size_t(t) < Ctx.fNPOMatrix[size_t(B->Row)].size()
+                   ? Ctx.fNPOMatrix[size_t(B->Row)][size_t(t)]
+                   : 0.0;
     };
     auto plannedFree = [&](const TTradeRow& r, int32_t Rec) {
         if (sim) return true;
@@ -425,7 +536,12 @@ void TeEngDataCalc::CalcSpotMarketBid()
         if (!r.U || !r.Traded) continue;
         std::vector<double>& bid = Ctx.fSpotBidMatrix[size_t(r.Row)];
         bid.assign(size_t(std::max(0, N + 1)), 0.0);
-        for (int32_t t = 1; t <= N - 1; ++t) {
+        // The window's last two periods have neither a net production cost nor the
+        // shape of the boilers-only and substitution runs: nothing is offered there (a
+        // bid of 0 would sell at any price). Only at the end of the calculation period
+        // are they periods the trade writes back.
+        for (size_t t = size_t(std::max(0, N - 1)); t < bid.size(); ++t) bid[t] = NoPrio;
+        for (int32_t t = 1; t <= N - 2; ++t) {
             const double f = t < Periods(*r.E) ? r.E->GetDelta(t) : 0;
             const double pel = PartLoad(*r.E, Elec(), r.Consumer, t, f);
             if (method == btFixed) {
@@ -453,8 +569,7 @@ void TeEngDataCalc::CalcSpotMarketBid()
                         bid[size_t(t)] = PrioIndependent;
                         continue;
                     }
-                    TeEngEnergyConversionUnit* B = boilerUnit(k);
-                    const double bp = B ? Prio(*B, t) : 0;
+                    const double bp = boilerPrio(boilerRow(k), t);
                     const double npo = size_t(r.Row) < Ctx.fNPOMatrix.size() &&
                                                size_t(t) < Ctx.fNPOMatrix[size_t(r.Row)].size()
                                            ? Ctx.fNPOMatrix[size_t(r.Row)][size_t(t)]

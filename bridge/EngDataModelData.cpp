@@ -74,6 +74,11 @@ public:
         const TDemandCalc* d = Demands();
         return d ? d->DemandInBasePU(FuelID, -1, T, SiteUID, 0) : 0.0;
     }
+    double DemandProgInBasePU(uint32_t FuelID, TDateTime T, uint32_t SiteUID) const override
+    {
+        const TDemandCalc* d = Demands();
+        return d ? d->DemandProgInBasePU(FuelID, -1, T, SiteUID, 0) : 0.0;
+    }
     void DemandsInBasePU(uint32_t FuelID, std::span<const TDateTime> T, uint32_t SiteUID,
                          std::span<double> Out) const override
     {

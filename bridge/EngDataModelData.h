@@ -46,6 +46,12 @@ public:
     // with what every step shares looked up once.
     virtual void DemandsInBasePU(uint32_t FuelID, std::span<const TDateTime> T, uint32_t SiteUID,
                                  std::span<double> Out) const;
+    // The prognosis of the carrier's demands at the site (DemandInBasePU where there is
+    // none to answer).
+    virtual double DemandProgInBasePU(uint32_t FuelID, TDateTime T, uint32_t SiteUID) const
+    {
+        return DemandInBasePU(FuelID, T, SiteUID);
+    }
 
     // --- production units (the units' calculation object's order) ---------------------
     virtual std::vector<TEnergyPlant*> ProductionUnits() const = 0;

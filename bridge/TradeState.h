@@ -41,6 +41,10 @@ public:
     // per storage kind and site, and per fuel.
     std::array<std::vector<double>, 4> StorageDeviation;
     std::vector<double> FuelStorageDeviation;
+    // What the regulating trade has fixed of units in the regulating step (FRegStepNdx):
+    // the unit's unique id and its operation there. Every run of the walk builds its
+    // model afresh, so the bridge puts these into each model after its set-up.
+    std::vector<std::pair<uint32_t, double>> RegulatingPresets;
 
     virtual int32_t StepsInDay() const = 0;
     virtual bool IsSpotTradedInThisTimeStep() const = 0;

@@ -152,6 +152,16 @@ void TKVMainList::Backup(bool lForce)
 {
     // The last backup is on disk (or its failure shown) before anything is decided.
     FinishBackupWrite();
+    const uint32_t tick = BackupTickCount();
+    if (tick < FLastBackupTick) FLastBackupTick = 0;  // the counter wrapped
+    const uint32_t elapsed = tick - FLastBackupTick;
+    TSettings* settings = Settings();
+    if (settings && (settings->XMLModCMD() || settings->IsCalcAutoTest())) return;
+    // Asked before every calculation (a trading walk calculates a few times a step): the
+    // status line is shown only for a backup that is written.
+    if (!lForce && elapsed <= 60000) return;
+    FLastBackupTick = tick;
+
     const QString key = QStringLiteral("Backing_up");
     const QString text = QStringLiteral("Saving backup project");
     TStatusMsg* status = GetStatusMsg();
@@ -161,14 +171,6 @@ void TKVMainList::Backup(bool lForce)
         QString K;
         ~TFree() { S->FreeStatus(K); }
     } freeStatus{status, key};
-
-    const uint32_t tick = BackupTickCount();
-    if (tick < FLastBackupTick) FLastBackupTick = 0;  // the counter wrapped
-    const uint32_t elapsed = tick - FLastBackupTick;
-    TSettings* settings = Settings();
-    if (settings && (settings->XMLModCMD() || settings->IsCalcAutoTest())) return;
-    if (!lForce && elapsed <= 60000) return;
-    FLastBackupTick = tick;
 
     const QString folder = BackupFolder();
     QELVerReg()->ForceAXFolder(folder);

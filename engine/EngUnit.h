@@ -165,6 +165,14 @@ public:
                                              TValueRelationship lRelationShip, bool lUseConstValue,
                                              double lConstValue);
     void AddStartGroupLengths(const std::vector<int32_t>& lStartGroupLengths);
+    // The first start group's length (the shortest run of a start), the group made when none.
+    void SetStartGroupLength0(int32_t Length)
+    {
+        if (FStartGroupLengths.empty())
+            FStartGroupLengths.push_back(Length);
+        else
+            FStartGroupLengths[0] = Length;
+    }
     // Start-up and shut-down times in hours, handed to every output and input.
     void AddStartup(double lPeriod);
     void AddShutdown(double lPeriod);

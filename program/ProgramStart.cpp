@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "reports/projectreports/ui/ProjectReportForms.h"
 #include "app/ui/KXMainFrm.h"
+#include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
 #include "app/ui/UpdateFrm.h"
 #include "app/ui/ProgramEntry.h"
@@ -72,6 +73,7 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <optional>
 
 #include <QtWidgets/QPlainTextEdit>
 
@@ -113,10 +115,15 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The main window's "Stepping": the simulated trading over the calculation period;
     // an abort in the status window ends it before the next step, and only a walk that
     // ran to its end leaves the project calculated.
-    MainFormServices().RunTradingStepping = [](TKXMainForm&) {
+    MainFormServices().RunTradingStepping = [](TKXMainForm& Form) {
         TkMarktcalc& walk = GetKMarktCalc();
         walk.TestMode = ReadCommandLineFlags().Test;
+        // Each calculation of the walk switches the ribbon's commands off and on again:
+        // the ribbon is laid out once the walk has ended, not a few times each step.
+        std::optional<TKXRibbonUpdate> frozen;
+        if (TKXRibbon* r = Form.Ribbon()) frozen.emplace(*r);
         const bool done = walk.RunSimulation();
+        frozen.reset();
         if (TKVMain* alt = CurrentKVMain(); alt && done) {
             alt->ResetCalcDataChanged();
             alt->ResetDataChanged();

@@ -249,10 +249,14 @@ bool TkMarktcalc::RunWindow(TDateTime& Start, TDateTime& End) const
         return true;
     }
     // The optimisation window: from the current step to the end of the last optimised
-    // day, at least one step, and not past the period.
+    // day and two steps more, the steps a bid is calculated for ending two steps before
+    // the window does. The day-ahead trade bids for tomorrow, so the window reaches at
+    // least to tomorrow's end; it does not go past the period (the result arrays end
+    // there).
     const double step = double(std::max(1, Project.StepMinutes)) / 1440.0;
     Start = ActualDt;
-    End = std::min(Project.CalcEnd, std::floor(ActualDt) + std::max(1, Project.OptiDaysAhead));
+    End = std::min(Project.CalcEnd,
+                   std::floor(ActualDt + 1.0 / 86400.0) + std::max(2, Project.OptiDaysAhead) + 2 * step);
     if (End < Start + step) End = Start + step;
     return true;
 }
@@ -409,6 +413,8 @@ void TkMarktcalc::Trade1TimeStep(int32_t AStepNdx)
             FRegStepNdx = 1;
             RegulatingTrade();
             FRegTradeCalcInProgress = false;
+            // The model the trials shared is not solved again.
+            FreeEngine();
         }
         CalculateInMode(cmtClassic);
         FreeEngine();
@@ -454,9 +460,13 @@ public:
         TeEngEnergyConversionUnit* E = Engine(U);
         return E && P < int32_t(E->DeltaArr().size()) ? E->GetDelta(P) : -1;
     }
+    // Each run builds its model afresh: what is fixed (locked) in the regulating step
+    // goes with the walk into the next run's model.
     void SetValue(int32_t U, int32_t P, double V) override
     {
         if (TeEngEnergyConversionUnit* E = Engine(U); E && P < int32_t(E->DeltaArr().size())) E->SetDelta(P, V);
+        for (auto& p : FS.RegulatingPresets)
+            if (p.first == UniqueID(U)) p.second = V;
     }
     bool Locked(int32_t U, int32_t P) const override
     {
@@ -466,6 +476,11 @@ public:
     void SetLocked(int32_t U, int32_t P, bool V) override
     {
         if (TeEngEnergyConversionUnit* E = Engine(U)) E->SetUserLocked(P, V);
+        auto& presets = FS.RegulatingPresets;
+        const uint32_t id = UniqueID(U);
+        presets.erase(std::remove_if(presets.begin(), presets.end(), [id](const auto& p) { return p.first == id; }),
+                      presets.end());
+        if (V) presets.emplace_back(id, Value(U, P));
     }
     double Priority(int32_t U, int32_t P) const override
     {
@@ -601,6 +616,7 @@ void TkMarktcalc::RegulatingTrade()
         ~TClear() { P = nullptr; }
     } clear{FActiveRegUnits};
     const int32_t P = FRegStepNdx;
+    RegulatingPresets.clear();
     TStorageDataCalc* st = CurrentKVMain() ? GetStorageDataCalc() : nullptr;
     TFuelDataCalc* fu = CurrentKVMain() ? GetFuelDataCalc() : nullptr;
     std::array<std::vector<double>, 4> saved, working;
@@ -693,6 +709,8 @@ void TkMarktcalc::RegulatingTrade()
                 const double p = rec ? rec->RegPowerBidPrice : e.BiddingPrice;
                 const bool bidWon = RegulationActive(kind) && FTradeCaller != tccKaloriMARKT && (up ? p < c : c < p);
                 if (bidWon) {
+                    // The won operation stays fixed in the regulating step.
+                    R->SetLocked(u, P, true);
                     if (rec) {
                         (up ? rec->UpwardRegWonandCompleted : rec->DownwardRegWonandCompleted) = true;
                         rec->OperationState = e.NewDelta;
@@ -710,6 +728,7 @@ void TkMarktcalc::RegulatingTrade()
         }
     }
     for (int32_t u = 0; u < R->Count(); ++u) R->SetLocked(u, P, false);
+    RegulatingPresets.clear();
     for (size_t k = 0; k < 4; ++k)
         for (size_t s = 0; s < StorageDeviation[k].size() && s < saved[k].size(); ++s)
             StorageDeviation[k][s] += (s < working[k].size() ? working[k][s] : 0) - saved[k][s];

@@ -143,6 +143,11 @@ TEST_F(ModelFixture, DummyUnitsForDemandsAndMustRunProducers)
     };
     EXPECT_EQ(Names(0), QStringList({"InternalProdNotPossible_Heat", "InternalMissDemand_Heat"}));
     EXPECT_EQ(Names(1), QStringList({"Boiler", "InternalProdNotPossible_Heat"}));
+    // A model solved again (the market module keeps one between a step's runs) keeps
+    // the dummy units it has.
+    Bridge->AddDummyMissDemandUnits();
+    EXPECT_EQ(Names(0), QStringList({"InternalProdNotPossible_Heat", "InternalMissDemand_Heat"}));
+    EXPECT_EQ(Names(1), QStringList({"Boiler", "InternalProdNotPossible_Heat"}));
     TeEngEnergyConversionUnit* Miss = Unit(0, 1);
     EXPECT_EQ(Miss->GetPriority(0, C.NumberOfPeriods()), 1000000000.0);
     TeEngOutput* Out = Miss->EnergyTypes().Items(0)->Output();

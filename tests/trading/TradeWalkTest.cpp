@@ -175,12 +175,22 @@ TEST(TradeWalk, RunWindowOfTheModes)
     EXPECT_FALSE(w.S.RunWindow(s, e));
     w.S.Walking = true;
     w.S.ActualDt = At(3, 13);
+    // To the end of the last optimised day and two steps more: a bid is calculated for
+    // every period of the window but its last two.
+    const double step = 2.0 / 24, second = 1.0 / 86400;
     ASSERT_TRUE(w.S.RunWindow(s, e));
     EXPECT_EQ(s, At(3, 13));
-    EXPECT_EQ(e, At(5, 0));
+    EXPECT_NEAR(e, At(5, 0) + step, second);
+    // One day ahead still reaches to tomorrow's end, the day the day-ahead trade bids for.
+    w.S.Project.OptiDaysAhead = 1;
+    ASSERT_TRUE(w.S.RunWindow(s, e));
+    EXPECT_NEAR(e, At(5, 0) + step, second);
+    w.S.Project.OptiDaysAhead = 3;
+    ASSERT_TRUE(w.S.RunWindow(s, e));
+    EXPECT_NEAR(e, At(6, 0) + step, second);
     w.S.ActualDt = At(7, 23);
     ASSERT_TRUE(w.S.RunWindow(s, e));
-    EXPECT_EQ(e, At(8, 0));  // not past the period
+    EXPECT_NEAR(e, At(8, 0), second);  // not past the period
     w.Ctx.fCalcModeType = cmtFinal;
     ASSERT_TRUE(w.S.RunWindow(s, e));
     EXPECT_EQ(s, At(1, 0));
