@@ -449,8 +449,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"TradingChartSource", Trading},
         {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
         {"ReportWindow.TkmarktMainReportForm", Trading},
-        {"KaloriMarktSetupServices.EnableAutoCalcTimer", "the trading main window's timers (trading/)"},
-        {"KaloriMarktSetupServices.EnableUpdateProvidersTimer", "the trading main window's timers (trading/)"},
         // the category grids
         // empty on purpose
         {"ChartEditorShownHook", Watching},

@@ -7,6 +7,7 @@
 #include "timeseries/ExtCondServices.h"
 #include "trading/DayAheadBlockBids.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/KmarktAutoOperation.h"
 #include "trading/kMarktCalc.h"
 #include "trading/providers/DataProviderBase.h"
 #include "trading/providers/DataProviderCalc.h"
@@ -101,6 +102,7 @@ void RegisterTradingUnits()
     UnwireProviderHooks();
     WireProviderHooks();
     RegisterTradingSetup();
+    RegisterKmarktAutoOperationHooks();
     // The engine data bridge reads and writes the walk through the trading state.
     SetBridgeTradeState(&GetKMarktCalc());
 }
@@ -109,6 +111,7 @@ void FinalizeTradingUnits()
 {
     SetBridgeTradeState(nullptr);
     FinalizeTradingSetup();
+    KaloriMarktSetupServices() = {};
     UnwireProviderHooks();
     GetDataProviderRegList().Clear();
 }
