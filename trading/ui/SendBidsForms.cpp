@@ -20,10 +20,15 @@ TkMarktSelectSendPeriodForm::TkMarktSelectSendPeriodForm(bool ShowBidType, QWidg
     setObjectName(QStringLiteral("kMarktSelectSendPeriodForm"));
     setWindowTitle(QStringLiteral("Select period to send"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The fixed client size leaves room for nothing but the two groups and the buttons.
     auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(8, 6, 8, 6);
+    l->setSpacing(4);
     rgTypeOfBid = new QGroupBox(QStringLiteral("Type of bid"), this);
     rgTypeOfBid->setObjectName(QStringLiteral("rgTypeOfBid"));
     auto* tl = new QVBoxLayout(rgTypeOfBid);
+    tl->setContentsMargins(8, 2, 8, 2);
+    tl->setSpacing(0);
     rbPrognosis = new QRadioButton(QStringLiteral("Purchase prognosis"), rgTypeOfBid);
     rbBuy = new QRadioButton(QStringLiteral("Purchase buy"), rgTypeOfBid);
     tl->addWidget(rbPrognosis);
@@ -32,6 +37,8 @@ TkMarktSelectSendPeriodForm::TkMarktSelectSendPeriodForm(bool ShowBidType, QWidg
     rgSendPeriod = new QGroupBox(QStringLiteral("Period to send"), this);
     rgSendPeriod->setObjectName(QStringLiteral("rgSendPeriod"));
     auto* pl = new QVBoxLayout(rgSendPeriod);
+    pl->setContentsMargins(8, 2, 8, 2);
+    pl->setSpacing(0);
     rbSelectedDay = new QRadioButton(QStringLiteral("Selected day"), rgSendPeriod);
     rbAllDays = new QRadioButton(QStringLiteral("All calculated days"), rgSendPeriod);
     pl->addWidget(rbSelectedDay);
@@ -86,6 +93,8 @@ TStartCalcForm::TStartCalcForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("StartCalcForm"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(6, 4, 6, 4);
+    l->setSpacing(3);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
@@ -100,6 +109,7 @@ TStartCalcForm::TStartCalcForm(QWidget* parent) : QDialog(parent)
     cxProgressBar1->setRange(0, 30);
     cxProgressBar1->setFormat(QStringLiteral("%v"));
     cxProgressBar1->setTextVisible(true);
+    cxProgressBar1->setAlignment(Qt::AlignCenter);
     cxProgressBar1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: blue; }"));
     Button1 = new QPushButton(QStringLiteral("&Yes"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
