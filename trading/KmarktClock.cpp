@@ -7,6 +7,11 @@ namespace kx {
 
 TDateTime TKmarktClock::Now()
 {
+    // The real clock keeps the local time's jumps (summer time) that a count would miss.
+    if (!TSharedTimerManager::ClockReplaced()) {
+        FAnchored = false;
+        return kx::Now();
+    }
     const int64_t tick = TSharedTimerManager::Now();
     if (!FAnchored) {
         FAnchored = true;
@@ -19,6 +24,10 @@ TDateTime TKmarktClock::Now()
 TDateTime TKmarktClock::TradingNow()
 {
     if (!IsSimulatedTime()) return Now();
+    if (!TSharedTimerManager::ClockReplaced()) {
+        FSimSeen = false;
+        return SimulatedNow.load();
+    }
     const int64_t tick = TSharedTimerManager::Now();
     const TDateTime sim = SimulatedNow.load();
     if (!FSimSeen || sim != FSimBase) {

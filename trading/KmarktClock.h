@@ -1,8 +1,8 @@
-// The two clocks of the trading module, both read through the shared timers' clock so
-// that a hand-moved clock moves them together: the system clock (times of sending, the
-// status texts, the provider interval, the pause after automatic actions) and the
-// trading time (deadlines, today and tomorrow, the day's schedule), which is the
-// simulated time in the test modes and the system clock otherwise.
+// The two clocks of the trading module: the system clock (times of sending, the status
+// texts, the provider interval, the pause after automatic actions) and the trading time
+// (deadlines, today and tomorrow, the day's schedule), which is the simulated time in the
+// test modes and the system clock otherwise. While the shared timers run on a hand-moved
+// clock (tests, journeys) both move with it, counted on from where they were set.
 #pragma once
 
 #include "platform/rtl/DateUtils.h"
@@ -13,13 +13,13 @@ namespace kx {
 
 class TKmarktClock {
 public:
-    // The system clock: the wall-clock reading taken at the first use (or at SetNow),
-    // moved on by the shared timers' clock since then.
+    // The wall clock; under a hand-moved clock the reading taken at the first use (or
+    // at SetNow) moved on by that clock since then.
     TDateTime Now();
-    // The simulated time while a test switch is in force, moved on by the shared
-    // timers' clock since the simulated time was last set; else Now.
+    // The simulated time while a test switch is in force (under a hand-moved clock moved
+    // on since the simulated time was last set); else Now.
     TDateTime TradingNow();
-    // Starts the system clock at Wall now (tests, the test modes).
+    // Under a hand-moved clock: the system clock reads Wall now.
     void SetNow(TDateTime Wall);
     // Takes the wall clock again at the next reading.
     void Reset();
