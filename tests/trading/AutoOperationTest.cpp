@@ -337,3 +337,36 @@ TEST_F(AutoOperation, TimersTickOnTheSharedClock)
 
 }  // namespace
 }  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// Under the real clock the trading clock is the wall clock and the simulated time stays
+// where it was set; under a hand-moved clock both count on with it.
+TEST(KmarktClock, FollowsAHandMovedClockOnly)
+{
+    KmarktClock().Reset();
+    const TDateTime before = kx::Now();
+    const TDateTime read = KmarktClock().Now();
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, kx::Now());
+    SimulatedTimeTestMode = true;
+    SimulatedNow = 46384.5;
+    EXPECT_EQ(KmarktClock().TradingNow(), 46384.5);
+    {
+        TFakeClock clock;
+        KmarktClock().SetNow(46000.25);
+        EXPECT_EQ(KmarktClock().TradingNow(), 46384.5);
+        clock.Advance(90 * 1000);
+        EXPECT_NEAR(KmarktClock().Now(), 46000.25 + 90 / 86400.0, 1e-9);
+        EXPECT_NEAR(KmarktClock().TradingNow(), 46384.5 + 90 / 86400.0, 1e-9);
+        SimulatedNow = 46390;  // set anew: counted from here
+        EXPECT_EQ(KmarktClock().TradingNow(), 46390);
+    }
+    EXPECT_EQ(KmarktClock().TradingNow(), 46390);
+    SimulatedTimeTestMode = false;
+    KmarktClock().Reset();
+}
+
+}  // namespace
+}  // namespace kx::test
