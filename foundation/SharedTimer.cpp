@@ -97,6 +97,11 @@ int64_t TSharedTimerManager::Now()
     return clock.elapsed() + 1;
 }
 
+bool TSharedTimerManager::ClockReplaced()
+{
+    return gClock.load(std::memory_order_acquire) != nullptr;
+}
+
 void TSharedTimerManager::SetClock(TClock Clock)
 {
     checkMainThread("TSharedTimerManager is not Thread safe");

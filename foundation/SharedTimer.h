@@ -63,6 +63,8 @@ public:
     // safe to call from any thread.
     using TClock = int64_t (*)();
     static void SetClock(TClock Clock);
+    // A clock set by SetClock is in force (time moves by hand).
+    static bool ClockReplaced();
 
     // Sets the Qt timer to the time until the earliest due timer (at least
     // 1 ms), or switches it off when no timer is enabled. Main thread only

@@ -8,6 +8,7 @@
 #include "timeseries/ExtCondServices.h"
 #include "trading/DayAheadBlockBids.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/KmarktAutoOperation.h"
 #include "trading/kMarktCalc.h"
 #include "trading/providers/DataProviderBase.h"
 #include "trading/providers/DataProviderCalc.h"
@@ -103,6 +104,7 @@ void RegisterTradingUnits()
     WireProviderHooks();
     RegisterTradingSetup();
     RegisterKmarktMainReport();
+    RegisterKmarktAutoOperationHooks();
     // The engine data bridge reads and writes the walk through the trading state.
     SetBridgeTradeState(&GetKMarktCalc());
 }
@@ -112,6 +114,7 @@ void FinalizeTradingUnits()
     SetBridgeTradeState(nullptr);
     FinalizeKmarktMainReport();
     FinalizeTradingSetup();
+    KaloriMarktSetupServices() = {};
     UnwireProviderHooks();
     GetDataProviderRegList().Clear();
 }

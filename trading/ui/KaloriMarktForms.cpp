@@ -736,9 +736,6 @@ void TKaloriMarktConfForm::GetData()
     cbAutomaticRecalc->setChecked(item->AutoRecalculationEnabled());
     cbAutoUpdateProviders->setChecked(item->AutoDataProviderUpDateEnabled());
     ShowGroups();
-    const TKaloriMarktSetupServices& svc = KaloriMarktSetupServices();
-    if (svc.EnableAutoCalcTimer) svc.EnableAutoCalcTimer(item->AutoRecalculationEnabled());
-    if (svc.EnableUpdateProvidersTimer) svc.EnableUpdateProvidersTimer(item->AutoDataProviderUpDateEnabled());
     cbReceiveUpdateWarning->setChecked(item->ReceiveUpdateWarning);
     const bool autoCalc = cbAutomaticRecalc->isChecked();
     cbAutoSpotMarket->setChecked(item->AutoCalcSpotEnabled && autoCalc);
