@@ -9,6 +9,8 @@
 #include "providers/sql/MssqlStoredProcedure.h"
 #include "providers/web/DataProviderQelDkPrices.h"
 #include "providers/web/DataProviderQelPlantData.h"
+#include "providers/web/DataProviderMK.h"
+#include "providers/web/DataProviderEnergiDk.h"
 
 namespace kx {
 
@@ -23,6 +25,8 @@ void RegisterProviderUnits()
     RegisterStoredProcedureProvider();
     RegisterQelDkPricesProvider();
     RegisterQelPlantDataProvider();
+    RegisterMKProvider();
+    RegisterEnergiDkProvider();
 }
 
 void FinalizeProviderUnits()
