@@ -1,4 +1,5 @@
 #include "providers/ui/MsSqlProviderForms.h"
+#include "providers/ui/MKProviderForms.h"
 
 #include "foundation/axsDialogs.h"
 #include "providers/sql/MssqlStoredProcedure.h"
@@ -237,6 +238,7 @@ void RegisterProvidersUi()
                           [] { return new TDataProviderMssqlStoredProcedureForm(); });
     RegisterStoreProvidersUi();
     RegisterWebProvidersUi();
+    RegisterMKProvidersUi();
 }
 
 }  // namespace kx
