@@ -137,7 +137,7 @@ void TDataProviderEnergiDkWeb::AssignTo(TPersistent& Dest) const
 
 std::unique_ptr<TEnergiDkWs> TDataProviderEnergiDkWeb::GetEnergiDkWs()
 {
-    TQELVerReg* reg = QELVerReg();
+    TQELVerReg* reg = QELVerRegOrNil();
     const bool fiddler = reg && reg->AXReadBoolean(QStringLiteral("kMarkt"), QStringLiteral("FiddlerDebug"), false, true);
     TTZI tzi;
     if (TExtCondCalc* ext = GetExtCondCalc()) tzi = ext->TimeZoneInfo();

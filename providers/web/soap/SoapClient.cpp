@@ -27,7 +27,7 @@ QString UrlShown(const QString& Url)
 
 QString WebServiceCaFile()
 {
-    TQELVerReg* reg = QELVerReg();
+    TQELVerReg* reg = QELVerRegOrNil();
     return reg ? reg->AXReadString(QStringLiteral("kMarkt"), QStringLiteral("WebServiceCaFile"), QString(), false)
                : QString();
 }
