@@ -197,25 +197,36 @@ bool TDataProviderEnergiDkWeb::UpdateProviderData(TDateTime lStartTime, TDateTim
 void TDataProviderEnergiDkWeb::CheckPlanChange(const TDataProviderItem& Item, const TTimeValue& OldPlan)
 {
     if (OldPlan.Count() == 0) return;
-    const TDateTime lastOld = OldPlan.Times().back();
-    TDateTime t = CurrentOrSimulatedTime();
     TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc();
     TKaloriMarktData* set = calc ? calc->GetData() : nullptr;
     const double threshold = set ? set->NotificationTypes().GetPlanChangedConfValue() : 0;
+    std::unique_ptr<TKmarktChangedProdPlanNotification> note =
+        PlanChanges(Item, OldPlan, threshold, CurrentOrSimulatedTime());
+    if (note && set) set->Notifications().Add(std::move(note));
+}
+
+std::unique_ptr<TKmarktChangedProdPlanNotification> TDataProviderEnergiDkWeb::PlanChanges(const TDataProviderItem& Item,
+                                                                                           const TTimeValue& OldPlan,
+                                                                                           double Threshold,
+                                                                                           TDateTime Now)
+{
     std::unique_ptr<TKmarktChangedProdPlanNotification> note;
+    if (OldPlan.Count() == 0) return note;
+    const TDateTime lastOld = OldPlan.Times().back();
     const auto test = [&](TDateTime At, double New) {
         const double old = OldPlan.Value(At);
-        if (std::abs(New - old) > 0.1 && At <= lastOld && std::abs(New - old) > threshold) {
+        const double diff = std::abs(New - old);
+        if (diff > 0.1 && At <= lastOld && diff > Threshold) {
             if (!note) note = std::make_unique<TKmarktChangedProdPlanNotification>();
             note->AddChanges(At, Item.Name(), old, New);
         }
     };
-    test(t, Item.TS().Value(t));
+    test(Now, Item.TS().Value(Now));
     const std::vector<double>& times = Item.TS().Times();
     const std::vector<double>& values = Item.TS().ValuesArray();
     for (size_t k = 0; k < times.size(); ++k)
-        if (times[k] > t && times[k] <= lastOld) test(times[k], values[k]);
-    if (note && set) set->Notifications().Add(std::move(note));
+        if (times[k] > Now && times[k] <= lastOld) test(times[k], values[k]);
+    return note;
 }
 
 bool TDataProviderEnergiDkWeb::UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,

@@ -11,6 +11,7 @@
 namespace kx {
 
 class TEnergiDkWs;
+class TKmarktChangedProdPlanNotification;
 
 struct TEnergiDkTradeUnitData {
     QString Name;
@@ -87,6 +88,11 @@ public:
     void UpdateProviderNames(TEnergiDkTradeUnitItem& lUnit);
     // Notifies the changes of a unit's plan item against its old plan.
     void CheckPlanChange(const TDataProviderItem& Item, const TTimeValue& OldPlan);
+    // The changes from Now on up to the old plan's last point that exceed 0.1 and
+    // Threshold; none (no notification) when nothing changed or the old plan is empty.
+    static std::unique_ptr<TKmarktChangedProdPlanNotification> PlanChanges(const TDataProviderItem& Item,
+                                                                           const TTimeValue& OldPlan,
+                                                                           double Threshold, TDateTime Now);
 
     QString WSPassSealed() const { return FData.WSPass.Sealed(); }
     void SetWSPassSealed(const QString& Value) { FData.WSPass.SetSealed(Value); }

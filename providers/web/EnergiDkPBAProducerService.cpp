@@ -144,11 +144,12 @@ public:
         W.writeNamespace(QLatin1String(SoapEnvelopeNs), QStringLiteral("SOAP-ENV"));
         W.writeStartElement(QLatin1String(SoapEnvelopeNs), QStringLiteral("Envelope"));
         W.writeStartElement(QLatin1String(SoapEnvelopeNs), QStringLiteral("Body"));
-        // Declared on the operation's element: the envelope's start is replaced on the way out.
+        // Declared on the operation's element: the envelope's start, with everything
+        // declared there, is replaced on the way out, and the body's tag stays bare.
+        W.writeStartElement(QStringLiteral("tns:") + Operation);
         W.writeNamespace(pbans::Service, QStringLiteral("tns"));
         W.writeNamespace(pbans::DataContract, QStringLiteral("dc"));
         W.writeNamespace(pbans::Instance, QStringLiteral("i"));
-        W.writeStartElement(pbans::Service, Operation);
     }
     QByteArray Finish()
     {

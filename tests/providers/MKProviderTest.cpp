@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace kx::test {
+namespace kx::test::mk {
 namespace {
 
 TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0)
@@ -428,4 +428,4 @@ TEST(MKProvider, UpdateReadsThePrognosisAndThePlansOverFtp)
 }
 
 }  // namespace
-}  // namespace kx::test
+}  // namespace kx::test::mk
