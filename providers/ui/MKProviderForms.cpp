@@ -191,10 +191,10 @@ TDataProviderMKForm::TDataProviderMKForm(QWidget* parent) : TDataProviderBaseDat
     teFTPURL = NewEdit(ftp, "teFTPURL");
     teFTPUser = NewEdit(ftp, "teFTPUser");
     teFTPPass = NewEdit(ftp, "teFTPPass", true);
-    btTestFTP = NewButton(ftp, "btTestFTP", "Test");
+    btTestFTP = NewButton(ftp, "btTestFTP", "Test FTP");
     ftpForm->addRow(QStringLiteral("Host:"), teFTPURL);
-    ftpForm->addRow(QStringLiteral("Username:"), teFTPUser);
-    ftpForm->addRow(QStringLiteral("Password:"), teFTPPass);
+    ftpForm->addRow(QStringLiteral("FTP user:"), teFTPUser);
+    ftpForm->addRow(QStringLiteral("FTP password:"), teFTPPass);
     ftpForm->addRow(QString(), btTestFTP);
     top->addWidget(ftp);
     Body()->addLayout(top);
