@@ -170,7 +170,8 @@ bool TFtpClient::TryFileDate(const QString& Name, TDateTime& Value)
     curl_easy_setopt(CurlOf(FEasy), CURLOPT_NOBODY, 1L);
     curl_easy_setopt(CurlOf(FEasy), CURLOPT_FILETIME, 1L);
     const CURLcode code = curl_easy_perform(CurlOf(FEasy));
-    if (code == CURLE_REMOTE_FILE_NOT_FOUND) return false;
+    // No such file, or no such folder to change to: the server has no time to report.
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_REMOTE_ACCESS_DENIED) return false;
     if (code != CURLE_OK) {
         QString detail = QString::fromUtf8(FErrorBuffer).trimmed();
         if (detail.isEmpty()) detail = QString::fromUtf8(curl_easy_strerror(code));

@@ -42,8 +42,8 @@ public:
     void Get(const QString& Name, const QString& LocalPath);
     // The time the server reports for Name, as local wall-clock time.
     TDateTime FileDate(const QString& Name);
-    // The same, false when the server reports no time for Name (no such file);
-    // other failures raise.
+    // The same, false when the server reports no time for Name (no such file, or its
+    // folder cannot be entered); other failures raise.
     bool TryFileDate(const QString& Name, TDateTime& Value);
     void Disconnect();
 
