@@ -318,7 +318,7 @@ void RegisterMKProvider()
     RegisterClass(TMKTradeUnitItem::StaticClassInfo());
     RegisterClass(TDataProviderMK::StaticClassInfo());
     EnsureProviderKind(QString(), QStringLiteral("TDataProviderMKForm"), &TDataProviderMK::StaticClassInfo(),
-                       QStringLiteral("Markedskraft (MK)"), true);
+                       QStringLiteral("Markedskraft"), true);
 }
 
 }  // namespace kx

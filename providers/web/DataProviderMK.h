@@ -92,7 +92,7 @@ private:
     std::unique_ptr<TDataProviderQelStoreSqlite> FStore;
 };
 
-// Streaming and the provider register's entry ("Markedskraft (MK)").
+// Streaming and the provider register's entry ("Markedskraft").
 void RegisterMKProvider();
 
 }  // namespace kx

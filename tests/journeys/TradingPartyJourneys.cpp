@@ -78,8 +78,8 @@ KX_JOURNEY(MarkedskraftIsSetUpReadsItsFilesAndShowsBlockBidsForThePlanner)
     P.ClickRow(QStringLiteral("External conditions"));
     P.RightClickRow(QStringLiteral("Data providers"));
     P.ClickPopupRow(QStringLiteral("Add"));
-    P.ClickPopupRow(QStringLiteral("Markedskraft (MK)"));
-    P.DoubleClickRow(QStringLiteral("New Markedskraft (MK)"));
+    P.ClickPopupRow(QStringLiteral("Markedskraft"));
+    P.DoubleClickRow(QStringLiteral("New Markedskraft"));
     P.WaitToSee(QStringLiteral("Web service setup"));
     P.TypeInto(QStringLiteral("URL:"), soap.Url("/mk"));
     P.TypeInto(QStringLiteral("Username:"), QStringLiteral("planner"));
@@ -98,7 +98,7 @@ KX_JOURNEY(MarkedskraftIsSetUpReadsItsFilesAndShowsBlockBidsForThePlanner)
     P.Screenshot(QStringLiteral("markedskraft"));
     P.Click(QStringLiteral("OK"));
 
-    P.DoubleClickRow(QStringLiteral("New Markedskraft (MK)"));
+    P.DoubleClickRow(QStringLiteral("New Markedskraft"));
     P.WaitToSee(QStringLiteral("Web service setup"));
     if (P.CellText(QStringLiteral("Unit 1"), QStringLiteral("Unit code")) != QStringLiteral("U-CHP"))
         P.Fail(QStringLiteral("the unit code reads \"%1\"").arg(P.CellText(QStringLiteral("Unit 1"), QStringLiteral("Unit code"))));
@@ -110,7 +110,7 @@ KX_JOURNEY(MarkedskraftIsSetUpReadsItsFilesAndShowsBlockBidsForThePlanner)
     bool read = false;
     QString updateMsg = QStringLiteral("no provider");
     P.OnMain([&] {
-        auto* mk = ProviderNamed<kx::TDataProviderMK>(QStringLiteral("New Markedskraft (MK)"));
+        auto* mk = ProviderNamed<kx::TDataProviderMK>(QStringLiteral("New Markedskraft"));
         if (!mk) return;
         read = mk->UpdateProviderData(Day(5), Day(6), updateMsg) &&
                mk->ProviderItems().GetItem(mk->PrognosisUID)->TS().Value(Day(5, 23)) == 380;
@@ -130,6 +130,7 @@ KX_JOURNEY(MarkedskraftIsSetUpReadsItsFilesAndShowsBlockBidsForThePlanner)
     P.WaitToSee(QStringLiteral("Insert the above block bids in MKPlanner"));
     P.Screenshot(QStringLiteral("mk-block-bids"));
     P.Click(QStringLiteral("Cancel"));
+    if (P.Sees(QStringLiteral("Errors"))) P.Fail(QStringLiteral("the project shows errors"));
     for (int i = 0; i < 50 && soap.Records().size() < 1; ++i) P.Settle();
     P.Settle();
     if (soap.Records().size() != 1)
