@@ -111,12 +111,13 @@ TBlockBidDialog::TBlockBidDialog(const QString& UnitName, TDateTime Date, TDayAh
     : QDialog(parent), FBids(Bids), FEditable(Editable)
 {
     setObjectName(QStringLiteral("BlockBidDialog"));
-    setWindowTitle(QStringLiteral("Block Bids - %1 - %2").arg(UnitName, FormatDateTime(QStringLiteral("yyyy-mm-dd"), Date)));
+    setWindowTitle(
+        QStringLiteral("Block Bids - %1 - %2").arg(UnitName, FormatDateTime(QStringLiteral("yyyy-mm-dd"), Date)));
     auto* column = new QVBoxLayout(this);
     grBids = new QTableWidget(Bids.Count(), 4, this);
     grBids->setObjectName(QStringLiteral("grBids"));
-    grBids->setHorizontalHeaderLabels({QStringLiteral("Start"), QStringLiteral("End"), QStringLiteral("Price"),
-                                       QStringLiteral("Amount")});
+    grBids->setHorizontalHeaderLabels(
+        {QStringLiteral("Start"), QStringLiteral("End"), QStringLiteral("Price"), QStringLiteral("Amount")});
     grBids->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grBids->horizontalHeader()->setStretchLastSection(true);
     if (!Editable) grBids->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -206,12 +207,12 @@ TDataProviderMKForm::TDataProviderMKForm(QWidget* parent) : TDataProviderBaseDat
     store->addRow(QString(), cbIsWest);
     store->addRow(QStringLiteral("Local store file:"), teSqlitePath);
     Body()->addLayout(store);
-    Body()->addWidget(UnitsBox(gboxBase,
-                               {QStringLiteral("Name"), QStringLiteral("Unit ID"), QStringLiteral("Unit code"),
-                                QStringLiteral("Reg. group"), QStringLiteral("Prim. group"),
-                                QStringLiteral("Business type")},
-                               grUnits, btAdd, btDelete),
-                      1);
+    Body()->addWidget(
+        UnitsBox(gboxBase,
+                 {QStringLiteral("Name"), QStringLiteral("Unit ID"), QStringLiteral("Unit code"),
+                  QStringLiteral("Reg. group"), QStringLiteral("Prim. group"), QStringLiteral("Business type")},
+                 grUnits, btAdd, btDelete),
+        1);
     connect(btTestWS, &QPushButton::clicked, this, [this] { btTestWSClick(); });
     connect(btTestFTP, &QPushButton::clicked, this, [this] { btTestFTPClick(); });
     connect(btAdd, &QPushButton::clicked, this, [this] { btAddClick(); });
@@ -284,7 +285,8 @@ void TDataProviderMKForm::SetData()
 
 void TDataProviderMKForm::btTestWSClick()
 {
-    if (TDataProviderMK* p = MK()) ShowTestResult(p->TestWSConnect(teWSURL->text().trimmed(), teWSUser->text(), teWSPass->text()));
+    if (TDataProviderMK* p = MK())
+        ShowTestResult(p->TestWSConnect(teWSURL->text().trimmed(), teWSUser->text(), teWSPass->text()));
 }
 
 void TDataProviderMKForm::btTestFTPClick()
@@ -376,7 +378,8 @@ void TDataProviderEnergiDkWebForm::GetData()
     teUser->setText(p->FData.WSUser);
     tePass->setText(p->FData.WSPass.Clear());
     grUnits->setRowCount(p->TradedUnits().Count());
-    for (int32_t i = 0; i < p->TradedUnits().Count(); ++i) FillEnergiDkRow(grUnits, i, p->TradedUnits().GetItems(i).Data);
+    for (int32_t i = 0; i < p->TradedUnits().Count(); ++i)
+        FillEnergiDkRow(grUnits, i, p->TradedUnits().GetItems(i).Data);
 }
 
 void TDataProviderEnergiDkWebForm::SetData()

@@ -4,10 +4,10 @@
 // tool takes them by hand).
 #pragma once
 
+#include <QtWidgets/QDialog>
+
 #include "platform/rtl/DateUtils.h"
 #include "trading/ui/DataProviderForms.h"
-
-#include <QtWidgets/QDialog>
 
 class QLabel;
 class QLineEdit;

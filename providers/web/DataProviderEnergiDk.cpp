@@ -1,5 +1,9 @@
 #include "providers/web/DataProviderEnergiDk.h"
 
+#include <QtCore/QDateTime>
+#include <cmath>
+#include <exception>
+
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "formula/KVCUtils.h"
@@ -12,19 +16,15 @@
 #include "trading/KmarktNotifications.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
-#include <QtCore/QDateTime>
-
-#include <cmath>
-#include <exception>
-
 namespace kx {
 
 KX_DEFINE_PERSISTENT_CLASS(TEnergiDkTradeUnitItem, TPersistent)
 KX_DEFINE_PERSISTENT_CLASS(TDataProviderEnergiDkWeb, TDataProviderBaseData)
 
-#define KX_EDK_UNIT_FIELD(Name)                                                                      \
-    p.Prop(#Name, [](const TEnergiDkTradeUnitItem& o) { return o.Data.Name; },                      \
-           [](TEnergiDkTradeUnitItem& o, decltype(TEnergiDkTradeUnitData::Name) v) { o.Data.Name = std::move(v); })
+#define KX_EDK_UNIT_FIELD(Name)                                             \
+    p.Prop(                                                                 \
+        #Name, [](const TEnergiDkTradeUnitItem& o) { return o.Data.Name; }, \
+        [](TEnergiDkTradeUnitItem& o, decltype(TEnergiDkTradeUnitData::Name) v) { o.Data.Name = std::move(v); })
 
 void TEnergiDkTradeUnitItem::DeclareProperties(TPropertyDecl<TEnergiDkTradeUnitItem>& p)
 {
@@ -100,17 +100,23 @@ TEnergiDkTradeUnitItem* TEnergiDkTradeUnitItems::GetItemFromPrimary(uint32_t lUI
 void TDataProviderEnergiDkWeb::DeclareProperties(TPropertyDecl<TDataProviderEnergiDkWeb>& p)
 {
     using T = TDataProviderEnergiDkWeb;
-    p.Prop("WSURL", [](const T& o) { return o.FData.WSURL; }, [](T& o, const QString& v) { o.FData.WSURL = v; });
-    p.Prop("WSUser", [](const T& o) { return o.FData.WSUser; }, [](T& o, const QString& v) { o.FData.WSUser = v; });
+    p.Prop(
+        "WSURL", [](const T& o) { return o.FData.WSURL; }, [](T& o, const QString& v) { o.FData.WSURL = v; });
+    p.Prop(
+        "WSUser", [](const T& o) { return o.FData.WSUser; }, [](T& o, const QString& v) { o.FData.WSUser = v; });
     p.Prop("WSPass", &T::WSPassSealed, &T::SetWSPassSealed);
-    p.Prop("SpotPrognosisUID", [](const T& o) { return o.FData.SpotPrognosisUID; },
-           [](T& o, uint32_t v) { o.FData.SpotPrognosisUID = v; });
-    p.Prop("HeatPrognosisUID", [](const T& o) { return o.FData.HeatPrognosisUID; },
-           [](T& o, uint32_t v) { o.FData.HeatPrognosisUID = v; });
-    p.Prop("EffectPlanProdUID", [](const T& o) { return o.FData.EffectPlanProdUID; },
-           [](T& o, uint32_t v) { o.FData.EffectPlanProdUID = v; });
-    p.Prop("EffectPlanConsUID", [](const T& o) { return o.FData.EffectPlanConsUID; },
-           [](T& o, uint32_t v) { o.FData.EffectPlanConsUID = v; });
+    p.Prop(
+        "SpotPrognosisUID", [](const T& o) { return o.FData.SpotPrognosisUID; },
+        [](T& o, uint32_t v) { o.FData.SpotPrognosisUID = v; });
+    p.Prop(
+        "HeatPrognosisUID", [](const T& o) { return o.FData.HeatPrognosisUID; },
+        [](T& o, uint32_t v) { o.FData.HeatPrognosisUID = v; });
+    p.Prop(
+        "EffectPlanProdUID", [](const T& o) { return o.FData.EffectPlanProdUID; },
+        [](T& o, uint32_t v) { o.FData.EffectPlanProdUID = v; });
+    p.Prop(
+        "EffectPlanConsUID", [](const T& o) { return o.FData.EffectPlanConsUID; },
+        [](T& o, uint32_t v) { o.FData.EffectPlanConsUID = v; });
     p.Prop("TradedUnits", &T::FTradedUnits);
 }
 
@@ -138,7 +144,8 @@ void TDataProviderEnergiDkWeb::AssignTo(TPersistent& Dest) const
 std::unique_ptr<TEnergiDkWs> TDataProviderEnergiDkWeb::GetEnergiDkWs()
 {
     TQELVerReg* reg = QELVerRegOrNil();
-    const bool fiddler = reg && reg->AXReadBoolean(QStringLiteral("kMarkt"), QStringLiteral("FiddlerDebug"), false, true);
+    const bool fiddler =
+        reg && reg->AXReadBoolean(QStringLiteral("kMarkt"), QStringLiteral("FiddlerDebug"), false, true);
     TTZI tzi;
     if (TExtCondCalc* ext = GetExtCondCalc()) tzi = ext->TimeZoneInfo();
     return fiddler ? std::make_unique<TEnergiDkWs>(FData.WSURL, tzi, 8888, QStringLiteral("127.0.0.1"))
@@ -206,9 +213,9 @@ void TDataProviderEnergiDkWeb::CheckPlanChange(const TDataProviderItem& Item, co
 }
 
 std::unique_ptr<TKmarktChangedProdPlanNotification> TDataProviderEnergiDkWeb::PlanChanges(const TDataProviderItem& Item,
-                                                                                           const TTimeValue& OldPlan,
-                                                                                           double Threshold,
-                                                                                           TDateTime Now)
+                                                                                          const TTimeValue& OldPlan,
+                                                                                          double Threshold,
+                                                                                          TDateTime Now)
 {
     std::unique_ptr<TKmarktChangedProdPlanNotification> note;
     if (OldPlan.Count() == 0) return note;
@@ -312,10 +319,13 @@ void TDataProviderEnergiDkWeb::EnsureProviders()
 void TDataProviderEnergiDkWeb::UpdateProviderNames(TEnergiDkTradeUnitItem& lUnit)
 {
     const TEnergiDkTradeUnitData& d = lUnit.Data;
-    if (TDataProviderItem* i = DayAheadItems().GetItem(d.DayAheadUID)) i->SetName(QStringLiteral("Day-ahead ") + d.Name);
-    if (TDataProviderItem* i = ProviderItems().GetItem(d.ProdSchedUID)) i->SetName(QStringLiteral("Prod. plan ") + d.Name);
+    if (TDataProviderItem* i = DayAheadItems().GetItem(d.DayAheadUID))
+        i->SetName(QStringLiteral("Day-ahead ") + d.Name);
+    if (TDataProviderItem* i = ProviderItems().GetItem(d.ProdSchedUID))
+        i->SetName(QStringLiteral("Prod. plan ") + d.Name);
     if (TDataProviderItem* i = PriceAmountItems().GetItem(d.RegUID)) i->SetName(QStringLiteral("Regulating ") + d.Name);
-    if (TDataProviderItem* i = PriceAmountItems().GetItem(d.PrimaryUID)) i->SetName(QStringLiteral("Primary ") + d.Name);
+    if (TDataProviderItem* i = PriceAmountItems().GetItem(d.PrimaryUID))
+        i->SetName(QStringLiteral("Primary ") + d.Name);
 }
 
 void RegisterEnergiDkProvider()
@@ -323,7 +333,8 @@ void RegisterEnergiDkProvider()
     RegisterClass(TEnergiDkTradeUnitItem::StaticClassInfo());
     RegisterClass(TDataProviderEnergiDkWeb::StaticClassInfo());
     EnsureProviderKind(QString(), QStringLiteral("TDataProviderEnergiDkWebForm"),
-                       &TDataProviderEnergiDkWeb::StaticClassInfo(), QStringLiteral("Energi Danmark web service"), true);
+                       &TDataProviderEnergiDkWeb::StaticClassInfo(), QStringLiteral("Energi Danmark web service"),
+                       true);
 }
 
 }  // namespace kx

@@ -4,9 +4,9 @@
 // notified. It delivers no bids: both deliveries answer that they are not implemented.
 #pragma once
 
-#include "trading/providers/DataProviderBase.h"
-
 #include <memory>
+
+#include "trading/providers/DataProviderBase.h"
 
 namespace kx {
 
@@ -73,8 +73,8 @@ public:
     bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
     bool UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
                             bool prog, QString& Emsg) override;
-    bool DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
-                             const TDayAheadData& dayAheadData, bool priceDep, bool prog, QString& Emsg) override;
+    bool DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, const TDayAheadData& dayAheadData,
+                             bool priceDep, bool prog, QString& Emsg) override;
     // 10:50 of the day.
     TDateTime DayAheadDeadLine(TDateTime lDate) const override;
     bool UpdateReserveMarketData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
@@ -91,8 +91,8 @@ public:
     // The changes from Now on up to the old plan's last point that exceed 0.1 and
     // Threshold; none (no notification) when nothing changed or the old plan is empty.
     static std::unique_ptr<TKmarktChangedProdPlanNotification> PlanChanges(const TDataProviderItem& Item,
-                                                                           const TTimeValue& OldPlan,
-                                                                           double Threshold, TDateTime Now);
+                                                                           const TTimeValue& OldPlan, double Threshold,
+                                                                           TDateTime Now);
 
     QString WSPassSealed() const { return FData.WSPass.Sealed(); }
     void SetWSPassSealed(const QString& Value) { FData.WSPass.SetSealed(Value); }

@@ -1,5 +1,7 @@
 #include "providers/web/DataProviderMK.h"
 
+#include <exception>
+
 #include "platform/stream/TypInfo.h"
 #include "providers/web/MKFtp.h"
 #include "providers/web/MKPlannerPort.h"
@@ -8,17 +10,16 @@
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
-#include <exception>
-
 namespace kx {
 
 KX_DEFINE_PERSISTENT_CLASS(TMKTradeUnitItem, TPersistent)
 KX_DEFINE_PERSISTENT_CLASS(TDataProviderMK, TDataProviderBaseData)
 
 // A field of the unit's record as a streamed property.
-#define KX_MK_UNIT_FIELD(Name)                                                                        \
-    p.Prop(#Name, [](const TMKTradeUnitItem& o) { return o.Data.Name; },                             \
-           [](TMKTradeUnitItem& o, decltype(TMKTradeUnitData::Name) v) { o.Data.Name = std::move(v); })
+#define KX_MK_UNIT_FIELD(Name)                                        \
+    p.Prop(                                                           \
+        #Name, [](const TMKTradeUnitItem& o) { return o.Data.Name; }, \
+        [](TMKTradeUnitItem& o, decltype(TMKTradeUnitData::Name) v) { o.Data.Name = std::move(v); })
 
 void TMKTradeUnitItem::DeclareProperties(TPropertyDecl<TMKTradeUnitItem>& p)
 {
@@ -63,7 +64,10 @@ void MKCopyPoints(const TTimeValue& Source, TDateTime lStart, TDateTime lEnd, TT
         if (t[i] >= lStart && t[i] <= lEnd) Dest.InsertTimeValue(t[i], v[i]);
 }
 
-TDateTime MKDayEnd(TDateTime D) { return IncSecond(D + 1, -1); }
+TDateTime MKDayEnd(TDateTime D)
+{
+    return IncSecond(D + 1, -1);
+}
 
 // Runs Body and turns what it raises into the message.
 template <typename F>
@@ -307,10 +311,13 @@ void TDataProviderMK::EnsureProviders()
 void TDataProviderMK::UpdateProviderNames(TMKTradeUnitItem& lUnit)
 {
     const TMKTradeUnitData& d = lUnit.Data;
-    if (TDataProviderItem* i = DayAheadItems().GetItem(d.DayAheadUID)) i->SetName(QStringLiteral("Day-ahead ") + d.Name);
-    if (TDataProviderItem* i = ProviderItems().GetItem(d.ProdSchedUID)) i->SetName(QStringLiteral("Prod. plan ") + d.Name);
+    if (TDataProviderItem* i = DayAheadItems().GetItem(d.DayAheadUID))
+        i->SetName(QStringLiteral("Day-ahead ") + d.Name);
+    if (TDataProviderItem* i = ProviderItems().GetItem(d.ProdSchedUID))
+        i->SetName(QStringLiteral("Prod. plan ") + d.Name);
     if (TDataProviderItem* i = PriceAmountItems().GetItem(d.RegUID)) i->SetName(QStringLiteral("Regulating ") + d.Name);
-    if (TDataProviderItem* i = PriceAmountItems().GetItem(d.PrimaryUID)) i->SetName(QStringLiteral("Primary ") + d.Name);
+    if (TDataProviderItem* i = PriceAmountItems().GetItem(d.PrimaryUID))
+        i->SetName(QStringLiteral("Primary ") + d.Name);
 }
 
 void RegisterMKProvider()

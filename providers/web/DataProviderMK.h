@@ -5,10 +5,10 @@
 // party's planning tool.
 #pragma once
 
+#include <memory>
+
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "trading/providers/DataProviderBase.h"
-
-#include <memory>
 
 namespace kx {
 
@@ -61,8 +61,8 @@ public:
     bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
     bool UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
                             bool prog, QString& Emsg) override;
-    bool DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
-                             const TDayAheadData& dayAheadData, bool priceDep, bool prog, QString& Emsg) override;
+    bool DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, const TDayAheadData& dayAheadData,
+                             bool priceDep, bool prog, QString& Emsg) override;
     // 10:30 of the day.
     TDateTime DayAheadDeadLine(TDateTime lDate) const override;
     bool UpdateReserveMarketData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,

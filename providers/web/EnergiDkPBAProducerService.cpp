@@ -1,11 +1,11 @@
 #include "providers/web/EnergiDkPBAProducerService.h"
 
-#include "platform/rtl/NumFormat.h"
-
 #include <QtCore/QBuffer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimeZone>
 #include <QtCore/QXmlStreamWriter>
+
+#include "platform/rtl/NumFormat.h"
 
 namespace kx {
 
@@ -38,11 +38,13 @@ const QStringList& PBAProducerSerieType()
 }
 const QStringList& PBAUpdateTimeType()
 {
-    static const QStringList l{"SpotPrognosis",     "SpotPrice",          "RegulationPrice",
-                               "NordpoolBidResults", "ManualReservesBidResult", "FreqReservesBidResult",
-                               "EffectPlanToday",   "EffectPlanTomorrow", "IntradayTraded",
-                               "ManualRegulationActivation", "OperatorPlanToday", "OperatorPlanTomorrow",
-                               "HeatNeedForecast",  "AccuTankFillingForecast"};
+    static const QStringList l{"SpotPrognosis",           "SpotPrice",
+                               "RegulationPrice",         "NordpoolBidResults",
+                               "ManualReservesBidResult", "FreqReservesBidResult",
+                               "EffectPlanToday",         "EffectPlanTomorrow",
+                               "IntradayTraded",          "ManualRegulationActivation",
+                               "OperatorPlanToday",       "OperatorPlanTomorrow",
+                               "HeatNeedForecast",        "AccuTankFillingForecast"};
     return l;
 }
 const QStringList& PBAReadingType()
@@ -53,10 +55,10 @@ const QStringList& PBAReadingType()
 }
 const QStringList& PBAMarketSerieBidType()
 {
-    static const QStringList l{"NordpoolHourBids",        "BlockbidPurchase",     "BlockbidSale",
-                               "FreqencyReserveUp",       "FreqencyReserveDown",  "RegulationUp",
-                               "RegulationDown",          "ManualReserveBidUp",   "ManualReserveBidDown",
-                               "ProfileBlockbidPurchase", "ProfileBlockbidSale",  "FlexibleBidPurchase",
+    static const QStringList l{"NordpoolHourBids",        "BlockbidPurchase",    "BlockbidSale",
+                               "FreqencyReserveUp",       "FreqencyReserveDown", "RegulationUp",
+                               "RegulationDown",          "ManualReserveBidUp",  "ManualReserveBidDown",
+                               "ProfileBlockbidPurchase", "ProfileBlockbidSale", "FlexibleBidPurchase",
                                "FlexibleBidSale"};
     return l;
 }
@@ -68,14 +70,14 @@ const QStringList& PBAMarketSerieType()
 
 QString PBADateTimeText(const QDateTime& Value, bool ZForm)
 {
-    const QString fields = Value.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
-                           + Value.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+    const QString fields = Value.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
+                           Value.time().toString(QStringLiteral("HH:mm:ss.zzz"));
     if (ZForm) return fields + QLatin1Char('Z');
     const int offset = QDateTime(Value.date(), Value.time(), Qt::LocalTime).offsetFromUtc() / 60;
     if (offset == 0) return fields + QLatin1Char('Z');
     const int a = std::abs(offset);
-    return fields + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-           + QStringLiteral("%1:%2").arg(a / 60, 2, 10, QLatin1Char('0')).arg(a % 60, 2, 10, QLatin1Char('0'));
+    return fields + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2").arg(a / 60, 2, 10, QLatin1Char('0')).arg(a % 60, 2, 10, QLatin1Char('0'));
 }
 
 QDateTime PBAReadDateTime(const QString& Text)
@@ -87,7 +89,8 @@ QDateTime PBAReadDateTime(const QString& Text)
     const int ms = m.captured(7).isEmpty() ? 0 : int(QStringLiteral("0.%1").arg(m.captured(7)).toDouble() * 1000 + 0.5);
     const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), std::min(ms, 999));
-    if (!d.isValid() || !t.isValid()) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(Text));
+    if (!d.isValid() || !t.isValid())
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(Text));
     const QString z = m.captured(8);
     int offset = 0;
     if (!z.isEmpty() && z != QLatin1String("Z"))
@@ -107,20 +110,23 @@ void PBAInsertSecurityHeader(QByteArray& Request, const QString& UserName, const
     const QByteArray expires = PBADateTimeText(local.addSecs(300), false).toUtf8();
     QByteArray h;
     const auto line = [&h](const QByteArray& l) { h += l + "\r\n"; };
-    line("<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-         "xmlns:u=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\">");
+    line(
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:u=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\">");
     line("<SOAP-ENV:Header>");
-    line("    <o:Security SOAP-ENV:mustUnderstand=\"1\" "
-         "xmlns:o=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\">");
+    line(
+        "    <o:Security SOAP-ENV:mustUnderstand=\"1\" "
+        "xmlns:o=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\">");
     line("        <u:Timestamp u:Id=\"_0\">");
     line("            <u:Created>" + created + "</u:Created>");
     line("            <u:Expires>" + expires + "</u:Expires>");
     line("        </u:Timestamp>");
     line("        <o:UsernameToken u:Id=\"" + PBATokenId.toUtf8() + "\">");
     line("            <o:Username>" + escaped(UserName) + "</o:Username>");
-    line("            <o:Password Type=\"http://docs.oasis-open.org/wss/2004/01/"
-         "oasis-200401-wss-username-token-profile-1.0#PasswordText\">"
-         + escaped(Password) + "</o:Password>");
+    line(
+        "            <o:Password Type=\"http://docs.oasis-open.org/wss/2004/01/"
+        "oasis-200401-wss-username-token-profile-1.0#PasswordText\">" +
+        escaped(Password) + "</o:Password>");
     line("        </o:UsernameToken>");
     line("    </o:Security>");
     line("</SOAP-ENV:Header>");
@@ -129,7 +135,10 @@ void PBAInsertSecurityHeader(QByteArray& Request, const QString& UserName, const
 
 namespace {
 
-QString PBADbl(double v) { return FloatToStr(v, TFormatSettings::Invariant()); }
+QString PBADbl(double v)
+{
+    return FloatToStr(v, TFormatSettings::Invariant());
+}
 
 class TPBAWriter {
 public:
@@ -176,12 +185,14 @@ private:
     QString FOperation;
 };
 
-const QString& PBADc() { return pbans::DataContract; }
+const QString& PBADc()
+{
+    return pbans::DataContract;
+}
 
 void PBACheckEnum(const QString& V, const QStringList& List, const char* Name)
 {
-    if (!List.contains(V))
-        throw Exception(QStringLiteral("'%1' is not a value of %2").arg(V, QLatin1String(Name)));
+    if (!List.contains(V)) throw Exception(QStringLiteral("'%1' is not a value of %2").arg(V, QLatin1String(Name)));
 }
 
 void WriteMarketData(TPBAWriter& w, const TPBAMarketData& m)
@@ -196,7 +207,8 @@ void WriteMarketData(TPBAWriter& w, const TPBAMarketData& m)
 void WriteMarketDataBid(TPBAWriter& w, const TPBAMarketDataBid& b)
 {
     w.W.writeStartElement(PBADc(), QStringLiteral("MarketDataBid"));
-    if (b.DataSetIdentifier) w.Text(PBADc(), QStringLiteral("DataSetIdentifier"), QString::number(*b.DataSetIdentifier));
+    if (b.DataSetIdentifier)
+        w.Text(PBADc(), QStringLiteral("DataSetIdentifier"), QString::number(*b.DataSetIdentifier));
     if (b.ExternalId) w.Text(PBADc(), QStringLiteral("ExternalId"), *b.ExternalId);
     if (b.ExternalIdLink) w.Text(PBADc(), QStringLiteral("ExternalIdLink"), *b.ExternalIdLink);
     if (b.Length) {
@@ -346,8 +358,8 @@ public:
         return out;
     }
     std::optional<std::vector<TPBAProducerSerieData>> GetProducerSeries(const QStringList& types,
-                                                                       const QString& externalProductionUnitId,
-                                                                       const TPBADateTime& dateInLocaltime) override
+                                                                        const QString& externalProductionUnitId,
+                                                                        const TPBADateTime& dateInLocaltime) override
     {
         TPBAWriter w(QStringLiteral("GetProducerSeries"));
         w.W.writeStartElement(pbans::Service, QStringLiteral("types"));
@@ -422,8 +434,7 @@ private:
             throw EPBAServiceFault(f.Message(), kinds.contains(f.DetailType()) ? f.DetailType() : QString());
         }
         const QDomElement response = SoapChild(body, pbans::Service, op + QStringLiteral("Response"));
-        if (response.isNull())
-            throw Exception(QStringLiteral("The PBA producer service gave no answer to %1").arg(op));
+        if (response.isNull()) throw Exception(QStringLiteral("The PBA producer service gave no answer to %1").arg(op));
         const QDomElement result = SoapChild(response, pbans::Service, op + QStringLiteral("Result"));
         return PBAIsNil(result) ? QDomElement() : result;
     }
@@ -441,9 +452,10 @@ private:
         if (r.isNull()) return std::nullopt;
         TPBAPriceResultUtc out;
         out.LastChangedUTC = PBAReadTime(r, "LastChangedUTC");
-        out.PowerPricesUTC = PBAReadList<TPBAPowerPriceUTC>(r, "PowerPricesUTC", "PowerPriceUTC", [](const QDomElement& e) {
-            return TPBAPowerPriceUTC{PBAReadDouble(e, "Price"), PBAReadTime(e, "TimeUTC")};
-        });
+        out.PowerPricesUTC =
+            PBAReadList<TPBAPowerPriceUTC>(r, "PowerPricesUTC", "PowerPriceUTC", [](const QDomElement& e) {
+                return TPBAPowerPriceUTC{PBAReadDouble(e, "Price"), PBAReadTime(e, "TimeUTC")};
+            });
         return out;
     }
     std::optional<TPBAPowerDataResultUtc> PowerDataUtc(const QDomElement& r)
@@ -451,8 +463,10 @@ private:
         if (r.isNull()) return std::nullopt;
         TPBAPowerDataResultUtc out;
         out.LastChangedUTC = PBAReadTime(r, "LastChangedUTC");
-        out.PowerDataConsumption = PBAReadList<TPBAPowerDataUTC>(r, "PowerDataConsumption", "PowerDataUTC", ReadPowerDataUTC);
-        out.PowerDataProduction = PBAReadList<TPBAPowerDataUTC>(r, "PowerDataProduction", "PowerDataUTC", ReadPowerDataUTC);
+        out.PowerDataConsumption =
+            PBAReadList<TPBAPowerDataUTC>(r, "PowerDataConsumption", "PowerDataUTC", ReadPowerDataUTC);
+        out.PowerDataProduction =
+            PBAReadList<TPBAPowerDataUTC>(r, "PowerDataProduction", "PowerDataUTC", ReadPowerDataUTC);
         return out;
     }
     std::optional<TPBAPowerPriceResult> PowerPrice(const QString& Op, const TPBADateTime& date)

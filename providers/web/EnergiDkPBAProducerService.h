@@ -5,15 +5,14 @@
 // header that the transport's before-send hook puts in.
 #pragma once
 
-#include "providers/web/soap/SoapClient.h"
-
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "providers/web/soap/SoapClient.h"
 
 namespace kx {
 
@@ -128,8 +127,10 @@ class IPBAProducerService {
 public:
     virtual ~IPBAProducerService() = default;
     virtual std::optional<TPBAPriceResultUtc> GetSpotPriceUTC(const TPBARequestParameters& requestParameters) = 0;
-    virtual std::optional<TPBAPriceResultUtc> GetSpotPricePrognosisUTC(const TPBARequestParameters& requestParameters) = 0;
-    virtual std::optional<TPBAPowerDataResultUtc> GetProductionPlanUTC(const TPBARequestParameters& requestParameters) = 0;
+    virtual std::optional<TPBAPriceResultUtc> GetSpotPricePrognosisUTC(
+        const TPBARequestParameters& requestParameters) = 0;
+    virtual std::optional<TPBAPowerDataResultUtc> GetProductionPlanUTC(
+        const TPBARequestParameters& requestParameters) = 0;
     virtual std::optional<TPBAPowerDataResultUtc> GetOperatorPlanUTC(
         const TPBAOperatorPlanRequestParameters& operatorPlanRequest) = 0;
     virtual std::optional<QString> Version() = 0;

@@ -1,8 +1,8 @@
 #include "providers/web/EnergiDkWs.h"
 
-#include "formula/KVCUtils.h"
-
 #include <cmath>
+
+#include "formula/KVCUtils.h"
 
 namespace kx {
 
@@ -22,7 +22,10 @@ TDateTime EdkOsLocal(const QDateTime& Instant)
 }  // namespace
 
 TEnergiDkWs::TEnergiDkWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, const QString& proxyServer)
-    : FURL(lURL), FLocalTZI(iLocalTZI), FRIO(std::make_shared<TSoapTransport>()), FProxyPort(proxyPort),
+    : FURL(lURL),
+      FLocalTZI(iLocalTZI),
+      FRIO(std::make_shared<TSoapTransport>()),
+      FProxyPort(proxyPort),
       FproxyServer(proxyServer)
 {
     FRIO->Url = FURL;
@@ -65,11 +68,16 @@ QDateTime TEnergiDkWs::LocalToService(TDateTime Local) const
 QString TEnergiDkWs::MarketRequestType(TEnergiDkMarketType mType)
 {
     switch (mType) {
-    case edmtSpot: return QStringLiteral("NordPoolBidResult");
-    case edmtManual: return QStringLiteral("ManualReserve");
-    case edmtFreq: return QStringLiteral("FrequencyReserve");
-    case edmtActivatedRegulation: return QStringLiteral("ActivatedRegulation");
-    case edmtLFCReserve: return QStringLiteral("LFCReserve");
+        case edmtSpot:
+            return QStringLiteral("NordPoolBidResult");
+        case edmtManual:
+            return QStringLiteral("ManualReserve");
+        case edmtFreq:
+            return QStringLiteral("FrequencyReserve");
+        case edmtActivatedRegulation:
+            return QStringLiteral("ActivatedRegulation");
+        case edmtLFCReserve:
+            return QStringLiteral("LFCReserve");
     }
     return QString();
 }
@@ -203,7 +211,8 @@ void TEnergiDkWs::GetMarketResultSingleDay(TDateTime day, TEnergiDkMarketType mT
 {
     const QString wanted = sold ? QStringLiteral("Sold") : QStringLiteral("Purchased");
     // The market day goes with the computer's offset, unlike the other calls.
-    const auto r = Service().GetMarketResults(MarketRequestType(mType), {DateTimeToQDateTime(DateOf(day)), false}, unitId);
+    const auto r =
+        Service().GetMarketResults(MarketRequestType(mType), {DateTimeToQDateTime(DateOf(day)), false}, unitId);
     if (!r) return;
     for (const TPBAMarketDataResult& entry : *r) {
         if (r->size() != 1 && entry.SerieType.value_or(QString()) != wanted) continue;

@@ -4,13 +4,13 @@
 // that fails and keep what came before.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "formula/KVCTimeValue.h"
 #include "foundation/QELTimeZoneRules.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/web/EnergiDkPBAProducerService.h"
-
-#include <memory>
-#include <vector>
 
 namespace kx {
 

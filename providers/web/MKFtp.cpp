@@ -1,16 +1,15 @@
 #include "providers/web/MKFtp.h"
 
-#include "formula/KVCUtils.h"
-#include "foundation/QELFileUtils.h"
-#include "platform/rtl/NumFormat.h"
-
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimeZone>
 #include <QtXml/QDomDocument>
-
 #include <limits>
+
+#include "formula/KVCUtils.h"
+#include "foundation/QELFileUtils.h"
+#include "platform/rtl/NumFormat.h"
 
 namespace kx {
 
@@ -67,8 +66,8 @@ QString TMKFtp::PlanFileName(const QString& lunitStr, TDateTime Day)
 
 QString TMKFtp::PrognosisFileName(bool lIsWest, TDateTime Day)
 {
-    return (lIsWest ? QStringLiteral("ElspotPrisProgVest") : QStringLiteral("ElspotPrisProgOst")) + MKDayDigits(Day)
-           + QStringLiteral(".txt");
+    return (lIsWest ? QStringLiteral("ElspotPrisProgVest") : QStringLiteral("ElspotPrisProgOst")) + MKDayDigits(Day) +
+           QStringLiteral(".txt");
 }
 
 TDateTime TMKFtp::XmlDateTimeToLocal(const QString& Text)
@@ -104,7 +103,8 @@ void TMKFtp::FetchProdSched(TDateTime lStartTime, TDateTime lEndTime, const QStr
             TDateTime modified = 0;
             if (!FClient.TryFileDate(name, modified)) continue;
             QFile f(MKFetch(FClient, name, QStringLiteral("mkplan.xml")));
-            if (!f.open(QIODevice::ReadOnly)) throw EInOutError(QStringLiteral("Cannot open file \"%1\"").arg(f.fileName()));
+            if (!f.open(QIODevice::ReadOnly))
+                throw EInOutError(QStringLiteral("Cannot open file \"%1\"").arg(f.fileName()));
             QDomDocument doc;
             QString error;
             int line = 0;
@@ -126,7 +126,8 @@ void TMKFtp::FetchProdSched(TDateTime lStartTime, TDateTime lEndTime, const QStr
             // The party may write "start/end"; the plan starts at the first.
             const TDateTime start =
                 XmlDateTimeToLocal(MKChild(period, "TimeInterval").attribute(QStringLiteral("v")).section(u'/', 0, 0));
-            for (QDomElement i = MKChild(period, "Interval"); !i.isNull(); i = i.nextSiblingElement(QStringLiteral("Interval"))) {
+            for (QDomElement i = MKChild(period, "Interval"); !i.isNull();
+                 i = i.nextSiblingElement(QStringLiteral("Interval"))) {
                 const QDomElement pos = MKChild(i, "Position");
                 const QDomElement qty = MKChild(i, "Quantity");
                 if (pos.isNull() || qty.isNull()) continue;
@@ -134,7 +135,8 @@ void TMKFtp::FetchProdSched(TDateTime lStartTime, TDateTime lEndTime, const QStr
                 anyRead = true;
                 lastRead = t;
                 if (lStartTime <= t && t <= lEndTime)
-                    TV.InsertTimeValue(t, StrToFloat(qty.attribute(QStringLiteral("v")), TFormatSettings::Invariant()) / 1000);
+                    TV.InsertTimeValue(
+                        t, StrToFloat(qty.attribute(QStringLiteral("v")), TFormatSettings::Invariant()) / 1000);
             }
         }
     } catch (...) {
@@ -145,8 +147,7 @@ void TMKFtp::FetchProdSched(TDateTime lStartTime, TDateTime lEndTime, const QStr
     if (anyRead) TV.InsertTimeValue(lastRead, 0);
 }
 
-void TMKFtp::FetchSpotProg(TDateTime lStartTime, TDateTime lEndTime, bool lIsWest, TTimeValue& TV,
-                           TDateTime& progTime)
+void TMKFtp::FetchSpotProg(TDateTime lStartTime, TDateTime lEndTime, bool lIsWest, TTimeValue& TV, TDateTime& progTime)
 {
     if (!FClient.Connected()) return;
     FClient.SetFolder(QStringLiteral("/Prisprognoser/"));
@@ -158,7 +159,8 @@ void TMKFtp::FetchSpotProg(TDateTime lStartTime, TDateTime lEndTime, bool lIsWes
         if (!FClient.TryFileDate(name, modified)) continue;
         progTime = std::max(progTime, modified);
         QFile f(MKFetch(FClient, name, QStringLiteral("mkprog.txt")));
-        if (!f.open(QIODevice::ReadOnly)) throw EInOutError(QStringLiteral("Cannot open file \"%1\"").arg(f.fileName()));
+        if (!f.open(QIODevice::ReadOnly))
+            throw EInOutError(QStringLiteral("Cannot open file \"%1\"").arg(f.fileName()));
         const QStringList lines = QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
         bool first = true;
         TDateTime firstHour = cutOff;

@@ -4,11 +4,11 @@
 // "/Prisprognoser/"). Reads only.
 #pragma once
 
+#include <QtCore/QString>
+
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/files/FtpClient.h"
-
-#include <QtCore/QString>
 
 namespace kx {
 

@@ -4,7 +4,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QUuid>
 #include <QtCore/QXmlStreamWriter>
-
 #include <cmath>
 
 namespace kx {
@@ -102,9 +101,9 @@ void MKWriteBidDocument(QXmlStreamWriter& W, const TMKBidDocument& D)
         MKValue(W, ns, "ContractIdentification", m.ContractIdentification);
         MKValue(W, ns, "BusinessType", m.BusinessType);
         MKValue(W, ns, "MeasurementUnitQuantity",
-              MKCoded(m.MeasurementUnitQuantity, MKUnitOfMeasureTypeList(), "UnitOfMeasureTypeList"));
+                MKCoded(m.MeasurementUnitQuantity, MKUnitOfMeasureTypeList(), "UnitOfMeasureTypeList"));
         MKValue(W, ns, "MeasurementUnitPrice",
-              MKCoded(m.MeasurementUnitPrice, MKUnitOfMeasureTypeList(), "UnitOfMeasureTypeList"));
+                MKCoded(m.MeasurementUnitPrice, MKUnitOfMeasureTypeList(), "UnitOfMeasureTypeList"));
         MKValue(W, ns, "Currency", MKCoded(m.Currency, MKCurrencyTypeList(), "CurrencyTypeList"));
         if (m.UnitIdentification) MKValue(W, ns, "UnitIdentification", *m.UnitIdentification);
         MKValue(W, ns, "StartGradient", MKDecimalText(m.StartGradient));
@@ -207,11 +206,12 @@ void WriteMKOperationalScheduleDocument(QXmlStreamWriter& w, const TMKOperationa
         MKValue(w, ns, "TimeSeriesVersion", QString::number(s.TimeSeriesVersion));
         MKValue(w, ns, "BusinessType", s.BusinessType);
         MKValue(w, ns, "Product", s.Product);
-        MKValue(w, ns, "MeasurementUnit", MKCoded(s.MeasurementUnit, MKUnitOfMeasureTypeList(), "UnitOfMeasureTypeList"));
+        MKValue(w, ns, "MeasurementUnit",
+                MKCoded(s.MeasurementUnit, MKUnitOfMeasureTypeList(), "UnitOfMeasureTypeList"));
         if (s.UnitIdentification) MKValue(w, ns, "UnitIdentification", *s.UnitIdentification);
         if (s.UnitTypeIdentification)
             MKValue(w, ns, "UnitTypeIdentification",
-                  MKCoded(*s.UnitTypeIdentification, MKUnitIdentificationList(), "UnitIdentificationList"));
+                    MKCoded(*s.UnitTypeIdentification, MKUnitIdentificationList(), "UnitIdentificationList"));
         w.writeStartElement(ns, QStringLiteral("Period"));
         MKValue(w, ns, "TimeInterval", s.TimeInterval);
         MKValue(w, ns, "Resolution", s.Resolution);
@@ -242,7 +242,8 @@ TMKAcknowledgementDocument ReadMKAcknowledgement(const QDomElement& Body)
     a.ReceivingDocumentIdentification =
         SoapChild(ack, ns, QStringLiteral("ReceivingDocumentIdentification")).attribute(QStringLiteral("v"));
     a.ReceivingDocumentVersion = MKIntAttr(SoapChild(ack, ns, QStringLiteral("ReceivingDocumentVersion")));
-    a.ReceivingDocumentType = SoapChild(ack, ns, QStringLiteral("ReceivingDocumentType")).attribute(QStringLiteral("v"));
+    a.ReceivingDocumentType =
+        SoapChild(ack, ns, QStringLiteral("ReceivingDocumentType")).attribute(QStringLiteral("v"));
     const QDomElement reason = SoapChild(ack, ns, QStringLiteral("Reason"));
     a.HasReason = !reason.isNull();
     if (a.HasReason) {
@@ -389,8 +390,8 @@ void TMKWs::ProductionPlanSend(TDateTime lStartTime, TDateTime lEndTime, const Q
                                const QString& lBusinessType, const TTimeValue& plan)
 {
     if (!FMKPlannerPort) return;
-    CheckAcknowledgement(
-        FMKPlannerPort->ProductionPlanSend(ProductionPlanDocument(lStartTime, lEndTime, lunitStr, lBusinessType, plan)));
+    CheckAcknowledgement(FMKPlannerPort->ProductionPlanSend(
+        ProductionPlanDocument(lStartTime, lEndTime, lunitStr, lBusinessType, plan)));
 }
 
 void TMKWs::ManualPlanSend(TDateTime lStartTime, TDateTime lEndTime, const QString& lunitStr, const QString& lGroupStr,
@@ -409,8 +410,8 @@ void TMKWs::FreqPlanSend(TDateTime lStartTime, TDateTime lEndTime, const QString
 {
     if (!FMKPlannerPort) return;
     TMKFrequencyPlanDocument d{ReserveBidDocument(
-        lStartTime, lEndTime, lunitStr, lGroupStr + QLatin1Char('_') + (lUp ? QStringLiteral("Up") : QStringLiteral("Down")),
-        0, 0, plan, price)};
+        lStartTime, lEndTime, lunitStr,
+        lGroupStr + QLatin1Char('_') + (lUp ? QStringLiteral("Up") : QStringLiteral("Down")), 0, 0, plan, price)};
     CheckAcknowledgement(FMKPlannerPort->FrequencyPlanSend(d));
 }
 

@@ -6,16 +6,15 @@
 // accepted" is raised with the party's reason text.
 #pragma once
 
-#include "formula/KVCTimeValue.h"
-#include "platform/rtl/DateUtils.h"
-#include "providers/web/soap/SoapClient.h"
-
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "formula/KVCTimeValue.h"
+#include "platform/rtl/DateUtils.h"
+#include "providers/web/soap/SoapClient.h"
 
 class QXmlStreamWriter;
 

@@ -71,7 +71,8 @@ KX_JOURNEY(MarkedskraftIsSetUpReadsItsFilesAndShowsBlockBidsForThePlanner)
     if (!soap.Started() || !ftp.Started()) P.Fail(QStringLiteral("the stand-ins did not start"));
     const QString wsPass = QStringLiteral("Mk-Pa55<word>");
     soap.SetConfig(QJsonObject{{"mk", QJsonObject{{"user", "planner"}, {"password", wsPass}}}});
-    ftp.Put("Prisprognoser/ElspotPrisProgVest20240305.txt", "Prognose\nDato;Time;Pris\n05-03-2024;1;412\n05-03-2024;24;380\n");
+    ftp.Put("Prisprognoser/ElspotPrisProgVest20240305.txt",
+            "Prognose\nDato;Time;Pris\n05-03-2024;1;412\n05-03-2024;24;380\n");
     const QString store = P.OutputDir() + QStringLiteral("/mk store.sqlite");
 
     BeginNewProject(P);
@@ -101,7 +102,8 @@ KX_JOURNEY(MarkedskraftIsSetUpReadsItsFilesAndShowsBlockBidsForThePlanner)
     P.DoubleClickRow(QStringLiteral("New Markedskraft"));
     P.WaitToSee(QStringLiteral("Web service setup"));
     if (P.CellText(QStringLiteral("Unit 1"), QStringLiteral("Unit code")) != QStringLiteral("U-CHP"))
-        P.Fail(QStringLiteral("the unit code reads \"%1\"").arg(P.CellText(QStringLiteral("Unit 1"), QStringLiteral("Unit code"))));
+        P.Fail(QStringLiteral("the unit code reads \"%1\"")
+                   .arg(P.CellText(QStringLiteral("Unit 1"), QStringLiteral("Unit code"))));
     if (!FrontFieldMasked(P, "teWSPass") || !FrontFieldMasked(P, "teFTPPass"))
         P.Fail(QStringLiteral("the passwords are not kept masked"));
     P.Click(QStringLiteral("Cancel"));
@@ -179,9 +181,11 @@ KX_JOURNEY(EnergiDanmarkIsSetUpTestedAndRefusesToDeliver)
         if (!edk || edk->TradedUnits().Count() != 1) return;
         consumption = edk->TradedUnits().GetItems(0).Data.ConsumptionUnit;
         kx::TDayAheadData data;
-        edk->DeliverDayAheadData(edk->TradedUnits().GetItems(0).Data.DayAheadUID, Day(5), Day(6), data, false, false, emsg);
+        edk->DeliverDayAheadData(edk->TradedUnits().GetItems(0).Data.DayAheadUID, Day(5), Day(6), data, false, false,
+                                 emsg);
     });
     if (!consumption) P.Fail(QStringLiteral("the unit is not a consumption unit"));
-    if (emsg != QStringLiteral("Delivery of data not implemented yet")) P.Fail(QStringLiteral("the delivery said \"%1\"").arg(emsg));
+    if (emsg != QStringLiteral("Delivery of data not implemented yet"))
+        P.Fail(QStringLiteral("the delivery said \"%1\"").arg(emsg));
     EndProgram(P);
 }

@@ -1,19 +1,18 @@
 // Energi Danmark: the PBA producer service's requests (WS-Security header, namespaces,
 // field and enumeration forms) posted to the SOAP stand-in and read with xmllint, its
 // answers and faults read back, the client's day loops and rules, and the provider.
-#include "providers/web/DataProviderEnergiDk.h"
-#include "providers/web/EnergiDkWs.h"
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonArray>
 
 #include "document/ObjectStreaming.h"
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/Streams.h"
+#include "providers/web/DataProviderEnergiDk.h"
+#include "providers/web/EnergiDkWs.h"
 #include "tests/providers/SoapStandIn.h"
 #include "trading/KmarktNotifications.h"
-
-#include <QtCore/QJsonArray>
-
-#include <gtest/gtest.h>
 
 namespace kx::test::energidk {
 namespace {
@@ -46,8 +45,9 @@ QJsonObject Result(const QString& Xml)
 
 QString MarketData(const QString& TimeUtc, double Q, double Price)
 {
-    return QStringLiteral("<d:MarketData><d:Price>%1</d:Price><d:QuantityMW>%2</d:QuantityMW><d:TimeUTC>%3</d:TimeUTC>"
-                          "</d:MarketData>")
+    return QStringLiteral(
+               "<d:MarketData><d:Price>%1</d:Price><d:QuantityMW>%2</d:QuantityMW><d:TimeUTC>%3</d:TimeUTC>"
+               "</d:MarketData>")
         .arg(Price)
         .arg(Q)
         .arg(TimeUtc);
@@ -55,8 +55,9 @@ QString MarketData(const QString& TimeUtc, double Q, double Price)
 
 QString MarketResult(const QString& SerieType, const QString& Data)
 {
-    return QStringLiteral("<d:MarketDataResult><d:MarketData>%1</d:MarketData><d:SerieType>%2</d:SerieType>"
-                          "</d:MarketDataResult>")
+    return QStringLiteral(
+               "<d:MarketDataResult><d:MarketData>%1</d:MarketData><d:SerieType>%2</d:SerieType>"
+               "</d:MarketDataResult>")
         .arg(Data, SerieType);
 }
 
@@ -95,13 +96,15 @@ TEST(PBAProducerService, EveryRequestCarriesTheSecurityHeaderAndTheContractsForm
     c.ws.GetSpotPriceSingleDay(At(2024, 3, 2), false, tv);
     const std::vector<QJsonObject> r = c.standIn.Records();
     ASSERT_EQ(r.size(), 2u);
-    for (const QJsonObject& o : r) EXPECT_EQ(o["problems"].toArray().size(), 0) << o["problems"].toArray()[0].toString().toStdString();
+    for (const QJsonObject& o : r)
+        EXPECT_EQ(o["problems"].toArray().size(), 0) << o["problems"].toArray()[0].toString().toStdString();
     EXPECT_EQ(r[0]["token"].toString(), PBATokenId);
     EXPECT_EQ(r[1]["token"].toString(), PBATokenId) << "the same token identifier in every request";
     EXPECT_EQ(Operations(c.standIn), QStringList({"GetSpotPricePrognosisUTC", "GetSpotPriceUTC"}));
-    EXPECT_TRUE(r[0]["body"].toString().contains("<o:Password Type=\"http://docs.oasis-open.org/wss/2004/01/"
-                                                 "oasis-200401-wss-username-token-profile-1.0#PasswordText\">"
-                                                 "pba&lt;&amp;&gt;&quot;Pa55</o:Password>\r\n"));
+    EXPECT_TRUE(
+        r[0]["body"].toString().contains("<o:Password Type=\"http://docs.oasis-open.org/wss/2004/01/"
+                                         "oasis-200401-wss-username-token-profile-1.0#PasswordText\">"
+                                         "pba&lt;&amp;&gt;&quot;Pa55</o:Password>\r\n"));
     const QString body = c.standIn.BodyFile(r[0], "prognosis");
     EXPECT_EQ(XmlLint(body, "string(//*[local-name()='requestParameters']/*[local-name()='DateInLocaltime'])"),
               "2024-03-01T00:00:00.000Z");
@@ -116,7 +119,7 @@ TEST(PBAProducerService, BothPrognosisOperationsAndTheMarketFormsAreTheContracts
     SoapStandIn s;
     ASSERT_TRUE(s.Started());
     s.SetConfig(Answers({{"GetSpotPricePrognois", Result("<d:PowerPrices><d:PowerPrice><d:Price>1</d:Price>"
-                                                        "</d:PowerPrice></d:PowerPrices>")},
+                                                         "</d:PowerPrice></d:PowerPrices>")},
                          {"GetSpotPricePrognosis", QJsonObject{{"nil", true}}},
                          {"GetMarketResults", QJsonObject{{"fault", "Too late"}, {"detail", "PBATimeLimitFault"}}},
                          {"SendMarketBids", QJsonObject{{"fault", "Bid is wrong"}}}}));
@@ -155,10 +158,13 @@ TEST(PBAProducerService, BothPrognosisOperationsAndTheMarketFormsAreTheContracts
     EXPECT_EQ(r[2]["action"].toString(), pbans::Service + "IPBAProducerService/GetSpotPricePrognosis");
     const QString market = s.BodyFile(r[3], "market");
     EXPECT_EQ(XmlLint(market, "local-name(//*[local-name()='GetMarketResults']/*[1])"), "type");
-    EXPECT_EQ(XmlLint(market, "string(//*[local-name()='dateInLocaltime'])").right(6).contains(QRegularExpression("Z|[+-]\\d\\d:\\d\\d")),
+    EXPECT_EQ(XmlLint(market, "string(//*[local-name()='dateInLocaltime'])")
+                  .right(6)
+                  .contains(QRegularExpression("Z|[+-]\\d\\d:\\d\\d")),
               true);
     const QString bids = s.BodyFile(r[4], "bids");
-    EXPECT_EQ(XmlLint(bids, "string(//*[local-name()='MarketDataBid']/*[local-name()='SerieType'])"), "FreqencyReserveUp");
+    EXPECT_EQ(XmlLint(bids, "string(//*[local-name()='MarketDataBid']/*[local-name()='SerieType'])"),
+              "FreqencyReserveUp");
     EXPECT_EQ(XmlLint(bids, "count(//*[local-name()='MarketDataBid']/*)"), "2") << "only the fields set are written";
     EXPECT_EQ(XmlLint(bids, "count(//*[local-name()='MarketData']/*[local-name()='MarketData']/*)"), "1");
 }
@@ -202,14 +208,26 @@ TEST(EnergiDkWs, MarketResultsPlansAndTheirRules)
         QStringList Amounts;
     };
     const std::vector<Case> cases{
-        {"one entry counts whatever its kind", MarketResult("Purchased", MarketData(t0, 2, 300)), edmtSpot, true,
+        {"one entry counts whatever its kind",
+         MarketResult("Purchased", MarketData(t0, 2, 300)),
+         edmtSpot,
+         true,
          {"05 00:00=-2"}},
-        {"of two only the wanted one", MarketResult("Purchased", MarketData(t0, 2, 300)) + MarketResult("Sold", MarketData(t1, 3, 310)),
-         edmtSpot, false, {"05 00:00=2"}},
-        {"sold spot is negated", MarketResult("Sold", MarketData(t0, 4, 300)) + MarketResult("Up", MarketData(t1, 9, 1)),
-         edmtSpot, true, {"05 00:00=-4"}},
-        {"sold reserve is not", MarketResult("Sold", MarketData(t0, 4, 300)) + MarketResult("Up", MarketData(t1, 9, 1)),
-         edmtManual, true, {"05 00:00=4"}},
+        {"of two only the wanted one",
+         MarketResult("Purchased", MarketData(t0, 2, 300)) + MarketResult("Sold", MarketData(t1, 3, 310)),
+         edmtSpot,
+         false,
+         {"05 00:00=2"}},
+        {"sold spot is negated",
+         MarketResult("Sold", MarketData(t0, 4, 300)) + MarketResult("Up", MarketData(t1, 9, 1)),
+         edmtSpot,
+         true,
+         {"05 00:00=-4"}},
+        {"sold reserve is not",
+         MarketResult("Sold", MarketData(t0, 4, 300)) + MarketResult("Up", MarketData(t1, 9, 1)),
+         edmtManual,
+         true,
+         {"05 00:00=4"}},
     };
     for (const Case& k : cases) {
         c.standIn.SetConfig(Answers({{"GetMarketResults", Result(k.Results)}}));
@@ -221,18 +239,18 @@ TEST(EnergiDkWs, MarketResultsPlansAndTheirRules)
     // The UTC plan: production above 0 only, consumption all but exact zeros, each list
     // closed 300 s after its last kept point.
     const auto power = [](const QString& T, double Q) {
-        return QStringLiteral("<d:PowerDataUTC><d:QuantityMW>%1</d:QuantityMW><d:TimeUTC>%2</d:TimeUTC></d:PowerDataUTC>")
+        return QStringLiteral(
+                   "<d:PowerDataUTC><d:QuantityMW>%1</d:QuantityMW><d:TimeUTC>%2</d:TimeUTC></d:PowerDataUTC>")
             .arg(Q)
             .arg(T);
     };
-    c.standIn.SetConfig(Answers({{"GetProductionPlanUTC",
-                                  Result("<d:PowerDataConsumption>" + power(t0, 0) + power(t1, -1.5)
-                                         + "</d:PowerDataConsumption><d:PowerDataProduction>" + power(t0, 0)
-                                         + power(t1, -2) + "</d:PowerDataProduction>")},
-                                 {"GetProductionPlan", QJsonObject{{"nil", true}}},
-                                 {"GetProducerSeries",
-                                  Result("<d:ProducerSerieData><d:SerieData>" + power(t0, 5)
-                                         + "</d:SerieData></d:ProducerSerieData><d:ProducerSerieData/>")}}));
+    c.standIn.SetConfig(
+        Answers({{"GetProductionPlanUTC", Result("<d:PowerDataConsumption>" + power(t0, 0) + power(t1, -1.5) +
+                                                 "</d:PowerDataConsumption><d:PowerDataProduction>" + power(t0, 0) +
+                                                 power(t1, -2) + "</d:PowerDataProduction>")},
+                 {"GetProductionPlan", QJsonObject{{"nil", true}}},
+                 {"GetProducerSeries", Result("<d:ProducerSerieData><d:SerieData>" + power(t0, 5) +
+                                              "</d:SerieData></d:ProducerSerieData><d:ProducerSerieData/>")}}));
     TTimeValue prod, cons;
     c.ws.GetEffectPlanUTCSingleDay(At(2024, 3, 5), prod, cons);
     EXPECT_EQ(Points(prod), QStringList()) << "nothing kept, no closing point";
@@ -255,9 +273,13 @@ TEST(EnergiDkWs, MarketResultsPlansAndTheirRules)
     const QString file = c.standIn.BodyFile(r[0], "spot");
     EXPECT_EQ(XmlLint(file, "count(//*[local-name()='MarketDataBid'])"), "1");
     EXPECT_EQ(XmlLint(file, "count(//*[local-name()='MarketDataBid']/*[local-name()='MarketData']/*)"), "3");
-    EXPECT_EQ(XmlLint(file, "string(//*[local-name()='MarketDataBid']/*[local-name()='MarketData']/*[1]/*[local-name()='TimeUTC'])"),
-              "2024-03-04T23:00:00.000Z");
-    EXPECT_EQ(XmlLint(file, "string(//*[local-name()='MarketDataBid']/*[local-name()='SerieType'])"), "NordpoolHourBids");
+    EXPECT_EQ(
+        XmlLint(
+            file,
+            "string(//*[local-name()='MarketDataBid']/*[local-name()='MarketData']/*[1]/*[local-name()='TimeUTC'])"),
+        "2024-03-04T23:00:00.000Z");
+    EXPECT_EQ(XmlLint(file, "string(//*[local-name()='MarketDataBid']/*[local-name()='SerieType'])"),
+              "NordpoolHourBids");
     EXPECT_EQ(XmlLint(file, "count(//*[local-name()='ExternalId'])"), "0");
     EXPECT_THROW(c.ws.SendSpotBids({}), Exception);
 }
@@ -329,11 +351,12 @@ TEST(EnergiDkProvider, UpdateFillsTheItemsAndARefusedLoginLeavesThemCleared)
     SimulatedNow = At(2024, 3, 5, 9);
     const TEnergiDkTradeUnitData prod = f.AddUnit("CHP", false);
     const TEnergiDkTradeUnitData cons = f.AddUnit("EB", true);
-    f.standIn.SetConfig(Answers(
-        {{"GetMarketResults", Result(MarketResult("Sold", MarketData("2024-03-04T23:00:00Z", 4, 300))
-                                     + MarketResult("Purchased", MarketData("2024-03-04T23:00:00Z", 6, 300)))},
-         {"GetSpotPricePrognosisUTC", Result("<d:PowerPricesUTC><d:PowerPriceUTC><d:Price>77</d:Price><d:TimeUTC>"
-                                            "2024-03-04T23:00:00Z</d:TimeUTC></d:PowerPriceUTC></d:PowerPricesUTC>")}}));
+    f.standIn.SetConfig(
+        Answers({{"GetMarketResults", Result(MarketResult("Sold", MarketData("2024-03-04T23:00:00Z", 4, 300)) +
+                                             MarketResult("Purchased", MarketData("2024-03-04T23:00:00Z", 6, 300)))},
+                 {"GetSpotPricePrognosisUTC",
+                  Result("<d:PowerPricesUTC><d:PowerPriceUTC><d:Price>77</d:Price><d:TimeUTC>"
+                         "2024-03-04T23:00:00Z</d:TimeUTC></d:PowerPriceUTC></d:PowerPricesUTC>")}}));
     QString emsg = "old";
     EXPECT_TRUE(f.p.UpdateProviderData(At(2024, 3, 5), At(2024, 3, 6), emsg));
     EXPECT_EQ(emsg, "");
@@ -367,7 +390,8 @@ TEST(EnergiDkProvider, APlanChangeIsNotifiedAboveBothLimits)
     for (int h = 0; h <= 20; h += 5) item.TS().InsertTimeValue(At(2024, 3, 5, h), 3);
     const auto note = TDataProviderEnergiDkWeb::PlanChanges(item, old, 0.5, now);
     ASSERT_TRUE(note);
-    EXPECT_EQ(note->Changes.size(), 3) << "now, 10:00, 15:00 and not past 18:00: " << note->Changes.join("|").toStdString();
+    EXPECT_EQ(note->Changes.size(), 3) << "now, 10:00, 15:00 and not past 18:00: "
+                                       << note->Changes.join("|").toStdString();
     EXPECT_FALSE(TDataProviderEnergiDkWeb::PlanChanges(item, old, 1.5, now)) << "the threshold holds too";
     EXPECT_FALSE(TDataProviderEnergiDkWeb::PlanChanges(item, TTimeValue(), 0, now));
 }

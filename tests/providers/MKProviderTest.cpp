@@ -1,24 +1,22 @@
 // Markedskraft (MK): the planning documents posted to the SOAP stand-in and read back with
 // xmllint, the plan and prognosis files over pyftpdlib, and the provider's deliveries as
 // the trading module calls them, with the local SQLite store read by the sqlite3 program.
-#include "providers/web/DataProviderMK.h"
-#include "providers/web/MKFtp.h"
-#include "providers/web/MKPlannerPort.h"
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonArray>
+#include <cstdlib>
+#include <ctime>
 
 #include "document/ObjectStreaming.h"
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/Streams.h"
+#include "providers/web/DataProviderMK.h"
+#include "providers/web/MKFtp.h"
+#include "providers/web/MKPlannerPort.h"
 #include "tests/providers/FtpServer.h"
 #include "tests/providers/SoapStandIn.h"
 #include "trading/providers/DataProviderCalc.h"
-
-#include <QtCore/QJsonArray>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ctime>
 
 namespace kx::test::mk {
 namespace {
@@ -85,8 +83,9 @@ TEST(MKDocuments, PlansAndBidsArePostedAsTheOperatorsDocuments)
     for (const QJsonObject& o : r) EXPECT_TRUE(o["problems"].toArray().isEmpty()) << o["problems"].toArray().size();
     const QString schedule = standIn.BodyFile(r[0], "schedule");
     EXPECT_EQ(XmlLint(schedule, "count(//*[local-name()='Period']/*[local-name()='Interval'])"), "289");
-    EXPECT_EQ(XmlLint(schedule, "string(//*[local-name()='Interval'][*[local-name()='Position']/@v='289']"
-                                "/*[local-name()='Quantity']/@v)"),
+    EXPECT_EQ(XmlLint(schedule,
+                      "string(//*[local-name()='Interval'][*[local-name()='Position']/@v='289']"
+                      "/*[local-name()='Quantity']/@v)"),
               "7.25")
         << "position 289 is the day's end point";
     EXPECT_EQ(XmlLint(schedule, "string(//*[local-name()='Interval'][288]/*[local-name()='Quantity']/@v)"), "2.5");
@@ -126,7 +125,8 @@ TEST(MKDocuments, OnlyFullAcceptanceLetsTheSendingPass)
         } catch (const Exception& e) {
             raised = e.Message();
         }
-        EXPECT_EQ(raised, QLatin1String(reason) == QLatin1String("Message fully accepted") ? QString() : QString(reason));
+        EXPECT_EQ(raised,
+                  QLatin1String(reason) == QLatin1String("Message fully accepted") ? QString() : QString(reason));
     }
     // A refused login and a fault are raised with the transport's and the party's texts.
     standIn.SetConfig(QJsonObject{{"mk", QJsonObject{{"user", "planner"}, {"password", "other"}}}});
@@ -139,7 +139,8 @@ TEST(MKDocuments, OnlyFullAcceptanceLetsTheSendingPass)
         EXPECT_TRUE(e.Message().contains("401")) << e.Message().toStdString();
         EXPECT_FALSE(e.Message().contains("mk-Pa55"));
     }
-    standIn.SetConfig(QJsonObject{{"mk", QJsonObject{{"user", "planner"}, {"password", "mk-Pa55<&>"}, {"fault", "Unit unknown"}}}});
+    standIn.SetConfig(
+        QJsonObject{{"mk", QJsonObject{{"user", "planner"}, {"password", "mk-Pa55<&>"}, {"fault", "Unit unknown"}}}});
     try {
         ws.ProductionPlanSend(At(2024, 3, 5), At(2024, 3, 5, 23, 59, 59), "U1", "Z05", plan);
         ADD_FAILURE() << "a fault raises";
@@ -152,12 +153,16 @@ TEST(MKDocuments, OnlyFullAcceptanceLetsTheSendingPass)
 
 QByteArray PlanFile(const QString& Made, const QString& Start, double FirstQuantity)
 {
-    QByteArray x = "<?xml version=\"1.0\"?>\n<OperationalScheduleDocument xmlns:ns2=\"urn:x\">"
-                   "<ns2:MessageHeader><ns2:DocumentDateTime v=\"" + Made.toUtf8() + "\"/></ns2:MessageHeader>"
-                   "<OperationalScheduleTimeSeries><Period><TimeInterval v=\"" + Start.toUtf8() + "\"/>";
+    QByteArray x =
+        "<?xml version=\"1.0\"?>\n<OperationalScheduleDocument xmlns:ns2=\"urn:x\">"
+        "<ns2:MessageHeader><ns2:DocumentDateTime v=\"" +
+        Made.toUtf8() +
+        "\"/></ns2:MessageHeader>"
+        "<OperationalScheduleTimeSeries><Period><TimeInterval v=\"" +
+        Start.toUtf8() + "\"/>";
     for (int p = 1; p <= 289; ++p)
-        x += "<Interval><Position v=\"" + QByteArray::number(p) + "\"/><Quantity v=\""
-             + QByteArray::number(p == 1 ? FirstQuantity : 1000.0 * p, 'f', 1) + "\"/></Interval>";
+        x += "<Interval><Position v=\"" + QByteArray::number(p) + "\"/><Quantity v=\"" +
+             QByteArray::number(p == 1 ? FirstQuantity : 1000.0 * p, 'f', 1) + "\"/></Interval>";
     return x + "</Period></OperationalScheduleTimeSeries></OperationalScheduleDocument>";
 }
 
@@ -206,10 +211,13 @@ TEST(MKFtpFiles, PlanFilesGiveFiveMinuteValuesAndTomorrowOnlyFrom13)
     ASSERT_TRUE(server.Started());
     SimulatedTimeTestMode = true;
     SimulatedNow = At(2024, 3, 5, 10, 0);
-    server.Put("mkplant/plans/ABC/prodplan_ABC_20240305.xml", PlanFile("2024-03-04T13:05:00", "2024-03-05T00:00:00", 2500));
+    server.Put("mkplant/plans/ABC/prodplan_ABC_20240305.xml",
+               PlanFile("2024-03-04T13:05:00", "2024-03-05T00:00:00", 2500));
     // Tomorrow's plan made before 13:00 is not the party's fixed plan yet.
-    server.Put("mkplant/plans/ABC/prodplan_ABC_20240306.xml", PlanFile("2024-03-05T12:59:00", "2024-03-06T00:00:00", 3000));
-    server.Put("mkplant/plans/ABC/prodplan_ABC_20240307.xml", PlanFile("2024-03-06T14:00:00", "2024-03-07T00:00:00", 4000));
+    server.Put("mkplant/plans/ABC/prodplan_ABC_20240306.xml",
+               PlanFile("2024-03-05T12:59:00", "2024-03-06T00:00:00", 3000));
+    server.Put("mkplant/plans/ABC/prodplan_ABC_20240307.xml",
+               PlanFile("2024-03-06T14:00:00", "2024-03-07T00:00:00", 4000));
     TMKFtp ftp;
     ftp.Connect(server.Host(), FtpServer::User, FtpServer::Pass);
     TTimeValue tv;
@@ -223,7 +231,8 @@ TEST(MKFtpFiles, PlanFilesGiveFiveMinuteValuesAndTomorrowOnlyFrom13)
     EXPECT_EQ(tv.Count(), 289);
 
     // Made at 13:00 it counts; the day after tomorrow never does.
-    server.Put("mkplant/plans/ABC/prodplan_ABC_20240306.xml", PlanFile("2024-03-05T13:00:00", "2024-03-06T00:00:00", 3000));
+    server.Put("mkplant/plans/ABC/prodplan_ABC_20240306.xml",
+               PlanFile("2024-03-05T13:00:00", "2024-03-06T00:00:00", 3000));
     TTimeValue again;
     ftp.FetchProdSched(At(2024, 3, 5), At(2024, 3, 8), "ABC", again);
     EXPECT_DOUBLE_EQ(again.Value(At(2024, 3, 6)), 3.0);
@@ -318,12 +327,14 @@ TEST(MKProvider, DayAheadDeliverySendsPlansThenStoresOnce)
         return true;
     };
     QString emsg = "old";
-    EXPECT_TRUE(f.mk.DeliverDayAheadData(f.Unit().DayAheadUID, At(2024, 3, 5), At(2024, 3, 7), data, false, false, emsg));
+    EXPECT_TRUE(
+        f.mk.DeliverDayAheadData(f.Unit().DayAheadUID, At(2024, 3, 5), At(2024, 3, 7), data, false, false, emsg));
     EXPECT_EQ(emsg, "");
     EXPECT_EQ(dialogs, 0);
     const std::vector<QJsonObject> r = f.standIn.Records();
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(XmlLint(f.standIn.BodyFile(r[1], "day2"), "string(//*[local-name()='Interval'][1]/*[local-name()='Quantity']/@v)"),
+    EXPECT_EQ(XmlLint(f.standIn.BodyFile(r[1], "day2"),
+                      "string(//*[local-name()='Interval'][1]/*[local-name()='Quantity']/@v)"),
               "25");
     EXPECT_EQ(Sqlite(f.store, QStringLiteral("select count(*) from \"NoPrice_%1\"").arg(f.Unit().DayAheadUID)), "48");
 
@@ -356,7 +367,8 @@ TEST(MKProvider, ACancelledBlockBidDialogStopsTheDaysAndStoresNothing)
         return false;
     };
     QString emsg;
-    EXPECT_TRUE(f.mk.DeliverDayAheadData(f.Unit().DayAheadUID, At(2024, 3, 5), At(2024, 3, 8), data, false, false, emsg));
+    EXPECT_TRUE(
+        f.mk.DeliverDayAheadData(f.Unit().DayAheadUID, At(2024, 3, 5), At(2024, 3, 8), data, false, false, emsg));
     EXPECT_EQ(emsg, "");
     EXPECT_EQ(shown, QStringList({"CHP 2024-03-05 1 0 1 sent:1"})) << "once, read-only, after that day's plan";
     EXPECT_EQ(f.standIn.Records().size(), 1u) << "no further days";
@@ -375,8 +387,10 @@ TEST(MKProvider, ReserveDeliveriesSendTwoDocumentsADay)
     down.Price().InsertTimeValue(At(2024, 3, 5), 90);
     const TPriceAmountDataList list{&up, &down};
     QString emsg;
-    EXPECT_TRUE(f.mk.DeliverReserveMarketData(f.Unit().RegUID, At(2024, 3, 5), At(2024, 3, 6), list, emsg)) << emsg.toStdString();
-    EXPECT_TRUE(f.mk.DeliverReserveMarketData(f.Unit().PrimaryUID, At(2024, 3, 5), At(2024, 3, 6), list, emsg)) << emsg.toStdString();
+    EXPECT_TRUE(f.mk.DeliverReserveMarketData(f.Unit().RegUID, At(2024, 3, 5), At(2024, 3, 6), list, emsg))
+        << emsg.toStdString();
+    EXPECT_TRUE(f.mk.DeliverReserveMarketData(f.Unit().PrimaryUID, At(2024, 3, 5), At(2024, 3, 6), list, emsg))
+        << emsg.toStdString();
     const std::vector<QJsonObject> r = f.standIn.Records();
     ASSERT_EQ(r.size(), 4u);
     QStringList seen;
@@ -406,8 +420,10 @@ TEST(MKProvider, UpdateReadsThePrognosisAndThePlansOverFtp)
     ASSERT_TRUE(server.Started());
     SimulatedTimeTestMode = true;
     SimulatedNow = At(2024, 3, 5, 14, 0);
-    server.Put("Prisprognoser/ElspotPrisProgVest20240305.txt", "h\nh\n05-03-2024;1;410\n", QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
-    server.Put("mkplant/plans/ABC/prodplan_ABC_20240305.xml", PlanFile("2024-03-04T13:05:00", "2024-03-05T00:00:00", 2500));
+    server.Put("Prisprognoser/ElspotPrisProgVest20240305.txt", "h\nh\n05-03-2024;1;410\n",
+               QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    server.Put("mkplant/plans/ABC/prodplan_ABC_20240305.xml",
+               PlanFile("2024-03-04T13:05:00", "2024-03-05T00:00:00", 2500));
     MKFixture f;
     f.mk.FTPURL = server.Host();
     f.mk.FTPUser = FtpServer::User;

@@ -21,8 +21,9 @@ public:
     {
         FFolder = NewTempFolder(QStringLiteral("soap"));
         SetConfig(QJsonObject());
-        FProcess.start("/usr/bin/python3", {QStringLiteral("-u"), QDir(DataDir()).filePath("../providers/soap_standin.py"),
-                                            "--config", Config(), "--record", Record()});
+        FProcess.start("/usr/bin/python3",
+                       {QStringLiteral("-u"), QDir(DataDir()).filePath("../providers/soap_standin.py"), "--config",
+                        Config(), "--record", Record()});
         if (!FProcess.waitForStarted()) return;
         QString out;
         while (!out.contains(u'\n') && FProcess.waitForReadyRead(WaitLimitMs)) out += FProcess.readAllStandardOutput();
@@ -34,7 +35,10 @@ public:
         FProcess.waitForFinished();
     }
     bool Started() const { return FPort > 0; }
-    QString Url(const char* Path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(QLatin1String(Path)); }
+    QString Url(const char* Path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(QLatin1String(Path));
+    }
     void SetConfig(const QJsonObject& C)
     {
         QFile f(Config());

@@ -146,7 +146,8 @@ TEST_F(ProviderForms, GroupWindowVariablesAndAddMenu)
     for (QAction* a : g->AddMenu->menu()->actions()) adds << a->text();
     EXPECT_EQ(adds, QStringList({"Text file reader", "SQLite store", "Folder store", "Partner file exchange",
                                   "Network simulation result file", "Forecast vendor files", "Weather file",
-                                  "MSSQL Stored Procedure database reader", "Price service", "Plant-data service"}));
+                                  "MSSQL Stored Procedure database reader", "Price service", "Plant-data service",
+                                  "Markedskraft", "Energi Danmark web service"}));
     g->SetUpMenuLocal();
     EXPECT_FALSE(g->MenuItem("AddItem")->isVisible());
 

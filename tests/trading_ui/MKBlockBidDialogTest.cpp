@@ -1,13 +1,7 @@
 // The block-bid dialog of the MK provider's day-ahead delivery, called as the trading
 // module calls the delivery, against the SOAP stand-in: shown read-only with the planner
 // note after the day's plan went out; Cancel stops the further days, OK goes on.
-#include "providers/ui/MKProviderForms.h"
-#include "providers/web/DataProviderMK.h"
-
-#include "platform/rtl/DateUtils.h"
-#include "tests/providers/SoapStandIn.h"
-#include "tests/support/UiTestSupport.h"
-#include "trading/DayAheadBlockBids.h"
+#include <gtest/gtest.h>
 
 #include <QtCore/QJsonObject>
 #include <QtTest/QTest>
@@ -15,7 +9,12 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTableWidget>
 
-#include <gtest/gtest.h>
+#include "platform/rtl/DateUtils.h"
+#include "providers/ui/MKProviderForms.h"
+#include "providers/web/DataProviderMK.h"
+#include "tests/providers/SoapStandIn.h"
+#include "tests/support/UiTestSupport.h"
+#include "trading/DayAheadBlockBids.h"
 
 namespace kx::test::mkdialog {
 namespace {

@@ -1,8 +1,8 @@
 #include "providers/web/soap/SoapClient.h"
 
-#include "foundation/QELVerRegDm.h"
-
 #include <curl/curl.h>
+
+#include "foundation/QELVerRegDm.h"
 
 namespace kx {
 

@@ -6,14 +6,13 @@
 // TLS 1.2 at least; credentials never reach a message or a log.
 #pragma once
 
-#include "platform/rtl/SysUtils.h"
-
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
-
 #include <functional>
+
+#include "platform/rtl/SysUtils.h"
 
 namespace kx {
 
