@@ -169,6 +169,31 @@ TEST(PBAProducerService, BothPrognosisOperationsAndTheMarketFormsAreTheContracts
     EXPECT_EQ(XmlLint(bids, "count(//*[local-name()='MarketData']/*[local-name()='MarketData']/*)"), "1");
 }
 
+TEST(PBAProducerService, OverTlsTheCertificateIsChecked)
+{
+    SoapStandIn s(true);
+    ASSERT_TRUE(s.Started());
+    s.SetConfig(Answers({}));
+    for (const bool trusted : {false, true}) {
+        TEnergiDkWs ws(s.Url("/pba"), PlusOne());
+        if (trusted) ws.Transport().CaFile = s.Cert();
+        ws.Connect(User, Pass);
+        TTimeValue tv;
+        QString raised;
+        try {
+            ws.GetSpotPriceSingleDay(At(2024, 3, 1), true, tv);
+        } catch (const Exception& e) {
+            raised = e.Message();
+        }
+        if (trusted)
+            EXPECT_EQ(raised, "");
+        else
+            EXPECT_TRUE(raised.contains("could not be reached")) << raised.toStdString();
+        EXPECT_FALSE(raised.contains(Pass));
+    }
+    EXPECT_EQ(s.Records().size(), 1u) << "nothing goes to a server whose certificate fails";
+}
+
 TEST(EnergiDkWs, DayLoopsAndTheAvailabilityOfTomorrowsPlan)
 {
     Client c;

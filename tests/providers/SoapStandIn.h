@@ -17,13 +17,23 @@ namespace kx::test {
 
 class SoapStandIn {
 public:
-    SoapStandIn()
+    // With Tls, HTTPS on a certificate made for the test (Cert()).
+    explicit SoapStandIn(bool Tls = false)
     {
         FFolder = NewTempFolder(QStringLiteral("soap"));
         SetConfig(QJsonObject());
-        FProcess.start("/usr/bin/python3",
-                       {QStringLiteral("-u"), QDir(DataDir()).filePath("../providers/soap_standin.py"), "--config",
-                        Config(), "--record", Record()});
+        QStringList args{QStringLiteral("-u"), QDir(DataDir()).filePath("../providers/soap_standin.py"), "--config",
+                         Config(), "--record", Record()};
+        if (Tls) {
+            QProcess ssl;
+            ssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                  "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                  FFolder + "/key.pem", "-out", Cert()});
+            if (!ssl.waitForFinished() || ssl.exitCode() != 0) return;
+            args << "--cert" << Cert() << "--key" << FFolder + "/key.pem";
+            FScheme = QStringLiteral("https");
+        }
+        FProcess.start("/usr/bin/python3", args);
         if (!FProcess.waitForStarted()) return;
         QString out;
         while (!out.contains(u'\n') && FProcess.waitForReadyRead(WaitLimitMs)) out += FProcess.readAllStandardOutput();
@@ -37,8 +47,9 @@ public:
     bool Started() const { return FPort > 0; }
     QString Url(const char* Path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(QLatin1String(Path));
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(FScheme).arg(FPort).arg(QLatin1String(Path));
     }
+    QString Cert() const { return FFolder + "/cert.pem"; }
     void SetConfig(const QJsonObject& C)
     {
         QFile f(Config());
@@ -69,6 +80,7 @@ private:
     QString Config() const { return FFolder + "/config.json"; }
     QString Record() const { return FFolder + "/record.jsonl"; }
     QString FFolder;
+    QString FScheme = QStringLiteral("http");
     QProcess FProcess;
     int FPort = 0;
 };
