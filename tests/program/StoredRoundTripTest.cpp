@@ -72,6 +72,8 @@ const TException KnownRefusals[] = {
     {"TStStorageFuelData", "TempBottom", "a fuel storage has no temperatures (answers 0)"},
     {"*", "Pass", "a provider's password is stored sealed: a clear value set reads back in its sealed form"},
     {"*", "Password", "a provider's password is stored sealed: a clear value set reads back in its sealed form"},
+    {"*", "WSPass", "a provider's password is stored sealed: a clear value set reads back in its sealed form"},
+    {"*", "FTPPass", "a provider's password is stored sealed: a clear value set reads back in its sealed form"},
 };
 
 // Known and kept differences after a save and load. The filler never empties a series,
