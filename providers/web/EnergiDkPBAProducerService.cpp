@@ -300,6 +300,101 @@ TPBAMarketData ReadMarketData(const QDomElement& e)
     return m;
 }
 
+QString UtcZ(const QDateTime& T)
+{
+    return PBADateTimeText(T.toUTC(), true);
+}
+
+void WritePowerDataUTC(TPBAWriter& w, const char* ItemName, const TPBAPowerDataUTC& d)
+{
+    w.W.writeStartElement(PBADc(), QLatin1String(ItemName));
+    if (d.QuantityMW) w.Text(PBADc(), QStringLiteral("QuantityMW"), PBADbl(*d.QuantityMW));
+    if (d.TimeUTC) w.Text(PBADc(), QStringLiteral("TimeUTC"), UtcZ(*d.TimeUTC));
+    w.W.writeEndElement();
+}
+
+void WritePowerList(TPBAWriter& w, const char* Name, const std::vector<TPBAPowerDataUTC>& L)
+{
+    w.W.writeStartElement(PBADc(), QLatin1String(Name));
+    for (const TPBAPowerDataUTC& d : L) WritePowerDataUTC(w, "PowerDataUTC", d);
+    w.W.writeEndElement();
+}
+
+// A data-type parameter: its element in the service namespace, its fields in the contract's.
+template <typename F>
+void Param(TPBAWriter& w, const char* Name, F&& Fields)
+{
+    w.W.writeStartElement(pbans::Service, QLatin1String(Name));
+    Fields();
+    w.W.writeEndElement();
+}
+
+void WriteEffectData(TPBAWriter& w, const char* Name, const TPBAEffectData& e)
+{
+    Param(w, Name, [&] {
+        if (e.PowerData) WritePowerList(w, "PowerData", *e.PowerData);
+    });
+}
+
+void EnumList(TPBAWriter& w, const char* Name, const char* ItemName, const QStringList& Values, const QStringList& Enum)
+{
+    w.W.writeStartElement(pbans::Service, QLatin1String(Name));
+    for (const QString& v : Values) {
+        PBACheckEnum(v, Enum, ItemName);
+        w.Text(PBADc(), QLatin1String(ItemName), v);
+    }
+    w.W.writeEndElement();
+}
+
+void WriteReadingData(TPBAWriter& w, const TPBAReadingData& r)
+{
+    w.W.writeStartElement(PBADc(), QStringLiteral("ReadingData"));
+    if (r.ReadingType) {
+        PBACheckEnum(*r.ReadingType, PBAReadingType(), "ReadingType");
+        w.Text(PBADc(), QStringLiteral("ReadingType"), *r.ReadingType);
+    }
+    if (r.TimeUTC) w.Text(PBADc(), QStringLiteral("TimeUTC"), UtcZ(*r.TimeUTC));
+    if (r.ValueMW) w.Text(PBADc(), QStringLiteral("ValueMW"), PBADbl(*r.ValueMW));
+    w.W.writeEndElement();
+}
+
+void WriteProducerSerieData(TPBAWriter& w, const TPBAProducerSerieData& d)
+{
+    w.W.writeStartElement(PBADc(), QStringLiteral("ProducerSerieData"));
+    if (d.ExternalUnitId) w.Text(PBADc(), QStringLiteral("ExternalUnitId"), *d.ExternalUnitId);
+    WritePowerList(w, "SerieData", d.SerieData);
+    if (d.SerieType) {
+        PBACheckEnum(*d.SerieType, PBAProducerSerieType(), "ProducerSerieType");
+        w.Text(PBADc(), QStringLiteral("SerieType"), *d.SerieType);
+    }
+    if (d.Updated) w.Text(PBADc(), QStringLiteral("Updated"), UtcZ(*d.Updated));
+    w.W.writeEndElement();
+}
+
+std::vector<TPBAProducerSerieData> ReadProducerSeries(const QDomElement& r)
+{
+    std::vector<TPBAProducerSerieData> out;
+    for (QDomElement c = r.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+        if (c.localName() != QLatin1String("ProducerSerieData")) continue;
+        TPBAProducerSerieData d;
+        d.ExternalUnitId = PBAReadText(c, "ExternalUnitId");
+        d.SerieData = PBAReadList<TPBAPowerDataUTC>(c, "SerieData", "PowerDataUTC", ReadPowerDataUTC);
+        d.SerieType = PBAReadText(c, "SerieType");
+        d.Updated = PBAReadTime(c, "Updated");
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+TPBAPowerDataResult ReadPowerDataResult(const QDomElement& r)
+{
+    TPBAPowerDataResult out;
+    out.LastChanged = PBAReadTime(r, "LastChanged");
+    out.PowerDataConsumption = PBAReadList<TPBAPowerData>(r, "PowerDataConsumption", "PowerData", ReadPowerData);
+    out.PowerDataProduction = PBAReadList<TPBAPowerData>(r, "PowerDataProduction", "PowerData", ReadPowerData);
+    return out;
+}
+
 class TPBAProducerServiceSoap : public IPBAProducerService {
 public:
     explicit TPBAProducerServiceSoap(std::shared_ptr<TSoapTransport> T) : FT(std::move(T)) {}
@@ -417,6 +512,150 @@ public:
         w.W.writeEndElement();
         w.Date(pbans::Service, QStringLiteral("dateInLocaltime"), dateInLocaltime);
         w.Text(pbans::Service, QStringLiteral("externalProductionUnitId"), externalProductionUnitId);
+        Call(w);
+    }
+
+    void SendProductionPlan(const TPBAPlanContent& plannedPower, const TPBADateTime& dateInLocaltime,
+                            const QString& externalProductionUnitId) override
+    {
+        TPBAWriter w(QStringLiteral("SendProductionPlan"));
+        Param(w, "plannedPower", [&] {
+            if (plannedPower.PlanType) {
+                PBACheckEnum(*plannedPower.PlanType, PBAPlanType(), "PlanType");
+                w.Text(PBADc(), QStringLiteral("PlanType"), *plannedPower.PlanType);
+            }
+            if (plannedPower.PowerDataUTC) WritePowerList(w, "PowerDataUTC", *plannedPower.PowerDataUTC);
+        });
+        w.Date(pbans::Service, QStringLiteral("dateInLocaltime"), dateInLocaltime);
+        w.Text(pbans::Service, QStringLiteral("externalProductionUnitId"), externalProductionUnitId);
+        Call(w);
+    }
+    std::optional<TPBARegulationPriceResultUtc> GetRegulationPriceUTC(const TPBARequestParameters& p) override
+    {
+        TPBAWriter w(QStringLiteral("GetRegulationPriceUTC"));
+        WriteRequestParameters(w, QStringLiteral("requestParameters"), p);
+        const QDomElement r = Call(w);
+        if (r.isNull()) return std::nullopt;
+        TPBARegulationPriceResultUtc out;
+        out.LastChangedUTC = PBAReadTime(r, "LastChangedUTC");
+        out.RegulationPricesUTC = PBAReadList<TPBARegulationPriceUTC>(
+            r, "RegulationPricesUTC", "RegulationPriceUTC", [](const QDomElement& e) {
+                return TPBARegulationPriceUTC{PBAReadInt(e, "DominatingDirection"), PBAReadDouble(e, "PriceDown"),
+                                              PBAReadDouble(e, "PriceUp"), PBAReadTime(e, "TimeUTC")};
+            });
+        return out;
+    }
+    std::optional<TPBAPowerPriceResult> GetSpotPrice(const TPBADateTime& date) override
+    {
+        return PowerPrice(QStringLiteral("GetSpotPrice"), date);
+    }
+    std::optional<TPBARegulationPriceResult> GetRegulationPrice(const TPBADateTime& date) override
+    {
+        TPBAWriter w(QStringLiteral("GetRegulationPrice"));
+        w.Date(pbans::Service, QStringLiteral("date"), date);
+        const QDomElement r = Call(w);
+        if (r.isNull()) return std::nullopt;
+        TPBARegulationPriceResult out;
+        out.LastChanged = PBAReadTime(r, "LastChanged");
+        out.RegulationPrices =
+            PBAReadList<TPBARegulationPrice>(r, "RegulationPrices", "RegulationPrice", [](const QDomElement& e) {
+                return TPBARegulationPrice{PBAReadInt(e, "DominatingDirection"), PBAReadDouble(e, "PriceDown"),
+                                           PBAReadDouble(e, "PriceUp"), PBAReadTime(e, "Time")};
+            });
+        return out;
+    }
+    std::optional<TPBAPowerDataResult> GetOperatorPlan(const TPBADateTime& date,
+                                                       const QString& operatorplanType) override
+    {
+        PBACheckEnum(operatorplanType, PBAOperatorPlanType(), "OperatorPlanType");
+        TPBAWriter w(QStringLiteral("GetOperatorPlan"));
+        w.Date(pbans::Service, QStringLiteral("date"), date);
+        w.Text(pbans::Service, QStringLiteral("operatorplanType"), operatorplanType);
+        const QDomElement r = Call(w);
+        if (r.isNull()) return std::nullopt;
+        return ReadPowerDataResult(r);
+    }
+    std::optional<std::vector<TPBAUpdateTimeData>> CheckForUpdates(const QStringList& types) override
+    {
+        TPBAWriter w(QStringLiteral("CheckForUpdates"));
+        EnumList(w, "types", "UpdateTimeType", types, PBAUpdateTimeType());
+        const QDomElement r = Call(w);
+        if (r.isNull()) return std::nullopt;
+        std::vector<TPBAUpdateTimeData> out;
+        for (QDomElement c = r.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            if (c.localName() == QLatin1String("UpdateTimeData"))
+                out.push_back({PBAReadText(c, "UpdateTimeType"), PBAReadTime(c, "UpdateTimeUTC")});
+        return out;
+    }
+    std::optional<std::vector<TPBAReadingData>> GetReadings(const QStringList& readingTypes,
+                                                            const TPBADateTime& fromtimeUTC,
+                                                            const TPBADateTime& totimeUTC) override
+    {
+        TPBAWriter w(QStringLiteral("GetReadings"));
+        EnumList(w, "readingTypes", "ReadingType", readingTypes, PBAReadingType());
+        w.Date(pbans::Service, QStringLiteral("fromtimeUTC"), fromtimeUTC);
+        w.Date(pbans::Service, QStringLiteral("totimeUTC"), totimeUTC);
+        const QDomElement r = Call(w);
+        if (r.isNull()) return std::nullopt;
+        std::vector<TPBAReadingData> out;
+        for (QDomElement c = r.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            if (c.localName() == QLatin1String("ReadingData"))
+                out.push_back({PBAReadText(c, "ReadingType"), PBAReadTime(c, "TimeUTC"), PBAReadDouble(c, "ValueMW")});
+        return out;
+    }
+    bool Watchdog(const QString& status, const QString& errorMsg) override
+    {
+        PBACheckEnum(status, PBASystemStatus(), "SystemStatus");
+        TPBAWriter w(QStringLiteral("Watchdog"));
+        w.Text(pbans::Service, QStringLiteral("status"), status);
+        w.Text(pbans::Service, QStringLiteral("errorMsg"), errorMsg);
+        const QDomElement r = Call(w);
+        return !r.isNull() && r.text().trimmed() == QLatin1String("true");
+    }
+    void SendEffectPlan(const TPBAEffectData& effect, const TPBADateTime& dateInLocaltime,
+                        const QString& externalProductionUnitId) override
+    {
+        TPBAWriter w(QStringLiteral("SendEffectPlan"));
+        WriteEffectData(w, "effect", effect);
+        w.Date(pbans::Service, QStringLiteral("dateInLocaltime"), dateInLocaltime);
+        w.Text(pbans::Service, QStringLiteral("externalProductionUnitId"), externalProductionUnitId);
+        Call(w);
+    }
+    void SendReadings(const std::vector<TPBAReadingData>& readingData) override
+    {
+        TPBAWriter w(QStringLiteral("SendReadings"));
+        Param(w, "readingData", [&] {
+            for (const TPBAReadingData& r : readingData) WriteReadingData(w, r);
+        });
+        Call(w);
+    }
+    std::optional<std::vector<TPBAProducerSerieData>> GetProducerSeriesForDays(const QStringList& types,
+                                                                               const QString& externalProductionUnitId,
+                                                                               const TPBADateTime& startDateInLocaltime,
+                                                                               int days) override
+    {
+        TPBAWriter w(QStringLiteral("GetProducerSeriesForDays"));
+        EnumList(w, "types", "ProducerSerieType", types, PBAProducerSerieType());
+        w.Text(pbans::Service, QStringLiteral("externalProductionUnitId"), externalProductionUnitId);
+        w.Date(pbans::Service, QStringLiteral("startDateInLocaltime"), startDateInLocaltime);
+        w.Text(pbans::Service, QStringLiteral("days"), QString::number(days));
+        const QDomElement r = Call(w);
+        if (r.isNull()) return std::nullopt;
+        return ReadProducerSeries(r);
+    }
+    void SendProducerSeries(const std::vector<TPBAProducerSerieData>& serieData) override
+    {
+        TPBAWriter w(QStringLiteral("SendProducerSeries"));
+        Param(w, "serieData", [&] {
+            for (const TPBAProducerSerieData& d : serieData) WriteProducerSerieData(w, d);
+        });
+        Call(w);
+    }
+    void SendOperatorPlan(const TPBAEffectData& operatorData, const TPBADateTime& dateInLocaltime) override
+    {
+        TPBAWriter w(QStringLiteral("SendOperatorPlan"));
+        WriteEffectData(w, "operatorData", operatorData);
+        w.Date(pbans::Service, QStringLiteral("dateInLocaltime"), dateInLocaltime);
         Call(w);
     }
 

@@ -121,28 +121,87 @@ struct TPBAMarketDataResult {
     std::optional<QString> SerieType;
 };
 
-// The operations the program uses, with the contract's element names. A missing or nil
-// result element gives no result (nullopt).
+struct TPBARegulationPriceUTC {
+    std::optional<int> DominatingDirection;
+    std::optional<double> PriceDown;
+    std::optional<double> PriceUp;
+    std::optional<QDateTime> TimeUTC;
+};
+struct TPBARegulationPriceResultUtc {
+    std::optional<QDateTime> LastChangedUTC;
+    std::vector<TPBARegulationPriceUTC> RegulationPricesUTC;
+};
+struct TPBARegulationPrice {
+    std::optional<int> DominatingDirection;
+    std::optional<double> PriceDown;
+    std::optional<double> PriceUp;
+    std::optional<QDateTime> Time;
+};
+struct TPBARegulationPriceResult {
+    std::optional<QDateTime> LastChanged;
+    std::vector<TPBARegulationPrice> RegulationPrices;
+};
+struct TPBAPlanContent {
+    std::optional<QString> PlanType;
+    std::optional<std::vector<TPBAPowerDataUTC>> PowerDataUTC;
+};
+struct TPBAEffectData {
+    std::optional<std::vector<TPBAPowerDataUTC>> PowerData;
+};
+struct TPBAUpdateTimeData {
+    std::optional<QString> UpdateTimeType;
+    std::optional<QDateTime> UpdateTimeUTC;
+};
+struct TPBAReadingData {
+    std::optional<QString> ReadingType;
+    std::optional<QDateTime> TimeUTC;
+    std::optional<double> ValueMW;
+};
+
+// The service's operations in the contract's order, with its element names. A missing or
+// nil result element gives no result (nullopt). Date-times written from a QDateTime of
+// a data type go in the Z form of their UTC fields.
 class IPBAProducerService {
 public:
     virtual ~IPBAProducerService() = default;
+    virtual void SendProductionPlan(const TPBAPlanContent& plannedPower, const TPBADateTime& dateInLocaltime,
+                                    const QString& externalProductionUnitId) = 0;
     virtual std::optional<TPBAPriceResultUtc> GetSpotPriceUTC(const TPBARequestParameters& requestParameters) = 0;
     virtual std::optional<TPBAPriceResultUtc> GetSpotPricePrognosisUTC(
+        const TPBARequestParameters& requestParameters) = 0;
+    virtual std::optional<TPBARegulationPriceResultUtc> GetRegulationPriceUTC(
         const TPBARequestParameters& requestParameters) = 0;
     virtual std::optional<TPBAPowerDataResultUtc> GetProductionPlanUTC(
         const TPBARequestParameters& requestParameters) = 0;
     virtual std::optional<TPBAPowerDataResultUtc> GetOperatorPlanUTC(
         const TPBAOperatorPlanRequestParameters& operatorPlanRequest) = 0;
     virtual std::optional<QString> Version() = 0;
+    virtual std::optional<TPBAPowerPriceResult> GetSpotPrice(const TPBADateTime& date) = 0;
     virtual std::optional<TPBAPowerPriceResult> GetSpotPricePrognois(const TPBADateTime& date) = 0;
     virtual std::optional<TPBAPowerPriceResult> GetSpotPricePrognosis(const TPBADateTime& date) = 0;
+    virtual std::optional<TPBARegulationPriceResult> GetRegulationPrice(const TPBADateTime& date) = 0;
     virtual std::optional<TPBAPowerDataResult> GetProductionPlan(const TPBADateTime& date) = 0;
+    virtual std::optional<TPBAPowerDataResult> GetOperatorPlan(const TPBADateTime& date,
+                                                               const QString& operatorplanType) = 0;
+    virtual std::optional<std::vector<TPBAUpdateTimeData>> CheckForUpdates(const QStringList& types) = 0;
+    virtual std::optional<std::vector<TPBAReadingData>> GetReadings(const QStringList& readingTypes,
+                                                                    const TPBADateTime& fromtimeUTC,
+                                                                    const TPBADateTime& totimeUTC) = 0;
+    virtual bool Watchdog(const QString& status, const QString& errorMsg) = 0;
+    virtual void SendEffectPlan(const TPBAEffectData& effect, const TPBADateTime& dateInLocaltime,
+                                const QString& externalProductionUnitId) = 0;
+    virtual void SendReadings(const std::vector<TPBAReadingData>& readingData) = 0;
     virtual std::optional<std::vector<TPBAProducerSerieData>> GetProducerSeries(
         const QStringList& types, const QString& externalProductionUnitId, const TPBADateTime& dateInLocaltime) = 0;
+    virtual std::optional<std::vector<TPBAProducerSerieData>> GetProducerSeriesForDays(
+        const QStringList& types, const QString& externalProductionUnitId, const TPBADateTime& startDateInLocaltime,
+        int days) = 0;
+    virtual void SendProducerSeries(const std::vector<TPBAProducerSerieData>& serieData) = 0;
     virtual std::optional<std::vector<TPBAMarketDataResult>> GetMarketResults(
         const QString& type, const TPBADateTime& dateInLocaltime, const QString& externalProductionUnitId) = 0;
     virtual void SendMarketBids(const std::vector<TPBAMarketDataBid>& data, const TPBADateTime& dateInLocaltime,
                                 const QString& externalProductionUnitId) = 0;
+    virtual void SendOperatorPlan(const TPBAEffectData& operatorData, const TPBADateTime& dateInLocaltime) = 0;
 };
 
 // The service over a transport (whose before-send hook writes the security header).

@@ -169,6 +169,86 @@ TEST(PBAProducerService, BothPrognosisOperationsAndTheMarketFormsAreTheContracts
     EXPECT_EQ(XmlLint(bids, "count(//*[local-name()='MarketData']/*[local-name()='MarketData']/*)"), "1");
 }
 
+TEST(PBAProducerService, EveryOperationPostsItsElementsInTheContractsOrder)
+{
+    SoapStandIn s;
+    ASSERT_TRUE(s.Started());
+    s.SetConfig(Answers({{"Watchdog", Result("true")}}));
+    auto transport = std::make_shared<TSoapTransport>();
+    transport->Url = s.Url("/pba");
+    transport->BeforeSend = [](QByteArray& R) { PBAInsertSecurityHeader(R, User, Pass, QDateTime::currentDateTime()); };
+    std::unique_ptr<IPBAProducerService> v = GetPBAProducerService(transport);
+    const TPBADateTime d{QDateTime(QDate(2024, 3, 1), QTime(0, 0)), true};
+    const TPBARequestParameters rp{d};
+    TPBAPowerDataUTC point{2.5, QDateTime(QDate(2024, 3, 1), QTime(1, 0), Qt::UTC)};
+    TPBAEffectData effect{std::vector<TPBAPowerDataUTC>{point}};
+    v->SendProductionPlan({QStringLiteral("Production"), std::vector<TPBAPowerDataUTC>{point}}, d, "U7");
+    v->GetSpotPriceUTC(rp);
+    v->GetSpotPricePrognosisUTC(rp);
+    v->GetRegulationPriceUTC(rp);
+    v->GetProductionPlanUTC(rp);
+    v->GetOperatorPlanUTC({d, QStringLiteral("OriginalPlan")});
+    v->Version();
+    v->GetSpotPrice(d);
+    v->GetSpotPricePrognois(d);
+    v->GetSpotPricePrognosis(d);
+    v->GetRegulationPrice(d);
+    v->GetProductionPlan(d);
+    v->GetOperatorPlan(d, "PlanWithIntraday");
+    v->CheckForUpdates({"SpotPrognosis", "AccuTankFillingForecast"});
+    v->GetReadings({"HeatDelivery"}, d, d);
+    EXPECT_TRUE(v->Watchdog("Warning", "slow"));
+    v->SendEffectPlan(effect, d, "U7");
+    v->SendReadings({{QStringLiteral("Accumulator"), point.TimeUTC, 7.0}});
+    v->GetProducerSeries({"TotalMax"}, "U7", d);
+    v->GetProducerSeriesForDays({"CapacityMin"}, "U7", d, 3);
+    v->SendProducerSeries({{QStringLiteral("U7"), {point}, QStringLiteral("HeatNeedForecast"), std::nullopt}});
+    v->GetMarketResults("LFCReserve", d, "U7");
+    v->SendMarketBids({}, d, "U7");
+    v->SendOperatorPlan(effect, d);
+    EXPECT_THROW(v->Watchdog("Fine", ""), Exception) << "a value outside its enumeration is not sent";
+
+    const std::vector<QJsonObject> r = s.Records();
+    ASSERT_EQ(r.size(), 24u);
+    QStringList firstParams;
+    for (size_t i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i]["problems"].toArray().size(), 0) << r[i]["operation"].toString().toStdString();
+        const QString file = s.BodyFile(r[i], QStringLiteral("op%1").arg(i));
+        firstParams << r[i]["operation"].toString() + ":" + XmlLint(file, "local-name(/*/*[2]/*[1]/*[1])");
+    }
+    EXPECT_EQ(firstParams, QStringList({"SendProductionPlan:plannedPower",
+                                        "GetSpotPriceUTC:requestParameters",
+                                        "GetSpotPricePrognosisUTC:requestParameters",
+                                        "GetRegulationPriceUTC:requestParameters",
+                                        "GetProductionPlanUTC:requestParameters",
+                                        "GetOperatorPlanUTC:operatorPlanRequest",
+                                        "Version:",
+                                        "GetSpotPrice:date",
+                                        "GetSpotPricePrognois:date",
+                                        "GetSpotPricePrognosis:date",
+                                        "GetRegulationPrice:date",
+                                        "GetProductionPlan:date",
+                                        "GetOperatorPlan:date",
+                                        "CheckForUpdates:types",
+                                        "GetReadings:readingTypes",
+                                        "Watchdog:status",
+                                        "SendEffectPlan:effect",
+                                        "SendReadings:readingData",
+                                        "GetProducerSeries:types",
+                                        "GetProducerSeriesForDays:types",
+                                        "SendProducerSeries:serieData",
+                                        "GetMarketResults:type",
+                                        "SendMarketBids:data",
+                                        "SendOperatorPlan:operatorData"}));
+    EXPECT_EQ(
+        XmlLint(s.BodyFile(r[0], "plan"),
+                "string(//*[local-name()='plannedPower']/*[local-name()='PowerDataUTC']/*/*[local-name()='TimeUTC'])"),
+        "2024-03-01T01:00:00.000Z");
+    EXPECT_EQ(XmlLint(s.BodyFile(r[13], "updates"), "string(//*[local-name()='types']/*[2])"),
+              "AccuTankFillingForecast");
+    EXPECT_EQ(XmlLint(s.BodyFile(r[19], "days"), "string(//*[local-name()='days'])"), "3");
+}
+
 TEST(PBAProducerService, OverTlsTheCertificateIsChecked)
 {
     SoapStandIn s(true);

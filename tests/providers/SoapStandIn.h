@@ -22,13 +22,14 @@ public:
     {
         FFolder = NewTempFolder(QStringLiteral("soap"));
         SetConfig(QJsonObject());
-        QStringList args{QStringLiteral("-u"), QDir(DataDir()).filePath("../providers/soap_standin.py"), "--config",
-                         Config(), "--record", Record()};
+        QStringList args{QStringLiteral("-u"), QDir(DataDir()).filePath("../providers/soap_standin.py"),
+                         "--config",           Config(),
+                         "--record",           Record()};
         if (Tls) {
             QProcess ssl;
-            ssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                                  "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                                  FFolder + "/key.pem", "-out", Cert()});
+            ssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", FFolder + "/key.pem", "-out", Cert()});
             if (!ssl.waitForFinished() || ssl.exitCode() != 0) return;
             args << "--cert" << Cert() << "--key" << FFolder + "/key.pem";
             FScheme = QStringLiteral("https");
