@@ -6,7 +6,9 @@
 #include <QtCore/QJsonObject>
 
 #include "formula/KVCUtils.h"
+#include "foundation/QELVerRegDm.h"
 #include "providers/web/DataProviderEnergiDk.h"
+#include "providers/web/EnergiDkWs.h"
 #include "tests/providers/SoapStandIn.h"
 #include "tests/trading/TradingFixture.h"
 #include "trading/KmarktNotifications.h"
@@ -67,6 +69,19 @@ TEST_F(EnergiDkPlanChange, AMovedPlanIsNotifiedOnceWithEveryChange)
     ASSERT_TRUE(note);
     // At now (09:30) and at 10:00 and 11:00: -3 against 2.
     EXPECT_EQ(note->Changes.size(), 3) << note->Changes.join(" | ").toStdString();
+}
+
+TEST_F(EnergiDkPlanChange, TheDebuggingProxySettingIsWrittenOffAndRoutesToTheLoopback)
+{
+    AddAlternative();
+    TDataProviderEnergiDkWeb p;
+    p.FData.WSURL = QStringLiteral("https://pba.example/service");
+    EXPECT_EQ(p.GetEnergiDkWs()->Transport().Proxy, "");
+    // Written off when missing: reading it again with the other default still gives off.
+    EXPECT_FALSE(QELVerReg()->AXReadBoolean("kMarkt", "FiddlerDebug", true, false));
+    QELVerReg()->AXWriteBoolean("kMarkt", "FiddlerDebug", true);
+    EXPECT_EQ(p.GetEnergiDkWs()->Transport().Proxy, "127.0.0.1:8888");
+    EXPECT_EQ(p.GetEnergiDkWs()->Transport().Url, "https://pba.example/service");
 }
 
 }  // namespace
