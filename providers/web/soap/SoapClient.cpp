@@ -68,6 +68,10 @@ QDomElement TSoapTransport::Call(const QByteArray& Envelope, const QString& Soap
     if (!ca.isEmpty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData());  // "" goes without one
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errors);
+    // The main thread waits for the answer: a server that never answers must not hold it forever.
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 120L);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, cleanup.H);
     curl_easy_setopt(e, CURLOPT_POST, 1L);
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.constData());
