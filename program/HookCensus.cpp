@@ -237,7 +237,8 @@ void CensusOfCalculation(THookCensus& C)
                     ProviderDelivery, SetLastProviderUpdate, DiagramPalette, CalculationWarning, TimingLog,
                     OptiDaysAhead, CollateDemands, TradedUnits, HeatBidCurve, PrepareNPCFormulas,
                     AnyPaymentsinStrategyWithTimeseriesSymbol, AnyPowerCurveWithTimeseriesSymbol, ProductionUnits)
-    KX_CENSUS_TABLE(C, "DataProviderServices", DataProviderServices(), InaccessibleDataProvider, EngineeringModeLines)
+    KX_CENSUS_TABLE(C, "DataProviderServices", DataProviderServices(), InaccessibleDataProvider, EngineeringModeLines,
+                    ShowBlockBidDialog)
     KX_CENSUS_TABLE(C, "KaloriMarktSetupServices", KaloriMarktSetupServices(), EnableAutoCalcTimer,
                     EnableUpdateProvidersTimer)
     KX_CENSUS_TABLE(C, "TradeRunHooks", TradeRunHooks(), RegSetupDialog)

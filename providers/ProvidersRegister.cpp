@@ -13,6 +13,8 @@
 #include "providers/web/DcWsProvider.h"
 #include "providers/web/DataProviderNEAS.h"
 #include "providers/web/DataProviderVolue.h"
+#include "providers/web/DataProviderMK.h"
+#include "providers/web/DataProviderEnergiDk.h"
 
 namespace kx {
 
@@ -31,6 +33,8 @@ void RegisterProviderUnits()
     RegisterDatabaseProviders();
     RegisterNEASProvider();
     RegisterVolueProvider();
+    RegisterMKProvider();
+    RegisterEnergiDkProvider();
 }
 
 void FinalizeProviderUnits()

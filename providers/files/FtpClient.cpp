@@ -58,7 +58,10 @@ QString TFtpClient::DisplayUrl() const
 QByteArray TFtpClient::UrlOf(const QString& Name) const
 {
     // The name is one path segment: a "/" or "?" in it cannot reach another folder.
-    return "ftp://" + FHost.toUtf8() + "/" + QUrl::toPercentEncoding(Name);
+    QByteArray folder;
+    if (FFolder.startsWith(u'/')) folder = "%2F";
+    for (const QString& part : FFolder.split(u'/', Qt::SkipEmptyParts)) folder += QUrl::toPercentEncoding(part) + "/";
+    return "ftp://" + FHost.toUtf8() + "/" + folder + QUrl::toPercentEncoding(Name);
 }
 
 void TFtpClient::Prepare(const QByteArray& Url)
@@ -159,6 +162,27 @@ TDateTime TFtpClient::FileDate(const QString& Name)
     curl_easy_getinfo(CurlOf(FEasy), CURLINFO_FILETIME_T, &t);
     if (t < 0) throw Exception(QStringLiteral("FTP server at %1 gave no time for \"%2\"").arg(DisplayUrl(), Name));
     return QDateTimeToDateTime(QDateTime::fromSecsSinceEpoch(qint64(t)));
+}
+
+bool TFtpClient::TryFileDate(const QString& Name, TDateTime& Value)
+{
+    Prepare(UrlOf(Name));
+    curl_easy_setopt(CurlOf(FEasy), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(CurlOf(FEasy), CURLOPT_FILETIME, 1L);
+    const CURLcode code = curl_easy_perform(CurlOf(FEasy));
+    // No such file, or no such folder to change to: the server has no time to report.
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_REMOTE_ACCESS_DENIED) return false;
+    if (code != CURLE_OK) {
+        QString detail = QString::fromUtf8(FErrorBuffer).trimmed();
+        if (detail.isEmpty()) detail = QString::fromUtf8(curl_easy_strerror(code));
+        if (!FPassword.isEmpty()) detail.replace(FPassword, QStringLiteral("***"));
+        throw Exception(QStringLiteral("FTP time of \"%1\" at %2 failed: %3").arg(Name, DisplayUrl(), detail));
+    }
+    curl_off_t t = -1;
+    curl_easy_getinfo(CurlOf(FEasy), CURLINFO_FILETIME_T, &t);
+    if (t < 0) return false;
+    Value = QDateTimeToDateTime(QDateTime::fromSecsSinceEpoch(qint64(t)));
+    return true;
 }
 
 void TFtpClient::Disconnect()

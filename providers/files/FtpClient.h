@@ -29,6 +29,10 @@ public:
     void SetRequireTls(bool Value) { FRequireTls = Value; }
     void SetCaFile(const QString& Value) { FCaFile = Value; }
     void SetTimeoutSeconds(int Value) { FTimeoutSeconds = Value; }
+    // The folder the names are taken in: "/a/b" from the server's root, "a/b" from the
+    // login folder, empty the login folder. Each part travels as one path segment.
+    void SetFolder(const QString& Value) { FFolder = Value; }
+    const QString& Folder() const { return FFolder; }
 
     // Connects and logs in.
     void Connect();
@@ -38,6 +42,9 @@ public:
     void Get(const QString& Name, const QString& LocalPath);
     // The time the server reports for Name, as local wall-clock time.
     TDateTime FileDate(const QString& Name);
+    // The same, false when the server reports no time for Name (no such file, or its
+    // folder cannot be entered); other failures raise.
+    bool TryFileDate(const QString& Name, TDateTime& Value);
     void Disconnect();
 
     // "ftp://host/" as shown in messages.
@@ -49,6 +56,7 @@ private:
     void Perform(const QString& What);
 
     QString FHost;
+    QString FFolder;
     QString FUserName;
     QString FPassword;
     QString FCaFile;

@@ -1,4 +1,5 @@
 #include "providers/ui/MsSqlProviderForms.h"
+#include "providers/ui/MKProviderForms.h"
 
 #include "foundation/axsDialogs.h"
 #include "providers/sql/MssqlStoredProcedure.h"
@@ -243,6 +244,7 @@ void RegisterProvidersUi()
     RegisterDcWsProviderUi();
     RegisterDatabaseProvidersUi();
     RegisterNeasVolueProvidersUi();
+    RegisterMKProvidersUi();
 }
 
 }  // namespace kx

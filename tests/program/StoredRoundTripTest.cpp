@@ -73,6 +73,7 @@ const TException KnownRefusals[] = {
     {"*", "Pass", "a provider's password is stored sealed: a clear value set reads back in its sealed form"},
     {"*", "Password", "a provider's password is stored sealed: a clear value set reads back in its sealed form"},
     {"*", "WSPass", "a provider's password is stored sealed: a clear value set reads back in its sealed form"},
+    {"*", "FTPPass", "a provider's password is stored sealed: a clear value set reads back in its sealed form"},
 };
 
 // Known and kept differences after a save and load. The filler never empties a series,

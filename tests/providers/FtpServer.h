@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 
 #include "tests/support/TestSupport.h"
@@ -57,6 +58,7 @@ public:
     void Put(const QString& name, const QByteArray& text, const QDateTime& modified = {})
     {
         QFile f(FFolder + "/files/" + name);
+        QDir().mkpath(QFileInfo(f.fileName()).path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
         f.close();

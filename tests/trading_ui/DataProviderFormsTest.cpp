@@ -150,7 +150,8 @@ TEST_F(ProviderForms, GroupWindowVariablesAndAddMenu)
                                   "DC SQL Server", "SQL Server store",
                                   "SCADA history Brumo SQL Server", "SCADA history Tarsel SQL Server",
                                   "SCADA history Ovnik MySQL",
-                                  "NEAS web service", "Volue plan service"}));
+                                  "NEAS web service", "Volue plan service",
+                                  "Markedskraft", "Energi Danmark web service"}));
     g->SetUpMenuLocal();
     EXPECT_FALSE(g->MenuItem("AddItem")->isVisible());
 

@@ -60,9 +60,14 @@ struct TDataPeriod {
 // Where a failed provider update goes in trading main mode (the trading set-up's
 // notifications); unset or outside trading main mode it is reported as an error event.
 // Where a provider's debug lines go (the engineering-mode window's memo).
+// The block-bid dialog of a traded unit and day (title "Block Bids - <unit> - <date>"):
+// read-only unless Editable, with the planner note when ShowPlannerNote; true on OK.
 struct TDataProviderServices {
     std::function<void(const QString& ProviderName, const QString& Emsg)> InaccessibleDataProvider;
     std::function<void(const QStringList& Lines)> EngineeringModeLines;
+    std::function<bool(const QString& UnitName, TDateTime Date, TDayAheadBlockBids& Bids, bool Editable,
+                       bool ShowPlannerNote)>
+        ShowBlockBidDialog;
 };
 TDataProviderServices& DataProviderServices();
 

@@ -1,0 +1,261 @@
+#include "providers/web/EnergiDkWs.h"
+
+#include <cmath>
+
+#include "formula/KVCUtils.h"
+
+namespace kx {
+
+namespace {
+
+// The local day at 00:00 written unchanged with "Z".
+TPBADateTime EdkZDay(TDateTime day)
+{
+    return {DateTimeToQDateTime(DateOf(day)), true};
+}
+
+TDateTime EdkOsLocal(const QDateTime& Instant)
+{
+    return QDateTimeToDateTime(Instant.toLocalTime());
+}
+
+}  // namespace
+
+TEnergiDkWs::TEnergiDkWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, const QString& proxyServer)
+    : FURL(lURL),
+      FLocalTZI(iLocalTZI),
+      FRIO(std::make_shared<TSoapTransport>()),
+      FProxyPort(proxyPort),
+      FproxyServer(proxyServer)
+{
+    FRIO->Url = FURL;
+    if (!FproxyServer.isEmpty()) FRIO->Proxy = FproxyServer + QLatin1Char(':') + QString::number(FProxyPort);
+    FRIO->BeforeSend = [this](QByteArray& Request) {
+        PBAInsertSecurityHeader(Request, FUserName, FPassword, QDateTime::currentDateTime());
+    };
+}
+
+TEnergiDkWs::~TEnergiDkWs() = default;
+
+void TEnergiDkWs::Connect(const QString& lUser, const QString& lPass)
+{
+    FUserName = lUser;
+    FPassword = lPass;
+    FService = GetPBAProducerService(FRIO);
+}
+
+IPBAProducerService& TEnergiDkWs::Service()
+{
+    if (!FService) throw Exception(QStringLiteral("The Energi Danmark web service is not connected"));
+    return *FService;
+}
+
+TDateTime TEnergiDkWs::ServiceToLocal(const QDateTime& Utc) const
+{
+    const TDateTime u = QDateTimeToDateTime(Utc.toUTC());
+    const int offset = IsDaylightSavingTime(u, FLocalTZI) ? FLocalTZI.Bias + FLocalTZI.DaylightBias
+                                                          : FLocalTZI.Bias + FLocalTZI.StandardBias;
+    return u - double(offset) / MinsPerDay;
+}
+
+QDateTime TEnergiDkWs::LocalToService(TDateTime Local) const
+{
+    const int offset = IsDaylightSavingTime(Local, FLocalTZI) ? FLocalTZI.Bias + FLocalTZI.DaylightBias
+                                                              : FLocalTZI.Bias + FLocalTZI.StandardBias;
+    return DateTimeToQDateTime(Local + double(offset) / MinsPerDay);
+}
+
+QString TEnergiDkWs::MarketRequestType(TEnergiDkMarketType mType)
+{
+    switch (mType) {
+        case edmtSpot:
+            return QStringLiteral("NordPoolBidResult");
+        case edmtManual:
+            return QStringLiteral("ManualReserve");
+        case edmtFreq:
+            return QStringLiteral("FrequencyReserve");
+        case edmtActivatedRegulation:
+            return QStringLiteral("ActivatedRegulation");
+        case edmtLFCReserve:
+            return QStringLiteral("LFCReserve");
+    }
+    return QString();
+}
+
+template <typename F>
+void TEnergiDkWs::DayLoop(TDateTime lStartTime, TDateTime lEndTime, bool Availability, F&& Day)
+{
+    // Plans are there for today and before, and for tomorrow from 13:15 on.
+    const TDateTime now = CurrentOrSimulatedTime();
+    const TDateTime tomorrow = DateOf(now) + 1;
+    const bool tomorrowOpen = TimeOf(now) >= (13 * 60 + 15) / double(MinsPerDay) - 0.5 / MSecsPerDay;
+    try {
+        for (TDateTime day = DateOf(lStartTime); lEndTime > day; day = day + 1) {
+            if (Availability && (day > tomorrow || (day == tomorrow && !tomorrowOpen))) break;
+            Day(day);
+        }
+    } catch (const std::exception&) {
+        // A failing day ends the read; the days before keep their points.
+    }
+}
+
+void TEnergiDkWs::GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, bool forecast, TTimeValue& TV)
+{
+    DayLoop(lStartTime, lEndTime, false, [&](TDateTime d) { GetSpotPriceSingleDay(d, forecast, TV); });
+}
+
+void TEnergiDkWs::GetSpotPriceSingleDay(TDateTime day, bool forecast, TTimeValue& TV)
+{
+    TPBARequestParameters p;
+    p.DateInLocaltime = EdkZDay(day);
+    const std::optional<TPBAPriceResultUtc> r =
+        forecast ? Service().GetSpotPricePrognosisUTC(p) : Service().GetSpotPriceUTC(p);
+    if (!r) return;
+    for (const TPBAPowerPriceUTC& e : r->PowerPricesUTC)
+        TV.InsertTimeValue(e.TimeUTC ? ServiceToLocal(*e.TimeUTC) : 0, e.Price.value_or(0));
+}
+
+void TEnergiDkWs::GetHeatPrognosis(TDateTime lStartTime, TDateTime lEndTime, TTimeValue& TV)
+{
+    DayLoop(lStartTime, lEndTime, false, [&](TDateTime d) { GetHeatPrognosisSingleDay(d, TV); });
+}
+
+void TEnergiDkWs::GetHeatPrognosisSingleDay(TDateTime day, TTimeValue& TV)
+{
+    const auto r = Service().GetProducerSeries({QStringLiteral("HeatNeedForecast")}, QString(), EdkZDay(day));
+    if (!r || r->size() != 1) return;
+    for (const TPBAPowerDataUTC& e : r->front().SerieData)
+        TV.InsertTimeValue(e.TimeUTC ? ServiceToLocal(*e.TimeUTC) : 0, e.QuantityMW.value_or(0));
+}
+
+void TEnergiDkWs::GetEffectPlanLocal(TDateTime lStartTime, TDateTime lEndTime, TTimeValue& prodTV, TTimeValue& consTV)
+{
+    DayLoop(lStartTime, lEndTime, true, [&](TDateTime d) { GetEffectPlanLocalSingleDay(d, prodTV, consTV); });
+}
+
+void TEnergiDkWs::GetEffectPlanLocalSingleDay(TDateTime day, TTimeValue& prodTV, TTimeValue& consTV)
+{
+    const auto r = Service().GetProductionPlan(EdkZDay(day));
+    if (r) {
+        // This form's times are read in the computer's own zone.
+        for (const TPBAPowerData& e : r->PowerDataProduction)
+            prodTV.InsertTimeValue(e.Time ? EdkOsLocal(*e.Time) : 0, e.QuantityMW.value_or(0));
+        for (const TPBAPowerData& e : r->PowerDataConsumption)
+            consTV.InsertTimeValue(e.Time ? EdkOsLocal(*e.Time) : 0, e.QuantityMW.value_or(0));
+    }
+    prodTV.InsertTimeValue(DateOf(day) + 1, 0);
+    consTV.InsertTimeValue(DateOf(day) + 1, 0);
+}
+
+namespace {
+
+// The kept entries of a plan list and, after the last, a closing 0 five minutes on.
+template <typename Keep>
+void EdkPlanList(const TEnergiDkWs& Ws, const std::vector<TPBAPowerDataUTC>& List, TTimeValue& TV, Keep&& Kept)
+{
+    bool any = false;
+    TDateTime last = 0;
+    for (const TPBAPowerDataUTC& e : List) {
+        const double q = e.QuantityMW.value_or(0);
+        if (!Kept(q)) continue;
+        last = e.TimeUTC ? Ws.ServiceToLocal(*e.TimeUTC) : 0;
+        TV.InsertTimeValue(last, q);
+        any = true;
+    }
+    if (any) TV.InsertTimeValue(IncSecond(last, 300), 0);
+}
+
+}  // namespace
+
+void TEnergiDkWs::GetEffectPlanUTC(TDateTime lStartTime, TDateTime lEndTime, TTimeValue& prodTV, TTimeValue& consTV)
+{
+    DayLoop(lStartTime, lEndTime, true, [&](TDateTime d) { GetEffectPlanUTCSingleDay(d, prodTV, consTV); });
+}
+
+void TEnergiDkWs::GetEffectPlanUTCSingleDay(TDateTime day, TTimeValue& prodTV, TTimeValue& consTV)
+{
+    TPBARequestParameters p;
+    p.DateInLocaltime = EdkZDay(day);
+    const auto r = Service().GetProductionPlanUTC(p);
+    if (!r) return;
+    EdkPlanList(*this, r->PowerDataProduction, prodTV, [](double q) { return q > 0; });
+    // Consumption may be negative; only exact zeros are left out.
+    EdkPlanList(*this, r->PowerDataConsumption, consTV, [](double q) { return std::abs(q) > 1e-12; });
+}
+
+void TEnergiDkWs::GetOperatorPlan(TDateTime lStartTime, TDateTime lEndTime, TTimeValue& prodTV, TTimeValue& consTV)
+{
+    DayLoop(lStartTime, lEndTime, false, [&](TDateTime d) { GetOperatorPlanSingleDay(d, prodTV, consTV); });
+}
+
+void TEnergiDkWs::GetOperatorPlanSingleDay(TDateTime day, TTimeValue& prodTV, TTimeValue& consTV)
+{
+    TPBAOperatorPlanRequestParameters p;
+    p.DateInLocaltime = EdkZDay(day);
+    p.OperatorplanType = QStringLiteral("OriginalPlan");
+    const auto r = Service().GetOperatorPlanUTC(p);
+    if (!r) return;
+    EdkPlanList(*this, r->PowerDataProduction, prodTV, [](double q) { return q > 0; });
+    EdkPlanList(*this, r->PowerDataConsumption, consTV, [](double q) { return q > 0; });
+}
+
+void TEnergiDkWs::GetMarketResult(TDateTime lStartTime, TDateTime lEndTime, TEnergiDkMarketType mType,
+                                  TTimeValue& priceTV, TTimeValue& AmountTV, const QString& unitId, bool sold)
+{
+    DayLoop(lStartTime, lEndTime, false,
+            [&](TDateTime d) { GetMarketResultSingleDay(d, mType, priceTV, AmountTV, unitId, sold, true); });
+}
+
+void TEnergiDkWs::GetMarketResultSingleDay(TDateTime day, TEnergiDkMarketType mType, TTimeValue& priceTV,
+                                           TTimeValue& AmountTV, const QString& unitId, bool sold, bool firstRun)
+{
+    const QString wanted = sold ? QStringLiteral("Sold") : QStringLiteral("Purchased");
+    // The market day goes with the computer's offset, unlike the other calls.
+    const auto r =
+        Service().GetMarketResults(MarketRequestType(mType), {DateTimeToQDateTime(DateOf(day)), false}, unitId);
+    if (!r) return;
+    for (const TPBAMarketDataResult& entry : *r) {
+        if (r->size() != 1 && entry.SerieType.value_or(QString()) != wanted) continue;
+        for (const TPBAMarketData& m : entry.MarketData) {
+            double amount = m.QuantityMW.value_or(0);
+            if (sold && mType == edmtSpot) amount = -amount;
+            const TDateTime t = m.TimeUTC ? ServiceToLocal(m.TimeUTC->Value) : 0;
+            if (firstRun)
+                AmountTV.InsertTimeValue(t, amount);
+            else
+                AmountTV.InsertTimeValue(t, AmountTV.Value(t) + amount);
+            priceTV.InsertTimeValue(t, m.Price.value_or(0));
+        }
+    }
+}
+
+void TEnergiDkWs::GetEffectPlan2(TDateTime lStartTime, TDateTime lEndTime, TTimeValue& AmountTV, const QString& unitId,
+                                 bool prodUnit)
+{
+    DayLoop(lStartTime, lEndTime, true, [&](TDateTime d) { GetEffectPlan2SingleDay(d, AmountTV, unitId, prodUnit); });
+}
+
+void TEnergiDkWs::GetEffectPlan2SingleDay(TDateTime day, TTimeValue& AmountTV, const QString& unitId, bool prodUnit)
+{
+    TTimeValue prices;
+    GetMarketResultSingleDay(day, edmtSpot, prices, AmountTV, unitId, prodUnit, true);
+}
+
+void TEnergiDkWs::SendSpotBids(const TEnergiDkBids& bids)
+{
+    if (bids.empty()) throw Exception(QStringLiteral("No spot bids to send"));
+    TPBAMarketDataBid bid;
+    bid.SerieType = QStringLiteral("NordpoolHourBids");
+    bid.DataSetIdentifier = 0;
+    bid.MarketData.emplace();
+    for (const TEnergiDkBid& b : bids) {
+        TPBAMarketData m;
+        m.Price = b.Price;
+        m.QuantityMW = b.Effect;
+        m.TimeUTC = TPBADateTime{LocalToService(b.StartTime), true};
+        bid.MarketData->push_back(m);
+    }
+    Service().SendMarketBids({bid}, {DateTimeToQDateTime(bids.front().StartTime), true}, bids.front().UnitId);
+}
+
+}  // namespace kx

@@ -1,0 +1,447 @@
+// Markedskraft (MK): the planning documents posted to the SOAP stand-in and read back with
+// xmllint, the plan and prognosis files over pyftpdlib, and the provider's deliveries as
+// the trading module calls them, with the local SQLite store read by the sqlite3 program.
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonArray>
+#include <cstdlib>
+#include <ctime>
+
+#include "document/ObjectStreaming.h"
+#include "formula/KVCUtils.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/stream/Streams.h"
+#include "providers/web/DataProviderMK.h"
+#include "providers/web/MKFtp.h"
+#include "providers/web/MKPlannerPort.h"
+#include "tests/providers/FtpServer.h"
+#include "tests/providers/SoapStandIn.h"
+#include "trading/providers/DataProviderCalc.h"
+
+namespace kx::test::mk {
+namespace {
+
+TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0)
+{
+    return EncodeDateTime(y, m, d, h, n, s, 0);
+}
+
+// The computer's zone for one test.
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const char* Zone)
+    {
+        if (const char* old = std::getenv("TZ")) FOld = old;
+        qputenv("TZ", Zone);
+        tzset();
+    }
+    ~ZoneGuard()
+    {
+        if (FOld.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", FOld);
+        tzset();
+    }
+
+private:
+    QByteArray FOld;
+};
+
+QJsonObject MkConfig(const QString& Reason = QStringLiteral("Message fully accepted"))
+{
+    return QJsonObject{{"mk", QJsonObject{{"user", "planner"}, {"password", "mk-Pa55<&>"}, {"reason", Reason}}}};
+}
+
+TEST(MKDocuments, IntervalTextIsUtcToTheMinute)
+{
+    const ZoneGuard zone("CET-1");
+    EXPECT_EQ(MKIntervalText(At(2024, 3, 1), At(2024, 3, 1, 23, 59, 59)), "2024-02-29T23:00Z/2024-03-01T22:59Z");
+}
+
+TEST(MKDocuments, PlansAndBidsArePostedAsTheOperatorsDocuments)
+{
+    SoapStandIn standIn;
+    ASSERT_TRUE(standIn.Started());
+    standIn.SetConfig(MkConfig());
+    TMKWs ws;
+    ws.Connect(standIn.Url("/mk"), "planner", "mk-Pa55<&>");
+    TTimeValue plan;
+    plan.InsertTimeValue(At(2024, 3, 5), 1.5);
+    plan.InsertTimeValue(At(2024, 3, 5, 23, 55), 2.5);
+    plan.InsertTimeValue(At(2024, 3, 6), 7.25);
+    ws.ProductionPlanSend(At(2024, 3, 5), At(2024, 3, 5, 23, 59, 59), "U1", "Z05", plan);
+    TTimeValue amount, price;
+    amount.InsertTimeValue(At(2024, 3, 5), 3);
+    amount.InsertTimeValue(At(2024, 3, 5, 23), 4);
+    price.InsertTimeValue(At(2024, 3, 5), 120.5);
+    ws.FreqPlanSend(At(2024, 3, 5), At(2024, 3, 5, 23, 59, 59), "U1", "G1", true, amount, price);
+    ws.ManualPlanSend(At(2024, 3, 5), At(2024, 3, 5, 23, 59, 59), "U1", "G1", 5, 5, true, amount, price);
+
+    const std::vector<QJsonObject> r = standIn.Records();
+    ASSERT_EQ(r.size(), 3u);
+    for (const QJsonObject& o : r) EXPECT_TRUE(o["problems"].toArray().isEmpty()) << o["problems"].toArray().size();
+    const QString schedule = standIn.BodyFile(r[0], "schedule");
+    EXPECT_EQ(XmlLint(schedule, "count(//*[local-name()='Period']/*[local-name()='Interval'])"), "289");
+    EXPECT_EQ(XmlLint(schedule,
+                      "string(//*[local-name()='Interval'][*[local-name()='Position']/@v='289']"
+                      "/*[local-name()='Quantity']/@v)"),
+              "7.25")
+        << "position 289 is the day's end point";
+    EXPECT_EQ(XmlLint(schedule, "string(//*[local-name()='Interval'][288]/*[local-name()='Quantity']/@v)"), "2.5");
+    EXPECT_EQ(XmlLint(schedule, "string(//*[local-name()='TimeSeriesIdentification']/@v)"), "U1_Z05");
+    EXPECT_EQ(XmlLint(schedule, "string(//*[local-name()='Resolution']/@v)"), "PT5M");
+    EXPECT_EQ(XmlLint(schedule, "string(//*[local-name()='SenderIdentification']/@codingScheme)"), "A10");
+    EXPECT_EQ(XmlLint(schedule, "count(//*[local-name()='UnitTypeIdentification'])"), "0");
+    EXPECT_EQ(XmlLint(schedule, "string(namespace-uri(//*[local-name()='MessageHeader']))"), mkns::MessageHeader);
+    EXPECT_EQ(XmlLint(schedule, "string-length(//*[local-name()='DocumentIdentification']/@v)"), "32");
+
+    const QString freq = standIn.BodyFile(r[1], "freq");
+    EXPECT_EQ(r[1]["bid"].toString(), "G1_Up");
+    EXPECT_EQ(r[2]["bid"].toString(), "G1Up");
+    EXPECT_EQ(XmlLint(freq, "count(//*[local-name()='Interval'])"), "24");
+    EXPECT_EQ(XmlLint(freq, "string(//*[local-name()='Interval'][24]/*[local-name()='Quantity']/@v)"), "4");
+    EXPECT_EQ(XmlLint(freq, "string(//*[local-name()='Interval'][1]/*[local-name()='Price']/@v)"), "120.5");
+    EXPECT_EQ(XmlLint(freq, "string(//*[local-name()='StartGradient']/@v)"), "0");
+    EXPECT_EQ(XmlLint(freq, "string(namespace-uri(/*/*/*))"), mkns::Document);
+    const QString manual = standIn.BodyFile(r[2], "manual");
+    EXPECT_EQ(XmlLint(manual, "string(//*[local-name()='StopGradient']/@v)"), "5");
+    EXPECT_EQ(XmlLint(manual, "string(//*[local-name()='ContractIdentification']/@v)"), "MAKDK-W-B-2007-1");
+    EXPECT_FALSE(r[2]["body"].toString().contains("mk-Pa55")) << "the password goes in the HTTP login only";
+}
+
+TEST(MKDocuments, OnlyFullAcceptanceLetsTheSendingPass)
+{
+    SoapStandIn standIn;
+    ASSERT_TRUE(standIn.Started());
+    TTimeValue plan;
+    for (const char* reason : {"Message fully accepted", "message fully accepted", "Message partly accepted"}) {
+        standIn.SetConfig(MkConfig(QLatin1String(reason)));
+        TMKWs ws;
+        ws.Connect(standIn.Url("/mk"), "planner", "mk-Pa55<&>");
+        QString raised;
+        try {
+            ws.ProductionPlanSend(At(2024, 3, 5), At(2024, 3, 5, 23, 59, 59), "U1", "Z05", plan);
+        } catch (const Exception& e) {
+            raised = e.Message();
+        }
+        EXPECT_EQ(raised,
+                  QLatin1String(reason) == QLatin1String("Message fully accepted") ? QString() : QString(reason));
+    }
+    // A refused login and a fault are raised with the transport's and the party's texts.
+    standIn.SetConfig(QJsonObject{{"mk", QJsonObject{{"user", "planner"}, {"password", "other"}}}});
+    TMKWs ws;
+    ws.Connect(standIn.Url("/mk"), "planner", "mk-Pa55<&>");
+    try {
+        ws.ProductionPlanSend(At(2024, 3, 5), At(2024, 3, 5, 23, 59, 59), "U1", "Z05", plan);
+        ADD_FAILURE() << "a refused login raises";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("401")) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains("mk-Pa55"));
+    }
+    standIn.SetConfig(
+        QJsonObject{{"mk", QJsonObject{{"user", "planner"}, {"password", "mk-Pa55<&>"}, {"fault", "Unit unknown"}}}});
+    try {
+        ws.ProductionPlanSend(At(2024, 3, 5), At(2024, 3, 5, 23, 59, 59), "U1", "Z05", plan);
+        ADD_FAILURE() << "a fault raises";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Unit unknown");
+    }
+}
+
+// ---- the FTP files ----
+
+QByteArray PlanFile(const QString& Made, const QString& Start, double FirstQuantity)
+{
+    QByteArray x =
+        "<?xml version=\"1.0\"?>\n<OperationalScheduleDocument xmlns:ns2=\"urn:x\">"
+        "<ns2:MessageHeader><ns2:DocumentDateTime v=\"" +
+        Made.toUtf8() +
+        "\"/></ns2:MessageHeader>"
+        "<OperationalScheduleTimeSeries><Period><TimeInterval v=\"" +
+        Start.toUtf8() + "\"/>";
+    for (int p = 1; p <= 289; ++p)
+        x += "<Interval><Position v=\"" + QByteArray::number(p) + "\"/><Quantity v=\"" +
+             QByteArray::number(p == 1 ? FirstQuantity : 1000.0 * p, 'f', 1) + "\"/></Interval>";
+    return x + "</Period></OperationalScheduleTimeSeries></OperationalScheduleDocument>";
+}
+
+TEST(MKFtpFiles, NamesFollowTheParty)
+{
+    EXPECT_EQ(TMKFtp::PlanFileName("ABC", At(2024, 3, 5)), "prodplan_ABC_20240305.xml");
+    EXPECT_EQ(TMKFtp::PrognosisFileName(true, At(2024, 3, 5)), "ElspotPrisProgVest20240305.txt");
+    EXPECT_EQ(TMKFtp::PrognosisFileName(false, At(2024, 3, 5)), "ElspotPrisProgOst20240305.txt");
+}
+
+TEST(MKFtpFiles, PrognosisFilesNewerFirstWithHour24AndIntegerPrices)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.Started());
+    server.Put("Prisprognoser/ElspotPrisProgVest20240303.txt",
+               "head\nhead\n03-03-2024;1;100\n04-03-2024;1;101\n04-03-2024;2;102\n04-03-2024;3;103\n",
+               QDateTime(QDate(2024, 3, 3), QTime(9, 0)));
+    server.Put("Prisprognoser/ElspotPrisProgVest20240304.txt",
+               "head\nhead\n04-03-2024;2;202\n04-03-2024;3;203\nbad line\n04-03-2024;24;224\n",
+               QDateTime(QDate(2024, 3, 4), QTime(9, 30)));
+    TMKFtp ftp;
+    ftp.Connect(server.Host(), FtpServer::User, FtpServer::Pass);
+    TTimeValue tv;
+    TDateTime progTime = 0;
+    ftp.FetchSpotProg(At(2024, 3, 4), At(2024, 3, 5), true, tv, progTime);
+    QStringList points;
+    for (int32_t i = 0; i < tv.Count(); ++i)
+        points << FormatDateTime("dd hh:nn", tv.At(i).Time) + "=" + QString::number(tv.At(i).Value);
+    EXPECT_EQ(points, QStringList({"04 00:00=101", "04 01:00=202", "04 02:00=203", "04 23:00=224"}))
+        << "the 4 March file wins where it has hours; hour 24 is 23:00";
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", progTime), "2024-03-04 09:30");
+
+    server.Put("Prisprognoser/ElspotPrisProgOst20240304.txt", "h\nh\n05-03-2024;1;350.5\n");
+    TTimeValue east;
+    try {
+        ftp.FetchSpotProg(At(2024, 3, 4), At(2024, 3, 5), false, east, progTime);
+        ADD_FAILURE() << "350.5 is no integer";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "'350.5' is not a valid integer value");
+    }
+}
+
+TEST(MKFtpFiles, PlanFilesGiveFiveMinuteValuesAndTomorrowOnlyFrom13)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.Started());
+    SimulatedTimeTestMode = true;
+    SimulatedNow = At(2024, 3, 5, 10, 0);
+    server.Put("mkplant/plans/ABC/prodplan_ABC_20240305.xml",
+               PlanFile("2024-03-04T13:05:00", "2024-03-05T00:00:00", 2500));
+    // Tomorrow's plan made before 13:00 is not the party's fixed plan yet.
+    server.Put("mkplant/plans/ABC/prodplan_ABC_20240306.xml",
+               PlanFile("2024-03-05T12:59:00", "2024-03-06T00:00:00", 3000));
+    server.Put("mkplant/plans/ABC/prodplan_ABC_20240307.xml",
+               PlanFile("2024-03-06T14:00:00", "2024-03-07T00:00:00", 4000));
+    TMKFtp ftp;
+    ftp.Connect(server.Host(), FtpServer::User, FtpServer::Pass);
+    TTimeValue tv;
+    ftp.FetchProdSched(At(2024, 3, 5), At(2024, 3, 8), "ABC", tv);
+    ASSERT_GT(tv.Count(), 0);
+    EXPECT_EQ(tv.At(0).Time, At(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(tv.At(0).Value, 2.5);
+    EXPECT_DOUBLE_EQ(tv.Value(At(2024, 3, 5, 0, 5)), 2.0);
+    EXPECT_EQ(tv.Times().back(), At(2024, 3, 6)) << "position 289 lies at 24:00 and closes the series with 0";
+    EXPECT_DOUBLE_EQ(tv.ValuesArray().back(), 0);
+    EXPECT_EQ(tv.Count(), 289);
+
+    // Made at 13:00 it counts; the day after tomorrow never does.
+    server.Put("mkplant/plans/ABC/prodplan_ABC_20240306.xml",
+               PlanFile("2024-03-05T13:00:00", "2024-03-06T00:00:00", 3000));
+    TTimeValue again;
+    ftp.FetchProdSched(At(2024, 3, 5), At(2024, 3, 8), "ABC", again);
+    EXPECT_DOUBLE_EQ(again.Value(At(2024, 3, 6)), 3.0);
+    EXPECT_EQ(again.Times().back(), At(2024, 3, 7));
+    SimulatedTimeTestMode = false;
+
+    TMKFtp refused;
+    try {
+        refused.Connect(server.Host(), FtpServer::User, "wrong");
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Failed to connect");
+    }
+}
+
+// ---- the provider ----
+
+struct MKFixture {
+    SoapStandIn standIn;
+    TDataProviderMK mk;
+    QString store;
+    MKFixture()
+    {
+        standIn.SetConfig(MkConfig());
+        mk.WSURL = standIn.Url("/mk");
+        mk.WSUser = "planner";
+        mk.WSPass.SetClear("mk-Pa55<&>");
+        store = NewTempFolder("mkstore") + "/mk.sqlite";
+        mk.SqlitePath = store;
+        TMKTradeUnitData& d = mk.TradedUnits().Add().Data;
+        d.Name = "CHP";
+        d.UnitIdStr = "ABC";
+        d.UnitCodeStr = "U-CHP";
+        d.RegGrpCodeStr = "RG";
+        d.PrimGrpCodeStr = "PG";
+        d.BusinessType = "Z05";
+        mk.EnsureProviders();
+    }
+    const TMKTradeUnitData& Unit() { return mk.TradedUnits().GetItems(0).Data; }
+};
+
+QString Sqlite(const QString& File, const QString& Sql)
+{
+    QProcess p;
+    p.start("sqlite3", {File, Sql});
+    p.waitForFinished(WaitLimitMs);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+TEST(MKProvider, DeadlineItemsAndSealedPasswords)
+{
+    TDataProviderMK mk;
+    EXPECT_EQ(mk.DayAheadDeadLine(At(2024, 3, 1, 17, 45)), At(2024, 3, 1, 10, 30));
+    ASSERT_EQ(mk.ProviderItems().Count(), 1);
+    EXPECT_EQ(mk.ProviderItems().GetItems(0).Name(), "Spot price prognosis");
+    EXPECT_EQ(mk.PrognosisUID, mk.ProviderItems().GetItems(0).UID());
+    TMKTradeUnitData& d = mk.TradedUnits().Add().Data;
+    d.Name = "Boiler";
+    mk.EnsureProviders();
+    const uint32_t reg = mk.TradedUnits().GetItems(0).Data.RegUID;
+    mk.EnsureProviders();
+    EXPECT_EQ(mk.TradedUnits().GetItems(0).Data.RegUID, reg) << "a second run only renames";
+    EXPECT_EQ(mk.PriceAmountItems().Count(), 2);
+    EXPECT_EQ(mk.ProviderItems().GetItems(1).Name(), "Prod. plan Boiler");
+    EXPECT_EQ(mk.DayAheadItems().GetItems(0).Name(), "Day-ahead Boiler");
+
+    mk.WSPass.SetClear("ws-Secret-1");
+    mk.FTPPass.SetClear("ftp-Secret-2");
+    TMemoryStream out;
+    WriteObjectToStream(out, mk);
+    const QByteArray& bytes = out.Bytes();
+    EXPECT_FALSE(bytes.contains("ws-Secret-1"));
+    EXPECT_FALSE(bytes.contains("ftp-Secret-2"));
+    out.SetPosition(0);
+    TDataProviderMK back;
+    ReadObjectFromStream(out, back, false);
+    EXPECT_EQ(back.WSPass.Clear(), "ws-Secret-1");
+    EXPECT_EQ(back.FTPPass.Clear(), "ftp-Secret-2");
+    ASSERT_EQ(back.TradedUnits().Count(), 1);
+    EXPECT_EQ(back.TradedUnits().GetItems(0).Data.RegUID, reg);
+}
+
+TEST(MKProvider, DayAheadDeliverySendsPlansThenStoresOnce)
+{
+    MKFixture f;
+    ASSERT_TRUE(f.standIn.Started());
+    TDayAheadData data;
+    for (int h = 0; h < 48; ++h) data.HourlyBids().Amount().InsertTimeValue(At(2024, 3, 5) + h / 24.0, 1 + h);
+    int dialogs = 0;
+    DataProviderServices().ShowBlockBidDialog = [&](const QString&, TDateTime, TDayAheadBlockBids&, bool, bool) {
+        ++dialogs;
+        return true;
+    };
+    QString emsg = "old";
+    EXPECT_TRUE(
+        f.mk.DeliverDayAheadData(f.Unit().DayAheadUID, At(2024, 3, 5), At(2024, 3, 7), data, false, false, emsg));
+    EXPECT_EQ(emsg, "");
+    EXPECT_EQ(dialogs, 0);
+    const std::vector<QJsonObject> r = f.standIn.Records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(XmlLint(f.standIn.BodyFile(r[1], "day2"),
+                      "string(//*[local-name()='Interval'][1]/*[local-name()='Quantity']/@v)"),
+              "25");
+    EXPECT_EQ(Sqlite(f.store, QStringLiteral("select count(*) from \"NoPrice_%1\"").arg(f.Unit().DayAheadUID)), "48");
+
+    // The local store answers the read-back, whatever the party holds.
+    TDayAheadData back;
+    EXPECT_TRUE(f.mk.UpdateDayAheadData(f.Unit().DayAheadUID, At(2024, 3, 5), At(2024, 3, 7), back, false, emsg));
+    EXPECT_DOUBLE_EQ(back.HourlyBids().Amount().Value(At(2024, 3, 6, 1)), 26);
+
+    EXPECT_FALSE(f.mk.DeliverDayAheadData(777, At(2024, 3, 5), At(2024, 3, 7), data, false, false, emsg));
+    EXPECT_EQ(emsg, "Unknown unit");
+    DataProviderServices().ShowBlockBidDialog = {};
+}
+
+TEST(MKProvider, ACancelledBlockBidDialogStopsTheDaysAndStoresNothing)
+{
+    MKFixture f;
+    ASSERT_TRUE(f.standIn.Started());
+    TDayAheadData data;
+    data.HourlyBids().Amount().InsertTimeValue(At(2024, 3, 5), 2);
+    data.BlockBids().Add(300, 5, At(2024, 3, 5, 8), At(2024, 3, 5, 12), 0, false);
+    QStringList shown;
+    DataProviderServices().ShowBlockBidDialog = [&](const QString& Unit, TDateTime Day, TDayAheadBlockBids& Bids,
+                                                    bool Editable, bool Note) {
+        shown << QStringLiteral("%1 %2 %3 %4 %5 sent:%6")
+                     .arg(Unit, FormatDateTime("yyyy-mm-dd", Day))
+                     .arg(Bids.Count())
+                     .arg(Editable)
+                     .arg(Note)
+                     .arg(f.standIn.Records().size());
+        return false;
+    };
+    QString emsg;
+    EXPECT_TRUE(
+        f.mk.DeliverDayAheadData(f.Unit().DayAheadUID, At(2024, 3, 5), At(2024, 3, 8), data, false, false, emsg));
+    EXPECT_EQ(emsg, "");
+    EXPECT_EQ(shown, QStringList({"CHP 2024-03-05 1 0 1 sent:1"})) << "once, read-only, after that day's plan";
+    EXPECT_EQ(f.standIn.Records().size(), 1u) << "no further days";
+    EXPECT_FALSE(QFileInfo(f.store).exists() && Sqlite(f.store, ".tables").contains("NoPrice"));
+    DataProviderServices().ShowBlockBidDialog = {};
+}
+
+TEST(MKProvider, ReserveDeliveriesSendTwoDocumentsADay)
+{
+    MKFixture f;
+    ASSERT_TRUE(f.standIn.Started());
+    TPriceAmountData up, down;
+    up.Amount().InsertTimeValue(At(2024, 3, 5), 4);
+    up.Price().InsertTimeValue(At(2024, 3, 5), 250);
+    down.Amount().InsertTimeValue(At(2024, 3, 5), -3);
+    down.Price().InsertTimeValue(At(2024, 3, 5), 90);
+    const TPriceAmountDataList list{&up, &down};
+    QString emsg;
+    EXPECT_TRUE(f.mk.DeliverReserveMarketData(f.Unit().RegUID, At(2024, 3, 5), At(2024, 3, 6), list, emsg))
+        << emsg.toStdString();
+    EXPECT_TRUE(f.mk.DeliverReserveMarketData(f.Unit().PrimaryUID, At(2024, 3, 5), At(2024, 3, 6), list, emsg))
+        << emsg.toStdString();
+    const std::vector<QJsonObject> r = f.standIn.Records();
+    ASSERT_EQ(r.size(), 4u);
+    QStringList seen;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const QString file = f.standIn.BodyFile(r[i], QStringLiteral("r%1").arg(i));
+        seen << QStringLiteral("%1 %2 %3/%4 q%5 p%6")
+                    .arg(r[i]["operation"].toString(), r[i]["bid"].toString(),
+                         XmlLint(file, "string(//*[local-name()='StartGradient']/@v)"),
+                         XmlLint(file, "string(//*[local-name()='StopGradient']/@v)"),
+                         XmlLint(file, "string(//*[local-name()='Interval'][1]/*[local-name()='Quantity']/@v)"),
+                         XmlLint(file, "string(//*[local-name()='Interval'][1]/*[local-name()='Price']/@v)"));
+    }
+    EXPECT_EQ(seen, QStringList({"ManualPlanSend RGUp 5/5 q4 p250", "ManualPlanSend RGDown 5/5 q-3 p90",
+                                 "FrequencyPlanSend PG_Up 0/0 q4 p250", "FrequencyPlanSend PG_Down 0/0 q-3 p90"}));
+    EXPECT_FALSE(f.mk.DeliverReserveMarketData(99, At(2024, 3, 5), At(2024, 3, 6), list, emsg));
+    EXPECT_EQ(emsg, "Unknown unit");
+
+    // A refused document ends the delivery with the party's text.
+    f.standIn.SetConfig(MkConfig("Bid rejected: gradient"));
+    EXPECT_FALSE(f.mk.DeliverReserveMarketData(f.Unit().RegUID, At(2024, 3, 5), At(2024, 3, 6), list, emsg));
+    EXPECT_EQ(emsg, "Bid rejected: gradient");
+}
+
+TEST(MKProvider, UpdateReadsThePrognosisAndThePlansOverFtp)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.Started());
+    SimulatedTimeTestMode = true;
+    SimulatedNow = At(2024, 3, 5, 14, 0);
+    server.Put("Prisprognoser/ElspotPrisProgVest20240305.txt", "h\nh\n05-03-2024;1;410\n",
+               QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    server.Put("mkplant/plans/ABC/prodplan_ABC_20240305.xml",
+               PlanFile("2024-03-04T13:05:00", "2024-03-05T00:00:00", 2500));
+    MKFixture f;
+    f.mk.FTPURL = server.Host();
+    f.mk.FTPUser = FtpServer::User;
+    f.mk.FTPPass.SetClear(FtpServer::Pass);
+    QString emsg;
+    EXPECT_TRUE(f.mk.UpdateProviderData(At(2024, 3, 5), At(2024, 3, 6), emsg)) << emsg.toStdString();
+    const TDataProviderItem* prog = f.mk.ProviderItems().GetItem(f.mk.PrognosisUID);
+    ASSERT_TRUE(prog);
+    EXPECT_DOUBLE_EQ(prog->TS().Value(At(2024, 3, 5)), 410);
+    EXPECT_EQ(FormatDateTime("hh:nn", prog->PrognosisTime()), "08:00");
+    EXPECT_DOUBLE_EQ(f.mk.ProviderItems().GetItem(f.Unit().ProdSchedUID)->TS().Value(At(2024, 3, 5)), 2.5);
+    SimulatedTimeTestMode = false;
+
+    f.mk.FTPPass.SetClear("wrong");
+    EXPECT_FALSE(f.mk.UpdateProviderData(At(2024, 3, 5), At(2024, 3, 6), emsg));
+    EXPECT_EQ(emsg, "Failed to connect");
+    EXPECT_EQ(f.mk.TestFTPConnect(server.Host(), FtpServer::User, FtpServer::Pass), "");
+}
+
+}  // namespace
+}  // namespace kx::test::mk
