@@ -24,7 +24,7 @@ namespace kx {
 
 namespace {
 
-QLineEdit* NewEdit(QWidget* Parent, const char* Name, bool Secret = false)
+QLineEdit* NewMKEdit(QWidget* Parent, const char* Name, bool Secret = false)
 {
     auto* e = new QLineEdit(Parent);
     e->setObjectName(QLatin1String(Name));
@@ -177,9 +177,9 @@ TDataProviderMKForm::TDataProviderMKForm(QWidget* parent) : TDataProviderBaseDat
     auto* ws = new QGroupBox(QStringLiteral("Web service setup"), gboxBase);
     ws->setObjectName(QStringLiteral("gbWebService"));
     auto* wsForm = new QFormLayout(ws);
-    teWSURL = NewEdit(ws, "teWSURL");
-    teWSUser = NewEdit(ws, "teWSUser");
-    teWSPass = NewEdit(ws, "teWSPass", true);
+    teWSURL = NewMKEdit(ws, "teWSURL");
+    teWSUser = NewMKEdit(ws, "teWSUser");
+    teWSPass = NewMKEdit(ws, "teWSPass", true);
     btTestWS = NewButton(ws, "btTestWS", "Test");
     wsForm->addRow(QStringLiteral("URL:"), teWSURL);
     wsForm->addRow(QStringLiteral("Username:"), teWSUser);
@@ -189,9 +189,9 @@ TDataProviderMKForm::TDataProviderMKForm(QWidget* parent) : TDataProviderBaseDat
     auto* ftp = new QGroupBox(QStringLiteral("FTP setup"), gboxBase);
     ftp->setObjectName(QStringLiteral("gbFtp"));
     auto* ftpForm = new QFormLayout(ftp);
-    teFTPURL = NewEdit(ftp, "teFTPURL");
-    teFTPUser = NewEdit(ftp, "teFTPUser");
-    teFTPPass = NewEdit(ftp, "teFTPPass", true);
+    teFTPURL = NewMKEdit(ftp, "teFTPURL");
+    teFTPUser = NewMKEdit(ftp, "teFTPUser");
+    teFTPPass = NewMKEdit(ftp, "teFTPPass", true);
     btTestFTP = NewButton(ftp, "btTestFTP", "Test FTP");
     ftpForm->addRow(QStringLiteral("Host:"), teFTPURL);
     ftpForm->addRow(QStringLiteral("FTP user:"), teFTPUser);
@@ -203,7 +203,7 @@ TDataProviderMKForm::TDataProviderMKForm(QWidget* parent) : TDataProviderBaseDat
     auto* store = new QFormLayout;
     cbIsWest = new QCheckBox(QStringLiteral("Western price area (DK1)"), gboxBase);
     cbIsWest->setObjectName(QStringLiteral("cbIsWest"));
-    teSqlitePath = NewEdit(gboxBase, "teSqlitePath");
+    teSqlitePath = NewMKEdit(gboxBase, "teSqlitePath");
     store->addRow(QString(), cbIsWest);
     store->addRow(QStringLiteral("Local store file:"), teSqlitePath);
     Body()->addLayout(store);
@@ -323,9 +323,9 @@ TDataProviderEnergiDkWebForm::TDataProviderEnergiDkWebForm(QWidget* parent) : TD
     auto* ws = new QGroupBox(QStringLiteral("Web service setup"), gboxBase);
     ws->setObjectName(QStringLiteral("gbWebService"));
     auto* form = new QFormLayout(ws);
-    teURL = NewEdit(ws, "teURL");
-    teUser = NewEdit(ws, "teUser");
-    tePass = NewEdit(ws, "tePass", true);
+    teURL = NewMKEdit(ws, "teURL");
+    teUser = NewMKEdit(ws, "teUser");
+    tePass = NewMKEdit(ws, "tePass", true);
     btTest = NewButton(ws, "btTest", "Test");
     form->addRow(QStringLiteral("URL:"), teURL);
     form->addRow(QStringLiteral("Username:"), teUser);
