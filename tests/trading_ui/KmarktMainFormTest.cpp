@@ -11,6 +11,7 @@
 #include "tests/trading_ui/TradingProjectFixture.h"
 #include "tests/trading_ui/UrlCatcher.h"
 #include "trading/KmarktNotifications.h"
+#include "trading/KmarktAutoOperation.h"
 #include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/KmarktNotificationForms.h"
 
@@ -220,8 +221,14 @@ TEST_F(TradingProgram, OpensTheProjectWithItsTabsRibbonAndNotifications)
     EXPECT_TRUE(w->notiTable->blinkTimer->isActive());
     EXPECT_EQ(w->sbPanels[0]->text(), "Autocalc not enabled");
     EXPECT_EQ(w->sbPanels[1]->text(), "Auto Data update not enabled");
-    EXPECT_FALSE(w->tiAutoCalc.isActive());
-    EXPECT_TRUE(w->tiProdPlanValue.isActive());
+    // The automatic operation's timers: the set-up's two off, the other three on.
+    ASSERT_NE(w->AutoOperation(), nullptr);
+    EXPECT_EQ(CurrentKmarktAutoOperation(), w->AutoOperation());
+    EXPECT_FALSE(w->AutoOperation()->tiAutoCalc().Enabled());
+    EXPECT_FALSE(w->AutoOperation()->tiUpdateProviders().Enabled());
+    EXPECT_TRUE(w->AutoOperation()->tiUpdateStatusbar().Enabled());
+    EXPECT_TRUE(w->AutoOperation()->tiProdPlanValue().Enabled());
+    EXPECT_TRUE(w->AutoOperation()->tiAutoCalcSend().Enabled());
 }
 
 TEST_F(TradingProgram, ButtonsFollowTheProjectsUnitsAndGroups)
@@ -318,7 +325,8 @@ TEST_F(TradingProgram, SavesTrimsAndClosesWithTheClosedNotification)
     EXPECT_TRUE(w->isVisible());
     ASSERT_GT(setup->Notifications().Count(), 0);
     EXPECT_EQ(setup->Notifications().Items(setup->Notifications().Count() - 1)->TypeGuid(), KmarktTypeGuids::Closed);
-    EXPECT_EQ(ListedNotifications(*w).value(0), "KaloriMARKT Closed");
+    // (A waiting "not sent yet" warning the status timer added may stand above it.)
+    EXPECT_TRUE(ListedNotifications(*w).contains("KaloriMARKT Closed"));
     THeadlessDialogs::PushReply(mrNo);
     EXPECT_TRUE(w->close());
 }

@@ -49,7 +49,12 @@ TKmarktTradeRuns& TKmarktMainFormAuto::Runs()
     return *FRuns;
 }
 
-void TKmarktMainFormAuto::CalculateDayAhead() { FForm.btnSpotCalcClick(false); }
+void TKmarktMainFormAuto::CalculateDayAhead()
+{
+    // The window's day-ahead command; while no run is wired into the window, the core run.
+    if (KmarktMainFormHooks().DayAheadCalculation) FForm.btnSpotCalcClick(false);
+    else Runs().DayAheadCalculation(false);
+}
 
 void TKmarktMainFormAuto::CalculateRegulating(bool Silent, TKmarktHourType HourType)
 {
