@@ -17,6 +17,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 
+#include <cmath>
+
 using namespace kx::journey;
 
 namespace {
@@ -54,12 +56,12 @@ KX_TEST_CHILD(SaveTradingAutoPlant)
             unit.SetDayAheadProvider(store.UniqueID());
             unit.FData.DayAheadProviderItem = 7;
             unit.SetDayAheadBidType(kmDABPriceDep);
-            // The schedule: every hour from ten o'clock, each sending tomorrow's bids.
+            // The schedule: every hour (counted from midnight), each sending tomorrow's bids.
             TKaloriMarktData& setup = *GetKaloriMarktDataCalc()->Data();
             TKmarktAutoCalcItem& row = setup.AutoCalcItems().Add();
             row.DaysInWeekFilter = QStringLiteral("All");
-            row.Intervals = 3600;
-            row.Dt = 10.0 / 24;
+            row.Intervals = 60;
+            row.Dt = 0;
             row.SendDayAhead = kmdtNextDay;
             setup.SetAutoRecalculationEnabled(true);
             alt.RootDataRegister().UpdateInternalData(0, 0);
@@ -97,12 +99,22 @@ KX_JOURNEY_STARTED(TheTradingProgramCalculatesAndSendsItsBidsOnSchedule)
     QString project;
     P.OnMain([&] { project = kx::kmarktMainForm->Planning()->CurrentFile(); });
     const QString store = StoreFileOf(project);
-    const QStringList tables = Sqlite3(store, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;"));
-    std::fprintf(stderr, "tables: %s\n", qPrintable(tables.join(QStringLiteral(", "))));
-    for (const QString& t : tables) {
-        const QStringList rows = Sqlite3(store, QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1 LIMIT 30;").arg(t));
-        std::fprintf(stderr, "%s:\n  %s\n", qPrintable(t), qPrintable(rows.join(QStringLiteral("\n  "))));
-    }
+    // Tomorrow's 24 hourly bids in the store: the CHP unit at its full electric power
+    // through a January day (the heat demand lies above its heat all day).
+    if (Sqlite3(store, QStringLiteral("SELECT count(*) FROM BlockBid_7;")) != QStringList{QStringLiteral("0")})
+        P.Fail(QStringLiteral("block bids in the store"));
+    const QStringList rows = Sqlite3(store, QStringLiteral("SELECT TimeStamp, Value FROM NoPrice_7 ORDER BY TimeStamp;"));
+    if (rows.size() != 24 || !rows.first().startsWith(QStringLiteral("2025-01-07 01:00:00|")) ||
+        !rows.last().startsWith(QStringLiteral("2025-01-08")))
+        P.Fail(QStringLiteral("the store holds ") + rows.join(QStringLiteral(", ")));
+    for (const QString& r : rows)
+        if (std::abs(r.section(QLatin1Char('|'), 1).toDouble() - kx::examples::dh::ChpElec) > 1e-6)
+            P.Fail(QStringLiteral("a bid of ") + r);
+    // The period of the sending in its notification's details.
+    QFile log(QFileInfo(project).absolutePath() + QStringLiteral("/auto_notification.log"));
+    if (!log.open(QIODevice::ReadOnly) ||
+        !log.readAll().contains("Day-ahead bids sent for period: 7 Jan 2025 - 8 Jan 2025"))
+        P.Fail(QStringLiteral("no sending in the notification log"));
     EndProgram(P);
 }
 
