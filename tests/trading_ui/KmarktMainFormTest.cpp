@@ -307,6 +307,32 @@ TEST_F(TradingProgram, TheOlderInterfaceShowsMenusAndBars)
     EXPECT_EQ(w->editDemandGroupRadioGroup->property("kmColumns").toInt(), 4);
 }
 
+// The set-up dialog keeps the automatic calculation out while it is open; afterwards the
+// timer runs again unless the set-up was stored with the automatic calculation off.
+TEST_F(TradingProgram, TheConfigurationDialogHoldsTheAutomaticCalculation)
+{
+    TkmarktMainForm* w = Start();
+    ASSERT_NE(w, nullptr);
+    TKmarktAutoOperation& op = *w->AutoOperation();
+    for (bool switchedOff : {false, true}) {
+        Calc().Data()->SetAutoRecalculationEnabled(true);
+        op.EnableAutoCalcTimer(true);
+        bool enabledDuring = true, inProgressDuring = false;
+        test::DriveModal([&](QWidget* d) {
+            enabledDuring = op.tiAutoCalc().Enabled();
+            inProgressDuring = op.CalculationInProgress;
+            if (switchedOff) Calc().Data()->SetAutoRecalculationEnabled(false);
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("Cancel")) b->click();
+        });
+        w->btnKmarktConfClick();
+        EXPECT_FALSE(enabledDuring) << switchedOff;
+        EXPECT_TRUE(inProgressDuring) << switchedOff;
+        EXPECT_FALSE(op.CalculationInProgress) << switchedOff;
+        EXPECT_EQ(op.tiAutoCalc().Enabled(), !switchedOff);
+    }
+}
+
 TEST_F(TradingProgram, SavesTrimsAndClosesWithTheClosedNotification)
 {
     TkmarktMainForm* w = Start();
