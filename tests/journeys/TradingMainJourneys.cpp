@@ -22,6 +22,8 @@ KX_TEST_CHILD(SaveTradingMainPlant)
     if (args.isEmpty()) return 2;
     kx::test::TTradingProjectSpec spec;
     spec.WaitingNotification = true;
+    // Sent today: the window's status timer adds no warning of its own.
+    spec.DayAheadSentToday = true;
     return kx::test::SaveTradingProject(args[0], spec);
 }
 

@@ -11,6 +11,14 @@
 #include "trading/ui/BidEditorForm.h"
 #include "trading/ui/BidProdTableForm.h"
 #include "trading/ui/BlockBidForm.h"
+#include "examples/PlantBuilding.h"
+#include "providers/files/DataProviderQelStoreSqlite.h"
+#include "trading/KmarktNotifications.h"
+#include "trading/providers/DataProviderCalc.h"
+#include "tests/support/UiTestSupport.h"
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtWidgets/QRadioButton>
 
 #include <QtCharts/QChart>
 #include <QtTest/QTest>
@@ -565,6 +573,61 @@ TEST_F(BidTable, PlacedInAPanelItTellsTheOwnerOfEdits)
     QCoreApplication::processEvents();
     EXPECT_EQ(sender, t);
     EXPECT_NEAR(P.Unit->CalcRegDownData.Amount().MeanValue(P.Day + 2 / 24.0, P.Day + 3 / 24.0), 2.5, 1e-9);
+}
+
+// "Send day-ahead bids" asks the period, sends the shown day into the unit's SQLite store
+// (read back with sqlite3) and lists the sending; Cancel in the period dialog sends nothing.
+TEST_F(BidTable, TheSendButtonAsksThePeriodAndSendsTheShownDayIntoTheStore)
+{
+    TKVSubData& providers = examples::ExtCondGroup(Alt(), "TDataProviderBaseBaseData");
+    auto& store = examples::NewItem<TDataProviderQelStoreSqlite>(Alt(), providers, 0, "TDataProviderQelStoreSqlite",
+                                                               QStringLiteral("Store"));
+    store.SetFilename(FDir + QStringLiteral("/bids.sqlite"));
+    GetDataProviderCalc()->UpdateInternalData(0, 0);
+    P.Unit->SetDayAheadProvider(store.UniqueID());
+    P.Unit->FData.DayAheadProviderItem = 7;
+    GetKaloriMarktDataCalc()->UpdateInternalData(0, 0);
+    // The morning before the shown day: before the day-ahead deadline.
+    SimulatedNow = P.Day - 1 + 9 / 24.0;
+    TkMarktBidProdTableForm& t = Table();
+    ASSERT_TRUE(t.SelectTableType(kmttCalcDayAhead));
+    ASSERT_TRUE(t.btSendDayAhead->isVisible());
+    const int32_t sentBefore = Trading().Notifications().Count();
+    const auto select = [](const QString& Button) {
+        return [Button](QWidget* w) {
+            for (QRadioButton* r : w->findChildren<QRadioButton*>())
+                if (r->text() == QLatin1String("Selected day") && r->isVisible())
+                    QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(8, r->height() / 2));
+            QTest::mouseClick(w->findChild<QPushButton*>(Button), Qt::LeftButton);
+        };
+    };
+    test::DriveModal(select(QStringLiteral("btCancel")));
+    QTest::mouseClick(t.btSendDayAhead, Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(store.Filename()));
+    EXPECT_EQ(Trading().Notifications().Count(), sentBefore);
+
+    test::DriveModal(select(QStringLiteral("btOk")));
+    QTest::mouseClick(t.btSendDayAhead, Qt::LeftButton);
+    const auto sqlite3 = [&store](const QString& Sql) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), store.Filename(), Sql});
+        p.waitForFinished(test::WaitLimitMs);
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed().split(QLatin1Char('\n'));
+    };
+    // The shown day's bids as the table has them: the block, and the hourly amount of
+    // 2 MW until noon (stored as its points).
+    const QString day = DateTimeToQDateTime(P.Day).date().toString(Qt::ISODate);
+    EXPECT_EQ(sqlite3(QStringLiteral("SELECT StartTimeStamp, EndTimeStamp, Price, Amount FROM BlockBid_7;")),
+              QStringList{day + " 08:00:00|" + day + " 12:00:00|300|5"});
+    EXPECT_EQ(sqlite3(QStringLiteral("SELECT TimeStamp, Value FROM NoPrice_7 ORDER BY TimeStamp;")),
+              (QStringList{day + "|2", day + " 12:00:00|0"}));
+    bool listed = false;
+    for (int32_t i = sentBefore; i < Trading().Notifications().Count(); ++i)
+        listed = listed || Trading().Notifications().Items(i)->TypeGuid() == QLatin1String(KmarktTypeGuids::DayAheadSent);
+    EXPECT_TRUE(listed);
+    bool told = false;
+    for (const TQelDialogRequest& r : THeadlessDialogs::Requests()) told = told || r.Msg == "Bids send correctly";
+    EXPECT_TRUE(told);
 }
 
 TEST(BidTableGrid, PaintingResumesWhenARebuildFails)

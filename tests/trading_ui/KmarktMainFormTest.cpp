@@ -11,6 +11,7 @@
 #include "tests/trading_ui/TradingProjectFixture.h"
 #include "tests/trading_ui/UrlCatcher.h"
 #include "trading/KmarktNotifications.h"
+#include "trading/KmarktAutoOperation.h"
 #include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/KmarktNotificationForms.h"
 
@@ -220,8 +221,14 @@ TEST_F(TradingProgram, OpensTheProjectWithItsTabsRibbonAndNotifications)
     EXPECT_TRUE(w->notiTable->blinkTimer->isActive());
     EXPECT_EQ(w->sbPanels[0]->text(), "Autocalc not enabled");
     EXPECT_EQ(w->sbPanels[1]->text(), "Auto Data update not enabled");
-    EXPECT_FALSE(w->tiAutoCalc.isActive());
-    EXPECT_TRUE(w->tiProdPlanValue.isActive());
+    // The automatic operation's timers: the set-up's two off, the other three on.
+    ASSERT_NE(w->AutoOperation(), nullptr);
+    EXPECT_EQ(CurrentKmarktAutoOperation(), w->AutoOperation());
+    EXPECT_FALSE(w->AutoOperation()->tiAutoCalc().Enabled());
+    EXPECT_FALSE(w->AutoOperation()->tiUpdateProviders().Enabled());
+    EXPECT_TRUE(w->AutoOperation()->tiUpdateStatusbar().Enabled());
+    EXPECT_TRUE(w->AutoOperation()->tiProdPlanValue().Enabled());
+    EXPECT_TRUE(w->AutoOperation()->tiAutoCalcSend().Enabled());
 }
 
 TEST_F(TradingProgram, ButtonsFollowTheProjectsUnitsAndGroups)
@@ -300,6 +307,32 @@ TEST_F(TradingProgram, TheOlderInterfaceShowsMenusAndBars)
     EXPECT_EQ(w->editDemandGroupRadioGroup->property("kmColumns").toInt(), 4);
 }
 
+// The set-up dialog keeps the automatic calculation out while it is open; afterwards the
+// timer runs again unless the set-up was stored with the automatic calculation off.
+TEST_F(TradingProgram, TheConfigurationDialogHoldsTheAutomaticCalculation)
+{
+    TkmarktMainForm* w = Start();
+    ASSERT_NE(w, nullptr);
+    TKmarktAutoOperation& op = *w->AutoOperation();
+    for (bool switchedOff : {false, true}) {
+        Calc().Data()->SetAutoRecalculationEnabled(true);
+        op.EnableAutoCalcTimer(true);
+        bool enabledDuring = true, inProgressDuring = false;
+        test::DriveModal([&](QWidget* d) {
+            enabledDuring = op.tiAutoCalc().Enabled();
+            inProgressDuring = op.CalculationInProgress;
+            if (switchedOff) Calc().Data()->SetAutoRecalculationEnabled(false);
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("Cancel")) b->click();
+        });
+        w->btnKmarktConfClick();
+        EXPECT_FALSE(enabledDuring) << switchedOff;
+        EXPECT_TRUE(inProgressDuring) << switchedOff;
+        EXPECT_FALSE(op.CalculationInProgress) << switchedOff;
+        EXPECT_EQ(op.tiAutoCalc().Enabled(), !switchedOff);
+    }
+}
+
 TEST_F(TradingProgram, SavesTrimsAndClosesWithTheClosedNotification)
 {
     TkmarktMainForm* w = Start();
@@ -318,7 +351,8 @@ TEST_F(TradingProgram, SavesTrimsAndClosesWithTheClosedNotification)
     EXPECT_TRUE(w->isVisible());
     ASSERT_GT(setup->Notifications().Count(), 0);
     EXPECT_EQ(setup->Notifications().Items(setup->Notifications().Count() - 1)->TypeGuid(), KmarktTypeGuids::Closed);
-    EXPECT_EQ(ListedNotifications(*w).value(0), "KaloriMARKT Closed");
+    // (A waiting "not sent yet" warning the status timer added may stand above it.)
+    EXPECT_TRUE(ListedNotifications(*w).contains("KaloriMARKT Closed"));
     THeadlessDialogs::PushReply(mrNo);
     EXPECT_TRUE(w->close());
 }

@@ -32,6 +32,8 @@ struct TTradingProjectSpec {
     QStringList ProviderVariables = {QStringLiteral("host=old"), QStringLiteral("user=old")};
     // A "Day-ahead bids not sent yet" waiting for acknowledgement.
     bool WaitingNotification = false;
+    // The day-ahead bids sent today already (no new "not sent yet" warning today).
+    bool DayAheadSentToday = false;
 };
 
 // The first node of a data class below the alternative's roots.
@@ -72,6 +74,9 @@ inline void AddTradingSetup(TKVMain& Alt, const TTradingProjectSpec& Spec)
             InitNotificationTypes(setup->NotificationTypes());
             setup->Notifications().AddDayAheadNOTSendYet();
         }
+    if (Spec.DayAheadSentToday)
+        if (TKaloriMarktData* setup = GetKaloriMarktDataCalc() ? GetKaloriMarktDataCalc()->Data() : nullptr)
+            setup->DayAheadLastSentTime = QDateTimeToDateTime(QDateTime::currentDateTime());
 }
 
 // The plant with its trading set-up saved as File by the planning tool's main window;

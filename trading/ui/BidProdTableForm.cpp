@@ -20,6 +20,10 @@
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/ui/BidEditorForm.h"
 #include "trading/ui/BlockBidForm.h"
+#include "trading/ui/KmarktMainForm.h"
+#include "trading/ui/KmarktNotificationForms.h"
+#include "trading/ui/SendBidsForms.h"
+#include "trading/KmarktAutoOperation.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 
@@ -548,6 +552,9 @@ TkMarktBidProdTableForm::TkMarktBidProdTableForm(QWidget* Parent) : QWidget(Pare
     connect(cbDailyValues, &QCheckBox::clicked, this, [this] { cbDailyValuesClick(); });
     connect(cbUserDefinedBids, &QCheckBox::clicked, this, [this] { cbUserDefinedBidsClick(); });
     connect(btUpdateOffered, &QPushButton::clicked, this, [this] { btUpdateOfferedClick(); });
+    connect(btSendDayAhead, &QPushButton::clicked, this, [this] { btSendDayAheadClick(); });
+    connect(btSendRegBids, &QPushButton::clicked, this, [this] { btSendRegBidsClick(); });
+    connect(btSendPrimBids, &QPushButton::clicked, this, [this] { btSendPrimBidsClick(); });
     connect(PringBiddingTable, &QToolButton::clicked, this, [this] { PrintBiddingTableClick(); });
     connect(grBidPlanned, &TBandedGrid::columnHeaderClicked, this, [this](int c) { ColumnHeaderClick(c); });
     connect(grBidPlanned, &TBandedGrid::bandClicked, this, [this](int b) { BandHeaderClick(b); });
@@ -1151,6 +1158,41 @@ void TkMarktBidProdTableForm::cxGroupBox1DblClick()
     if (FExpanded) return;
     ShowBidProdTableExpanded(TableDate(), OnDataChanged, window());
     FGridDataSource->DataChanged();
+}
+
+TBidSendContext TkMarktBidProdTableForm::SendContext() const
+{
+    TBidSendContext c;
+    c.TableDate = [this] { return TableDate(); };
+    c.SelectSendPeriod = [](bool ShowBidType, bool& AllDays, bool& Prog) {
+        return SelectSendPeriod(ShowBidType, AllDays, Prog);
+    };
+    c.AutoCalcTimerEnabled = [] {
+        TKmarktAutoOperation* op = CurrentKmarktAutoOperation();
+        return op && op->tiAutoCalc().Enabled();
+    };
+    c.UpdateNotificationWindow = [] {
+        if (kmarktMainForm && kmarktMainForm->notiTable) kmarktMainForm->notiTable->Update();
+    };
+    return c;
+}
+
+void TkMarktBidProdTableForm::btSendDayAheadClick()
+{
+    TKmarktBidSender(SendContext()).SendDayAhead(false, false, false);
+    UpdateGridData();
+}
+
+void TkMarktBidProdTableForm::btSendRegBidsClick()
+{
+    TKmarktBidSender(SendContext()).SendRegBids(false, false, false);
+    UpdateGridData();
+}
+
+void TkMarktBidProdTableForm::btSendPrimBidsClick()
+{
+    TKmarktBidSender(SendContext()).SendPrimBids();
+    UpdateGridData();
 }
 
 TkMarktBidProdTableForm* PlaceBidTable(QWidget* BidsPanel, std::function<void(QObject*)> OnDataChanged)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/rtl/DateUtils.h"
+#include "trading/BidSending.h"
 #include "trading/KmarktReportSpecifier.h"
 #include "trading/ui/BandedGrid.h"
 
@@ -150,6 +151,13 @@ public:
     void cbDailyValuesClick();
     void cbUserDefinedBidsClick();
     void btUpdateOfferedClick();
+    // The three send buttons: a sending with the table's context, the period asked.
+    void btSendDayAheadClick();
+    void btSendRegBidsClick();
+    void btSendPrimBidsClick();
+    // What a sending gets from the table: its date, the period dialog, whether the
+    // trading window's automatic calculation runs, the notification list's update.
+    TBidSendContext SendContext() const;
     void PrintBiddingTableClick();
     void CalcDayAheadHeaderClick(int Col);
     void BlockBidHeaderClick(int Col);

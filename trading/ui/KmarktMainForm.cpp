@@ -28,7 +28,9 @@
 #include "trading/KmarktNotifications.h"
 #include "trading/providers/DataProviderBase.h"
 #include "trading/providers/DataProviderCalc.h"
+#include "trading/KmarktAutoOperation.h"
 #include "trading/ui/KmarktChartSource.h"
+#include "trading/ui/KmarktMainFormAuto.h"
 #include "trading/ui/KmarktNotificationForms.h"
 
 #include <QtCore/QCoreApplication>
@@ -152,11 +154,15 @@ TkmarktMainForm::TkmarktMainForm(TKXMainForm* Planning, QWidget* parent)
             if (KmarktMainFormHooks().TimerTick) KmarktMainFormHooks().TimerTick(*this, kind);
         });
     }
+    FAuto = std::make_unique<TKmarktMainFormAuto>(*this);
 }
+
+TKmarktAutoOperation* TkmarktMainForm::AutoOperation() const { return FAuto ? &FAuto->Operation() : nullptr; }
 
 TkmarktMainForm::~TkmarktMainForm()
 {
     // FormDestroy
+    FAuto.reset();
     tiUpdateStatusbar.stop();
     tiProdPlanValue.stop();
     bidTable.reset();
@@ -448,7 +454,6 @@ void TkmarktMainForm::FormShowProject()
         }
     }
     // 15
-    tiUpdateStatusbar.start();
     notiTable->blinkTimer->start();
     notiTable->Update();
     // 16: the schedule's record of now and the first day-ahead run.
@@ -459,22 +464,9 @@ void TkmarktMainForm::FormShowProject()
     LastEndOfAutoCalculateOrProviderUpdate = Now();
     if (calc && rec >= 0 && rec < int32_t(calc->KmarktAutoCalcAr().size()) && now > calc->KmarktAutoCalcAr()[size_t(rec)].dt)
         calc->KmarktAutoCalcAr()[size_t(rec)].ThisAutoCalcRecUsed = true;
-    // 17
-    const TKaloriMarktData* setup = TradingSetup();
-    if (setup && setup->AutoDataProviderUpDateEnabled()) {
-        tiUpdateProviders.start();
-    } else {
-        sbAutoUpdateProvStr = QStringLiteral("Auto Data update not enabled");
-        sbPanels[1]->setText(sbAutoUpdateProvStr);
-    }
-    if (setup && setup->AutoRecalculationEnabled()) {
-        tiAutoCalc.start();
-    } else {
-        sbAutoCalcStr = QStringLiteral("Autocalc not enabled");
-        sbPanels[0]->setText(sbAutoCalcStr);
-    }
-    tiProdPlanValue.start();
-    tiAutoCalcSend.start();
+    // 17: the timers of the automatic operation (shared timers, so that a hand-moved clock
+    // drives them) as the set-up says.
+    FAuto->Start();
     // 18: a test calculation writes its result beside the project and ends.
     if (KXAppContext().IsCalcAutoTest()) {
         setWindowState(Qt::WindowMinimized);
@@ -837,18 +829,24 @@ void TkmarktMainForm::btnKmarktConfClick()
 {
     TKVMain* alt = CurrentKVMain();
     // The automatic calculation keeps out while the set-up is edited.
-    const bool wasActive = tiAutoCalc.isActive();
-    CalculationInProgress = true;
-    tiAutoCalc.stop();
+    TKmarktAutoOperation& op = FAuto->Operation();
+    const bool wasActive = op.tiAutoCalc().Enabled();
+    op.CalculationInProgress = CalculationInProgress = true;
+    op.tiAutoCalc().SetEnabled(false);
     struct TRestore {
         TkmarktMainForm& F;
+        TKmarktAutoOperation& Op;
         bool Active;
         ~TRestore()
         {
-            if (Active) F.tiAutoCalc.start(); else F.tiAutoCalc.stop();
-            F.CalculationInProgress = false;
+            // Back on unless the set-up switched the automatic calculation off meanwhile.
+            if (Active) {
+                const TKaloriMarktData* setup = TradingSetup();
+                Op.tiAutoCalc().SetEnabled(setup && setup->AutoRecalculationEnabled());
+            }
+            Op.CalculationInProgress = F.CalculationInProgress = false;
         }
-    } restore{*this, wasActive};
+    } restore{*this, op, wasActive};
     EditInDialog(alt ? alt->GetDataLevel0(ridKaloriMarktDataCalc) : nullptr, [this] {
         UpdateTimeSeriesButtons();
         if (bidTable) bidTable->UpdateGridCols();
@@ -994,6 +992,7 @@ void RegisterKmarktMainForm()
             if (TKVBaseReportForm* report = alt->ReportFormByID(kKmarktMainReportID)) report->GetData(true, true);
     };
     RegisterKmarktChartSource();
+    RegisterKmarktMainFormAuto();
     KVMainHooks().KmarktCalculationCancelled = [] {
         if (kmarktMainForm) kmarktMainForm->KmarktCalculationCancelled = true;
     };

@@ -38,6 +38,8 @@ class TKXRibbonGroup;
 class TkMarktNotificationsForm;
 class TTimeSeriesResultForm;
 class TkmarktMainForm;
+class TKmarktAutoOperation;
+class TKmarktMainFormAuto;
 
 // The bid and production table as the window sees it.
 class IKmBidTable {
@@ -74,6 +76,8 @@ public:
     ~TkmarktMainForm() override;
 
     TKXMainForm* Planning() const { return FPlanning; }
+    // The automatic operation's timers and state (started at the first showing).
+    TKmarktAutoOperation* AutoOperation() const;
 
     // --- operations of the other parts -----------------------------------------------------
     void UpdateBtnColors();
@@ -173,6 +177,7 @@ private:
     bool NewUI() const;
 
     TKXMainForm* FPlanning = nullptr;
+    std::unique_ptr<TKmarktMainFormAuto> FAuto;
     bool FShown = false;
     bool FEndedDuringShow = false;
     bool FPlanningClosed = false;
