@@ -12,7 +12,10 @@ namespace kx {
 namespace traded_units_detail {
 
 template <typename TUnitData>
-concept HasRegReserve = requires(TUnitData& d) { d.RegReserveUID; };
+concept HasRegReserve = requires(TUnitData& d)
+{
+    d.RegReserveUID;
+};
 
 inline void RenameItem(TDataProviderItems& items, uint32_t uid, const QString& name)
 {
@@ -53,11 +56,9 @@ void EnsureTradedUnitItems(TDataProviderBaseData& provider, TUnitData& d)
     if (d.RegUID == 0) d.RegUID = provider.PriceAmountItems().Add(QStringLiteral("Regulating ") + d.Name, 0).UID();
     if constexpr (traded_units_detail::HasRegReserve<TUnitData>) {
         if (d.RegReserveUID == 0)
-            d.RegReserveUID =
-                provider.PriceAmountItems().Add(QStringLiteral("Regulating Reserve ") + d.Name, 0).UID();
+            d.RegReserveUID = provider.PriceAmountItems().Add(QStringLiteral("Regulating Reserve ") + d.Name, 0).UID();
     }
-    if (d.PrimaryUID == 0)
-        d.PrimaryUID = provider.PriceAmountItems().Add(QStringLiteral("Primary ") + d.Name, 0).UID();
+    if (d.PrimaryUID == 0) d.PrimaryUID = provider.PriceAmountItems().Add(QStringLiteral("Primary ") + d.Name, 0).UID();
     NameTradedUnitItems(provider, d);
 }
 
