@@ -213,33 +213,23 @@ void TDataProviderSroOvnik::AssignTo(TPersistent& Dest) const
 bool TDataProviderSroOvnik::GetList(const QString& Host, const QString& Port, const QString& Name,
                                     const QString& User, const QString& Pass, const QString& DllPath, QString& Emsg)
 {
-    Emsg.clear();
-    try {
-        TSROOvnikMySQLHandler h(Host, Port, Name, User, Pass, DllPath, TDataProviderBaseMsSql::ProjectTimeZone(),
-                                false);
-        FAvailVars.clear();
-        h.GetAccessNames(&FAvailVars);
-        return true;
-    } catch (const std::exception& e) {
-        Emsg = SqlMessageOf(e);
-        return false;
-    }
+    return ListAccessNames(FAvailVars, Emsg, [&] {
+        return TSROOvnikMySQLHandler(Host, Port, Name, User, Pass, DllPath, TDataProviderBaseMsSql::ProjectTimeZone(),
+                                     false);
+    });
 }
 
 bool TDataProviderSroOvnik::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
-    Emsg.clear();
-    try {
-        TSROOvnikMySQLHandler h(URL(), PORT(), Database(), User(), Pass(), DllPath(),
-                                TDataProviderBaseMsSql::ProjectTimeZone(), FConvertToLocalTime);
-        for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
-            TDataProviderItem& item = ProviderItems().GetItems(i);
+    return ReadEachProviderItem(
+        ProviderItems(), Emsg,
+        [&] {
+            return TSROOvnikMySQLHandler(URL(), PORT(), Database(), User(), Pass(), DllPath(),
+                                         TDataProviderBaseMsSql::ProjectTimeZone(), FConvertToLocalTime);
+        },
+        [&](TSROOvnikMySQLHandler& h, TDataProviderItem& item) {
             h.GetValuesFromAccessName(item.Name(), lStartTime, lEndTime, item.TS());
-        }
-    } catch (const std::exception& e) {
-        Emsg = SqlMessageOf(e);
-    }
-    return Emsg.isEmpty();
+        });
 }
 
 }  // namespace kx

@@ -145,17 +145,12 @@ void TDataProviderQelStoreMsSql::AssignTo(TPersistent& Dest) const
 
 bool TDataProviderQelStoreMsSql::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
-    Emsg.clear();
-    try {
-        TQelStoreSQLHandler h(URL(), Database(), User(), Pass(), ProjectTimeZone());
-        for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
-            TDataProviderItem& item = ProviderItems().GetItems(i);
+    return ReadEachProviderItem(
+        ProviderItems(), Emsg,
+        [&] { return TQelStoreSQLHandler(URL(), Database(), User(), Pass(), ProjectTimeZone()); },
+        [&](TQelStoreSQLHandler& h, TDataProviderItem& item) {
             h.GetValuesFromId(item.Name(), lStartTime, lEndTime, item.TS());
-        }
-    } catch (const std::exception& e) {
-        Emsg = SqlMessageOf(e);
-    }
-    return Emsg.isEmpty();
+        });
 }
 
 bool TDataProviderQelStoreMsSql::WriteDeliverData(uint32_t lDeliverUID, TDateTime lStartTime, TDateTime lEndTime,
@@ -311,31 +306,16 @@ void TDataProviderBrumoSro::AssignTo(TPersistent& Dest) const
 bool TDataProviderBrumoSro::GetList(const QString& Host, const QString& Name, const QString& User,
                                     const QString& Pass, QString& Emsg)
 {
-    Emsg.clear();
-    try {
-        TSROSQLHandler h(Host, Name, User, Pass, ProjectTimeZone());
-        FAvailVars.clear();
-        h.GetAccessNames(&FAvailVars);
-        return true;
-    } catch (const std::exception& e) {
-        Emsg = SqlMessageOf(e);
-        return false;
-    }
+    return ListAccessNames(FAvailVars, Emsg, [&] { return TSROSQLHandler(Host, Name, User, Pass, ProjectTimeZone()); });
 }
 
 bool TDataProviderBrumoSro::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
-    Emsg.clear();
-    try {
-        TSROSQLHandler h(URL(), Database(), User(), Pass(), ProjectTimeZone());
-        for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
-            TDataProviderItem& item = ProviderItems().GetItems(i);
+    return ReadEachProviderItem(
+        ProviderItems(), Emsg, [&] { return TSROSQLHandler(URL(), Database(), User(), Pass(), ProjectTimeZone()); },
+        [&](TSROSQLHandler& h, TDataProviderItem& item) {
             h.GetValuesFromAccessName(item.Name(), lStartTime, lEndTime, item.TS());
-        }
-    } catch (const std::exception& e) {
-        Emsg = SqlMessageOf(e);
-    }
-    return Emsg.isEmpty();
+        });
 }
 
 KX_DEFINE_PERSISTENT_CLASS(TDataProviderSroTarsel, TDataProviderBaseMsSql)
@@ -361,31 +341,18 @@ void TDataProviderSroTarsel::AssignTo(TPersistent& Dest) const
 bool TDataProviderSroTarsel::GetList(const QString& Host, const QString& Name, const QString& User,
                                      const QString& Pass, QString& Emsg)
 {
-    Emsg.clear();
-    try {
-        TSROTarselSQLHandler h(Host, Name, User, Pass, ProjectTimeZone(), false);
-        FAvailVars.clear();
-        h.GetAccessNames(&FAvailVars);
-        return true;
-    } catch (const std::exception& e) {
-        Emsg = SqlMessageOf(e);
-        return false;
-    }
+    return ListAccessNames(FAvailVars, Emsg,
+                           [&] { return TSROTarselSQLHandler(Host, Name, User, Pass, ProjectTimeZone(), false); });
 }
 
 bool TDataProviderSroTarsel::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
-    Emsg.clear();
-    try {
-        TSROTarselSQLHandler h(URL(), Database(), User(), Pass(), ProjectTimeZone(), FConvertToLocalTime);
-        for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
-            TDataProviderItem& item = ProviderItems().GetItems(i);
+    return ReadEachProviderItem(
+        ProviderItems(), Emsg,
+        [&] { return TSROTarselSQLHandler(URL(), Database(), User(), Pass(), ProjectTimeZone(), FConvertToLocalTime); },
+        [&](TSROTarselSQLHandler& h, TDataProviderItem& item) {
             h.GetValuesFromAccessName(item.Name(), lStartTime, lEndTime, item.TS());
-        }
-    } catch (const std::exception& e) {
-        Emsg = SqlMessageOf(e);
-    }
-    return Emsg.isEmpty();
+        });
 }
 
 }  // namespace kx

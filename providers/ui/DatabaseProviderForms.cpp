@@ -4,6 +4,7 @@
 #include "providers/sql/DCSQLHandler.h"
 #include "providers/sql/MySqlProviders.h"
 #include "providers/sql/SqlServerSeries.h"
+#include "providers/ui/ProviderFormParts.h"
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QCheckBox>
@@ -17,13 +18,6 @@
 namespace kx {
 
 namespace dbforms {
-
-QLineEdit* NewEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
 
 QCheckBox* NewConvertBox(QWidget* parent)
 {
@@ -44,15 +38,14 @@ TSignalListGroup::TSignalListGroup(QWidget* parent) : QGroupBox(QStringLiteral("
 {
     setObjectName(QStringLiteral("gbVars"));
     auto* vl = new QVBoxLayout(this);
-    SearchBox1 = NewEdit(this, "SearchBox1");
+    SearchBox1 = NewProviderEdit(this, "SearchBox1");
     SearchBox1->setPlaceholderText(QStringLiteral("Search"));
     SearchBox1->setAccessibleName(QStringLiteral("Search"));
     vl->addWidget(SearchBox1);
     cblVars = new QListWidget(this);
     cblVars->setObjectName(QStringLiteral("cblVars"));
     vl->addWidget(cblVars, 1);
-    btUpdateFromDb = new QPushButton(QStringLiteral("Update from database"), this);
-    btUpdateFromDb->setObjectName(QStringLiteral("btUpdateFromDb"));
+    btUpdateFromDb = NewProviderButton(this, "btUpdateFromDb", QStringLiteral("Update from database"));
     vl->addWidget(btUpdateFromDb);
     connect(SearchBox1, &QLineEdit::textChanged, this, [this] { Fill(FNames, FItems); });
     connect(cblVars, &QListWidget::itemChanged, this, [this](QListWidgetItem* e) {
@@ -86,9 +79,9 @@ TDataProviderDCForm::TDataProviderDCForm(QWidget* parent) : TDataProviderBaseMsS
     auto* gb = new QGroupBox(QStringLiteral("Trading party"), gboxBase);
     gb->setObjectName(QStringLiteral("gbDC"));
     auto* fl = new QFormLayout(gb);
-    tePlantName = NewEdit(gb, "tePlantName");
-    teDCName = NewEdit(gb, "teDCName");
-    teUnitName = NewEdit(gb, "teUnitName");
+    tePlantName = NewProviderEdit(gb, "tePlantName");
+    teDCName = NewProviderEdit(gb, "teDCName");
+    teUnitName = NewProviderEdit(gb, "teUnitName");
     fl->addRow(QStringLiteral("Plant name:"), tePlantName);
     fl->addRow(QStringLiteral("DC name:"), teDCName);
     fl->addRow(QStringLiteral("Unit name:"), teUnitName);
@@ -128,11 +121,10 @@ TDataProviderQelStoreMsSqlForm::TDataProviderQelStoreMsSqlForm(QWidget* parent) 
     gbVars = new TSignalListGroup(gboxBase);
     gbVars->setTitle(QStringLiteral("Series"));
     auto* row = new QHBoxLayout;
-    teNewSeries = NewEdit(gbVars, "teNewSeries");
+    teNewSeries = NewProviderEdit(gbVars, "teNewSeries");
     teNewSeries->setPlaceholderText(QStringLiteral("New series name"));
     teNewSeries->setAccessibleName(QStringLiteral("New series name"));
-    btAddSeries = new QPushButton(QStringLiteral("Add series"), gbVars);
-    btAddSeries->setObjectName(QStringLiteral("btAddSeries"));
+    btAddSeries = NewProviderButton(gbVars, "btAddSeries", QStringLiteral("Add series"));
     row->addWidget(teNewSeries, 1);
     row->addWidget(btAddSeries);
     static_cast<QVBoxLayout*>(gbVars->layout())->addLayout(row);
@@ -248,21 +240,20 @@ TDataProviderBaseMySqlForm::TDataProviderBaseMySqlForm(QWidget* parent) : TDataP
     gbDatabase = new QGroupBox(QStringLiteral("Database setup"), gboxBase);
     gbDatabase->setObjectName(QStringLiteral("gbDatabase"));
     auto* fl = new QFormLayout(gbDatabase);
-    teURL = NewEdit(gbDatabase, "teURL");
-    tePort = NewEdit(gbDatabase, "tePort");
-    teDatabase = NewEdit(gbDatabase, "teDatabase");
-    teUser = NewEdit(gbDatabase, "teUser");
-    tePass = NewEdit(gbDatabase, "tePass");
+    teURL = NewProviderEdit(gbDatabase, "teURL");
+    tePort = NewProviderEdit(gbDatabase, "tePort");
+    teDatabase = NewProviderEdit(gbDatabase, "teDatabase");
+    teUser = NewProviderEdit(gbDatabase, "teUser");
+    tePass = NewProviderEdit(gbDatabase, "tePass");
     tePass->setEchoMode(QLineEdit::Password);
-    teDllPath = NewEdit(gbDatabase, "teDllPath");
+    teDllPath = NewProviderEdit(gbDatabase, "teDllPath");
     fl->addRow(QStringLiteral("Hostname / IP:"), teURL);
     fl->addRow(QStringLiteral("Port:"), tePort);
     fl->addRow(QStringLiteral("Database:"), teDatabase);
     fl->addRow(QStringLiteral("Username:"), teUser);
     fl->addRow(QStringLiteral("Password:"), tePass);
     fl->addRow(QStringLiteral("Client library folder:"), teDllPath);
-    btTest = new QPushButton(QStringLiteral("Test"), gbDatabase);
-    btTest->setObjectName(QStringLiteral("btTest"));
+    btTest = NewProviderButton(gbDatabase, "btTest", QStringLiteral("Test"));
     fl->addRow(QString(), btTest);
     Body()->addWidget(gbDatabase);
     FSqlBody = new QVBoxLayout;

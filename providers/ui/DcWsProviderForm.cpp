@@ -2,6 +2,7 @@
 
 #include "document/ui/KVBaseForm.h"
 #include "foundation/axsDialogs.h"
+#include "providers/ui/ProviderFormParts.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
@@ -30,18 +31,13 @@ TDataProviderDcWebForm::TDataProviderDcWebForm(QWidget* parent) : TDataProviderB
     gbWebService = new QGroupBox(QStringLiteral("Web service setup"), gboxBase);
     gbWebService->setObjectName(QStringLiteral("gbWebService"));
     auto* fl = new QFormLayout(gbWebService);
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(gbWebService);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
+    auto edit = [this](const char* name) { return NewProviderEdit(gbWebService, name); };
     teURL = edit("teURL");
     teURL->setMinimumWidth(320);  // a service address with its path stays readable
     teUser = edit("teUser");
     tePass = edit("tePass");
     tePass->setEchoMode(QLineEdit::Password);
-    btTest = new QPushButton(QStringLiteral("Test"), gbWebService);
-    btTest->setObjectName(QStringLiteral("btTest"));
+    btTest = NewProviderButton(gbWebService, "btTest", QStringLiteral("Test"));
     tePlantId = edit("tePlantId");
     tePriceArea = edit("tePriceArea");
     cbUseNewProdPlanAPI = new QCheckBox(QStringLiteral("Use new production plan API"), gbWebService);
@@ -76,10 +72,8 @@ TDataProviderDcWebForm::TDataProviderDcWebForm(QWidget* parent) : TDataProviderB
     grUnits->setMinimumHeight(140);
     vl->addWidget(grUnits, 1);
     auto* buttons = new QHBoxLayout;
-    btAdd = new QPushButton(QStringLiteral("Add"), gbUnits);
-    btAdd->setObjectName(QStringLiteral("btAdd"));
-    btDelete = new QPushButton(QStringLiteral("Delete"), gbUnits);
-    btDelete->setObjectName(QStringLiteral("btDelete"));
+    btAdd = NewProviderButton(gbUnits, "btAdd", QStringLiteral("Add"));
+    btDelete = NewProviderButton(gbUnits, "btDelete", QStringLiteral("Delete"));
     buttons->addWidget(btAdd);
     buttons->addWidget(btDelete);
     buttons->addStretch(1);

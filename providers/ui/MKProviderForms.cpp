@@ -15,6 +15,7 @@
 #include "document/FormDataRegister.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/NumFormat.h"
+#include "providers/ui/ProviderFormParts.h"
 #include "providers/web/DataProviderEnergiDk.h"
 #include "providers/web/DataProviderMK.h"
 #include "trading/DayAheadBlockBids.h"
@@ -26,18 +27,10 @@ namespace {
 
 QLineEdit* NewMKEdit(QWidget* Parent, const char* Name, bool Secret = false)
 {
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(QLatin1String(Name));
+    QLineEdit* e = NewProviderEdit(Parent, Name);
     if (Secret) e->setEchoMode(QLineEdit::Password);
     e->setMinimumWidth(280);
     return e;
-}
-
-QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Text)
-{
-    auto* b = new QPushButton(QLatin1String(Text), Parent);
-    b->setObjectName(QLatin1String(Name));
-    return b;
 }
 
 // The grid of traded units with "Add" and "Delete" below it.
@@ -55,8 +48,8 @@ QGroupBox* UnitsBox(QWidget* Parent, const QStringList& Columns, QTableWidget*& 
     Grid->setMinimumSize(560, 120);
     column->addWidget(Grid, 1);
     auto* row = new QHBoxLayout;
-    Add = NewButton(box, "btAdd", "Add");
-    Delete = NewButton(box, "btDelete", "Delete");
+    Add = NewProviderButton(box, "btAdd", QStringLiteral("Add"));
+    Delete = NewProviderButton(box, "btDelete", QStringLiteral("Delete"));
     row->addWidget(Add);
     row->addWidget(Delete);
     row->addStretch(1);
@@ -180,7 +173,7 @@ TDataProviderMKForm::TDataProviderMKForm(QWidget* parent) : TDataProviderBaseDat
     teWSURL = NewMKEdit(ws, "teWSURL");
     teWSUser = NewMKEdit(ws, "teWSUser");
     teWSPass = NewMKEdit(ws, "teWSPass", true);
-    btTestWS = NewButton(ws, "btTestWS", "Test");
+    btTestWS = NewProviderButton(ws, "btTestWS", QStringLiteral("Test"));
     wsForm->addRow(QStringLiteral("URL:"), teWSURL);
     wsForm->addRow(QStringLiteral("Username:"), teWSUser);
     wsForm->addRow(QStringLiteral("Password:"), teWSPass);
@@ -192,7 +185,7 @@ TDataProviderMKForm::TDataProviderMKForm(QWidget* parent) : TDataProviderBaseDat
     teFTPURL = NewMKEdit(ftp, "teFTPURL");
     teFTPUser = NewMKEdit(ftp, "teFTPUser");
     teFTPPass = NewMKEdit(ftp, "teFTPPass", true);
-    btTestFTP = NewButton(ftp, "btTestFTP", "Test FTP");
+    btTestFTP = NewProviderButton(ftp, "btTestFTP", QStringLiteral("Test FTP"));
     ftpForm->addRow(QStringLiteral("Host:"), teFTPURL);
     ftpForm->addRow(QStringLiteral("FTP user:"), teFTPUser);
     ftpForm->addRow(QStringLiteral("FTP password:"), teFTPPass);
@@ -326,7 +319,7 @@ TDataProviderEnergiDkWebForm::TDataProviderEnergiDkWebForm(QWidget* parent) : TD
     teURL = NewMKEdit(ws, "teURL");
     teUser = NewMKEdit(ws, "teUser");
     tePass = NewMKEdit(ws, "tePass", true);
-    btTest = NewButton(ws, "btTest", "Test");
+    btTest = NewProviderButton(ws, "btTest", QStringLiteral("Test"));
     form->addRow(QStringLiteral("URL:"), teURL);
     form->addRow(QStringLiteral("Username:"), teUser);
     form->addRow(QStringLiteral("Password:"), tePass);

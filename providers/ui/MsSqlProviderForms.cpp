@@ -6,6 +6,7 @@
 #include "providers/ui/DcWsProviderForm.h"
 #include "providers/ui/DatabaseProviderForms.h"
 #include "providers/ui/NeasVolueProviderForms.h"
+#include "providers/ui/ProviderFormParts.h"
 #include "providers/ui/StoreProviderForms.h"
 #include "providers/ui/WebProviderForms.h"
 
@@ -32,11 +33,7 @@ TDataProviderBaseMsSqlForm::TDataProviderBaseMsSqlForm(QWidget* parent) : TDataP
     gbDatabase = new QGroupBox(QStringLiteral("Database setup"), gboxBase);
     gbDatabase->setObjectName(QStringLiteral("gbDatabase"));
     auto* fl = new QFormLayout(gbDatabase);
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(gbDatabase);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
+    auto edit = [this](const char* name) { return NewProviderEdit(gbDatabase, name); };
     teURL = edit("teURL");
     teDatabase = edit("teDatabase");
     teUser = edit("teUser");
@@ -46,8 +43,7 @@ TDataProviderBaseMsSqlForm::TDataProviderBaseMsSqlForm(QWidget* parent) : TDataP
     fl->addRow(QStringLiteral("Database:"), teDatabase);
     fl->addRow(QStringLiteral("Username:"), teUser);
     fl->addRow(QStringLiteral("Password:"), tePass);
-    btTest = new QPushButton(QStringLiteral("Test"), gbDatabase);
-    btTest->setObjectName(QStringLiteral("btTest"));
+    btTest = NewProviderButton(gbDatabase, "btTest", QStringLiteral("Test"));
     fl->addRow(QString(), btTest);
     Body()->addWidget(gbDatabase);
     FSqlBody = new QVBoxLayout;
@@ -124,16 +120,14 @@ TDataProviderMssqlStoredProcedureForm::TDataProviderMssqlStoredProcedureForm(QWi
     gbVars = new QGroupBox(QStringLiteral("SRO Variables"), gboxBase);
     gbVars->setObjectName(QStringLiteral("gbVars"));
     auto* vl = new QVBoxLayout(gbVars);
-    SearchBox1 = new QLineEdit(gbVars);
-    SearchBox1->setObjectName(QStringLiteral("SearchBox1"));
+    SearchBox1 = NewProviderEdit(gbVars, "SearchBox1");
     SearchBox1->setPlaceholderText(QStringLiteral("Search"));
     SearchBox1->installEventFilter(this);
     vl->addWidget(SearchBox1);
     cblVars = new QListWidget(gbVars);
     cblVars->setObjectName(QStringLiteral("cblVars"));
     vl->addWidget(cblVars, 1);
-    btUpdateFromDb = new QPushButton(QStringLiteral("Update from database"), gbVars);
-    btUpdateFromDb->setObjectName(QStringLiteral("btUpdateFromDb"));
+    btUpdateFromDb = NewProviderButton(gbVars, "btUpdateFromDb", QStringLiteral("Update from database"));
     vl->addWidget(btUpdateFromDb);
     SqlBody()->addWidget(gbVars, 1);
 

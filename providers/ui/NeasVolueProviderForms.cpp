@@ -11,6 +11,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "document/FormDataRegister.h"
+#include "providers/ui/ProviderFormParts.h"
 #include "providers/web/DataProviderNEAS.h"
 #include "providers/web/DataProviderVolue.h"
 
@@ -34,11 +35,7 @@ TWsProviderForm::TWsProviderForm(const QString& FormClass, const QString& DataCl
     auto* setup = new QGroupBox(QStringLiteral("Web service setup"), gboxBase);
     setup->setObjectName(QStringLiteral("gbWebService"));
     auto* fl = new QFormLayout(setup);
-    auto edit = [setup](const char* Name) {
-        auto* e = new QLineEdit(setup);
-        e->setObjectName(QLatin1String(Name));
-        return e;
-    };
+    auto edit = [setup](const char* Name) { return NewProviderEdit(setup, Name); };
     teURL = edit("teURL");
     teURL->setMinimumWidth(360);  // an https address with its path stays readable
     teUser = edit("teUser");
@@ -49,8 +46,7 @@ TWsProviderForm::TWsProviderForm(const QString& FormClass, const QString& DataCl
     fl->addRow(QStringLiteral("Username:"), teUser);
     fl->addRow(QStringLiteral("Password:"), tePassword);
     auto* testRow = new QHBoxLayout;
-    btTest = new QPushButton(QStringLiteral("Test"), setup);
-    btTest->setObjectName(QStringLiteral("btTest"));
+    btTest = NewProviderButton(setup, "btTest", QStringLiteral("Test"));
     lbTestResult = new QLabel(setup);
     lbTestResult->setObjectName(QStringLiteral("lbTestResult"));
     lbTestResult->setWordWrap(true);
@@ -75,10 +71,8 @@ TWsProviderForm::TWsProviderForm(const QString& FormClass, const QString& DataCl
     grUnits->setMinimumSize(560, 110);
     column->addWidget(grUnits, 1);
     auto* buttons = new QHBoxLayout;
-    btAdd = new QPushButton(QStringLiteral("Add"), units);
-    btAdd->setObjectName(QStringLiteral("btAdd"));
-    btDelete = new QPushButton(QStringLiteral("Delete"), units);
-    btDelete->setObjectName(QStringLiteral("btDelete"));
+    btAdd = NewProviderButton(units, "btAdd", QStringLiteral("Add"));
+    btDelete = NewProviderButton(units, "btDelete", QStringLiteral("Delete"));
     buttons->addWidget(btAdd);
     buttons->addWidget(btDelete);
     buttons->addStretch(1);

@@ -21,6 +21,7 @@
 #include "providers/files/DataProviderTermisFile.h"
 #include "providers/files/DataProviderDMIFile.h"
 #include "providers/files/DataProviderEnforFile.h"
+#include "providers/ui/ProviderFormParts.h"
 
 namespace kx {
 
@@ -56,8 +57,7 @@ void AddAvailableList(QWidget* Parent, QVBoxLayout* Body, QGroupBox*& Box, QList
     List = new QListWidget(Box);
     List->setObjectName(QStringLiteral("cblVars"));
     column->addWidget(List, 1);
-    Update = new QPushButton(QStringLiteral("Update"), Box);
-    Update->setObjectName(QStringLiteral("btUpdateProvider"));
+    Update = NewProviderButton(Box, "btUpdateProvider", QStringLiteral("Update"));
     column->addWidget(Update);
     Body->addWidget(Box, 1);
 }
@@ -230,16 +230,13 @@ TDataProviderQornForm::TDataProviderQornForm(QWidget* parent) : TDataProviderBas
     gbExchange->setObjectName(QStringLiteral("gbExchange"));
     auto* fl = new QFormLayout(gbExchange);
     auto* row = new QHBoxLayout;
-    teQornPath = new QLineEdit(gbExchange);
-    teQornPath->setObjectName(QStringLiteral("teQornPath"));
+    teQornPath = NewProviderEdit(gbExchange, "teQornPath");
     teQornPath->setMinimumWidth(320);
-    btSelectFolder = new QPushButton(QStringLiteral("..."), gbExchange);
-    btSelectFolder->setObjectName(QStringLiteral("btSelectFolder"));
+    btSelectFolder = NewProviderButton(gbExchange, "btSelectFolder", QStringLiteral("..."));
     row->addWidget(teQornPath, 1);
     row->addWidget(btSelectFolder);
     fl->addRow(QStringLiteral("Folder:"), row);
-    tePlantPrefix = new QLineEdit(gbExchange);
-    tePlantPrefix->setObjectName(QStringLiteral("tePlantPrefix"));
+    tePlantPrefix = NewProviderEdit(gbExchange, "tePlantPrefix");
     fl->addRow(QStringLiteral("Plant prefix:"), tePlantPrefix);
     Body()->addWidget(gbExchange);
     Body()->addStretch(1);
@@ -285,12 +282,10 @@ TDataProviderTermisFileForm::TDataProviderTermisFileForm(QWidget* parent) : TDat
     auto* gb = new QGroupBox(QStringLiteral("Result file"), gboxBase);
     auto* fl = new QHBoxLayout(gb);
     auto* label = new QLabel(QStringLiteral("Filename:"), gb);
-    teFilename = new QLineEdit(gb);
-    teFilename->setObjectName(QStringLiteral("teFilename"));
+    teFilename = NewProviderEdit(gb, "teFilename");
     teFilename->setMinimumWidth(320);
     label->setBuddy(teFilename);
-    btSelectFile = new QPushButton(QStringLiteral("..."), gb);
-    btSelectFile->setObjectName(QStringLiteral("btSelectFile"));
+    btSelectFile = NewProviderButton(gb, "btSelectFile", QStringLiteral("..."));
     fl->addWidget(label);
     fl->addWidget(teFilename, 1);
     fl->addWidget(btSelectFile);
@@ -333,11 +328,7 @@ TDataProviderFtpServerForm::TDataProviderFtpServerForm(const QString& FormClass,
     DefName = Name;
     auto* gb = new QGroupBox(QStringLiteral("FTP server"), gboxBase);
     auto* fl = new QFormLayout(gb);
-    auto edit = [gb](const char* name) {
-        auto* e = new QLineEdit(gb);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
+    auto edit = [gb](const char* name) { return NewProviderEdit(gb, name); };
     teURL = edit("teURL");
     teUserName = edit("teUserName");
     tePassword = edit("tePassword");

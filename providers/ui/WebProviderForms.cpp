@@ -14,6 +14,7 @@
 #include "document/FormDataRegister.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/DateUtils.h"
+#include "providers/ui/ProviderFormParts.h"
 #include "providers/web/DataProviderQelDkPrices.h"
 #include "providers/web/DataProviderQelPlantData.h"
 
@@ -34,8 +35,7 @@ void AddAvailableMemo(QWidget* Parent, QVBoxLayout* Body, QPlainTextEdit*& Memo,
     Memo->setMinimumSize(460, 140);  // a series line with its two times fits
     column->addWidget(Memo, 1);
     auto* row = new QHBoxLayout;
-    Test = new QPushButton(QStringLiteral("Test"), box);
-    Test->setObjectName(QStringLiteral("btTest"));
+    Test = NewProviderButton(box, "btTest", QStringLiteral("Test"));
     row->addWidget(Test);
     row->addStretch(1);
     column->addLayout(row);
@@ -152,8 +152,7 @@ TDataProviderQelPlantDataForm::TDataProviderQelPlantDataForm(QWidget* parent) : 
     DefName = QStringLiteral(" Plant-data service");
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Base URL:"), gboxBase);
-    teBaseURL = new QLineEdit(gboxBase);
-    teBaseURL->setObjectName(QStringLiteral("teBaseURL"));
+    teBaseURL = NewProviderEdit(gboxBase, "teBaseURL");
     teBaseURL->setMinimumWidth(360);  // a whole address with its query stays readable
     label->setBuddy(teBaseURL);
     row->addWidget(label);

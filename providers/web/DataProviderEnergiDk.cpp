@@ -10,6 +10,8 @@
 #include "foundation/QELVerRegDm.h"
 #include "platform/stream/TypInfo.h"
 #include "providers/web/EnergiDkWs.h"
+#include "providers/web/PartyCallGuard.h"
+#include "providers/web/TradedUnitItems.h"
 #include "timeseries/ExtCondCalc.h"
 #include "trading/KaloriMarktData.h"
 #include "trading/KaloriMarktDataCalc.h"
@@ -49,28 +51,6 @@ void TEnergiDkTradeUnitItem::AssignTo(TPersistent& Dest) const
 
 namespace {
 
-template <typename F>
-TEnergiDkTradeUnitItem* EdkFindUnit(TEnergiDkTradeUnitItems& Units, F&& Matches)
-{
-    for (int32_t i = 0; i < Units.Count(); ++i)
-        if (Matches(Units.GetItems(i).Data)) return &Units.GetItems(i);
-    return nullptr;
-}
-
-template <typename F>
-bool EdkGuarded(QString& Emsg, F&& Body)
-{
-    try {
-        Body();
-    } catch (const std::exception& e) {
-        Emsg = QString::fromUtf8(e.what());
-        if (Emsg.isEmpty()) Emsg = QStringLiteral("Unknown error");
-    } catch (...) {
-        Emsg = QStringLiteral("Unknown error");
-    }
-    return Emsg.isEmpty();
-}
-
 // The day's points of a series replaced by one 0 at its midnight.
 void EdkClearDay(TTimeValue& TV, TDateTime Day)
 {
@@ -82,19 +62,19 @@ void EdkClearDay(TTimeValue& TV, TDateTime Day)
 
 TEnergiDkTradeUnitItem* TEnergiDkTradeUnitItems::GetItemFromDayAhead(uint32_t lUID)
 {
-    return EdkFindUnit(*this, [lUID](const TEnergiDkTradeUnitData& d) { return d.DayAheadUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TEnergiDkTradeUnitItem& u) { return u.Data.DayAheadUID == lUID; });
 }
 TEnergiDkTradeUnitItem* TEnergiDkTradeUnitItems::GetItemFromProdSched(uint32_t lUID)
 {
-    return EdkFindUnit(*this, [lUID](const TEnergiDkTradeUnitData& d) { return d.ProdSchedUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TEnergiDkTradeUnitItem& u) { return u.Data.ProdSchedUID == lUID; });
 }
 TEnergiDkTradeUnitItem* TEnergiDkTradeUnitItems::GetItemFromReg(uint32_t lUID)
 {
-    return EdkFindUnit(*this, [lUID](const TEnergiDkTradeUnitData& d) { return d.RegUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TEnergiDkTradeUnitItem& u) { return u.Data.RegUID == lUID; });
 }
 TEnergiDkTradeUnitItem* TEnergiDkTradeUnitItems::GetItemFromPrimary(uint32_t lUID)
 {
-    return EdkFindUnit(*this, [lUID](const TEnergiDkTradeUnitData& d) { return d.PrimaryUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TEnergiDkTradeUnitItem& u) { return u.Data.PrimaryUID == lUID; });
 }
 
 void TDataProviderEnergiDkWeb::DeclareProperties(TPropertyDecl<TDataProviderEnergiDkWeb>& p)
@@ -160,7 +140,7 @@ bool TDataProviderEnergiDkWeb::SupportsPriceDepHourlyBids(bool) const
 bool TDataProviderEnergiDkWeb::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     Emsg.clear();
-    return EdkGuarded(Emsg, [&] {
+    return RunPartyCallGuarded(Emsg, [&] {
         std::unique_ptr<TEnergiDkWs> ws = GetEnergiDkWs();
         ws->Connect(FData.WSUser, FData.WSPass.Clear());
         for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
@@ -244,7 +224,7 @@ bool TDataProviderEnergiDkWeb::UpdateDayAheadData(uint32_t lUID, TDateTime lStar
         Emsg = QStringLiteral("Unknown unit");
         return false;
     }
-    return EdkGuarded(Emsg, [&] {
+    return RunPartyCallGuarded(Emsg, [&] {
         for (TDateTime day = DateOf(lStartTime); lEndTime > day; day = day + 1) {
             EdkClearDay(dayAheadData.HourlyBids().Amount(), day);
             EdkClearDay(dayAheadData.HourlyBids().Price(), day);
@@ -273,7 +253,7 @@ bool TDataProviderEnergiDkWeb::UpdateReserveMarketData(uint32_t lUID, TDateTime 
         Emsg = QStringLiteral("Unknown unit");
         return false;
     }
-    return EdkGuarded(Emsg, [&] {
+    return RunPartyCallGuarded(Emsg, [&] {
         for (TDateTime day = DateOf(lStartTime); lEndTime > day; day = day + 1)
             for (TPriceAmountData* d : PriceAmountData) {
                 if (!d) continue;
@@ -294,7 +274,7 @@ QString TDataProviderEnergiDkWeb::TestWSConnect(const QString& lWSUrl, const QSt
 {
     FData.WSURL = lWSUrl;
     QString emsg;
-    EdkGuarded(emsg, [&] {
+    RunPartyCallGuarded(emsg, [&] {
         std::unique_ptr<TEnergiDkWs> ws = GetEnergiDkWs();
         ws->Connect(lWSUser, lWSPass);
         TTimeValue tv;
@@ -305,27 +285,12 @@ QString TDataProviderEnergiDkWeb::TestWSConnect(const QString& lWSUrl, const QSt
 
 void TDataProviderEnergiDkWeb::EnsureProviders()
 {
-    for (int32_t i = 0; i < FTradedUnits.Count(); ++i) {
-        TEnergiDkTradeUnitItem& unit = FTradedUnits.GetItems(i);
-        TEnergiDkTradeUnitData& d = unit.Data;
-        if (d.DayAheadUID == 0) d.DayAheadUID = DayAheadItems().Add(d.Name, 0).UID();
-        if (d.ProdSchedUID == 0) d.ProdSchedUID = ProviderItems().Add(d.Name, 0).UID();
-        if (d.RegUID == 0) d.RegUID = PriceAmountItems().Add(QStringLiteral("Regulating ") + d.Name, 0).UID();
-        if (d.PrimaryUID == 0) d.PrimaryUID = PriceAmountItems().Add(QStringLiteral("Primary ") + d.Name, 0).UID();
-        UpdateProviderNames(unit);
-    }
+    for (int32_t i = 0; i < FTradedUnits.Count(); ++i) EnsureTradedUnitItems(*this, FTradedUnits.GetItems(i).Data);
 }
 
 void TDataProviderEnergiDkWeb::UpdateProviderNames(TEnergiDkTradeUnitItem& lUnit)
 {
-    const TEnergiDkTradeUnitData& d = lUnit.Data;
-    if (TDataProviderItem* i = DayAheadItems().GetItem(d.DayAheadUID))
-        i->SetName(QStringLiteral("Day-ahead ") + d.Name);
-    if (TDataProviderItem* i = ProviderItems().GetItem(d.ProdSchedUID))
-        i->SetName(QStringLiteral("Prod. plan ") + d.Name);
-    if (TDataProviderItem* i = PriceAmountItems().GetItem(d.RegUID)) i->SetName(QStringLiteral("Regulating ") + d.Name);
-    if (TDataProviderItem* i = PriceAmountItems().GetItem(d.PrimaryUID))
-        i->SetName(QStringLiteral("Primary ") + d.Name);
+    NameTradedUnitItems(*this, lUnit.Data);
 }
 
 void RegisterEnergiDkProvider()

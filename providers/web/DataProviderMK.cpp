@@ -5,6 +5,8 @@
 #include "platform/stream/TypInfo.h"
 #include "providers/web/MKFtp.h"
 #include "providers/web/MKPlannerPort.h"
+#include "providers/web/PartyCallGuard.h"
+#include "providers/web/TradedUnitItems.h"
 #include "trading/KaloriMarktData.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/providers/DataProviderCalc.h"
@@ -47,14 +49,6 @@ void TMKTradeUnitItem::AssignTo(TPersistent& Dest) const
 
 namespace {
 
-template <typename F>
-TMKTradeUnitItem* MKFindUnit(TMKTradeUnitItems& Units, F&& Matches)
-{
-    for (int32_t i = 0; i < Units.Count(); ++i)
-        if (Matches(Units.GetItems(i).Data)) return &Units.GetItems(i);
-    return nullptr;
-}
-
 // The points of Source from lStart to lEnd, both included.
 void MKCopyPoints(const TTimeValue& Source, TDateTime lStart, TDateTime lEnd, TTimeValue& Dest)
 {
@@ -69,41 +63,26 @@ TDateTime MKDayEnd(TDateTime D)
     return IncSecond(D + 1, -1);
 }
 
-// Runs Body and turns what it raises into the message.
-template <typename F>
-bool MKGuarded(QString& Emsg, F&& Body)
-{
-    try {
-        Body();
-    } catch (const std::exception& e) {
-        Emsg = QString::fromUtf8(e.what());
-        if (Emsg.isEmpty()) Emsg = QStringLiteral("Unknown error");
-    } catch (...) {
-        Emsg = QStringLiteral("Unknown error");
-    }
-    return Emsg.isEmpty();
-}
-
 }  // namespace
 
 TMKTradeUnitItem* TMKTradeUnitItems::GetItemFromDayAhead(uint32_t lUID)
 {
-    return MKFindUnit(*this, [lUID](const TMKTradeUnitData& d) { return d.DayAheadUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TMKTradeUnitItem& u) { return u.Data.DayAheadUID == lUID; });
 }
 
 TMKTradeUnitItem* TMKTradeUnitItems::GetItemFromProdSched(uint32_t lUID)
 {
-    return MKFindUnit(*this, [lUID](const TMKTradeUnitData& d) { return d.ProdSchedUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TMKTradeUnitItem& u) { return u.Data.ProdSchedUID == lUID; });
 }
 
 TMKTradeUnitItem* TMKTradeUnitItems::GetItemFromReg(uint32_t lUID)
 {
-    return MKFindUnit(*this, [lUID](const TMKTradeUnitData& d) { return d.RegUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TMKTradeUnitItem& u) { return u.Data.RegUID == lUID; });
 }
 
 TMKTradeUnitItem* TMKTradeUnitItems::GetItemFromPrimary(uint32_t lUID)
 {
-    return MKFindUnit(*this, [lUID](const TMKTradeUnitData& d) { return d.PrimaryUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TMKTradeUnitItem& u) { return u.Data.PrimaryUID == lUID; });
 }
 
 // ---- the provider -------------------------------------------------------------------------------
@@ -160,7 +139,7 @@ void TDataProviderMK::SetUpSqliteStore()
 bool TDataProviderMK::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     Emsg.clear();
-    return MKGuarded(Emsg, [&] {
+    return RunPartyCallGuarded(Emsg, [&] {
         TMKFtp ftp;
         ftp.Connect(FTPURL, FTPUser, FTPPass.Clear());
         for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
@@ -194,7 +173,7 @@ bool TDataProviderMK::DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, T
         return false;
     }
     bool stopped = false;
-    MKGuarded(Emsg, [&] {
+    RunPartyCallGuarded(Emsg, [&] {
         TMKWs ws;
         ws.Connect(WSURL, WSUser, WSPass.Clear());
         QString unitName = unit->Data.Name;
@@ -250,7 +229,7 @@ bool TDataProviderMK::DeliverReserveMarketData(uint32_t lUID, TDateTime lStartTi
         Emsg = QStringLiteral("Reserve data of both directions is needed");
         return false;
     }
-    return MKGuarded(Emsg, [&] {
+    return RunPartyCallGuarded(Emsg, [&] {
         TMKWs ws;
         ws.Connect(WSURL, WSUser, WSPass.Clear());
         const TMKTradeUnitData& u = unit->Data;
@@ -278,7 +257,7 @@ QString TDataProviderMK::TestWSConnect(const QString& lWSUrl, const QString& lWS
     // The service has no harmless operation to ask: the test checks that a client can
     // be set up for the address, as every sending does.
     QString emsg;
-    MKGuarded(emsg, [&] {
+    RunPartyCallGuarded(emsg, [&] {
         TMKWs ws;
         ws.Connect(lWSUrl, lWSUser, lWSPass);
     });
@@ -288,7 +267,7 @@ QString TDataProviderMK::TestWSConnect(const QString& lWSUrl, const QString& lWS
 QString TDataProviderMK::TestFTPConnect(const QString& lFTPUrl, const QString& lFTPUser, const QString& lFTPPass)
 {
     QString emsg;
-    MKGuarded(emsg, [&] {
+    RunPartyCallGuarded(emsg, [&] {
         TMKFtp ftp;
         ftp.Connect(lFTPUrl, lFTPUser, lFTPPass);
     });
@@ -297,27 +276,12 @@ QString TDataProviderMK::TestFTPConnect(const QString& lFTPUrl, const QString& l
 
 void TDataProviderMK::EnsureProviders()
 {
-    for (int32_t i = 0; i < FTradedUnits.Count(); ++i) {
-        TMKTradeUnitItem& unit = FTradedUnits.GetItems(i);
-        TMKTradeUnitData& d = unit.Data;
-        if (d.DayAheadUID == 0) d.DayAheadUID = DayAheadItems().Add(d.Name, 0).UID();
-        if (d.ProdSchedUID == 0) d.ProdSchedUID = ProviderItems().Add(d.Name, 0).UID();
-        if (d.RegUID == 0) d.RegUID = PriceAmountItems().Add(QStringLiteral("Regulating ") + d.Name, 0).UID();
-        if (d.PrimaryUID == 0) d.PrimaryUID = PriceAmountItems().Add(QStringLiteral("Primary ") + d.Name, 0).UID();
-        UpdateProviderNames(unit);
-    }
+    for (int32_t i = 0; i < FTradedUnits.Count(); ++i) EnsureTradedUnitItems(*this, FTradedUnits.GetItems(i).Data);
 }
 
 void TDataProviderMK::UpdateProviderNames(TMKTradeUnitItem& lUnit)
 {
-    const TMKTradeUnitData& d = lUnit.Data;
-    if (TDataProviderItem* i = DayAheadItems().GetItem(d.DayAheadUID))
-        i->SetName(QStringLiteral("Day-ahead ") + d.Name);
-    if (TDataProviderItem* i = ProviderItems().GetItem(d.ProdSchedUID))
-        i->SetName(QStringLiteral("Prod. plan ") + d.Name);
-    if (TDataProviderItem* i = PriceAmountItems().GetItem(d.RegUID)) i->SetName(QStringLiteral("Regulating ") + d.Name);
-    if (TDataProviderItem* i = PriceAmountItems().GetItem(d.PrimaryUID))
-        i->SetName(QStringLiteral("Primary ") + d.Name);
+    NameTradedUnitItems(*this, lUnit.Data);
 }
 
 void RegisterMKProvider()

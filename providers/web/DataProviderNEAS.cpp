@@ -6,6 +6,7 @@
 #include "platform/rtl/RtlMath.h"
 #include "providers/web/NeasWs.h"
 #include "providers/web/NeasWsHttp.h"
+#include "providers/web/TradedUnitItems.h"
 #include "timeseries/ExtCondCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
@@ -47,14 +48,6 @@ void TNEASTradeUnitItem::AssignTo(TPersistent& Dest) const
 
 namespace {
 
-template <class Items, class F>
-auto* FirstUnit(Items& Units, F Matches)
-{
-    for (int32_t i = 0; i < Units.Count(); ++i)
-        if (Matches(Units.Items(i))) return &Units.Items(i);
-    return static_cast<decltype(&Units.Items(0))>(nullptr);
-}
-
 // The same-value test against 0 with the default tolerance.
 bool IsZeroAmount(double v)
 {
@@ -72,22 +65,22 @@ QString NeasMessageOf(const std::exception& e)
 
 TNEASTradeUnitItem* TNEASTradeUnitItems::GetItemFromDayAhead(uint32_t lUID)
 {
-    return FirstUnit(*this, [lUID](const TNEASTradeUnitItem& u) { return u.DayAheadUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TNEASTradeUnitItem& u) { return u.DayAheadUID == lUID; });
 }
 
 TNEASTradeUnitItem* TNEASTradeUnitItems::GetItemFromProdSched(uint32_t lUID)
 {
-    return FirstUnit(*this, [lUID](const TNEASTradeUnitItem& u) { return u.ProdSchedUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TNEASTradeUnitItem& u) { return u.ProdSchedUID == lUID; });
 }
 
 TNEASTradeUnitItem* TNEASTradeUnitItems::GetItemFromReg(uint32_t lUID)
 {
-    return FirstUnit(*this, [lUID](const TNEASTradeUnitItem& u) { return u.RegUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TNEASTradeUnitItem& u) { return u.RegUID == lUID; });
 }
 
 TNEASTradeUnitItem* TNEASTradeUnitItems::GetItemFromPrimary(uint32_t lUID)
 {
-    return FirstUnit(*this, [lUID](const TNEASTradeUnitItem& u) { return u.PrimaryUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TNEASTradeUnitItem& u) { return u.PrimaryUID == lUID; });
 }
 
 TTZI ProviderProjectTimeZone()
@@ -424,26 +417,12 @@ QString TDataProviderNEAS::TestWSConnect(const QString&, const QString& lWSUser,
 
 void TDataProviderNEAS::EnsureProviders()
 {
-    for (int32_t i = 0; i < FTradedUnits.Count(); ++i) {
-        TNEASTradeUnitItem& u = FTradedUnits.GetItems(i);
-        if (u.DayAheadUID == 0) u.DayAheadUID = DayAheadItems().Add(u.Name, 0).UID();
-        if (u.ProdSchedUID == 0) u.ProdSchedUID = ProviderItems().Add(u.Name, 0).UID();
-        if (u.RegUID == 0) u.RegUID = PriceAmountItems().Add(QStringLiteral("Regulating ") + u.Name, 0).UID();
-        if (u.PrimaryUID == 0) u.PrimaryUID = PriceAmountItems().Add(QStringLiteral("Primary ") + u.Name, 0).UID();
-        UpdateProviderNames(u);
-    }
+    for (int32_t i = 0; i < FTradedUnits.Count(); ++i) EnsureTradedUnitItems(*this, FTradedUnits.GetItems(i));
 }
 
 void TDataProviderNEAS::UpdateProviderNames(TNEASTradeUnitItem& lUnit)
 {
-    if (TDataProviderItem* it = DayAheadItems().GetItem(lUnit.DayAheadUID))
-        it->SetName(QStringLiteral("Day-ahead ") + lUnit.Name);
-    if (TDataProviderItem* it = ProviderItems().GetItem(lUnit.ProdSchedUID))
-        it->SetName(QStringLiteral("Prod. plan ") + lUnit.Name);
-    if (TDataProviderItem* it = PriceAmountItems().GetItem(lUnit.RegUID))
-        it->SetName(QStringLiteral("Regulating ") + lUnit.Name);
-    if (TDataProviderItem* it = PriceAmountItems().GetItem(lUnit.PrimaryUID))
-        it->SetName(QStringLiteral("Primary ") + lUnit.Name);
+    NameTradedUnitItems(*this, lUnit);
 }
 
 void RegisterNEASProvider()

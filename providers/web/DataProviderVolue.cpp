@@ -5,6 +5,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "providers/web/DataProviderNEAS.h"
 #include "providers/web/NeasWsHttp.h"
+#include "providers/web/TradedUnitItems.h"
 #include "providers/web/VolueWs.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
@@ -44,15 +45,6 @@ void TVolueTradeUnitItem::AssignTo(TPersistent& Dest) const
 
 namespace {
 
-template <class F>
-TVolueTradeUnitItem* FirstUnit(TVolueTradeUnitItems& Units, F Matches)
-{
-    for (int32_t i = 0; i < Units.Count(); ++i)
-        if (Matches(Units.Items(i))) return &Units.Items(i);
-    return nullptr;
-}
-
-
 QString VolueMessageOf(const std::exception& e)
 {
     const QString m = QString::fromUtf8(e.what());
@@ -78,22 +70,22 @@ void ResetDay(TTimeValue& TV, TDateTime Day)
 
 TVolueTradeUnitItem* TVolueTradeUnitItems::GetItemFromDayAhead(uint32_t lUID)
 {
-    return FirstUnit(*this, [lUID](const TVolueTradeUnitItem& u) { return u.DayAheadUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TVolueTradeUnitItem& u) { return u.DayAheadUID == lUID; });
 }
 
 TVolueTradeUnitItem* TVolueTradeUnitItems::GetItemFromProdSched(uint32_t lUID)
 {
-    return FirstUnit(*this, [lUID](const TVolueTradeUnitItem& u) { return u.ProdSchedUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TVolueTradeUnitItem& u) { return u.ProdSchedUID == lUID; });
 }
 
 TVolueTradeUnitItem* TVolueTradeUnitItems::GetItemFromReg(uint32_t lUID)
 {
-    return FirstUnit(*this, [lUID](const TVolueTradeUnitItem& u) { return u.RegUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TVolueTradeUnitItem& u) { return u.RegUID == lUID; });
 }
 
 TVolueTradeUnitItem* TVolueTradeUnitItems::GetItemFromPrimary(uint32_t lUID)
 {
-    return FirstUnit(*this, [lUID](const TVolueTradeUnitItem& u) { return u.PrimaryUID == lUID; });
+    return FirstTradedUnit(*this, [lUID](const TVolueTradeUnitItem& u) { return u.PrimaryUID == lUID; });
 }
 
 void TDataProviderVolue::DeclareProperties(TPropertyDecl<TDataProviderVolue>& p)
@@ -320,26 +312,12 @@ QString TDataProviderVolue::TestWSConnect(const QString&, const QString& lWSUser
 
 void TDataProviderVolue::EnsureProviders()
 {
-    for (int32_t i = 0; i < FTradedUnits.Count(); ++i) {
-        TVolueTradeUnitItem& u = FTradedUnits.GetItems(i);
-        if (u.DayAheadUID == 0) u.DayAheadUID = DayAheadItems().Add(u.Name, 0).UID();
-        if (u.ProdSchedUID == 0) u.ProdSchedUID = ProviderItems().Add(u.Name, 0).UID();
-        if (u.RegUID == 0) u.RegUID = PriceAmountItems().Add(QStringLiteral("Regulating ") + u.Name, 0).UID();
-        if (u.PrimaryUID == 0) u.PrimaryUID = PriceAmountItems().Add(QStringLiteral("Primary ") + u.Name, 0).UID();
-        UpdateProviderNames(u);
-    }
+    for (int32_t i = 0; i < FTradedUnits.Count(); ++i) EnsureTradedUnitItems(*this, FTradedUnits.GetItems(i));
 }
 
 void TDataProviderVolue::UpdateProviderNames(TVolueTradeUnitItem& lUnit)
 {
-    if (TDataProviderItem* it = DayAheadItems().GetItem(lUnit.DayAheadUID))
-        it->SetName(QStringLiteral("Day-ahead ") + lUnit.Name);
-    if (TDataProviderItem* it = ProviderItems().GetItem(lUnit.ProdSchedUID))
-        it->SetName(QStringLiteral("Prod. plan ") + lUnit.Name);
-    if (TDataProviderItem* it = PriceAmountItems().GetItem(lUnit.RegUID))
-        it->SetName(QStringLiteral("Regulating ") + lUnit.Name);
-    if (TDataProviderItem* it = PriceAmountItems().GetItem(lUnit.PrimaryUID))
-        it->SetName(QStringLiteral("Primary ") + lUnit.Name);
+    NameTradedUnitItems(*this, lUnit);
 }
 
 void RegisterVolueProvider()

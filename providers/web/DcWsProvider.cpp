@@ -4,6 +4,7 @@
 #include "formula/KVCUtils.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/rtl/RtlMath.h"
+#include "providers/web/TradedUnitItems.h"
 #include "timeseries/ExtCondCalc.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/KmarktNotifications.h"
@@ -78,9 +79,7 @@ template <class F>
 TDcTradeUnitItem* FindUnit(TDcTradeUnitItems& Units, uint32_t UID, F Field)
 {
     if (UID == 0) return nullptr;  // 0: an item not made yet, never a unit's
-    for (int32_t i = 0; i < Units.Count(); ++i)
-        if (Field(Units.Items(i).FData) == UID) return &Units.Items(i);
-    return nullptr;
+    return FirstTradedUnit(Units, [&](const TDcTradeUnitItem& u) { return Field(u.FData) == UID; });
 }
 }  // namespace
 
@@ -530,29 +529,12 @@ void TDataProviderDcWeb::EnsureProviders()
     if (FData.GasPriceUID == 0) FData.GasPriceUID = ProviderItems().Add(QStringLiteral("Gas price"), 0).UID();
     if (FData.GasPriceCheapestUID == 0)
         FData.GasPriceCheapestUID = ProviderItems().Add(QStringLiteral("Gas cheapest price"), 0).UID();
-    for (int32_t i = 0; i < FTradedUnits.Count(); ++i) {
-        TDcTradeUnitData& u = FTradedUnits.Items(i).FData;
-        if (u.DayAheadUID == 0) u.DayAheadUID = DayAheadItems().Add(u.Name, 0).UID();
-        if (u.ProdSchedUID == 0) u.ProdSchedUID = ProviderItems().Add(u.Name, 0).UID();
-        if (u.RegUID == 0) u.RegUID = PriceAmountItems().Add(QStringLiteral("Regulating ") + u.Name, 0).UID();
-        if (u.RegReserveUID == 0)
-            u.RegReserveUID = PriceAmountItems().Add(QStringLiteral("Regulating Reserve ") + u.Name, 0).UID();
-        if (u.PrimaryUID == 0) u.PrimaryUID = PriceAmountItems().Add(QStringLiteral("Primary ") + u.Name, 0).UID();
-        UpdateProviderNames(FTradedUnits.Items(i));
-    }
+    for (int32_t i = 0; i < FTradedUnits.Count(); ++i) EnsureTradedUnitItems(*this, FTradedUnits.Items(i).FData);
 }
 
 void TDataProviderDcWeb::UpdateProviderNames(TDcTradeUnitItem& lUnit)
 {
-    const TDcTradeUnitData& u = lUnit.FData;
-    auto rename = [](TDataProviderItem* item, const QString& name) {
-        if (item) item->SetName(name);
-    };
-    rename(DayAheadItems().GetItem(u.DayAheadUID), QStringLiteral("Day-ahead ") + u.Name);
-    rename(ProviderItems().GetItem(u.ProdSchedUID), QStringLiteral("Prod. plan ") + u.Name);
-    rename(PriceAmountItems().GetItem(u.RegUID), QStringLiteral("Regulating ") + u.Name);
-    rename(PriceAmountItems().GetItem(u.RegReserveUID), QStringLiteral("Regulating Reserve ") + u.Name);
-    rename(PriceAmountItems().GetItem(u.PrimaryUID), QStringLiteral("Primary ") + u.Name);
+    NameTradedUnitItems(*this, lUnit.FData);
 }
 
 void RegisterDcWebProvider()
