@@ -453,9 +453,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"KaloriMarktSetupServices.EnableAutoCalcTimer", "the trading main window's timers (trading/)"},
         {"KaloriMarktSetupServices.EnableUpdateProvidersTimer", "the trading main window's timers (trading/)"},
         {"KmarktMainFormHooks.TimerTick", "the trading main window's timers (trading/)"},
-        {"KmarktMainFormHooks.CreateBidTable", "the trading main window's bid and production table (trading/)"},
-        {"KmarktMainFormHooks.DayAheadCalculation", "the trading module's day-ahead calculation run (trading/)"},
-        {"KmarktMainFormHooks.RegulatingCalculation", "the trading module's regulating-market calculation run (trading/)"},
         // the category grids
         // empty on purpose
         {"ChartEditorShownHook", Watching},

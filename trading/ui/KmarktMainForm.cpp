@@ -26,6 +26,7 @@
 #include "trading/KaloriMarktData.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/KmarktNotifications.h"
+#include "trading/TradeRuns.h"
 #include "trading/providers/DataProviderBase.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/ui/KmarktChartSource.h"
@@ -363,7 +364,8 @@ void TkmarktMainForm::FormShow()
     if (KmarktMainFormHooks().CreateBidTable)
         bidTable = KmarktMainFormHooks().CreateBidTable(*this, gbBids, [this] { BidTableDataChanged(); });
     if (bidTable) {
-        gbBids->layout()->addWidget(bidTable->Widget());
+        // A table that placed itself in the panel is not added twice.
+        if (gbBids->layout()->indexOf(bidTable->Widget()) < 0) gbBids->layout()->addWidget(bidTable->Widget());
         bidTable->Widget()->show();
     }
     // 5: the planning tool's main window in the tab "Kalorimax".
@@ -994,6 +996,7 @@ void RegisterKmarktMainForm()
             if (TKVBaseReportForm* report = alt->ReportFormByID(kKmarktMainReportID)) report->GetData(true, true);
     };
     RegisterKmarktChartSource();
+    RegisterKmarktMainFormRuns();
     KVMainHooks().KmarktCalculationCancelled = [] {
         if (kmarktMainForm) kmarktMainForm->KmarktCalculationCancelled = true;
     };
