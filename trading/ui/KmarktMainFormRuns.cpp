@@ -125,6 +125,8 @@ void RegisterKmarktMainFormRuns()
         TKmarktTradeRuns& runs = RunsOf(Form);
         runs.RegulatingCalculation();
         Form.LastCalculated = runs.LastCalculated;
+        // The run adds "Regulating calculation" after its last refresh of the list.
+        if (Form.notiTable) Form.notiTable->Update();
     };
 }
 
