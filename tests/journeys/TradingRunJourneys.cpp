@@ -11,6 +11,7 @@
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 #include "tests/trading_ui/TradingProjectFixture.h"
+#include "trading/DayAheadBlockBids.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/ui/BandedGrid.h"
 #include "trading/ui/BidEditorForm.h"
@@ -118,15 +119,6 @@ QPoint CaptionSpot(TPerson& P, const QString& Caption)
     return spot;
 }
 
-int BlockCount(TPerson& P)
-{
-    int n = -1;
-    P.OnMain([&] {
-        if (kx::TKmTradedUnit* u = TradedUnit()) n = u->CalcDayAheadData.BlockBids().Count();
-    });
-    return n;
-}
-
 }  // namespace
 
 KX_JOURNEY_STARTED(TheTradingProgramCalculatesDayAheadAndRegulatingBids)
@@ -209,51 +201,85 @@ KX_JOURNEY_STARTED(TheBidsPanelTakesAPlanASplitBlockAndDraggedAmounts)
     });
     if (std::fabs(plan - 4.5) > 1e-9) P.Fail(QStringLiteral("the planned production at 14-15 is %1").arg(plan));
 
-    // The block-bid list of a "Block bid" caption: an 18-24 block split at 21.
+    // The block-bid list of a "Block bid" caption: the day's block made 18-24 and split
+    // at 21.
     P.Choose(QStringLiteral("Table type"), QStringLiteral("Calculated day-ahead Bid"));
     P.Settle();
-    const int blocksBefore = BlockCount(P);
     P.ClickAt(CaptionSpot(P, QStringLiteral("Block bid")));
     P.WaitToSee(QStringLiteral("Auto split all"));
-    P.Screenshot(QStringLiteral("block-bid-list"));
-    P.Click(QStringLiteral("Add"));
+    P.DoubleClickCell(QStringLiteral("24"), QStringLiteral("Start time"));
+    P.Press(QStringLiteral("Ctrl+A"));
+    P.Type(QStringLiteral("18"));
+    P.Press(QStringLiteral("Enter"));
     P.Settle();
+    P.Screenshot(QStringLiteral("block-bid-list"));
+    P.Click(QStringLiteral("Split"));
+    P.WaitForWindow(QStringLiteral("Block bid split"));
+    if (P.FieldText(QStringLiteral("Split at: ")) != QStringLiteral("21"))
+        P.Fail(QStringLiteral("the split dialog offers ") + P.FieldText(QStringLiteral("Split at: ")));
+    P.Click(QStringLiteral("Ok"));
+    P.WaitToSee(QStringLiteral("Auto split all"));
     P.Click(QStringLiteral("Ok"));
     P.WaitForWindow(QStringLiteral("KaloriMARKT"));
-    if (BlockCount(P) != blocksBefore + 1)
-        P.Fail(QStringLiteral("the list's OK left %1 blocks of %2").arg(BlockCount(P)).arg(blocksBefore));
+    QStringList blocks;
+    P.OnMain([&] {
+        kx::TKmTradedUnit* u = TradedUnit();
+        if (!u) return;
+        const kx::TDayAheadBlockBids& b = u->CalcDayAheadData.BlockBids();
+        for (int32_t i = 0; i < b.Count(); ++i)
+            blocks << kx::FormatDateTime(QStringLiteral("d hh"), b.GetItems(i).FData.StartTime) + QLatin1Char('-') +
+                          kx::FormatDateTime(QStringLiteral("d hh"), b.GetItems(i).FData.EndTime);
+    });
+    if (!blocks.contains(QStringLiteral("7 18-7 21")) || !blocks.contains(QStringLiteral("7 21-8 00")))
+        P.Fail(QStringLiteral("the blocks after the split: ") + blocks.join(QStringLiteral(", ")));
 
     // The amount caption: the question, the graphical editor, a drag, Undo, OK.
     P.ClickAt(CaptionSpot(P, QStringLiteral("Price indep.")));
     P.WaitToSee(QStringLiteral("Editing will remove all block bids. Continue?"));
     P.Click(QStringLiteral("Yes"));
     P.WaitToSee(QStringLiteral("Undo"));
-    // The amount of 14-15 dragged one MW down, then undone.
+    // The amount of 19-20 (inside the split block) dragged one MW down, then undone.
     QPoint from, to;
     double before = -1, dragged = -1, undone = -1;
     const auto amount14 = [] {
         auto* e = qobject_cast<kx::TRedigerTilbudGrafiskForm*>(QApplication::activeModalWidget());
-        return e && !e->FAreas.empty() ? e->FAreas[0].Value[28] : -1.0;
+        return e && !e->FAreas.empty() ? e->FAreas[0].Value[38] : -1.0;
     };
     P.OnMain([&] {
         auto* e = qobject_cast<kx::TRedigerTilbudGrafiskForm*>(QApplication::activeModalWidget());
         if (!e || e->FAreas.empty()) return;
-        before = e->FAreas[0].Value[28];
+        before = e->FAreas[0].Value[38];
         kx::TBidChartView* c = e->Charts[1];
-        from = c->mapToGlobal(c->PointOf(14.5, before));
-        to = c->mapToGlobal(c->PointOf(14.5, before - 1));
+        from = c->mapToGlobal(c->PointOf(19.5, before));
+        to = c->mapToGlobal(c->PointOf(19.5, before - 1));
     });
     if (from.isNull()) P.Fail(QStringLiteral("no amount chart in the editor"));
     P.Drag(from, to);
     P.OnMain([&] { dragged = amount14(); });
     P.Screenshot(QStringLiteral("graphical-bid-editor"));
-    if (!(std::fabs(dragged - before) > 0.05)) P.Fail(QStringLiteral("the drag left 14-15 at %1").arg(dragged));
+    if (!(std::fabs(dragged - before) > 0.05)) P.Fail(QStringLiteral("the drag left 19-20 at %1").arg(dragged));
     P.Click(QStringLiteral("Undo"));
     P.OnMain([&] { undone = amount14(); });
     if (std::fabs(undone - before) > 1e-6) P.Fail(QStringLiteral("Undo gave %1 for %2").arg(undone).arg(before));
     P.Click(QStringLiteral("Ok"));
     P.WaitForWindow(QStringLiteral("KaloriMARKT"));
     P.Settle();
+    // OK: the day's blocks are hourly amounts now, 19-20 as it was before the drag.
+    int dayBlocks = -1;
+    double hourly = -1;
+    P.OnMain([&] {
+        kx::TKmTradedUnit* u = TradedUnit();
+        kx::TkMarktBidProdTableForm* t = Table();
+        if (!u || !t) return;
+        const kx::TDateTime day = std::floor(t->TableDate());
+        dayBlocks = 0;
+        const kx::TDayAheadBlockBids& b = u->CalcDayAheadData.BlockBids();
+        for (int32_t i = 0; i < b.Count(); ++i)
+            if (b.GetItems(i).FData.StartTime >= day - 1e-9 && b.GetItems(i).FData.StartTime < day + 1 - 1e-9) ++dayBlocks;
+        hourly = u->CalcDayAheadData.HourlyBids().Amount().Value(day + 19.5 * OneHourT);
+    });
+    if (dayBlocks != 0) P.Fail(QStringLiteral("%1 block bids left on the day").arg(dayBlocks));
+    if (std::fabs(hourly - before) > 1e-6) P.Fail(QStringLiteral("19-20 stored as %1 for %2").arg(hourly).arg(before));
     P.Screenshot(QStringLiteral("trading-window-bids-panel"));
     EndProgram(P);
 }
