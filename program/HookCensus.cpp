@@ -451,9 +451,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         {"BaseFormHooks.SaveFileName", FileChoice},
         // the trading module and its providers
         {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
-        {"KmarktMainFormHooks.CreateBidTable", "the trading main window's bid and production table (trading/)"},
-        {"KmarktMainFormHooks.DayAheadCalculation", "the trading module's day-ahead calculation run (trading/)"},
-        {"KmarktMainFormHooks.RegulatingCalculation", "the trading module's regulating-market calculation run (trading/)"},
         // the category grids
         // empty on purpose
         {"ChartEditorShownHook", Watching},

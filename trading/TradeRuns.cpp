@@ -668,8 +668,8 @@ void TKmarktTradeRuns::CalculateDayAhead(TDateTime lStartTime, TDateTime lEndTim
         TKmTradedUnit* u = km->GetTradedUnit(i);
         u->SetMinTimeForBlockBid(oldVals[size_t(i)], oldChange[size_t(i)]);
         restore.Done = i + 1;
-        if (TDataProviderBaseData* p = Provider(u->FData.DayAheadProvider)) p->PreCalc();
     }
+    if (km) km->PreCalcDayAheadProviders();
     bool hasPrim = false;
     for (int32_t i = 0; i < n; ++i) {
         const TKmTradedUnit* u = km->GetTradedUnit(i);

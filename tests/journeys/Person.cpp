@@ -420,6 +420,21 @@ void TPerson::DragFrontWindow(QPoint Offset)
     Settle();
 }
 
+void TPerson::Drag(QPoint From, QPoint To)
+{
+    FX->Session.MovePointer(From.x(), From.y());
+    Settle();
+    FX->Session.Button(1, true);
+    for (int i = 1; i <= 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        FX->Session.MovePointer(From.x() + (To.x() - From.x()) * i / 10, From.y() + (To.y() - From.y()) * i / 10);
+        FX->Session.Sync();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    FX->Session.Button(1, false);
+    Settle();
+}
+
 void TPerson::MaximiseFrontWindow()
 {
     QPoint title;

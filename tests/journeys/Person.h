@@ -104,6 +104,8 @@ public:
     void ClickAt(QPoint Global, int Clicks = 1, int Button = 1);
     // The front window dragged by its title bar by Offset (moved aside as a person does).
     void DragFrontWindow(QPoint Offset);
+    // Presses the left button at From, moves in steps to To and releases it (global).
+    void Drag(QPoint From, QPoint To);
 
     // --- Records ---
     // The whole screen as Name.png in the output folder; gives the file's path.

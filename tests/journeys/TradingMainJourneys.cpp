@@ -48,9 +48,12 @@ KX_JOURNEY_STARTED(TheTradingProgramOpensItsProjectAcknowledgesANotificationAndS
     AcceptDataProtection(P);
     P.WaitToSee(QStringLiteral("KaloriMARKT Started"));
     P.WaitToSee(QStringLiteral("Day-ahead bids not sent yet"));
-    // The waiting warning comes first, the start after it.
+    // The waiting warning comes first, then the first showing's day-ahead run, the start
+    // after them.
+    P.WaitToSee(QStringLiteral("Day-ahead calculation"));
     const QStringList before = Listed(P);
-    if (before.value(0) != QStringLiteral("Day-ahead bids not sent yet") || before.value(1) != QStringLiteral("KaloriMARKT Started"))
+    if (before.value(0) != QStringLiteral("Day-ahead bids not sent yet") || before.value(1) != QStringLiteral("Day-ahead calculation") ||
+        before.value(2) != QStringLiteral("KaloriMARKT Started"))
         P.Fail(QStringLiteral("the list reads ") + before.join(QStringLiteral(", ")));
     P.Screenshot(QStringLiteral("trading-main-window"));
     P.DoubleClickRow(QStringLiteral("Day-ahead bids not sent yet"));
@@ -59,7 +62,7 @@ KX_JOURNEY_STARTED(TheTradingProgramOpensItsProjectAcknowledgesANotificationAndS
     P.Click(QStringLiteral("Acknowledge"));
     P.WaitForWindow(QStringLiteral("KaloriMARKT"));
     const QStringList after = Listed(P);
-    if (after.value(0) != QStringLiteral("KaloriMARKT Started"))
+    if (after.value(0) != QStringLiteral("Day-ahead calculation") || after.value(1) != QStringLiteral("KaloriMARKT Started"))
         P.Fail(QStringLiteral("after the acknowledgement the list reads ") + after.join(QStringLiteral(", ")));
     // The planning tool in its tab, and back.
     P.Click(QStringLiteral("Kalorimax"));

@@ -216,8 +216,9 @@ TEST_F(TradingProgram, OpensTheProjectWithItsTabsRibbonAndNotifications)
     const TDatProvVariableItems& vars = GetDataProviderCalc()->GroupItem()->VarItems();
     EXPECT_EQ(vars.Items(0).Value(), "exchange.local");
     EXPECT_EQ(vars.Items(1).Value(), "old");
-    // Started, and both timers not enabled by the set-up.
-    EXPECT_EQ(ListedNotifications(*w).value(0), "KaloriMARKT Started");
+    // Started, then the first showing's day-ahead run; both timers not enabled by the set-up.
+    EXPECT_EQ(ListedNotifications(*w).value(0), "Day-ahead calculation");
+    EXPECT_TRUE(ListedNotifications(*w).contains("KaloriMARKT Started"));
     EXPECT_TRUE(w->notiTable->blinkTimer->isActive());
     EXPECT_EQ(w->sbPanels[0]->text(), "Autocalc not enabled");
     EXPECT_EQ(w->sbPanels[1]->text(), "Auto Data update not enabled");

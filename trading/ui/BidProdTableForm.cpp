@@ -455,6 +455,7 @@ TkMarktBidProdTableForm::TkMarktBidProdTableForm(QWidget* Parent) : QWidget(Pare
     top->setContentsMargins(0, 0, 0, 0);
     cbTableType = new QComboBox(topBar);
     cbTableType->setObjectName(QStringLiteral("cbTableType"));
+    cbTableType->setAccessibleName(QStringLiteral("Table type"));
     cbTableType->setFixedWidth(195);
     deTableDate = new QDateEdit(topBar);
     deTableDate->setObjectName(QStringLiteral("deTableDate"));

@@ -26,6 +26,7 @@
 #include "trading/KaloriMarktData.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/KmarktNotifications.h"
+#include "trading/TradeRuns.h"
 #include "trading/providers/DataProviderBase.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/KmarktAutoOperation.h"
@@ -369,7 +370,8 @@ void TkmarktMainForm::FormShow()
     if (KmarktMainFormHooks().CreateBidTable)
         bidTable = KmarktMainFormHooks().CreateBidTable(*this, gbBids, [this] { BidTableDataChanged(); });
     if (bidTable) {
-        gbBids->layout()->addWidget(bidTable->Widget());
+        // A table that placed itself in the panel is not added twice.
+        if (gbBids->layout()->indexOf(bidTable->Widget()) < 0) gbBids->layout()->addWidget(bidTable->Widget());
         bidTable->Widget()->show();
     }
     // 5: the planning tool's main window in the tab "Kalorimax".
@@ -993,6 +995,7 @@ void RegisterKmarktMainForm()
     };
     RegisterKmarktChartSource();
     RegisterKmarktMainFormAuto();
+    RegisterKmarktMainFormRuns();
     KVMainHooks().KmarktCalculationCancelled = [] {
         if (kmarktMainForm) kmarktMainForm->KmarktCalculationCancelled = true;
     };

@@ -40,6 +40,7 @@ class TTimeSeriesResultForm;
 class TkmarktMainForm;
 class TKmarktAutoOperation;
 class TKmarktMainFormAuto;
+class TKmarktTradeRuns;
 
 // The bid and production table as the window sees it.
 class IKmBidTable {
@@ -47,6 +48,7 @@ public:
     virtual ~IKmBidTable() = default;
     virtual QWidget* Widget() = 0;
     virtual void UpdateGridCols() = 0;
+    virtual void UpdateGridData() = 0;
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
 };
@@ -113,6 +115,8 @@ public:
     bool dayAHeadNotiFlag = false, PrimaryNotiFlag = false, RegNotiFlag = false;
     bool FLeakCheck = false;
     std::unique_ptr<IKmBidTable> bidTable;
+    // The day-ahead and regulating runs of this window (made by the run hooks).
+    std::unique_ptr<TKmarktTradeRuns> Runs;
     TkMarktNotificationsForm* notiTable = nullptr;
     TReportSpecifier& ReportSpecifier;
     QString sbAutoCalcStr, sbAutoUpdateProvStr;
@@ -198,5 +202,8 @@ void CopyItemLinks(TKXRibbonGroup& Target, const QList<QAction*>& Source);
 // The window's hooks in the program: the main-window factory for a start as the trading
 // program, the report gathering and the calculation-cancelled flag.
 void RegisterKmarktMainForm();
+
+// The window's bid table and its two calculation runs (KmarktMainFormRuns.cpp).
+void RegisterKmarktMainFormRuns();
 
 }  // namespace kx
