@@ -8,7 +8,10 @@
 #include "examples/PlantBuilding.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/StrategyData.h"
 #include "tests/journeys/Journey.h"
+#include "tests/journeys/PlantComparison.h"
 #include "tests/journeys/Steps.h"
 #include "tests/trading_ui/TradingProjectFixture.h"
 #include "trading/DayAheadBlockBids.h"
@@ -23,6 +26,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
