@@ -205,5 +205,7 @@ void RegisterKmarktMainForm();
 
 // The window's bid table and its two calculation runs (KmarktMainFormRuns.cpp).
 void RegisterKmarktMainFormRuns();
+// The window's one run object, with its window side filled (made at the first call).
+TKmarktTradeRuns& KmarktMainFormRunsOf(TkmarktMainForm& Form);
 
 }  // namespace kx

@@ -38,22 +38,13 @@ TkMarktBidProdTableForm* TKmarktMainFormAuto::BidTable() const
 
 TKmarktTradeRuns& TKmarktMainFormAuto::Runs()
 {
-    if (!FRuns) {
-        FRuns = std::make_unique<TKmarktTradeRuns>();
-        FRuns->Window.UpdateNotifications = [this] { UpdateNotificationWindow(); };
-        FRuns->Window.UpdateBidTable = [this] {
-            if (TkMarktBidProdTableForm* t = BidTable()) t->UpdateGridCols();
-        };
-        FRuns->Window.UpdateBtnColors = [this] { FForm.UpdateBtnColors(); };
-    }
-    return *FRuns;
+    // One run object per window: the schedule's runs share the buttons' state.
+    return KmarktMainFormRunsOf(FForm);
 }
 
 void TKmarktMainFormAuto::CalculateDayAhead()
 {
-    // The window's day-ahead command; while no run is wired into the window, the core run.
-    if (KmarktMainFormHooks().DayAheadCalculation) FForm.btnSpotCalcClick(false);
-    else Runs().DayAheadCalculation(false);
+    FForm.btnSpotCalcClick(false);
 }
 
 void TKmarktMainFormAuto::CalculateRegulating(bool Silent, TKmarktHourType HourType)

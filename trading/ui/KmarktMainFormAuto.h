@@ -44,7 +44,6 @@ private:
 
     TkmarktMainForm& FForm;
     std::unique_ptr<TKmarktAutoOperation> FOperation;
-    std::unique_ptr<TKmarktTradeRuns> FRuns;
     // The date a sending uses while no table is placed.
     TDateTime FBidDate = 0;
 };

@@ -101,7 +101,9 @@ void FillRunWindow(TkmarktMainForm& Form, TTradeRunWindow& W)
     };
 }
 
-TKmarktTradeRuns& RunsOf(TkmarktMainForm& Form)
+}  // namespace
+
+TKmarktTradeRuns& KmarktMainFormRunsOf(TkmarktMainForm& Form)
 {
     if (!Form.Runs) {
         Form.Runs = std::make_unique<TKmarktTradeRuns>();
@@ -110,19 +112,17 @@ TKmarktTradeRuns& RunsOf(TkmarktMainForm& Form)
     return *Form.Runs;
 }
 
-}  // namespace
-
 void RegisterKmarktMainFormRuns()
 {
     TKmarktMainFormHooks& hooks = KmarktMainFormHooks();
     hooks.CreateBidTable = CreateBidTable;
     hooks.DayAheadCalculation = [](TkmarktMainForm& Form, bool FromButton) {
-        TKmarktTradeRuns& runs = RunsOf(Form);
+        TKmarktTradeRuns& runs = KmarktMainFormRunsOf(Form);
         runs.DayAheadCalculation(FromButton);
         Form.LastCalculated = runs.LastCalculated;
     };
     hooks.RegulatingCalculation = [](TkmarktMainForm& Form) {
-        TKmarktTradeRuns& runs = RunsOf(Form);
+        TKmarktTradeRuns& runs = KmarktMainFormRunsOf(Form);
         runs.RegulatingCalculation();
         Form.LastCalculated = runs.LastCalculated;
         // The run adds "Regulating calculation" after its last refresh of the list.
