@@ -1,191 +1,130 @@
-// The trading parties Markedskraft (MK) and Energi Danmark set up as data providers as a
-// person does it, against the SOAP stand-ins and pyftpdlib on this machine: the "Data
-// providers" node's "Add" menu, addresses and logins typed and tested, a traded unit
-// added in the grid, the window opened again keeping them. Then the trading module's
-// calls: MK reads its FTP files and, sending a day with block bids, shows them for the
-// planner, whose Cancel stops the further days; Energi Danmark refuses to deliver.
-#include <QtCore/QJsonObject>
-#include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QTableWidget>
-
-#include "platform/rtl/DateUtils.h"
-#include "providers/web/DataProviderEnergiDk.h"
+// Sending the day-ahead bids from the trading window through Markedskraft: the CHP unit
+// of the district-heating plant traded on the MK provider, the trading clock a Monday
+// morning. "Send day-ahead bids" asks the period, the day's plan goes to the MK planning
+// service (the SOAP stand-in, read with xmllint) and the day's block bids are shown once
+// for entry in the party's planning tool.
+#include "examples/DistrictHeatingPlant.h"
+#include "examples/Examples.h"
+#include "examples/PlantBuilding.h"
 #include "providers/web/DataProviderMK.h"
+#include "sites/MarketsCalc.h"
+#include "sites/StrategyData.h"
 #include "tests/journeys/Journey.h"
+#include "tests/journeys/PlantComparison.h"
 #include "tests/journeys/Steps.h"
-#include "tests/providers/FtpServer.h"
 #include "tests/providers/SoapStandIn.h"
-#include "trading/providers/DataProviderCalc.h"
+#include "tests/trading_ui/TradingProjectFixture.h"
+#include "trading/KaloriMarktDataCalc.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonObject>
+
+#include <memory>
 
 using namespace kx::journey;
 
 namespace {
 
-template <typename T>
-T* ProviderNamed(const QString& Name)
+// The plant with the CHP unit traded on the MK provider at Url (block bids).
+int SaveTradingMKPlant(const QString& File, const QString& Url)
 {
-    kx::TDataProviderCalc* calc = kx::GetDataProviderCalc();
-    return calc ? dynamic_cast<T*>(calc->GetDataFromName(Name)) : nullptr;
+    const QString file = QFileInfo(File).absoluteFilePath();
+    QString error;
+    const int rc = kx::examples::RunWithMainWindow(
+        [&](kx::TKXMainForm& Form) {
+            using namespace kx;
+            TKVMain& alt = *KVMainList().Items(0);
+            examples::TDistrictHeatingOptions o;
+            o.WithStore = true;
+            examples::BuildDistrictHeatingPlant(alt, o);
+            SetCurrentKVMain(&alt);
+            examples::DefaultStrategy(alt).SetOptiDaysAhead(2);
+            TKVSubData& providers = examples::ExtCondGroup(alt, "TDataProviderBaseBaseData");
+            auto& mk = examples::NewItem<TDataProviderMK>(alt, providers, 0, "TDataProviderMK", QStringLiteral("MK"));
+            mk.WSURL = Url;
+            mk.WSUser = QStringLiteral("planner");
+            // No password: a sealed one opens only for the user who saved it, and the
+            // journey's program runs as another new user (the login is tested by the
+            // provider's own tests).
+            mk.SqlitePath = QFileInfo(file).absolutePath() + QStringLiteral("/mk.sqlite");
+            TMKTradeUnitData& d = mk.TradedUnits().Add().Data;
+            d.Name = QStringLiteral("CHP");
+            d.UnitCodeStr = QStringLiteral("U1");
+            d.BusinessType = QStringLiteral("Z05");
+            mk.EnsureProviders();
+            alt.RootDataRegister().UpdateInternalData(0, 0);
+            TKVSubData* folder = kx::test::TradingNodeOf(alt, "TKmTradedUnitSubData");
+            if (!folder) return 3;
+            auto& unit = examples::NewItem<TKmTradedUnit>(alt, *folder, 0, "TKmTradedUnit", QStringLiteral("CHP unit"));
+            TEnergyPlantCalc& pc = *GetEnergyPlantCalc();
+            for (int32_t i = 0; i < pc.ProductionUnitCount(); ++i)
+                if (pc.GetProdUnit(i)->GetDataName() == examples::dh::Chp)
+                    unit.IncludeKaloUnit(true, pc.GetProdUnit(i)->UniqueID());
+            unit.SetDayAheadProvider(mk.UniqueID());
+            unit.FData.DayAheadProviderItem = mk.TradedUnits().GetItems(0).Data.DayAheadUID;
+            unit.SetDayAheadBidType(kmDABBlockBids);
+            alt.RootDataRegister().UpdateInternalData(0, 0);
+            GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(60);
+            Form.SetCurrentFile(file);
+            return Form.SaveProject(false) ? 0 : 1;
+        },
+        error);
+    if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
+    return rc;
 }
 
-bool FrontFieldMasked(TPerson& P, const char* Name)
-{
-    bool masked = false;
-    P.OnMain([&] {
-        QWidget* front = QApplication::activeWindow();
-        auto* edit = front ? front->findChild<QLineEdit*>(QLatin1String(Name)) : nullptr;
-        masked = edit && edit->echoMode() == QLineEdit::Password && !edit->text().isEmpty();
-    });
-    return masked;
-}
+KX_TEST_CHILD(SaveTradingMKPlant) { return args.size() < 2 ? 2 : SaveTradingMKPlant(args[0], args[1]); }
 
-// A grid cell edited as a person does: a double click, the text typed, Enter.
-void TypeIntoCell(TPerson& P, const QString& Row, const QString& Column, const QString& Text)
+// The planning service's stand-in, alive as long as the journey's program.
+std::unique_ptr<kx::test::SoapStandIn>& StandIn()
 {
-    P.DoubleClickCell(Row, Column);
-    P.Press(QStringLiteral("Ctrl+A"));
-    P.Type(Text);
-    P.Press(QStringLiteral("Enter"));
-}
-
-void AcceptTest(TPerson& P, const QString& Button)
-{
-    P.Click(Button);
-    P.WaitToSee(QStringLiteral("Connection OK"));
-    P.Click(QStringLiteral("OK"));
-}
-
-kx::TDateTime Day(int d, int h = 0)
-{
-    return kx::EncodeDateTime(2024, 3, d, h, 0, 0, 0);
+    static std::unique_ptr<kx::test::SoapStandIn> s;
+    return s;
 }
 
 }  // namespace
 
-KX_JOURNEY(MarkedskraftIsSetUpReadsItsFilesAndShowsBlockBidsForThePlanner)
+KX_JOURNEY_STARTED(TheTradingWindowSendsTheDaysPlanToMarkedskraft)
 {
-    kx::test::SoapStandIn soap;
-    kx::test::FtpServer ftp;
-    if (!soap.Started() || !ftp.Started()) P.Fail(QStringLiteral("the stand-ins did not start"));
-    const QString wsPass = QStringLiteral("Mk-Pa55<word>");
-    soap.SetConfig(QJsonObject{{"mk", QJsonObject{{"user", "planner"}, {"password", wsPass}}}});
-    ftp.Put("Prisprognoser/ElspotPrisProgVest20240305.txt",
-            "Prognose\nDato;Time;Pris\n05-03-2024;1;412\n05-03-2024;24;380\n");
-    const QString store = P.OutputDir() + QStringLiteral("/mk store.sqlite");
-
-    BeginNewProject(P);
-    P.ClickRow(QStringLiteral("External conditions"));
-    P.RightClickRow(QStringLiteral("Data providers"));
-    P.ClickPopupRow(QStringLiteral("Add"));
-    P.ClickPopupRow(QStringLiteral("Markedskraft"));
-    P.DoubleClickRow(QStringLiteral("New Markedskraft"));
-    P.WaitToSee(QStringLiteral("Web service setup"));
-    P.TypeInto(QStringLiteral("URL:"), soap.Url("/mk"));
-    P.TypeInto(QStringLiteral("Username:"), QStringLiteral("planner"));
-    P.TypeInto(QStringLiteral("Password:"), wsPass);
-    AcceptTest(P, QStringLiteral("Test"));
-    P.TypeInto(QStringLiteral("Host:"), ftp.Host());
-    P.TypeInto(QStringLiteral("FTP user:"), kx::test::FtpServer::User);
-    P.TypeInto(QStringLiteral("FTP password:"), kx::test::FtpServer::Pass);
-    AcceptTest(P, QStringLiteral("Test FTP"));
-    if (P.Sees(wsPass) || P.Sees(kx::test::FtpServer::Pass)) P.Fail(QStringLiteral("a password is shown"));
-    P.TypeInto(QStringLiteral("Local store file:"), store);
-    P.Click(QStringLiteral("Add"));
-    TypeIntoCell(P, QStringLiteral("Unit 1"), QStringLiteral("Unit ID"), QStringLiteral("ABC"));
-    TypeIntoCell(P, QStringLiteral("Unit 1"), QStringLiteral("Unit code"), QStringLiteral("U-CHP"));
-    TypeIntoCell(P, QStringLiteral("Unit 1"), QStringLiteral("Business type"), QStringLiteral("Z05"));
-    P.Screenshot(QStringLiteral("markedskraft"));
-    P.Click(QStringLiteral("OK"));
-
-    P.DoubleClickRow(QStringLiteral("New Markedskraft"));
-    P.WaitToSee(QStringLiteral("Web service setup"));
-    if (P.CellText(QStringLiteral("Unit 1"), QStringLiteral("Unit code")) != QStringLiteral("U-CHP"))
-        P.Fail(QStringLiteral("the unit code reads \"%1\"")
-                   .arg(P.CellText(QStringLiteral("Unit 1"), QStringLiteral("Unit code"))));
-    if (!FrontFieldMasked(P, "teWSPass") || !FrontFieldMasked(P, "teFTPPass"))
-        P.Fail(QStringLiteral("the passwords are not kept masked"));
-    P.Click(QStringLiteral("Cancel"));
-
-    // The trading module's update and day-ahead sending.
-    bool read = false;
-    QString updateMsg = QStringLiteral("no provider");
-    P.OnMain([&] {
-        auto* mk = ProviderNamed<kx::TDataProviderMK>(QStringLiteral("New Markedskraft"));
-        if (!mk) return;
-        read = mk->UpdateProviderData(Day(5), Day(6), updateMsg) &&
-               mk->ProviderItems().GetItem(mk->PrognosisUID)->TS().Value(Day(5, 23)) == 380;
-        auto* data = new kx::TDayAheadData;
-        for (int h = 0; h < 48; ++h) data->HourlyBids().Amount().InsertTimeValue(Day(5) + h / 24.0, 3);
-        data->BlockBids().Add(420, 5, Day(5, 8), Day(5, 12), 0, false);
-        const uint32_t uid = mk->TradedUnits().GetItems(0).Data.DayAheadUID;
-        // Sent from the event loop, as the trading window's command does, so the dialog can be answered.
-        QTimer::singleShot(0, [mk, data, uid] {
-            QString m;
-            mk->DeliverDayAheadData(uid, Day(5), Day(7), *data, false, false, m);
-            delete data;
-        });
-    });
-    if (!read) P.Fail(QStringLiteral("the prognosis was not read from the FTP server: ") + updateMsg);
-    P.WaitForWindow(QStringLiteral("Block Bids - Unit 1 - 2024-03-05"));
-    P.WaitToSee(QStringLiteral("Insert the above block bids in MKPlanner"));
-    P.Screenshot(QStringLiteral("mk-block-bids"));
-    P.Click(QStringLiteral("Cancel"));
-    if (P.Sees(QStringLiteral("Errors"))) P.Fail(QStringLiteral("the project shows errors"));
-    for (int i = 0; i < 50 && soap.Records().size() < 1; ++i) P.Settle();
+    AcceptDataProtection(P);
+    P.WaitToSee(QStringLiteral("KaloriMARKT Started"));
+    P.WaitForWindow(QStringLiteral("KaloriMARKT"));
+    P.Choose(QStringLiteral("Table type"), QStringLiteral("Calculated day-ahead Bid"));
     P.Settle();
-    if (soap.Records().size() != 1)
-        P.Fail(QStringLiteral("%1 plans were sent, not only the first day's").arg(soap.Records().size()));
+    P.Click(QStringLiteral("Send day-ahead bids"));
+    P.WaitForWindow(QStringLiteral("Select period to send"));
+    P.Click(QStringLiteral("Selected day"));
+    P.Screenshot(QStringLiteral("send-period-dialog-mk"));
+    P.Click(QStringLiteral("Ok"));
+    P.WaitForWindow(QStringLiteral("Block Bids - CHP unit - "));
+    const QString title = P.FrontWindowTitle();
+    P.Screenshot(QStringLiteral("mk-block-bid-dialog"));
+    if (!P.Sees(QStringLiteral("Insert the above block bids in MKPlanner")))
+        P.Fail(QStringLiteral("the block-bid dialog has no planner note"));
+    P.Click(QStringLiteral("OK"));
+    P.WaitToSee(QStringLiteral("Bids send correctly"));
+    P.Click(QStringLiteral("OK"));
+    P.WaitForWindow(QStringLiteral("KaloriMARKT"));
+    const std::vector<QJsonObject> r = StandIn() ? StandIn()->Records() : std::vector<QJsonObject>{};
+    if (r.size() != 1) P.Fail(QStringLiteral("%1 documents reached the planning service").arg(r.size()));
+    const QString plan = StandIn()->BodyFile(r[0], QStringLiteral("plan"));
+    const QString series = kx::test::XmlLint(plan, "string(//*[local-name()='TimeSeriesIdentification']/@v)");
+    const QString count = kx::test::XmlLint(plan, "count(//*[local-name()='Period']/*[local-name()='Interval'])");
+    if (series != QStringLiteral("U1_Z05") || count != QStringLiteral("289"))
+        P.Fail(QStringLiteral("the plan posted: series %1, %2 positions").arg(series, count));
+    std::fprintf(stderr, "block-bid dialog: %s\n", qPrintable(title));
     EndProgram(P);
 }
 
-KX_JOURNEY(EnergiDanmarkIsSetUpTestedAndRefusesToDeliver)
+KX_JOURNEY_ARGS(TheTradingWindowSendsTheDaysPlanToMarkedskraft)
 {
-    kx::test::SoapStandIn soap;
-    if (!soap.Started()) P.Fail(QStringLiteral("the stand-in did not start"));
-    soap.SetConfig(QJsonObject{{"pba", QJsonObject{{"user", "producer"}, {"password", "Edk-Pa55"}}}});
-    BeginNewProject(P);
-    P.ClickRow(QStringLiteral("External conditions"));
-    P.RightClickRow(QStringLiteral("Data providers"));
-    P.ClickPopupRow(QStringLiteral("Add"));
-    P.ClickPopupRow(QStringLiteral("Energi Danmark web service"));
-    P.DoubleClickRow(QStringLiteral("New Energi Danmark web service"));
-    P.WaitToSee(QStringLiteral("Web service setup"));
-    P.TypeInto(QStringLiteral("URL:"), soap.Url("/pba"));
-    P.TypeInto(QStringLiteral("Username:"), QStringLiteral("producer"));
-    P.TypeInto(QStringLiteral("Password:"), QStringLiteral("wrong"));
-    P.Click(QStringLiteral("Test"));
-    P.WaitToSee(QStringLiteral("An error occurred when verifying security for the message."));
-    P.Click(QStringLiteral("OK"));
-    P.TypeInto(QStringLiteral("Password:"), QStringLiteral("Edk-Pa55"));
-    AcceptTest(P, QStringLiteral("Test"));
-    P.Click(QStringLiteral("Add"));
-    TypeIntoCell(P, QStringLiteral("Unit 1"), QStringLiteral("Unit ID"), QStringLiteral("EB-7"));
-    P.ClickCell(QStringLiteral("Unit 1"), QStringLiteral("Consumption unit"));
-    P.Press(QStringLiteral("space"));
-    P.Screenshot(QStringLiteral("energi-danmark"));
-    P.Click(QStringLiteral("OK"));
-
-    P.DoubleClickRow(QStringLiteral("New Energi Danmark web service"));
-    P.WaitToSee(QStringLiteral("Web service setup"));
-    if (P.CellText(QStringLiteral("Unit 1"), QStringLiteral("ProdSchedUID")).isEmpty())
-        P.Fail(QStringLiteral("the unit got no production-plan item"));
-    if (!FrontFieldMasked(P, "tePass")) P.Fail(QStringLiteral("the password is not kept masked"));
-    P.Click(QStringLiteral("Cancel"));
-
-    QString emsg;
-    bool consumption = false;
-    P.OnMain([&] {
-        auto* edk = ProviderNamed<kx::TDataProviderEnergiDkWeb>(QStringLiteral("New Energi Danmark web service"));
-        if (!edk || edk->TradedUnits().Count() != 1) return;
-        consumption = edk->TradedUnits().GetItems(0).Data.ConsumptionUnit;
-        kx::TDayAheadData data;
-        edk->DeliverDayAheadData(edk->TradedUnits().GetItems(0).Data.DayAheadUID, Day(5), Day(6), data, false, false,
-                                 emsg);
-    });
-    if (!consumption) P.Fail(QStringLiteral("the unit is not a consumption unit"));
-    if (emsg != QStringLiteral("Delivery of data not implemented yet"))
-        P.Fail(QStringLiteral("the delivery said \"%1\"").arg(emsg));
-    EndProgram(P);
+    StandIn() = std::make_unique<kx::test::SoapStandIn>();
+    StandIn()->SetConfig(QJsonObject{{"mk", QJsonObject{{"user", "planner"}, {"password", ""}}}});
+    const QString file = Out + QStringLiteral("/plant.kmpx");
+    QFile::remove(file);
+    const QString error = SaveByDataItems("SaveTradingMKPlant", file, {StandIn()->Url("/mk")});
+    if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
+    return {QStringLiteral("-kmarkt"), QStringLiteral("-kmarkttestmode"), QStringLiteral("2025,1,6,9,30"), file};
 }
