@@ -2,6 +2,7 @@
 
 #include "foundation/QELVerRegDm.h"
 #include "foundation/axsDialogs.h"
+#include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/KmarktClock.h"
@@ -26,6 +27,21 @@ std::vector<TKmTradedUnit*> TradedUnits()
     if (const TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc())
         for (int32_t i = 0; i < calc->GetTradedUnitCount(); ++i) units.push_back(calc->GetTradedUnit(i));
     return units;
+}
+
+// A provider call that raises fails with the raised text: a refused login or a broken
+// connection ends in the sending's error message instead of leaving the button's click.
+template <class F>
+bool Guarded(QString& Msg, F&& Call)
+{
+    try {
+        return Call();
+    } catch (const Exception& e) {
+        Msg = e.Message();
+    } catch (const std::exception& e) {
+        Msg = QString::fromUtf8(e.what());
+    }
+    return false;
 }
 
 TKaloriMarktData* Setup()
@@ -137,8 +153,10 @@ TBidSendResult TKmarktBidSender::SendDayAhead(bool Silent, bool AllDays, bool Pr
         }
         if (prepared.Add(p)) p->PrepareDayAheadDelivery(r.Start, r.End);
         QString msg = HandlerFoundText();
-        if (!p->DeliverDayAheadData(u->FData.DayAheadProviderItem, r.Start, r.End, u->CalcDayAheadData,
-                                    u->DayAheadBidType() == kmDABPriceDep, Prog, msg)) {
+        if (!Guarded(msg, [&] {
+                return p->DeliverDayAheadData(u->FData.DayAheadProviderItem, r.Start, r.End, u->CalcDayAheadData,
+                                              u->DayAheadBidType() == kmDABPriceDep, Prog, msg);
+            })) {
             r.Errors << Failed(*p, msg);
             delivered = false;
             break;
@@ -150,7 +168,7 @@ TBidSendResult TKmarktBidSender::SendDayAhead(bool Silent, bool AllDays, bool Pr
         TKaloriMarktData* setup = Setup();
         for (TDataProviderBaseData* p : prepared.List()) {
             QString msg = HandlerFoundText();
-            if (!p->DeliverDayAheadDataFinal(msg)) {
+            if (!Guarded(msg, [&] { return p->DeliverDayAheadDataFinal(msg); })) {
                 r.Errors << Failed(*p, msg);
                 break;
             }
@@ -162,8 +180,11 @@ TBidSendResult TKmarktBidSender::SendDayAhead(bool Silent, bool AllDays, bool Pr
                 if (TDataProviderBaseData* p = ProviderOf(u->FData.DayAheadProvider)) {
                     // A provider without a fetch answers false and leaves the text empty.
                     QString msg;
-                    p->UpdateDayAheadData(u->FData.DayAheadProviderItem, r.Start, r.End,
-                                          Prog ? u->PlannedProgDayAheadData : u->PlannedDayAheadData, Prog, msg);
+                    Guarded(msg, [&] {
+                        return p->UpdateDayAheadData(u->FData.DayAheadProviderItem, r.Start, r.End,
+                                                     Prog ? u->PlannedProgDayAheadData : u->PlannedDayAheadData,
+                                                     Prog, msg);
+                    });
                     if (!msg.isEmpty()) r.Errors << Failed(*p, msg);
                 }
     }
