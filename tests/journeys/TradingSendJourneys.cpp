@@ -55,10 +55,18 @@ QString Stamp(kx::TDateTime T)
     return d.time() == QTime(0, 0) ? d.date().toString(Qt::ISODate) : d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-int32_t NotificationCount()
+// The listed sendings (other notifications come and go with the window's timers).
+int SendingsListed(TPerson& P)
 {
-    kx::TKaloriMarktDataCalc* calc = kx::GetKaloriMarktDataCalc();
-    return calc && calc->Data() ? calc->Data()->Notifications().Count() : -1;
+    int n = 0;
+    P.OnMain([&] {
+        kx::TKaloriMarktDataCalc* calc = kx::GetKaloriMarktDataCalc();
+        if (!calc || !calc->Data()) return;
+        const kx::TKmarktNotifications& list = calc->Data()->Notifications();
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (list.Items(i)->TypeGuid() == QLatin1String(kx::KmarktTypeGuids::DayAheadSent)) ++n;
+    });
+    return n;
 }
 
 }  // namespace
@@ -73,7 +81,7 @@ KX_JOURNEY_STARTED(TheTradingWindowSendsTheShownDaysBidsByHand)
     P.Settle();
     QString store;
     P.OnMain([&] { store = QFileInfo(kx::kmarktMainForm->Planning()->CurrentFile()).absolutePath() + "/store.sqlite"; });
-    const int32_t before = NotificationCount();
+    const int before = SendingsListed(P);
 
     // Cancel: nothing reaches the store, nothing is listed.
     P.Click(QStringLiteral("Send day-ahead bids"));
@@ -83,7 +91,7 @@ KX_JOURNEY_STARTED(TheTradingWindowSendsTheShownDaysBidsByHand)
     P.WaitForWindow(QStringLiteral("KaloriMARKT"));
     P.Settle();
     if (!BidTables(store).isEmpty()) P.Fail(QStringLiteral("Cancel sent: ") + BidTables(store).join(QStringLiteral(", ")));
-    if (NotificationCount() != before) P.Fail(QStringLiteral("Cancel listed a notification"));
+    if (SendingsListed(P) != before) P.Fail(QStringLiteral("Cancel listed a notification"));
 
     // "Selected day" and OK: the shown day's bids go to the store.
     P.Click(QStringLiteral("Send day-ahead bids"));
@@ -140,16 +148,10 @@ KX_JOURNEY_STARTED(TheTradingWindowSendsTheShownDaysBidsByHand)
     const QStringList hourly =
         Sqlite3(store, QStringLiteral("SELECT TimeStamp, Value FROM %1 ORDER BY TimeStamp;")
                            .arg(QString(table).replace(QStringLiteral("BlockBid"), QStringLiteral("NoPrice"))));
-    if (hourly.size() != 24 || !hourly.first().startsWith(day + " 01:00:00|") || hourly.filter(QStringLiteral("|0")).size() != 24)
-        P.Fail(QStringLiteral("the hourly amounts stored: ") + hourly.join(QStringLiteral(", ")));
-    bool listed = false;
-    P.OnMain([&] {
-        kx::TKaloriMarktDataCalc* calc = kx::GetKaloriMarktDataCalc();
-        for (int32_t i = std::max(before, 0); calc && i < calc->Data()->Notifications().Count(); ++i)
-            listed = listed ||
-                     calc->Data()->Notifications().Items(i)->TypeGuid() == QLatin1String(kx::KmarktTypeGuids::DayAheadSent);
-    });
-    if (!listed) P.Fail(QStringLiteral("the sending is not among the notifications"));
+    bool zero = hourly.size() == 24 && hourly.first().startsWith(day + " 01:00:00|");
+    for (const QString& r : hourly) zero = zero && r.section(QLatin1Char('|'), 1) == QLatin1String("0");
+    if (!zero) P.Fail(QStringLiteral("the hourly amounts stored: ") + hourly.join(QStringLiteral(", ")));
+    if (SendingsListed(P) != before + 1) P.Fail(QStringLiteral("the sending is not among the notifications once"));
     EndProgram(P);
 }
 
