@@ -219,7 +219,10 @@ void SendReserve(const TReserveKind& K, TBidSendResult& r, TPeriod Period, TNoti
         Period(*p, r.Start, r.End);
         if (prepared.Add(p)) p->PrepareReserveDelivery(r.Start, r.End);
         QString msg = TKmarktBidSender::HandlerFoundText();
-        if (!p->DeliverReserveMarketData(u->FData.*K.Item, r.Start, r.End, {&(u->*K.CalcUp), &(u->*K.CalcDown)}, msg)) {
+        if (!Guarded(msg, [&] {
+                return p->DeliverReserveMarketData(u->FData.*K.Item, r.Start, r.End,
+                                                   {&(u->*K.CalcUp), &(u->*K.CalcDown)}, msg);
+            })) {
             r.Errors << Failed(*p, msg);
             delivered = false;
             break;
@@ -231,15 +234,18 @@ void SendReserve(const TReserveKind& K, TBidSendResult& r, TPeriod Period, TNoti
     // A failing final call does not stop the others; each success is notified.
     for (TDataProviderBaseData* p : prepared.List()) {
         QString msg = TKmarktBidSender::HandlerFoundText();
-        if (p->DeliverReserveFinal(msg)) Notify(r.Start, r.End);
+        if (Guarded(msg, [&] { return p->DeliverReserveFinal(msg); })) Notify(r.Start, r.End);
         else r.Errors << Failed(*p, msg);
     }
     if (!r.Errors.isEmpty()) return;
     for (TKmTradedUnit* u : units)
         if (TDataProviderBaseData* p = ProviderOf(u->FData.*K.Provider)) {
             QString msg;
-            p->UpdateReserveMarketData(u->FData.*K.Item, r.Start, r.End, {&(u->*K.PlannedUp), &(u->*K.PlannedDown)},
-                                       msg);
+            Guarded(msg, [&] {
+                p->UpdateReserveMarketData(u->FData.*K.Item, r.Start, r.End,
+                                           {&(u->*K.PlannedUp), &(u->*K.PlannedDown)}, msg);
+                return true;
+            });
             if (!msg.isEmpty()) r.Errors << Failed(*p, msg);
         }
 }

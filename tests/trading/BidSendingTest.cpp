@@ -190,6 +190,28 @@ TEST_F(BidSending, AFailedDeliveryStopsTheSendingWithoutFinalCallsOrNotification
     EXPECT_EQ(Setup(*M).PrimaryLastSentTime, 0);
 }
 
+TEST_F(BidSending, ARaisingDeliveryEndsInTheSendingsMessageForEveryKind)
+{
+    // A provider whose connection breaks raises; the sending reports it like a refusal.
+    TRecordingProvider& a = AddProvider("A");
+    AddUnit("1", &a, 1);
+    AddUnit("2", &a, 2);
+    a.RaiseDeliver = {2};
+    a.FailText = "connection lost";
+    Refresh();
+    for (Kind k : {Kind::DayAhead, Kind::Regulating, Kind::Primary}) {
+        SCOPED_TRACE(int(k));
+        TRecordingProvider::Log().clear();
+        THeadlessDialogs::Clear();
+        TKmarktBidSender s(Context(At(0, 0, 0, 2)));
+        const TBidSendResult r = Send(s, k, true);
+        EXPECT_FALSE(r.Success);
+        EXPECT_EQ(TRecordingProvider::Log(), (QStringList{"A prepare", "A deliver 1", "A deliver 2"}));
+        EXPECT_EQ(Shown(), QStringList{"MessageDlg: Error in delivering data: A: connection lost"});
+    }
+    EXPECT_EQ(Setup(*M).Notifications().Count(), 0);
+}
+
 TEST_F(BidSending, NoProviderFailsWithTheInitialText)
 {
     AddUnit("1", nullptr, 1);

@@ -1,5 +1,7 @@
 #include "tests/trading/RecordingProvider.h"
 
+#include "platform/rtl/SysUtils.h"
+
 namespace kx::test {
 
 KX_DEFINE_PERSISTENT_CLASS(TRecordingProvider, TDataProviderBaseData)
@@ -40,6 +42,7 @@ bool TRecordingProvider::Deliver(uint32_t lUID, TDateTime lStartTime, TDateTime 
         Emsg = FailText;
         return false;
     }
+    if (RaiseDeliver.count(lUID)) throw EConvertError(FailText);
     if (!LeaveText) Emsg.clear();
     return true;
 }

@@ -21,6 +21,8 @@ public:
     // Delivery of these items answers false with FailText.
     std::set<uint32_t> FailDeliver;
     QString FailText = QStringLiteral("refused");
+    // Delivery of these items raises an error with FailText (a broken connection).
+    std::set<uint32_t> RaiseDeliver;
     // The final call answers false with FinalFailText.
     bool FailFinal = false;
     QString FinalFailText = QStringLiteral("final refused");
