@@ -8,6 +8,7 @@
 #include "examples/PlantBuilding.h"
 #include "providers/web/DataProviderMK.h"
 #include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/PlantComparison.h"
