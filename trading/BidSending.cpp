@@ -2,6 +2,7 @@
 
 #include "foundation/QELVerRegDm.h"
 #include "foundation/axsDialogs.h"
+#include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/KmarktClock.h"
@@ -37,6 +38,22 @@ TKaloriMarktData* Setup()
 QString Failed(const TDataProviderBaseData& P, const QString& Msg)
 {
     return P.GetDataName() + QStringLiteral(": ") + Msg;
+}
+
+// A web provider's delivery lets its client's errors (refused login, HTTP status) pass:
+// they become the delivery's message here, so the sending reports them instead of the
+// error leaving the button's click or the unattended run.
+template <class TCall>
+bool Guarded(TCall&& Call, QString& Msg)
+{
+    try {
+        return Call();
+    } catch (const Exception& e) {
+        Msg = e.Message();
+    } catch (const std::exception& e) {
+        Msg = QString::fromLocal8Bit(e.what());
+    }
+    return false;
 }
 
 // The providers prepared by one sending, in the order first met.
@@ -137,8 +154,12 @@ TBidSendResult TKmarktBidSender::SendDayAhead(bool Silent, bool AllDays, bool Pr
         }
         if (prepared.Add(p)) p->PrepareDayAheadDelivery(r.Start, r.End);
         QString msg = HandlerFoundText();
-        if (!p->DeliverDayAheadData(u->FData.DayAheadProviderItem, r.Start, r.End, u->CalcDayAheadData,
-                                    u->DayAheadBidType() == kmDABPriceDep, Prog, msg)) {
+        if (!Guarded(
+                [&] {
+                    return p->DeliverDayAheadData(u->FData.DayAheadProviderItem, r.Start, r.End, u->CalcDayAheadData,
+                                                  u->DayAheadBidType() == kmDABPriceDep, Prog, msg);
+                },
+                msg)) {
             r.Errors << Failed(*p, msg);
             delivered = false;
             break;
@@ -150,7 +171,7 @@ TBidSendResult TKmarktBidSender::SendDayAhead(bool Silent, bool AllDays, bool Pr
         TKaloriMarktData* setup = Setup();
         for (TDataProviderBaseData* p : prepared.List()) {
             QString msg = HandlerFoundText();
-            if (!p->DeliverDayAheadDataFinal(msg)) {
+            if (!Guarded([&] { return p->DeliverDayAheadDataFinal(msg); }, msg)) {
                 r.Errors << Failed(*p, msg);
                 break;
             }

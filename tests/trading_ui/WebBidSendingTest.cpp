@@ -201,6 +201,33 @@ TEST_F(WebBidSending, ADayAheadSendingReachesTheVolueServiceInOrderAndReadsTheBi
     ExpectReadBack("Volue");
 }
 
+// A refused NEAS login passes out of the delivery: the sending shows it as its error,
+// the trading window stays, and nothing is posted, listed or read back.
+TEST_F(WebBidSending, ARefusedNeasLoginIsTheSendingsErrorAndNothingIsPosted)
+{
+    test::WsStandIn server("neas_standin.py");
+    server.Configure({});
+    auto& neas = examples::NewItem<TDataProviderNEAS>(Alt(), Providers(), 0, "TDataProviderNEAS", QStringLiteral("NEAS"));
+    neas.SetWSURL(server.Url("/"));
+    neas.SetWSUser(test::WsUser);
+    neas.SetWSPass(QStringLiteral("wrong"));
+    TNEASTradeUnitItem& item = neas.TradedUnits().Add();
+    item.Name = "CHP";
+    item.UnitIdStr = "U7";
+    neas.EnsureProviders();
+    SendTo(neas, item.DayAheadUID);
+    SimulatedNow = P.Day - 1 + 9 / 24.0;
+    const int32_t listedBefore = Trading().Notifications().Count();
+    ClickSend();
+    EXPECT_EQ(Paths(server, false), QStringList{"/auth/token"});
+    EXPECT_TRUE(Messages().contains("Error in delivering data: NEAS: HTTP POST request returned errorcode: 400"))
+        << Messages().join('|').toStdString();
+    EXPECT_FALSE(Messages().contains("Bids send correctly"));
+    EXPECT_EQ(Trading().Notifications().Count(), listedBefore);
+    EXPECT_DOUBLE_EQ(P.Unit->PlannedDayAheadData.HourlyBids().Amount().Value(P.Day + 13.5 / 24), 1.25);
+    EXPECT_TRUE(FTable->isVisible());
+}
+
 // After Volue's 10:30 the shown next day is refused with the deadline and nothing
 // reaches the service.
 TEST_F(WebBidSending, AfterTheVolueDeadlineTheNextDayIsRefusedAndNothingIsSent)
