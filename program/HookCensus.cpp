@@ -338,7 +338,7 @@ void CensusOfWindows(THookCensus& C)
     KX_CENSUS_TABLE(C, "ResultChartHooks", ResultChartHooks(), ExportReport)
     AddSlot(C, "TradingChartSource", bool(TradingChartSource()));
     KX_CENSUS_TABLE(C, "KmarktMainFormHooks", KmarktMainFormHooks(), CreateBidTable, DayAheadCalculation,
-                    RegulatingCalculation, TimerTick)
+                    RegulatingCalculation)
 }
 
 void CensusOfRegisters(THookCensus& C)

@@ -313,7 +313,7 @@ TRegBid RegHourBid(const TRegHourCase& C, double Realised, double Income, double
                 b.Price = C.UserDef ? price : price / w;
             }
         }
-        // The spec series lowers the price of a downward bid; a bid of no amount has none.
+        // The SpecTS series lowers the price of a downward bid; a bid of no amount has none.
         if (b.Amount != 0) b.Price -= C.SpecReduction;
     }
     return b;

@@ -140,7 +140,7 @@ struct TRegHourCase {
     double MinDiff = 0;       // RegUpMinDiff / RegDownMinDiff
     double RealisedMean = 0;  // mean of the realised copy over the hour
     double UserPrice = 0;     // the user-defined price formula at the hour
-    double SpecReduction = 0; // SpecMargin times the spec series at the hour (downward only)
+    double SpecReduction = 0; // SpecMargin times the SpecTS series at the hour (downward only)
 };
 struct TRegHourPlan {
     double Forced = 0;  // the power forced in the hour's run

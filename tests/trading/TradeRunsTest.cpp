@@ -178,9 +178,9 @@ TEST(TradeRunRules, RegulatingHoursPlannedAndPriced)
          false, 0, 0},
         {"down below the minimum", {.Up = false, .Planned = 3, .MinDiff = 5, .RealisedMean = 3}, 0, 190, 0, false,
          true, 0, 0},
-        {"down with the spec series", {.Up = false, .Planned = 3, .RealisedMean = 3, .SpecReduction = 4}, 0, 190, 0,
+        {"down with the SpecTS series", {.Up = false, .Planned = 3, .RealisedMean = 3, .SpecReduction = 4}, 0, 190, 0,
          false, true, -3, 6},
-        {"up ignores the spec series", {.Planned = 2, .MaxEl = 3.6, .SpecReduction = 4}, 3.6, 100, 3.6, false, true,
+        {"up ignores the SpecTS series", {.Planned = 2, .MaxEl = 3.6, .SpecReduction = 4}, 3.6, 100, 3.6, false, true,
          1.6, 37.5},
         // Consuming: upward means less consumption (the plan is negative).
         {"consuming up", {.Consuming = true, .Planned = -3}, -1, 130, 0, false, true, 2, 15},

@@ -146,15 +146,6 @@ TkmarktMainForm::TkmarktMainForm(TKXMainForm* Planning, QWidget* parent)
     kmarktMainForm = this;
     BuildWindow();
     BuildMenus();
-    for (auto [timer, interval, kind] :
-         {std::tuple{&tiAutoCalc, 1000, TKmarktTimer::AutoCalc}, {&tiUpdateProviders, 1000, TKmarktTimer::UpdateProviders},
-          {&tiUpdateStatusbar, 1000, TKmarktTimer::UpdateStatusbar}, {&tiProdPlanValue, 10000, TKmarktTimer::ProdPlanValue},
-          {&tiAutoCalcSend, 10000, TKmarktTimer::AutoCalcSend}}) {
-        timer->setInterval(interval);
-        connect(timer, &QTimer::timeout, this, [this, kind = kind] {
-            if (KmarktMainFormHooks().TimerTick) KmarktMainFormHooks().TimerTick(*this, kind);
-        });
-    }
     FAuto = std::make_unique<TKmarktMainFormAuto>(*this);
 }
 
@@ -164,8 +155,6 @@ TkmarktMainForm::~TkmarktMainForm()
 {
     // FormDestroy
     FAuto.reset();
-    tiUpdateStatusbar.stop();
-    tiProdPlanValue.stop();
     bidTable.reset();
     delete resForm;
     resForm = nullptr;
@@ -994,7 +983,6 @@ void RegisterKmarktMainForm()
             if (TKVBaseReportForm* report = alt->ReportFormByID(kKmarktMainReportID)) report->GetData(true, true);
     };
     RegisterKmarktChartSource();
-    RegisterKmarktMainFormAuto();
     RegisterKmarktMainFormRuns();
     KVMainHooks().KmarktCalculationCancelled = [] {
         if (kmarktMainForm) kmarktMainForm->KmarktCalculationCancelled = true;

@@ -53,8 +53,6 @@ public:
     virtual void EndUpdate() = 0;
 };
 
-enum class TKmarktTimer { AutoCalc, UpdateProviders, UpdateStatusbar, ProdPlanValue, AutoCalcSend };
-
 // What the later parts of the trading module add to the window; an empty member leaves
 // its step out.
 struct TKmarktMainFormHooks {
@@ -64,8 +62,6 @@ struct TKmarktMainFormHooks {
     // "Day ahead calculation" (FromButton false: the first showing's run).
     std::function<void(TkmarktMainForm& Form, bool FromButton)> DayAheadCalculation;
     std::function<void(TkmarktMainForm& Form)> RegulatingCalculation;
-    // A tick of one of the five timers.
-    std::function<void(TkmarktMainForm& Form, TKmarktTimer Timer)> TimerTick;
 };
 TKmarktMainFormHooks& KmarktMainFormHooks();
 
@@ -156,7 +152,6 @@ public:
     QWidget* editDemandGroupRadioGroup = nullptr;
     QButtonGroup* FDemandChoices = nullptr;
     QList<QComboBox*> FBidTypeBoxes;
-    QTimer tiAutoCalc, tiUpdateProviders, tiUpdateStatusbar, tiProdPlanValue, tiAutoCalcSend;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -118,19 +118,4 @@ void TKmarktMainFormAuto::ShowStatusPanels(const QString& Panel1, const QString&
     if (FForm.sbPanels[1]) FForm.sbPanels[1]->setText(Panel2);
 }
 
-void RegisterKmarktMainFormAuto()
-{
-    KmarktMainFormHooks().TimerTick = [](TkmarktMainForm& Form, TKmarktTimer Timer) {
-        TKmarktAutoOperation* op = Form.AutoOperation();
-        if (!op) return;
-        switch (Timer) {
-        case TKmarktTimer::AutoCalc: op->tiAutoCalcTimer(); break;
-        case TKmarktTimer::UpdateProviders: op->tiUpdateProvidersTimer(); break;
-        case TKmarktTimer::UpdateStatusbar: op->tiUpdateStatusbarTimer(); break;
-        case TKmarktTimer::ProdPlanValue: op->tiProdPlanValueTimer(); break;
-        case TKmarktTimer::AutoCalcSend: op->tiAutoCalcSendTimer(); break;
-        }
-    };
-}
-
 }  // namespace kx

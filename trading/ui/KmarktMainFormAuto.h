@@ -48,8 +48,4 @@ private:
     TDateTime FBidDate = 0;
 };
 
-// Fills KmarktMainFormHooks().TimerTick: a tick of one of the window's timers runs the
-// operation's handler of that timer.
-void RegisterKmarktMainFormAuto();
-
 }  // namespace kx
