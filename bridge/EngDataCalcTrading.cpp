@@ -6,6 +6,7 @@
 #include "bridge/EngDataCalc.h"
 #include "bridge/EngDataModelData.h"
 #include "bridge/EngDataPaymentScope.h"
+#include "bridge/EngDataUnitPriority.h"
 #include "bridge/TradeState.h"
 #include "foundation/QELVerRegDm.h"
 #include "engine/EngLoads.h"
@@ -68,6 +69,43 @@ const QString& Heat()
 }
 
 int32_t Periods(const TeEngEnergyConversionUnit& E) { return int32_t(E.DeltaArr().size()); }
+
+// The load fraction at which the unit's electricity output (a consumer: its input) is P
+// in period p: 1 at or above the top load point, -1 below the lowest one. A unit without
+// such a line is not held.
+double ElecFraction(TeEngEnergyConversionUnit& E, bool Input, int32_t p, double P)
+{
+    const auto& parts = E.EnergyTypes();
+    for (int32_t i = 0; i < parts.Count(); ++i) {
+        TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
+        if (!part->EnergyType() || part->EnergyType()->Name() != Elec()) continue;
+        TeEngBaseDataLoads* line = Input ? static_cast<TeEngBaseDataLoads*>(part->Input())
+                                         : static_cast<TeEngBaseDataLoads*>(part->Output());
+        if (line) return EngLoadFractionOfPower(line->GetValue(p), P);
+    }
+    return 1;
+}
+
+// The cost of the unit's electricity loads in period p (what the mixed-integer solver
+// reads). The engine's power unit is the program's, so no conversion is needed.
+void ElecCost(TeEngEnergyConversionUnit& E, int32_t p, double V)
+{
+    const auto& parts = E.EnergyTypes();
+    for (int32_t i = 0; i < parts.Count(); ++i) {
+        TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
+        if (!part->EnergyType() || part->EnergyType()->Name() != Elec()) continue;
+        if (part->Output()) part->Output()->SetCost(p, V);
+        if (part->Input()) part->Input()->SetCost(p, V);
+    }
+}
+
+// Holds the unit in period p at most at P MW of electricity, from standstill up.
+void HoldAtMost(TeEngEnergyConversionUnit& E, bool Consumer, int32_t p, double P)
+{
+    if (p >= Periods(E)) return;
+    E.MaxDeltaMatrix().Set(0, p, ElecFraction(E, Consumer, p, P));
+    if (E.MinDeltaArr().size() > size_t(p)) E.SetMinDeltaAt(p, 0);
+}
 
 // The cost of the unit's heat output loads in period p (what the mixed-integer solver
 // reads): set to V, or raised by it.
@@ -345,16 +383,24 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                     SetPrio(E, p,
                             double(rec.PlannedElecProdPrioReduction) -
                                 (r.U->AutoPrioType() == aptHigh ? 2000000000.0 : 1999999500.0));
-                    if (E.MinDeltaArr().size() > size_t(p)) E.SetMinDeltaAt(p, 0);
+                    if (FFlags.UseMilpSolver) ElecCost(E, p, double(rec.PlannedElecProdPrioReduction) - R);
+                    // The plan holds the unit at the planned power.
+                    HoldAtMost(E, r.Consumer, p, rec.PlannedElecProd);
                     SetSingleStart(E, p, true);
                 } else if (mode == cmtSpotInit) {
                     Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = npcAt(*r.U, T->ActualDt + (p - 1) / stepsInDay + 0.00001);
                 } else if (mode == cmtSpotBoilersOnly) {
-                    if (r.U->AutoPrioType() == aptHigh) SetPrio(E, p, 1000000000.0);
+                    if (r.U->AutoPrioType() == aptHigh)
+                        SetPrio(E, p, 1000000000.0);
+                    else if (FFlags.UseMilpSolver && Prio(E, p) == NoPrio)
+                        ElecCost(E, p, R);
                 } else if (mode == cmtSpotBoilerSubst) {
                     if (Prio(E, p) != NoPrio && r.U->AutoPrioType() == aptHigh) SetPrio(E, p, Prio(E, p) + 999900000.0);
                 }
-                if (rec.LimitElecProd == -2) Lock(E, p, true);
+                if (rec.LimitElecProd == -2)
+                    Lock(E, p, true);
+                else if (rec.LimitElecProd != -1)
+                    HoldAtMost(E, r.Consumer, p, rec.LimitElecProd);
                 if (p < Periods(E)) E.SetDelta(p, -2);
             }
         } else {

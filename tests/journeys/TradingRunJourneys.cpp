@@ -169,7 +169,8 @@ KX_JOURNEY_STARTED(TheTradingProgramCalculatesDayAheadAndRegulatingBids)
     });
     std::fprintf(stderr, "regulating: up at 11:00 %.4f MW, down at 12:00 %.4f MW\n", up11, down12);
     if (!(up11 > 0)) P.Fail(QStringLiteral("no upward regulating amount at 11:00"));
-    if (down12 > 0) P.Fail(QStringLiteral("a positive downward regulating amount"));
+    // Planned at full power at 12:00, the unit can go off: its whole power downward.
+    if (!(down12 < 0)) P.Fail(QStringLiteral("no downward regulating amount at 12:00"));
     P.Choose(QStringLiteral("Table type"), QStringLiteral("Calculated regulating bids"));
     P.Screenshot(QStringLiteral("trading-window-regulating-bids"));
     EndProgram(P);

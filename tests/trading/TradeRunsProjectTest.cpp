@@ -63,6 +63,7 @@ protected:
         FAlt = KVMainList().Items(0);
         examples::TDistrictHeatingOptions o;
         o.WithStore = true;
+        o.MilpSolver = MilpSolver();
         examples::BuildDistrictHeatingPlant(*FAlt, o);
         SetCurrentKVMain(FAlt);
         examples::DefaultStrategy(*FAlt).SetOptiDaysAhead(2);
@@ -101,6 +102,8 @@ protected:
     }
 
     virtual bool WithTradedUnit() const { return true; }
+    // The mixed-integer solver the project calculates with (-1: the priority path).
+    virtual int MilpSolver() const { return -1; }
     TKVSubData* Node(const char* DataClass)
     {
         TKVSubData* found = nullptr;
@@ -258,6 +261,25 @@ TEST_F(TradeRunsProject, PrimaryReserveBidsInFourHourBlocksOfTomorrow)
     EXPECT_EQ(neg.Price().Value(MondayP + 1 + 5.5 * OneHourP), 0);
 }
 
+// Holding the positive reserve back caps the free steps below the full power, so the
+// whole offer is left upward.
+TEST_F(TradeRunsProject, TheHeldBackReserveCapsTheFreeSteps)
+{
+    FUnit->FData.PrimaryEnabled = true;
+    FUnit->FData.PrimProvider = FUnit->FData.DayAheadProvider;
+    FUnit->FData.PrimPosOffer = 1;
+    FUnit->FData.PrimPosPrice = 20;
+    KmSetup().SetPrimCalcSetup(kmPrimLimitForPos);
+    FRuns.DayAheadCalculation(true);
+    const TPriceAmountData& pos = FUnit->CalcPrimPosData;
+    for (int block = 0; block < 6; ++block) {
+        const TDateTime t = MondayP + 1 + (4 * block + 1.5) * OneHourP;
+        EXPECT_LE(FUnit->RealizedElProduction.Value(t), examples::dh::ChpElec - 1 + 1e-6) << block;
+        EXPECT_NEAR(pos.Amount().Value(t), 1, 1e-9) << block;
+        EXPECT_EQ(pos.Price().Value(t), 20) << block;
+    }
+}
+
 TEST_F(TradeRunsProject, AnAbortAfterTheLockPassChangesNothing)
 {
     FRuns.DayAheadCalculation(true);
@@ -348,6 +370,9 @@ TEST_F(TradeRunsProject, RegulatingOverTwoPlannedHoursFillsTheRegulatingBids)
     EXPECT_NEAR(offered[0], MondayP + 11 * OneHourP, 1e-9);
     EXPECT_NEAR(offered[1], MondayP + 12 * OneHourP, 1e-9);
 
+    // The plan holds the unit: off up to 12:00, at full power from then on.
+    EXPECT_EQ(FUnit->RealizedElProduction.Value(MondayP + 11.5 * OneHourP), 0);
+    EXPECT_NEAR(FUnit->RealizedElProduction.Value(MondayP + 12.5 * OneHourP), examples::dh::ChpElec, 1e-6);
     const TPriceAmountData& up = FUnit->CalcRegUpData;
     const TPriceAmountData& down = FUnit->CalcRegDownData;
     // Each list starts from 0 one second before its first hour.
@@ -359,11 +384,11 @@ TEST_F(TradeRunsProject, RegulatingOverTwoPlannedHoursFillsTheRegulatingBids)
     // 12:00, planned at full power: no further power upward.
     EXPECT_EQ(up.Amount().Value(MondayP + 12.5 * OneHourP), 0);
     EXPECT_EQ(up.Price().Value(MondayP + 12.5 * OneHourP), 0);
-    // Downward: 11:00 is planned off already and skipped (nothing written there); 12:00
-    // is calculated and written.
+    // Downward: 11:00 is planned off already and skipped (nothing written there); at
+    // 12:00 the unit can go off, the whole power downward.
     EXPECT_EQ(down.Amount().IndexOf(MondayP + 11 * OneHourP), -1);
     EXPECT_GE(down.Amount().IndexOf(MondayP + 12 * OneHourP), 0);
-    EXPECT_LE(down.Amount().Value(MondayP + 12.5 * OneHourP), 0);
+    EXPECT_NEAR(down.Amount().Value(MondayP + 12.5 * OneHourP), -examples::dh::ChpElec, 1e-6);
     EXPECT_GT(KmSetup().Notifications().Count(), notes);
 
     EXPECT_FALSE(GetKMarktCalc().FRegCalc);
@@ -379,6 +404,27 @@ TEST_F(TradeRunsProject, RegulatingOverTwoPlannedHoursFillsTheRegulatingBids)
     after.Assign(FUnit->RealizedElProduction);
     FRuns.DayAheadCalculation(false);
     EXPECT_EQ(FUnit->RealizedElProduction.ValuesArray(), after.ValuesArray());
+}
+
+// The plan holds the unit on the mixed-integer path too: off where it is planned off,
+// at full power where planned so.
+class TradeRunsProjectMilp : public TradeRunsProject {
+    int MilpSolver() const override { return int(solvEngCbc); }
+};
+
+TEST_F(TradeRunsProjectMilp, ThePlanHoldsTheUnit)
+{
+    std::vector<double> plan(15, examples::dh::ChpElec);
+    for (int h = 10; h < 13; ++h) plan[size_t(h)] = 0;
+    TExtCondWeather& planned = examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("CHP plan"),
+                                                         QStringLiteral("CHPPLAN"), QString(), plan);
+    FUnit->SetTSPlannedElProd(planned.UniqueID());
+    FAlt->RootDataRegister().UpdateInternalData(0, 0);
+    FRuns.DayAheadCalculation(true);
+    for (int h = 10; h < 14; ++h)
+        EXPECT_NEAR(FUnit->RealizedElProduction.Value(MondayP + (h + 0.5) * OneHourP), h < 13 ? 0 : examples::dh::ChpElec,
+                    1e-6)
+            << h;
 }
 
 // Without a traded unit the run is the ordinary calculation, the market module off for it.
