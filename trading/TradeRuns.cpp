@@ -594,11 +594,11 @@ void TKmarktTradeRuns::RefreshTradeData(TDateTime& lStartTime, TDateTime& lEndTi
             feed(grp);
         }
         TKaloriMarktData* setup = km->Data();
-        if (setup && Window.ProdPlanDiffersFromHistory && Window.ProdPlanDiffersFromHistory()) {
+        if (setup && ProdPlanDiffersFromHistory()) {
             setup->Notifications().AddProdPlanNotRealized();
             if (Window.UpdateNotifications) Window.UpdateNotifications();
         }
-        if (setup && Window.StorageContentSeriesOutdated && Window.StorageContentSeriesOutdated()) {
+        if (setup && StorageContentSeriesOutdated()) {
             setup->Notifications().AddStorageContentNotUpdated();
             if (Window.UpdateNotifications) Window.UpdateNotifications();
         }
@@ -647,6 +647,94 @@ void TKmarktTradeRuns::UpdateTimeSeriesHints()
         Window.SetTimeSeriesHint(tag, QStringLiteral("Prognosis time") + QStringLiteral(": ") +
                                           DateTimeToStr(w->FDataProviderProgTime));
     }
+}
+
+// ---- the production-plan checks ------------------------------------------------------------
+
+bool TKmarktTradeRuns::ProdPlanDiffersFromHistory()
+{
+    TKaloriMarktDataCalc* km = Trading();
+    TExtCondCalc* ext = Ext();
+    if (!km || !km->Data() || !ext) return false;
+    // Yesterday's start, seen from the calculation's first day: the last whole day the
+    // history can hold.
+    const TDateTime d = std::floor(ext->CalcStartTime()) - 1;
+    const double limit = km->Data()->NotificationTypes().GetProdNotRealizedConfValue();
+    for (int32_t i = 0; i < km->TradedUnitCount(); ++i) {
+        const TKmTradedUnit& u = *km->GetTradedUnit(i);
+        const TExtCondWeather* plan = Series(u.FData.TSPlannedElProd);
+        const TExtCondWeather* history = u.HistoryTS(QStringLiteral("Elec_Prod"));
+        if (plan && history && std::fabs(plan->WeatherData().Value(d) - history->WeatherData().Value(d)) > limit)
+            return true;
+    }
+    return false;
+}
+
+void TKmarktTradeRuns::CheckDailyPlannedProduction()
+{
+    TKaloriMarktDataCalc* km = Trading();
+    TExtCondCalc* ext = Ext();
+    if (!km || !km->Data() || !ext) return;
+    TKaloriMarktData& setup = *km->Data();
+    const double limit = setup.NotificationTypes().GetDailyPlanConfValue();
+    const TDateTime end = ext->CalcEndTime();
+    std::unique_ptr<TKmarktFailPlanProdDailyNotification> fail;
+    for (int32_t i = 0; i < km->TradedUnitCount(); ++i) {
+        const TKmTradedUnit& u = *km->GetTradedUnit(i);
+        const TExtCondWeather* planned = Series(u.FData.TSPlannedElProd);
+        if (!planned) continue;
+        // From the next full hour, day by day.
+        TDateTime a = CeilToMultiple(CurrentOrSimulatedTime(), 1.0 / 24);
+        TDateTime e = CeilToMultiple(a, 1.0);
+        while (a < end) {
+            const double plan = planned->WeatherData().SumValue(a, e);
+            const double real = u.RealizedElProduction.SumValue(a, e);
+            if (std::fabs(plan) > 0 && std::fabs(plan - real) > limit) {
+                if (!fail) fail = std::make_unique<TKmarktFailPlanProdDailyNotification>();
+                fail->AddFail(std::floor(e - 60.0 / 86400), u.GetDataName(), plan, real);
+            }
+            a = e;
+            e += 1;
+        }
+    }
+    if (fail) setup.Notifications().Add(std::move(fail));
+    if (Window.UpdateNotifications) Window.UpdateNotifications();
+}
+
+bool TKmarktTradeRuns::StorageContentSeriesOutdated()
+{
+    TStorageDataCalc* storages = CurrentKVMain() ? GetStorageDataCalc() : nullptr;
+    TExtCondCalc* ext = Ext();
+    if (!storages || !ext) return false;
+    // The start content of the last heat storage that takes it from a series.
+    QString r;
+    for (int32_t i = 0; i < storages->GetDataCount(); ++i) {
+        const TStStorageBaseData* st = storages->GetData(i);
+        double number = 0;
+        if (st && st->DemandType() == dtHeat && !st->PrimoStorageEx().isEmpty() &&
+            !TryStrToFloat(st->PrimoStorageEx(), number))
+            r = st->PrimoStorageEx();
+    }
+    if (r.isEmpty()) return false;
+    const TDateTime now = CurrentOrSimulatedTime();
+    const auto lastTime = [](const TExtCondWeather& W) {
+        const std::vector<double>& times = W.WeatherData().Times();
+        return times.empty() ? TDateTime(0) : times.back();
+    };
+    for (int32_t i = 0; i < ext->GetWeatherCount(); ++i) {
+        const TExtCondWeather* w = ext->GetWeather(i);
+        if (!w || QString::compare(w->Symbol() + QStringLiteral("(_)"), r, Qt::CaseInsensitive) != 0) continue;
+        TDateTime last = 0;
+        if (w->WeatherDataType() == wdtTSFunctions) {
+            // A formula series is as new as the newest stored series it reads.
+            for (const TExtCondWeather* used : w->Precedents1Level)
+                if (used && used->WeatherDataType() == wdtTimeseries) last = std::max(last, lastTime(*used));
+        } else {
+            last = lastTime(*w);
+        }
+        if (MinutesBetween(now, last) > 30) return true;
+    }
+    return false;
 }
 
 void TKmarktTradeRuns::CalculateDayAhead(TDateTime lStartTime, TDateTime lEndTime, TRegCalcData& lRegData)
@@ -1118,8 +1206,7 @@ void TKmarktTradeRuns::RunTradeCalculation(TDateTime lStartTime, TDateTime lEndT
             setup->Notifications().AddDayAHeadPerformed();
             if (fail) setup->Notifications().Add(std::move(fail));
         }
-        if (Window.CheckDailyPlannedProduction) Window.CheckDailyPlannedProduction();
-        if (Window.UpdateNotifications) Window.UpdateNotifications();
+        CheckDailyPlannedProduction();
         ExportEnergyConversion();
         if (lastProvider && km) {
             const TDateTime now = CurrentOrSimulatedTime();

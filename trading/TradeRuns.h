@@ -61,10 +61,6 @@ struct TTradeRunWindow {
     // The tags of the time-series buttons, and a hint for one.
     std::function<std::vector<uint32_t>()> TimeSeriesButtonTags;
     std::function<void(uint32_t Tag, const QString& Hint)> SetTimeSeriesHint;
-    // The production-plan checks of the window.
-    std::function<bool()> ProdPlanDiffersFromHistory;
-    std::function<bool()> StorageContentSeriesOutdated;
-    std::function<void()> CheckDailyPlannedProduction;
     // Debug output of the regulating run: print the chart, gather the income report.
     std::function<void()> RegulatingDebugOutput;
     // The progress group: visible, position, maximum.
@@ -213,6 +209,14 @@ public:
     virtual void CalculateDayAhead(TDateTime lStartTime, TDateTime lEndTime, TRegCalcData& lRegData);
     virtual void RunTradeCalculation(TDateTime lStartTime, TDateTime lEndTime, TRegCalcData& lRegData, bool lSilent);
     void UpdateTimeSeriesHints();
+
+    // The production-plan checks of the day-ahead run: the plan of the day before the
+    // calculation against the units' history; each day's planned sum against the
+    // realised one ("Daily planned production is not possible"); the series of a heat
+    // storage's start content more than 30 minutes old.
+    bool ProdPlanDiffersFromHistory();
+    void CheckDailyPlannedProduction();
+    bool StorageContentSeriesOutdated();
 
     void CalculateRegulating(bool lAuto, uint8_t lPeriodType);
     bool GetRegSetupConfAUTO(TDateTime lLastPlanned, int32_t lDeadlineMinutes, uint8_t lType, TRegDateTimes& lUpHours,

@@ -26,6 +26,7 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/KmarktNotifications.h"
 #include "trading/TradeRuns.h"
 #include "trading/kMarktCalc.h"
 #include "units/EnergyPlant.h"
@@ -404,6 +405,106 @@ TEST_F(TradeRunsProject, RegulatingOverTwoPlannedHoursFillsTheRegulatingBids)
     after.Assign(FUnit->RealizedElProduction);
     FRuns.DayAheadCalculation(false);
     EXPECT_EQ(FUnit->RealizedElProduction.ValuesArray(), after.ValuesArray());
+}
+
+// A day whose planned sum the plant cannot realise is flagged once, with the day and the
+// unit; a plan the plant can follow is not.
+TEST_F(TradeRunsProject, TheDailyPlanCheckFlagsADayThePlantCannotMeet)
+{
+    struct TCase {
+        double Planned;  // MW from 12:00 to 15:00
+        bool Flagged;
+    };
+    int n = 0;
+    for (const TCase c : {TCase{10, true}, TCase{examples::dh::ChpElec, false}}) {
+        std::vector<double> plan(24, 0.0);
+        for (int h = 12; h < 15; ++h) plan[size_t(h)] = c.Planned;
+        ++n;
+        TExtCondWeather& planned = examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("CHP plan %1").arg(n),
+                                                             QStringLiteral("CHPPLAN%1").arg(n), QString(), plan);
+        FUnit->SetTSPlannedElProd(planned.UniqueID());
+        FAlt->RootDataRegister().UpdateInternalData(0, 0);
+        TKmarktNotifications& notes = KmSetup().Notifications();
+        const int before = notes.Count();
+        FRuns.DayAheadCalculation(true);
+        const TKmarktFailPlanProdDailyNotification* daily = nullptr;
+        for (int32_t i = before; i < notes.Count(); ++i)
+            if (auto* d = dynamic_cast<const TKmarktFailPlanProdDailyNotification*>(notes.Items(i))) daily = d;
+        ASSERT_EQ(daily != nullptr, c.Flagged) << c.Planned;
+        if (!daily) continue;
+        // 30 MWh planned today, 3 hours at full power realised.
+        ASSERT_EQ(daily->Fails.size(), 1) << daily->Fails.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(daily->Fails[0].contains(QStringLiteral("CHP unit")));
+        EXPECT_TRUE(daily->Fails[0].contains(DateToStr(MondayP))) << daily->Fails[0].toStdString();
+    }
+}
+
+// The checks of the demand groups' refresh: the plan of the day before against the
+// unit's history, and the age of the series a heat store's start content reads.
+TEST_F(TradeRunsProject, ThePlanAndStoreContentChecks)
+{
+    const TDateTime sunday = MondayP - 1;
+    TExtCondWeather& planned = examples::AddHourlySeries(*FAlt, sunday, QStringLiteral("CHP plan"),
+                                                         QStringLiteral("CHPPLAN"), QString(), {2, 2});
+    TExtCondWeather& history = examples::AddHourlySeries(*FAlt, sunday, QStringLiteral("CHP history"),
+                                                         QStringLiteral("CHPHIST"), QString(), {2.05, 2});
+    FUnit->SetTSPlannedElProd(planned.UniqueID());
+    FUnit->TSHistMapList() << QStringLiteral("Elec_Prod;%1").arg(history.UniqueID());
+    FAlt->RootDataRegister().UpdateInternalData(0, 0);
+    TDateTime start = 0, end = 0;
+    FRuns.RefreshTradeData(start, end);
+    // Within the 0.1 MW the type allows, then beyond it.
+    EXPECT_FALSE(FRuns.ProdPlanDiffersFromHistory());
+    history.WeatherData().InsertTimeValue(sunday, 2.5);
+    EXPECT_TRUE(FRuns.ProdPlanDiffersFromHistory());
+
+    TStStorageBaseData* store = GetStorageDataCalc()->GetData(0);
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(FRuns.StorageContentSeriesOutdated()) << "a store starting from a number";
+    TExtCondWeather& content =
+        examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("Store content"), QStringLiteral("STC"), QString(), {20});
+    store->SetPrimoStorageEx(QStringLiteral("stc(_)"));
+    struct TCase {
+        double MinutesOld;
+        bool Outdated;
+    };
+    for (const TCase c : {TCase{20, false}, TCase{45, true}}) {
+        content.WeatherData().Clear();
+        content.WeatherData().InsertTimeValue(SimulatedNow - c.MinutesOld / 1440, 20);
+        EXPECT_EQ(FRuns.StorageContentSeriesOutdated(), c.Outdated) << c.MinutesOld;
+    }
+}
+
+// With two demand groups the refresh raises the plan and store findings.
+TEST_F(TradeRunsProject, TwoDemandGroupsRaiseThePlanAndStoreFindings)
+{
+    TKVSubData* groups = Node("TKmDemandGroupSubData");
+    ASSERT_NE(groups, nullptr);
+    for (const char* name : {"North", "South"}) {
+        TExtCondWeather& feed = examples::AddHourlySeries(*FAlt, MondayP, QString::fromLatin1(name),
+                                                          QString::fromLatin1(name).toUpper(), QString(), {0});
+        auto& g = examples::NewItem<TKmDemandGroup>(*FAlt, *groups, 0, "TKmDemandGroup", QString::fromLatin1(name));
+        g.FData.TSUid = feed.UniqueID();
+        g.SetSelected(true);
+    }
+    const TDateTime sunday = MondayP - 1;
+    TExtCondWeather& planned = examples::AddHourlySeries(*FAlt, sunday, QStringLiteral("CHP plan"),
+                                                         QStringLiteral("CHPPLAN"), QString(), {3, 3});
+    TExtCondWeather& history = examples::AddHourlySeries(*FAlt, sunday, QStringLiteral("CHP history"),
+                                                         QStringLiteral("CHPHIST"), QString(), {1, 1});
+    FUnit->SetTSPlannedElProd(planned.UniqueID());
+    FUnit->TSHistMapList() << QStringLiteral("Elec_Prod;%1").arg(history.UniqueID());
+    examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("Store content"), QStringLiteral("STC"), QString(), {20});
+    GetStorageDataCalc()->GetData(0)->SetPrimoStorageEx(QStringLiteral("STC(_)"));
+    FAlt->RootDataRegister().UpdateInternalData(0, 0);
+    TKmarktNotifications& notes = KmSetup().Notifications();
+    const int before = notes.Count();
+    TDateTime start = 0, end = 0;
+    FRuns.RefreshTradeData(start, end);
+    QStringList raised;
+    for (int32_t i = before; i < notes.Count(); ++i) raised << notes.Items(i)->TypeGuid();
+    EXPECT_TRUE(raised.contains(QLatin1String(KmarktTypeGuids::ProdNotRealized))) << raised.join(' ').toStdString();
+    EXPECT_TRUE(raised.contains(QLatin1String(KmarktTypeGuids::StorageNotUpdated)));
 }
 
 // The plan holds the unit on the mixed-integer path too: off where it is planned off,

@@ -12,6 +12,10 @@
 #include "tests/trading_ui/UrlCatcher.h"
 #include "trading/KmarktNotifications.h"
 #include "trading/KmarktAutoOperation.h"
+#include "trading/TradeRuns.h"
+#include "timeseries/ExtCondCalc.h"
+#include "timeseries/ExtCondWeather.h"
+#include "platform/rtl/SysUtils.h"
 #include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/KmarktNotificationForms.h"
 
@@ -306,6 +310,28 @@ TEST_F(TradingProgram, TheOlderInterfaceShowsMenusAndBars)
     test::AddTradingSetup(*CurrentKVMain(), more);
     w->UpdateTimeSeriesButtons();
     EXPECT_EQ(w->editDemandGroupRadioGroup->property("kmColumns").toInt(), 4);
+}
+
+// A time-series button fed by a provider's prognosis tells its prognosis time, in both
+// interfaces; a series without one keeps its plain button.
+TEST_F(TradingProgram, TimeSeriesButtonsTellThePrognosisTime)
+{
+    for (const QStringList& args : {QStringList{"-kmarkt", FProject}, QStringList{"-kmarkt", "-OldUI", FProject}}) {
+        TkmarktMainForm* w = Start(args);
+        ASSERT_NE(w, nullptr);
+        const QList<QAction*> buttons = w->TimeSeriesButtonActions();
+        ASSERT_EQ(buttons.size(), 1) << args.join(' ').toStdString();
+        TExtCondWeather* series = GetExtCondCalc()->GetWeatherUID(buttons[0]->data().toUInt());
+        ASSERT_NE(series, nullptr);
+        buttons[0]->setToolTip(QString());
+        KmarktMainFormRunsOf(*w).UpdateTimeSeriesHints();
+        EXPECT_EQ(buttons[0]->toolTip(), buttons[0]->text()) << "no prognosis yet";
+        const TDateTime prog = EncodeDate(2026, 12, 29) + 6.0 / 24;
+        series->FDataProviderProgTime = prog;
+        KmarktMainFormRunsOf(*w).UpdateTimeSeriesHints();
+        EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("Prognosis time: ") + DateTimeToStr(prog));
+        Stop();
+    }
 }
 
 // The set-up dialog keeps the automatic calculation out while it is open; afterwards the

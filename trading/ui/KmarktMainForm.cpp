@@ -610,10 +610,11 @@ void TkmarktMainForm::UpdateTimeSeriesButtons()
             TExtCondWeather* w = ext->GetWeather(i);
             if (!w || !w->ShowInToolbar()) continue;
             const uint32_t uid = w->UniqueID();
-            if (newUI)
-                ProjectButton(*subgrpTSTimeseries, w->GetDataName(), [this, uid] { TimeSeriesButtonClick(uid); });
-            else
-                barTimeSeries->addAction(w->GetDataName(), this, [this, uid] { TimeSeriesButtonClick(uid); });
+            QAction* a = newUI ? ProjectButton(*subgrpTSTimeseries, w->GetDataName(),
+                                               [this, uid] { TimeSeriesButtonClick(uid); })
+                                     ->defaultAction()
+                               : barTimeSeries->addAction(w->GetDataName(), this, [this, uid] { TimeSeriesButtonClick(uid); });
+            a->setData(QVariant::fromValue(uid));
         }
     // 5: demands.
     if (newUI) {
@@ -792,6 +793,19 @@ void TkmarktMainForm::EditInDialog(TKVBaseData* Item, const std::function<void()
     if (Refresh) Refresh();
     UpdateBtnColors();
     alt->RootDataRegister().UpdateInternalData(0, 0);
+}
+
+QList<QAction*> TkmarktMainForm::TimeSeriesButtonActions() const
+{
+    QList<QAction*> list;
+    if (NewUI()) {
+        for (QWidget* w : subgrpTSTimeseries->Items())
+            if (auto* b = qobject_cast<QToolButton*>(w); b && b->defaultAction()) list.append(b->defaultAction());
+    } else {
+        for (QAction* a : barTimeSeries->actions())
+            if (a->data().isValid()) list.append(a);
+    }
+    return list;
 }
 
 void TkmarktMainForm::TimeSeriesButtonClick(uint32_t UID)

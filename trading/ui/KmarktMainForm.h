@@ -80,6 +80,8 @@ public:
     // --- operations of the other parts -----------------------------------------------------
     void UpdateBtnColors();
     void UpdateTimeSeriesButtons();
+    // The time-series buttons of the interface in use, each action's data the series' id.
+    QList<QAction*> TimeSeriesButtonActions() const;
     void BidTableDataChanged();
 
     // --- commands ----------------------------------------------------------------------------

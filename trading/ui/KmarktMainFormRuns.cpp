@@ -15,6 +15,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 
 namespace kx {
 
@@ -86,6 +87,15 @@ void FillRunWindow(TkmarktMainForm& Form, TTradeRunWindow& W)
         if (f->bidTable) f->bidTable->UpdateGridData();
     };
     W.UpdateBtnColors = [f] { f->UpdateBtnColors(); };
+    W.TimeSeriesButtonTags = [f] {
+        std::vector<uint32_t> tags;
+        for (QAction* a : f->TimeSeriesButtonActions()) tags.push_back(a->data().toUInt());
+        return tags;
+    };
+    W.SetTimeSeriesHint = [f](uint32_t Tag, const QString& Hint) {
+        for (QAction* a : f->TimeSeriesButtonActions())
+            if (a->data().toUInt() == Tag) a->setToolTip(Hint);
+    };
     W.RegulatingDebugOutput = [f] {
         if (f->resForm) f->resForm->PrintReport();
         if (f->opeIncome) f->opeIncome->GetData(true, true);
