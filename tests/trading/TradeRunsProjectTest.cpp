@@ -128,6 +128,18 @@ protected:
         const TTimeValue* heat = Chp().AEnergyTypeProductionTimeSeries(0, kHeatFuelID);
         return heat ? heat->MeanValue(H, H + OneHourP) * examples::dh::ChpPowerToHeat : -1;
     }
+    // The CHP unit's planned production and its electricity history, each two hours from
+    // Start at Plan and History MW.
+    TExtCondWeather& PlanAndHistorySince(TDateTime Start, double Plan, double History)
+    {
+        TExtCondWeather& planned = examples::AddHourlySeries(*FAlt, Start, QStringLiteral("CHP plan"),
+                                                             QStringLiteral("CHPPLAN"), QString(), {Plan, Plan});
+        TExtCondWeather& history = examples::AddHourlySeries(*FAlt, Start, QStringLiteral("CHP history"),
+                                                             QStringLiteral("CHPHIST"), QString(), {History, History});
+        FUnit->SetTSPlannedElProd(planned.UniqueID());
+        FUnit->TSHistMapList() << QStringLiteral("Elec_Prod;%1").arg(history.UniqueID());
+        return history;
+    }
     QStringList Exports() const { return QDir(FExport).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name); }
 
     QString FDir, FExport;
@@ -444,12 +456,7 @@ TEST_F(TradeRunsProject, TheDailyPlanCheckFlagsADayThePlantCannotMeet)
 TEST_F(TradeRunsProject, ThePlanAndStoreContentChecks)
 {
     const TDateTime sunday = MondayP - 1;
-    TExtCondWeather& planned = examples::AddHourlySeries(*FAlt, sunday, QStringLiteral("CHP plan"),
-                                                         QStringLiteral("CHPPLAN"), QString(), {2, 2});
-    TExtCondWeather& history = examples::AddHourlySeries(*FAlt, sunday, QStringLiteral("CHP history"),
-                                                         QStringLiteral("CHPHIST"), QString(), {2.05, 2});
-    FUnit->SetTSPlannedElProd(planned.UniqueID());
-    FUnit->TSHistMapList() << QStringLiteral("Elec_Prod;%1").arg(history.UniqueID());
+    TExtCondWeather& history = PlanAndHistorySince(sunday, 2, 2.05);
     FAlt->RootDataRegister().UpdateInternalData(0, 0);
     TDateTime start = 0, end = 0;
     FRuns.RefreshTradeData(start, end);
@@ -487,13 +494,7 @@ TEST_F(TradeRunsProject, TwoDemandGroupsRaiseThePlanAndStoreFindings)
         g.FData.TSUid = feed.UniqueID();
         g.SetSelected(true);
     }
-    const TDateTime sunday = MondayP - 1;
-    TExtCondWeather& planned = examples::AddHourlySeries(*FAlt, sunday, QStringLiteral("CHP plan"),
-                                                         QStringLiteral("CHPPLAN"), QString(), {3, 3});
-    TExtCondWeather& history = examples::AddHourlySeries(*FAlt, sunday, QStringLiteral("CHP history"),
-                                                         QStringLiteral("CHPHIST"), QString(), {1, 1});
-    FUnit->SetTSPlannedElProd(planned.UniqueID());
-    FUnit->TSHistMapList() << QStringLiteral("Elec_Prod;%1").arg(history.UniqueID());
+    PlanAndHistorySince(MondayP - 1, 3, 1);
     examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("Store content"), QStringLiteral("STC"), QString(), {20});
     GetStorageDataCalc()->GetData(0)->SetPrimoStorageEx(QStringLiteral("STC(_)"));
     FAlt->RootDataRegister().UpdateInternalData(0, 0);
