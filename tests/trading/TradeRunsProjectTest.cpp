@@ -469,7 +469,8 @@ TEST_F(TradeRunsProject, ThePlanAndStoreContentChecks)
     ASSERT_NE(store, nullptr);
     EXPECT_FALSE(FRuns.StorageContentSeriesOutdated()) << "a store starting from a number";
     TExtCondWeather& content =
-        examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("Store content"), QStringLiteral("STC"), QString(), {20});
+        examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("Store content"), QStringLiteral("STC"), QString(),
+                                  {20});
     store->SetPrimoStorageEx(QStringLiteral("stc(_)"));
     struct TCase {
         double MinutesOld;
@@ -524,8 +525,8 @@ TEST_F(TradeRunsProjectMilp, ThePlanHoldsTheUnit)
     FAlt->RootDataRegister().UpdateInternalData(0, 0);
     FRuns.DayAheadCalculation(true);
     for (int h = 10; h < 14; ++h)
-        EXPECT_NEAR(FUnit->RealizedElProduction.Value(MondayP + (h + 0.5) * OneHourP), h < 13 ? 0 : examples::dh::ChpElec,
-                    1e-6)
+        EXPECT_NEAR(FUnit->RealizedElProduction.Value(MondayP + (h + 0.5) * OneHourP),
+                    h < 13 ? 0 : examples::dh::ChpElec, 1e-6)
             << h;
 }
 
