@@ -30,9 +30,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/SitesServices.h"
 #include "sites/SitesUnits.h"
-#include "trading/TradingRegister.h"
-#include "providers/ProvidersRegister.h"
-#include "online/OnlineRegister.h"
 #include "reports/assumptions/ReportsAssumptionsRegister.h"
 #include "reports/economy/ReportsEconomyRegister.h"
 #include "reports/projectreports/CombinedReportForm.h"
@@ -288,25 +285,6 @@ void TStartup::RegisterResults()
     FUnits.Add(QStringLiteral("ResultViews"), [] { FinalizeResultsUnits(); });
 }
 
-void TStartup::RegisterTrading()
-{
-    // The trading set-up, the market data providers' base and register, and the
-    // concrete providers; the hooks are taken back at the end.
-    RegisterTradingUnits();
-    RegisterProviderUnits();
-    FUnits.Add(QStringLiteral("Trading"), [] {
-        FinalizeProviderUnits();
-        FinalizeTradingUnits();
-    });
-}
-
-void TStartup::RegisterOnline()
-{
-    // The online data client's implementations in the interface registries.
-    RegisterOnlineUnits();
-    FUnits.Add(QStringLiteral("OnlineData"), [] { FinalizeOnlineUnits(); });
-}
-
 void TStartup::RegisterPrintedReports()
 {
     // The printed-report base behind ExecutePrintedReport, and the list of the open
@@ -371,8 +349,9 @@ void TStartup::InitUnits()
     RegisterBridge();
     RegisterCalcRun();
     RegisterResults();
-    RegisterTrading();
-    RegisterOnline();
+    // The folders that build on the program's core (trading, market data providers,
+    // online data) at their place in the order.
+    if (UpperCoreUnits) UpperCoreUnits(FUnits);
     RegisterPrintedReports();
     RegisterMainWindowUnits();
 }

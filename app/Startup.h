@@ -49,6 +49,11 @@ public:
     // hooks, registered at their place in the foundation's order; set by the program's
     // windows layer before InitUnits (empty: headless answers).
     std::function<void(TUnitList& Units)> FoundationWindows;
+    // The core units of the folders that build on this one (the trading set-up, the
+    // market data providers, the online data client), registered after the result views
+    // and before the printed reports; set by the program's composition root before
+    // InitUnits (empty: a start-up of the lower folders alone).
+    std::function<void(TUnitList& Units)> UpperCoreUnits;
 
     const TUnitList& Units() const { return FUnits; }
     // The windows layer adds its units after InitUnits; they finalise first.
@@ -69,8 +74,6 @@ private:
     void RegisterBridge();
     void RegisterCalcRun();
     void RegisterResults();
-    void RegisterTrading();
-    void RegisterOnline();
     void RegisterPrintedReports();
     void RegisterMainWindowUnits();
 

@@ -38,6 +38,8 @@
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/ui/DataProviderForms.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/TradingRegister.h"
+#include "providers/ProvidersRegister.h"
 #include "trading/kMarktCalc.h"
 #include "app/CommandLine.h"
 #include "foundation/ShowStatus.h"
@@ -57,6 +59,7 @@
 #include "shell/ui/ShellUi.h"
 #include "interchange/DataJson.h"
 #include "document/KVMain.h"
+#include "online/OnlineRegister.h"
 #include "online/ui/ExamplesExplorer.h"
 #include "online/ui/OnlineTimeSeriesForm.h"
 #include "online/ui/OnlineUi.h"
@@ -79,8 +82,26 @@
 
 namespace kx {
 
+namespace {
+void RegisterUpperCoreUnits(TUnitList& Units)
+{
+    // The trading set-up, the market data providers' base and register, and the
+    // concrete providers; the hooks are taken back at the end.
+    RegisterTradingUnits();
+    RegisterProviderUnits();
+    Units.Add(QStringLiteral("Trading"), [] {
+        FinalizeProviderUnits();
+        FinalizeTradingUnits();
+    });
+    // The online data client's implementations in the interface registries.
+    RegisterOnlineUnits();
+    Units.Add(QStringLiteral("OnlineData"), [] { FinalizeOnlineUnits(); });
+}
+}  // namespace
+
 void StartProgramUnits(TStartup& Startup, bool Windows)
 {
+    Startup.UpperCoreUnits = RegisterUpperCoreUnits;
     if (Windows)
         Startup.FoundationWindows = [](TUnitList& Units) {
             RegisterFoundationUi();

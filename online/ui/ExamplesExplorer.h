@@ -2,7 +2,7 @@
 // shown in the start page's preview, downloaded into the work folder and opened.
 #pragma once
 
-#include "app/ExampleCatalogue.h"
+#include "online/explorers/ExampleCatalogue.h"
 #include "online/ui/OnlineExplorers.h"
 
 namespace kx {

@@ -3,7 +3,7 @@
 // list, the export and import of the list; and its small parts (the path trimmer, the
 // section container, the preview's scroll bar).
 #include "app/MRUReaderWriter.h"
-#include "app/OnlineMetaInformation.h"
+#include "online/explorers/OnlineMetaInformation.h"
 #include "app/ui/BackstageContainer.h"
 #include "app/ui/KXBackstageViewFrm.h"
 #include "app/ui/KXMainFrm.h"

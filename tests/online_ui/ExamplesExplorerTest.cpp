@@ -7,7 +7,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeWidget>
 
-#include "app/ExampleCatalogue.h"
+#include "online/explorers/ExampleCatalogue.h"
 #include "app/ui/ProjectPreviewFrm.h"
 #include "foundation/QELZip.h"
 #include "online/ui/ExamplesExplorer.h"

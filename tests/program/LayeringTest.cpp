@@ -7,6 +7,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ namespace {
 const QStringList LayerOrder = {"platform", "foundation", "formula",  "document",  "timeseries", "sites",
                                 "units",    "engine",     "economy",  "solvers",   "bridge",     "calcrun",
                                 "results",  "reports",    "app",      "overviews", "diagram",    "shell",      "editors",    "strategy",   "ecoforms",
-                                "compare",    "interchange",
+                                "compare",    "interchange", "trading",   "providers",  "online",
                                 "program",  "examples"};
 // The folders above both layers: they start the program with its windows.
 const QStringList WindowsAndCore = {"program", "examples"};
@@ -37,6 +39,7 @@ TEST(Layering, EachFolderIncludesOnlyWhatLiesBeneathIt)
     ASSERT_TRUE(QFileInfo(root.filePath(QStringLiteral("CMakeLists.txt"))).isFile()) << root.path().toStdString();
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""));
     QStringList wrong;
+    QMap<QString, QSet<QString>> includedFolders;
     int sources = 0;
     for (const QString& folder : LayerOrder) {
         QDirIterator it(root.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
@@ -52,6 +55,8 @@ TEST(Layering, EachFolderIncludesOnlyWhatLiesBeneathIt)
                 const QRegularExpressionMatch m = include.match(line);
                 if (!m.hasMatch()) continue;
                 const QString included = m.captured(1);
+                const QString from = file.section(QLatin1Char('/'), 0, 0), to = included.section(QLatin1Char('/'), 0, 0);
+                if (from != to) includedFolders[from].insert(to);
                 const bool coreTakesWindows = !WindowsAndCore.contains(file.section(QLatin1Char('/'), 0, 0)) &&
                                               !file.contains(QLatin1String("/ui/")) &&
                                               included.contains(QLatin1String("/ui/"));
@@ -61,6 +66,13 @@ TEST(Layering, EachFolderIncludesOnlyWhatLiesBeneathIt)
     }
     EXPECT_GT(sources, 500);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+    // The program's core and main window include no folder that builds on them: no two
+    // folders include each other through app/.
+    QStringList cycles;
+    for (const QString& folder : includedFolders.value(QStringLiteral("app")))
+        if (includedFolders.value(folder).contains(QStringLiteral("app"))) cycles << folder;
+    EXPECT_TRUE(cycles.isEmpty()) << "app/ and these folders include each other: "
+                                  << cycles.join(QStringLiteral(", ")).toStdString();
 }
 
 }  // namespace

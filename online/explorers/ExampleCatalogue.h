@@ -2,7 +2,7 @@
 // into the work folder.
 #pragma once
 
-#include "app/OnlineMetaInformation.h"
+#include "online/explorers/OnlineMetaInformation.h"
 #include "online/explorers/ExplorerDataLoadThread.h"
 
 namespace kx {

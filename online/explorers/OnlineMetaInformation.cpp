@@ -1,4 +1,4 @@
-#include "app/OnlineMetaInformation.h"
+#include "online/explorers/OnlineMetaInformation.h"
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/TypInfo.h"

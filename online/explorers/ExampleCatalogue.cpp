@@ -1,4 +1,4 @@
-#include "app/ExampleCatalogue.h"
+#include "online/explorers/ExampleCatalogue.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
