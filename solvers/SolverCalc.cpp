@@ -285,12 +285,16 @@ void AppendInt(std::string& s, int64_t v)
     s.append(buf, r.ptr);
 }
 
+// Names are UTF-8 (the program's texts); shown to the first 80 characters. Four bytes
+// per character at most, so the bytes decoded hold the 80 whole characters.
 QString LpNameText(std::string_view name)
 {
-    constexpr size_t most = 80;
-    QString s = QString::fromLatin1(name.data(), qsizetype(std::min(name.size(), most)));
-    if (name.size() > most) s += QStringLiteral("...");
-    return s;
+    constexpr qsizetype most = 80;
+    QString s = QString::fromUtf8(name.data(), qsizetype(std::min(name.size(), size_t(4 * most))));
+    if (s.size() <= most && name.size() <= size_t(4 * most)) return s;
+    qsizetype keep = std::min(s.size(), most);
+    if (keep < s.size() && s.at(keep - 1).isHighSurrogate()) --keep;
+    return s.left(keep) + QStringLiteral("...");
 }
 
 int32_t UnitNodeIndex(const TeEngEnergyConversionUnit* u)

@@ -294,6 +294,12 @@ TEST(SolverLpNames, InvalidOrRepeatedNamesOfACallerAreErrors)
         EXPECT_NE(message([&] { calc.AddConstraint("R", "y >= 1"); }).find("Two rows are named \"R\""), std::string::npos);
         EXPECT_NE(message([&] { calc.AddConstraint("_C7", "y >= 1"); }).find("_C7"), std::string::npos);
         EXPECT_NE(message([&] { calc.AddConstraint("Row 1", "y >= 1"); }).find("Row 1"), std::string::npos);
+        // Names print as the user wrote them, long ones to 80 whole characters.
+        EXPECT_NE(message([&] { calc.AddConstraint("w\u00e4rme 1", "y >= 1"); }).find("\"w\u00e4rme 1\""), std::string::npos);
+        std::string longName = "a ";
+        for (int i = 0; i < 100; ++i) longName += "\u00e4";
+        const std::string shown = "\"a " + longName.substr(2, 2 * 78) + "...\"";
+        EXPECT_NE(message([&] { calc.AddConstraint(longName, "y >= 1"); }).find(shown), std::string::npos);
         EXPECT_NE(message([&] { calc.AddConstraint({}, "x + Boiler 1 >= 1"); }).find("_C2"), std::string::npos);
         EXPECT_NE(message([&] { calc.AddConstraint({}, "x + 2y >= 1"); }).find("coefficient"), std::string::npos);
         EXPECT_NE(message([&] { calc.AddConstraint({}, "x + y"); }).find("operator"), std::string::npos);
