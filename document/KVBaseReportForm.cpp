@@ -3,6 +3,7 @@
 #include "document/KVMain.h"
 #include "document/Setting.h"
 #include "foundation/KXAppContext.h"
+#include "foundation/axsDialogs.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QFileInfo>
@@ -99,6 +100,17 @@ void TKVBaseReportForm::ReportRowPrint(TReportCanvas& ReportPrinter, TReportShel
         ReportPrinter.StatusFormat = QStringLiteral("Generating page %p") + QStringLiteral(": ") + FReportTitle;
         ReportPrinter.UpdateStatus();
     }
+}
+
+bool TKVBaseReportForm::OkToPrint() const
+{
+    const TSettings* s = Settings();
+    switch (s ? s->MainApplication : maKaloriMax) {
+    case maKaloriMax: return IsShownPage();
+    case maKaloriMARKT: return true;
+    }
+    axsShowMessage(QStringLiteral("Main Calculation type not found"));
+    return false;
 }
 
 TReportRowPrintEvent TKVBaseReportForm::RowPrintEvent()

@@ -62,6 +62,10 @@ public:
 
     // The row printer bound to this window, for ExecutePrintedReport.
     TReportRowPrintEvent RowPrintEvent();
+    // Whether a window's own print command prints now: the trading program prints what it
+    // is asked to; the planning program only a report whose window is shown; any other
+    // main application says "Main Calculation type not found" and answers false.
+    bool OkToPrint() const;
 
     // --- state -------------------------------------------------------------------------------
     bool GotData() const { return FGotData; }
@@ -100,6 +104,9 @@ public:
     void ClearNonOwnedClipData();
 
 protected:
+    // Whether the report's window is shown; a report without a window of its own is.
+    virtual bool IsShownPage() const { return true; }
+
     QString FReportTitle;
     bool FNeedEcoSetup = false;
     bool FIsCompareReport = false;

@@ -174,6 +174,7 @@ void TKVBaseReportEcoGraphForm::GetData(bool FromNode, bool DoPrintNow)
 void TKVBaseReportEcoGraphForm::PrintReport()
 {
     TKVBaseReportEcoForm::PrintReport();
+    if (!OkToPrint()) return;
     ExecutePrintedReport(FReportTitle, RowPrintEvent(), poLandScape, nullptr, true);
 }
 

@@ -54,6 +54,8 @@ public:
     void PrintReport() override;
     void ReportRowPrint(TReportCanvas& ReportPrinter, TReportShell& ReportShell, bool& Valid) override;
     bool IsFullscreenReport() override { return true; }
+    // Its print command prints while the window is shown.
+    bool IsShownPage() const override { return isVisible() && !isMinimized(); }
 
     // Without a report writer into GraphicForm, with one at the writer's current line.
     void PrintNPVTotal(TReportCanvas* ReportPrinter);

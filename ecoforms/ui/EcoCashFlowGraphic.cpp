@@ -274,7 +274,7 @@ void TEcoCashFlowGraphicfrm::PrintReport()
 {
     TTimeSeriesForm::PrintReport();
     FReportTitle = ReportHeader(CashTr("Cash flow, graphic"), CashAlternativeName());
-    if (!GetChart(0)) return;
+    if (!GetChart(0) || !OkToPrint()) return;
     ExecutePrintedReport(FReportTitle, RowPrintEvent(), poPortrait, nullptr, true);
 }
 

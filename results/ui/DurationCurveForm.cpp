@@ -349,6 +349,7 @@ void TDurationCurveForm::StyleCharts()
 void TDurationCurveForm::PrintReport()
 {
     TKVBaseReportForm::PrintReport();
+    if (!OkToPrint()) return;
     ExecutePrintedReport(FReportTitle, RowPrintEvent(), poDefault, this, true);
 }
 

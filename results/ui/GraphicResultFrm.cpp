@@ -373,6 +373,23 @@ void PrintGraphResult(TReportCanvas& ReportPrinter, TGraphResultDefine* ADefine)
     c->setBackgroundRoundness(0);
     c->legend()->setColor(Qt::white);
     for (QAbstractAxis* a : c->axes(Qt::Horizontal)) SetFontSize(a, 5);
+    // On paper every label is read whole: no tick, category or legend text is cut to
+    // "...". A graph of a few centimetres (the comparisons' bar graphs) gets fonts that
+    // fit it; wider ones keep theirs.
+    const bool small = vis.FWidth < 120;
+    for (QAbstractAxis* a : c->axes()) {
+        a->setTruncateLabels(false);
+        if (!small) continue;
+        SetFontSize(a, 5);
+        QFont title = a->titleFont();
+        title.setPointSize(6);
+        a->setTitleFont(title);
+    }
+    if (small) {
+        QFont f = c->legend()->font();
+        f.setPointSize(5);
+        c->legend()->setFont(f);
+    }
     // The chart's pixels at the screen's 96 dpi, as the report graphs print.
     const int w = int(Round(rect.width() / 25.4 * 96 * 1.05)), h = int(Round(rect.height() / 25.4 * 96 * 1.05));
     graph.resize(w, h);

@@ -56,6 +56,8 @@ public:
     // The window as the user sees it, as a picture (the main window's "Copy").
     void CopyToClb() override;
     bool IsFullscreenReport() override { return true; }
+    // Its print command prints while the window is shown.
+    bool IsShownPage() const override { return isVisible() && !isMinimized(); }
 
     // --- the window and its charts ----------------------------------------------------------------
     void UpdateSeriesLayOut(int32_t ADays);

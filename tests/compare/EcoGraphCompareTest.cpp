@@ -9,6 +9,7 @@
 #include "compare/ui/EcoGraphCompare.h"
 #include "compare/ui/InvestKeyFiguresCompare.h"
 #include "document/KVBaseReportForm.h"
+#include "document/Setting.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoAlternativeCompare.h"
@@ -38,6 +39,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
+#include <QtWidgets/QLabel>
 
 #include <cmath>
 
@@ -400,6 +402,10 @@ TEST_F(EcoGraphCompare, PdfShowsTitleAndLegends)
                           "All payments in total", "Discounted Payback Period", "Internal Rate of Return (IRR)",
                           "Including operational payments and investments", "Not found"})
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s << "\n" << text.toStdString();
+    // The two small bar graphs read whole: no tick, column or legend cut to "...", and the
+    // alternative without a rate of return says so below its column.
+    EXPECT_FALSE(text.contains(QLatin1String("...")) || text.contains(QChar(0x2026))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("IRR not found"))) << text.toStdString();
     // The accumulated chart's legend (and the bar graph's columns): the alternatives.
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Heat pump\\s+Storage\\s*\\n")))) << text.toStdString();
     if (const QString keep = qEnvironmentVariable("KX_TEST_ACTUAL_DIR"); !keep.isEmpty()) {
@@ -434,6 +440,48 @@ TEST_F(EcoGraphCompare, PrintingBuildsTheGraphAgain)
     EXPECT_EQ(LeftAxisTitle(*w->GraphicForm), QStringLiteral("EUR"));
     const QString info = QString::fromUtf8(test::RunTool(QStringLiteral("pdfinfo"), {pdf}));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.[0-9]+)? x 595")))) << info.toStdString();
+}
+
+// The window's print command prints while the window is shown; the trading program
+// prints also a hidden one; an unknown main application prints nothing and says so.
+TEST_F(EcoGraphCompare, PrintsWhileShownOrForTheTradingProgram)
+{
+    MakeProject(3);
+    auto* w = dynamic_cast<TKVBaseReportEcoGraphForm*>(Open(10222020));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    TSettings* settings = Settings();
+    ASSERT_NE(settings, nullptr);
+    const TMainApplication before = settings->MainApplication;
+    auto previews = [] {
+        test::ProcessEventsFor(100);
+        const size_t n = OpenReportPreviews().size();
+        for (TAXPreviewForm* p : OpenReportPreviews()) p->close();
+        test::ProcessEventsFor(20);
+        return n;
+    };
+    for (const TMainApplication app : {maKaloriMax, maKaloriMARKT}) {
+        settings->MainApplication = app;
+        w->PrintReport();
+        EXPECT_EQ(previews(), 1u) << int(app);
+    }
+    w->hide();
+    settings->MainApplication = maKaloriMax;
+    w->PrintReport();
+    EXPECT_EQ(previews(), 0u);
+    settings->MainApplication = maKaloriMARKT;
+    w->PrintReport();
+    EXPECT_EQ(previews(), 1u);
+    settings->MainApplication = TMainApplication(7);
+    QString said;
+    test::DriveModal([&](QWidget* m) {
+        for (const QLabel* l : m->findChildren<QLabel*>()) said += l->text();
+        test::ClickButton(m, test::ButtonCaptions(m).value(0));
+    });
+    w->PrintReport();
+    EXPECT_EQ(previews(), 0u);
+    EXPECT_TRUE(said.contains(QLatin1String("Main Calculation type not found"))) << said.toStdString();
+    settings->MainApplication = before;
 }
 
 TEST(EcoGraphCompareNames, PayBackTimesFromTheDiscountedDifference)
