@@ -1353,6 +1353,7 @@ const TMainFormReportButton MainFormReportButtons[] = {
     {"bbtCompEnvironment", "Environment", "Compare", 21500, false, false},
     {"bbtCompCashFlow", "Cash Flow", "Compare", 22000, false, false},
     {"bbtCompKeyFigures", "Key Financial Figures", "Compare", 22200, false, false},
+    {"bbtCompIncomeStatement", "Income Statement", "Compare", 22100, false, false},
     {"bbtIncomeStatementSummary", "Summary", "Income", 10080, false, false},
     {"bbtIncomeStatement", "Statements", "Income", 10060, false, false},
     {"bbtBalanceSheetSummary", "Summary", "Balance", 10110, false, false},
@@ -1364,7 +1365,7 @@ const TMainFormReportButton MainFormReportButtons[] = {
 // The order in which the buttons are bound (the project-report button comes last).
 const int32_t MainFormReportBindOrder[] = {100,   150,   175,   10020, 400,   500,   501,   200,   300,   350,
                                            1000,  892,   890,   900,   10005, 10000, 10010, 10040, 21500, 22000,
-                                           21000, 22200, 10080, 10060, 10110, 10100, 12000, 12100, 20090};
+                                           21000, 22200, 22100, 10080, 10060, 10110, 10100, 12000, 12100, 20090};
 const char* const MainFormReportsTab = "Reports";
 
 const TMainFormReportButton* MainFormReportButtonOf(int32_t ReportID)

@@ -96,6 +96,7 @@ const TRibbonIconName RibbonIconNames[] = {
     {"bbtCompEnvironment", "", "compare"},
     {"bbtCompCashFlow", "", "compare"},
     {"bbtCompKeyFigures", "", "compare"},
+    {"bbtCompIncomeStatement", "", "compare"},
     {"bbtIncomeStatementSummary", "", "summary"},
     {"bbtIncomeStatement", "", "statement"},
     {"bbtBalanceSheetSummary", "", "summary"},

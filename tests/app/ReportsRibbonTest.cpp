@@ -343,8 +343,8 @@ TEST_F(ReportsRibbon, TheTabHoldsItsGroupsAndButtonsInOrder)
                                               "bbtReportDashboard"}));
     EXPECT_EQ(names("Energy"),
               (QStringList{"bbtEnergyAnnual", "bbtEnergySummary", "bbtEnergyMonthly", "bbtnProductionPlan"}));
-    EXPECT_EQ(names("Compare").mid(0, 4),
-              (QStringList{"bbtCompEnergy", "bbtCompEnvironment", "bbtCompCashFlow", "bbtCompKeyFigures"}));
+    EXPECT_EQ(names("Compare").mid(0, 5), (QStringList{"bbtCompEnergy", "bbtCompEnvironment", "bbtCompCashFlow",
+                                                       "bbtCompKeyFigures", "bbtCompIncomeStatement"}));
     EXPECT_EQ(names("Inputs"), (QStringList{"bbtnOperationStrategy", "bbtReportTechnical", "bbtReportEconomic",
                                             "bbtGraphicalLayout"}));
     EXPECT_EQ(names("Report Tools"),

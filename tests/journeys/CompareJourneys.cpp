@@ -77,7 +77,7 @@ KX_JOURNEY(TheComparisonShowsEveryAlternativeInAColumnOfItsOwn)
     EndProgram(P);
 }
 
-KX_JOURNEY(TheRibbonComparesTheEnvironmentAndCashFlowOfTwoAlternatives)
+KX_JOURNEY(TheRibbonComparesTheEnvironmentCashFlowAndIncomeStatementsOfTwoAlternatives)
 {
     OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
     ClickTab(P, QStringLiteral("Home"));
@@ -91,6 +91,10 @@ KX_JOURNEY(TheRibbonComparesTheEnvironmentAndCashFlowOfTwoAlternatives)
     ClickButton(P, QStringLiteral("Cash Flow"));
     ExpectComparison(P, QStringLiteral("Compare cash flow"), QStringLiteral("Net Cash from Operation"),
                      QStringLiteral("compare-cash-flow"));
+    // The income statements side by side, from the same group as in the report tree.
+    ClickTab(P, QStringLiteral("Reports"));
+    ClickButton(P, QStringLiteral("Income Statement"));
+    ExpectComparison(P, QStringLiteral("Compare income statement"), QStringLiteral("Result Of The Year"));
     EndProgram(P);
 }
 
