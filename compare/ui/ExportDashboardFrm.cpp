@@ -383,7 +383,12 @@ QString TDashboardReportForm::GetStoredLayout()
 
 void TDashboardReportForm::StoreLayout(const QString& AText)
 {
-    if (TProjectID* pid = ReferenceProjectID()) pid->SetDashboardLayout(AText);
+    TProjectID* pid = ReferenceProjectID();
+    if (!pid || pid->DashboardLayout() == AText) return;
+    pid->SetDashboardLayout(AText);
+    // The project now differs from its file: the main window's caption says so, as the
+    // question on quitting does.
+    if (KVMainHooks().SetMainCaption) KVMainHooks().SetMainCaption();
 }
 
 void TDashboardReportForm::Send(const QString& ASubject, const QString& AData)

@@ -152,9 +152,18 @@ TEST_F(DashboardReport, APageOfEveryAlternativeKeepsAModuleAddedByClicksInThePro
         EXPECT_FALSE(a[QStringLiteral("economy")].toString().isEmpty());
     }
 
+    // A pointer at the middle of the empty section's link reaches the link, not the grid
+    // drawn after it.
+    EXPECT_TRUE(Eval(*form->WebApp(), QStringLiteral("(() => { const e = document.querySelector('.section-empty-link');"
+                                                     " const r = e.getBoundingClientRect();"
+                                                     " return document.elementFromPoint(r.x + r.width / 2,"
+                                                     " r.y + r.height / 2) === e; })()"))
+                    .toBool());
     // A module with the first variable, added and saved by clicks.
     FForm->UnMarkDataChanged();
     KVMainList().ResetDataChanged();
+    // The caption as it stood before the change: the page's save brings it up to date.
+    FForm->setWindowTitle(QStringLiteral("Kalorimax"));
     Click(*form, QStringLiteral("'#add'"));
     Click(*form, QStringLiteral("'#templates .template'"));
     Click(*form, QStringLiteral("'#cfg-vars input'"));
@@ -164,6 +173,7 @@ TEST_F(DashboardReport, APageOfEveryAlternativeKeepsAModuleAddedByClicksInThePro
     Click(*form, QStringLiteral("'#cfg-save'"));
     WaitUntil([] { return KVMainList().DataChanged(); });
     EXPECT_TRUE(KVMainList().DataChanged());
+    EXPECT_TRUE(FForm->windowTitle().contains(QLatin1String("(Modified)"))) << FForm->windowTitle().toStdString();
     const QString stored = TDashboardReportForm::GetStoredLayout();
     EXPECT_TRUE(stored.contains(label)) << stored.toStdString();
     EXPECT_EQ(Texts(*form, ".grid-stack-item .module-title").size(), 1);

@@ -1,6 +1,7 @@
 // The dashboard of the calculated district-heating example: the person pins the town's
-// heat demand as a key figure from the strip's picker and adds the energy flows as a
-// Sankey module from the "Add" menu; both are in the project's stored layout.
+// heat demand as a key figure from the strip's picker, adds a module through the empty
+// section's link and the energy flows as a Sankey module from the "Add" menu; all are in
+// the project's stored layout.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 #include "tests/journeys/WebPage.h"
@@ -109,6 +110,28 @@ KX_JOURNEY(ThePersonPinsAKeyFigureAndAddsTheEnergyFlowsToTheDashboard)
         Answer(P, QStringLiteral("document.querySelector('#kpi-grid .kpi-figure')?.textContent ?? ''"), NotEmpty);
     if (!figure.contains(QStringLiteral("kWh")) && !figure.contains(QStringLiteral("MWh")))
         P.Fail(QStringLiteral("the pinned figure shows: ") + figure);
+
+    // The empty section's "add a new module" link, clicked, opens the module editor; the
+    // first variable ticked and saved, the section holds the module and the main window's
+    // caption says that the project changed.
+    ClickOnPage(P, QStringLiteral(".section-empty-link"), QStringLiteral("link of the empty section"));
+    if (Answer(P, QStringLiteral("document.getElementById('editor').hidden ? '' : 'open'"), NotEmpty) != QLatin1String("open"))
+        P.Fail(QStringLiteral("the empty section's link opens no module editor"));
+    ClickOnPage(P, QStringLiteral("#cfg-vars input"), QStringLiteral("first variable in the module editor"));
+    ClickOnPage(P, QStringLiteral("#cfg-save"), QStringLiteral("\"Save\" of the module editor"));
+    const QString modules =
+        Answer(P, QStringLiteral("String(document.querySelectorAll('.grid-stack-item .module-title').length || '')"), NotEmpty);
+    if (modules != QLatin1String("1")) P.Fail(QStringLiteral("the section holds %1 modules").arg(modules));
+    QString caption;
+    for (int i = 0; i < 50 && !caption.contains(QLatin1String("(Modified)")); ++i) {
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->inherits("kx::TKXMainForm")) caption = top->windowTitle();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!caption.contains(QLatin1String("(Modified)")))
+        P.Fail(QStringLiteral("after the page saved its layout the caption reads: ") + caption);
 
     // "Add" and the Sankey template: the module draws the flows.
     ClickOnPage(P, QStringLiteral("#add"), QStringLiteral("\"Add\" button"));
