@@ -18,6 +18,8 @@
 #include "units/EnergyPlant.h"
 #include "units/HeatPumpData.h"
 #include "units/PowerCurveData.h"
+#include "diagram/ui/DrawObjects.h"
+#include "diagram/ui/GraphicalPresenterFrm.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDir>
@@ -269,7 +271,7 @@ void TypeCurveCell(TPerson& P, const QString& Column, const QString& Value)
 // A boiler from the ribbon's "Production unit" menu on Site: for a gas boiler its fuel
 // ticked in the input list, then its first load line typed.
 void AddBoiler(TPerson& P, const QString& Type, const QString& Name, const QString& Site, const QString& Input,
-               const QString& InputColumn, const QString& In, const QString& Heat)
+               const QString& InputColumn, const QString& In, const QString& Heat, bool Transmission = true)
 {
     P.Click(S("Production unit"));
     P.ClickPopupRow(Type);
@@ -283,7 +285,7 @@ void AddBoiler(TPerson& P, const QString& Type, const QString& Name, const QStri
     }
     TypeCurveCell(P, InputColumn, In);
     TypeCurveCell(P, S("Heat output"), Heat);
-    AllowTransmission(P);
+    if (Transmission) AllowTransmission(P);
     P.Click(S("OK"));
 }
 
@@ -427,7 +429,68 @@ void BuildAndCalculate(TPerson& P)
     EndProgram(P);
 }
 
+// Site's diagram, reached from the sites' list with its corner's close button, shows the
+// Units, and no symbol lies over another (labels included); kept as Picture.
+void ExpectSymbolsClear(TPerson& P, const QString& Site, const QStringList& Units, const QString& Picture)
+{
+    P.ClickRow(S("Sites"));
+    P.ClickCell(Site, S("Goto"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ClickShownButton(P, S("imgClose"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    P.Screenshot(Picture);
+    QStringList names, faults;
+    P.OnMain([&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* f = qobject_cast<kx::TGraphicalPresenterForm*>(w);
+            if (!f || !f->isVisible()) continue;
+            QList<std::pair<QString, QRectF>> seen;
+            for (const kx::TGraphicalComponent* c : f->Components())
+                if (const kx::TSolidWithText* o = f->ObjectOf(c)) seen.append({c->Name(), o->sceneBoundingRect()});
+            for (qsizetype i = 0; i < seen.size(); ++i) {
+                names << seen[i].first;
+                for (qsizetype k = i + 1; k < seen.size(); ++k)
+                    if (seen[i].second.intersects(seen[k].second))
+                        faults << seen[i].first + S(" lies over ") + seen[k].first;
+            }
+        }
+    });
+    for (const QString& u : Units)
+        if (!names.contains(u)) P.Fail(QStringLiteral("%1 does not show %2: %3").arg(Site, u, names.join(S(", "))));
+    if (!faults.isEmpty()) P.Fail(Site + S(": ") + faults.join(S("; ")));
+}
+
 }  // namespace twosite
+
+// Units placed on a site in their editors, some made while the other site is shown, and
+// one moved to the other site in its editor afterwards: each lands on a free place of its
+// site's diagram.
+KX_JOURNEY(AUnitMovedToAnotherSiteInItsEditorLandsOnAFreePlace)
+{
+    using namespace twosite;
+    BeginNewProject(P);
+    P.ClickRow(S("Sites"));
+    P.Click(S("Add Site"));
+    P.DoubleClickCell(S("New Site"), S("Name"));
+    P.Press(S("Ctrl+A"));
+    P.Type(S("Site 2"));
+    P.Press(S("Enter"));
+    P.ClickRow(S("Energy conversion units"));
+    P.Click(S("Yes"));  // the sites' list keeps its edit
+    for (const auto& [name, site] : {std::pair{S("EB1"), S("Site 1")}, std::pair{S("EB2"), S("Site 2")},
+                                     std::pair{S("EB3"), S("Site 1")}, std::pair{S("EB4"), S("Site 2")}})
+        AddBoiler(P, S("Electric Boiler"), name, site, QString(), S("Electricity input"), S("4.04"), S("4"), false);
+    // EB1 goes to site 2 in its editor.
+    P.DoubleClickRow(S("EB1"));
+    P.WaitForWindow(S("EB1"));
+    PlaceOnSite(P, S("Site 2"));
+    P.Click(S("OK"));
+    if (P.CellText(S("EB1"), S("Site")) != S("Site 2"))
+        P.Fail(S("EB1 is on ") + P.CellText(S("EB1"), S("Site")));
+    ExpectSymbolsClear(P, S("Site 2"), {S("EB1"), S("EB2"), S("EB4")}, S("moved-unit-site2"));
+    ExpectSymbolsClear(P, S("Site 1"), {S("EB3")}, S("moved-unit-site1"));
+    EndProgram(P);
+}
 
 KX_TEST_CHILD(TwoSitePlantByDataItems)
 {
