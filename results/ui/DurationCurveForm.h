@@ -39,6 +39,8 @@ public:
     void PrintReport() override;
     void ReportRowPrint(TReportCanvas& ReportPrinter, TReportShell& ReportShell, bool& Valid) override;
     bool IsFullscreenReport() override { return true; }
+    // Its print command prints while the window is shown.
+    bool IsShownPage() const override { return isVisible() && !isMinimized(); }
 
     virtual void DrawDurationCurves(int32_t Ndx, TKxChart* Chart, uint32_t FuelId);
     virtual QString DurationCurveHeader() const;
