@@ -300,6 +300,17 @@ void AddDemand(TPerson& P, const QString& Name, const QString& MWh, const QStrin
     P.Click(S("OK"));
 }
 
+// "Site 2", named in the sites' list.
+void AddSecondSite(TPerson& P)
+{
+    P.ClickRow(S("Sites"));
+    P.Click(S("Add Site"));
+    P.DoubleClickCell(S("New Site"), S("Name"));
+    P.Press(S("Ctrl+A"));
+    P.Type(S("Site 2"));
+    P.Press(S("Enter"));
+}
+
 void BuildAndCalculate(TPerson& P)
 {
     BeginNewProject(P);
@@ -314,14 +325,8 @@ void BuildAndCalculate(TPerson& P)
     AddGasAndItsMarket(P);
     AddDayAhead(P);
 
-    // The second site, named in the sites' list; the list's edit is kept when the person
-    // moves on.
-    P.ClickRow(S("Sites"));
-    P.Click(S("Add Site"));
-    P.DoubleClickCell(S("New Site"), S("Name"));
-    P.Press(S("Ctrl+A"));
-    P.Type(S("Site 2"));
-    P.Press(S("Enter"));
+    // The second site; the list's edit is kept when the person moves on.
+    AddSecondSite(P);
 
     // The heat line: both directions open, capacity and loss in MW.
     P.ClickRow(S("Transmissions"));
@@ -469,12 +474,7 @@ KX_JOURNEY(AUnitMovedToAnotherSiteInItsEditorLandsOnAFreePlace)
 {
     using namespace twosite;
     BeginNewProject(P);
-    P.ClickRow(S("Sites"));
-    P.Click(S("Add Site"));
-    P.DoubleClickCell(S("New Site"), S("Name"));
-    P.Press(S("Ctrl+A"));
-    P.Type(S("Site 2"));
-    P.Press(S("Enter"));
+    AddSecondSite(P);
     P.ClickRow(S("Energy conversion units"));
     P.Click(S("Yes"));  // the sites' list keeps its edit
     for (const auto& [name, site] : {std::pair{S("EB1"), S("Site 1")}, std::pair{S("EB2"), S("Site 2")},
