@@ -485,8 +485,13 @@ KX_JOURNEY(AUnitMovedToAnotherSiteInItsEditorLandsOnAFreePlace)
     P.WaitForWindow(S("EB1"));
     PlaceOnSite(P, S("Site 2"));
     P.Click(S("OK"));
-    if (P.CellText(S("EB1"), S("Site")) != S("Site 2"))
-        P.Fail(S("EB1 is on ") + P.CellText(S("EB1"), S("Site")));
+    // The grid shows the new site once the editor has closed.
+    QString site;
+    for (int i = 0; i < 40 && site != S("Site 2"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        site = P.CellText(S("EB1"), S("Site"));
+    }
+    if (site != S("Site 2")) P.Fail(S("EB1 is on ") + site);
     ExpectSymbolsClear(P, S("Site 2"), {S("EB1"), S("EB2"), S("EB4")}, S("moved-unit-site2"));
     ExpectSymbolsClear(P, S("Site 1"), {S("EB3")}, S("moved-unit-site1"));
     EndProgram(P);
