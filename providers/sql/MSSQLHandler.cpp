@@ -1,10 +1,16 @@
 #include "providers/sql/MSSQLHandler.h"
 
+#include "platform/rtl/DateUtils.h"
+#include "providers/ZoneTimes.h"
+
 #include <QtCore/QAtomicInteger>
+#include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
+#include <QtCore/QTimeZone>
+#include <QtCore/QVariant>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 
@@ -185,16 +191,28 @@ QString TMSSQLHandler::QuoteIdentifier(const QString& name)
     return u'[' + n + u']';
 }
 
-double TMSSQLHandler::UtcToLocalTime(double utc, const TTZI& tzi)
+double TMSSQLHandler::UtcToLocalTime(double utc, const TTZI& tzi) { return ZoneUtcToLocal(utc, tzi); }
+
+double TMSSQLHandler::LocalToUtcTime(double local, const TTZI& tzi) { return ZoneLocalToUtc(local, tzi); }
+
+double SqlColumnTime(const QVariant& v)
 {
-    const int offset = IsDaylightSavingTime(utc, tzi) ? tzi.Bias + tzi.DaylightBias : tzi.Bias + tzi.StandardBias;
-    return utc - offset / 1440.0;
+    if (v.isNull()) return 0;
+    const QDateTime dt = v.toDateTime();
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    TDateTime result = 0;
+    if (!d.isValid() || !t.isValid() ||
+        !TryEncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), result))
+        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    return result;
 }
 
-double TMSSQLHandler::LocalToUtcTime(double local, const TTZI& tzi)
+QVariant SqlTimeParam(double t)
 {
-    const int offset = IsDaylightSavingTime(local, tzi) ? tzi.Bias + tzi.DaylightBias : tzi.Bias + tzi.StandardBias;
-    return local + offset / 1440.0;
+    uint16_t y, m, d, h, n, s, z;
+    DecodeDateTime(t, y, m, d, h, n, s, z);
+    return QVariant(QDateTime(QDate(y, m, d), QTime(h, n, s, z), QTimeZone::utc()));
 }
 
 namespace {

@@ -1,7 +1,10 @@
 #include "providers/web/MKPlannerPort.h"
 
+#include "providers/ZoneTimes.h"
+
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
+#include <QtCore/QTimeZone>
 #include <QtCore/QUuid>
 #include <QtCore/QXmlStreamWriter>
 #include <cmath>
@@ -268,10 +271,11 @@ std::unique_ptr<MKPlannerPort> GetMKPlannerPort(bool UseWSDL, const QString& Add
     return std::make_unique<TMKPlannerPortSoap>(std::move(HTTPRIO));
 }
 
+TTZI MKComputerZone(TDateTime Time) { return TimeZoneInfoForYear(QTimeZone::systemTimeZone(), YearOf(Time)); }
+
 QString MKUtcMinuteText(TDateTime LocalTime)
 {
-    const int offsetMinutes = DateTimeToQDateTime(LocalTime).offsetFromUtc() / 60;
-    const TDateTime utc = LocalTime - double(offsetMinutes) / MinsPerDay;
+    const TDateTime utc = ZoneLocalToUtc(LocalTime, MKComputerZone(LocalTime));
     return FormatDateTime(QStringLiteral("yyyy'-'mm'-'dd'T'hh':'nn"), utc) + QLatin1Char('Z');
 }
 

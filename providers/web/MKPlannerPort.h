@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formula/KVCTimeValue.h"
+#include "foundation/QELTimeZoneRules.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/web/soap/SoapClient.h"
 
@@ -142,8 +143,12 @@ inline const QString MKDefaultEndpoint = QStringLiteral("https://mkplanner.marke
 std::unique_ptr<MKPlannerPort> GetMKPlannerPort(bool UseWSDL, const QString& Addr,
                                                 std::shared_ptr<TSoapTransport> HTTPRIO = nullptr);
 
-// A local time as "yyyy-mm-ddThh:nnZ" in UTC by the computer's offset at that time
-// (seconds dropped), and the period "start/end".
+// The computer's time-zone rule in the year of a time: MK's times are the computer's
+// local times.
+TTZI MKComputerZone(TDateTime Time);
+// A local time as "yyyy-mm-ddThh:nnZ" in UTC by the computer's zone at that time (seconds
+// dropped; the repeated autumn hour its first pass, exact at both clock changes), and the
+// period "start/end".
 QString MKUtcMinuteText(TDateTime LocalTime);
 QString MKIntervalText(TDateTime lStartTime, TDateTime lEndTime);
 // A new GUID as 32 lower-case hexadecimal digits.

@@ -2,6 +2,7 @@
 
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
+#include "providers/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
 
 #include <QtCore/QBuffer>
@@ -14,11 +15,6 @@
 namespace kx {
 
 namespace {
-
-int32_t OffsetMinutes(bool Daylight, const TTZI& Tzi)
-{
-    return Daylight ? Tzi.Bias + Tzi.DaylightBias : Tzi.Bias + Tzi.StandardBias;
-}
 
 QString ParseFailed(const QString& Text)
 {
@@ -56,7 +52,7 @@ QString TextOf(const QJsonValue& v)
 
 QString NeasLocalToUtcText(TDateTime Local, const TTZI& Tzi)
 {
-    const TDateTime utc = Local + OffsetMinutes(IsDaylightSavingTime(Local, Tzi), Tzi) / 1440.0;
+    const TDateTime utc = ZoneLocalToUtc(Local, Tzi);
     uint16_t y, mo, d, h, mi, s, ms;
     DecodeDateTime(utc, y, mo, d, h, mi, s, ms);
     return QString::asprintf("%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", y, mo, d, h, mi, s, ms);
@@ -69,7 +65,7 @@ TDateTime NeasUtcTextToLocal(const QString& Text, const TTZI& Tzi)
     // A text without an offset is UTC; one with an offset is brought to UTC.
     if (dt.timeSpec() == Qt::LocalTime) dt.setTimeSpec(Qt::UTC);
     const TDateTime utc = QDateTimeToDateTime(dt.toUTC());
-    return utc - OffsetMinutes(IsDaylightSavingTime(utc, Tzi), Tzi) / 1440.0;
+    return ZoneUtcToLocal(utc, Tzi);
 }
 
 // ---- the bid list ---------------------------------------------------------------------------
