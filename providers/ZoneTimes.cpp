@@ -49,9 +49,13 @@ bool IsDaylightSavingUtc(double utc, const TTZI& tzi)
     return Within(utc, start + StandardOffset(tzi), end + DaylightOffset(tzi));
 }
 
+// To the whole millisecond, so that the two passes through the repeated hour give one
+// and the same local time.
+double Whole(double t) { return MillisecondsToDateTime(DateTimeToMilliseconds(t)); }
+
 double ZoneUtcToLocal(double utc, const TTZI& tzi)
 {
-    return utc - (IsDaylightSavingUtc(utc, tzi) ? DaylightOffset(tzi) : StandardOffset(tzi));
+    return Whole(utc - (IsDaylightSavingUtc(utc, tzi) ? DaylightOffset(tzi) : StandardOffset(tzi)));
 }
 
 double ZoneLocalToUtc(double local, const TTZI& tzi)
@@ -64,7 +68,7 @@ double ZoneLocalToUtc(double local, const TTZI& tzi)
         const double jump = StandardOffset(tzi) - DaylightOffset(tzi);
         daylight = Within(local, start + jump, end);
     }
-    return local + (daylight ? DaylightOffset(tzi) : StandardOffset(tzi));
+    return Whole(local + (daylight ? DaylightOffset(tzi) : StandardOffset(tzi)));
 }
 
 bool ZoneLocalExists(double local, const TTZI& tzi)

@@ -16,6 +16,7 @@
 #include "providers/web/MKPlannerPort.h"
 #include "tests/providers/FtpServer.h"
 #include "tests/providers/SoapStandIn.h"
+#include "tests/providers/ZoneGuard.h"
 #include "trading/providers/DataProviderCalc.h"
 
 namespace kx::test::mk {
@@ -26,37 +27,43 @@ TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0)
     return EncodeDateTime(y, m, d, h, n, s, 0);
 }
 
-// The computer's zone for one test.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* Zone)
-    {
-        if (const char* old = std::getenv("TZ")) FOld = old;
-        qputenv("TZ", Zone);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (FOld.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", FOld);
-        tzset();
-    }
-
-private:
-    QByteArray FOld;
-};
-
 QJsonObject MkConfig(const QString& Reason = QStringLiteral("Message fully accepted"))
 {
     return QJsonObject{{"mk", QJsonObject{{"user", "planner"}, {"password", "mk-Pa55<&>"}, {"reason", Reason}}}};
 }
 
-TEST(MKDocuments, IntervalTextIsUtcToTheMinute)
+TEST(MKDocuments, IntervalTextIsUtcToTheMinuteInTheComputersZone)
 {
-    const ZoneGuard zone("CET-1");
+    const ZoneGuard zone("Europe/Copenhagen");
     EXPECT_EQ(MKIntervalText(At(2024, 3, 1), At(2024, 3, 1, 23, 59, 59)), "2024-02-29T23:00Z/2024-03-01T22:59Z");
+    // The clock-change days: 23 and 25 hours; the repeated hour goes as its first pass.
+    EXPECT_EQ(MKIntervalText(At(2024, 3, 31), At(2024, 3, 31, 23, 59, 59)), "2024-03-30T23:00Z/2024-03-31T21:59Z");
+    EXPECT_EQ(MKIntervalText(At(2024, 10, 27), At(2024, 10, 27, 23, 59, 59)), "2024-10-26T22:00Z/2024-10-27T22:59Z");
+    EXPECT_EQ(MKUtcMinuteText(At(2024, 3, 31, 3)), "2024-03-31T01:00Z");
+    EXPECT_EQ(MKUtcMinuteText(At(2024, 10, 27, 2, 30)), "2024-10-27T00:30Z");
+    EXPECT_EQ(MKUtcMinuteText(At(2024, 10, 27, 3)), "2024-10-27T02:00Z");
+}
+
+TEST(MKFtpFiles, PlanTimesWithoutAZoneAreTakenAsWrittenAndWithOneInTheComputersZone)
+{
+    const ZoneGuard zone("Europe/Copenhagen");
+    const struct {
+        const char* Text;
+        TDateTime Local;
+    } cases[] = {
+        {"2024-03-31T02:00:00", At(2024, 3, 31, 2)},  // the spring's missing hour: as written
+        {"2024-03-31T02:30", At(2024, 3, 31, 2, 30)},
+        {"2024-10-27T02:30:00", At(2024, 10, 27, 2, 30)},
+        {"2024-03-31T01:00:00Z", At(2024, 3, 31, 3)},
+        {"2024-03-31T00:59:00Z", At(2024, 3, 31, 1, 59)},
+        {"2024-10-27T00:30:00Z", At(2024, 10, 27, 2, 30)},
+        {"2024-10-27T01:30:00Z", At(2024, 10, 27, 2, 30)},
+        {"2024-10-27T02:00:00+00:00", At(2024, 10, 27, 3)},
+        {"2024-03-31T03:00:00+02:00", At(2024, 3, 31, 3)},
+        {"2024-07-01T12:00:00-05:30", At(2024, 7, 1, 19, 30)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(TMKFtp::XmlDateTimeToLocal(c.Text), c.Local, 1e-8) << c.Text;
 }
 
 TEST(MKDocuments, PlansAndBidsArePostedAsTheOperatorsDocuments)

@@ -214,6 +214,24 @@ def coerce(value, ptype, column):
     return str(value) if not date_param else str(value)
 
 
+def operand(text, args):
+    """(TDS type, value) of a bound parameter or a literal."""
+    text = text.strip()
+    if text.startswith("@"):
+        if text.lower() not in args:
+            raise SqlError(137, "Must declare the scalar variable \"%s\"." % text)
+        return args[text.lower()]
+    if text.upper() == "NULL":
+        return 0x1F, None
+    m = re.fullmatch(r"N?'((?:[^']|'')*)'", text)
+    if m:
+        return 0xE7, m.group(1).replace("''", "'")
+    try:
+        return 0x6D, float(text)
+    except ValueError:
+        raise ValueError("operand " + text)
+
+
 def parse_where(table, text, args):
     """[(column index, op, value)] of "[col] op @Pn AND ..."."""
     conds = []
@@ -224,7 +242,7 @@ def parse_where(table, text, args):
         if not m:
             raise ValueError("condition " + part)
         i = column_index(table, m.group(1))
-        ptype, value = args[m.group(3).lower()]
+        ptype, value = operand(m.group(3), args)
         conds.append((i, m.group(2), coerce(value, ptype, table["columns"][i])))
     return conds
 
@@ -292,7 +310,7 @@ def run_statement(sql, args):
         given = set()
         for cname, ref in zip(names, values):
             i = column_index(table, cname)
-            ptype, value = args[ref.strip().lower()]
+            ptype, value = operand(ref, args)
             row[i] = coerce(value, ptype, table["columns"][i])
             given.add(i)
         for i, (cname, _, nullable) in enumerate(table["columns"]):
@@ -407,6 +425,8 @@ def read_param_status(r):
 def read_param_value(r, name):
     t = r.u8()
     fixed = {0x30: 1, 0x32: 1, 0x34: 2, 0x38: 4, 0x7F: 8, 0x3B: 4, 0x3E: 8, 0x3D: 8, 0x1F: 0}
+    if t == 0x1F:  # the NULL type
+        return name, t, None
     if t in fixed:
         raw = r.take(fixed[t])
         kind = {0x7F: "<q", 0x38: "<i", 0x34: "<h", 0x3E: "<d", 0x3B: "<f"}.get(t)
