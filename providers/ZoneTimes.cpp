@@ -81,4 +81,13 @@ bool ZoneLocalExists(double local, const TTZI& tzi)
     return true;
 }
 
+std::vector<double> ZoneUtcHoursOfLocalDay(double day, const TTZI& tzi)
+{
+    std::vector<double> hours;
+    const int64_t from = DateTimeToMilliseconds(ZoneLocalToUtc(day, tzi));
+    const int64_t to = DateTimeToMilliseconds(ZoneLocalToUtc(day + 1, tzi));
+    for (int64_t t = from; t < to; t += 3600000) hours.push_back(MillisecondsToDateTime(t));
+    return hours;
+}
+
 }  // namespace kx

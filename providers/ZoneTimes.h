@@ -5,6 +5,8 @@
 
 #include "foundation/QELTimeZoneRules.h"
 
+#include <vector>
+
 namespace kx {
 
 // Whether the UTC instant lies in the record's daylight-saving time. The record's
@@ -24,5 +26,9 @@ double ZoneLocalToUtc(double local, const TTZI& tzi);
 
 // Whether the wall-clock time exists (it is not in the spring's missing hour).
 bool ZoneLocalExists(double local, const TTZI& tzi);
+
+// The UTC starts of the hours of a local day (its midnight to the next): 23 on the
+// spring change day, 25 on the autumn one, 24 on every other.
+std::vector<double> ZoneUtcHoursOfLocalDay(double day, const TTZI& tzi);
 
 }  // namespace kx
