@@ -151,6 +151,9 @@ TTZI MKComputerZone(TDateTime Time);
 // period "start/end".
 QString MKUtcMinuteText(TDateTime LocalTime);
 QString MKIntervalText(TDateTime lStartTime, TDateTime lEndTime);
+// The UTC starts of the Seconds-long steps of a local interval (its end the last second
+// before the next step): a day has 24 hours, the days the clocks change 23 and 25.
+std::vector<TDateTime> MKUtcSteps(TDateTime lStartTime, TDateTime lEndTime, const TTZI& Zone, int Seconds);
 // A new GUID as 32 lower-case hexadecimal digits.
 QString MKNewDocumentId();
 // A number as an XML decimal ("." and no exponent).

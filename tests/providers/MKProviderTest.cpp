@@ -6,6 +6,7 @@
 #include <QtCore/QJsonArray>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "document/ObjectStreaming.h"
 #include "formula/KVCUtils.h"
@@ -42,6 +43,40 @@ TEST(MKDocuments, IntervalTextIsUtcToTheMinuteInTheComputersZone)
     EXPECT_EQ(MKUtcMinuteText(At(2024, 3, 31, 3)), "2024-03-31T01:00Z");
     EXPECT_EQ(MKUtcMinuteText(At(2024, 10, 27, 2, 30)), "2024-10-27T00:30Z");
     EXPECT_EQ(MKUtcMinuteText(At(2024, 10, 27, 3)), "2024-10-27T02:00Z");
+}
+
+TEST(MKDocuments, TheChangeDaysCarryOneEntryPerUtcHourAndFiveMinuteStep)
+{
+    const ZoneGuard zone("Europe/Copenhagen");
+    // Local hour h plans h + 1 MW at 10 h DKK; five-minute plan steps count up.
+    TTimeValue plan, price, steps;
+    const struct {
+        TDateTime Day;
+        int Hours;
+        std::vector<double> Quantities;  // the entries' plans near the change
+    } days[] = {{At(2024, 3, 31), 23, {1, 2, 4, 5}}, {At(2024, 10, 27), 25, {1, 2, 3, 3, 4}},
+                {At(2024, 3, 1), 24, {1, 2, 3, 4}}};
+    for (const auto& d : days) {
+        plan.Clear();
+        price.Clear();
+        steps.Clear();
+        for (int h = 0; h < 24; ++h) {
+            plan.InsertTimeValue(d.Day + h / 24.0, h + 1);
+            price.InsertTimeValue(d.Day + h / 24.0, 10 * h);
+        }
+        for (int i = 0; i < 288; ++i) steps.InsertTimeValue(IncSecond(d.Day, 300 * i), i);
+        const TDateTime end = At(2024, 1, 1, 23, 59, 59) - At(2024, 1, 1) + d.Day;
+        const TMKBidDocument bid = TMKWs::ReserveBidDocument(d.Day, end, "U1", "G1", 5, 5, plan, price);
+        const auto& entries = bid.BidMessages.at(0).Intervals;
+        ASSERT_EQ(entries.size(), size_t(d.Hours));
+        for (size_t i = 0; i < d.Quantities.size(); ++i) EXPECT_EQ(entries[i].Quantity, d.Quantities[i]) << i;
+        EXPECT_EQ(entries.back().Quantity, 24);
+        EXPECT_EQ(entries.back().Position, d.Hours);
+        const TMKOperationalScheduleDocument sched = TMKWs::ProductionPlanDocument(d.Day, end, "U1", "A01", steps);
+        const auto& points = sched.TimeSeries.at(0).Intervals;
+        ASSERT_EQ(points.size(), size_t(d.Hours * 12 + 1));  // and the day's end point
+        EXPECT_EQ(points[size_t(points.size() - 2)].Quantity, 287);  // 23:55 local
+    }
 }
 
 TEST(MKFtpFiles, PlanTimesWithoutAZoneAreTakenAsWrittenAndWithOneInTheComputersZone)
