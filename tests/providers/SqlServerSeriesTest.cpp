@@ -167,18 +167,15 @@ const ChangeDay AutumnDay{EncodeDateTime(2024, 10, 26, 22, 0, 0, 0), 25};
 
 TDateTime HourOf(const ChangeDay& d, int i) { return IncMinute(d.FirstUtc, 60 * i); }
 
-TEST(StoreTables, TheChangeDaysAreWrittenAndReadBackHourByHourInDanishTime)
+TEST_F(StoreDb, TheChangeDaysAreWrittenAndReadBackHourByHourInDanishTime)
 {
-    // The 02:00 row of 31 March is an ordinary UTC hour but no local one here.
+    // The 02:00 row of 31 March is an ordinary UTC hour but no local one here. "Flow" has
+    // no canned answer: its table is the stand-in's own.
     const test::ZoneGuard zone("Europe/Copenhagen");
-    TdsStandIn server("kx", "pw", {});
     ASSERT_TRUE(server.Started());
     TDataProviderQelStoreMsSql p;
-    p.SetURL(server.Server());
-    p.SetDatabase("store");
-    p.SetUser("kx");
-    p.SetPass("pw");
-    const uint32_t uid = p.ProviderItems().Add("Heat", 0).UID();
+    SetUp(p);
+    const uint32_t uid = p.ProviderItems().Add("Flow", 0).UID();
     for (const ChangeDay& day : {SpringDay, AutumnDay}) {
         TTimeValue tv;
         for (int i = 0; i < day.Hours; ++i) tv.InsertTimeValue(HourOf(day, i), 10 + i);
