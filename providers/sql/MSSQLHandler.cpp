@@ -9,7 +9,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
-#include <QtCore/QTimeZone>
 #include <QtCore/QVariant>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
@@ -208,12 +207,8 @@ double SqlColumnTime(const QVariant& v)
     return result;
 }
 
-QVariant SqlTimeParam(double t)
-{
-    uint16_t y, m, d, h, n, s, z;
-    DecodeDateTime(t, y, m, d, h, n, s, z);
-    return QVariant(QDateTime(QDate(y, m, d), QTime(h, n, s, z), QTimeZone::utc()));
-}
+// The zone-free form: carried in UTC, so the driver binds its fields.
+QVariant SqlTimeParam(double t) { return QVariant(DateTimeToQDateTime(t)); }
 
 namespace {
 constexpr double UnixEpoch = 25569.0;  // 1970-01-01 as days since 1899-12-30
