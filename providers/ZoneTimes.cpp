@@ -11,8 +11,14 @@ namespace {
 // built from hours after midnight.
 constexpr double Tolerance = 0.5 / 86400000.0;
 
-double StandardOffset(const TTZI& tzi) { return (tzi.Bias + tzi.StandardBias) / 1440.0; }
-double DaylightOffset(const TTZI& tzi) { return (tzi.Bias + tzi.DaylightBias) / 1440.0; }
+double StandardOffset(const TTZI& tzi)
+{
+    return (tzi.Bias + tzi.StandardBias) / 1440.0;
+}
+double DaylightOffset(const TTZI& tzi)
+{
+    return (tzi.Bias + tzi.DaylightBias) / 1440.0;
+}
 
 bool HasDaylightSaving(const TTZI& tzi)
 {
@@ -51,7 +57,10 @@ bool IsDaylightSavingUtc(double utc, const TTZI& tzi)
 
 // To the whole millisecond, so that the two passes through the repeated hour give one
 // and the same local time.
-double Whole(double t) { return MillisecondsToDateTime(DateTimeToMilliseconds(t)); }
+double Whole(double t)
+{
+    return MillisecondsToDateTime(DateTimeToMilliseconds(t));
+}
 
 double ZoneUtcToLocal(double utc, const TTZI& tzi)
 {

@@ -3,9 +3,9 @@
 // sends UTC (or offset) times converts through these two.
 #pragma once
 
-#include "foundation/QELTimeZoneRules.h"
-
 #include <vector>
+
+#include "foundation/QELTimeZoneRules.h"
 
 namespace kx {
 

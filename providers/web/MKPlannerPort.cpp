@@ -396,7 +396,8 @@ TMKOperationalScheduleDocument TMKWs::ProductionPlanDocument(TDateTime lStartTim
     const TTZI zone = MKComputerZone(lStartTime);
     std::vector<TDateTime> steps = MKUtcSteps(lStartTime, lEndTime, zone, 300);
     steps.push_back(IncSecond(steps.empty() ? ZoneLocalToUtc(lStartTime, zone) : steps.back(), 300));
-    for (size_t i = 0; i < steps.size(); ++i) s.Intervals.push_back({int(i) + 1, plan.Value(ZoneUtcToLocal(steps[i], zone))});
+    for (size_t i = 0; i < steps.size(); ++i)
+        s.Intervals.push_back({int(i) + 1, plan.Value(ZoneUtcToLocal(steps[i], zone))});
     d.TimeSeries.push_back(std::move(s));
     return d;
 }

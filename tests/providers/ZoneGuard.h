@@ -4,7 +4,6 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QtGlobal>
-
 #include <cstdlib>
 #include <ctime>
 

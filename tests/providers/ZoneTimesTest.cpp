@@ -1,19 +1,17 @@
 // UTC and a zone record's wall-clock time, hour by hour over whole years, against the
 // system's time-zone database (Qt's QTimeZone on tzdata) as the oracle: the record is made
 // from the zone, and each conversion must give what the zone says.
-#include "providers/ZoneTimes.h"
-
-#include "platform/rtl/DateUtils.h"
+#include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimeZone>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <iterator>
 #include <map>
 #include <set>
+
+#include "platform/rtl/DateUtils.h"
+#include "providers/ZoneTimes.h"
 
 namespace kx {
 namespace {
@@ -24,7 +22,10 @@ TDateTime Fields(const QDateTime& t)
                           t.time().second(), 0);
 }
 
-int64_t Minutes(TDateTime t) { return std::llround(t * 1440.0); }
+int64_t Minutes(TDateTime t)
+{
+    return std::llround(t * 1440.0);
+}
 
 struct Zone {
     const char* Id;
@@ -73,9 +74,11 @@ TEST_P(ZoneTimes, EveryUtcHourOfTheYearLandsOnItsLocalHourAndBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, ZoneTimes,
-                         ::testing::Values(Zone{"Europe/Copenhagen", 2024, 23, 25}, Zone{"Europe/Copenhagen", 2025, 23, 25},
-                                           Zone{"America/New_York", 2024, 23, 25}, Zone{"Australia/Sydney", 2024, 23, 25},
-                                           Zone{"Asia/Kolkata", 2024, 24, 24}, Zone{"UTC", 2024, 24, 24}),
+                         ::testing::Values(Zone{"Europe/Copenhagen", 2024, 23, 25},
+                                           Zone{"Europe/Copenhagen", 2025, 23, 25},
+                                           Zone{"America/New_York", 2024, 23, 25},
+                                           Zone{"Australia/Sydney", 2024, 23, 25}, Zone{"Asia/Kolkata", 2024, 24, 24},
+                                           Zone{"UTC", 2024, 24, 24}),
                          [](const auto& info) {
                              QString n = QString::fromLatin1(info.param.Id) + QString::number(info.param.Year);
                              n.remove(u'/');

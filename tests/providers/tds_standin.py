@@ -196,7 +196,8 @@ def coerce(value, ptype, column):
                 return datetime.datetime.fromisoformat(str(value).strip().replace("T", " "))
             except ValueError:
                 raise SqlError(241, "Conversion failed when converting date and/or time from character string.")
-        raise SqlError(206, "Operand type clash: %s is incompatible with datetime" % ("float" if isinstance(value, float) else "int"))
+        kind = "float" if isinstance(value, float) else "int"
+        raise SqlError(206, "Operand type clash: %s is incompatible with datetime" % kind)
     if ctype in ("float", "int", "bigint"):
         if date_param:
             raise SqlError(206, "Operand type clash: datetime2 is incompatible with %s" % ctype)
@@ -205,10 +206,12 @@ def coerce(value, ptype, column):
         except ValueError:
             if ctype == "float":
                 raise SqlError(8114, "Error converting data type nvarchar to float.")
-            raise SqlError(245, "Conversion failed when converting the nvarchar value '%s' to data type %s." % (value, ctype))
+            raise SqlError(245, "Conversion failed when converting the nvarchar value '%s' to data type %s."
+                           % (value, ctype))
         if ctype != "float" and isinstance(number, float):
             if number != int(number):
-                raise SqlError(245, "Conversion failed when converting the value '%s' to data type %s." % (value, ctype))
+                raise SqlError(245, "Conversion failed when converting the value '%s' to data type %s."
+                               % (value, ctype))
             number = int(number)
         return number
     return str(value) if not date_param else str(value)
