@@ -228,6 +228,23 @@ TEST(StoreTables, TheStandInRefusesWhatSqlServerRefuses)
     ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
     EXPECT_EQ(QString::fromUtf8(py.readAll()).trimmed(),
               "2627\n515\n8114\nok\n[('2024-01-01T00:00:00', 1.0), ('2024-01-03T00:00:00', 3.5)]");
+
+    // Two points a millisecond apart are one DATETIME key: the write is refused and rolled
+    // back, the rows before it stay.
+    TTimeValue close;
+    close.InsertTimeValue(EncodeDateTime(2024, 1, 3, 0, 0, 0, 0), 7);
+    close.InsertTimeValue(EncodeDateTime(2024, 1, 3, 0, 0, 0, 1), 8);
+    TQelStoreSQLHandler h(server.Server(), "store", "kx", "pw", TTZI{});
+    try {
+        h.SetValuesForId("Heat", EncodeDate(2024, 1, 2), EncodeDate(2024, 1, 4), close);
+        ADD_FAILURE() << "a duplicate key was taken";
+    } catch (const EMSSQLError& e) {
+        EXPECT_TRUE(e.Message().contains("PRIMARY KEY")) << e.Message().toStdString();
+    }
+    TTimeValue back;
+    h.GetValuesFromId("Heat", EncodeDate(2023, 12, 31), EncodeDate(2024, 1, 9), back);
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.At(1).Value, 3.5);
 }
 
 // ---- SCADA history ------------------------------------------------------------------------

@@ -193,9 +193,13 @@ def coerce(value, ptype, column):
     if ctype == "datetime":
         if date_param or text_param:
             try:
-                return datetime.datetime.fromisoformat(str(value).strip().replace("T", " "))
+                t = datetime.datetime.fromisoformat(str(value).strip().replace("T", " "))
             except ValueError:
                 raise SqlError(241, "Conversion failed when converting date and/or time from character string.")
+            # DATETIME keeps 1/300 s: times closer than that are one key.
+            day = datetime.datetime(t.year, t.month, t.day)
+            ticks = round((t - day) / datetime.timedelta(seconds=1) * 300)
+            return day + datetime.timedelta(milliseconds=round(ticks * 10 / 3))
         kind = "float" if isinstance(value, float) else "int"
         raise SqlError(206, "Operand type clash: %s is incompatible with datetime" % kind)
     if ctype in ("float", "int", "bigint"):
