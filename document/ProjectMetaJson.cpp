@@ -50,7 +50,7 @@ void Quote(QByteArray& out, const QString& s)
 // entry behind that no reader (ours included) accepts.
 QString IsoDate(TDateTime v)
 {
-    QDateTime local = DateTimeToQDateTime(v);
+    QDateTime local = DateTimeToLocalQDateTime(v);
     if (!local.isValid() || local.date().year() < 1 || local.date().year() > 9999)
         throw EConvertError(QStringLiteral("The date-time %1 has no ISO 8601 form").arg(v));
     const int off = local.offsetFromUtc();

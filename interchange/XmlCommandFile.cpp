@@ -161,12 +161,7 @@ TDateTime XmlValueToDateTime(const QString& Value, const QString& FormatText, co
     if (TryStrToDateTime(text, dt, UserDefault)) return dt;
     // The original platform's locale-aware reading also takes ISO dates.
     for (Qt::DateFormat f : {Qt::ISODateWithMs, Qt::ISODate}) {
-        const QDateTime q = QDateTime::fromString(text, f);
-        if (q.isValid() && text.size() >= 10) {
-            const QDate d = q.date();
-            const QTime t = q.time();
-            return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
-        }
+        if (text.size() >= 10 && TryIsoTextToDateTime(text, f, dt)) return dt;
     }
     if (TryStrToDateTime(text, dt, fs)) return dt;
     double days = 0;

@@ -109,8 +109,7 @@ TDateTime OutputDateValue(const QString& Text, const QString& DateTimeFormat)
     }
     TDateTime value = 0;
     if (TryStrToDateTime(t, value, fs)) return value;
-    const QDateTime iso = QDateTime::fromString(t, Qt::ISODate);
-    if (iso.isValid()) return QDateTimeToDateTime(iso);
+    if (TryIsoTextToDateTime(t, Qt::ISODate, value)) return value;
     bool ok = false;
     const double days = t.toDouble(&ok);
     if (ok) return days;

@@ -153,7 +153,7 @@ QString ExternalIsoOffset(const QDateTime& dt)
 
 QString ExternalIsoTimestamp(TDateTime Value)
 {
-    const QDateTime dt = DateTimeToQDateTime(Value);
+    const QDateTime dt = DateTimeToLocalQDateTime(Value);
     return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + ExternalIsoOffset(dt);
 }
 

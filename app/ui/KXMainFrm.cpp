@@ -165,7 +165,7 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
         for (const TMRUItem& item : TMRUReaderWriter().GetMRUItems()) {
             FMRUProjects << item.Location;
             // Kept as ISO text, which reads back whatever the regional date format.
-            FMRUPDates << TMRUReaderWriter::IsoLocalText(DateTimeToQDateTime(item.Date));
+            FMRUPDates << TMRUReaderWriter::IsoLocalText(DateTimeToLocalQDateTime(item.Date));
         }
     } catch (const Exception& e) {
         KXEventMessagelog().AddLineStamped(e.Message(), etWarning);

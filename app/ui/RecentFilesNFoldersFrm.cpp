@@ -32,7 +32,7 @@ const QString UiSection = QStringLiteral("UI");
 // The date as the export file holds it: ISO 8601 in local time with its UTC offset.
 QString JsonDateText(TDateTime Value)
 {
-    return TMRUReaderWriter::IsoLocalText(DateTimeToQDateTime(Value));
+    return TMRUReaderWriter::IsoLocalText(DateTimeToLocalQDateTime(Value));
 }
 
 bool ReadJsonDate(const QJsonValue& Value, TDateTime& Date)

@@ -105,6 +105,8 @@ TKXBarEditItem::TKXBarEditItem(TBarEditKind Kind, const QString& Name, const QSt
         break;
     case TBarEditKind::ekDateTime:
         FDate = new QDateTimeEdit(this);
+        // Zone-free: the project's times, never moved by the machine's clock changes.
+        FDate->setTimeSpec(Qt::UTC);
         FDate->setCalendarPopup(true);
         FDate->setDisplayFormat(EditorDateFormat(false));
         FEditor = FDate;

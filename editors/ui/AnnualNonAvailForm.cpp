@@ -44,6 +44,7 @@ public:
             return c;
         }
         auto* e = new QDateTimeEdit(Parent);
+        e->setTimeSpec(Qt::UTC);  // the project's times, zone-free
         e->setDisplayFormat(QStringLiteral("dd-MM-yyyy HH:mm"));
         e->setCalendarPopup(true);
         return e;

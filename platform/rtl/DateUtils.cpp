@@ -4,6 +4,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
+#include <QtCore/QTimeZone>
 #include <QtCore/QTime>
 
 #include <cmath>
@@ -584,6 +585,21 @@ bool SameDate(TDateTime a, TDateTime b)
 
 // ---- clock and Qt ---------------------------------------------------------------------------
 
+namespace {
+// Milliseconds since 1970-01-01 00:00 (TDateTime 25569), Qt's epoch.
+int64_t MSecsSinceEpochOf(TDateTime value)
+{
+    return DateTimeToMilliseconds(value) - int64_t(DateDelta + 25569) * MSecsPerDay;
+}
+}  // namespace
+
+TDateTime QDateTimeToDateTime(const QDateTime& value, const QTimeZone& zone)
+{
+    if (!value.isValid())
+        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    return QDateTimeToDateTime(zone.isValid() ? value.toTimeZone(zone) : value);
+}
+
 TDateTime QDateTimeToDateTime(const QDateTime& value)
 {
     if (!value.isValid())
@@ -607,7 +623,66 @@ QDateTime DateTimeToQDateTime(TDateTime value)
 {
     uint16_t y, m, d, h, n, s, z;
     DecodeDateTime(value, y, m, d, h, n, s, z);
-    return QDateTime(QDate(y, m, d), QTime(h, n, s, z));
+    return QDateTime(QDate(y, m, d), QTime(h, n, s, z), QTimeZone::utc());
+}
+
+QDateTime DateTimeToQDateTime(TDateTime value, const QTimeZone& zone)
+{
+    if (!zone.isValid()) return DateTimeToQDateTime(value);
+    return QDateTime::fromMSecsSinceEpoch(MSecsSinceEpochOf(ZoneTimeToUtc(value, zone)), zone);
+}
+
+QDateTime DateTimeToLocalQDateTime(TDateTime value)
+{
+    return DateTimeToQDateTime(value, QTimeZone::systemTimeZone()).toLocalTime();
+}
+
+bool TryIsoTextToDateTime(const QString& text, Qt::DateFormat format, TDateTime& value)
+{
+    // With "Z" added a text without an offset reads as UTC, whose fields are the text's;
+    // one with an offset (or a bare date) does not parse so and is read as it is.
+    QDateTime q = QDateTime::fromString(text + QLatin1Char('Z'), format);
+    if (!q.isValid()) q = QDateTime::fromString(text, format);
+    if (!q.isValid()) return false;
+    const QDate d = q.date();
+    const QTime t = q.time();
+    return TryEncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), value);
+}
+
+TDateTime UtcToZoneTime(TDateTime utc, const QTimeZone& zone)
+{
+    return IncMilliSecond(utc, int64_t(ZoneOffsetMinutesAtUtc(utc, zone)) * 60000);
+}
+
+int ZoneOffsetMinutesAtUtc(TDateTime utc, const QTimeZone& zone)
+{
+    if (!zone.isValid()) return 0;
+    return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(MSecsSinceEpochOf(utc), QTimeZone::utc())) / 60;
+}
+
+TDateTime ZoneTimeToUtc(TDateTime wall, const QTimeZone& zone, bool later)
+{
+    if (!zone.isValid()) return wall;
+    // The offsets in force a day before and a day after cover every rule: a wall time
+    // is valid under an offset when that offset is in force at wall - offset.
+    const int before = ZoneOffsetMinutesAtUtc(IncDay(wall, -1), zone);
+    const int after = ZoneOffsetMinutesAtUtc(IncDay(wall, 1), zone);
+    auto fits = [&](int offset) {
+        return ZoneOffsetMinutesAtUtc(IncMilliSecond(wall, -int64_t(offset) * 60000), zone) == offset;
+    };
+    const bool b = fits(before), a = fits(after);
+    int offset;
+    if (b && a)
+        // Both in force: the overlap (the first instant has the larger offset) or no change.
+        offset = later ? std::min(before, after) : std::max(before, after);
+    else if (b)
+        offset = before;
+    else if (a)
+        offset = after;
+    else
+        // The gap: the clock moved on, as the offset before the change reads it.
+        offset = std::min(before, after);
+    return IncMilliSecond(wall, -int64_t(offset) * 60000);
 }
 
 QDate DateTimeToQDate(TDateTime value)

@@ -13,6 +13,7 @@
 
 class QDate;
 class QDateTime;
+class QTimeZone;
 
 namespace kx {
 
@@ -187,10 +188,33 @@ TDateTime Time();
 // The fields as they are shown (no time-zone conversion); an invalid value or a
 // year outside 1..9999 raises EConvertError.
 TDateTime QDateTimeToDateTime(const QDateTime& value);
+// The value's instant as the wall-clock fields of Zone (UTC: QTimeZone::utc()).
+TDateTime QDateTimeToDateTime(const QDateTime& value, const QTimeZone& zone);
 TDateTime QDateToDateTime(const QDate& value);
-// A local date-time with the value's fields.
+// The value's fields as a zone-free date-time: carried in UTC, so that no clock
+// change of the machine's zone can move or drop it (a date-time edit showing it
+// has the time spec Qt::UTC). Its fields read back unchanged.
 QDateTime DateTimeToQDateTime(TDateTime value);
+// The value's fields as a time of Zone. A time in the spring gap is moved on by the
+// gap; in the autumn overlap it is the first of the two.
+QDateTime DateTimeToQDateTime(TDateTime value, const QTimeZone& zone);
+// The value's fields as a time of the machine's zone, for the machine's own clock
+// (save dates, recent-file lists).
+QDateTime DateTimeToLocalQDateTime(TDateTime value);
 QDate DateTimeToQDate(TDateTime value);
+// An ISO 8601 text (Qt::ISODate or Qt::ISODateWithMs) as its fields are written, any
+// offset or "Z" left aside; a text without one is never read as a time of the
+// machine's zone, so that a wall time in its spring gap is read as written.
+bool TryIsoTextToDateTime(const QString& text, Qt::DateFormat format, TDateTime& value);
+
+// Exact conversions between a UTC value and the wall-clock value of a zone, on the
+// millisecond grid. The spring day has 23 hours, the autumn day 25: a wall time in
+// the spring gap gives the UTC time the gap's length later (as a clock moved on),
+// and one in the autumn overlap the first (summer-time) instant unless Later.
+TDateTime UtcToZoneTime(TDateTime utc, const QTimeZone& zone);
+TDateTime ZoneTimeToUtc(TDateTime wall, const QTimeZone& zone, bool later = false);
+// The zone's offset from UTC in minutes at the UTC value.
+int ZoneOffsetMinutesAtUtc(TDateTime utc, const QTimeZone& zone);
 
 // ---- text ---------------------------------------------------------------------------
 // Format letters (case-insensitive): c, d, dd, ddd, dddd, ddddd (short date),

@@ -120,8 +120,20 @@ QSqlQuery TDCSQLHandler::Run(const QString& Procedure, const std::vector<TParam>
 TDateTime TDCSQLHandler::LocalOf(const QVariant& v) const
 {
     if (v.isNull()) return 0;
-    const TDateTime utc = QDateTimeToDateTime(v.toDateTime());
-    return UtcToLocalTime(utc, FLocalTZI);
+    return UtcToLocalTime(SqlColumnTime(v), FLocalTZI);
+}
+
+void TDCSQLHandler::LocalHourOf(const QVariant& v, TDateTime& From, TDateTime& To) const
+{
+    if (v.isNull()) {
+        From = 0;
+        To = IncMinute(0, 60);
+        return;
+    }
+    const TDateTime utc = SqlColumnTime(v);
+    From = RoundToHour(UtcToLocalTime(utc, FLocalTZI));
+    To = RoundToHour(UtcToLocalTime(IncMinute(utc, 60), FLocalTZI));
+    if (To <= From) To = IncMinute(From, 60);
 }
 
 bool TDCSQLHandler::GetSpotForecast(TDateTime iDT, TDateTime iTime, TTimeValue& oTV, QString& eMsg)
@@ -137,8 +149,9 @@ bool TDCSQLHandler::GetSpotForecast(TDateTime iDT, TDateTime iTime, TTimeValue& 
         const QSqlRecord r = q.record();
         const int cT = DcColumn(r, "DeliveryDateTimeUTC"), cP = DcColumn(r, "Price");
         while (q.next()) {
-            const TDateTime t = RoundToHour(LocalOf(q.value(cT)));
-            oTV.InsertPeriodValue(t, IncMinute(t, 60), q.value(cP).toDouble());
+            TDateTime from = 0, to = 0;
+            LocalHourOf(q.value(cT), from, to);
+            oTV.InsertPeriodValue(from, to, q.value(cP).toDouble());
             ++rows;
         }
     }
@@ -185,9 +198,10 @@ bool TDCSQLHandler::GetSpotProductions(TDateTime iDT, TTimeValue& oTV, QString&)
         const int cT = DcColumn(r, "PeriodBeginUTC"), cV = DcColumn(r, "Volume");
         while (q.next()) {
             if (q.value(cT).isNull()) continue;
-            const TDateTime t = RoundToHour(LocalOf(q.value(cT)));
-            if (t == 0) continue;
-            oTV.InsertPeriodValue(t, IncMinute(t, 60), q.value(cV).toDouble());
+            TDateTime from = 0, to = 0;
+            LocalHourOf(q.value(cT), from, to);
+            if (from == 0) continue;
+            oTV.InsertPeriodValue(from, to, q.value(cV).toDouble());
         }
     }
     return true;
@@ -232,8 +246,9 @@ bool TDCSQLHandler::GetReserveAuctions(TDateTime iDT, TAuctionType AuctionType,
     const int cols[4] = {DcColumn(r, "VolumeUp"), DcColumn(r, "PriceUp"), DcColumn(r, "VolumeDown"),
                          DcColumn(r, "PriceDown")};
     while (q.next()) {
-        const TDateTime t = RoundToHour(LocalOf(q.value(cT)));
-        for (int i = 0; i < 4; ++i) Output[i]->InsertPeriodValue(t, IncMinute(t, 60), q.value(cols[i]).toDouble());
+        TDateTime from = 0, to = 0;
+        LocalHourOf(q.value(cT), from, to);
+        for (int i = 0; i < 4; ++i) Output[i]->InsertPeriodValue(from, to, q.value(cols[i]).toDouble());
     }
     return true;
 }

@@ -75,6 +75,10 @@ private:
     QString CheckReserveInput(const std::vector<const TTimeValue*>& Input) const;
     QString CheckManualAgainstAllocation(TDateTime iDT, const std::vector<const TTimeValue*>& Input);
     TDateTime LocalOf(const QVariant& v) const;
+    // The local period of the UTC hour a row begins: the hour before the spring's missing
+    // hour lasts until the clock's jump (no gap between them), and the repeated autumn
+    // hour is one local hour that the later row of the two sets.
+    void LocalHourOf(const QVariant& v, TDateTime& From, TDateTime& To) const;
 
     TDCSQLHandlerData FData;
 };

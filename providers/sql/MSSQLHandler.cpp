@@ -1,10 +1,15 @@
 #include "providers/sql/MSSQLHandler.h"
 
+#include "platform/rtl/DateUtils.h"
+#include "providers/ZoneTimes.h"
+
 #include <QtCore/QAtomicInteger>
+#include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 
@@ -185,17 +190,25 @@ QString TMSSQLHandler::QuoteIdentifier(const QString& name)
     return u'[' + n + u']';
 }
 
-double TMSSQLHandler::UtcToLocalTime(double utc, const TTZI& tzi)
+double TMSSQLHandler::UtcToLocalTime(double utc, const TTZI& tzi) { return ZoneUtcToLocal(utc, tzi); }
+
+double TMSSQLHandler::LocalToUtcTime(double local, const TTZI& tzi) { return ZoneLocalToUtc(local, tzi); }
+
+double SqlColumnTime(const QVariant& v)
 {
-    const int offset = IsDaylightSavingTime(utc, tzi) ? tzi.Bias + tzi.DaylightBias : tzi.Bias + tzi.StandardBias;
-    return utc - offset / 1440.0;
+    if (v.isNull()) return 0;
+    const QDateTime dt = v.toDateTime();
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    TDateTime result = 0;
+    if (!d.isValid() || !t.isValid() ||
+        !TryEncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), result))
+        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    return result;
 }
 
-double TMSSQLHandler::LocalToUtcTime(double local, const TTZI& tzi)
-{
-    const int offset = IsDaylightSavingTime(local, tzi) ? tzi.Bias + tzi.DaylightBias : tzi.Bias + tzi.StandardBias;
-    return local + offset / 1440.0;
-}
+// The zone-free form: carried in UTC, so the driver binds its fields.
+QVariant SqlTimeParam(double t) { return QVariant(DateTimeToQDateTime(t)); }
 
 namespace {
 constexpr double UnixEpoch = 25569.0;  // 1970-01-01 as days since 1899-12-30

@@ -11,8 +11,18 @@
 #include <memory>
 
 class QSqlQuery;
+class QVariant;
 
 namespace kx {
+
+// The date-time of a database column exactly as stored (its wall-clock fields), whatever
+// this machine's zone: Qt Sql hands time columns back as local QDateTimes, which are
+// invalid in the spring's missing hour of the machine's zone but keep their fields. 0 for
+// a null; "Invalid argument to date encode" for a value that is no date.
+double SqlColumnTime(const QVariant& v);
+// A date-time to bind as a parameter: its fields reach the server unchanged (a local
+// QDateTime in the machine's missing hour would go as NULL).
+QVariant SqlTimeParam(double t);
 
 // Failures of the SQL Server handlers (connection, query, missing column).
 class EMSSQLError : public Exception {
@@ -56,11 +66,11 @@ public:
     // Time-out of every command in seconds, 300 unless a test shortens it.
     static void SetCommandTimeout(int seconds);
 
-    // Local time of a UTC date-time from the database, the one rule of every SQL Server
-    // handler: the offset is chosen by testing the UTC value itself for daylight saving
-    // (the climate files' conversion of the time series differs on purpose).
+    // Local time of a UTC date-time from the database, the one rule of every database
+    // handler, exact at both clock changes (ZoneUtcToLocal; the climate files' conversion
+    // of the time series differs on purpose).
     static double UtcToLocalTime(double utc, const TTZI& tzi);
-    // The opposite direction, testing the local value.
+    // The opposite direction (ZoneLocalToUtc).
     static double LocalToUtcTime(double local, const TTZI& tzi);
 
 protected:

@@ -121,12 +121,12 @@ void TSROOvnikMySQLHandler::GetValuesFromAccessName(const QString& AccessName, T
                                   "`TimeStamp` <= ? ORDER BY `TimeStamp`")
                        .arg(QuoteIdentifier(AccessName))))
         SqlFail(q);
-    q.addBindValue(DateTimeToQDateTime(DateOf(DTStart)));
-    q.addBindValue(DateTimeToQDateTime(DateOf(DTEnd)));
+    q.addBindValue(SqlTimeParam(DateOf(DTStart)));
+    q.addBindValue(SqlTimeParam(DateOf(DTEnd)));
     if (!q.exec()) SqlFail(q);
     while (q.next()) {
         if (q.value(1).isNull()) continue;
-        TDateTime t = QDateTimeToDateTime(q.value(0).toDateTime());
+        TDateTime t = SqlColumnTime(q.value(0));
         if (FConvertToLocalTime) t = TMSSQLHandler::UtcToLocalTime(t, FLocalTZI);
         oTV.InsertTimeValue(t, q.value(1).toDouble());
     }

@@ -9,9 +9,9 @@ namespace kx {
 
 namespace sqlseries {
 
-QVariant DateParam(TDateTime t) { return QVariant(DateTimeToQDateTime(t)); }
+QVariant DateParam(TDateTime t) { return SqlTimeParam(t); }
 
-TDateTime DateOfValue(const QVariant& v) { return QDateTimeToDateTime(v.toDateTime()); }
+TDateTime DateOfValue(const QVariant& v) { return SqlColumnTime(v); }
 
 int ColumnOf(const QSqlRecord& r, const char* name)
 {

@@ -4,6 +4,7 @@
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/RtlMath.h"
+#include "providers/ZoneTimes.h"
 #include "providers/web/NeasWs.h"
 #include "providers/web/NeasWsHttp.h"
 #include "providers/web/TradedUnitItems.h"
@@ -253,7 +254,8 @@ bool TDataProviderNEAS::DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime,
         if (steps.empty()) throw Exception(QStringLiteral("NEAS sent no hourly price steps for DK1"));
         bidType = QStringLiteral("Hour");
     }
-    TNeasBidList bids(ProviderProjectTimeZone());
+    const TTZI zone = ProviderProjectTimeZone();
+    TNeasBidList bids(zone);
     for (TDateTime d = DateOf(lStartTime); d < lEndTime; d += 1) {
         const TDateTime dayEnd = d + 1 - OneSecond;
         TTimeValue amounts, prices;
@@ -266,8 +268,10 @@ bool TDataProviderNEAS::DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime,
         ws->FetchBids(d, d + 1, unit->UnitIdStr, bids);
         for (const char* type : {"Spot", "Hour", "Block"}) bids.RemoveAllFromBidType(QLatin1String(type));
 
-        for (int h = 0; h < 24; ++h) {
-            const TDateTime t = d + h / 24.0 + OneSecond;
+        // The day's UTC hours: 23 or 25 on the clock-change days; both passes through the
+        // repeated hour bid the local hour's values.
+        for (const TDateTime utc : ZoneUtcHoursOfLocalDay(d, zone)) {
+            const TDateTime t = RoundToHour(ZoneUtcToLocal(utc, zone)) + OneSecond;
             const double amount = amounts.Value(t);
             double price = amount > 0 ? -1500 : 1500;
             // The copy holds the values at both ends of the day: a third point is a price
@@ -277,12 +281,11 @@ bool TDataProviderNEAS::DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime,
                 if (priceDep) price = PriceStep(steps, price, amount > 0);
             }
             if (IsZeroAmount(amount)) continue;
-            const TDateTime from = RoundToHour(t);
-            const TDateTime to = RoundToHour(IncMinute(t, 60));
+            const TDateTime to = IncMinute(utc, 60);
             if (amount > 0)
-                bids.AddBid(unit->UnitIdStr, amount, from, to, bidType, QStringLiteral("up"), price);
+                bids.AddBidUtc(unit->UnitIdStr, amount, utc, to, bidType, QStringLiteral("up"), price);
             else
-                bids.AddBid(unit->UnitIdStr, -amount, from, to, bidType, QStringLiteral("down"), price);
+                bids.AddBidUtc(unit->UnitIdStr, -amount, utc, to, bidType, QStringLiteral("down"), price);
         }
         for (int32_t i = 0; i < blocks.Count(); ++i) {
             const TDayAheadBlockBidItem& b = blocks.GetItems(i);

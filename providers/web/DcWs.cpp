@@ -3,6 +3,7 @@
 #include "formula/KVCTimeValue.h"
 #include "formula/KVCUtils.h"
 #include "foundation/QELHttp.h"
+#include "providers/ZoneTimes.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -241,13 +242,6 @@ void TDcWs::Connect(const QString& lUser, const QString& lPass)
 
 // ---- time forms -------------------------------------------------------------------------------------
 
-double TDcWs::UtcOffsetDays(TDateTime T) const
-{
-    const int32_t minutes = IsDaylightSavingTime(T, FLocalTZI) ? FLocalTZI.Bias + FLocalTZI.DaylightBias
-                                                               : FLocalTZI.Bias + FLocalTZI.StandardBias;
-    return minutes / 1440.0;
-}
-
 bool TDcWs::ServiceToLocal(const QString& Iso, TDateTime& Local) const
 {
     QDateTime dt = QDateTime::fromString(Iso.trimmed(), Qt::ISODateWithMs);
@@ -258,14 +252,13 @@ bool TDcWs::ServiceToLocal(const QString& Iso, TDateTime& Local) const
     const QTime t = dt.time();
     TDateTime u = 0;
     if (!TryEncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), u)) return false;
-    // The daylight-saving test is made on the UTC instant itself.
-    Local = u - UtcOffsetDays(u);
+    Local = ZoneUtcToLocal(u, FLocalTZI);
     return true;
 }
 
 QString TDcWs::LocalToService(TDateTime Local) const
 {
-    const TDateTime u = Local + UtcOffsetDays(Local);
+    const TDateTime u = ZoneLocalToUtc(Local, FLocalTZI);
     uint16_t y, mo, d, h, mi, s, ms;
     DecodeDateTime(u, y, mo, d, h, mi, s, ms);
     return QString::asprintf("%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", unsigned(y), unsigned(mo), unsigned(d), unsigned(h),

@@ -141,7 +141,6 @@ private:
     QByteArray Request(const QByteArray& Method, const QString& Path, const QByteArray& Body = QByteArray());
     void SendUnitPlan(const QByteArray& Method, const QString& Path, const QByteArray& Text);
     QString UnitPlanPath(const QString& UnitId, TDateTime Day) const;
-    double UtcOffsetDays(TDateTime T) const;
 
     QString FURL;
     QString FToken;

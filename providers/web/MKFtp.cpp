@@ -10,6 +10,8 @@
 #include "formula/KVCUtils.h"
 #include "foundation/QELFileUtils.h"
 #include "platform/rtl/NumFormat.h"
+#include "providers/ZoneTimes.h"
+#include "providers/web/MKPlannerPort.h"
 
 namespace kx {
 
@@ -82,11 +84,17 @@ TDateTime TMKFtp::XmlDateTimeToLocal(const QString& Text)
     if (!date.isValid() || !time.isValid())
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(Text));
     const QString zone = m.captured(8);
-    if (zone.isEmpty()) return QDateTimeToDateTime(QDateTime(date, time));
+    TDateTime written = 0;
+    if (!TryEncodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                           time.msec(), written))
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(Text));
+    // A time without a zone is a local time as written, also in the spring's missing hour.
+    if (zone.isEmpty()) return written;
     int offset = 0;
     if (zone != QLatin1String("Z"))
-        offset = (zone.mid(1, 2).toInt() * 60 + zone.mid(4, 2).toInt()) * 60 * (zone.startsWith(u'-') ? -1 : 1);
-    return QDateTimeToDateTime(QDateTime(date, time, QTimeZone(offset)).toLocalTime());
+        offset = (zone.mid(1, 2).toInt() * 60 + zone.mid(4, 2).toInt()) * (zone.startsWith(u'-') ? -1 : 1);
+    const TDateTime utc = written - offset / 1440.0;
+    return ZoneUtcToLocal(utc, MKComputerZone(utc));
 }
 
 void TMKFtp::FetchProdSched(TDateTime lStartTime, TDateTime lEndTime, const QString& lunitStr, TTimeValue& TV)

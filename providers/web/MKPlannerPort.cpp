@@ -1,7 +1,10 @@
 #include "providers/web/MKPlannerPort.h"
 
+#include "providers/ZoneTimes.h"
+
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
+#include <QtCore/QTimeZone>
 #include <QtCore/QUuid>
 #include <QtCore/QXmlStreamWriter>
 #include <cmath>
@@ -268,11 +271,23 @@ std::unique_ptr<MKPlannerPort> GetMKPlannerPort(bool UseWSDL, const QString& Add
     return std::make_unique<TMKPlannerPortSoap>(std::move(HTTPRIO));
 }
 
+TTZI MKComputerZone(TDateTime Time) { return TimeZoneInfoForYear(QTimeZone::systemTimeZone(), YearOf(Time)); }
+
 QString MKUtcMinuteText(TDateTime LocalTime)
 {
-    const int offsetMinutes = DateTimeToQDateTime(LocalTime).offsetFromUtc() / 60;
-    const TDateTime utc = LocalTime - double(offsetMinutes) / MinsPerDay;
+    const TDateTime utc = ZoneLocalToUtc(LocalTime, MKComputerZone(LocalTime));
     return FormatDateTime(QStringLiteral("yyyy'-'mm'-'dd'T'hh':'nn"), utc) + QLatin1Char('Z');
+}
+
+std::vector<TDateTime> MKUtcSteps(TDateTime lStartTime, TDateTime lEndTime, const TTZI& Zone, int Seconds)
+{
+    std::vector<TDateTime> out;
+    const int64_t from = DateTimeToMilliseconds(ZoneLocalToUtc(lStartTime, Zone));
+    // The interval's end is the last second of its day: its step ends a second later.
+    const int64_t to = DateTimeToMilliseconds(ZoneLocalToUtc(lEndTime, Zone)) + 1000;
+    for (int64_t t = from; t + int64_t(Seconds) * 1000 <= to; t += int64_t(Seconds) * 1000)
+        out.push_back(MillisecondsToDateTime(t));
+    return out;
 }
 
 QString MKIntervalText(TDateTime lStartTime, TDateTime lEndTime)
@@ -349,10 +364,13 @@ TMKBidDocument TMKWs::ReserveBidDocument(TDateTime lStartTime, TDateTime lEndTim
     m.DeadTime = QStringLiteral("PT0S");
     m.BidInterval = MKIntervalText(lStartTime, lEndTime);
     m.Resolution = QStringLiteral("PT1H");
-    // Always 24 hours, also on the days the clocks change.
-    for (int i = 0; i < 24; ++i) {
-        const TDateTime t = IncHour(lStartTime, i);
-        m.Intervals.push_back({i + 1, price.Value(t), plan.Value(t)});
+    // One entry per UTC hour of the interval: 23 and 25 on the days the clocks change,
+    // both passes through the repeated hour with that local hour's values.
+    const TTZI zone = MKComputerZone(lStartTime);
+    const std::vector<TDateTime> hours = MKUtcSteps(lStartTime, lEndTime, zone, 3600);
+    for (size_t i = 0; i < hours.size(); ++i) {
+        const TDateTime t = ZoneUtcToLocal(hours[i], zone);
+        m.Intervals.push_back({int(i) + 1, price.Value(t), plan.Value(t)});
     }
     d.BidMessages.push_back(std::move(m));
     return d;
@@ -373,8 +391,13 @@ TMKOperationalScheduleDocument TMKWs::ProductionPlanDocument(TDateTime lStartTim
     s.UnitIdentification = lunitStr;
     s.TimeInterval = MKIntervalText(lStartTime, lEndTime);
     s.Resolution = QStringLiteral("PT5M");
-    // 288 five-minute steps and the day's end point.
-    for (int i = 0; i <= 288; ++i) s.Intervals.push_back({i + 1, plan.Value(IncSecond(lStartTime, 300 * i))});
+    // The five-minute steps of the interval in UTC (288 on a day, 276 and 300 on the days
+    // the clocks change) and its end point.
+    const TTZI zone = MKComputerZone(lStartTime);
+    std::vector<TDateTime> steps = MKUtcSteps(lStartTime, lEndTime, zone, 300);
+    steps.push_back(IncSecond(steps.empty() ? ZoneLocalToUtc(lStartTime, zone) : steps.back(), 300));
+    for (size_t i = 0; i < steps.size(); ++i)
+        s.Intervals.push_back({int(i) + 1, plan.Value(ZoneUtcToLocal(steps[i], zone))});
     d.TimeSeries.push_back(std::move(s));
     return d;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formula/KVCTimeValue.h"
+#include "foundation/QELTimeZoneRules.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/web/soap/SoapClient.h"
 
@@ -142,10 +143,17 @@ inline const QString MKDefaultEndpoint = QStringLiteral("https://mkplanner.marke
 std::unique_ptr<MKPlannerPort> GetMKPlannerPort(bool UseWSDL, const QString& Addr,
                                                 std::shared_ptr<TSoapTransport> HTTPRIO = nullptr);
 
-// A local time as "yyyy-mm-ddThh:nnZ" in UTC by the computer's offset at that time
-// (seconds dropped), and the period "start/end".
+// The computer's time-zone rule in the year of a time: MK's times are the computer's
+// local times.
+TTZI MKComputerZone(TDateTime Time);
+// A local time as "yyyy-mm-ddThh:nnZ" in UTC by the computer's zone at that time (seconds
+// dropped; the repeated autumn hour its first pass, exact at both clock changes), and the
+// period "start/end".
 QString MKUtcMinuteText(TDateTime LocalTime);
 QString MKIntervalText(TDateTime lStartTime, TDateTime lEndTime);
+// The UTC starts of the Seconds-long steps of a local interval (its end the last second
+// before the next step): a day has 24 hours, the days the clocks change 23 and 25.
+std::vector<TDateTime> MKUtcSteps(TDateTime lStartTime, TDateTime lEndTime, const TTZI& Zone, int Seconds);
 // A new GUID as 32 lower-case hexadecimal digits.
 QString MKNewDocumentId();
 // A number as an XML decimal ("." and no exponent).

@@ -2,6 +2,7 @@
 
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
+#include "providers/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
 
 #include <QtCore/QBuffer>
@@ -14,11 +15,6 @@
 namespace kx {
 
 namespace {
-
-int32_t OffsetMinutes(bool Daylight, const TTZI& Tzi)
-{
-    return Daylight ? Tzi.Bias + Tzi.DaylightBias : Tzi.Bias + Tzi.StandardBias;
-}
 
 QString ParseFailed(const QString& Text)
 {
@@ -54,13 +50,18 @@ QString TextOf(const QJsonValue& v)
 
 }  // namespace
 
-QString NeasLocalToUtcText(TDateTime Local, const TTZI& Tzi)
+namespace {
+
+QString UtcText(TDateTime utc)
 {
-    const TDateTime utc = Local + OffsetMinutes(IsDaylightSavingTime(Local, Tzi), Tzi) / 1440.0;
     uint16_t y, mo, d, h, mi, s, ms;
     DecodeDateTime(utc, y, mo, d, h, mi, s, ms);
     return QString::asprintf("%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", y, mo, d, h, mi, s, ms);
 }
+
+}  // namespace
+
+QString NeasLocalToUtcText(TDateTime Local, const TTZI& Tzi) { return UtcText(ZoneLocalToUtc(Local, Tzi)); }
 
 TDateTime NeasUtcTextToLocal(const QString& Text, const TTZI& Tzi)
 {
@@ -69,7 +70,7 @@ TDateTime NeasUtcTextToLocal(const QString& Text, const TTZI& Tzi)
     // A text without an offset is UTC; one with an offset is brought to UTC.
     if (dt.timeSpec() == Qt::LocalTime) dt.setTimeSpec(Qt::UTC);
     const TDateTime utc = QDateTimeToDateTime(dt.toUTC());
-    return utc - OffsetMinutes(IsDaylightSavingTime(utc, Tzi), Tzi) / 1440.0;
+    return ZoneUtcToLocal(utc, Tzi);
 }
 
 // ---- the bid list ---------------------------------------------------------------------------
@@ -77,10 +78,17 @@ TDateTime NeasUtcTextToLocal(const QString& Text, const TTZI& Tzi)
 void TNeasBidList::AddBid(const QString& lUnitId, double lAmount, TDateTime lFromDt, TDateTime lToDt,
                           const QString& lBidType, const QString& lMarketDir, double lPrice)
 {
+    AddBidUtc(lUnitId, lAmount, ZoneLocalToUtc(lFromDt, FLocalTZI), ZoneLocalToUtc(lToDt, FLocalTZI), lBidType,
+              lMarketDir, lPrice);
+}
+
+void TNeasBidList::AddBidUtc(const QString& lUnitId, double lAmount, TDateTime lFromUtc, TDateTime lToUtc,
+                             const QString& lBidType, const QString& lMarketDir, double lPrice)
+{
     const QJsonObject asset{{"AssetType", "Unit"}, {"Id", lUnitId}, {"QuantityMW", lAmount}};
     FAssetBidsList.append(QJsonObject{{"Assets", QJsonArray{asset}},
-                                      {"FromUtc", NeasLocalToUtcText(lFromDt, FLocalTZI)},
-                                      {"ToUtc", NeasLocalToUtcText(lToDt, FLocalTZI)},
+                                      {"FromUtc", UtcText(lFromUtc)},
+                                      {"ToUtc", UtcText(lToUtc)},
                                       {"BidType", QJsonObject{{"Name", lBidType}}},
                                       {"Currency", "DKK"},
                                       {"MarketDirection", lMarketDir},

@@ -44,6 +44,10 @@ public:
     // lAmount is the bid's quantity (not negative); the direction comes separately.
     void AddBid(const QString& lUnitId, double lAmount, TDateTime lFromDt, TDateTime lToDt, const QString& lBidType,
                 const QString& lMarketDir, double lPrice);
+    // The same for a period given in UTC, as the hours of a clock-change day need (the
+    // repeated autumn hour has no local time of its own).
+    void AddBidUtc(const QString& lUnitId, double lAmount, TDateTime lFromUtc, TDateTime lToUtc,
+                   const QString& lBidType, const QString& lMarketDir, double lPrice);
     void RemoveAllFromBidType(const QString& bidType);
     // The bids of the type and unit into the series (each may be null) and block records;
     // without a down series a downward bid goes negative into the up series.

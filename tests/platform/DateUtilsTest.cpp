@@ -12,6 +12,7 @@
 #include <bit>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTimeZone>
 
 #include <cmath>
 #include <set>
@@ -623,7 +624,10 @@ TEST(QtConversionTest, FieldsCarryOver)
     const QDateTime q(QDate(2024, 2, 29), QTime(13, 5, 9, 7));
     const TDateTime v = QDateTimeToDateTime(q);
     EXPECT_EQ(v, EncodeDateTime(2024, 2, 29, 13, 5, 9, 7));
-    EXPECT_EQ(DateTimeToQDateTime(v), q);
+    // Zone-free: the fields come back as they were, in whatever zone the machine is.
+    EXPECT_EQ(DateTimeToQDateTime(v).date(), q.date());
+    EXPECT_EQ(DateTimeToQDateTime(v).time(), q.time());
+    EXPECT_EQ(DateTimeToLocalQDateTime(v), q);
     EXPECT_EQ(DateTimeToQDate(-1.25), QDate(1899, 12, 29));
     EXPECT_EQ(QDateToDateTime(QDate(1899, 12, 30)), 0.0);
     const QDateTime utc(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC);
@@ -635,6 +639,68 @@ TEST(QtConversionTest, FieldsCarryOver)
     EXPECT_LE(MilliSecondsBetween(now, before), 60000);
     EXPECT_EQ(Date(), DateOf(Date()));
     EXPECT_LT(Time(), 1.0);
+}
+
+// The clock changes of 2024 in Copenhagen (31 March 02:00 -> 03:00, 27 October
+// 03:00 -> 02:00), New York (10 March, 3 November) and Adelaide (half-hour offsets,
+// southern summer), whatever the machine's zone.
+TEST(ZoneConversionTest, ClockChangeDaysHaveTheirHoursOnceEach)
+{
+    struct Case {
+        const char* Zone;
+        int Month, Day;
+        int Hours;  // of the wall-clock day
+    };
+    const Case cases[] = {{"Europe/Copenhagen", 3, 31, 23},
+                          {"Europe/Copenhagen", 10, 27, 25},
+                          {"America/New_York", 3, 10, 23},
+                          {"America/New_York", 11, 3, 25},
+                          {"Australia/Adelaide", 4, 7, 25},
+                          {"Australia/Adelaide", 10, 6, 23}};
+    for (const Case& c : cases) {
+        const QTimeZone zone(c.Zone);
+        ASSERT_TRUE(zone.isValid()) << c.Zone;
+        const TDateTime dayStart = EncodeDate(2024, c.Month, c.Day);
+        const TDateTime utcStart = ZoneTimeToUtc(dayStart, zone);
+        const TDateTime utcEnd = ZoneTimeToUtc(dayStart + 1, zone);
+        EXPECT_EQ(HoursBetween(utcEnd, utcStart), c.Hours) << c.Zone << " " << c.Month;
+        // Hour by hour in UTC: every wall time lands on the day once, in order, and
+        // goes back to its own UTC hour (the repeated hour with Later on its second pass).
+        TDateTime previous = -1;
+        for (int h = 0; h < c.Hours; ++h) {
+            const TDateTime utc = IncHour(utcStart, h);
+            const TDateTime wall = UtcToZoneTime(utc, zone);
+            EXPECT_TRUE(SameDate(wall, dayStart)) << c.Zone << " " << h;
+            const bool second = previous >= 0 && wall <= previous;
+            EXPECT_EQ(ZoneTimeToUtc(wall, zone, second), utc) << c.Zone << " " << h;
+            // The same instant through Qt's own zone arithmetic.
+            EXPECT_EQ(QDateTimeToDateTime(DateTimeToQDateTime(utc), zone), wall) << c.Zone << " " << h;
+            previous = wall;
+        }
+    }
+    const QTimeZone cph("Europe/Copenhagen");
+    // 02:30 on the spring day does not exist: it reads as 03:30 summer time (01:30 UTC).
+    EXPECT_EQ(ZoneTimeToUtc(EncodeDateTime(2024, 3, 31, 2, 30, 0, 0), cph), EncodeDateTime(2024, 3, 31, 1, 30, 0, 0));
+    const QDateTime inGap = DateTimeToQDateTime(EncodeDateTime(2024, 3, 31, 2, 30, 0, 0), cph);
+    ASSERT_TRUE(inGap.isValid());
+    EXPECT_EQ(QDateTimeToDateTime(inGap), EncodeDateTime(2024, 3, 31, 3, 30, 0, 0));
+    // The zone-free value keeps the gap's fields.
+    EXPECT_EQ(QDateTimeToDateTime(DateTimeToQDateTime(EncodeDateTime(2024, 3, 31, 2, 30, 0, 0))),
+              EncodeDateTime(2024, 3, 31, 2, 30, 0, 0));
+    EXPECT_EQ(ZoneOffsetMinutesAtUtc(EncodeDate(2024, 7, 1), cph), 120);
+    EXPECT_EQ(ZoneOffsetMinutesAtUtc(EncodeDate(2024, 1, 1), QTimeZone("Asia/Kolkata")), 330);
+
+    // ISO texts read as written: the spring gap's wall time, with and without an offset.
+    TDateTime v = 0;
+    for (const char* text : {"2024-03-31T02:30:00", "2024-03-31T02:30:00+01:00", "2024-03-31T02:30:00Z"}) {
+        ASSERT_TRUE(TryIsoTextToDateTime(QString::fromLatin1(text), Qt::ISODate, v)) << text;
+        EXPECT_EQ(v, EncodeDateTime(2024, 3, 31, 2, 30, 0, 0)) << text;
+    }
+    ASSERT_TRUE(TryIsoTextToDateTime(QStringLiteral("2024-10-27T02:15:00.250"), Qt::ISODateWithMs, v));
+    EXPECT_EQ(v, EncodeDateTime(2024, 10, 27, 2, 15, 0, 250));
+    ASSERT_TRUE(TryIsoTextToDateTime(QStringLiteral("2024-03-31"), Qt::ISODate, v));
+    EXPECT_EQ(v, EncodeDate(2024, 3, 31));
+    EXPECT_FALSE(TryIsoTextToDateTime(QStringLiteral("31.03.2024"), Qt::ISODate, v));
 }
 
 }  // namespace

@@ -8,9 +8,14 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/Streams.h"
 #include "tests/providers/TdsStandIn.h"
+#include "tests/providers/ZoneGuard.h"
 #include "tests/support/TestSupport.h"
 
+#include <QtCore/QTimeZone>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace kx {
 namespace dctest {
@@ -347,6 +352,44 @@ TEST_F(DCDb, ReserveAuctions)
     EXPECT_EQ(v[5], "Manual");
     EXPECT_EQ(v[6].toString().count("CHP1;"), 48);
     EXPECT_TRUE(v[6].toString().endsWith("CHP1;24;-4;0")) << v[6].toString().toStdString();
+}
+
+// The forecast of the Danish clock-change days: DC's rows are the day's UTC hours (23 in
+// spring, 25 in autumn), each landing on its local hour, none left at 0.
+TEST(DCChangeDays, TheForecastHasEveryHoursPriceOnBothChangeDays)
+{
+    const test::ZoneGuard zone("Europe/Copenhagen");
+    const TTZI dk = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2024);
+    const struct {
+        TDateTime Day, FirstUtc;
+        int Hours;
+        std::vector<int> LocalHours;  // the local hour of each UTC row
+    } days[] = {
+        {EncodeDate(2024, 3, 31), EncodeDateTime(2024, 3, 30, 23, 0, 0, 0), 23,
+         {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
+        {EncodeDate(2024, 10, 27), EncodeDateTime(2024, 10, 26, 22, 0, 0, 0), 25,
+         {0, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
+    };
+    for (const auto& d : days) {
+        QJsonArray rows;
+        for (int i = 0; i < d.Hours; ++i)
+            rows.append(QJsonArray{FormatDateTime("yyyy-mm-dd hh:nn:ss", IncMinute(d.FirstUtc, 60 * i)), 50 + i});
+        TdsStandIn server("kx", "pw",
+                          {Rows("[spGetSpotForecasts]",
+                                {QJsonArray{"DeliveryDateTimeUTC", "datetime"}, QJsonArray{"Price", "float"}}, rows)});
+        ASSERT_TRUE(server.Started());
+        TDCSQLHandler h(server.Server(), "dc", "kx", "pw", dk);
+        TTimeValue tv;
+        QString emsg;
+        ASSERT_TRUE(h.GetSpotForecast(d.Day, d.Day - 1 + 10.0 / 24, tv, emsg)) << emsg.toStdString();
+        // Each row's price holds in its local hour; of the repeated hour the later row's.
+        for (int i = 0; i < d.Hours; ++i) {
+            if (i + 1 < d.Hours && d.LocalHours[size_t(i + 1)] == d.LocalHours[size_t(i)]) continue;
+            EXPECT_EQ(tv.Value(d.Day + (d.LocalHours[size_t(i)] + 0.5) / 24), 50 + i) << "row " << i;
+        }
+        // No hour of the day without its price: not even the spring's missing one.
+        for (int hour = 0; hour < 24; ++hour) EXPECT_GT(tv.Value(d.Day + (hour + 0.5) / 24), 0) << hour;
+    }
 }
 
 // Python's pytds, an outside client, gets the same status and date-times from the stand-in.

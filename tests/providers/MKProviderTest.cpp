@@ -6,6 +6,7 @@
 #include <QtCore/QJsonArray>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "document/ObjectStreaming.h"
 #include "formula/KVCUtils.h"
@@ -16,6 +17,7 @@
 #include "providers/web/MKPlannerPort.h"
 #include "tests/providers/FtpServer.h"
 #include "tests/providers/SoapStandIn.h"
+#include "tests/providers/ZoneGuard.h"
 #include "trading/providers/DataProviderCalc.h"
 
 namespace kx::test::mk {
@@ -26,37 +28,77 @@ TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0)
     return EncodeDateTime(y, m, d, h, n, s, 0);
 }
 
-// The computer's zone for one test.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* Zone)
-    {
-        if (const char* old = std::getenv("TZ")) FOld = old;
-        qputenv("TZ", Zone);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (FOld.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", FOld);
-        tzset();
-    }
-
-private:
-    QByteArray FOld;
-};
-
 QJsonObject MkConfig(const QString& Reason = QStringLiteral("Message fully accepted"))
 {
     return QJsonObject{{"mk", QJsonObject{{"user", "planner"}, {"password", "mk-Pa55<&>"}, {"reason", Reason}}}};
 }
 
-TEST(MKDocuments, IntervalTextIsUtcToTheMinute)
+TEST(MKDocuments, IntervalTextIsUtcToTheMinuteInTheComputersZone)
 {
-    const ZoneGuard zone("CET-1");
+    const ZoneGuard zone("Europe/Copenhagen");
     EXPECT_EQ(MKIntervalText(At(2024, 3, 1), At(2024, 3, 1, 23, 59, 59)), "2024-02-29T23:00Z/2024-03-01T22:59Z");
+    // The clock-change days: 23 and 25 hours; the repeated hour goes as its first pass.
+    EXPECT_EQ(MKIntervalText(At(2024, 3, 31), At(2024, 3, 31, 23, 59, 59)), "2024-03-30T23:00Z/2024-03-31T21:59Z");
+    EXPECT_EQ(MKIntervalText(At(2024, 10, 27), At(2024, 10, 27, 23, 59, 59)), "2024-10-26T22:00Z/2024-10-27T22:59Z");
+    EXPECT_EQ(MKUtcMinuteText(At(2024, 3, 31, 3)), "2024-03-31T01:00Z");
+    EXPECT_EQ(MKUtcMinuteText(At(2024, 10, 27, 2, 30)), "2024-10-27T00:30Z");
+    EXPECT_EQ(MKUtcMinuteText(At(2024, 10, 27, 3)), "2024-10-27T02:00Z");
+}
+
+TEST(MKDocuments, TheChangeDaysCarryOneEntryPerUtcHourAndFiveMinuteStep)
+{
+    const ZoneGuard zone("Europe/Copenhagen");
+    // Local hour h plans h + 1 MW at 10 h DKK; five-minute plan steps count up.
+    TTimeValue plan, price, steps;
+    const struct {
+        TDateTime Day;
+        int Hours;
+        std::vector<double> Quantities;  // the entries' plans near the change
+    } days[] = {{At(2024, 3, 31), 23, {1, 2, 4, 5}}, {At(2024, 10, 27), 25, {1, 2, 3, 3, 4}},
+                {At(2024, 3, 1), 24, {1, 2, 3, 4}}};
+    for (const auto& d : days) {
+        plan.Clear();
+        price.Clear();
+        steps.Clear();
+        for (int h = 0; h < 24; ++h) {
+            plan.InsertTimeValue(d.Day + h / 24.0, h + 1);
+            price.InsertTimeValue(d.Day + h / 24.0, 10 * h);
+        }
+        for (int i = 0; i < 288; ++i) steps.InsertTimeValue(IncSecond(d.Day, 300 * i), i);
+        const TDateTime end = At(2024, 1, 1, 23, 59, 59) - At(2024, 1, 1) + d.Day;
+        const TMKBidDocument bid = TMKWs::ReserveBidDocument(d.Day, end, "U1", "G1", 5, 5, plan, price);
+        const auto& entries = bid.BidMessages.at(0).Intervals;
+        ASSERT_EQ(entries.size(), size_t(d.Hours));
+        for (size_t i = 0; i < d.Quantities.size(); ++i) EXPECT_EQ(entries[i].Quantity, d.Quantities[i]) << i;
+        EXPECT_EQ(entries.back().Quantity, 24);
+        EXPECT_EQ(entries.back().Position, d.Hours);
+        const TMKOperationalScheduleDocument sched = TMKWs::ProductionPlanDocument(d.Day, end, "U1", "A01", steps);
+        const auto& points = sched.TimeSeries.at(0).Intervals;
+        ASSERT_EQ(points.size(), size_t(d.Hours * 12 + 1));  // and the day's end point
+        EXPECT_EQ(points[size_t(points.size() - 2)].Quantity, 287);  // 23:55 local
+    }
+}
+
+TEST(MKFtpFiles, PlanTimesWithoutAZoneAreTakenAsWrittenAndWithOneInTheComputersZone)
+{
+    const ZoneGuard zone("Europe/Copenhagen");
+    const struct {
+        const char* Text;
+        TDateTime Local;
+    } cases[] = {
+        {"2024-03-31T02:00:00", At(2024, 3, 31, 2)},  // the spring's missing hour: as written
+        {"2024-03-31T02:30", At(2024, 3, 31, 2, 30)},
+        {"2024-10-27T02:30:00", At(2024, 10, 27, 2, 30)},
+        {"2024-03-31T01:00:00Z", At(2024, 3, 31, 3)},
+        {"2024-03-31T00:59:00Z", At(2024, 3, 31, 1, 59)},
+        {"2024-10-27T00:30:00Z", At(2024, 10, 27, 2, 30)},
+        {"2024-10-27T01:30:00Z", At(2024, 10, 27, 2, 30)},
+        {"2024-10-27T02:00:00+00:00", At(2024, 10, 27, 3)},
+        {"2024-03-31T03:00:00+02:00", At(2024, 3, 31, 3)},
+        {"2024-07-01T12:00:00-05:30", At(2024, 7, 1, 19, 30)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(TMKFtp::XmlDateTimeToLocal(c.Text), c.Local, 1e-8) << c.Text;
 }
 
 TEST(MKDocuments, PlansAndBidsArePostedAsTheOperatorsDocuments)

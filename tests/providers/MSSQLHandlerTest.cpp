@@ -145,7 +145,7 @@ TEST(MSSQLHandler, UnreachableServerAndIntegratedLoginGiveMessages)
     }
 }
 
-TEST(MSSQLHandler, UtcToLocalTestsTheUtcValueForDaylightSaving)
+TEST(MSSQLHandler, UtcToLocalIsExactAtBothClockChanges)
 {
     // Central European rules: UTC+1, summer UTC+2 from the last Sunday of March 02:00
     // to the last Sunday of October 03:00 (local wall-clock times).
@@ -154,12 +154,25 @@ TEST(MSSQLHandler, UtcToLocalTestsTheUtcValueForDaylightSaving)
     cet.DaylightBias = -60;
     cet.StandardDate = {0, 10, 0, 5, 3, 0, 0, 0};
     cet.DaylightDate = {0, 3, 0, 5, 2, 0, 0, 0};
-    // 31 March 2024 02:00 local winter time is 01:00 UTC; 01:30 UTC is judged as the
-    // instant itself: 01:30 lies before 02:00, so still winter: 02:30 local.
-    EXPECT_NEAR(TMSSQLHandler::UtcToLocalTime(EncodeDateTime(2024, 3, 31, 1, 30, 0, 0), cet),
-                EncodeDateTime(2024, 3, 31, 2, 30, 0, 0), 1e-9);
-    EXPECT_NEAR(TMSSQLHandler::UtcToLocalTime(EncodeDateTime(2024, 3, 31, 2, 30, 0, 0), cet),
-                EncodeDateTime(2024, 3, 31, 4, 30, 0, 0), 1e-9);
+    // 01:00 UTC of 31 March 2024 is the jump: 03:00 local; the old rule gave 02:00 and
+    // left 04:00 without an hour.
+    struct Case {
+        TDateTime Utc, Local;
+    } cases[] = {
+        {EncodeDateTime(2024, 3, 31, 0, 30, 0, 0), EncodeDateTime(2024, 3, 31, 1, 30, 0, 0)},
+        {EncodeDateTime(2024, 3, 31, 1, 0, 0, 0), EncodeDateTime(2024, 3, 31, 3, 0, 0, 0)},
+        {EncodeDateTime(2024, 3, 31, 2, 0, 0, 0), EncodeDateTime(2024, 3, 31, 4, 0, 0, 0)},
+        {EncodeDateTime(2024, 10, 27, 0, 30, 0, 0), EncodeDateTime(2024, 10, 27, 2, 30, 0, 0)},
+        {EncodeDateTime(2024, 10, 27, 1, 30, 0, 0), EncodeDateTime(2024, 10, 27, 2, 30, 0, 0)},
+        {EncodeDateTime(2024, 10, 27, 2, 0, 0, 0), EncodeDateTime(2024, 10, 27, 3, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(TMSSQLHandler::UtcToLocalTime(c.Utc, cet), c.Local, 1e-9) << c.Utc;
+    // Back: the repeated hour is its first pass, the missing hour read as standard time.
+    EXPECT_NEAR(TMSSQLHandler::LocalToUtcTime(EncodeDateTime(2024, 10, 27, 2, 30, 0, 0), cet),
+                EncodeDateTime(2024, 10, 27, 0, 30, 0, 0), 1e-9);
+    EXPECT_NEAR(TMSSQLHandler::LocalToUtcTime(EncodeDateTime(2024, 3, 31, 2, 30, 0, 0), cet),
+                EncodeDateTime(2024, 3, 31, 1, 30, 0, 0), 1e-9);
     EXPECT_NEAR(TMSSQLHandler::LocalToUtcTime(EncodeDateTime(2024, 1, 1, 0, 0, 0, 0), cet),
                 EncodeDateTime(2023, 12, 31, 23, 0, 0, 0), 1e-9);
     EXPECT_NEAR(TMSSQLHandler::UtcToLocalTime(EncodeDateTime(2024, 7, 1, 12, 0, 0, 0), TTZI{}),

@@ -4,7 +4,10 @@
 #include "document/ObjectStreaming.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/Streams.h"
+#include "tests/providers/ZoneGuard.h"
 #include "tests/support/MariaDbServer.h"
+
+#include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,47 @@ TEST_F(OvnikDb, ValuesFromTheStartDateToTheEndDateWithAndWithoutConversion)
     EXPECT_FALSE(p.UpdateProviderData(from, to, emsg));
     EXPECT_TRUE(emsg.contains("Gone")) << emsg.toStdString();
     EXPECT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 2);
+}
+
+TEST_F(OvnikDb, TheChangeDaysInDanishTimeReadHourByHour)
+{
+    // Rows at every UTC hour of the two Danish change days: 23 and 25 of them; the 02:00
+    // row of 31 March is no local time here.
+    const test::ZoneGuard zone("Europe/Copenhagen");
+    const TTZI dk = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2024);
+    const struct {
+        TDateTime FirstUtc;
+        int Hours;
+    } days[] = {{EncodeDateTime(2024, 3, 30, 23, 0, 0, 0), 23}, {EncodeDateTime(2024, 10, 26, 22, 0, 0, 0), 25}};
+    for (const auto& d : days) {
+        QStringList values;
+        for (int i = 0; i < d.Hours; ++i)
+            values << QStringLiteral("('%1', %2)")
+                          .arg(FormatDateTime("yyyy-mm-dd hh:nn:ss", IncMinute(d.FirstUtc, 60 * i)))
+                          .arg(i);
+        ASSERT_TRUE(server->Sql("DELETE FROM Ovnik_Ostevad.Historik WHERE `TimeStamp` > '2024-02-01';"
+                                "INSERT INTO Ovnik_Ostevad.Historik (`TimeStamp`, T1) VALUES " +
+                                values.join(", ") + ";"));
+        const TDateTime last = IncMinute(d.FirstUtc, 60 * (d.Hours - 1));
+        TTimeValue tv;
+        TSROOvnikMySQLHandler("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", dk, false)
+            .GetValuesFromAccessName("T1", d.FirstUtc, last + 1, tv);  // whole dates
+        ASSERT_EQ(tv.Count(), d.Hours);
+        for (int i = 0; i < d.Hours; ++i) {
+            EXPECT_EQ(DateTimeToMilliseconds(tv.At(i).Time), DateTimeToMilliseconds(IncMinute(d.FirstUtc, 60 * i)));
+            EXPECT_EQ(tv.At(i).Value, i);
+        }
+        // Taken as UTC: the local day's hours from midnight, the repeated autumn hour once
+        // (the later row), the spring's missing one not at all.
+        TSROOvnikMySQLHandler("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", dk, true)
+            .GetValuesFromAccessName("T1", d.FirstUtc, last + 1, tv);  // whole dates
+        ASSERT_EQ(tv.Count(), 23 + (d.Hours == 25 ? 1 : 0));
+        const TDateTime day = DateOf(d.FirstUtc) + 1;
+        EXPECT_EQ(DateTimeToMilliseconds(tv.At(0).Time), DateTimeToMilliseconds(day));
+        EXPECT_EQ(DateTimeToMilliseconds(tv.At(tv.Count() - 1).Time), DateTimeToMilliseconds(day + 23.0 / 24));
+        EXPECT_EQ(tv.Value(day + 2.5 / 24), d.Hours == 25 ? 3 : 1);
+    }
+    ASSERT_TRUE(server->Sql("DELETE FROM Ovnik_Ostevad.Historik WHERE `TimeStamp` > '2024-02-01';"));
 }
 
 TEST(OvnikProvider, SettingsCopyAndStreamSealed)

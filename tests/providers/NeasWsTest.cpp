@@ -122,9 +122,11 @@ TEST(NeasTimes, UtcOnTheWireLocalInsideWithTheRulesAtTheClockChanges)
         {"no offset means UTC", At(2024, 7, 1, 12), "2024-07-01T10:00:00"},
         {"UTC 00:30 on the day the clocks go back tests as summer time", At(2024, 10, 27, 2, 30),
          "2024-10-27T00:30:00.000Z"},
-        {"UTC 01:30 that day is tested on the UTC value, still before the change", At(2024, 10, 27, 3, 30),
+        {"UTC 01:30 that day is the second pass through 02:30, in winter time", At(2024, 10, 27, 2, 30),
          "2024-10-27T01:30:00.000Z"},
-        {"UTC 01:30 when the clocks go forward tests as winter time", At(2024, 3, 31, 2, 30), "2024-03-31T01:30:00Z"},
+        {"UTC 02:00 that day is 03:00", At(2024, 10, 27, 3), "2024-10-27T02:00:00.000Z"},
+        {"UTC 01:30 when the clocks went forward is 03:30 summer time", At(2024, 3, 31, 3, 30), "2024-03-31T01:30:00Z"},
+        {"UTC 00:59 that day is still winter time", At(2024, 3, 31, 1, 59), "2024-03-31T00:59:00Z"},
     };
     for (const Case& c : in) EXPECT_EQ(T(NeasUtcTextToLocal(c.Utc, dk)), T(c.Local)) << c.Why;
     EXPECT_THROW(NeasUtcTextToLocal("yesterday", dk), Exception);

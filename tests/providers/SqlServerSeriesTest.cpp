@@ -5,11 +5,14 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "tests/providers/TdsStandIn.h"
+#include "tests/providers/ZoneGuard.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,98 @@ TEST_F(StoreDb, AFailingWriteIsRolledBackAndReported)
     EXPECT_TRUE(trail.contains("rollback")) << trail.join("\n").toStdString();
 }
 
+// ---- the clock-change days in Danish time --------------------------------------------------
+
+// The UTC hours of a Danish day: 23 on the spring change, 25 on the autumn one.
+struct ChangeDay {
+    TDateTime FirstUtc;
+    int Hours;
+};
+const ChangeDay SpringDay{EncodeDateTime(2024, 3, 30, 23, 0, 0, 0), 23};
+const ChangeDay AutumnDay{EncodeDateTime(2024, 10, 26, 22, 0, 0, 0), 25};
+
+TDateTime HourOf(const ChangeDay& d, int i) { return IncMinute(d.FirstUtc, 60 * i); }
+
+TEST_F(StoreDb, TheChangeDaysAreWrittenAndReadBackHourByHourInDanishTime)
+{
+    // The 02:00 row of 31 March is an ordinary UTC hour but no local one here. "Flow" has
+    // no canned answer: its table is the stand-in's own.
+    const test::ZoneGuard zone("Europe/Copenhagen");
+    ASSERT_TRUE(server.Started());
+    TDataProviderQelStoreMsSql p;
+    SetUp(p);
+    const uint32_t uid = p.ProviderItems().Add("Flow", 0).UID();
+    for (const ChangeDay& day : {SpringDay, AutumnDay}) {
+        TTimeValue tv;
+        for (int i = 0; i < day.Hours; ++i) tv.InsertTimeValue(HourOf(day, i), 10 + i);
+        QString emsg;
+        const TDateTime last = HourOf(day, day.Hours - 1);
+        ASSERT_TRUE(p.WriteDeliverData(uid, day.FirstUtc, last, tv, emsg)) << emsg.toStdString();
+        // Read from just before the first hour (the start is excluded) to the last.
+        ASSERT_TRUE(p.UpdateProviderData(day.FirstUtc - 1.0 / 86400, last, emsg)) << emsg.toStdString();
+        const TTimeValue& back = p.ProviderItems().GetItems(0).TS();
+        ASSERT_EQ(back.Count(), day.Hours);
+        for (int i = 0; i < day.Hours; ++i) {
+            EXPECT_EQ(DateTimeToMilliseconds(back.At(i).Time), DateTimeToMilliseconds(HourOf(day, i))) << i;
+            EXPECT_EQ(back.At(i).Value, 10 + i);
+        }
+    }
+    // None of them went as NULL: the key refuses it.
+    for (const auto& v : server.Records("fault")) ADD_FAILURE() << v.toObject()["what"].toString().toStdString();
+}
+
+TEST(StoreTables, TheStandInRefusesWhatSqlServerRefuses)
+{
+    TdsStandIn server("kx", "pw", {});
+    ASSERT_TRUE(server.Started());
+    TTimeValue tv;
+    tv.InsertTimeValue(EncodeDate(2024, 1, 1), 1);
+    {
+        TQelStoreSQLHandler h(server.Server(), "store", "kx", "pw", TTZI{});
+        h.SetValuesForId("Heat", EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2), tv);
+    }
+    // Python's pytds, an outside client, meets the same refusals on the table the store made.
+    QProcess py;
+    py.setProcessChannelMode(QProcess::MergedChannels);
+    py.start("/usr/bin/python3",
+             {"-c", QStringLiteral("import pytds, datetime\n"
+                                   "c = pytds.connect(server='127.0.0.1', port=%1, user='kx', password='pw', "
+                                   "autocommit=True)\n"
+                                   "cur = c.cursor()\n"
+                                   "t = datetime.datetime(2024, 1, 1)\n"
+                                   "for v in ((t, 2.0), (None, 2.0), (datetime.datetime(2024, 1, 2), 'warm'), "
+                                   "(datetime.datetime(2024, 1, 3), 3.5)):\n"
+                                   "    try:\n"
+                                   "        cur.execute('INSERT INTO [Heat] ([TimeStamp], [Value]) '\n"
+                                   "                    'VALUES (%s, %s)', v)\n"
+                                   "        print('ok')\n"
+                                   "    except pytds.Error as e:\n"
+                                   "        print(e.msg_no)\n"
+                                   "cur.execute('SELECT [TimeStamp], [Value] FROM [Heat] ORDER BY [TimeStamp]')\n"
+                                   "print([(r[0].isoformat(), r[1]) for r in cur.fetchall()])\n")
+                        .arg(server.Port())});
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
+    EXPECT_EQ(QString::fromUtf8(py.readAll()).trimmed(),
+              "2627\n515\n8114\nok\n[('2024-01-01T00:00:00', 1.0), ('2024-01-03T00:00:00', 3.5)]");
+
+    // Two points a millisecond apart are one DATETIME key: the write is refused and rolled
+    // back, the rows before it stay.
+    TTimeValue close;
+    close.InsertTimeValue(EncodeDateTime(2024, 1, 3, 0, 0, 0, 0), 7);
+    close.InsertTimeValue(EncodeDateTime(2024, 1, 3, 0, 0, 0, 1), 8);
+    TQelStoreSQLHandler h(server.Server(), "store", "kx", "pw", TTZI{});
+    try {
+        h.SetValuesForId("Heat", EncodeDate(2024, 1, 2), EncodeDate(2024, 1, 4), close);
+        ADD_FAILURE() << "a duplicate key was taken";
+    } catch (const EMSSQLError& e) {
+        EXPECT_TRUE(e.Message().contains("PRIMARY KEY")) << e.Message().toStdString();
+    }
+    TTimeValue back;
+    h.GetValuesFromId("Heat", EncodeDate(2023, 12, 31), EncodeDate(2024, 1, 9), back);
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.At(1).Value, 3.5);
+}
+
 // ---- SCADA history ------------------------------------------------------------------------
 
 QJsonArray ScadaCanned()
@@ -232,6 +327,28 @@ TEST(ScadaDb, TarselConvertsUtcTimesWhenAsked)
     TSROTarselSQLHandler(server.Server(), "log", "kx", "pw", cet, false)
         .GetValuesFromAccessName("P1", EncodeDate(2024, 1, 10), EncodeDate(2024, 1, 12), tv);
     EXPECT_EQ(tv.At(0).Time, EncodeDateTime(2024, 1, 10, 23, 0, 0, 0));
+}
+
+TEST(ScadaDb, TarselReadsTheSpringChangeHoursInDanishTime)
+{
+    const test::ZoneGuard zone("Europe/Copenhagen");
+    const QJsonArray log{QJsonArray{"DVAL", "float"}, QJsonArray{"DATE", "datetime"}};
+    TdsStandIn server("kx", "pw",
+                      {Rows("[LOG].[dbo].[LOG] WHERE", log,
+                            {QJsonArray{1, "2024-03-31 01:00:00"}, QJsonArray{2, "2024-03-31 02:00:00"},
+                             QJsonArray{3, "2024-03-31 03:00:00"}})});
+    ASSERT_TRUE(server.Started());
+    const TTZI dk = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2024);
+    for (const bool convert : {false, true}) {
+        TTimeValue tv;
+        TSROTarselSQLHandler(server.Server(), "log", "kx", "pw", dk, convert)
+            .GetValuesFromAccessName("P1", EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 1), tv);
+        ASSERT_EQ(tv.Count(), 3);
+        // As stored; or taken as UTC: 03:00, 04:00 and 05:00 local summer time.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(DateTimeToMilliseconds(tv.At(i).Time),
+                      DateTimeToMilliseconds(EncodeDateTime(2024, 3, 31, 1 + i + (convert ? 2 : 0), 0, 0, 0)));
+    }
 }
 
 }  // namespace seriestest

@@ -15,8 +15,21 @@ a text that must also occur in the call's parameters (as JSON), and "output": th
 given back in every output parameter of a procedure call (a datetime value is the text
 "yyyy-mm-dd hh:mm:ss"); the first entry whose match text occurs (case folded) in the
 batch or the called procedure's statement answers it, none: an empty answer.
+
+Tables: a statement no canned entry answers runs against the stand-in's own tables when
+it is one of the forms the providers send: CREATE TABLE (columns DATETIME, FLOAT, INT,
+BIGINT, [N]VARCHAR(n), each optionally NOT NULL and PRIMARY KEY, or a PRIMARY KEY (...)
+clause), INSERT INTO t (cols) VALUES (@P1, ...), DELETE FROM t [WHERE ...], SELECT cols
+FROM t [WHERE ...] [ORDER BY col], and the INFORMATION_SCHEMA.TABLES lookups; a WHERE is
+conditions "[col] op @Pn" joined by AND. It refuses what SQL Server refuses, with its
+error numbers: a NULL in a NOT NULL column (515), a duplicate key (2627), a value the
+column's type cannot take (245, 241, 206, 8114), an unknown table (208) or column (207).
+The transaction manager's begin, commit and rollback hold per connection. Statements on
+tables the stand-in does not know keep the old, empty answer. The canned file may give
+"tables": {name: {"columns": [[name, type, "null"|"not null"], ...], "key": [names],
+"rows": [[...], ...]}} to start with.
 """
-import argparse, datetime, json, socketserver, struct, sys, threading, time
+import argparse, copy, datetime, json, re, socketserver, struct, sys, threading, time
 
 ARGS = None
 LOCK = threading.Lock()
@@ -45,6 +58,12 @@ def error_token(number, text, cls=16):
     return struct.pack("<BH", 0xAA, len(body)) + body
 
 
+def datetime_bytes(t):
+    days = (t.date() - datetime.date(1900, 1, 1)).days
+    ms = ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.microsecond // 1000
+    return struct.pack("<iI", days, round(ms * 300 / 1000))
+
+
 def result_set(columns, rows, token):
     out = bytearray(struct.pack("<BH", 0x81, len(columns)))
     for name, kind in columns:
@@ -64,10 +83,8 @@ def result_set(columns, rows, token):
             if v is None:
                 out += b"\x00" if kind in ("bigint", "float", "datetime") else b"\xff\xff"
             elif kind == "datetime":
-                t = datetime.datetime.strptime(v, "%Y-%m-%d %H:%M:%S")
-                days = (t - datetime.datetime(1900, 1, 1)).days
-                secs = t.hour * 3600 + t.minute * 60 + t.second
-                out += b"\x08" + struct.pack("<iI", days, secs * 300)
+                t = v if isinstance(v, datetime.datetime) else datetime.datetime.strptime(v, "%Y-%m-%d %H:%M:%S")
+                out += b"\x08" + datetime_bytes(t)
             elif kind == "bigint":
                 out += b"\x08" + struct.pack("<q", int(v))
             elif kind == "float":
@@ -89,7 +106,7 @@ def entry_for(text, params=None):
     return None
 
 
-def answer(text, token=0xFD, params=None):
+def answer(text, token=0xFD, params=None, args=None):
     """Tokens answering a statement (batch text or the called procedure's statement)."""
     entry = entry_for(text, params)
     if entry is not None:
@@ -98,7 +115,278 @@ def answer(text, token=0xFD, params=None):
             if "error" in entry:
                 return error_token(50000, entry["error"]), True
             return result_set(entry["columns"], entry["rows"], token), False
+    tabled = table_answer(text, token, args or {})
+    if tabled is not None:
+        return tabled
     return b"", False
+
+
+# ---- the stand-in's own tables ----------------------------------------------------------
+
+TABLES = {}  # folded name -> {"name", "columns": [(name, type, nullable)], "key": [index], "rows": [list]}
+
+
+class SqlError(Exception):
+    def __init__(self, number, text):
+        super().__init__(text)
+        self.number = number
+
+
+IDENT = r'(\[(?:[^\]]|\]\])+\]|[A-Za-z_][\w.]*)'
+
+
+def unquote(name):
+    name = name.strip()
+    if name.startswith("[") and name.endswith("]"):
+        return name[1:-1].replace("]]", "]")
+    return name.split(".")[-1]
+
+
+def split_top(text):
+    """Comma-separated parts outside brackets and parentheses."""
+    parts, depth, bracket, cur = [], 0, False, ""
+    for ch in text:
+        if ch == "[":
+            bracket = True
+        elif ch == "]":
+            bracket = False
+        elif not bracket and ch == "(":
+            depth += 1
+        elif not bracket and ch == ")":
+            depth -= 1
+        if ch == "," and depth == 0 and not bracket:
+            parts.append(cur.strip())
+            cur = ""
+        else:
+            cur += ch
+    if cur.strip():
+        parts.append(cur.strip())
+    return parts
+
+
+def base_type(decl):
+    t = decl.lower().split("(")[0].strip()
+    return {"datetime2": "datetime", "smalldatetime": "datetime", "real": "float", "smallint": "int",
+            "tinyint": "int", "nchar": "nvarchar", "char": "varchar"}.get(t, t)
+
+
+def table_of(name):
+    t = TABLES.get(unquote(name).lower())
+    return t
+
+
+def column_index(table, name):
+    folded = unquote(name).lower()
+    for i, (cname, _, _) in enumerate(table["columns"]):
+        if cname.lower() == folded:
+            return i
+    raise SqlError(207, "Invalid column name '%s'." % unquote(name))
+
+
+def coerce(value, ptype, column):
+    """The value as the column's type takes it, or the server's refusal."""
+    cname, ctype, _ = column
+    if value is None:
+        return None
+    text_param = ptype in (0xE7, 0xEF, 0xA7, 0xAF, 0x63, 0x23)
+    date_param = ptype in (0x6F, 0x2A, 0x28, 0x3D)
+    if ctype == "datetime":
+        if date_param or text_param:
+            try:
+                t = datetime.datetime.fromisoformat(str(value).strip().replace("T", " "))
+            except ValueError:
+                raise SqlError(241, "Conversion failed when converting date and/or time from character string.")
+            # DATETIME keeps 1/300 s: times closer than that are one key.
+            day = datetime.datetime(t.year, t.month, t.day)
+            ticks = round((t - day) / datetime.timedelta(seconds=1) * 300)
+            return day + datetime.timedelta(milliseconds=round(ticks * 10 / 3))
+        kind = "float" if isinstance(value, float) else "int"
+        raise SqlError(206, "Operand type clash: %s is incompatible with datetime" % kind)
+    if ctype in ("float", "int", "bigint"):
+        if date_param:
+            raise SqlError(206, "Operand type clash: datetime2 is incompatible with %s" % ctype)
+        try:
+            number = float(value) if ctype == "float" else int(str(value).strip()) if text_param else value
+        except ValueError:
+            if ctype == "float":
+                raise SqlError(8114, "Error converting data type nvarchar to float.")
+            raise SqlError(245, "Conversion failed when converting the nvarchar value '%s' to data type %s."
+                           % (value, ctype))
+        if ctype != "float" and isinstance(number, float):
+            if number != int(number):
+                raise SqlError(245, "Conversion failed when converting the value '%s' to data type %s."
+                               % (value, ctype))
+            number = int(number)
+        return number
+    return str(value) if not date_param else str(value)
+
+
+def operand(text, args):
+    """(TDS type, value) of a bound parameter or a literal."""
+    text = text.strip()
+    if text.startswith("@"):
+        if text.lower() not in args:
+            raise SqlError(137, "Must declare the scalar variable \"%s\"." % text)
+        return args[text.lower()]
+    if text.upper() == "NULL":
+        return 0x1F, None
+    m = re.fullmatch(r"N?'((?:[^']|'')*)'", text)
+    if m:
+        return 0xE7, m.group(1).replace("''", "'")
+    try:
+        return 0x6D, float(text)
+    except ValueError:
+        raise ValueError("operand " + text)
+
+
+def parse_where(table, text, args):
+    """[(column index, op, value)] of "[col] op @Pn AND ..."."""
+    conds = []
+    if not text:
+        return conds
+    for part in re.split(r"\s+AND\s+", text.strip(), flags=re.I):
+        m = re.fullmatch(IDENT + r"\s*(>=|<=|<>|=|>|<)\s*(@\w+)", part.strip())
+        if not m:
+            raise ValueError("condition " + part)
+        i = column_index(table, m.group(1))
+        ptype, value = operand(m.group(3), args)
+        conds.append((i, m.group(2), coerce(value, ptype, table["columns"][i])))
+    return conds
+
+
+def matches(row, conds):
+    ops = {">=": lambda a, b: a >= b, "<=": lambda a, b: a <= b, ">": lambda a, b: a > b, "<": lambda a, b: a < b,
+           "=": lambda a, b: a == b, "<>": lambda a, b: a != b}
+    for i, op, v in conds:
+        if row[i] is None or v is None or not ops[op](row[i], v):
+            return False
+    return True
+
+
+def create_table(name, body):
+    columns, key = [], []
+    for part in split_top(body):
+        m = re.match(r"PRIMARY\s+KEY\s*\((.*)\)\s*$", part, re.I)
+        if m:
+            key = [unquote(c) for c in split_top(m.group(1))]
+            continue
+        m = re.match(IDENT + r"\s+(\w+(?:\s*\([^)]*\))?)(.*)$", part, re.S)
+        if not m:
+            raise ValueError("column " + part)
+        rest = m.group(3).upper()
+        nullable = "NOT NULL" not in rest and "PRIMARY KEY" not in rest
+        columns.append((unquote(m.group(1)), base_type(m.group(2)), nullable))
+        if "PRIMARY KEY" in rest:
+            key.append(unquote(m.group(1)))
+    if unquote(name).lower() in TABLES:
+        raise SqlError(2714, "There is already an object named '%s' in the database." % unquote(name))
+    table = {"name": unquote(name), "columns": columns, "key": [], "rows": []}
+    table["key"] = [column_index(table, k) for k in key]
+    for i in table["key"]:  # key columns are NOT NULL
+        c = table["columns"][i]
+        table["columns"][i] = (c[0], c[1], False)
+    TABLES[unquote(name).lower()] = table
+
+
+def run_statement(sql, args):
+    """The answer of a statement on the stand-in's tables: (columns, rows, count) or None when
+    the statement is not one of its forms or names no table it knows."""
+    text = sql.strip().rstrip(";").strip()
+    m = re.match(r"CREATE\s+TABLE\s+" + IDENT + r"\s*\((.*)\)$", text, re.I | re.S)
+    if m:
+        create_table(m.group(1), m.group(2))
+        return None, [], 0
+    m = re.match(r"SELECT\s+TABLE_NAME\s+FROM\s+INFORMATION_SCHEMA\.TABLES\s+WHERE\s+(.*)$", text, re.I | re.S)
+    if m:
+        if not TABLES:
+            return None
+        want = None
+        nm = re.search(r"TABLE_NAME\s*=\s*(@\w+)", m.group(1), re.I)
+        if nm:
+            want = str(args.get(nm.group(1).lower(), (0, None))[1]).lower()
+        rows = [[t["name"]] for k, t in TABLES.items() if want is None or k == want]
+        return [("TABLE_NAME", "nvarchar")], rows, len(rows)
+    m = re.match(r"INSERT\s+INTO\s+" + IDENT + r"\s*\((.*?)\)\s*VALUES\s*\((.*)\)$", text, re.I | re.S)
+    if m:
+        table = table_of(m.group(1))
+        if table is None:
+            return None
+        names = split_top(m.group(2))
+        values = split_top(m.group(3))
+        row = [None] * len(table["columns"])
+        given = set()
+        for cname, ref in zip(names, values):
+            i = column_index(table, cname)
+            ptype, value = operand(ref, args)
+            row[i] = coerce(value, ptype, table["columns"][i])
+            given.add(i)
+        for i, (cname, _, nullable) in enumerate(table["columns"]):
+            if row[i] is None and not nullable:
+                raise SqlError(515, "Cannot insert the value NULL into column '%s', table '%s'; column does not "
+                                    "allow nulls. INSERT fails." % (cname, table["name"]))
+        if table["key"]:
+            key = [row[i] for i in table["key"]]
+            if any([r[i] for i in table["key"]] == key for r in table["rows"]):
+                raise SqlError(2627, "Violation of PRIMARY KEY constraint 'PK_%s'. Cannot insert duplicate key in "
+                                     "object 'dbo.%s'. The duplicate key value is (%s)."
+                               % (table["name"], table["name"], ", ".join(str(k) for k in key)))
+        table["rows"].append(row)
+        return None, [], 1
+    m = re.match(r"DELETE\s+FROM\s+" + IDENT + r"(?:\s+WHERE\s+(.*))?$", text, re.I | re.S)
+    if m:
+        table = table_of(m.group(1))
+        if table is None:
+            return None
+        conds = parse_where(table, m.group(2), args)
+        before = len(table["rows"])
+        table["rows"] = [r for r in table["rows"] if not matches(r, conds)]
+        return None, [], before - len(table["rows"])
+    m = re.match(r"SELECT\s+(.*?)\s+FROM\s+" + IDENT + r"(?:\s+WHERE\s+(.*?))?(?:\s+ORDER\s+BY\s+" + IDENT
+                 + r")?$", text, re.I | re.S)
+    if m:
+        table = table_of(m.group(2))
+        if table is None:
+            return None
+        if m.group(1).strip() == "*":
+            picks = list(range(len(table["columns"])))
+        else:
+            picks = [column_index(table, c) for c in split_top(m.group(1))]
+        conds = parse_where(table, m.group(3), args)
+        rows = [r for r in table["rows"] if matches(r, conds)]
+        if m.group(4):
+            o = column_index(table, m.group(4))
+            rows.sort(key=lambda r: (r[o] is not None, r[o]))
+        kinds = {"datetime": "datetime", "float": "float", "int": "bigint", "bigint": "bigint"}
+        cols = [(table["columns"][i][0], kinds.get(table["columns"][i][1], "nvarchar")) for i in picks]
+        return cols, [[r[i] for i in picks] for r in rows], len(rows)
+    return None
+
+
+def table_answer(sql, token, args):
+    """Tokens of a statement run on the tables, or None when they do not answer it."""
+    with LOCK:
+        try:
+            result = run_statement(sql, args)
+        except SqlError as e:
+            return error_token(e.number, str(e)), True
+    if result is None:
+        return None
+    cols, rows, count = result
+    if cols is None:
+        return done(token, 0x11, count), False
+    return result_set(cols, rows, token), False
+
+
+def load_tables(spec):
+    for name, t in (spec or {}).items():
+        cols = [(c[0], base_type(c[1]), len(c) < 3 or c[2].lower() != "not null") for c in t["columns"]]
+        table = {"name": name, "columns": cols, "key": [], "rows": []}
+        table["key"] = [column_index(table, k) for k in t.get("key", [])]
+        for i in table["key"]:
+            table["columns"][i] = (cols[i][0], cols[i][1], False)
+        for r in t.get("rows", []):
+            table["rows"].append([coerce(v, 0xE7, table["columns"][i]) for i, v in enumerate(r)])
+        TABLES[name.lower()] = table
 
 
 def headers_length(data):
@@ -144,6 +432,8 @@ def read_param_status(r):
 def read_param_value(r, name):
     t = r.u8()
     fixed = {0x30: 1, 0x32: 1, 0x34: 2, 0x38: 4, 0x7F: 8, 0x3B: 4, 0x3E: 8, 0x3D: 8, 0x1F: 0}
+    if t == 0x1F:  # the NULL type
+        return name, t, None
     if t in fixed:
         raw = r.take(fixed[t])
         kind = {0x7F: "<q", 0x38: "<i", 0x34: "<h", 0x3E: "<d", 0x3B: "<f"}.get(t)
@@ -278,6 +568,15 @@ class Handler(socketserver.BaseRequestHandler):
             request = r.u16() if len(data) - r.p >= 2 else None
             # 5 begin, 7 commit, 8 rollback
             record({"kind": "transaction", "request": request})
+            with LOCK:
+                if request == 5:
+                    self.snapshot = copy.deepcopy(TABLES)
+                elif request == 7:
+                    self.snapshot = None
+                elif request == 8 and getattr(self, "snapshot", None) is not None:
+                    TABLES.clear()
+                    TABLES.update(self.snapshot)
+                    self.snapshot = None
             self.send(done())
         elif kind == 0x06:
             self.send(done(status=0x20))
@@ -321,12 +620,19 @@ class Handler(socketserver.BaseRequestHandler):
         values = [{"name": p[0], "type": p[1], "value": p[2]} for p in params]
         # sp_executesql (10) and sp_prepexec (13) carry the statement as a parameter.
         stmt = "[%s]" % name  # a procedure called by name matches as its quoted identifier
+        bound = []
         if name == "#10" and params:
             stmt = params[0][2] or ""
+            bound = params[2:]
         elif name == "#13" and len(params) > 2:
             stmt = params[2][2] or ""
+            bound = params[3:]
+        args = {}
+        for i, (pname, ptype, pvalue) in enumerate(bound):
+            args[(pname or "@P%d" % (i + 1)).lower()] = (ptype, pvalue)
+            args.setdefault("@p%d" % (i + 1), (ptype, pvalue))
         record({"kind": "rpc", "name": name, "statement": stmt, "params": values})
-        tokens, failed = answer(stmt, 0xFF, values) if name not in ("#15",) else (b"", False)
+        tokens, failed = answer(stmt, 0xFF, values, args) if name not in ("#15",) else (b"", False)
         out = tokens
         entry = entry_for(stmt, values)
         if name not in ("#10", "#13", "#15") and outputs and entry is not None and "output" in entry:
@@ -353,6 +659,7 @@ def main():
     ARGS = p.parse_args()
     with open(ARGS.canned, encoding="utf-8") as f:
         CANNED = json.load(f)
+    load_tables(CANNED.get("tables"))
     socketserver.ThreadingTCPServer.allow_reuse_address = True
     server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True

@@ -282,6 +282,9 @@ TExternalC::TExternalC(QWidget* parent) : TKVBaseSiteForm(parent)
     vPeriodBegindate->setObjectName(QStringLiteral("vPeriodBegindate"));
     vPeriodEndDate = new QDateTimeEdit(pnlOperation);
     vPeriodEndDate->setObjectName(QStringLiteral("vPeriodEndDate"));
+    // The project's times, zone-free: no clock change of the machine moves or drops one.
+    for (QDateTimeEdit* e : std::initializer_list<QDateTimeEdit*>{vCalcStart, vCalcEnd, vPeriodBegindate, vPeriodEndDate})
+        e->setTimeSpec(Qt::UTC);
     ol->addWidget(new QLabel(QStringLiteral("Begin"), pnlOperation));
     ol->addWidget(vPeriodBegindate);
     ol->addWidget(new QLabel(QStringLiteral("End"), pnlOperation));

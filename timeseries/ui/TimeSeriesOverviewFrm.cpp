@@ -122,6 +122,7 @@ TTimeSeriesOverviewform::TTimeSeriesOverviewform(QWidget* Parent) : TKVOverviewB
     auto* lay = new QVBoxLayout(Panel1);
     lay->setContentsMargins(0, 0, 0, 0);
     edDateTime = new QDateTimeEdit(Panel1);
+    edDateTime->setTimeSpec(Qt::UTC);  // the project's times, zone-free
     edDateTime->setObjectName(QStringLiteral("edDateTime"));
     edDateTime->setDisplayFormat(QStringLiteral("dd-MM-yy hh:mm"));
     // The date box stands above the Value column (PlaceDateBox).

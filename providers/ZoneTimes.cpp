@@ -1,0 +1,102 @@
+#include "providers/ZoneTimes.h"
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace kx {
+
+namespace {
+
+// Half a millisecond: transitions built from dates and hours compare equal to times
+// built from hours after midnight.
+constexpr double Tolerance = 0.5 / 86400000.0;
+
+double StandardOffset(const TTZI& tzi)
+{
+    return (tzi.Bias + tzi.StandardBias) / 1440.0;
+}
+double DaylightOffset(const TTZI& tzi)
+{
+    return (tzi.Bias + tzi.DaylightBias) / 1440.0;
+}
+
+bool HasDaylightSaving(const TTZI& tzi)
+{
+    return tzi.StandardDate.wMonth != 0 && !IsEmptySystemTime(tzi.DaylightDate) &&
+           !IsEmptySystemTime(tzi.StandardDate) && tzi.StandardBias != tzi.DaylightBias;
+}
+
+// The year's daylight-saving period as wall-clock times (start in standard, end in
+// daylight-saving time); false without one.
+bool PeriodOf(int year, const TTZI& tzi, double& start, double& end)
+{
+    if (!HasDaylightSaving(tzi)) return false;
+    try {
+        GetDaylightSavingPeriod(year, tzi, start, end);
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool Within(double t, double from, double to)
+{
+    // A southern rule runs over the turn of the year.
+    if (from > to) return t >= from - Tolerance || t < to - Tolerance;
+    return t >= from - Tolerance && t < to - Tolerance;
+}
+
+}  // namespace
+
+bool IsDaylightSavingUtc(double utc, const TTZI& tzi)
+{
+    double start = 0, end = 0;
+    if (!PeriodOf(YearOf(utc - StandardOffset(tzi)), tzi, start, end)) return false;
+    return Within(utc, start + StandardOffset(tzi), end + DaylightOffset(tzi));
+}
+
+// To the whole millisecond, so that the two passes through the repeated hour give one
+// and the same local time.
+double Whole(double t)
+{
+    return MillisecondsToDateTime(DateTimeToMilliseconds(t));
+}
+
+double ZoneUtcToLocal(double utc, const TTZI& tzi)
+{
+    return Whole(utc - (IsDaylightSavingUtc(utc, tzi) ? DaylightOffset(tzi) : StandardOffset(tzi)));
+}
+
+double ZoneLocalToUtc(double local, const TTZI& tzi)
+{
+    double start = 0, end = 0;
+    bool daylight = false;
+    if (PeriodOf(YearOf(local), tzi, start, end)) {
+        // Daylight-saving wall-clock time runs from the clock's jump forward to the end of
+        // the first pass through the repeated hour; the missing hour is left standard.
+        const double jump = StandardOffset(tzi) - DaylightOffset(tzi);
+        daylight = Within(local, start + jump, end);
+    }
+    return Whole(local + (daylight ? DaylightOffset(tzi) : StandardOffset(tzi)));
+}
+
+bool ZoneLocalExists(double local, const TTZI& tzi)
+{
+    double start = 0, end = 0;
+    if (!PeriodOf(YearOf(local), tzi, start, end)) return true;
+    const double jump = StandardOffset(tzi) - DaylightOffset(tzi);
+    // The clock jumps forward (jump > 0) over [start, start + jump).
+    if (jump > 0) return !Within(local, start, start + jump);
+    return true;
+}
+
+std::vector<double> ZoneUtcHoursOfLocalDay(double day, const TTZI& tzi)
+{
+    std::vector<double> hours;
+    const int64_t from = DateTimeToMilliseconds(ZoneLocalToUtc(day, tzi));
+    const int64_t to = DateTimeToMilliseconds(ZoneLocalToUtc(day + 1, tzi));
+    for (int64_t t = from; t < to; t += 3600000) hours.push_back(MillisecondsToDateTime(t));
+    return hours;
+}
+
+}  // namespace kx

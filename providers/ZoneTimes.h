@@ -1,0 +1,34 @@
+// UTC and the wall-clock time of a project's time-zone record, exact at both clock
+// changes: the spring day has 23 hours, the autumn day 25. Every provider that reads or
+// sends UTC (or offset) times converts through these two.
+#pragma once
+
+#include <vector>
+
+#include "foundation/QELTimeZoneRules.h"
+
+namespace kx {
+
+// Whether the UTC instant lies in the record's daylight-saving time. The record's
+// transitions are wall-clock times (the start in standard, the end in daylight-saving
+// time) and are brought to UTC before the instant is compared: the instant of the
+// change itself is already the new time.
+bool IsDaylightSavingUtc(double utc, const TTZI& tzi);
+
+// The wall-clock time of a UTC instant. The two UTC hours of the autumn's repeated hour
+// both give that local hour.
+double ZoneUtcToLocal(double utc, const TTZI& tzi);
+
+// The UTC instant of a wall-clock time. The repeated autumn hour is its first (daylight-
+// saving) occurrence; a time in the spring's missing hour is read as standard time, so
+// 02:30 becomes the instant the clock shows 03:30.
+double ZoneLocalToUtc(double local, const TTZI& tzi);
+
+// Whether the wall-clock time exists (it is not in the spring's missing hour).
+bool ZoneLocalExists(double local, const TTZI& tzi);
+
+// The UTC starts of the hours of a local day (its midnight to the next): 23 on the
+// spring change day, 25 on the autumn one, 24 on every other.
+std::vector<double> ZoneUtcHoursOfLocalDay(double day, const TTZI& tzi);
+
+}  // namespace kx
