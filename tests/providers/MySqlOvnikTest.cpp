@@ -6,6 +6,10 @@
 #include "platform/stream/Streams.h"
 #include "tests/support/MariaDbServer.h"
 
+#include <QtCore/QElapsedTimer>
+#include <csignal>
+#include <sys/types.h>
+
 #include <gtest/gtest.h>
 
 namespace kx {
@@ -123,6 +127,29 @@ TEST_F(OvnikDb, ValuesFromTheStartDateToTheEndDateWithAndWithoutConversion)
     EXPECT_FALSE(p.UpdateProviderData(from, to, emsg));
     EXPECT_TRUE(emsg.contains("Gone")) << emsg.toStdString();
     EXPECT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 2);
+}
+
+TEST_F(OvnikDb, AServerThatStopsAnsweringAfterTheLoginEndsTheReadWithAnError)
+{
+    const int kept = TMySQLHandler::ReadWriteTimeoutSeconds;
+    TMySQLHandler::ReadWriteTimeoutSeconds = 2;
+    TSROOvnikMySQLHandler h("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", TTZI(), false);
+    // The server is frozen, not gone: the socket stays open and nothing comes back.
+    ASSERT_EQ(::kill(pid_t(server->Pid()), SIGSTOP), 0);
+    QElapsedTimer t;
+    t.start();
+    QString raised;
+    try {
+        TTimeValue tv;
+        h.GetValuesFromAccessName("T1", EncodeDate(2024, 1, 10), EncodeDate(2024, 1, 11), tv);
+    } catch (const std::exception& e) {
+        raised = QString::fromUtf8(e.what());
+    }
+    const qint64 waited = t.elapsed();
+    ::kill(pid_t(server->Pid()), SIGCONT);
+    TMySQLHandler::ReadWriteTimeoutSeconds = kept;
+    EXPECT_FALSE(raised.isEmpty()) << "a stalled read must fail";
+    EXPECT_LT(waited, 15000) << "the read waited " << waited << " ms";
 }
 
 TEST(OvnikProvider, SettingsCopyAndStreamSealed)
