@@ -96,7 +96,7 @@ fi
 
 # npm packages, at the versions of each package-lock.json (checked by its integrity hashes).
 cd "$(dirname "$0")/.."
-for dir in solvers/highs compare/WebElements; do
+for dir in solvers/highs compare/WebElements online/maps/world; do
   lock="$dir/package-lock.json"
   stamp="$dir/node_modules/.kx-lock"
   if [ ! -f "$stamp" ] || ! cmp -s "$lock" "$stamp"; then
