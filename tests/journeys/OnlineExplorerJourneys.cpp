@@ -41,6 +41,32 @@ int SeriesCount(TPerson& P)
     return n;
 }
 
+// From the external conditions' time series to the "Online Time Series" window, its
+// "Prices" group opened.
+void OpenOnlinePrices(TPerson& P)
+{
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.WaitToSee(QStringLiteral("Time series"));
+    P.ClickRow(QStringLiteral("Time series"));
+    P.WaitToSee(QStringLiteral("Online time series"));
+    P.Click(QStringLiteral("Online time series"));
+    P.WaitForWindow(QStringLiteral("Online Time Series"));
+    P.WaitToSee(QStringLiteral("Prices"));
+    P.ClickRow(QStringLiteral("Prices"));
+}
+
+// The update check from the Help tab, answered No to the automatic check, until the
+// "Updates" dialog says a newer version is there.
+void OpenTheUpdatesDialog(TPerson& P)
+{
+    ClickTab(P, QStringLiteral("Help"));
+    ClickButton(P, QStringLiteral("Check For Updates"));
+    P.WaitToSee(QStringLiteral("Do you want Kalorimax to automatically check for new version when starting up?"));
+    P.Click(QStringLiteral("No"));
+    P.WaitForWindow(QStringLiteral("Updates"));
+    P.WaitToSee(QStringLiteral("There is a new Kalorimax update available"));
+}
+
 }  // namespace
 
 KX_JOURNEY(AddsAnOnlineTimeSeriesFromTheOverview)
@@ -55,14 +81,7 @@ KX_JOURNEY(AddsAnOnlineTimeSeriesFromTheOverview)
     BeginNewProject(P);
     PointAtTheStandIn(P, server, work);
     const int before = SeriesCount(P);
-    P.ClickRow(QStringLiteral("External conditions"));
-    P.WaitToSee(QStringLiteral("Time series"));
-    P.ClickRow(QStringLiteral("Time series"));
-    P.WaitToSee(QStringLiteral("Online time series"));
-    P.Click(QStringLiteral("Online time series"));
-    P.WaitForWindow(QStringLiteral("Online Time Series"));
-    P.WaitToSee(QStringLiteral("Prices"));
-    P.ClickRow(QStringLiteral("Prices"));
+    OpenOnlinePrices(P);
     P.WaitToSee(QStringLiteral("spot_2023"));
     P.ClickRow(QStringLiteral("spot_2023"));
     P.WaitToSee(QStringLiteral("Day-ahead prices of DK1"));
@@ -94,14 +113,7 @@ KX_JOURNEY(AnOnlineSeriesWhoseDownloadIsAnErrorPageIsAMessage)
     BeginNewProject(P);
     PointAtTheStandIn(P, server, work);
     const int before = SeriesCount(P);
-    P.ClickRow(QStringLiteral("External conditions"));
-    P.WaitToSee(QStringLiteral("Time series"));
-    P.ClickRow(QStringLiteral("Time series"));
-    P.WaitToSee(QStringLiteral("Online time series"));
-    P.Click(QStringLiteral("Online time series"));
-    P.WaitForWindow(QStringLiteral("Online Time Series"));
-    P.WaitToSee(QStringLiteral("Prices"));
-    P.ClickRow(QStringLiteral("Prices"));
+    OpenOnlinePrices(P);
     P.WaitToSee(QStringLiteral("broken"));
     P.DoubleClickRow(QStringLiteral("broken"));
     for (int i = 0; i < 100 && P.FrontWindowTitle() == QStringLiteral("Online Time Series"); ++i) P.Settle();
@@ -174,12 +186,7 @@ KX_JOURNEY(ChecksForUpdatesFromTheHelpTabAndTheNewUpdateButton)
                                            {"/files/kalorimax/KalorimaxChanges.php", changes}}}});
     BeginNewProject(P);
     P.OnMain([&] { kx::QELVerReg()->AXWriteString("Misc", "UpdateHost", server.Url()); });
-    ClickTab(P, QStringLiteral("Help"));
-    ClickButton(P, QStringLiteral("Check For Updates"));
-    P.WaitToSee(QStringLiteral("Do you want Kalorimax to automatically check for new version when starting up?"));
-    P.Click(QStringLiteral("No"));
-    P.WaitForWindow(QStringLiteral("Updates"));
-    P.WaitToSee(QStringLiteral("There is a new Kalorimax update available"));
+    OpenTheUpdatesDialog(P);
     if (!P.Sees(QStringLiteral("99.0.0"))) P.Fail(QStringLiteral("the newest version is not shown"));
     if (P.IsTicked(QStringLiteral("Check for updates on startup")))
         P.Fail(QStringLiteral("automatic checking is ticked after answering No"));
@@ -216,12 +223,7 @@ KX_JOURNEY(TheUpdatesDialogAsRootWithoutTheSandboxSwitch)
                                            {"/files/kalorimax/KalorimaxChanges.php", "<html>Faster.</html>"}}}});
     BeginNewProject(P);
     P.OnMain([&] { kx::QELVerReg()->AXWriteString("Misc", "UpdateHost", server.Url()); });
-    ClickTab(P, QStringLiteral("Help"));
-    ClickButton(P, QStringLiteral("Check For Updates"));
-    P.WaitToSee(QStringLiteral("Do you want Kalorimax to automatically check for new version when starting up?"));
-    P.Click(QStringLiteral("No"));
-    P.WaitForWindow(QStringLiteral("Updates"));
-    P.WaitToSee(QStringLiteral("There is a new Kalorimax update available"));
+    OpenTheUpdatesDialog(P);
     // The list of changes is a text view that says why and links the page.
     QString shown;
     P.OnMain([&] {
