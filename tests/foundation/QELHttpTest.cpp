@@ -657,26 +657,27 @@ TEST(HttpsClient, HostNameMustMatchCertificate)
     EXPECT_TRUE(IsCurlFailure(msg, "Could not connect to the server.", 60));
 }
 
+// The child's side of the test below: our client asks the server at args[0] with the CA
+// file args[1] and says what became of it.
+KX_TEST_CHILD(httpOldTls)
+{
+    TQELHttp http;
+    http.SetCAFile(args.value(1));
+    const QString msg = ErrorOf([&] { http.Get(args.value(0)); });
+    std::printf("%s\n", msg.isEmpty() ? "ACCEPTED" : qPrintable("REFUSED: " + msg));
+    return msg.isEmpty() ? 1 : 0;
+}
+
 // Debian's OpenSSL refuses TLS 1.1 by its own security level; on a machine whose policy still
 // allows it, only the client's floor stands in the way. The check runs in a child of this test
 // program whose OpenSSL configuration lowers the level, against a server that offers TLS 1.1 only.
-QString LowSecurityOpenSslConf()
-{
-    const QString file = NewTempFolder("lowtls") + "/openssl.cnf";
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("openssl_conf = init\n[init]\nssl_conf = ssl\n[ssl]\nsystem_default = low\n[low]\n"
-                "CipherString = DEFAULT:@SECLEVEL=0\nMinProtocol = TLSv1\n");
-    return file;
-}
-
 TEST(HttpsClient, ATls11ServerIsRefusedWhereTheMachineWouldAllowIt)
 {
     ProxyFreeEnvironment direct;
     const TTestCertificate cert = MakeTestCertificate();
     LocalHttpsServer server(cert, {"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("OPENSSL_CONF", LowSecurityOpenSslConf());
+    env.insert("OPENSSL_CONF", LowTlsPolicyOpenSslConf());
     // An outside client under that configuration gets the page: the machine allows TLS 1.1.
     QProcess curl;
     curl.setProcessEnvironment(env);
@@ -684,29 +685,9 @@ TEST(HttpsClient, ATls11ServerIsRefusedWhereTheMachineWouldAllowIt)
     ASSERT_TRUE(curl.waitForFinished(WaitLimitMs));
     ASSERT_EQ(curl.readAllStandardOutput(), "200") << "the machine's TLS policy was not lowered";
 
-    env.insert("KX_OLD_TLS_URL", server.Url("/"));
-    env.insert("KX_OLD_TLS_CA", cert.CertFile);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=HttpsClient.OldTlsChild"});
-    ASSERT_TRUE(child.waitForFinished(WaitLimitMs));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("REFUSED: Could not connect to the server.")) << out.toStdString();
-}
-
-// The child's side of the test above; on its own it has nothing to do.
-TEST(HttpsClient, OldTlsChild)
-{
-    const QString url = qEnvironmentVariable("KX_OLD_TLS_URL");
-    if (url.isEmpty())
-        GTEST_SKIP() << "runs as the child of ATls11ServerIsRefusedWhereTheMachineWouldAllowIt";
-    TQELHttp http;
-    http.SetCAFile(qEnvironmentVariable("KX_OLD_TLS_CA"));
-    const QString msg = ErrorOf([&] { http.Get(url); });
-    ASSERT_FALSE(msg.isEmpty()) << "a TLS 1.1 server was accepted";
-    std::printf("REFUSED: %s\n", qPrintable(msg));
+    std::unique_ptr<QProcess> child(StartChild("httpOldTls", {server.Url("/"), cert.CertFile}, env));
+    ASSERT_TRUE(ChildSucceeded(*child)) << "a TLS 1.1 server was accepted";
+    EXPECT_TRUE(child->readAll().contains("REFUSED: Could not connect to the server."));
 }
 
 class HttpsRevocationSetting : public SettingsFixture {
