@@ -9,6 +9,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QIODevice>
+#include <QtCore/QUrl>
 #include <QtCore/QUuid>
 
 #include <algorithm>
@@ -38,6 +39,8 @@ void SetCommonCurlOptions(CURL* easy)
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // TLS 1.2 is the floor whatever the machine's own TLS policy would still allow.
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     // Bodies move in blocks of 1 KiB with one progress event each.
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 1024L);
 }
@@ -142,13 +145,21 @@ void checkHeaderText(const QString& s)
         throw QELHttpException(QStringLiteral("Invalid line break in an HTTP request header"));
 }
 
+// Headers that carry a credential of the origin they are sent to.
+bool IsCredentialHeader(const QString& Name)
+{
+    return Name.compare(QLatin1String("X-Auth"), Qt::CaseInsensitive) == 0 ||
+           Name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0;
+}
+
 QString errorNumberText(CURLcode code, const char* errorBuffer)
 {
     QString message = QString::fromUtf8(errorBuffer).trimmed();
     if (message.isEmpty())
         message = QString::fromUtf8(curl_easy_strerror(code));
-    return QStringLiteral(" WinInet error code ") + QString::number(int(code)) + QStringLiteral(". Error message: ")
-           + message;
+    // libcurl's own words and number, as a person on this platform can look them up.
+    return QStringLiteral(" ") + message + QStringLiteral(" (curl error ") + QString::number(int(code))
+           + QStringLiteral(")");
 }
 
 QString getStatusMessage(int32_t status)
@@ -406,7 +417,7 @@ struct TQELHttp::TConnection {
 
 // State of one request shared with the libcurl callbacks.
 struct TQELHttp::TTransfer {
-    enum class Abort { None, Cancelled, BadStatus, StreamWrite };
+    enum class Abort { None, Cancelled, BadStatus, StreamWrite, LeftOrigin, Downgrade };
 
     TQELHttp* Owner = nullptr;
     CURL* Easy = nullptr;
@@ -418,6 +429,13 @@ struct TQELHttp::TTransfer {
     bool StatusSeen = false;
     bool BodyBegun = false;
     bool UploadFailed = false;
+    // Redirects: the address each answer belongs to, the status of the last one, whether the
+    // request carries credentials, and where a redirect that was stopped wanted to go.
+    QString CurrentUrl;
+    QString OriginUrl;
+    bool Credentials = false;
+    int LastStatus = 0;
+    QString RedirectTarget;
     Abort Aborted = Abort::None;
     std::exception_ptr Error;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
@@ -445,7 +463,28 @@ struct TQELHttp::TTransfer {
         const size_t n = size * count;
         if (n >= 5 && std::equal(data, data + 5, "HTTP/")) {
             t->StatusSeen = true;
-            t->Owner->FResponse->FResponseText = QString::fromLatin1(data, qsizetype(n)).trimmed();
+            const QString line = QString::fromLatin1(data, qsizetype(n)).trimmed();
+            t->Owner->FResponse->FResponseText = line;
+            t->LastStatus = line.section(QLatin1Char(' '), 1, 1).toInt();
+            return n;
+        }
+        if (t->LastStatus / 100 == 3 && n > 9 && QByteArray(data, 9).compare("location:", Qt::CaseInsensitive) == 0) {
+            const QString location = QString::fromLatin1(data + 9, qsizetype(n - 9)).trimmed();
+            const QString next = QUrl(t->CurrentUrl).resolved(QUrl(location)).toString();
+            const TQELHttpUrlParts from = AnalyseUrl(t->OriginUrl), to = AnalyseUrl(next);
+            t->RedirectTarget = next;
+            if (from.Secure && !to.Secure) {
+                t->Aborted = Abort::Downgrade;
+                return 0;
+            }
+            // Credentials belong to the origin they were given for: a redirect that leaves its
+            // scheme, host or port is not followed with them.
+            if (t->Credentials && (from.Secure != to.Secure || from.Port != to.Port ||
+                                   from.Host.compare(to.Host, Qt::CaseInsensitive) != 0)) {
+                t->Aborted = Abort::LeftOrigin;
+                return 0;
+            }
+            t->CurrentUrl = next;
         }
         return n;
     }
@@ -623,8 +662,6 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
                                              false, true);
     const QByteArray caFile = QFile::encodeName(FCAFile);
     if (parts.Secure) {
-        if (FRequireTls12)
-            curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         if (!caFile.isEmpty())
             curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
         if (checkRevocation)
@@ -635,10 +672,17 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
 
     // Request headers, in the client's order after libcurl's own (Host,
     // User-Agent and, unless given, Accept: */*).
+    TTransfer t;
     const QStringList lines = FRequest->HeaderLines(RequestStream);
     for (const QString& line : lines) {
         const QString bare = line.chopped(2);
         checkHeaderText(bare);
+        const QString name = bare.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (IsCredentialHeader(name)) {
+            if (FWithoutCredentials)
+                continue;
+            t.Credentials = true;
+        }
         QByteArray entry = bare.toUtf8();
         // libcurl drops a header given as "Name:"; "Name;" sends it empty.
         if (entry.endsWith(':'))
@@ -653,8 +697,9 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, conn->Headers);
 
-    TTransfer t;
     t.Owner = this;
+    t.CurrentUrl = QString::fromUtf8(target);
+    t.OriginUrl = t.CurrentUrl;
     t.Easy = easy;
     t.RequestStream = RequestStream;
     t.ResponseStream = ResponseStream;
@@ -696,6 +741,29 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
 
     if (t.Error)
         std::rethrow_exception(t.Error);
+    if (t.Aborted == TTransfer::Abort::Downgrade)
+        throw QELHttpException(QStringLiteral("%1 redirected to %2: a redirect from https to http is refused.")
+                                   .arg(UrlForDisplay(Url), UrlForDisplay(t.RedirectTarget)));
+    if (t.Aborted == TTransfer::Abort::LeftOrigin) {
+        // Only a fetch can start afresh at the new address; a sent body is not sent on elsewhere.
+        if (!isGet || FCancelled || FRedirectRestarts >= 20)
+            throw QELHttpException(QStringLiteral("%1 redirected to %2 on another host: the request is not sent there.")
+                                       .arg(UrlForDisplay(Url), UrlForDisplay(t.RedirectTarget)));
+        const bool without = FWithoutCredentials;
+        FWithoutCredentials = true;
+        ++FRedirectRestarts;
+        struct TRestore {
+            TQELHttp* Self;
+            bool Without;
+            ~TRestore()
+            {
+                Self->FWithoutCredentials = Without;
+                --Self->FRedirectRestarts;
+            }
+        } restore{this, without};
+        DoRequest(Method, t.RedirectTarget, RequestStream, ResponseStream);
+        return;
+    }
     if (t.Aborted == TTransfer::Abort::Cancelled)
         throw QELHttpException(QStringLiteral("HTTP Request was cancelled"));
     if (r.End == TCurlLoopEnd::Stopped) {
@@ -727,7 +795,7 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
                 throw QELHttpException(QStringLiteral("Failed to upload data"));
             if (isGet)
                 throw QELHttpException(tr("Could not connect to the server.") + errorNumberText(r.Code, t.ErrorBuffer));
-            throw QELHttpException(QStringLiteral("HttpOpenRequest failed.") + errorNumberText(r.Code, t.ErrorBuffer));
+            throw QELHttpException(QStringLiteral("The request could not be sent.") + errorNumberText(r.Code, t.ErrorBuffer));
         }
         if (!t.BodyBegun)
             t.BeginBody();

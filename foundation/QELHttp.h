@@ -172,9 +172,6 @@ public:
     // store (for private servers); empty: the system's store.
     const QString& CAFile() const { return FCAFile; }
     void SetCAFile(const QString& v) { FCAFile = v; }
-    // TLS 1.2 or newer only (else what libcurl and OpenSSL allow).
-    bool RequireTls12() const { return FRequireTls12; }
-    void SetRequireTls12(bool v) { FRequireTls12 = v; }
     // For REST services that answer errors with a body of their own: a status outside
     // 2xx raises nothing, its body reaches the response stream and the caller reads
     // ResponseCode. Failures of the connection itself still raise.
@@ -221,9 +218,12 @@ private:
     std::unique_ptr<TQELHttpRequest> FRequest;
     std::unique_ptr<TQELHttpResponse> FResponse;
     std::atomic<bool> FCancelled{false};
+    // Set while a fetch starts afresh at another origin after a redirect: its credential
+    // headers stay at home.
+    bool FWithoutCredentials = false;
+    int FRedirectRestarts = 0;
     QString FCustomUserAgent = QStringLiteral("QEL");
     QString FCAFile;
-    bool FRequireTls12 = false;
     bool FAnyStatusAnswers = false;
     TProxyMode FProxyMode = TProxyMode::pmDefault;
     QString FProxyHostPort;

@@ -519,7 +519,14 @@ bool TQELVerReg::IsInternalFile(const QString& FileName)
 QString TQELVerReg::RootWorkDirFromReg()
 {
     const QString value = AXReadString(QString(), QStringLiteral("RootWorkDir"), QString(), false);
-    return value.isEmpty() ? QStringLiteral("/") : withTrailingSlash(value);
+    if (!value.isEmpty())
+        return withTrailingSlash(value);
+    // A fresh profile works below the user's own data folder, never in the file system's root.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString path = withTrailingSlash(data.isEmpty() ? QDir::homePath() : data) + ProductName() +
+                         QStringLiteral("/Work/");
+    makeFolder(path);
+    return path;
 }
 
 QString TQELVerReg::WorkDirFromReg()

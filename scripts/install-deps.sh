@@ -58,8 +58,9 @@ packages=(
   # SQL Server providers: Qt Sql's ODBC driver over FreeTDS; FreeTDS's tsql and python's
   # pytds read the TDS stand-in of the tests from outside
   libqt6sql6-odbc unixodbc tdsodbc freetds-bin python3-tds
-  # shape files are checked against GDAL's ogrinfo and ogr2ogr
-  gdal-bin
+  # shape files are checked against GDAL's ogrinfo and ogr2ogr, which also turn the offline
+  # map's world outline into its shape file; iso-codes gives the countries' two-letter codes
+  gdal-bin iso-codes
   # the local store providers: Qt Sql's SQLite driver, checked by sqlite3; their FTP
   # exchange against pyftpdlib (its TLS through pyOpenSSL)
   libqt6sql6-sqlite sqlite3 python3-pyftpdlib python3-openssl
@@ -96,7 +97,7 @@ fi
 
 # npm packages, at the versions of each package-lock.json (checked by its integrity hashes).
 cd "$(dirname "$0")/.."
-for dir in solvers/highs compare/WebElements; do
+for dir in solvers/highs compare/WebElements online/maps/world; do
   lock="$dir/package-lock.json"
   stamp="$dir/node_modules/.kx-lock"
   if [ ! -f "$stamp" ] || ! cmp -s "$lock" "$stamp"; then

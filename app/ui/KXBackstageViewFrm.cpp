@@ -1,6 +1,7 @@
 #include "app/ui/KXBackstageViewFrm.h"
 
 #include "app/ui/BackstageContainer.h"
+#include "app/ui/GuardedWebView.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/LayoutPanel.h"
 #include "app/ui/MainFormServices.h"
@@ -30,7 +31,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include <unistd.h>
 
 namespace kx {
 
@@ -138,10 +138,7 @@ bool TKXBackstageViewForm::HasWebView()
     // Chromium's sandbox refuses to start as root and takes the whole program down with
     // it. A browser of outside pages is not run unsandboxed behind the user's back: as
     // root the pane stays collapsed unless the sandbox was switched off on purpose.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
-        !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
-        return false;
-    return true;
+    return WebEngineCanStart();
 #else
     return false;
 #endif
@@ -385,7 +382,8 @@ void TKXBackstageViewForm::CreateWebView()
         auto* profile = new QWebEngineProfile(QStringLiteral("KalorimaxWebView"), this);
         profile->setPersistentStoragePath(WebViewDataFolder());
         profile->setCachePath(QDir(WebViewDataFolder()).filePath(QStringLiteral("Cache")));
-        auto* view = new QWebEngineView(panOnlineInfoContent);
+        auto* view = qobject_cast<QWebEngineView*>(NewGuardedWebView(panOnlineInfoContent));
+        if (!view) return;
         view->setObjectName(QStringLiteral("RightSideBrowser"));
         auto* page = new QWebEnginePage(profile, view);
         view->setPage(page);

@@ -22,10 +22,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
-#ifdef KX_HAVE_WEBENGINE
-#include <QtWebEngineWidgets/QWebEngineView>
-#endif
 
+#include "app/ui/GuardedWebView.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "document/Setting.h"
@@ -352,12 +350,7 @@ TUpdateForm::TUpdateForm(QWidget* Parent) : QDialog(Parent)
     note->setObjectName(QStringLiteral("laRememberToClose"));
     lay->addWidget(note);
     lay->addWidget(new QLabel(QStringLiteral("List of changes:"), this));
-#ifdef KX_HAVE_WEBENGINE
-    auto* view = new QWebEngineView(this);
-#else
-    auto* view = new QTextBrowser(this);
-    view->setOpenExternalLinks(true);
-#endif
+    QWidget* view = NewGuardedWebView(this);
     view->setObjectName(QStringLiteral("EdgeBrowser1"));
     view->setMinimumSize(520, 300);
     FChanges = view;
@@ -382,12 +375,7 @@ void TUpdateForm::ShowUpdateInfo(const QString& Latest, const QString& Running, 
     yourLabel->setText(Running);
     autoUpdateCheckBox->setChecked(GetAutoCheckForUpdates());
     const QUrl changes(ChangesUrl(TSettings::LanguageExt()));
-#ifdef KX_HAVE_WEBENGINE
-    static_cast<QWebEngineView*>(FChanges)->setUrl(changes);
-#else
-    static_cast<QTextBrowser*>(FChanges)->setText(
-        QStringLiteral("<a href=\"%1\">%1</a>").arg(changes.toString().toHtmlEscaped()));
-#endif
+    ShowUrlInGuardedView(FChanges, changes);
     if (QWidget* p = parentWidget()) move(p->geometry().center() - QPoint(sizeHint().width() / 2, sizeHint().height() / 2));
     if (Modal) exec();
     else show();

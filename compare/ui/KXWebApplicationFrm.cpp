@@ -15,6 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/ui/GuardedWebView.h"
 #include "app/ui/KXMainFrm.h"
 #include "diagram/KXSkinController.h"
 #include "document/KVBaseData.h"
@@ -41,7 +42,6 @@
 #include <QtWebEngineWidgets/QWebEngineView>
 #endif
 
-#include <unistd.h>
 
 #include <cstring>
 #include <type_traits>
@@ -201,9 +201,8 @@ TWebApplicationForm::TWebApplicationForm(const QString& AWebAppPath, QWidget* AO
     QString why;
     if (WebViewAvailable(&why)) {
 #ifdef KX_HAVE_WEBENGINE
-        auto* view = new QWebEngineView(this);
-        view->setObjectName(QStringLiteral("FBrowser"));
-        FBrowser = view;
+        FBrowser = NewGuardedWebView(this);
+        FBrowser->setObjectName(QStringLiteral("FBrowser"));
 #endif
     } else {
         auto* label = new QLabel(why, this);
@@ -242,17 +241,7 @@ void TWebApplicationForm::SetWebElementsFolder(const QString& AFolder)
 bool TWebApplicationForm::WebViewAvailable(QString* Why)
 {
 #ifdef KX_HAVE_WEBENGINE
-    // Chromium's sandbox refuses to start as root and takes the whole program down with
-    // it: as root the view runs only when the sandbox was switched off on purpose.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
-        !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"))) {
-        if (Why)
-            *Why =
-                tr("The web view does not run as the root user with its sandbox on. Start the program as another "
-                   "user, or set QTWEBENGINE_DISABLE_SANDBOX=1.");
-        return false;
-    }
-    return true;
+    return WebEngineCanStart(Why);
 #else
     if (Why) *Why = tr("This build of the program has no web view.");
     return false;

@@ -69,7 +69,9 @@ bool TMapHttpRequest::DoGet(const QString& Url, QIODevice& Content, int& StatusC
         ApplyProxy(*http);
         http->SetOnWork([this](TQELHttp* Sender, TQELHttpWorkMode Mode, int64_t Count) {
             if (!FOnRequest) return;
-            FOnRequest(Mode, Count, FIsCancelled);
+            bool cancel = FIsCancelled;
+            FOnRequest(Mode, Count, cancel);
+            if (cancel) FIsCancelled = true;
             if (FIsCancelled) Sender->Disconnect();
         });
     }

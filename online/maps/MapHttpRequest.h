@@ -5,6 +5,7 @@
 
 #include <QtCore/QIODevice>
 #include <QtCore/QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,7 +55,8 @@ private:
     std::mutex FStopLock;
     std::unique_ptr<TQELHttp> FHTTP;
     bool FHasErrors = false;
-    bool FIsCancelled = false;
+    // Set by Cancel from any thread while the transfer runs on its own.
+    std::atomic<bool> FIsCancelled{false};
     TMapRequestEvent FOnRequest;
     QString FLastUrl;
 };

@@ -41,7 +41,17 @@ QImage CrossImage()
 
 QString DefaultOnlineTileTemplate()
 {
-    return QStringLiteral("https://[subdomain].") + TileServerMarker() + QStringLiteral("[z]/[x]/[y].png");
+    // No tile server is known until the user names one.
+    return QString();
+}
+
+QString OnlineTileTemplate()
+{
+    const QString stored = Setting(QStringLiteral("TileProviderUrlTemplate"), DefaultOnlineTileTemplate()).trimmed();
+    // Earlier versions wrote a placeholder host as the default: it is no address.
+    if (stored == QStringLiteral("https://[subdomain].") + TileServerMarker() + QStringLiteral("[z]/[x]/[y].png"))
+        return QString();
+    return stored;
 }
 
 QString DefaultOnlineTileSubDomains()
@@ -131,8 +141,7 @@ TMapHelper::TMapHelper(TMapControl* MapControl, bool StartOffline, int32_t MaxZo
     const int online = MapControl->AddTileLayer();
     MapControl->TileLayer(online).SubDomains =
         Setting(QStringLiteral("TileProviderSubDomains"), DefaultOnlineTileSubDomains()).split(QLatin1Char(';'));
-    MapControl->TileLayer(online).UrlTemplate =
-        Setting(QStringLiteral("TileProviderUrlTemplate"), DefaultOnlineTileTemplate());
+    MapControl->TileLayer(online).UrlTemplate = OnlineTileTemplate();
     MapControl->TileLayer(online).MaxParallelConnections = 2;
     FOverlayLayer = online;
     if (AddOverlay) {

@@ -20,8 +20,10 @@ class TMapItem;
 IMapHelperPtr NewMapHelper(TMapControl* MapControl, bool StartOffline, bool AddCross, bool AddOverlay,
                            int32_t MaxZoomLevel);
 
-// The settings' defaults of the online layer.
+// The settings' defaults of the online layer (the address empty until the user sets one).
 QString DefaultOnlineTileTemplate();
+// The online layer's address from the setting "Map"/"TileProviderUrlTemplate"; empty when none is set.
+QString OnlineTileTemplate();
 QString DefaultOnlineTileSubDomains();
 
 class TMapHelper : public QObject, public IMapHelper {

@@ -408,14 +408,14 @@ void TGenericExplorerForm::NodeSelected(QTreeWidgetItem* Node)
 void TGenericExplorerForm::OpenNode(QTreeWidgetItem* Node)
 {
     if (isFetchingData || !NodeData(Node)) return;
-    QString file;
+    // A download that is no series (an error page, a cut file) is the user's message; the
+    // program goes on.
     try {
-        file = GetItemFile(Node);
+        const QString file = GetItemFile(Node);
+        if (OnOpenFile) OnOpenFile(file);
     } catch (const std::exception& e) {
         GetQelDialogs()->ShowMessage(QString::fromUtf8(e.what()), QString(), false);
-        return;
     }
-    if (OnOpenFile) OnOpenFile(file);
 }
 
 // --- search -----------------------------------------------------------------------

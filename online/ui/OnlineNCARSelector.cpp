@@ -278,7 +278,8 @@ TTTimeSeriesOnlineNCARSelectorDlg::TTTimeSeriesOnlineNCARSelectorDlg(QWidget* Pa
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const bool offline = !InternetConnected();
+    // Without a tile server to ask, the map starts on the offline world outline.
+    const bool offline = !InternetConnected() || OnlineTileTemplate().isEmpty();
     FMapHelper = NewMapHelper(MapControl, offline, true, false, 15);
     FMapHelper->setClickCallback([this](double Lat, double Lon) {
         FSite = {Lon, Lat};
@@ -495,6 +496,8 @@ bool TTTimeSeriesOnlineNCARSelectorDlg::FetchSelectedData(TNCARESystemBasicData&
     Data.LongiString = LongValLabel->text();
     Data.LatiString = LatValLabel->text();
     bool result = false;
+    // Why the data did not arrive, told to the user at the end; empty while all goes well.
+    QString failure;
     try {
         const int year = OnlineDatasetLastYear(datasetType) - std::max(0, YearComboBox->currentIndex());
         TClimate_Process_Ver1 request;
@@ -510,18 +513,25 @@ bool TTTimeSeriesOnlineNCARSelectorDlg::FetchSelectedData(TNCARESystemBasicData&
             return false;
         }
         const QStringList lines = request.Data.FileNameID.split(QRegularExpression(QStringLiteral("\r?\n")));
-        if (lines.size() < 2) return false;
+        if (lines.size() < 2) {
+            failure = QStringLiteral("The weather-data service named no result files.");
+            throw Exception(failure);
+        }
         IRequestPtr impl = GetRequestImplementation();
-        if (!impl) return false;
+        if (!impl) throw Exception(QStringLiteral("No online connection is set up."));
         const QString temp = GetTempDirectory();
         for (int f = 0; f < 2; ++f) {
             const QString remote = lines[f];
             // The server names the file; only its last part becomes a name here.
             const QString name = remote.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
-            if (name.isEmpty()) return false;
+            if (name.isEmpty()) throw Exception(QStringLiteral("The weather-data service named an empty result file."));
             const QString local = QDir(temp).filePath(name);
             impl->RetrieveFile(remote, local, true);
-            if (!QFileInfo::exists(local)) continue;
+            if (!QFileInfo::exists(local)) {
+                failure = QStringLiteral("The result file \"%1\" could not be fetched.").arg(name);
+                result = false;
+                continue;
+            }
             const auto enabled = [this](int i) {
                 return i < int(FQuantities.size()) && FQuantities[size_t(i)]->isChecked();
             };
@@ -562,6 +572,7 @@ bool TTTimeSeriesOnlineNCARSelectorDlg::FetchSelectedData(TNCARESystemBasicData&
                     {
                         QFile out(entry);
                         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+                            failure = QStringLiteral("\"%1\" could not be written.").arg(entry);
                             result = false;
                             break;
                         }
@@ -581,7 +592,11 @@ bool TTTimeSeriesOnlineNCARSelectorDlg::FetchSelectedData(TNCARESystemBasicData&
                             break;
                     }
                     QFile::remove(entry);
-                    if (!result) break;
+                    if (!result) {
+                        if (failure.isEmpty())
+                            failure = QStringLiteral("The result file \"%1\" could not be read.").arg(name);
+                        break;
+                    }
                 }
                 zip.Close();
             }
@@ -589,7 +604,12 @@ bool TTTimeSeriesOnlineNCARSelectorDlg::FetchSelectedData(TNCARESystemBasicData&
         }
     } catch (const std::exception& e) {
         LogSwallowedException(QStringLiteral("fetching the online climate data"), e);
-        return false;
+        failure = QString::fromUtf8(e.what());
+        result = false;
+    }
+    if (!result) {
+        if (failure.isEmpty()) failure = QStringLiteral("The result files held no weather data.");
+        axsShowMessage(QStringLiteral("The weather data could not be fetched. %1").arg(failure));
     }
     return result;
 }

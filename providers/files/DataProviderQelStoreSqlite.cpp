@@ -33,6 +33,12 @@ QString TDataProviderQelStoreSqlite::StoreFileName() const
     return FFilename;
 }
 
+void TDataProviderQelStoreSqlite::CheckStoreReachable() const
+{
+    TDataProviderSqliteHandler h(StoreFileName(), FDatabase);
+    h.DBConnect();
+}
+
 bool TDataProviderQelStoreSqlite::UpdateProviderDataStr(const QString& lDataStr, TDateTime lStartTime,
                                                         TDateTime lEndTime, TTimeValue& tv, QString& Emsg)
 {

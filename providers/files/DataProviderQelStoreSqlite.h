@@ -18,6 +18,8 @@ public:
     void SetDatabase(const QString& Value) { FDatabase = Value; }
     // Filename with the provider variables put in.
     QString StoreFileName() const;
+    // Opens the store file once (making it when missing) and raises when it cannot be used.
+    void CheckStoreReachable() const;
 
     bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
     bool WriteDeliverData(uint32_t lDeliverUID, TDateTime lStartTime, TDateTime lEndTime, const TTimeValue& tv,

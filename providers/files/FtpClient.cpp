@@ -96,6 +96,7 @@ void TFtpClient::Prepare(const QByteArray& Url)
         curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         if (!FCaFile.isEmpty()) {
             FCaBytes = FCaFile.toUtf8();
             curl_easy_setopt(e, CURLOPT_CAINFO, FCaBytes.constData());

@@ -55,7 +55,9 @@ bool TMySQLHandler::Connect()
     FConnection->setDatabaseName(FDBName);
     FConnection->setUserName(FDBUser);
     FConnection->setPassword(FDBPass);
-    FConnection->setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15"));
+    FConnection->setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=%1;"
+                                                  "MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                       .arg(ReadWriteTimeoutSeconds));
     if (!FConnection->open()) {
         const QSqlError e = FConnection->lastError();
         QString reason = e.databaseText().trimmed();

@@ -29,6 +29,9 @@ public:
     bool Connect();
     bool Disconnect();
     QSqlQuery NewQuery() const;
+    // Seconds a read or a write on an open connection may wait for the server before it fails:
+    // the calls run on the main thread, and a server that stops answering must not hold it.
+    static inline int ReadWriteTimeoutSeconds = 60;
     // A name as a MySQL identifier in backticks (a backtick in it doubled).
     static QString QuoteIdentifier(const QString& name);
 

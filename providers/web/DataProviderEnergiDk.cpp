@@ -143,40 +143,48 @@ bool TDataProviderEnergiDkWeb::UpdateProviderData(TDateTime lStartTime, TDateTim
     return RunPartyCallGuarded(Emsg, [&] {
         std::unique_ptr<TEnergiDkWs> ws = GetEnergiDkWs();
         ws->Connect(FData.WSUser, FData.WSPass.Clear());
+        // Every item is read into a fresh series first; the items take them only when the whole read went
+        // through, so a failing service leaves every item as it was.
+        struct Fresh {
+            TDataProviderItem* Item;
+            TTimeValue Series;
+            bool PlanOfUnit;
+        };
+        std::vector<Fresh> fresh;
+        fresh.reserve(size_t(ProviderItems().Count()));
         for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
             TDataProviderItem& item = ProviderItems().GetItems(i);
             const uint32_t uid = item.UID();
+            TTimeValue other;
             if (uid == FData.SpotPrognosisUID) {
-                item.TS().Clear();
-                ws->GetSpotPrice(lStartTime, lEndTime, true, item.TS());
+                ws->GetSpotPrice(lStartTime, lEndTime, true, fresh.emplace_back(&item, TTimeValue(), false).Series);
             } else if (uid == FData.HeatPrognosisUID) {
-                item.TS().Clear();
-                ws->GetHeatPrognosis(lStartTime, lEndTime, item.TS());
+                ws->GetHeatPrognosis(lStartTime, lEndTime, fresh.emplace_back(&item, TTimeValue(), false).Series);
             } else if (uid == FData.EffectPlanProdUID) {
-                item.TS().Clear();
-                TTimeValue cons;
-                ws->GetEffectPlanLocal(lStartTime, lEndTime, item.TS(), cons);
+                ws->GetEffectPlanLocal(lStartTime, lEndTime, fresh.emplace_back(&item, TTimeValue(), false).Series,
+                                       other);
             } else if (uid == FData.EffectPlanConsUID) {
-                item.TS().Clear();
-                TTimeValue prod;
-                ws->GetEffectPlanLocal(lStartTime, lEndTime, prod, item.TS());
+                ws->GetEffectPlanLocal(lStartTime, lEndTime, other,
+                                       fresh.emplace_back(&item, TTimeValue(), false).Series);
             } else if (TEnergiDkTradeUnitItem* unit = FTradedUnits.GetItemFromProdSched(uid)) {
-                int32_t step = 60;
-                if (TProjectIDCalc* pc = GetProjectIDCalc())
-                    if (TProjectID* pid = pc->GetData()) step = pid->CalcPeriodLengthMinutes();
-                TTimeValue old;
-                old.CopyTimeSeries(item.TS(), false, DateOf(lStartTime), lEndTime, step, true, nullptr, 0, 0);
-                item.TS().Clear();
-                ws->GetEffectPlan2(lStartTime, lEndTime, item.TS(), unit->Data.UnitIdStr, !unit->Data.ConsumptionUnit);
-                if (unit->Data.ConsumptionUnit) {
-                    TTimeValue negated;
-                    const std::vector<double>& t = item.TS().Times();
-                    const std::vector<double>& v = item.TS().ValuesArray();
-                    for (size_t k = 0; k < t.size(); ++k) negated.InsertTimeValue(t[k], -v[k]);
-                    item.TS().Assign(negated);
-                }
-                CheckPlanChange(item, old);
+                TTimeValue plan;
+                ws->GetEffectPlan2(lStartTime, lEndTime, plan, unit->Data.UnitIdStr, !unit->Data.ConsumptionUnit);
+                TTimeValue& series = fresh.emplace_back(&item, TTimeValue(), true).Series;
+                const std::vector<double>& t = plan.Times();
+                const std::vector<double>& v = plan.ValuesArray();
+                const double sign = unit->Data.ConsumptionUnit ? -1 : 1;
+                for (size_t k = 0; k < t.size(); ++k) series.InsertTimeValue(t[k], sign * v[k]);
             }
+        }
+        int32_t step = 60;
+        if (TProjectIDCalc* pc = GetProjectIDCalc())
+            if (TProjectID* pid = pc->GetData()) step = pid->CalcPeriodLengthMinutes();
+        for (Fresh& f : fresh) {
+            TTimeValue old;
+            if (f.PlanOfUnit)
+                old.CopyTimeSeries(f.Item->TS(), false, DateOf(lStartTime), lEndTime, step, true, nullptr, 0, 0);
+            f.Item->TS().Assign(f.Series);
+            if (f.PlanOfUnit) CheckPlanChange(*f.Item, old);
         }
     });
 }

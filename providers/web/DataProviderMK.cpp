@@ -174,6 +174,10 @@ bool TDataProviderMK::DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, T
     }
     bool stopped = false;
     RunPartyCallGuarded(Emsg, [&] {
+        // The plans are stored locally after the sending: a store that cannot be used fails before
+        // anything reaches the party.
+        SetUpSqliteStore();
+        FStore->CheckStoreReachable();
         TMKWs ws;
         ws.Connect(WSURL, WSUser, WSPass.Clear());
         QString unitName = unit->Data.Name;
@@ -230,6 +234,8 @@ bool TDataProviderMK::DeliverReserveMarketData(uint32_t lUID, TDateTime lStartTi
         return false;
     }
     return RunPartyCallGuarded(Emsg, [&] {
+        SetUpSqliteStore();
+        FStore->CheckStoreReachable();
         TMKWs ws;
         ws.Connect(WSURL, WSUser, WSPass.Clear());
         const TMKTradeUnitData& u = unit->Data;

@@ -239,6 +239,11 @@ bool TDataProviderVolue::DeliverReserveMarketData(uint32_t lUID, TDateTime lStar
         Emsg = QStringLiteral("Unknown unit");
         return false;
     }
+    if (!manual) {
+        // Primary-reserve plans cannot be sent to the service: the sending fails and nothing goes out.
+        Emsg = QStringLiteral("Not implemented");
+        return false;
+    }
     if (PriceAmountData.size() < 2 || !PriceAmountData[0] || !PriceAmountData[1])
         throw Exception(QStringLiteral("The reserve bids need an upward and a downward record"));
     std::unique_ptr<TVolueWs> ws = GetVolueWs();
@@ -253,13 +258,9 @@ bool TDataProviderVolue::DeliverReserveMarketData(uint32_t lUID, TDateTime lStar
         PriceAmountData[1]->Price().Values(downP, d, dayEnd);
         StartDay(plan, unit->PlantIdStr, d);
         ws->FetchPlan(d, unit->PlantIdStr, plan);
-        if (manual) {
-            ws->RemoveAllFromBidType(QStringLiteral("ManualPlanDTO"), plan);
-            plan.AddManualBids(upA, upP, true);
-            plan.AddManualBids(downA, downP, false);
-        } else {
-            axsShowMessage(QStringLiteral("Not implemented"));
-        }
+        ws->RemoveAllFromBidType(QStringLiteral("ManualPlanDTO"), plan);
+        plan.AddManualBids(upA, upP, true);
+        plan.AddManualBids(downA, downP, false);
         ws->SendBids(plan);
     }
     return true;

@@ -181,7 +181,6 @@ TDcWs::TDcWs(const QString& lURL, const TTZI& iLocalTZI, int32_t proxyPort, cons
     FHTTP->Request()->SetAccept(QStringLiteral("application/json"));
     // The service answers its errors with bodies of its own, which the operations read.
     FHTTP->SetAnyStatusAnswers(true);
-    FHTTP->SetRequireTls12(true);
     FHTTP->SetProxy(proxyServer.isEmpty() ? TQELHttp::TProxyMode::pmDirect : TQELHttp::TProxyMode::pmFixed,
                     proxyServer + QLatin1Char(':') + QString::number(proxyPort));
     const std::pair<const char*, const char*> markets[] = {

@@ -89,13 +89,11 @@ void TEnergiDkWs::DayLoop(TDateTime lStartTime, TDateTime lEndTime, bool Availab
     const TDateTime now = CurrentOrSimulatedTime();
     const TDateTime tomorrow = DateOf(now) + 1;
     const bool tomorrowOpen = TimeOf(now) >= (13 * 60 + 15) / double(MinsPerDay) - 0.5 / MSecsPerDay;
-    try {
-        for (TDateTime day = DateOf(lStartTime); lEndTime > day; day = day + 1) {
-            if (Availability && (day > tomorrow || (day == tomorrow && !tomorrowOpen))) break;
-            Day(day);
-        }
-    } catch (const std::exception&) {
-        // A failing day ends the read; the days before keep their points.
+    // A failing day ends the read and its error goes on to the caller, so that a refused login or an
+    // unreachable service is never taken for a period without data; the days before keep their points.
+    for (TDateTime day = DateOf(lStartTime); lEndTime > day; day = day + 1) {
+        if (Availability && (day > tomorrow || (day == tomorrow && !tomorrowOpen))) break;
+        Day(day);
     }
 }
 

@@ -17,6 +17,8 @@ Paths:
   /auth?user=U&pass=P   200 "welcome" for Basic U:P, else 401
   /redirect?to=PATH     302 to PATH
   /page                 the file onlineTest.xml next to this script
+
+--cert FILE --key FILE  serve HTTPS with that certificate instead of HTTP
 """
 import argparse
 import base64
@@ -184,9 +186,16 @@ def silent_listener():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--log", default=None)
+    parser.add_argument("--cert", default=None)
+    parser.add_argument("--key", default=None)
     args = parser.parse_args()
     Handler.log_file = args.log
     server = Server(("127.0.0.1", 0), Handler)
+    if args.cert:
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     silent = silent_listener()
     sys.stdout.write("PORT %d\nSILENT %d\n" % (server.server_address[1], silent))
     sys.stdout.flush()

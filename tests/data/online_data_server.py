@@ -23,8 +23,6 @@ over plain HTTP (404 when there is none) and logs the raw path it was asked
 for. POST /uploads/ takes a multipart form with the part "file" and answers
 "stored/" + its file name.
 
-With --client URL it is instead an outside client: it calls
-ValidateConnection at URL and prints "Result <0|1> <text>".
 """
 import argparse
 import base64
@@ -270,22 +268,8 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
 
-def client(url):
-    req = urllib.request.Request(url, data=encode(1, "OnlineDataService", "ValidateConnection", [], True),
-                                 headers={"Content-Type": "application/binary"})
-    kind, _, method, params, _ = decode(urllib.request.urlopen(req, timeout=10).read())
-    p = {n: v for n, _, v in params}
-    assert kind == 2 and method == "ValidateConnection" and list(p)[0] == "Result"
-    print("Result %d %s" % (p["Result"], p["ValidationText"]))
-
-
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--client")
-    args = ap.parse_args()
-    if args.client:
-        client(args.client)
-        return
+    argparse.ArgumentParser().parse_args()
     server = Server(("127.0.0.1", 0), Handler)
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()

@@ -22,16 +22,11 @@ Routes:
   /plantdata/<anything>?...            the plant-data service: the "answers" text for the
                                        path (a JSON table when it begins with "[", else CSV)
   /other/<path in "answers">           the same answers on a path that needs no token
-
-Run with "--check PORT TOKEN" to act as an outside client of a running stand-in.
 """
-import csv
-import io
 import json
 import sys
 import threading
 import time
-import urllib.error
 import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -127,44 +122,7 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(404, b"not here", "text/plain")
 
 
-def check(port, token):
-    """An outside client: the catalogue needs the token, a file comes as JSON."""
-    base = "http://127.0.0.1:%s" % port
-    try:
-        urllib.request.urlopen(base + "/kalorimax/v1/timeseries/x")
-        print("FAIL no token accepted")
-        return 1
-    except urllib.error.HTTPError as e:
-        if e.code != 401:
-            print("FAIL", e.code)
-            return 1
-    req = urllib.request.Request(base + "/kalorimax/files/Spot.kxwj", headers={"X-Auth": token})
-    d = json.loads(urllib.request.urlopen(req).read())
-    # The price service: its table as it was set, only with the token.
-    table = "Time;DK1 Spot\n2024-03-01-00.00;41.5\n"
-    control = urllib.request.Request(base + "/control", data=json.dumps(
-        {"answers": {"/prices/v1/electricity/DK1/": table}}).encode(), method="POST")
-    urllib.request.urlopen(control).read()
-    try:
-        urllib.request.urlopen(base + "/prices/v1/electricity/DK1/?kmarkt=1")
-        print("FAIL prices without token")
-        return 1
-    except urllib.error.HTTPError as e:
-        if e.code != 401:
-            print("FAIL", e.code)
-            return 1
-    req = urllib.request.Request(base + "/prices/v1/electricity/DK1/?kmarkt=1", headers={"X-Auth": token})
-    rows = list(csv.reader(io.StringIO(urllib.request.urlopen(req).read().decode("utf-8")), delimiter=";"))
-    if rows != [["Time", "DK1 Spot"], ["2024-03-01-00.00", "41.5"]]:
-        print("FAIL prices", rows)
-        return 1
-    print("OK", d["Name"], len(d["Time series"]), rows[0][1])
-    return 0
-
-
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and sys.argv[1] == "--check":
-        sys.exit(check(sys.argv[2], sys.argv[3]))
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()

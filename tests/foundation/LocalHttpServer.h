@@ -68,60 +68,32 @@ inline QString WaitForLine(QProcess& p, const QRegularExpression& re, int timeou
     return WaitForMatch(p, re, timeoutMs, seen).captured(1);
 }
 
+struct TTestCertificate;
+
 class LocalHttpServer {
 public:
-    LocalHttpServer()
-    {
-        const QString folder = NewTempFolder("http");
-        FLogFile = folder + "/requests.jsonl";
-        FProcess = std::make_unique<QProcess>();
-        FProcess->setProcessChannelMode(QProcess::SeparateChannels);
-        FProcess->start(Python3(), {kx::test::DataFile(QStringLiteral("http_test_server.py")), "--log", FLogFile});
-        // Both lines under one deadline, in whatever order they come.
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray seen;
-        const QRegularExpression portLine("^(PORT|SILENT) (\\d+)");
-        while (FPort == 0 || FSilentPort == 0) {
-            const QRegularExpressionMatch m =
-                WaitForMatch(*FProcess, portLine, WaitLimitMs - static_cast<int>(clock.elapsed()), seen);
-            if (!m.hasMatch())
-                break;
-            (m.captured(1) == QLatin1String("PORT") ? FPort : FSilentPort) = m.captured(2).toInt();
-        }
-        if (FPort == 0 || FSilentPort == 0)
-            ADD_FAILURE() << "the test HTTP server (" << Python3().toStdString() << ") did not start within "
-                          << clock.elapsed() << " ms: " << seen.toStdString()
-                          << FProcess->readAllStandardError().toStdString();
-    }
+    // With a certificate the server speaks HTTPS.
+    explicit LocalHttpServer(const TTestCertificate* Tls = nullptr);
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
     ~LocalHttpServer() { StopProcess(FProcess.get()); }
 
     int Port() const { return FPort; }
     // A port that accepts connections and never answers.
     int SilentPort() const { return FSilentPort; }
-    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path); }
-
-    QList<TRecordedRequest> Requests() const
+    QString Url(const QString& path) const
     {
-        QList<TRecordedRequest> out;
-        QFile f(FLogFile);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line.trimmed().isEmpty())
-                continue;
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            out.append({QByteArray::fromBase64(o["head"].toString().toLatin1()),
-                        QByteArray::fromBase64(o["body"].toString().toLatin1())});
-        }
-        return out;
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(FTls ? "https" : "http").arg(FPort).arg(path);
     }
+
+    QList<TRecordedRequest> Requests() const;
 
 private:
     std::unique_ptr<QProcess> FProcess;
     QString FLogFile;
     int FPort = 0;
     int FSilentPort = 0;
+    bool FTls = false;
 };
 
 // A self-signed certificate for 127.0.0.1 (or the given subject alternative
@@ -130,6 +102,50 @@ struct TTestCertificate {
     QString CertFile;
     QString KeyFile;
 };
+
+inline LocalHttpServer::LocalHttpServer(const TTestCertificate* Tls) : FTls(Tls != nullptr)
+{
+    const QString folder = NewTempFolder("http");
+    FLogFile = folder + "/requests.jsonl";
+    FProcess = std::make_unique<QProcess>();
+    FProcess->setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList args{kx::test::DataFile(QStringLiteral("http_test_server.py")), "--log", FLogFile};
+    if (Tls)
+        args << "--cert" << Tls->CertFile << "--key" << Tls->KeyFile;
+    FProcess->start(Python3(), args);
+    // Both lines under one deadline, in whatever order they come.
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray seen;
+    const QRegularExpression portLine("^(PORT|SILENT) (\\d+)");
+    while (FPort == 0 || FSilentPort == 0) {
+        const QRegularExpressionMatch m =
+            WaitForMatch(*FProcess, portLine, WaitLimitMs - static_cast<int>(clock.elapsed()), seen);
+        if (!m.hasMatch())
+            break;
+        (m.captured(1) == QLatin1String("PORT") ? FPort : FSilentPort) = m.captured(2).toInt();
+    }
+    if (FPort == 0 || FSilentPort == 0)
+        ADD_FAILURE() << "the test HTTP server (" << Python3().toStdString() << ") did not start within "
+                      << clock.elapsed() << " ms: " << seen.toStdString()
+                      << FProcess->readAllStandardError().toStdString();
+}
+
+inline QList<TRecordedRequest> LocalHttpServer::Requests() const
+{
+    QList<TRecordedRequest> out;
+    QFile f(FLogFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        out.append({QByteArray::fromBase64(o["head"].toString().toLatin1()),
+                    QByteArray::fromBase64(o["body"].toString().toLatin1())});
+    }
+    return out;
+}
 
 inline TTestCertificate MakeTestCertificate(const QString& subjectAltName = QStringLiteral("IP:127.0.0.1"))
 {
@@ -148,12 +164,13 @@ inline TTestCertificate MakeTestCertificate(const QString& subjectAltName = QStr
 
 class LocalHttpsServer {
 public:
-    explicit LocalHttpsServer(const TTestCertificate& cert)
+    // Extra: further s_server options (such as the protocol versions it offers).
+    explicit LocalHttpsServer(const TTestCertificate& cert, const QStringList& Extra = {})
     {
         FProcess = std::make_unique<QProcess>();
         FProcess->setProcessChannelMode(QProcess::MergedChannels);
-        FProcess->start("openssl", {"s_server", "-accept", "127.0.0.1:0", "-cert", cert.CertFile, "-key",
-                                    cert.KeyFile, "-www"});
+        FProcess->start("openssl", QStringList{"s_server", "-accept", "127.0.0.1:0", "-cert", cert.CertFile, "-key",
+                                               cert.KeyFile, "-www"} + Extra);
         QByteArray seen;
         FPort = WaitForLine(*FProcess, QRegularExpression("^ACCEPT 127\\.0\\.0\\.1:(\\d+)"), WaitLimitMs, seen).toInt();
         if (FPort == 0)

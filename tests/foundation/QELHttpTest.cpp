@@ -8,9 +8,11 @@
 #include "tests/foundation/SettingsFixture.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QProcess>
 #include <QtCore/QElapsedTimer>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace kx::test {
@@ -59,6 +61,16 @@ QString ErrorOf(F&& f)
         return e.Message();
     }
     return QString();
+}
+
+// A transport failure reads as its sentence, then libcurl's own words and number.
+::testing::AssertionResult IsCurlFailure(const QString& Msg, const QString& Sentence, int Code)
+{
+    const QString tail = QStringLiteral(" (curl error %1)").arg(Code);
+    if (Msg.startsWith(Sentence + " ") && Msg.endsWith(tail) && Msg.size() > Sentence.size() + tail.size() + 2 &&
+        !Msg.contains("WinInet"))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Msg.toStdString();
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -426,6 +438,53 @@ TEST_F(HttpClientTest, RedirectsAreFollowed)
     EXPECT_EQ(http.ResponseCode(), 200);
 }
 
+TEST_F(HttpClientTest, CredentialsStayWithTheirOriginAcrossRedirects)
+{
+    const QString elsewhere = QStringLiteral("http://localhost:%1/echo?hop=2").arg(Server->Port());
+    struct Case {
+        QString Name;
+        QString Path;
+        bool TokenArrives;
+    };
+    for (const Case& c : {Case{"same origin", "/redirect?to=/echo%3Fhop%3D1", true},
+                          Case{"another host", "/redirect?to=" + QUrl::toPercentEncoding(elsewhere), false}}) {
+        const qsizetype before = Server->Requests().size();
+        TQELHttp http;
+        http.Request()->CustomHeaders()->SetValue("X-Auth", "0f0e0d0c-token");
+        http.Request()->SetBasicAuthentication(true);
+        http.Request()->SetUserName("api");
+        http.Request()->SetPassword("pw");
+        const QString body = http.Get(Server->Url(c.Path));
+        EXPECT_EQ(http.ResponseCode(), 200) << c.Name.toStdString();
+        EXPECT_TRUE(body.startsWith("GET /echo?hop=")) << body.toStdString();
+        EXPECT_EQ(body.contains("X-Auth"), c.TokenArrives) << c.Name.toStdString() << "\n" << body.toStdString();
+        EXPECT_EQ(body.contains("Authorization"), c.TokenArrives) << c.Name.toStdString();
+        EXPECT_TRUE(Server->Requests().at(before).Head.contains("0f0e0d0c-token")) << "the API host gets it";
+    }
+    // Without credentials a redirect to another host is followed as before.
+    TQELHttp plain;
+    EXPECT_TRUE(plain.Get(Server->Url("/redirect?to=" + QUrl::toPercentEncoding(elsewhere))).startsWith("GET /echo"));
+    // A body is not sent on to another host.
+    TQELHttp post;
+    post.Request()->CustomHeaders()->SetValue("X-Auth", "0f0e0d0c-token");
+    const QString msg = ErrorOf([&] { post.Post(Server->Url("/redirect?to=" + QUrl::toPercentEncoding(elsewhere))); });
+    EXPECT_TRUE(msg.contains("on another host: the request is not sent there")) << msg.toStdString();
+}
+
+TEST_F(HttpClientTest, ARedirectFromHttpsToHttpIsRefused)
+{
+    const TTestCertificate cert = MakeTestCertificate();
+    LocalHttpServer tls(&cert);
+    const qsizetype before = Server->Requests().size();
+    TQELHttp http;
+    http.SetCAFile(cert.CertFile);
+    EXPECT_TRUE(http.Get(tls.Url("/echo")).startsWith("GET /echo")) << "the HTTPS server answers";
+    const QString msg =
+        ErrorOf([&] { http.Get(tls.Url("/redirect?to=" + QUrl::toPercentEncoding(Server->Url("/echo?plain=1")))); });
+    EXPECT_TRUE(msg.contains("a redirect from https to http is refused")) << msg.toStdString();
+    EXPECT_EQ(Server->Requests().size(), before) << "nothing went out in clear";
+}
+
 TEST_F(HttpClientTest, DisconnectFromAnotherThreadCancelsDownload)
 {
     TQELHttp http;
@@ -516,7 +575,7 @@ TEST_F(HttpClientTest, TimeOutsAndConnectionFailures)
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
         const QString msg = ErrorOf([&] { http.Get(Server->Url("/stall?size=100&sec=" + QString::number(silenceMs / 1000)), sink); });
-        EXPECT_TRUE(msg.startsWith("Receiving data from the server failed. WinInet error code 28.")) << msg.toStdString();
+        EXPECT_TRUE(IsCurlFailure(msg, "Receiving data from the server failed.", 28));
         EXPECT_EQ(sink.data(), "0123456789");
     }
     {
@@ -525,21 +584,19 @@ TEST_F(HttpClientTest, TimeOutsAndConnectionFailures)
         http.SetConnectTimeout(300);
         const QString msg =
             ErrorOf([&] { http.Get(QStringLiteral("https://127.0.0.1:%1/x").arg(Server->SilentPort())); });
-        EXPECT_TRUE(msg.startsWith("Could not connect to the server. WinInet error code 28. Error message: "))
-            << msg.toStdString();
+        EXPECT_TRUE(IsCurlFailure(msg, "Could not connect to the server.", 28));
     }
     {
         // Nobody listens on port 1.
         TQELHttp http;
-        EXPECT_TRUE(ErrorOf([&] { http.Get("http://127.0.0.1:1/x"); })
-                        .startsWith("Could not connect to the server. WinInet error code 7. Error message: "));
+        EXPECT_TRUE(IsCurlFailure(ErrorOf([&] { http.Get("http://127.0.0.1:1/x"); }), "Could not connect to the server.", 7));
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
         QByteArray b = "x";
         QBuffer request(&b);
         request.open(QIODevice::ReadOnly);
-        EXPECT_TRUE(ErrorOf([&] { http.Post("http://127.0.0.1:1/x", request, sink); })
-                        .startsWith("HttpOpenRequest failed. WinInet error code 7. Error message: "));
+        EXPECT_TRUE(IsCurlFailure(ErrorOf([&] { http.Post("http://127.0.0.1:1/x", request, sink); }),
+                                  "The request could not be sent.", 7));
         EXPECT_EQ(http.ResponseCode(), -1);
     }
 }
@@ -585,8 +642,7 @@ TEST(HttpsClient, TrustedCertificateOnlyThroughCaFile)
         // Not in the system's store: refused.
         TQELHttp http;
         const QString msg = ErrorOf([&] { http.Get(server.Url("/")); });
-        EXPECT_TRUE(msg.startsWith("Could not connect to the server. WinInet error code 60. Error message: "))
-            << msg.toStdString();
+        EXPECT_TRUE(IsCurlFailure(msg, "Could not connect to the server.", 60));
     }
 }
 
@@ -598,8 +654,40 @@ TEST(HttpsClient, HostNameMustMatchCertificate)
     TQELHttp http;
     http.SetCAFile(cert.CertFile);
     const QString msg = ErrorOf([&] { http.Get(server.Url("/")); });
-    EXPECT_TRUE(msg.startsWith("Could not connect to the server. WinInet error code 60. Error message: "))
-        << msg.toStdString();
+    EXPECT_TRUE(IsCurlFailure(msg, "Could not connect to the server.", 60));
+}
+
+// The child's side of the test below: our client asks the server at args[0] with the CA
+// file args[1] and says what became of it.
+KX_TEST_CHILD(httpOldTls)
+{
+    TQELHttp http;
+    http.SetCAFile(args.value(1));
+    const QString msg = ErrorOf([&] { http.Get(args.value(0)); });
+    std::printf("%s\n", msg.isEmpty() ? "ACCEPTED" : qPrintable("REFUSED: " + msg));
+    return msg.isEmpty() ? 1 : 0;
+}
+
+// Debian's OpenSSL refuses TLS 1.1 by its own security level; on a machine whose policy still
+// allows it, only the client's floor stands in the way. The check runs in a child of this test
+// program whose OpenSSL configuration lowers the level, against a server that offers TLS 1.1 only.
+TEST(HttpsClient, ATls11ServerIsRefusedWhereTheMachineWouldAllowIt)
+{
+    ProxyFreeEnvironment direct;
+    const TTestCertificate cert = MakeTestCertificate();
+    LocalHttpsServer server(cert, {"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OPENSSL_CONF", LowTlsPolicyOpenSslConf());
+    // An outside client under that configuration gets the page: the machine allows TLS 1.1.
+    QProcess curl;
+    curl.setProcessEnvironment(env);
+    curl.start("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--cacert", cert.CertFile, server.Url("/")});
+    ASSERT_TRUE(curl.waitForFinished(WaitLimitMs));
+    ASSERT_EQ(curl.readAllStandardOutput(), "200") << "the machine's TLS policy was not lowered";
+
+    std::unique_ptr<QProcess> child(StartChild("httpOldTls", {server.Url("/"), cert.CertFile}, env));
+    ASSERT_TRUE(ChildSucceeded(*child)) << "a TLS 1.1 server was accepted";
+    EXPECT_TRUE(child->readAll().contains("REFUSED: Could not connect to the server."));
 }
 
 class HttpsRevocationSetting : public SettingsFixture {
@@ -630,7 +718,7 @@ TEST_F(HttpsRevocationSetting, CreatedFalseAndStrictWhenTrue)
     TQELHttp strict;
     strict.SetCAFile(cert.CertFile);
     const QString msg = ErrorOf([&] { strict.Get(server.Url("/")); });
-    EXPECT_TRUE(msg.startsWith("Could not connect to the server. WinInet error code 91.")) << msg.toStdString();
+    EXPECT_TRUE(IsCurlFailure(msg, "Could not connect to the server.", 91));
 }
 
 }  // namespace

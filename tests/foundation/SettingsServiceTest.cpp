@@ -3,8 +3,10 @@
 #include "platform/stream/TypInfo.h"
 #include "tests/foundation/SettingsFixture.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtCore/QStandardPaths>
 
 #include <cstring>
 
@@ -365,7 +367,10 @@ TEST_F(SettingsFixture, FolderTexts)
     EXPECT_TRUE(Reg->IsInternalFile(Folder + "/tmp/Kalorimax/5.1/CurPrj/p.kxpx"));
     EXPECT_FALSE(Reg->IsInternalFile(Folder + "/tmp/kalorimax/5.1/curprj/p.kxpx"));
 
-    EXPECT_EQ(Reg->RootWorkDirFromReg(), "/");
+    // Unset: a folder below the user's data folder, made at once.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    EXPECT_EQ(Reg->RootWorkDirFromReg(), dataHome + "/" + Reg->ProductName() + "/Work/");
+    EXPECT_TRUE(QFileInfo(Reg->RootWorkDirFromReg()).isDir());
     Reg->AXWriteString("", "RootWorkDir", "/srv/work");
     EXPECT_EQ(Reg->RootWorkDirFromReg(), "/srv/work/");
     EXPECT_EQ(Reg->WorkDirFromReg(), "");

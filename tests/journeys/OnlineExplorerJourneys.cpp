@@ -2,9 +2,13 @@
 // machine: an example project opened from the start page, and the time-series overview's
 // "Online time series" with a series added by a double click.
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonObject>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QWidget>
+#include <unistd.h>
 
 #include "document/KVMain.h"
 #include "document/ProjectMetaInformation.h"
@@ -37,6 +41,32 @@ int SeriesCount(TPerson& P)
     return n;
 }
 
+// From the external conditions' time series to the "Online Time Series" window, its
+// "Prices" group opened.
+void OpenOnlinePrices(TPerson& P)
+{
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.WaitToSee(QStringLiteral("Time series"));
+    P.ClickRow(QStringLiteral("Time series"));
+    P.WaitToSee(QStringLiteral("Online time series"));
+    P.Click(QStringLiteral("Online time series"));
+    P.WaitForWindow(QStringLiteral("Online Time Series"));
+    P.WaitToSee(QStringLiteral("Prices"));
+    P.ClickRow(QStringLiteral("Prices"));
+}
+
+// The update check from the Help tab, answered No to the automatic check, until the
+// "Updates" dialog says a newer version is there.
+void OpenTheUpdatesDialog(TPerson& P)
+{
+    ClickTab(P, QStringLiteral("Help"));
+    ClickButton(P, QStringLiteral("Check For Updates"));
+    P.WaitToSee(QStringLiteral("Do you want Kalorimax to automatically check for new version when starting up?"));
+    P.Click(QStringLiteral("No"));
+    P.WaitForWindow(QStringLiteral("Updates"));
+    P.WaitToSee(QStringLiteral("There is a new Kalorimax update available"));
+}
+
 }  // namespace
 
 KX_JOURNEY(AddsAnOnlineTimeSeriesFromTheOverview)
@@ -51,14 +81,7 @@ KX_JOURNEY(AddsAnOnlineTimeSeriesFromTheOverview)
     BeginNewProject(P);
     PointAtTheStandIn(P, server, work);
     const int before = SeriesCount(P);
-    P.ClickRow(QStringLiteral("External conditions"));
-    P.WaitToSee(QStringLiteral("Time series"));
-    P.ClickRow(QStringLiteral("Time series"));
-    P.WaitToSee(QStringLiteral("Online time series"));
-    P.Click(QStringLiteral("Online time series"));
-    P.WaitForWindow(QStringLiteral("Online Time Series"));
-    P.WaitToSee(QStringLiteral("Prices"));
-    P.ClickRow(QStringLiteral("Prices"));
+    OpenOnlinePrices(P);
     P.WaitToSee(QStringLiteral("spot_2023"));
     P.ClickRow(QStringLiteral("spot_2023"));
     P.WaitToSee(QStringLiteral("Day-ahead prices of DK1"));
@@ -70,6 +93,39 @@ KX_JOURNEY(AddsAnOnlineTimeSeriesFromTheOverview)
         P.Fail(QStringLiteral("no download in the work folder"));
     CloseWindows(P, QStringLiteral("Online Time Series"));
     P.Screenshot(QStringLiteral("overview-with-online-series"));
+    EndProgram(P);
+}
+
+KX_JOURNEY(AnOnlineSeriesWhoseDownloadIsAnErrorPageIsAMessage)
+{
+    kx::test::WebApiStandIn server;
+    const QString page = kx::test::NewTempFolder("error-page") + "/broken.kxwj";
+    {
+        QFile f(page);
+        if (!f.open(QIODevice::WriteOnly)) P.Fail(QStringLiteral("the error page could not be written"));
+        f.write("<html><body><h1>502 Bad Gateway</h1></body></html>\n");
+    }
+    server.Configure({{"catalogue", QJsonArray{kx::test::TsEntry("Denmark/Prices/",
+                                                                 server.Url("/kalorimax/files/broken.kxwj"),
+                                                                 "Broken prices", "EUR/MWh", "Cut at the gateway")}},
+                      {"files", QJsonObject{{"broken.kxwj", page}}}});
+    const QString work = kx::test::NewTempFolder("online-ts-broken");
+    BeginNewProject(P);
+    PointAtTheStandIn(P, server, work);
+    const int before = SeriesCount(P);
+    OpenOnlinePrices(P);
+    P.WaitToSee(QStringLiteral("broken"));
+    P.DoubleClickRow(QStringLiteral("broken"));
+    for (int i = 0; i < 100 && P.FrontWindowTitle() == QStringLiteral("Online Time Series"); ++i) P.Settle();
+    const QString message = P.FrontWindowText();
+    P.Screenshot(QStringLiteral("online-series-error-page"));
+    if (!message.contains(QStringLiteral("broken.kxwj")))
+        P.Fail(QStringLiteral("no message about the download: ") + message);
+    P.Click(QStringLiteral("OK"));
+    // The program goes on: the window is still there and the project has no new series.
+    P.WaitForWindow(QStringLiteral("Online Time Series"));
+    if (SeriesCount(P) != before) P.Fail(QStringLiteral("a series was added from an error page"));
+    CloseWindows(P, QStringLiteral("Online Time Series"));
     EndProgram(P);
 }
 
@@ -130,12 +186,7 @@ KX_JOURNEY(ChecksForUpdatesFromTheHelpTabAndTheNewUpdateButton)
                                            {"/files/kalorimax/KalorimaxChanges.php", changes}}}});
     BeginNewProject(P);
     P.OnMain([&] { kx::QELVerReg()->AXWriteString("Misc", "UpdateHost", server.Url()); });
-    ClickTab(P, QStringLiteral("Help"));
-    ClickButton(P, QStringLiteral("Check For Updates"));
-    P.WaitToSee(QStringLiteral("Do you want Kalorimax to automatically check for new version when starting up?"));
-    P.Click(QStringLiteral("No"));
-    P.WaitForWindow(QStringLiteral("Updates"));
-    P.WaitToSee(QStringLiteral("There is a new Kalorimax update available"));
+    OpenTheUpdatesDialog(P);
     if (!P.Sees(QStringLiteral("99.0.0"))) P.Fail(QStringLiteral("the newest version is not shown"));
     if (P.IsTicked(QStringLiteral("Check for updates on startup")))
         P.Fail(QStringLiteral("automatic checking is ticked after answering No"));
@@ -153,5 +204,37 @@ KX_JOURNEY(ChecksForUpdatesFromTheHelpTabAndTheNewUpdateButton)
     for (const QJsonValue& c : server.Calls())
         asked = asked || c.toObject()["path"].toString() == QStringLiteral("/files/kalorimax/latest.txt");
     if (!asked) P.Fail(QStringLiteral("the button did not ask the server"));
+    EndProgram(P);
+}
+
+// As root with Chromium's sandbox on (no switch set), the dialog shows the list of changes
+// as a link with the reason, and the program goes on.
+KX_JOURNEY(TheUpdatesDialogAsRootWithoutTheSandboxSwitch)
+{
+    if (::geteuid() != 0) {
+        EndProgram(P);
+        return;
+    }
+    // The test programs set the switches; a person who starts the program as root has none.
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    kx::test::WebApiStandIn server;
+    server.Configure({{"site", QJsonObject{{"/files/kalorimax/latest.txt", "99.0.0\n"},
+                                           {"/files/kalorimax/KalorimaxChanges.php", "<html>Faster.</html>"}}}});
+    BeginNewProject(P);
+    P.OnMain([&] { kx::QELVerReg()->AXWriteString("Misc", "UpdateHost", server.Url()); });
+    OpenTheUpdatesDialog(P);
+    // The list of changes is a text view that says why and links the page.
+    QString shown;
+    P.OnMain([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* text = w->findChild<QTextBrowser*>(QStringLiteral("EdgeBrowser1"))) shown = text->toPlainText();
+    });
+    if (!shown.contains(QStringLiteral("does not run as the root user")) ||
+        !shown.contains(QStringLiteral("KalorimaxChanges.php")))
+        P.Fail(QStringLiteral("the list of changes does not say why it is a link: ") + shown);
+    P.Screenshot(QStringLiteral("update-dialog-as-root"));
+    P.Click(QStringLiteral("Ok"));
+    ClickTab(P, QStringLiteral("Help"));
     EndProgram(P);
 }

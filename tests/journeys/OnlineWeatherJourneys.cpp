@@ -3,6 +3,8 @@
 // the stand-in of the online-data service answers on this machine.
 #include <QtCore/QBuffer>
 #include <QtCore/QDate>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 
 #include "document/KVMain.h"
@@ -130,5 +132,39 @@ KX_JOURNEY(FetchesOnlineWeatherDataForAPointOnTheMap)
     // Two hours of the import year each; the following year's file adds none.
     if (values != 4) P.Fail(QStringLiteral("the new series hold %1 values").arg(values));
     P.Screenshot(QStringLiteral("external-conditions-online-series"));
+    EndProgram(P);
+}
+
+// A fresh profile names no tile server: the selector opens on the offline map, and the
+// world outline shipped beside the program shows the countries on it.
+KX_JOURNEY(TheWeatherSelectorShowsTheCountriesOnAFreshProfile)
+{
+    BeginNewProject(P);
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.Click(QStringLiteral("Meteorological time series"));
+    P.WaitForWindow(QStringLiteral("Time Series Selector"));
+    if (!P.IsTicked(QStringLiteral("Offline map")))
+        P.Fail(QStringLiteral("without a tile server the map does not start offline"));
+    // Land is white and the sea cyan on the offline map: read the drawn map where Ethiopia
+    // and the Arabian Sea are (the map opens at 10 N, 50 E), once its tiles have arrived.
+    const auto colourAt = [&P](double Lat, double Lon) {
+        QColor c;
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible())
+                    if (auto* map = top->findChild<kx::TMapControl*>()) {
+                        const QImage shot = map->viewport()->grab().toImage();
+                        const QPoint at = map->GeoToScreen(Lat, Lon);
+                        if (shot.rect().contains(at)) c = shot.pixelColor(at);
+                    }
+        });
+        return c;
+    };
+    const QColor land(255, 255, 255), sea(0, 255, 255);
+    for (int i = 0; i < 100 && colourAt(8.0, 40.0) != land; ++i) P.Settle();
+    P.Screenshot(QStringLiteral("selector-fresh-profile-countries"));
+    if (colourAt(8.0, 40.0) != land) P.Fail(QStringLiteral("no land where Ethiopia is"));
+    if (colourAt(12.0, 62.0) != sea) P.Fail(QStringLiteral("no sea in the Arabian Sea"));
+    P.Click(QStringLiteral("Cancel"));
     EndProgram(P);
 }

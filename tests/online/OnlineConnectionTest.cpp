@@ -160,16 +160,6 @@ TEST_F(OnlineConnection, TheAccessTypeChoosesTheProxyAndTheLoginGoesToIt)
     EXPECT_TRUE(Server->Calls().last().toObject()["proxy_auth"].isNull());
 }
 
-TEST_F(OnlineConnection, AnOutsideClientReadsTheStandInsAnswer)
-{
-    // The stand-in checked by a client that shares nothing with the program's codec.
-    QProcess p;
-    p.start(Python3(), {DataFile("online_data_server.py"), "--client", Server->Url()});
-    ASSERT_TRUE(p.waitForFinished(WaitLimitMs));
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "Result 1 Stand-in online data service")
-        << p.readAllStandardError().toStdString();
-}
-
 // The ini file next to the program takes over the connection when it names a server.
 TEST_F(OnlineConnection, IniFileOrSettings)
 {

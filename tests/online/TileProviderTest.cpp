@@ -1,6 +1,7 @@
 // Offline tiles and the country overlay drawn from a two-country world file made by
 // ogr2ogr, read back as PNG pixels.
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtGui/QImage>
 #include <cmath>
 
@@ -76,6 +77,32 @@ TEST_F(TileProviderTest, BaseTilesShowTheCountriesWhiteOnCyanAtKnownPixels)
     EXPECT_EQ(z1.pixelColor(100, 240), Sea);
     EXPECT_EQ(z1.pixelColor(20, 253), Sea);
 }
+
+#ifdef KX_WORLD_OUTLINE
+// The outline the build ships: ogrinfo reads it as the shape file it is, and the map finds
+// the countries where they are.
+TEST(WorldOutline, TheShippedOutlineIsAShapeFileOfTheWorldsCountries)
+{
+    QProcess info;
+    info.start("ogrinfo", {"-ro", "-so", "-al", KX_WORLD_OUTLINE});
+    ASSERT_TRUE(info.waitForFinished(test::WaitLimitMs));
+    const QString summary = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(summary.contains("Geometry: Polygon")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("CC: String")) << summary.toStdString();
+    const int count = summary.section("Feature Count: ", 1).section('\n', 0, 0).toInt();
+    EXPECT_GT(count, 150) << summary.toStdString();
+
+    LoadWorldShapeFile(KX_WORLD_OUTLINE);
+    struct Place {
+        double Lat, Lon;
+        const char* Code;
+    };
+    for (const Place& p : {Place{55.4, 9.2, "DK"}, Place{48.9, 2.3, "FR"}, Place{-25.0, 135.0, "AU"},
+                           Place{39.0, -98.0, "US"}, Place{-15.8, -47.9, "BR"}, Place{45.0, -30.0, ""}})
+        EXPECT_EQ(CountryAtPoint(p.Lat, p.Lon), p.Code) << p.Lat << "," << p.Lon;
+    FreeWorldShapeFile();
+}
+#endif
 
 TEST_F(TileProviderTest, OverlayTilesShowOnlyTheSelectedCountry)
 {

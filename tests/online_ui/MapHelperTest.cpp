@@ -5,6 +5,7 @@
 #include "online/maps/TileProvider.h"
 #include "online/ui/MapControl.h"
 #include "online/ui/MapHelperImpl.h"
+#include "tests/foundation/SettingsFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace kx::test {
@@ -106,7 +107,7 @@ TEST_F(MapHelperTest, LayersSwitchAndTheOfflineLayerIsDrawnFromTheTileSource)
     Helper->setActiveLayer(mlOnline);
     EXPECT_FALSE(Helper->OfflineLayerVisible());
     EXPECT_TRUE(Map->TileLayer(1).Visible);
-    EXPECT_TRUE(Map->TileLayer(1).UrlTemplate.contains("[z]/[x]/[y].png"));
+    EXPECT_TRUE(Map->TileLayer(1).UrlTemplate.isEmpty()) << "no tile server until the user names one";
     Helper->setActiveLayer(mlOffline);
     // With an empty world file the offline tiles are plain sea.
     LoadWorldShapeFile(NewTempFolder("noworld") + "/missing.shp");
@@ -118,6 +119,30 @@ TEST_F(MapHelperTest, LayersSwitchAndTheOfflineLayerIsDrawnFromTheTileSource)
     const QImage shot = Map->viewport()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(300, 20), QColor(0, 255, 255));
     FreeWorldShapeFile();
+}
+
+class OnlineTileAddress : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        SetQELVerReg(Reg.get());
+    }
+    void TearDown() override { SetQELVerReg(nullptr); }
+};
+
+TEST_F(OnlineTileAddress, EmptyUntilTheUserNamesATileServer)
+{
+    EXPECT_EQ(OnlineTileTemplate(), "");
+    // An earlier version's placeholder default is no address either.
+    Reg->AXWriteString("Map", "TileProviderUrlTemplate", "https://[subdomain].tiles.kalorimax.invalid/A/[z]/[x]/[y].png");
+    EXPECT_EQ(OnlineTileTemplate(), "");
+    Reg->AXWriteString("Map", "TileProviderUrlTemplate", "http://127.0.0.1:8080/[z]/[x]/[y].png");
+    EXPECT_EQ(OnlineTileTemplate(), "http://127.0.0.1:8080/[z]/[x]/[y].png");
+    QWidget parent;
+    TMapControl map(&parent);
+    IMapHelperPtr helper = NewMapHelper(&map, true, false, false, 0);
+    EXPECT_EQ(map.TileLayer(1).UrlTemplate, "http://127.0.0.1:8080/[z]/[x]/[y].png");
 }
 
 }  // namespace

@@ -227,6 +227,41 @@ TEST_F(OnlineSelectorTest, AFailedDataRequestSaysTheYearIsNotAvailable)
     EXPECT_FALSE(Server->Methods().contains("DownloadFileSequence"));
 }
 
+TEST_F(OnlineSelectorTest, AResultFileThatCannotBeFetchedOrReadIsTold)
+{
+    struct Case {
+        const char* Name;
+        QJsonObject Files;
+        int PointsKept;
+    };
+    const QString notZip = QString::fromLatin1(QByteArray("<html>502 Bad Gateway</html>").toBase64());
+    const Case cases[] = {
+        {"the second file is missing", QJsonObject{{"out/2019.zip", QJsonObject{{"data", Era5Zip(2019)}}}}, 2},
+        {"the first file is no archive",
+         QJsonObject{{"out/2019.zip", QJsonObject{{"data", notZip}}},
+                     {"out/2020.zip", QJsonObject{{"data", Era5Zip(2020)}}}},
+         -1},
+    };
+    for (const Case& c : cases) {
+        TTTimeSeriesOnlineNCARSelectorDlg dlg;
+        PickEra5Point(dlg);
+        dlg.findChildren<QCheckBox*>(QRegularExpression("^Quantity"))[0]->click();
+        QJsonObject config = Config;
+        config["files"] = c.Files;
+        Server->Configure(config);
+        Reg->AXWriteString("kalorimax", "LastShowMessage", "");
+        RegisterQELDialogsImpl();
+        TNCARESystemBasicData data;
+        EXPECT_FALSE(dlg.FetchSelectedData(data)) << c.Name;
+        UnregisterQELDialogsImpl();
+        const QString said = Reg->AXReadString("kalorimax", "LastShowMessage", "", false);
+        EXPECT_TRUE(said.startsWith("The weather data could not be fetched. ")) << c.Name << ": " << said.toStdString();
+        if (c.PointsKept >= 0) {
+            EXPECT_EQ(data.Count(), c.PointsKept) << c.Name << ": what was read stays";
+        }
+    }
+}
+
 TEST_F(OnlineSelectorTest, WithoutERA5CoverageNoOtherDatasetIsAskedAndNothingIsFetched)
 {
     QJsonObject failing = Config;

@@ -1,5 +1,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -331,13 +335,27 @@ TEST_F(OnlineTimeSeriesFormTest, AFailedDownloadSaysSoAndAddsNothing)
 namespace kx::test {
 namespace {
 
-TEST_F(WebApiHostTest, TheStandInAnswersAnOutsideClientAsTheApiWould)
+TEST_F(WebApiHostTest, TheStandInAnswersCurlAsTheApiWould)
 {
-    QProcess p;
-    p.start(Python3(), {DataFile("web_api_server.py"), "--check", QString::number(Server->Port()), WebApiToken});
-    ASSERT_TRUE(p.waitForFinished(WaitLimitMs));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "OK Spot 3 DK1 Spot");
+    // curl as the outside client: status code on the last line, the body before it.
+    const auto curl = [](const QStringList& Args) {
+        QProcess p;
+        p.start("curl", QStringList{"-s", "-w", "\n%{http_code}"} + Args);
+        p.waitForFinished(WaitLimitMs);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString token = "X-Auth: " + QString(WebApiToken);
+    EXPECT_TRUE(curl({Server->Url("/kalorimax/v1/timeseries/x")}).endsWith("\n401")) << "no token, no catalogue";
+    const QString file = curl({"-H", token, Server->Url("/kalorimax/files/Spot.kxwj")});
+    ASSERT_TRUE(file.endsWith("\n200")) << file.toStdString();
+    const QJsonObject series = QJsonDocument::fromJson(file.section('\n', 0, -2).toUtf8()).object();
+    EXPECT_EQ(series["Name"].toString(), "Spot");
+    EXPECT_EQ(series["Time series"].toArray().size(), 3);
+
+    Server->Configure({{"answers", QJsonObject{{"/prices/v1/electricity/DK1/", "Time;DK1 Spot\n2024-03-01-00.00;41.5\n"}}}});
+    EXPECT_TRUE(curl({Server->Url("/prices/v1/electricity/DK1/?kmarkt=1")}).endsWith("\n401"));
+    EXPECT_EQ(curl({"-H", token, Server->Url("/prices/v1/electricity/DK1/?kmarkt=1")}),
+              "Time;DK1 Spot\n2024-03-01-00.00;41.5\n\n200");
 }
 
 }  // namespace

@@ -448,7 +448,7 @@ TEST(EnergiDkProvider, ConstructionDeadlinesAndDeliveries)
     EXPECT_EQ(back.FData.HeatPrognosisUID, p.FData.HeatPrognosisUID);
 }
 
-TEST(EnergiDkProvider, UpdateFillsTheItemsAndARefusedLoginLeavesThemCleared)
+TEST(EnergiDkProvider, UpdateFillsTheItemsAndAFailingServiceIsTheUpdatesMessage)
 {
     ProviderFixture f;
     ASSERT_TRUE(f.standIn.Started());
@@ -471,11 +471,20 @@ TEST(EnergiDkProvider, UpdateFillsTheItemsAndARefusedLoginLeavesThemCleared)
         << "a consumption unit's purchased quantity, negated";
     EXPECT_EQ(Points(f.p.ProviderItems().GetItem(f.p.FData.SpotPrognosisUID)->TS()), QStringList({"04 23:00=77"}));
 
+    // A refused login is the update's failure with the service's words; every item keeps what it had.
+    std::vector<QStringList> before;
+    for (int32_t i = 0; i < f.p.ProviderItems().Count(); ++i) before.push_back(Points(f.p.ProviderItems().GetItems(i).TS()));
     f.p.FData.WSPass.SetClear("wrong");
-    EXPECT_TRUE(f.p.UpdateProviderData(At(2024, 3, 5), At(2024, 3, 6), emsg));
-    EXPECT_EQ(emsg, "");
+    EXPECT_FALSE(f.p.UpdateProviderData(At(2024, 3, 5), At(2024, 3, 6), emsg));
+    EXPECT_TRUE(emsg.contains("verifying security")) << emsg.toStdString();
     for (int32_t i = 0; i < f.p.ProviderItems().Count(); ++i)
-        EXPECT_EQ(f.p.ProviderItems().GetItems(i).TS().Count(), 0) << i;
+        EXPECT_EQ(Points(f.p.ProviderItems().GetItems(i).TS()), before[size_t(i)]) << i;
+    const QString url = f.p.FData.WSURL;
+    f.p.FData.WSURL = "http://127.0.0.1:9/pba";
+    EXPECT_FALSE(f.p.UpdateProviderData(At(2024, 3, 5), At(2024, 3, 6), emsg));
+    EXPECT_FALSE(emsg.isEmpty()) << "an unreachable service is a failed update";
+    EXPECT_EQ(Points(f.p.ProviderItems().GetItem(f.p.FData.SpotPrognosisUID)->TS()), QStringList({"04 23:00=77"}));
+    f.p.FData.WSURL = url;
     EXPECT_TRUE(f.p.TestWSConnect(f.p.FData.WSURL, User, "wrong").contains("verifying security"));
     EXPECT_EQ(f.p.TestWSConnect(f.p.FData.WSURL, User, Pass), "");
     SimulatedTimeTestMode = false;

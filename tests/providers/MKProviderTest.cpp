@@ -456,6 +456,37 @@ TEST(MKProvider, ReserveDeliveriesSendTwoDocumentsADay)
     EXPECT_EQ(emsg, "Bid rejected: gradient");
 }
 
+TEST(MKProvider, AStoreThatCannotBeUsedFailsBeforeAnythingIsSentAndAnEmptyFaultIsNamed)
+{
+    MKFixture f;
+    ASSERT_TRUE(f.standIn.Started());
+    TDayAheadData data;
+    data.HourlyBids().Amount().InsertTimeValue(At(2024, 3, 5), 3);
+    TPriceAmountData up, down;
+    const TPriceAmountDataList list{&up, &down};
+    for (const QString& store : {QString(), NewTempFolder("mkgone") + "/no/such/folder/mk.sqlite"}) {
+        f.mk.SqlitePath = store;
+        QString emsg;
+        EXPECT_FALSE(
+            f.mk.DeliverDayAheadData(f.Unit().DayAheadUID, At(2024, 3, 5), At(2024, 3, 6), data, false, false, emsg));
+        EXPECT_EQ(emsg, "Unable to connect to local database!");
+        EXPECT_FALSE(f.mk.DeliverReserveMarketData(f.Unit().RegUID, At(2024, 3, 5), At(2024, 3, 6), list, emsg));
+        EXPECT_EQ(emsg, "Unable to connect to local database!");
+        EXPECT_EQ(f.standIn.Records().size(), 0u) << "nothing reaches the party: " << store.toStdString();
+    }
+
+    f.mk.SqlitePath = f.store;
+    QJsonObject cfg = MkConfig();
+    QJsonObject mk = cfg["mk"].toObject();
+    mk["fault"] = "";
+    cfg["mk"] = mk;
+    f.standIn.SetConfig(cfg);
+    QString emsg;
+    EXPECT_FALSE(f.mk.DeliverReserveMarketData(f.Unit().RegUID, At(2024, 3, 5), At(2024, 3, 6), list, emsg));
+    EXPECT_TRUE(emsg.contains("fault without a reason")) << emsg.toStdString();
+    EXPECT_TRUE(emsg.contains("s:Client")) << emsg.toStdString();
+}
+
 TEST(MKProvider, UpdateReadsThePrognosisAndThePlansOverFtp)
 {
     FtpServer server;

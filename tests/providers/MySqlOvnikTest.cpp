@@ -8,6 +8,9 @@
 #include "tests/support/MariaDbServer.h"
 
 #include <QtCore/QTimeZone>
+#include <QtCore/QElapsedTimer>
+#include <csignal>
+#include <sys/types.h>
 
 #include <gtest/gtest.h>
 
@@ -141,12 +144,9 @@ TEST_F(OvnikDb, TheChangeDaysInDanishTimeReadHourByHour)
     for (const auto& d : days) {
         QStringList values;
         for (int i = 0; i < d.Hours; ++i)
-            values << QStringLiteral("('%1', %2)")
-                          .arg(FormatDateTime("yyyy-mm-dd hh:nn:ss", IncMinute(d.FirstUtc, 60 * i)))
-                          .arg(i);
+            values << QStringLiteral("('%1', %2)").arg(FormatDateTime("yyyy-mm-dd hh:nn:ss", IncMinute(d.FirstUtc, 60 * i))).arg(i);
         ASSERT_TRUE(server->Sql("DELETE FROM Ovnik_Ostevad.Historik WHERE `TimeStamp` > '2024-02-01';"
-                                "INSERT INTO Ovnik_Ostevad.Historik (`TimeStamp`, T1) VALUES " +
-                                values.join(", ") + ";"));
+                                "INSERT INTO Ovnik_Ostevad.Historik (`TimeStamp`, T1) VALUES " + values.join(", ") + ";"));
         const TDateTime last = IncMinute(d.FirstUtc, 60 * (d.Hours - 1));
         TTimeValue tv;
         TSROOvnikMySQLHandler("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", dk, false)
@@ -167,6 +167,29 @@ TEST_F(OvnikDb, TheChangeDaysInDanishTimeReadHourByHour)
         EXPECT_EQ(tv.Value(day + 2.5 / 24), d.Hours == 25 ? 3 : 1);
     }
     ASSERT_TRUE(server->Sql("DELETE FROM Ovnik_Ostevad.Historik WHERE `TimeStamp` > '2024-02-01';"));
+}
+
+TEST_F(OvnikDb, AServerThatStopsAnsweringAfterTheLoginEndsTheReadWithAnError)
+{
+    const int kept = TMySQLHandler::ReadWriteTimeoutSeconds;
+    TMySQLHandler::ReadWriteTimeoutSeconds = 2;
+    TSROOvnikMySQLHandler h("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", TTZI(), false);
+    // The server is frozen, not gone: the socket stays open and nothing comes back.
+    ASSERT_EQ(::kill(pid_t(server->Pid()), SIGSTOP), 0);
+    QElapsedTimer t;
+    t.start();
+    QString raised;
+    try {
+        TTimeValue tv;
+        h.GetValuesFromAccessName("T1", EncodeDate(2024, 1, 10), EncodeDate(2024, 1, 11), tv);
+    } catch (const std::exception& e) {
+        raised = QString::fromUtf8(e.what());
+    }
+    const qint64 waited = t.elapsed();
+    ::kill(pid_t(server->Pid()), SIGCONT);
+    TMySQLHandler::ReadWriteTimeoutSeconds = kept;
+    EXPECT_FALSE(raised.isEmpty()) << "a stalled read must fail";
+    EXPECT_LT(waited, 15000) << "the read waited " << waited << " ms";
 }
 
 TEST(OvnikProvider, SettingsCopyAndStreamSealed)

@@ -14,7 +14,9 @@
 #include "platform/stream/Streams.h"
 #include "tests/providers/WsStandIn.h"
 
+#include <QtCore/QProcess>
 #include <QtCore/QTimeZone>
+#include <cstdio>
 #include <QtCore/QUrlQuery>
 
 namespace kx::test::neas {
@@ -464,11 +466,39 @@ TEST_F(NeasWs, TlsTrustsTheSettingsCaFileAndChecksTheHostName)
     // The certificate names 127.0.0.1 only.
     TNEASWs otherName(tls.Url("/", "localhost"), TTZI{}, 0, QString());
     EXPECT_THROW(otherName.Connect(WsUser, WsPass), QELHttpException);
-    // A server that speaks nothing newer than TLS 1.1 is refused, its certificate trusted.
+    // A server that speaks nothing newer than TLS 1.1 is refused, its certificate trusted, also
+    // on a machine whose own TLS policy would still allow it (a child under such a policy).
     WsStandIn old("neas_standin.py", true, true);
-    Reg->AXWriteString("kMarkt", "WebServiceCAFile", old.Cert());
-    TNEASWs oldTls(old.Url("/"), TTZI{}, 0, QString());
-    EXPECT_THROW(oldTls.Connect(WsUser, WsPass), QELHttpException);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OPENSSL_CONF", LowTlsPolicyOpenSslConf());
+    QProcess curl;
+    curl.setProcessEnvironment(env);
+    curl.start("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--cacert", old.Cert(), old.Url("/")});
+    ASSERT_TRUE(curl.waitForFinished(WaitLimitMs));
+    ASSERT_NE(curl.readAllStandardOutput(), "000") << "curl under the lowered policy did not reach the server";
+    std::unique_ptr<QProcess> child(StartChild("neasOldTls", {old.Url("/"), old.Cert()}, env));
+    ASSERT_TRUE(ChildSucceeded(*child)) << "a TLS 1.1 server was accepted";
+}
+
+// The child's side of the TLS check above: the NEAS client logs in at args[0], trusting the
+// CA file args[1]; success is the refusal.
+KX_TEST_CHILD(neasOldTls)
+{
+    QString folder;
+    std::unique_ptr<TRegistryStore> store;
+    std::unique_ptr<TQELVerReg> reg;
+    MakeOwnWsSettings(folder, store, reg);
+    reg->AXWriteString("kMarkt", "WebServiceCAFile", args.value(1));
+    QString refused;
+    try {
+        TNEASWs ws(args.value(0), TTZI{}, 0, QString());
+        ws.Connect(WsUser, WsPass);
+    } catch (const std::exception& e) {
+        refused = QString::fromUtf8(e.what());
+    }
+    SetQELVerReg(nullptr);
+    std::printf("%s\n", refused.isEmpty() ? "ACCEPTED" : qPrintable("REFUSED: " + refused));
+    return refused.isEmpty() ? 1 : 0;
 }
 
 TEST_F(NeasWs, CurlAsAnOutsideClientLogsInAndReadsTheBidsPosted)

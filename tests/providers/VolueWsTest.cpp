@@ -302,7 +302,7 @@ TEST_F(VolueWs, AFailingDaysReadBackIsResetTheLaterDaysUntouchedAndNoMessage)
     EXPECT_EQ(back.HourlyBids().Amount().Value(At(2024, 3, 3, 6)), 88);
 }
 
-TEST_F(VolueWs, ManualReservePlansAndPrimaryReserveIsNotImplemented)
+TEST_F(VolueWs, ManualReservePlansAndAPrimaryReserveSendingFails)
 {
     auto p = Provider();
     const TVolueTradeUnitItem& u = p->TradedUnits().GetItems(0);
@@ -327,14 +327,12 @@ TEST_F(VolueWs, ManualReservePlansAndPrimaryReserveIsNotImplemented)
     EXPECT_EQ(rUp.Price().Value(At(2024, 3, 1, 3)), 120);
     EXPECT_EQ(rDown.Amount().Value(At(2024, 3, 1, 3)), -2);
 
-    // Primary: "Not implemented" for the user, the fetched plans sent unchanged.
-    THeadlessDialogs::Clear();
-    ASSERT_TRUE(p->DeliverReserveMarketData(u.PrimaryUID, At(2024, 3, 1), At(2024, 3, 2), {&up, &down}, emsg));
-    const auto asked = THeadlessDialogs::Requests();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].Msg, "Not implemented");
+    // Primary: a failed sending with "Not implemented"; nothing goes to the service.
+    const qsizetype calls = Server->Calls().size();
+    EXPECT_FALSE(p->DeliverReserveMarketData(u.PrimaryUID, At(2024, 3, 1), At(2024, 3, 2), {&up, &down}, emsg));
+    EXPECT_EQ(emsg, "Not implemented");
+    EXPECT_EQ(Server->Calls().size(), calls);
     EXPECT_EQ(StoredPlans("P1/20240301"), plans);
-    EXPECT_EQ(Server->Calls().last().toObject()["method"].toString(), "PUT");
     EXPECT_FALSE(p->DeliverReserveMarketData(4711, At(2024, 3, 1), At(2024, 3, 2), {&up, &down}, emsg));
     EXPECT_EQ(emsg, "Unknown unit");
 }

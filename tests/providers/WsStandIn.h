@@ -91,22 +91,28 @@ private:
     bool FTls = false;
 };
 
+// Settings of the test's own in a fresh folder, made the process's settings.
+inline void MakeOwnWsSettings(QString& Folder, std::unique_ptr<TRegistryStore>& Store, std::unique_ptr<TQELVerReg>& Reg)
+{
+    Folder = NewTempFolder("wsreg");
+    Store = std::make_unique<TRegistryStore>(Folder + "/settings.kxreg");
+    Reg = std::make_unique<TQELVerReg>();
+    Reg->SetStore(Store.get());
+    Reg->OverrideExefileVersionFloat(5.1);
+    Reg->OverrideExefileVersion("5.1.341");
+    Reg->OverrideExefileCompanyName("QEL");
+    Reg->OverrideExefileProductName("Kalorimax");
+    Reg->OverrideTempPath(Folder + "/tmp/");
+    SetQELVerReg(Reg.get());
+}
+
 // Settings of the test's own, so "FiddlerDebug" and the CA file are this test's.
 class WsSettingsFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Folder = NewTempFolder("wsreg");
-        Store = std::make_unique<TRegistryStore>(Folder + "/settings.kxreg");
-        Reg = std::make_unique<TQELVerReg>();
-        Reg->SetStore(Store.get());
-        Reg->OverrideExefileVersionFloat(5.1);
-        Reg->OverrideExefileVersion("5.1.341");
-        Reg->OverrideExefileCompanyName("QEL");
-        Reg->OverrideExefileProductName("Kalorimax");
-        Reg->OverrideTempPath(Folder + "/tmp/");
         Previous = QELVerRegOrNil();
-        SetQELVerReg(Reg.get());
+        MakeOwnWsSettings(Folder, Store, Reg);
     }
     void TearDown() override { SetQELVerReg(Previous); }
 

@@ -144,7 +144,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for name in el.attrib:
                 if name.startswith("{"):
                     entry["problems"].append("qualified attribute " + name)
-        if cfg.get("fault"):
+        if "fault" in cfg:
             self.answer(500, fault(cfg["fault"]))
             return
         reason = cfg.get("reason", "Message fully accepted")

@@ -68,6 +68,7 @@ public:
     }
     bool Started() const { return FStarted; }
     int Port() const { return FPort; }
+    qint64 Pid() const { return FProcess.processId(); }
     const QString& Error() const { return FError; }
     QString Socket() const { return FFolder + QStringLiteral("/server.sock"); }
 

@@ -5,6 +5,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QStandardPaths>
@@ -164,10 +165,26 @@ bool RegisterChild(const char* name, TChildMain body)
 
 QProcess* StartChild(const QString& name, const QStringList& args, QObject* parent)
 {
+    return StartChild(name, args, QProcessEnvironment::systemEnvironment(), parent);
+}
+
+QProcess* StartChild(const QString& name, const QStringList& args, const QProcessEnvironment& env, QObject* parent)
+{
     auto* p = new QProcess(parent);
     p->setProcessChannelMode(QProcess::MergedChannels);
+    p->setProcessEnvironment(env);
     p->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--kx-child"), name} + args);
     return p;
+}
+
+QString LowTlsPolicyOpenSslConf()
+{
+    const QString file = NewTempFolder(QStringLiteral("lowtls")) + QStringLiteral("/openssl.cnf");
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("openssl_conf = init\n[init]\nssl_conf = ssl\n[ssl]\nsystem_default = low\n[low]\n"
+                "CipherString = DEFAULT:@SECLEVEL=0\nMinProtocol = TLSv1\n");
+    return file;
 }
 
 ::testing::AssertionResult ChildSucceeded(QProcess& child, int timeoutMs)

@@ -55,8 +55,15 @@ QString NewTempFolder(const QString& hint = QStringLiteral("t"));
 using TChildMain = std::function<int(const QStringList& args)>;
 bool RegisterChild(const char* name, TChildMain body);
 
-// Starts this test program as a child running the named function.
+// Starts this test program as a child running the named function (with the given
+// environment, else this process's).
 QProcess* StartChild(const QString& name, const QStringList& args, QObject* parent = nullptr);
+QProcess* StartChild(const QString& name, const QStringList& args, const QProcessEnvironment& env,
+                     QObject* parent = nullptr);
+
+// An OpenSSL configuration file (for OPENSSL_CONF) of a machine whose own policy still
+// allows TLS 1.0 and 1.1: with it only a client's own floor refuses an old server.
+QString LowTlsPolicyOpenSslConf();
 // Waits for a child and reports its output when it failed.
 ::testing::AssertionResult ChildSucceeded(QProcess& child, int timeoutMs = WaitLimitMs);
 

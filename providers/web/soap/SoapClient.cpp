@@ -103,9 +103,14 @@ QDomElement TSoapTransport::Call(const QByteArray& Envelope, const QString& Soap
         if (!fault.isNull()) {
             const QDomElement detail = SoapChild(fault, QString(), QStringLiteral("detail"));
             const QDomElement kind = detail.firstChildElement();
-            throw ESoapFault(SoapChildText(fault, QString(), QStringLiteral("faultstring")),
-                             SoapChildText(fault, QString(), QStringLiteral("faultcode")),
-                             kind.isNull() ? QString() : kind.localName());
+            const QString code = SoapChildText(fault, QString(), QStringLiteral("faultcode")).trimmed();
+            QString text = SoapChildText(fault, QString(), QStringLiteral("faultstring")).trimmed();
+            // A fault without words still names where and how it failed.
+            if (text.isEmpty())
+                text = QStringLiteral("Web service at %1 answered a fault without a reason (fault code %2, HTTP %3)")
+                           .arg(UrlShown(Url), code.isEmpty() ? QStringLiteral("none") : code)
+                           .arg(status);
+            throw ESoapFault(text, code, kind.isNull() ? QString() : kind.localName());
         }
         if (status / 100 == 2) return soapBody;
     }

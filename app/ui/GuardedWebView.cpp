@@ -1,0 +1,60 @@
+#include "app/ui/GuardedWebView.h"
+
+#include <QtWidgets/QTextBrowser>
+#include <unistd.h>
+
+#ifdef KX_HAVE_WEBENGINE
+#include <QtWebEngineWidgets/QWebEngineView>
+#endif
+
+namespace kx {
+
+bool WebEngineCanStart(QString* Why)
+{
+#ifdef KX_HAVE_WEBENGINE
+    // As root the view runs only when the sandbox was switched off on purpose.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
+        !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"))) {
+        if (Why)
+            *Why = QStringLiteral("The web view does not run as the root user with its sandbox on. Start the "
+                                  "program as another user, or set QTWEBENGINE_DISABLE_SANDBOX=1.");
+        return false;
+    }
+    return true;
+#else
+    if (Why) *Why = QStringLiteral("This build of the program has no web view.");
+    return false;
+#endif
+}
+
+QWidget* NewGuardedWebView(QWidget* Parent)
+{
+    QString why;
+#ifdef KX_HAVE_WEBENGINE
+    if (WebEngineCanStart(&why)) return new QWebEngineView(Parent);
+#else
+    WebEngineCanStart(&why);
+#endif
+    auto* text = new QTextBrowser(Parent);
+    text->setOpenExternalLinks(true);
+    text->setProperty("kxWhyNoWebView", why);
+    text->setPlainText(why);
+    return text;
+}
+
+void ShowUrlInGuardedView(QWidget* View, const QUrl& Url)
+{
+#ifdef KX_HAVE_WEBENGINE
+    if (auto* web = qobject_cast<QWebEngineView*>(View)) {
+        web->setUrl(Url);
+        return;
+    }
+#endif
+    if (auto* text = qobject_cast<QTextBrowser*>(View)) {
+        const QString why = text->property("kxWhyNoWebView").toString().toHtmlEscaped();
+        const QString link = Url.toString().toHtmlEscaped();
+        text->setHtml(QStringLiteral("<p>%1</p><p><a href=\"%2\">%2</a></p>").arg(why, link));
+    }
+}
+
+}  // namespace kx
