@@ -144,9 +144,12 @@ TEST_F(OvnikDb, TheChangeDaysInDanishTimeReadHourByHour)
     for (const auto& d : days) {
         QStringList values;
         for (int i = 0; i < d.Hours; ++i)
-            values << QStringLiteral("('%1', %2)").arg(FormatDateTime("yyyy-mm-dd hh:nn:ss", IncMinute(d.FirstUtc, 60 * i))).arg(i);
+            values << QStringLiteral("('%1', %2)")
+                          .arg(FormatDateTime("yyyy-mm-dd hh:nn:ss", IncMinute(d.FirstUtc, 60 * i)))
+                          .arg(i);
         ASSERT_TRUE(server->Sql("DELETE FROM Ovnik_Ostevad.Historik WHERE `TimeStamp` > '2024-02-01';"
-                                "INSERT INTO Ovnik_Ostevad.Historik (`TimeStamp`, T1) VALUES " + values.join(", ") + ";"));
+                                "INSERT INTO Ovnik_Ostevad.Historik (`TimeStamp`, T1) VALUES " +
+                                values.join(", ") + ";"));
         const TDateTime last = IncMinute(d.FirstUtc, 60 * (d.Hours - 1));
         TTimeValue tv;
         TSROOvnikMySQLHandler("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", dk, false)
