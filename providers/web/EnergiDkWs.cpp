@@ -1,4 +1,5 @@
 #include "providers/web/EnergiDkWs.h"
+#include "providers/ZoneTimes.h"
 
 #include <cmath>
 
@@ -52,17 +53,12 @@ IPBAProducerService& TEnergiDkWs::Service()
 
 TDateTime TEnergiDkWs::ServiceToLocal(const QDateTime& Utc) const
 {
-    const TDateTime u = QDateTimeToDateTime(Utc.toUTC());
-    const int offset = IsDaylightSavingTime(u, FLocalTZI) ? FLocalTZI.Bias + FLocalTZI.DaylightBias
-                                                          : FLocalTZI.Bias + FLocalTZI.StandardBias;
-    return u - double(offset) / MinsPerDay;
+    return ZoneUtcToLocal(QDateTimeToDateTime(Utc.toUTC()), FLocalTZI);
 }
 
 QDateTime TEnergiDkWs::LocalToService(TDateTime Local) const
 {
-    const int offset = IsDaylightSavingTime(Local, FLocalTZI) ? FLocalTZI.Bias + FLocalTZI.DaylightBias
-                                                              : FLocalTZI.Bias + FLocalTZI.StandardBias;
-    return DateTimeToQDateTime(Local + double(offset) / MinsPerDay);
+    return DateTimeToQDateTime(ZoneLocalToUtc(Local, FLocalTZI));
 }
 
 QString TEnergiDkWs::MarketRequestType(TEnergiDkMarketType mType)

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QTimeZone>
 
 #include "document/ObjectStreaming.h"
 #include "formula/KVCUtils.h"
+#include "foundation/QELTimeZoneRules.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/Streams.h"
 #include "providers/web/DataProviderEnergiDk.h"
@@ -536,5 +538,38 @@ TEST(EnergiDkProvider, ReadBacksClearTheUnitsDays)
     EXPECT_EQ(Points(down.Price()), QStringList({"05 00:00=0"}));
 }
 
+TEST(EnergiDkWs, TheServicesUtcHoursOfBothDanishChangeDaysLandOnceEach)
+{
+    // 23 UTC hours make the spring day, 25 the autumn day; the two hours of the repeated
+    // autumn hour both show 02:00, and no hour is lost or moved.
+    const TEnergiDkWs ws(QStringLiteral("http://127.0.0.1:1/pba"),
+                         TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2024));
+    const struct {
+        QString FirstUtc;
+        int Hours;
+        QStringList Local;
+    } days[] = {{"2024-03-30T23:00:00Z", 23, {"00", "01", "03", "04"}},
+                {"2024-10-26T22:00:00Z", 25, {"00", "01", "02", "02", "03"}}};
+    for (const auto& d : days) {
+        const QDateTime first = QDateTime::fromString(d.FirstUtc, Qt::ISODate);
+        QStringList shown;
+        for (int i = 0; i < d.Hours; ++i) {
+            const QDateTime utc = first.addSecs(3600 * i);
+            const TDateTime local = ws.ServiceToLocal(utc);
+            if (i < d.Local.size()) shown << FormatDateTime("hh", local);
+            if (i == d.Hours - 1) {
+                EXPECT_EQ(FormatDateTime("hh", local), "23") << d.FirstUtc.toStdString();
+            }
+            // Back to the service: the first pass of a repeated hour, every other hour itself.
+            const QDateTime back = ws.LocalToService(local);
+            if (!(d.Hours == 25 && i == 3)) {
+                EXPECT_EQ(back.toSecsSinceEpoch(), utc.toSecsSinceEpoch()) << i;
+            }
+        }
+        EXPECT_EQ(shown, d.Local) << d.FirstUtc.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace kx::test::energidk
+
