@@ -270,7 +270,7 @@ std::unique_ptr<MKPlannerPort> GetMKPlannerPort(bool UseWSDL, const QString& Add
 
 QString MKUtcMinuteText(TDateTime LocalTime)
 {
-    const int offsetMinutes = DateTimeToQDateTime(LocalTime).offsetFromUtc() / 60;
+    const int offsetMinutes = DateTimeToLocalQDateTime(LocalTime).offsetFromUtc() / 60;
     const TDateTime utc = LocalTime - double(offsetMinutes) / MinsPerDay;
     return FormatDateTime(QStringLiteral("yyyy'-'mm'-'dd'T'hh':'nn"), utc) + QLatin1Char('Z');
 }
