@@ -57,15 +57,6 @@ QString TMRUReaderWriter::IsoLocalText(const QDateTime& Local)
     return text + QString::asprintf("%c%.2d:%.2d", offset < 0 ? '-' : '+', a / 60, a % 60);
 }
 
-QString TMRUReaderWriter::IsoUtcText(TDateTime Value)
-{
-    const QDateTime v = DateTimeToQDateTime(Value);
-    const QDate d = v.date();
-    const QTime t = v.time();
-    return QString::asprintf("%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ", d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                             t.second(), t.msec());
-}
-
 TDateTime TMRUReaderWriter::DateOfText(const QString& Text)
 {
     const QString s = Text.trimmed();
@@ -134,7 +125,10 @@ void TMRUReaderWriter::WriteMRUItems(const std::vector<TMRUItem>& Items) const
     for (const TMRUItem& item : Items) {
         if (item.Location.isEmpty()) continue;
         if (lines.size() == MaxItems) break;
-        lines << item.Location + QLatin1Char('%') + IsoUtcText(item.Date);
+        // The item's date is local time, as every reader of the list takes it back:
+        // written with its offset it comes back unchanged (a final "Z" alone would
+        // move it by the offset at each import).
+        lines << item.Location + QLatin1Char('%') + IsoLocalText(DateTimeToLocalQDateTime(item.Date));
     }
     StoreLines(lines);
 }

@@ -35,11 +35,10 @@ public:
     static constexpr const char* OlderListName = "KXMainForm.FilesMRU.Items";
     static constexpr int MaxItems = 50;
 
-    // Date texts: ISO 8601 in local time with its offset from UTC ("Z" at no offset), the
-    // same as UTC with a final "Z", and the reading of any stored form (ISO 8601, then the
-    // regional date-time text; 1900-01-01 12:00 when neither reads).
+    // Date texts: ISO 8601 in local time with its offset from UTC ("Z" at no offset), and
+    // the reading of any stored form (ISO 8601, then the regional date-time text;
+    // 1900-01-01 12:00 when neither reads).
     static QString IsoLocalText(const QDateTime& Local);
-    static QString IsoUtcText(TDateTime Value);
     static TDateTime DateOfText(const QString& Text);
     static TDateTime UnknownDate();
 };

@@ -30,8 +30,8 @@ namespace {
 
 constexpr double ShpDeg = std::numbers::pi / 180;
 
-// The global radiation on the horizontal of each hour of Year (clock time of the
-// project's zone, daylight saving included): a clear sky (Haurwitz: 1098 cos z
+// The global radiation on the horizontal of each hour of Year (standard time of the
+// project's zone, as the calculation's hours run): a clear sky (Haurwitz: 1098 cos z
 // exp(-0.057 / cos z) W/m2) at the middle of the hour in solar time, dimmed by a cloud
 // cover that changes from day to day. The sun's position is reckoned as the solar part
 // reckons it (Cooper's declination, the equation of time, the zone's meridian), so the
@@ -48,7 +48,6 @@ std::vector<double> ShpRadiation(const TPlantYear& Year, const TTZI& Zone)
                                          0.014615 * std::cos(2 * b) - 0.04089 * std::sin(2 * b));  // minutes
         const double meridian = -Zone.Bias / 60.0 * 15;                                            // degrees east
         double minutes = equation + 4 * (shp::Longitude - meridian);
-        if (IsDaylightSavingTime(clock, Zone)) minutes += Zone.DaylightBias;
         const double solar = clock + minutes / 1440;
         const double omega = ((solar - std::floor(solar)) * 24 - 12) * 15 * ShpDeg;
         const double delta = 23.45 * ShpDeg * std::sin(360.0 * (284 + day) / 365 * ShpDeg);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with warnings as errors and runs
-# every test headless.
+# every test headless: in the machine's zone, in Danish time, and the time-handling
+# folders in a second zone with daylight saving.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,3 +16,16 @@ cmake --build "$build_dir" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600
+# The program's figures must not depend on the machine's zone: the whole suite again in
+# Danish time (summer time, the users' zone), and the folders of dates, series,
+# providers and trading in a zone with another rule (KX_TEST_ZONES="" skips both).
+zones="${KX_TEST_ZONES-Europe/Copenhagen America/New_York}"
+read -r -a zone_list <<<"$zones"
+if [ "${#zone_list[@]}" -ge 1 ]; then
+  TZ="${zone_list[0]}" ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600
+fi
+for zone in "${zone_list[@]:1}"; do
+  for folder in platform foundation formula timeseries providers trading trading_ui; do
+    TZ="$zone" ctest --test-dir "$build_dir/tests/$folder" --output-on-failure -j "$jobs" --timeout 600
+  done
+done

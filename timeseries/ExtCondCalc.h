@@ -323,6 +323,11 @@ public:
     // Empty and a zero record without the item.
     QString TimeZone();
     TTZI TimeZoneInfo();
+    // The zone the calculation grid runs in: the project's zone in its standard time.
+    // Its hours follow each other evenly through both clock changes, as the demands,
+    // fuels and calendar count them; a series marked as in daylight saving time is
+    // brought back from summer time onto it, one in standard time lies on it as it is.
+    TTZI CalculationGridZone();
     void ChangeTimes(TDateTime StartTime, TDateTime EndTime, TDateTimeAr& CT);
     void WeatherChangeTimes(int32_t AWNdx, TDateTime StartTime, TDateTime EndTime, TDateTimeAr& CT);
 

@@ -235,6 +235,13 @@ TTZI TExtCondCalc::TimeZoneInfo()
     return e ? e->TZI() : TTZI();
 }
 
+TTZI TExtCondCalc::CalculationGridZone()
+{
+    TTZI zone = TimeZoneInfo();
+    zone.DaylightBias = 0;
+    return zone;
+}
+
 // --- change times -------------------------------------------------------------------------------------------
 
 void TExtCondCalc::ChangeTimes(TDateTime StartTime, TDateTime EndTime, TDateTimeAr& CT)

@@ -131,10 +131,11 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
 
     WD->CalcWeatherData().Clear();
 
-    TTZI projectZone = TimeZoneInfo();
+    const TTZI projectZone = CalculationGridZone();
     TTZI sourceZone = projectZone;
     if (!function) {
         WD->IsConstant = WD->WeatherData().Count() == 1;
+        sourceZone = TimeZoneInfo();
         if (WD->TimeZoneDefined()) {
             sourceZone = WD->TimeZoneInfo().TimeZoneInfo();
             sourceZone.Bias = projectZone.Bias - sourceZone.Bias;
@@ -259,8 +260,8 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
 void TExtCondCalc::CollatePrecedingSpan(const TExtCondWeather& WD, TDateTime From, TDateTime To, TTimeValue& Into)
 {
     if (WD.WeatherDataType() == wdtTSFunctions || WD.WeatherData().Count() == 0 || !(From < To)) return;
-    TTZI projectZone = TimeZoneInfo();
-    TTZI sourceZone = projectZone;
+    const TTZI projectZone = CalculationGridZone();
+    TTZI sourceZone = TimeZoneInfo();
     if (WD.TimeZoneDefined()) {
         sourceZone = WD.TimeZoneInfo().TimeZoneInfo();
         sourceZone.Bias = projectZone.Bias - sourceZone.Bias;

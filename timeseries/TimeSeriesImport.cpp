@@ -164,6 +164,7 @@ void TTimeSeriesImportReader::ReadDataRows(bool whole)
     const int32_t redraw = std::max(lastIndex / 100, 1);
     if (OnProgress) OnProgress(0, lastIndex);
     QStringList duplicates;
+    std::vector<TDatedRow> rows;
     BadLines.clear();
     bool blankSeen = false, dated = false;
     TDateTime t = 0;
@@ -202,9 +203,13 @@ void TTimeSeriesImportReader::ReadDataRows(bool whole)
                 bad(line, QStringLiteral("\"%1\" is not a number").arg(field));
             }
         }
-        if (TimeSeriesFormats.count(t)) duplicates << QString::number(k);
-        else if (!values.isEmpty()) TimeSeriesFormats.emplace(t, std::move(values));
+        rows.push_back({t, k, std::move(values)});
         if (OnProgress && k % redraw == 0) OnProgress(k, lastIndex);
+    }
+    ToStandardTime(rows);
+    for (TDatedRow& r : rows) {
+        if (TimeSeriesFormats.count(r.Time)) duplicates << QString::number(r.Row);
+        else if (!r.Values.isEmpty()) TimeSeriesFormats.emplace(r.Time, std::move(r.Values));
     }
     if (!duplicates.isEmpty())
         Message(QStringLiteral("Detected duplicate(s) date at %1, didn't include").arg(duplicates.join(QStringLiteral(", "))));
@@ -318,6 +323,61 @@ void TTimeSeriesImportReader::ReadMatrixRows()
     }
     if (!duplicateRows.isEmpty())
         Message(QStringLiteral("Detected duplicate(s) date at %1, didn't include").arg(duplicateRows.join(QStringLiteral(", "))));
+}
+
+void TTimeSeriesImportReader::ToStandardTime(std::vector<TDatedRow>& Rows) const
+{
+    const int32_t shiftMinutes = -ClockChangeZone.DaylightBias;
+    if (shiftMinutes <= 0 || Rows.size() < 2 || ClockChangeZone.StandardDate.wMonth == 0) return;
+    const TDateTime shift = shiftMinutes / double(MinsPerDay);
+    struct TChange {
+        TDateTime Start, End;  // summer time from Start (standard clock) to End (summer clock)
+    };
+    // The changes of every year the rows touch, as the zone's rule gives them.
+    std::vector<std::pair<int, TChange>> changes;
+    auto changeOf = [&](TDateTime T) -> const TChange* {
+        const int year = YearOf(T);
+        for (const auto& [y, c] : changes)
+            if (y == year) return &c;
+        TChange c{0, 0};
+        try {
+            GetDaylightSavingPeriod(year, ClockChangeZone, c.Start, c.End);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        // A southern-hemisphere rule has its summer across the turn of the year; its
+        // texts are taken as they are.
+        if (!(c.Start > 0 && c.Start < c.End)) return nullptr;
+        changes.emplace_back(year, c);
+        return &changes.back().second;
+    };
+    // The autumn hour read a second time: the rows from one at or before its
+    // predecessor inside the repeated hour to the end of that hour. The spring day
+    // without its skipped hour: one row within the hour before the gap, the next
+    // within the hour after it.
+    // Times within half a millisecond are the same time.
+    const auto atOrAfter = [](TDateTime A, TDateTime B) { return A > B - OneMillisecond / 2; };
+    std::vector<bool> secondPass(Rows.size(), false);
+    bool follows = false, second = false;
+    for (size_t i = 1; i < Rows.size(); ++i) {
+        const TDateTime t = Rows[i].Time, before = Rows[i - 1].Time;
+        const TChange* c = changeOf(t);
+        if (!c) continue;
+        const bool repeated = atOrAfter(t, c->End - shift) && !atOrAfter(t, c->End);
+        if (!repeated) second = false;
+        else if (!second && atOrAfter(before, t)) second = true;
+        secondPass[i] = second;
+        follows = follows || second ||
+                  (!atOrAfter(before, c->Start) && atOrAfter(before, c->Start - shift) &&
+                   atOrAfter(t, c->Start + shift) && !atOrAfter(t, c->Start + 2 * shift));
+    }
+    if (!follows) return;
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        const TChange* c = changeOf(Rows[i].Time);
+        if (!c || secondPass[i]) continue;
+        if (atOrAfter(Rows[i].Time, c->Start + shift) && !atOrAfter(Rows[i].Time, c->End))
+            Rows[i].Time = IncMilliSecond(Rows[i].Time, -int64_t(shiftMinutes) * 60000);
+    }
 }
 
 int32_t TTimeSeriesImportReader::CompareImportTimes(TDateTime a, TDateTime b)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/rtl/DateUtils.h"
+#include "foundation/QELTimeZoneRules.h"
 #include "platform/rtl/FormatSettings.h"
 #include "timeseries/TimeSeriesSettings.h"
 
@@ -28,6 +29,11 @@ public:
     bool isMatrix = false;
     int32_t maxRecordCount = 100;
     bool ImportClicked = false;
+    // The project's zone. A text whose times follow its clock changes (the repeated
+    // hour of the autumn change, or the spring day without its skipped hour) is read
+    // as wall-clock time and its entries are brought into the zone's standard time,
+    // where the series and the calculation keep them: each hour once, none lost.
+    TTZI ClockChangeZone;
 
     // The text's lines (CR LF, LF or CR; a final line break adds no line).
     void SetText(const QString& Text);
@@ -68,6 +74,13 @@ public:
     bool ReadMatrixNumber(const QString& Text, double& Value) const;
 
 private:
+    struct TDatedRow {
+        TDateTime Time;
+        int32_t Row;
+        QStringList Values;
+    };
+    // The rows' times in standard time when they follow the zone's clock changes.
+    void ToStandardTime(std::vector<TDatedRow>& Rows) const;
     void Message(const QString& Text) const;
 };
 

@@ -172,7 +172,9 @@ TSolarCalcData TSolarUnitData::CalcValues(TDateTime X, int32_t /*StepMinutes*/, 
     const int n = DayOfTheYear(X);
     r.B = (n - 1) * 360.0 / 365;
     const double bRad = SolarRad(r.B);
-    const TTZI tzi = ext ? ext->TimeZoneInfo() : TTZI();
+    // The steps are in the grid's zone, the project's standard time: no summer hour to
+    // take off (the zone's daylight bias is 0 there).
+    const TTZI tzi = ext ? ext->CalculationGridZone() : TTZI();
     r.K = ((tzi.Bias / 60.0) * (-15) - GetLongitude()) * (-4);
     r.Tj = 229.2 * (0.000075 + 0.001868 * std::cos(bRad) - 0.032077 * std::sin(bRad) -
                     0.014615 * std::cos(2 * bRad) - 0.04089 * std::sin(2 * bRad));

@@ -37,9 +37,9 @@ namespace {
 
 QDateTime ToQDateTime(TDateTime T)
 {
-    // Days since 30 Dec 1899, kept in local wall-clock terms.
-    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
-    return base.addMSecs(qint64(std::llround(T * 86400000.0)));
+    // The axis shows local time: the value's fields as a local time (adding the days to a
+    // local 1899 base would carry that year's zone offset, minutes off today's).
+    return DateTimeToLocalQDateTime(T);
 }
 
 void SetFontSize(QAbstractAxis* A, int Size)

@@ -134,10 +134,14 @@ TEST_F(MRUList, DateTextsAreIso8601InLocalTimeAndReadBackByPython)
     EXPECT_NEAR(TMRUReaderWriter::DateOfText(QStringLiteral("2025-01-02T03:04:05.000Z")),
                 QDateTimeToDateTime(utc.toLocalTime()), 1e-8);
     EXPECT_EQ(TMRUReaderWriter::DateOfText(QStringLiteral("not a date")), TMRUReaderWriter::UnknownDate());
-    // The import's whole list: UTC form, items without a location left out.
+    // The import's whole list: local time with its offset ("Z" in UTC), items without a
+    // location left out; the dates read back unchanged in any zone.
     const TDateTime d = EncodeDateTime(2023, 12, 31, 23, 59, 58, 7);
     TMRUReaderWriter().WriteMRUItems({{"a", d, FDir + "/a.kxpx"}, {"none", d, QString()}, {"b", d, FDir + "/b.kxpx"}});
-    EXPECT_EQ(Stored(), (QStringList{FDir + "/a.kxpx%2023-12-31T23:59:58.007Z", FDir + "/b.kxpx%2023-12-31T23:59:58.007Z"}));
+    const QString written = TMRUReaderWriter::IsoLocalText(DateTimeToLocalQDateTime(d));
+    EXPECT_TRUE(written.startsWith("2023-12-31T23:59:58.007")) << written.toStdString();
+    EXPECT_EQ(Stored(), (QStringList{FDir + "/a.kxpx%" + written, FDir + "/b.kxpx%" + written}));
+    EXPECT_NEAR(TMRUReaderWriter::DateOfText(written), d, 1e-8);
 }
 
 }  // namespace

@@ -706,7 +706,7 @@ print(int(datetime.fromisoformat(d['SaveDate']).utcoffset().total_seconds()))
     const QStringList out = RunPython(script, {f.fileName()}).split(QLatin1Char('\n'));
     ASSERT_EQ(out.size(), 4);
     // The offset is the local one at that moment, as an outside reader understands it.
-    EXPECT_EQ(out[3].toInt(), DateTimeToQDateTime(meta.Data.SaveDate).offsetFromUtc());
+    EXPECT_EQ(out[3].toInt(), DateTimeToLocalQDateTime(meta.Data.SaveDate).offsetFromUtc());
     EXPECT_EQ(out[0], QStringLiteral("MetaVersion,ShortDesc,LongDesc,MainModule,NumOfSites,NumOfAlternatives,"
                                      "NumOfYears,PlanningPeriodStr,StartPlanPeriod,EndPlanPeriod,CalculationStep,"
                                      "OptimisationPeriod,StorageTransfer,MeassuringUnits,SaveVersion,SaveDate,"

@@ -4,6 +4,7 @@
 #include "tests/timeseries/ExtCondCalcFixture.h"
 
 #include "document/KXSetup.h"
+#include "timeseries/AXTimezone.h"
 #include "document/ProjectIDData.h"
 
 #include <cmath>
@@ -340,6 +341,46 @@ TEST_F(SeriesGeneration, PlainSeriesOnTheGridAndTheirAsynchrony)
     EXPECT_TRUE(c.TestAsync(ndx));
     // Several at once: each series' own answer, none for an index without a series.
     EXPECT_EQ(c.TestAsync(std::vector<int32_t>{-1, ndx, -1}), (std::vector<char>{0, 1, 0}));
+}
+
+// A project in Danish time calculates on the zone's standard time: an hourly series in
+// standard time lies on the grid hour for hour through both clock changes, as it does in
+// a project in UTC; one marked as in daylight saving time comes back from summer time.
+TEST_F(SeriesGeneration, TheGridRunsInTheProjectZonesStandardTime)
+{
+    TExtCondWeather& standard = AddSeries(*A.Series, "Spot", "SPOT");
+    TExtCondWeather& summer = AddSeries(*A.Series, "Metered", "METER");
+    standard.WeatherData().Clear();
+    summer.WeatherData().Clear();
+    const int hours = 366 * 24;
+    for (int h = 0; h < hours; ++h) {
+        standard.WeatherData().InsertTimeValue(IncHour(GenDay(2024, 1, 1), h), h);
+        summer.WeatherData().InsertTimeValue(IncHour(GenDay(2024, 1, 1), h), h);
+    }
+    summer.SetIsInDaylightSaving(true);
+    for (const char* zone : {"UTC", "Romance Standard Time"}) {
+        SCOPED_TRACE(zone);
+        TTZIPersistent rule;
+        rule.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(QString::fromLatin1(zone)));
+        A.Cond().SetTimeZone(QString::fromLatin1(zone));
+        A.Cond().SetTimeZoneInfo(rule);
+        Refresh(A);
+        const bool danish = rule.TimeZoneInfo().DaylightBias != 0;
+        TExtCondCalc& c = A.Calc();
+        c.CollateTS(&standard, true, 0, 0, false, false);
+        c.CollateTS(&summer, true, 0, 0, false, false);
+        const TTimeValue& s = *standard.GetACalcWeatherData(0);
+        const TTimeValue& m = *summer.GetACalcWeatherData(0);
+        // The standard-time series, hour by hour over the spring and autumn days and July.
+        for (TDateTime day : {GenDay(2024, 3, 31), GenDay(2024, 7, 1), GenDay(2024, 10, 27)})
+            for (int h = 0; h < 24; ++h) {
+                const TDateTime t = IncHour(day, h);
+                ASSERT_EQ(s.Value(t), std::round((t - GenDay(2024, 1, 1)) * 24)) << h;
+            }
+        // Summer-time stamps: 13:00 on 1 July is 12:00 standard time in Denmark.
+        EXPECT_EQ(m.Value(GenAt(2024, 7, 1, 12)), std::round((GenAt(2024, 7, 1, 12) - GenDay(2024, 1, 1)) * 24) + (danish ? 1 : 0));
+        EXPECT_EQ(m.Value(GenAt(2024, 1, 15, 12)), std::round((GenAt(2024, 1, 15, 12) - GenDay(2024, 1, 1)) * 24));
+    }
 }
 
 TEST_F(SeriesGeneration, FunctionsReadTheirPrecedentsYearSeries)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimeZone>
+
 using namespace kx;
 
 namespace {
@@ -359,6 +361,55 @@ TEST_F(TimeSeriesImport, CompareImportTimes)
         {EncodeDate(1, 1, 1), EncodeDate(9999, 12, 31), -2147483647 - 1},
     };
     for (const auto& [a, b, expected] : cases) EXPECT_EQ(TTimeSeriesImportReader::CompareImportTimes(a, b), expected);
+}
+
+
+// Texts in the project's clock time: Danish hourly prices of the days of the 2024 clock
+// changes (31 March has no 02:00, 27 October has it twice) land each on its standard-time
+// hour once; a text in standard time, and any text without a zone, is read as written.
+TEST_F(TimeSeriesImport, TextsFollowingTheClockChangesLandOnStandardTime)
+{
+    const TTZI danish = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2024);
+    ASSERT_EQ(danish.DaylightBias, -60);
+    const QTimeZone cph("Europe/Copenhagen");
+    const auto line = [](TDateTime T, int Value) {
+        uint16_t y, m, d, h, n, s, z;
+        DecodeDateTime(T, y, m, d, h, n, s, z);
+        return QString::asprintf("%02d-%02d-%04d %02d:%02d;%d\n", d, m, y, h, n, Value);
+    };
+    struct Case {
+        int Month, Day;
+        bool WallClock;  // the text's times follow the clock changes
+        bool Zoned;      // the reader knows the project's zone
+    };
+    for (const Case c : {Case{3, 31, true, true}, Case{10, 27, true, true}, Case{3, 31, false, true},
+                         Case{10, 27, false, true}, Case{3, 31, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.Month << " wall clock " << c.WallClock << " zoned " << c.Zoned);
+        // From 22:00 the day before to 02:00 the day after, in standard time (UTC+1).
+        const TDateTime first = EncodeDateTime(2024, c.Month, c.Day - 1, 22, 0, 0, 0);
+        QString text;
+        const int hours = 28;
+        for (int i = 0; i < hours; ++i) {
+            const TDateTime standard = IncHour(first, i);
+            text += line(c.WallClock ? UtcToZoneTime(IncHour(standard, -1), cph) : standard, i);
+        }
+        messages.clear();
+        r.TimeSeriesFormats.clear();
+        r.ClockChangeZone = c.Zoned ? danish : TTZI();
+        ReadRows(text);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        ASSERT_EQ(r.TimeSeriesFormats.size(), size_t(hours));
+        for (int i = 0; i < hours; ++i) EXPECT_EQ(At(IncHour(first, i)), QStringList{QString::number(i)}) << i;
+    }
+    // Without the zone the autumn's second 02:00 is a duplicate, as it always was.
+    QString autumn;
+    for (int i = 0; i < 6; ++i)
+        autumn += line(UtcToZoneTime(IncHour(EncodeDateTime(2024, 10, 26, 23, 0, 0, 0), i), cph), i);
+    messages.clear();
+    r.TimeSeriesFormats.clear();
+    r.ClockChangeZone = TTZI();
+    ReadRows(autumn);
+    EXPECT_EQ(messages, QStringList{"Detected duplicate(s) date at 2, didn't include"});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "timeseries/ui/TimeSeriesUi.h"
 
+#include "timeseries/ExtCondCalc.h"
+
 #include "foundation/KXVerRegDM.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/CodePages.h"
@@ -447,6 +449,9 @@ void TTimeSeriesImportForm::RawLinesToGrid()
 void TTimeSeriesImportForm::LoadImportText(const QString& Text)
 {
     Reader.SetText(Text);
+    // The texts are in the project's clock time.
+    TExtCondCalc* calc = GetExtCondCalc();
+    Reader.ClockChangeZone = calc ? calc->TimeZoneInfo() : TTZI();
     Reader.hasMissingData = false;
     ClearPreview(false);
     FFillingGrid = true;
