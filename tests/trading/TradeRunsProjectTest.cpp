@@ -64,6 +64,7 @@ protected:
         FAlt = KVMainList().Items(0);
         examples::TDistrictHeatingOptions o;
         o.WithStore = true;
+        o.UnitsInEditor = true;
         o.MilpSolver = MilpSolver();
         examples::BuildDistrictHeatingPlant(*FAlt, o);
         SetCurrentKVMain(FAlt);
