@@ -937,7 +937,7 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
                                std::unique_ptr<TKmarktFailPlanProdNotification>& Fail)
 {
     (void)lStartTime;
-    (void)lEndTime;
+    const TDateTime bidEnd = Ext() ? std::min(lEndTime, Ext()->CalcEndTime()) : lEndTime;
     TKaloriMarktDataCalc* km = Trading();
     TkMarktcalc& tc = GetKMarktCalc();
     TKaloriMarktData* setup = km ? km->Data() : nullptr;
@@ -1004,7 +1004,10 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
             }
             b = TBlock{};
         };
-        for (int32_t i = 0; i + 1 < int32_t(tr0.size()); ++i) {
+        // The trade records reach days past the calculation; only its steps are bid.
+        int32_t records = int32_t(tr0.size());
+        while (records > 1 && tr0[size_t(records - 2)].TradeDateTime >= bidEnd - RunSecond) --records;
+        for (int32_t i = 0; i + 1 < records; ++i) {
             const TDateTime t = tr0[size_t(i)].TradeDateTime, t2 = tr0[size_t(i + 1)].TradeDateTime;
             double realised = 0, priceSum = 0;
             int32_t priceCount = 0;
@@ -1063,7 +1066,7 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
             } else if (blocks) {
                 for (TBlock& b : block) closeBlock(b, t, startCost, stopCost);
             }
-            if (i + 2 == int32_t(tr0.size()))
+            if (i + 2 == records)
                 for (TBlock& b : block) closeBlock(b, t2, startCost, stopCost);
 
             // Primary reserve, in blocks of four hours.
