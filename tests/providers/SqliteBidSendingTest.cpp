@@ -144,15 +144,16 @@ TEST_F(SqliteBidSending, TheScheduleSendsIntoTheStoreUnattended)
         TKmarktAutoOperation* Op = nullptr;
         TDateTime TableDate = 0;
         int Calculations = 0;
-        void CalculateDayAhead() override
+        bool CalculateDayAhead() override
         {
             ++Calculations;
             Unit->CalcDayAheadData.BlockBids().Clear();
             for (int d = 1; d <= 2; ++d)
                 Unit->CalcDayAheadData.BlockBids().Add(40 + d + Calculations / 10.0, 2, At(d, 8), At(d, 12),
                                                        uint32_t(100 + d), false);
+            return true;
         }
-        void CalculateRegulating(bool, TKmarktHourType) override {}
+        bool CalculateRegulating(bool, TKmarktHourType) override { return true; }
         void RefreshTradeData() override {}
         void SetBidTableDate(TDateTime D) override { TableDate = D; }
         TBidSendContext Context()
@@ -193,6 +194,45 @@ TEST_F(SqliteBidSending, TheScheduleSendsIntoTheStoreUnattended)
     EXPECT_NEAR(Setup(*M).DayAheadLastSentTime, At(0, 13), 2.0 / 86400);
     // The bids read back are those of the day last sent.
     ASSERT_EQ(u.PlannedDayAheadData.BlockBids().Count(), 2);
+}
+
+
+// A sending is one transaction: when the hourly amounts cannot be written, the block bids
+// of the same sending are not written either, and the store keeps the earlier sending.
+// An unattended sending asks nobody; its failure is listed with the store's text.
+TEST_F(SqliteBidSending, AFailedSendingLeavesTheStoreAsItWas)
+{
+    TKmTradedUnit& u = StoreProject();
+    u.CalcDayAheadData.BlockBids().Add(42.5, 3, At(2, 8), At(2, 12), 1001, false);
+    u.CalcDayAheadData.HourlyBids().Amount().InsertTimeValue(At(2, 1), 4);
+    Refresh();
+    TFakeClock clock;
+    ClockAt(At(0, 12));
+    THeadlessDialogs::Clear();
+    ASSERT_TRUE(TKmarktBidSender().SendDayAhead(true, false, false).Success);
+
+    // Another program's trigger refuses every new hourly row.
+    EXPECT_EQ(Sqlite3(Store->Filename(), "CREATE TRIGGER refuse BEFORE INSERT ON NoPrice_7 "
+                                         "BEGIN SELECT RAISE(ABORT, 'hourly rows refused'); END;"),
+              QStringList{});
+    u.CalcDayAheadData.BlockBids().Clear();
+    u.CalcDayAheadData.BlockBids().Add(60, 1, At(2, 14), At(2, 20), 1003, false);
+    u.CalcDayAheadData.HourlyBids().Amount().InsertTimeValue(At(2, 2), 5);
+    const TBidSendResult r = TKmarktBidSender().SendDayAhead(true, false, false);
+    KmarktClock().Reset();
+    EXPECT_FALSE(r.Success);
+    EXPECT_TRUE(THeadlessDialogs::Requests().empty());
+    EXPECT_EQ(Sqlite3(Store->Filename(), "SELECT StartTimeStamp, Price, Amount FROM BlockBid_7;"),
+              QStringList{"2026-12-30 08:00:00|42.5|3"});
+    EXPECT_EQ(Sqlite3(Store->Filename(), "SELECT TimeStamp, Value FROM NoPrice_7;"),
+              QStringList{"2026-12-30 01:00:00|4"});
+    const TKmarktNotifications& list = Setup(*M).Notifications();
+    ASSERT_GT(list.Count(), 0);
+    const TKmarktNotification& last = *list.Items(list.Count() - 1);
+    EXPECT_EQ(last.TypeGuid(), QLatin1String(KmarktTypeGuids::SendingFailed));
+    QStringList details;
+    last.GetDetails(details);
+    EXPECT_TRUE(details.join(' ').contains("hourly rows refused")) << details.join('|').toStdString();
 }
 
 }  // namespace
