@@ -285,6 +285,20 @@ QStringList NotesOf(TKmarktNotifications& Notes, int Before, const char* Guid)
     return out;
 }
 
+// The units come from the unit editor, which keeps the electricity among the load
+// point's carriers: the traded unit's capacities are read from there.
+TEST_F(TradeRunsProject, TheEditorsUnitsGiveTheirElectricCapacity)
+{
+    EXPECT_NEAR(FUnit->CombinedMaxElProd(MondayP), examples::dh::ChpElec, 1e-6);
+    EXPECT_EQ(FUnit->CombinedMaxElCons(MondayP), 0);
+    TEnergyPlantCalc& pc = *GetEnergyPlantCalc();
+    for (int32_t i = 0; i < pc.ProductionUnitCount(); ++i) {
+        const TEnergyPlant& u = *pc.GetProdUnit(i);
+        EXPECT_NEAR(UnitElCapacity(u, false), u.GetDataName() == examples::dh::Chp ? examples::dh::ChpElec : 0, 1e-6)
+            << u.GetDataName().toStdString();
+    }
+}
+
 // A run the data check refuses calculates nothing and lists why, in the notification
 // list and its log; once the data is mended the next run goes ahead.
 TEST_F(TradeRunsProject, ARefusedRunListsWhyAndCalculatesNothing)
