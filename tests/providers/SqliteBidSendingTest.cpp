@@ -5,6 +5,7 @@
 
 #include "foundation/axsDialogs.h"
 #include "tests/foundation/FakeClock.h"
+#include "tests/support/Sqlite3Cli.h"
 #include "tests/trading/TradingFixture.h"
 #include "timeseries/ExtCondData.h"
 #include "trading/BidSending.h"
@@ -19,20 +20,6 @@
 
 namespace kx::test {
 namespace {
-
-QStringList Sqlite3(const QString& File, const QString& Sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), File});
-    if (!p.waitForStarted()) return {QStringLiteral("<sqlite3 did not start>")};
-    p.write(Sql.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished();
-    QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    if (!err.isEmpty()) out << QStringLiteral("<error> ") + err;
-    return out;
-}
 
 class SqliteBidSending : public TradingFixture {
 protected:

@@ -24,6 +24,7 @@
 #include "sites/StrategyData.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/foundation/FakeClock.h"
+#include "tests/support/Sqlite3Cli.h"
 #include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondCalc.h"
@@ -257,20 +258,7 @@ TEST_F(TradeRunsProject, DayAheadFillsBidsRealisedProductionAndTheExport)
     EXPECT_LE(Exports().size(), 2);
 }
 
-// What the sqlite3 program reads from the store.
-QStringList Sqlite3(const QString& File, const QString& Sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), File});
-    if (!p.waitForStarted()) return {QStringLiteral("<sqlite3 did not start>")};
-    p.write(Sql.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished();
-    QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    if (!err.isEmpty()) out << QStringLiteral("<error> ") + err;
-    return out;
-}
+using test::Sqlite3;
 
 // The notifications of a type added since Before, with their detail lines.
 QStringList NotesOf(TKmarktNotifications& Notes, int Before, const char* Guid)
