@@ -6,6 +6,7 @@
 #include "foundation/axsDialogs.h"
 #include "tests/foundation/FakeClock.h"
 #include "tests/support/Sqlite3Cli.h"
+#include "tests/trading/SendingAutoRuns.h"
 #include "tests/trading/TradingFixture.h"
 #include "timeseries/ExtCondData.h"
 #include "trading/BidSending.h"
@@ -126,10 +127,8 @@ TEST_F(SqliteBidSending, TheScheduleSendsIntoTheStoreUnattended)
     Setup(*M).SetAutoRecalculationEnabled(true);
     Refresh();
     // The calculation stands in for the day-ahead run: one block on each of the next days.
-    struct TRuns : IKmarktAutoRuns {
+    struct TRuns : TSendingAutoRuns {
         TKmTradedUnit* Unit = nullptr;
-        TKmarktAutoOperation* Op = nullptr;
-        TDateTime TableDate = 0;
         int Calculations = 0;
         bool CalculateDayAhead() override
         {
@@ -142,21 +141,9 @@ TEST_F(SqliteBidSending, TheScheduleSendsIntoTheStoreUnattended)
         }
         bool CalculateRegulating(bool, TKmarktHourType) override { return true; }
         void RefreshTradeData() override {}
-        void SetBidTableDate(TDateTime D) override { TableDate = D; }
-        TBidSendContext Context()
-        {
-            TBidSendContext c;
-            c.TableDate = [this] { return TableDate; };
-            c.CalcEnd = [] { return At(3, 0); };
-            c.AutoCalcTimerEnabled = [this] { return Op->tiAutoCalc().Enabled(); };
-            return c;
-        }
-        void SendDayAhead(bool S, bool A, bool P) override { TKmarktBidSender(Context()).SendDayAhead(S, A, P); }
-        void SendRegBids(bool S, bool A, bool P) override { TKmarktBidSender(Context()).SendRegBids(S, A, P); }
-        void SendPrimBids() override { TKmarktBidSender(Context()).SendPrimBids(); }
-        int ShowStartCalcDialog(bool) override { return KmarktAnswerNo; }
     } runs;
     runs.Unit = &u;
+    runs.CalcEnd = [] { return At(3, 0); };
     TFakeClock clock;
     ClockAt(At(0, 9) + 59.0 / 1440);
     TKmarktAutoOperation op(runs);

@@ -27,6 +27,7 @@
 #include "tests/support/Sqlite3Cli.h"
 #include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
+#include "tests/trading/SendingAutoRuns.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "trading/BidSending.h"
@@ -352,10 +353,8 @@ TEST_F(TradeRunsProject, TheUnattendedDayBidsTheCalculatedBlocksIntoTheStore)
     KmSetup().SetAutoRecalculationEnabled(true);
     FAlt->RootDataRegister().UpdateInternalData(0, 0);
 
-    struct TRuns : IKmarktAutoRuns {
+    struct TRuns : test::TSendingAutoRuns {
         TKmarktTradeRuns* Runs = nullptr;
-        TKmarktAutoOperation* Op = nullptr;
-        TDateTime TableDate = 0;
         std::vector<TDateTime> Calculated;  // the trading clock at each run
         bool CalculateDayAhead() override
         {
@@ -368,18 +367,6 @@ TEST_F(TradeRunsProject, TheUnattendedDayBidsTheCalculatedBlocksIntoTheStore)
             TDateTime a = 0, b = 0;
             Runs->RefreshTradeData(a, b);
         }
-        void SetBidTableDate(TDateTime D) override { TableDate = D; }
-        TBidSendContext Context()
-        {
-            TBidSendContext c;
-            c.TableDate = [this] { return TableDate; };
-            c.AutoCalcTimerEnabled = [this] { return Op->tiAutoCalc().Enabled(); };
-            return c;
-        }
-        void SendDayAhead(bool S, bool A, bool P) override { TKmarktBidSender(Context()).SendDayAhead(S, A, P); }
-        void SendRegBids(bool S, bool A, bool P) override { TKmarktBidSender(Context()).SendRegBids(S, A, P); }
-        void SendPrimBids() override { TKmarktBidSender(Context()).SendPrimBids(); }
-        int ShowStartCalcDialog(bool) override { return KmarktAnswerNo; }
     } runs;
     runs.Runs = &FRuns;
     test::TFakeClock clock;
