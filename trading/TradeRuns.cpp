@@ -124,20 +124,6 @@ TDateTime LastPlannedTime(const TKmTradedUnit& U)
     return w->WeatherData().Times().back();
 }
 
-// The electric capacity of a member from power curve 0 of its first state, in MW; 0 for
-// a curve that gives it as a formula.
-double Capacity(const TEnergyPlant& P, bool Consuming)
-{
-    const TOperState* s = P.State0();
-    if (!s || s->PowerCurve().Count() == 0) return 0;
-    const TPowerCurve& c = s->PowerCurve().Items(0);
-    const TPowerValue col = Consuming ? pvElCon : pvElProd;
-    if (c.UseFunctionInPowerCurve(col)) return 0;
-    const TSettings* settings = Settings();
-    const TConvType target = KXConvType(settings ? settings->puElectricityStr : QString());
-    return ConvertOrDefault(c.ColumnValue(col), c.ColumnConvType(col), target, c.ColumnValue(col));
-}
-
 // A member's realised electricity over [T0, T1] (MW, positive): its calculated
 // production (consumption for a consuming unit), else its operation state times the
 // capacity.
@@ -146,7 +132,7 @@ double MemberRealised(const TEnergyPlant& P, bool Consuming, TDateTime T0, TDate
     const TTimeValue* s = Consuming ? P.AEnergyTypeConsumptionTimeSeries(0, kElectricityFuelID)
                                     : P.AEnergyTypeProductionTimeSeries(0, kElectricityFuelID);
     if (s && s->Count() > 0) return std::fabs(s->MeanValue(T0, T1));
-    return std::max(0.0, R.OperationState) * Capacity(P, Consuming);
+    return std::max(0.0, R.OperationState) * UnitElCapacity(P, Consuming);
 }
 
 double EvalFormula(TKXArtExpression* E, TDateTime T, const QString& Stored)
@@ -495,10 +481,45 @@ bool TKmarktTradeRuns::UserAborted()
 
 double TKmarktTradeRuns::OperationIncome() { return CalcOperationIncome(-1); }
 
-void TKmarktTradeRuns::DayAheadCalculation(bool FromButton)
+void TKmarktTradeRuns::GiveSpotMarketsATimeStep()
 {
+    TProjectID* p = Pid();
+    IMarketsCalc* markets = CurrentKVMain() ? GetMarketsCalc() : nullptr;
+    if (!p || !p->MarketModuleSelected() || !markets) return;
+    // As the project window does when the market module is chosen there: the trading
+    // run chooses it itself, and the data check refuses a spot market without a step.
+    const int32_t step = p->CalcPeriodLengthMinutes();
+    for (int32_t i = 0; i < markets->GetMarketCount(mmtWholesale); ++i)
+        if (TPriorityPeriods* m = markets->GetData(mmtWholesale, i);
+            m && IsSpotMarket(m->MarketType()) && m->TimeIntervalOfMarketMinutes() == 0)
+            m->SetTimeIntervalOfMarketMinutes(step < 30 ? 60 : step);
+}
+
+bool TKmarktTradeRuns::Refuse(const QString& Reason)
+{
+    LastRefusal = Reason;
+    TKaloriMarktDataCalc* km = Trading();
+    if (TKaloriMarktData* setup = km ? km->Data() : nullptr) setup->Notifications().AddCalcNotPossible(Reason);
+    if (Window.UpdateNotifications) Window.UpdateNotifications();
+    return false;
+}
+
+bool TKmarktTradeRuns::ReadyToRun(const QString& Run)
+{
+    LastRefusal.clear();
     TKVMain* alt = CurrentKVMain();
-    if (!alt || !alt->ReadyForCalculation(true)) return;
+    if (!alt) return Refuse(Run + QStringLiteral(": no project"));
+    GiveSpotMarketsATimeStep();
+    if (alt->ReadyForCalculation(true)) return true;
+    QStringList reasons = alt->ErrorList();
+    reasons.removeDuplicates();
+    return Refuse(Run + QStringLiteral(" not possible: ") +
+                  (reasons.isEmpty() ? QStringLiteral("the data check failed") : reasons.join(QStringLiteral("; "))));
+}
+
+bool TKmarktTradeRuns::DayAheadCalculation(bool FromButton)
+{
+    if (!ReadyToRun(QStringLiteral("Day-ahead calculation"))) return false;
     GetKMarktCalc().FRegCalc = false;
     TStatusMsg* st = GetStatusMsg();
     if (st) st->Show();
@@ -523,6 +544,7 @@ void TKmarktTradeRuns::DayAheadCalculation(bool FromButton)
     CalculateDayAhead(start, end, reg);
     ProgressStep();
     if (FromButton) FLeakCheck = !FLeakCheck;
+    return !LastRunAborted;
 }
 
 void TKmarktTradeRuns::RefreshTradeData(TDateTime& lStartTime, TDateTime& lEndTime)
@@ -633,6 +655,7 @@ void TKmarktTradeRuns::RefreshTradeData(TDateTime& lStartTime, TDateTime& lEndTi
     GetKMarktCalc().SetTradeCaller(tccKaloriMARKT);
     if (TProjectID* p = Pid()) {
         p->SetMarketModuleSelected(true);
+        GiveSpotMarketsATimeStep();
         if (!p->MarketModuleSelected())
             axsShowMessage(QStringLiteral("Aborted: Market module not selected in projectidentification"));
     }
@@ -917,7 +940,7 @@ void TKmarktTradeRuns::LockPass(TRegCalcData& lRegData, std::vector<std::vector<
             for (TEnergyPlant* e : members) {
                 if (size_t(i) >= e->TradeAr().size()) continue;
                 if (TOperState* s0 = e->State0()) s0->SetPrioritizeEmptyStorage(false);
-                const double capacity = Capacity(*e, cons);
+                const double capacity = UnitElCapacity(*e, cons);
                 TTradeRecord rec = e->TradeAr()[size_t(i)];
                 rec.LimitElecProd = -1;
                 if (free) {
@@ -951,7 +974,7 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
                                std::unique_ptr<TKmarktFailPlanProdNotification>& Fail)
 {
     (void)lStartTime;
-    (void)lEndTime;
+    const TDateTime bidEnd = Ext() ? std::min(lEndTime, Ext()->CalcEndTime()) : lEndTime;
     TKaloriMarktDataCalc* km = Trading();
     TkMarktcalc& tc = GetKMarktCalc();
     TKaloriMarktData* setup = km ? km->Data() : nullptr;
@@ -1018,7 +1041,10 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
             }
             b = TBlock{};
         };
-        for (int32_t i = 0; i + 1 < int32_t(tr0.size()); ++i) {
+        // The trade records reach days past the calculation; only its steps are bid.
+        int32_t records = int32_t(tr0.size());
+        while (records > 1 && tr0[size_t(records - 2)].TradeDateTime >= bidEnd - RunSecond) --records;
+        for (int32_t i = 0; i + 1 < records; ++i) {
             const TDateTime t = tr0[size_t(i)].TradeDateTime, t2 = tr0[size_t(i + 1)].TradeDateTime;
             double realised = 0, priceSum = 0;
             int32_t priceCount = 0;
@@ -1077,7 +1103,7 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
             } else if (blocks) {
                 for (TBlock& b : block) closeBlock(b, t, startCost, stopCost);
             }
-            if (i + 2 == int32_t(tr0.size()))
+            if (i + 2 == records)
                 for (TBlock& b : block) closeBlock(b, t2, startCost, stopCost);
 
             // Primary reserve, in blocks of four hours.
@@ -1386,11 +1412,11 @@ void TKmarktTradeRuns::RegulatingHour(TKmTradedUnit& U, int32_t Slot, bool Up, T
     bids.Amount().InsertPeriodValue(h, h + RunHour, bid.Amount);
 }
 
-void TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
+bool TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
 {
     TKaloriMarktDataCalc* km = Trading();
-    TKVMain* alt = CurrentKVMain();
-    if (!km || km->TradedUnitCount() == 0 || !alt || !alt->ReadyForCalculation(true)) return;
+    if (!km || km->TradedUnitCount() == 0) return false;
+    if (!ReadyToRun(QStringLiteral("Regulating calculation"))) return false;
     TkMarktcalc& tc = GetKMarktCalc();
     const auto resetState = [&tc] {
         tc.FRegCalc = false;
@@ -1407,9 +1433,12 @@ void TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
     if (!dayAhead) {
         // The deadline comes from the first unit's day-ahead provider.
         resetState();
-        axsShowMessage(QStringLiteral("The first traded unit has no day ahead provider: no regulating calculation."));
+        const QString text = QStringLiteral("The first traded unit has no day ahead provider: no regulating calculation.");
+        // A box only for a run started by hand; the schedule lists it.
+        if (!lAuto) axsShowMessage(text);
+        Refuse(text);
         if (Window.UpdateBtnColors) Window.UpdateBtnColors();
-        return;
+        return false;
     }
     const int32_t deadline = dayAhead->RegulatingDeadlineMinutes();
     TRegDateTimes upHours, downHours;
@@ -1420,7 +1449,7 @@ void TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
     if (upHours.empty() && downHours.empty()) {
         resetState();
         if (Window.UpdateBtnColors) Window.UpdateBtnColors();
-        return;
+        return false;
     }
 
     TStatusMsg* st = GetStatusMsg();
@@ -1518,6 +1547,7 @@ void TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
         stores->GetData(int32_t(i))->SetUltimoStorageEx(savedUltimo[i]);
     RunTradeCalculation(start, endT, reg, false);
     if (km->Data()) km->Data()->Notifications().AddRegulatingPerformed(lStart, lEnd);
+    return !LastRunAborted;
 }
 
 }  // namespace kx
