@@ -429,7 +429,10 @@ void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx
     B.AddExclusions();
     if (!flags.UseMilpSolver && Ctx.fExternalMarketAdded) {
         OpenMarketSink(*Model, B.ElecType);
-        if (B.MyElecType != B.ElecType) OpenMarketSink(*Model, B.MyElecType);
+        // The market takes electricity only: a store of heat (or of any other carrier
+        // than electricity) charges from its site's own balance, where an open sink
+        // would take every unit's heat unseen.
+        if (B.MyElecType != B.ElecType && B.MyElecType == GetETypeNdx(elec)) OpenMarketSink(*Model, B.MyElecType);
     }
 }
 

@@ -19,8 +19,16 @@ QJsonObject DistrictHeatingProblem(const TDistrictHeatingOptions& Options, const
     if (!Order.empty()) {
         SetFixedOrder(p, Order);
     } else if (Options.WithStore) {
-        // A heat store on the site's heat node has no charging limit of its own.
-        p["store"] = QJsonObject{{"capacity", dh::StoreCapacity}, {"power", 1e6}, {"end_empty", false}};
+        // A heat store on the site's heat node has no charging limit of its own; with its
+        // limits on it charges and discharges through its inlet and outlet (95 % each, the
+        // editor's efficiencies).
+        QJsonObject store{{"capacity", dh::StoreCapacity}, {"power", 1e6}, {"end_empty", false}};
+        if (Options.StoreChargePower > 0) {
+            store["power"] = Options.StoreChargePower;
+            store["charge_eff"] = 0.95;
+            store["discharge_eff"] = 0.95;
+        }
+        p["store"] = store;
     }
     return p;
 }
