@@ -215,6 +215,12 @@ protected:
 
     // --- later additions of the bridge's other parts go below, one block each -----------
 
+    // --- the energy balance of a solved period ---------------------------------------------
+public:
+    // csFailed with the context's error naming the step, site, carrier and amount where
+    // a balance of the solved model does not close; csOK otherwise.
+    TCalculationStatus CheckEnergyBalance();
+
     // --- site nodes, load lines, solver costs, market units, dependencies ----------------
 public:
     // The name of a demand type's built-in carrier (empty for any other value).
