@@ -11,7 +11,10 @@
 #include "sites/DemandDataCalc.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/app/DistrictHeatingPlant.h"
+#include "tests/app/StartedProgram.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
@@ -20,6 +23,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -44,10 +50,11 @@ struct TCase {
 };
 void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
 
-class ChargingLimitedStore : public test::TPlantProgramTest, public ::testing::WithParamInterface<TCase> {
+class StorePlant : public test::TPlantProgramTest {
 protected:
-    ChargingLimitedStore() : TPlantProgramTest(QStringLiteral("chargestore")) {}
+    StorePlant() : TPlantProgramTest(QStringLiteral("chargestore")) {}
 
+public:
     static TDistrictHeatingOptions Options(const TCase& C)
     {
         TDistrictHeatingOptions o;
@@ -57,10 +64,16 @@ protected:
         return o;
     }
 
-    TStoreYear Calculate(const TCase& C)
+    TStoreYear Calculate(const TDistrictHeatingOptions& O)
     {
-        const QString file = MakeProject(QStringLiteral("Store.kxpx"),
-                                         [&](TKVMain& Alt) { test::BuildDistrictHeatingPlant(Alt, Options(C)); });
+        // A plant after another: the program of the last one goes first.
+        if (FRuns > 0) {
+            test::StopProgram(FForm, FStartup);
+            SetCommandLine(QStringList{"prog"});
+            TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
+        }
+        const QString file = MakeProject(QStringLiteral("Store%1.kxpx").arg(++FRuns),
+                                         [&](TKVMain& Alt) { test::BuildDistrictHeatingPlant(Alt, O); });
         TStoreYear r;
         RunQuantTest(file, r.Messages, [&r](int ExitCode) {
             r.ExitCode = ExitCode;
@@ -89,7 +102,10 @@ protected:
         });
         return r;
     }
+    int FRuns = 0;
 };
+
+class ChargingLimitedStore : public StorePlant, public ::testing::WithParamInterface<TCase> {};
 
 TEST_P(ChargingLimitedStore, ClosesTheHeatBalanceAtTheLeastCost)
 {
@@ -97,7 +113,7 @@ TEST_P(ChargingLimitedStore, ClosesTheHeatBalanceAtTheLeastCost)
     QString error;
     const QJsonObject best = test::SolveDistrictHeatingReference(test::DistrictHeatingProblem(Options(c)), error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const TStoreYear y = Calculate(c);
+    const TStoreYear y = Calculate(Options(c));
     std::printf("[%s] exit %d: heat %.1f MWh, demand %.1f, store in %.1f out %.1f (content +%.1f -%.1f), "
                 "%.2f cycles, cost %.1f EUR (optimum %.1f)\n",
                 c.Name, y.ExitCode, y.Heat, y.Demand, y.In, y.Out, y.InContent, y.OutContent, y.Cycles, y.Cost,
@@ -138,6 +154,122 @@ INSTANTIATE_TEST_SUITE_P(Paths, ChargingLimitedStore,
                          ::testing::Values(TCase{"Priority", 10, -1}, TCase{"PriorityNarrowInlet", 2, -1},
                                            TCase{"MilpCbc", 10, solvEngCbc}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
+
+// The plants of a seed: its store (none, on the site's heat node, with charging limits
+// of 10 or 4 MW), its market (hourly spot or a one-period tariff) and the order the
+// units were made in, every value of each at least once over the seeds; each plant is
+// calculated on the priority path and with CBC and compared with the least-cost
+// dispatch of the same hours. The mixed-integer path must reach the optimum; the
+// priority path lies within 0.5 % of it or a rule of the priority dispatch, named in
+// the table below, explains the difference.
+struct TSeedPlant {
+    int Seed;
+    TDistrictHeatingOptions Options;
+    QString Describe() const
+    {
+        const char* store = !Options.WithStore                ? "no store"
+                            : Options.StoreChargePower == 0.0 ? "store on the heat node"
+                                                              : "store with charging limits";
+        return QStringLiteral("seed %1: %2%3, %4, %5 first")
+            .arg(Seed)
+            .arg(QLatin1String(store))
+            .arg(Options.StoreChargePower > 0 ? QStringLiteral(" of %1 MW").arg(Options.StoreChargePower) : QString())
+            .arg(Options.TariffMarket ? QStringLiteral("tariff") : QStringLiteral("spot"))
+            .arg(Options.BoilerFirst ? QStringLiteral("boiler") : QStringLiteral("CHP"));
+    }
+};
+
+TSeedPlant PlantOfSeed(int Seed)
+{
+    TSeedPlant p{Seed, {}};
+    const int store = Seed % 4, market = (Seed / 4) % 2;
+    p.Options.WithStore = store > 0;
+    p.Options.StoreChargePower = store == 2 ? 10 : store == 3 ? 4 : 0;
+    p.Options.TariffMarket = market == 1;
+    p.Options.BoilerFirst = (Seed / 2) % 2 == 0;
+    return p;
+}
+
+// The priority rules that let the priority path differ from the optimum, and where.
+struct TPriorityRule {
+    const char* Rule;
+    std::function<bool(const TDistrictHeatingOptions&)> Applies;
+    // The dispatch the rule gives, as a reference problem's options.
+    std::function<TDistrictHeatingOptions(TDistrictHeatingOptions)> Reference;
+};
+const std::vector<TPriorityRule>& PriorityRules()
+{
+    static const std::vector<TPriorityRule> rules = {
+        {"a store with charging limits charges through its inlet only heat that no demand asks for; its inlet "
+         "starts no unit, so beside units that follow the demand it stays idle: the best dispatch without it",
+         [](const TDistrictHeatingOptions& O) { return O.WithStore && O.StoreChargePower > 0; },
+         [](TDistrictHeatingOptions O) {
+             O.WithStore = false;
+             return O;
+         }},
+    };
+    return rules;
+}
+
+TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
+{
+    // KX_DISPATCH_SEED reruns one seed.
+    std::vector<int> seeds;
+    if (qEnvironmentVariableIsSet("KX_DISPATCH_SEED"))
+        seeds.push_back(qEnvironmentVariableIntValue("KX_DISPATCH_SEED"));
+    else
+        for (int s = 0; s < 8; ++s) seeds.push_back(s);
+    int plants = 0;
+    double largest = 0;
+    QString largestRule = QStringLiteral("none");
+    for (const int seed : seeds) {
+        const TSeedPlant plant = PlantOfSeed(seed);
+        const std::string name = plant.Describe().toStdString() + " (rerun with KX_DISPATCH_SEED=" +
+                                 std::to_string(seed) + ")";
+        QString error;
+        const QJsonObject best = test::SolveDistrictHeatingReference(test::DistrictHeatingProblem(plant.Options), error);
+        ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
+        const double optimum = best["cost"].toDouble();
+        for (const int solver : {-1, int(solvEngCbc)}) {
+            TDistrictHeatingOptions o = plant.Options;
+            o.MilpSolver = solver;
+            const TStoreYear y = Calculate(o);
+            ++plants;
+            const std::string path = solver < 0 ? "priority path" : "CBC";
+            EXPECT_EQ(y.ExitCode, 0) << name << ", " << path << ": " << y.Messages.join(QLatin1String("; ")).toStdString();
+            if (y.ExitCode != 0) continue;
+            // The year's heat: the demand and what the store kept or lost.
+            const double storeTook = o.StoreChargePower > 0 ? y.In - y.Out : 0.0;
+            const double storeSlack = o.WithStore ? dh::StoreCapacity : 0.0;
+            EXPECT_NEAR(y.Heat, y.Demand + storeTook, o.StoreChargePower > 0 ? 1e-3 * y.Demand : storeSlack + 1e-3 * y.Demand)
+                << name << ", " << path;
+            const double diff = (y.Cost - optimum) / std::abs(optimum);
+            std::printf("  %s, %s: cost %.1f EUR, optimum %.1f (%+.4f %%)\n", name.c_str(), path.c_str(), y.Cost, optimum,
+                        100 * diff);
+            EXPECT_GE(diff, -1e-6) << name << ", " << path << ": below the optimum";
+            if (solver >= 0) {
+                EXPECT_LE(diff, 1e-4) << name << ", " << path;
+                continue;
+            }
+            if (diff <= 5e-3) continue;
+            const TPriorityRule* rule = nullptr;
+            for (const TPriorityRule& r : PriorityRules())
+                if (r.Applies(o)) rule = &r;
+            ASSERT_NE(rule, nullptr) << name << ": " << 100 * diff << " % above the optimum and no rule explains it";
+            TDistrictHeatingOptions ro = rule->Reference(plant.Options);
+            const QJsonObject ref = test::SolveDistrictHeatingReference(test::DistrictHeatingProblem(ro), error);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_NEAR(y.Cost, ref["cost"].toDouble(), 5e-3 * std::abs(ref["cost"].toDouble()))
+                << name << ": the rule \"" << rule->Rule << "\" does not explain the difference";
+            if (diff > largest) {
+                largest = diff;
+                largestRule = QString::fromLatin1(rule->Rule);
+            }
+        }
+    }
+    std::printf("%d plants calculated; the largest priority-path difference %.3f %% (%s)\n", plants, 100 * largest,
+                qPrintable(largestRule));
+}
 
 }  // namespace
 }  // namespace kx

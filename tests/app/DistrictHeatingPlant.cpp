@@ -10,7 +10,8 @@ QJsonObject DistrictHeatingProblem(const TDistrictHeatingOptions& Options, const
     QJsonObject p;
     p["start"] = QStringLiteral("%1-01-01").arg(dh::Year);
     p["demand"] = JsonArray(s.Demand);
-    p["spot"] = JsonArray(s.Spot);
+    // Under the one-period tariff every hour sells at the tariff's price.
+    p["spot"] = Options.TariffMarket ? JsonArray(std::vector<double>(s.Spot.size(), dh::TariffPrice)) : JsonArray(s.Spot);
     p["gas_price"] = dh::GasPrice;
     p["units"] = QJsonArray{
         QJsonObject{{"name", dh::Boiler}, {"qmax", dh::BoilerHeat}, {"gas", 1 / dh::BoilerEfficiency}, {"elec", 0}},
