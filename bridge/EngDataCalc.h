@@ -82,6 +82,9 @@ public:
 
     // The market as the sink of the electricity the priority path keeps in the balance.
     void OpenMarketSink(TeEngCalculation& Model, int32_t ElecType);
+    // Priority rows of the stores that charge from their site's own heat (or any carrier
+    // other than electricity) under minimum net production cost on the priority path.
+    void AddingSiteHeatStorePriorities();
     bool ExternalMarketNeeded();
     // The engine's progress callback in threaded periods.
     void EngineDataUpdated(int32_t Level);

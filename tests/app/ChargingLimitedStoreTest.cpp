@@ -105,6 +105,10 @@ public:
     int FRuns = 0;
 };
 
+// What the priority path of a store with charging limits may lie above the least-cost
+// dispatch (see the rule of the table below).
+constexpr double kSiteHeatStoreBound = 0.015;
+
 class ChargingLimitedStore : public StorePlant, public ::testing::WithParamInterface<TCase> {};
 
 TEST_P(ChargingLimitedStore, ClosesTheHeatBalanceAtTheLeastCost)
@@ -138,15 +142,17 @@ TEST_P(ChargingLimitedStore, ClosesTheHeatBalanceAtTheLeastCost)
         EXPECT_GT(y.Out, 100.0);
         EXPECT_NEAR(y.Cost, optimum, 1e-4 * std::abs(optimum));
     } else {
-        // On the priority path the store's inlet takes only heat that no demand asks
-        // for and starts no unit of its own, so the store stays idle beside units that
-        // follow the demand: the cost is that of the best dispatch without the store.
+        // On the priority path the store charges from the units that are cheap in a step
+        // and gives the heat back in place of the dearer boiler: far below the best
+        // dispatch without it, within the rule of the table below.
+        EXPECT_GT(y.Out, 1000.0);
         TDistrictHeatingOptions without = Options(c);
         without.WithStore = false;
         const QJsonObject noStore = test::SolveDistrictHeatingReference(test::DistrictHeatingProblem(without), error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         std::printf("  without the store the optimum is %.1f EUR\n", noStore["cost"].toDouble());
-        EXPECT_NEAR(y.Cost, noStore["cost"].toDouble(), 5e-3 * std::abs(noStore["cost"].toDouble()));
+        EXPECT_LT(y.Cost, optimum + 0.25 * (noStore["cost"].toDouble() - optimum));
+        EXPECT_LE(y.Cost, optimum + kSiteHeatStoreBound * std::abs(optimum));
     }
 }
 
@@ -190,23 +196,21 @@ TSeedPlant PlantOfSeed(int Seed)
     return p;
 }
 
-// The priority rules that let the priority path differ from the optimum, and where.
+// The priority rules that let the priority path differ from the optimum, where they
+// apply and how far above the optimum they may leave it.
 struct TPriorityRule {
     const char* Rule;
     std::function<bool(const TDistrictHeatingOptions&)> Applies;
-    // The dispatch the rule gives, as a reference problem's options.
-    std::function<TDistrictHeatingOptions(TDistrictHeatingOptions)> Reference;
+    double Bound;  // relative to the optimum
 };
 const std::vector<TPriorityRule>& PriorityRules()
 {
     static const std::vector<TPriorityRule> rules = {
-        {"a store with charging limits charges through its inlet only heat that no demand asks for; its inlet "
-         "starts no unit, so beside units that follow the demand it stays idle: the best dispatch without it",
-         [](const TDistrictHeatingOptions& O) { return O.WithStore && O.StoreChargePower > 0; },
-         [](TDistrictHeatingOptions O) {
-             O.WithStore = false;
-             return O;
-         }},
+        {"a store with charging limits is worked by its inlet and outlet units, each start tried once in the "
+         "order of priority: every charge (priced at what its heat is worth later) comes before every discharge "
+         "(just before the unit it replaces), so a charge that finds the store full in a later step is not tried "
+         "again once the discharges have made room; nor does its inlet start a unit",
+         [](const TDistrictHeatingOptions& O) { return O.WithStore && O.StoreChargePower > 0; }, kSiteHeatStoreBound},
     };
     return rules;
 }
@@ -256,11 +260,7 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
             for (const TPriorityRule& r : PriorityRules())
                 if (r.Applies(o)) rule = &r;
             ASSERT_NE(rule, nullptr) << name << ": " << 100 * diff << " % above the optimum and no rule explains it";
-            TDistrictHeatingOptions ro = rule->Reference(plant.Options);
-            const QJsonObject ref = test::SolveDistrictHeatingReference(test::DistrictHeatingProblem(ro), error);
-            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-            EXPECT_NEAR(y.Cost, ref["cost"].toDouble(), 5e-3 * std::abs(ref["cost"].toDouble()))
-                << name << ": the rule \"" << rule->Rule << "\" does not explain the difference";
+            EXPECT_LE(diff, rule->Bound) << name << ": the rule \"" << rule->Rule << "\" does not explain the difference";
             if (diff > largest) {
                 largest = diff;
                 largestRule = QString::fromLatin1(rule->Rule);
