@@ -4,7 +4,8 @@
 // priority path and on the mixed-integer path: the year's heat closes its balance
 // (production = demand + what the store took in less what it gave back, the store's
 // content change and losses out of that) and the cost lies at the least-cost dispatch
-// of the same plant solved by scipy's HiGHS.
+// of the same plant solved by scipy's HiGHS (the priority path within the bound of its
+// rule below).
 #include "document/KVMain.h"
 #include "economy/EcoKeyFigures.h"
 #include "sites/DemandData.h"
@@ -206,10 +207,10 @@ struct TPriorityRule {
 const std::vector<TPriorityRule>& PriorityRules()
 {
     static const std::vector<TPriorityRule> rules = {
-        {"a store with charging limits is worked by its inlet and outlet units, each start tried once in the "
-         "order of priority: every charge (priced at what its heat is worth later) comes before every discharge "
-         "(just before the unit it replaces), so a charge that finds the store full in a later step is not tried "
-         "again once the discharges have made room; nor does its inlet start a unit",
+        {"a store with charging limits is worked by its inlet and outlet units in the order of their priorities, "
+         "priced by each step's heat price (the unit that makes the step's next MWh with the units filled up to the "
+         "demand), not by the dispatch found: the inlet raises only units already running and starts none, and "
+         "every charge comes before every discharge in that order",
          [](const TDistrictHeatingOptions& O) { return O.WithStore && O.StoreChargePower > 0; }, kSiteHeatStoreBound},
     };
     return rules;
