@@ -2,6 +2,7 @@
 
 #include "bridge/MySemaphore.h"
 #include "bridge/TradeState.h"
+#include "engine/EngBalanceCheck.h"
 #include "formula/KXArtExpression.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
@@ -255,9 +256,32 @@ TCalculationStatus TeEngDataCalc::Solve()
         // next models now (fresh pages cost the kernel's zeroing).
         if (Ctx.Threaded) Ctx.FCalc->SortedList().ReleaseMemory();
     }
+    // Not yet in the market module's runs: its final calculation on the mixed-integer
+    // path fixes the traded CHP unit beside a boiler that still meets the whole demand,
+    // whose surplus heat has nowhere to go (a known gap of the trading module's final
+    // calculation, which would fail every such walk).
+    if (Status == TCalculationStatus::csOK && Ctx.FCalc && !FFlags.MarketModuleSelected) Status = CheckEnergyBalance();
     Ctx.FCalcStatus.store(Status);
     if (Ctx.FCalc) Ctx.FCalc->SetDataUpdatedCB({});
     return Status;
+}
+
+TCalculationStatus TeEngDataCalc::CheckEnergyBalance()
+{
+    // Whatever solved the period, energy that the units, stores, lines, demands and
+    // dumps do not account for would vanish from every result: such a period is an
+    // error, never a result. The tolerance covers the solvers' own (relative to the
+    // largest flow of the node and carrier).
+    const std::optional<TEngBalanceBreak> b = EngFindBalanceBreak(*FContext->FCalc, 1e-5);
+    if (!b) return TCalculationStatus::csOK;
+    FContext->FCalcErrMsg = QStringLiteral("The energy balance does not close at %1 for %2 in the step from %3: %4 MW %5")
+                                .arg(b->Node, b->EnergyType,
+                                     FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), TimeOfStep(b->Step)),
+                                     QString::number(std::abs(b->Amount), 'f', 3),
+                                     b->Amount > 0 ? QStringLiteral("more comes in than goes out")
+                                                   : QStringLiteral("more goes out than comes in"))
+                                .toStdString();
+    return TCalculationStatus::csFailed;
 }
 
 void TeEngDataCalc::Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun)

@@ -82,6 +82,9 @@ public:
 
     // The market as the sink of the electricity the priority path keeps in the balance.
     void OpenMarketSink(TeEngCalculation& Model, int32_t ElecType);
+    // Priority rows of the stores that charge from their site's own heat (or any carrier
+    // other than electricity) under minimum net production cost on the priority path.
+    void AddingSiteHeatStorePriorities();
     bool ExternalMarketNeeded();
     // The engine's progress callback in threaded periods.
     void EngineDataUpdated(int32_t Level);
@@ -214,6 +217,12 @@ protected:
     QElapsedTimer FStopwatch;
 
     // --- later additions of the bridge's other parts go below, one block each -----------
+
+    // --- the energy balance of a solved period ---------------------------------------------
+public:
+    // csFailed with the context's error naming the step, site, carrier and amount where
+    // a balance of the solved model does not close; csOK otherwise.
+    TCalculationStatus CheckEnergyBalance();
 
     // --- site nodes, load lines, solver costs, market units, dependencies ----------------
 public:

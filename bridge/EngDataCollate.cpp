@@ -930,13 +930,12 @@ void TeEngDataCollate::CollateInletOutletStoreMonth(TDateTime From, TDateTime To
         const double out = integral(*S, TCollStoreSeries::Output);
         S->SetMonthly(TCollStoreSeries::Input, M, integral(*S, TCollStoreSeries::Input));
         S->SetMonthly(TCollStoreSeries::Output, M, out);
-        if (!S->IsFuelStorage) {
-            // A store without capacity or outlet efficiency makes no cycles.
-            const double cycles = S->StartCapacity > 0 && S->OutletEfficiency > 0
-                                      ? out / S->StartCapacity * 100.0 / S->OutletEfficiency
-                                      : 0.0;
-            S->SetMCycles(M, cycles);
-        }
+        // The full-discharge equivalents: what the outlet drew from the content over the
+        // capacity. A store without capacity or outlet efficiency makes no cycles.
+        const double cycles = S->StartCapacity > 0 && S->OutletEfficiency > 0
+                                  ? out / S->StartCapacity * 100.0 / S->OutletEfficiency
+                                  : 0.0;
+        S->SetMCycles(M, cycles);
         S->SetMonthly(TCollStoreSeries::InternalInput, M, integral(*S, TCollStoreSeries::InternalInput));
         S->SetMonthly(TCollStoreSeries::InternalOutput, M, integral(*S, TCollStoreSeries::InternalOutput));
         for (TCollStoreSeries k : {TCollStoreSeries::OfferedInlet, TCollStoreSeries::UsedInlet, TCollStoreSeries::Outflow})

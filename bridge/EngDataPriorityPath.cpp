@@ -425,6 +425,8 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             }
         }
     }
+    // The stores of a site's own heat are priced by the units' priorities just made.
+    if (!userDefined) AddingSiteHeatStorePriorities();
 }
 
 void TeEngDataCalc::SetMaxAllowedFunction(TeEngEnergyConversionUnit& ECU, const TEnergyPlant& Plant)

@@ -9,6 +9,7 @@
 #include "engine/EngCalculation.h"
 #include "engine/EngNode.h"
 #include "engine/EngUnit.h"
+#include "units/EnergyPlant.h"
 
 #include "formula/KVCTimeValue.h"
 #include "formula/KVCUtils.h"
@@ -49,6 +50,46 @@ void StoreLock(TeEngEnergyConversionUnit* U, int32_t s)
     if (!U) return;
     U->SetDelta(s, -1);
     U->SetUserLocked(s, true);
+}
+
+// A store whose inlet takes its site's own carrier (a heat store with charging limits):
+// no market's electricity goes in or comes out of it.
+bool StoreChargesFromSite(const TBridgeInletOutletStore& Store, const TBridgeElecMarket* Market, const QString& Elec)
+{
+    return Store.MyElecEnergyType != Elec && (!Market || Store.MyElecEnergyType != Market->EnergyTypeName);
+}
+
+// The rows of a store charged from the site's heat, with p the step's heat price (NaN:
+// no unit makes heat there) and e the product of both efficiencies. The inlet may run
+// only where a later step pays more for what comes back; its priority is about what that
+// heat is worth there (e times the dearest later price), so it comes after the cheap
+// units it takes heat from and before every dearer one, which it may not start. The
+// outlet may run only where an earlier step was that much cheaper, just before the unit
+// whose heat it replaces. Without a price difference the store stays idle.
+void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUnit& Outlet,
+                       const std::vector<double>& Price, double Eta)
+{
+    const int32_t n = int32_t(Price.size());
+    const double none = -std::numeric_limits<double>::infinity();
+    std::vector<double> laterMax(size_t(n), none);
+    for (int32_t s = n - 2; s >= 0; --s) {
+        const double p = Price[size_t(s) + 1];
+        laterMax[size_t(s)] = std::isnan(p) ? laterMax[size_t(s) + 1] : std::max(laterMax[size_t(s) + 1], p);
+    }
+    double earlierMin = std::numeric_limits<double>::infinity();
+    for (int32_t s = 0; s < n; ++s) {
+        const double p = Price[size_t(s)];
+        const bool known = !std::isnan(p);
+        const bool charge = known && laterMax[size_t(s)] > none && EngCompareValue(p, Eta * laterMax[size_t(s)]) < 0;
+        const bool discharge = known && std::isfinite(earlierMin) && EngCompareValue(Eta * p, earlierMin) > 0;
+        // Among steps of the same worth the cheapest heat goes in first.
+        const double worth = Eta * laterMax[size_t(s)];
+        const double in = charge ? worth - 1e-3 * (worth - p) : EngPriorityBlocked;
+        const double out = discharge ? p - 1e-6 * std::max(1.0, std::abs(p)) : EngPriorityBlocked;
+        for (int32_t state = 0; state < Inlet.GetNumberOfPriorityStates(); ++state) Inlet.SetPriority(state, s, in);
+        for (int32_t state = 0; state < Outlet.GetNumberOfPriorityStates(); ++state) Outlet.SetPriority(state, s, out);
+        if (known) earlierMin = std::min(earlierMin, p);
+    }
 }
 
 // Which unit of the store a builder makes.
@@ -421,15 +462,79 @@ void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx
         B.AddInletDemandUnit();
     // After the inlet-demand unit: it keeps the rows it derives from the unpriced ones.
     const bool island = flags.IslandOperMode != biomNone || Src.WholesaleMarkets().empty();
+    // A store of the site's own heat is priced with the units' priorities, after them
+    // (AddingSiteHeatStorePriorities): the electricity price says nothing of its heat.
     if (!flags.UseMilpSolver && !island && flags.StrategyMode == bsmMinimizeNPC && B.Market &&
-        IsSpotMarket(B.MarketType))
+        IsSpotMarket(B.MarketType) && !StoreChargesFromSite(B.Store, B.Market, elec))
         if (const TTimeValue* spot = B.Market->SpotSeries(Ctx.fYearNdx)) B.PricePriorityRows(*spot);
     if (B.Store.Restriction == crOutflowLinear || B.Store.Restriction == crTimeSeries) B.LoadRestriction();
     B.ApplyAvailability();
     B.AddExclusions();
     if (!flags.UseMilpSolver && Ctx.fExternalMarketAdded) {
         OpenMarketSink(*Model, B.ElecType);
-        if (B.MyElecType != B.ElecType) OpenMarketSink(*Model, B.MyElecType);
+        // The market takes electricity only: a store of heat (or of any other carrier
+        // than electricity) charges from its site's own balance, where an open sink
+        // would take every unit's heat unseen.
+        if (B.MyElecType != B.ElecType && B.MyElecType == GetETypeNdx(elec)) OpenMarketSink(*Model, B.MyElecType);
+    }
+}
+
+void TeEngDataCalc::AddingSiteHeatStorePriorities()
+{
+    TeEngDataCalcContext& Ctx = *FContext;
+    if (!Ctx.FCalc || !Ctx.fInletOutLetMapping || FFlags.UseMilpSolver) return;
+    TEngBridgeSources& Src = Sources();
+    if (FFlags.IslandOperMode != biomNone || Src.WholesaleMarkets().empty()) return;
+    TeEngCalculation& model = *Ctx.FCalc;
+    const QString elec = Src.BuiltInFuelName(bdtElectricity);
+    const int32_t steps = model.NumberOfPeriods() + 1;
+    for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
+        TeEngNode* node = model.Nodes().Items(n);
+        for (TBridgeInletOutletStore* store : Src.InletOutletStores(n)) {
+            if (!store) continue;
+            const TBridgeElecMarket* market = Src.ElecMarket(store->ElectricityMarketID);
+            if (!market) market = Src.DummyMarket();
+            if (!StoreChargesFromSite(*store, market, elec)) continue;
+            TeEngEnergyConversionUnit* inlet = Ctx.fInletOutLetMapping->InletECUList.value(store->UID, nullptr);
+            TeEngEnergyConversionUnit* outlet = Ctx.fInletOutLetMapping->OutletECUList.value(store->UID, nullptr);
+            if (!inlet || !outlet) continue;
+            TeEngEnergyType* carrier = nullptr;
+            for (int32_t i = 0; i < inlet->EnergyTypes().Count() && !carrier; ++i)
+                if (inlet->EnergyTypes().At(size_t(i))->Input()) carrier = inlet->EnergyTypes().At(size_t(i))->EnergyType();
+            if (!carrier) continue;
+            TeEngNodeEnergyTypeSpecific* balance = node->EnergyTypes().GetItemByEnergyType(carrier);
+            if (!balance || (balance->Demand() && balance->Demand()->InfiniteInAllPeriods())) continue;
+            // The heat of a step costs what the unit that makes its next MWh asks: the
+            // site's units in the order of their priorities, filled up to the demand.
+            std::vector<double> price(size_t(steps), std::numeric_limits<double>::quiet_NaN());
+            std::vector<std::pair<double, double>> merit;
+            for (int32_t s = 1; s < steps - 1; ++s) {
+                merit.clear();
+                for (int32_t k = 0; k < node->EnergyConversionUnits().Count(); ++k) {
+                    TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().Items(k);
+                    if (!dynamic_cast<const TEnergyPlant*>(u->OwnerObject())) continue;
+                    TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(carrier);
+                    if (!part || !part->Output()) continue;
+                    const std::span<const double> row = part->Output()->StoredRow(s);
+                    const double prio = u->GetPriority(0, s);
+                    if (row.empty() || !(row[0] > EngCompareEpsilon) || EngSameValue(prio, EngPriorityBlocked)) continue;
+                    merit.emplace_back(prio, row[0]);
+                }
+                if (merit.empty()) continue;
+                std::sort(merit.begin(), merit.end());
+                const double demand = balance->GetDE(s);
+                double made = 0;
+                price[size_t(s)] = merit.back().first;
+                for (const auto& [prio, cap] : merit) {
+                    made += cap;
+                    if (made > demand + EngCompareEpsilon) {
+                        price[size_t(s)] = prio;
+                        break;
+                    }
+                }
+            }
+            SiteHeatStoreRows(*inlet, *outlet, price, store->InletEfficiency / 100 * store->OutletEfficiency / 100);
+        }
     }
 }
 

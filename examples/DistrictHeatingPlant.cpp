@@ -140,6 +140,11 @@ void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Opti
         store.SetMaxCapacity(dh::StoreCapacity);
         store.SetPrimoStorage(0);
         store.SetIncludeLoss(false);
+        if (Options.StoreChargePower > 0) {
+            store.SetUseCharging(true);
+            store.SetInletCapacityEx(QString::number(Options.StoreChargePower, 'g', 17));
+            store.SetOutletCapacityEx(QString::number(Options.StoreChargePower, 'g', 17));
+        }
         // A heat store on the site's heat: the units put their heat into it where they
         // may (the unit form's "store" choice).
         for (TEnergyPlant* plant : plants) plant->State0()->SetAllowedStorage(kHeatFuelID, true);

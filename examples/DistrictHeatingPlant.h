@@ -43,6 +43,10 @@ struct TDistrictHeatingOptions {
     // code; the gas each burns typed as the formula of its efficiency, which the editor
     // keeps exactly.
     bool UnitsInEditor = false;
+    // With the store: its charging limits on as the storage editor's "Charging /
+    // Discharging" gives them, this inlet and outlet capacity (MW) typed and the
+    // editor's efficiencies kept; 0: no charging limits.
+    double StoreChargePower = 0;
 };
 
 // The plant's figures, shared by the project and the reference.

@@ -258,6 +258,9 @@ public:
     // Reads the solution file of the solver kind into the variables' values; true when
     // every variable of the model got a value.
     bool ReadSol(const QString& solFn, bool allowNewVars);
+    // The value CBC marked as outside its bounds: at the bound within the solver's
+    // tolerance, else EConvertError naming the variable, its value and how far off.
+    void TakeCbcValueAtItsBound(const QString& name);
     // Writes the solution into the engine model.
     void SolutionToModel();
     // The outcome texts of the solver programs.

@@ -661,6 +661,33 @@ TKxSolverVariable& TKxSolverCalc::GetReadVariable(std::string_view name, bool al
     return FVariables.Add(name, false, 0.0, 0.0);
 }
 
+void TKxSolverCalc::TakeCbcValueAtItsBound(const QString& name)
+{
+    const QByteArray n = name.toLatin1();
+    TKxSolverVariable* v = FVariables.Find(std::string_view(n.constData(), size_t(n.size())));
+    if (!v) return;
+    // Within the solver's feasibility tolerance a value just outside its bound is the
+    // bound (a content of -1e-7 is an empty store); further off the solution breaks the
+    // model and must not become a result.
+    const auto off = [&](double Bound) { return std::abs(v->FValue - Bound) <= 1e-6 * std::max(1.0, std::abs(Bound)); };
+    double bound = 0;
+    QString side;
+    if (v->FLowBound > -KxSolverInfinite && v->FValue < v->FLowBound) {
+        bound = v->FLowBound;
+        side = QStringLiteral("below its lower bound");
+    } else if (v->FHiBound < KxSolverInfinite && v->FValue > v->FHiBound) {
+        bound = v->FHiBound;
+        side = QStringLiteral("above its upper bound");
+    } else {
+        return;
+    }
+    if (!off(bound))
+        throw EConvertError(QStringLiteral("The value %1 of \"%2\" lies %3 %4 (by %5)")
+                                .arg(QString::number(v->FValue, 'g', 10), name, side, QString::number(bound, 'g', 10),
+                                     QString::number(std::abs(v->FValue - bound), 'g', 6)));
+    v->FValue = bound;
+}
+
 bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
 {
     // Each variable counts once: a name given twice must not make up for a missing one.
@@ -683,9 +710,13 @@ bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
         // index 0.
         const QStringList lines = SolverFileLines(solFn);
         for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-            const QStringList tok = SolverTokens(lines[i]);
+            QStringList tok = SolverTokens(lines[i]);
+            // CBC marks a value outside its bounds with "**" before the line.
+            const bool marked = tok.size() == 5 && tok[0] == QLatin1String("**");
+            if (marked) tok.removeFirst();
             if (tok.size() != 4) continue;
             take(tok[1], tok[2], allowNewVars);
+            if (marked) TakeCbcValueAtItsBound(tok[1]);
             bool ok = false;
             const int index = tok[0].toInt(&ok);
             if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(tok[0]));

@@ -10,7 +10,8 @@ QJsonObject DistrictHeatingProblem(const TDistrictHeatingOptions& Options, const
     QJsonObject p;
     p["start"] = QStringLiteral("%1-01-01").arg(dh::Year);
     p["demand"] = JsonArray(s.Demand);
-    p["spot"] = JsonArray(s.Spot);
+    // Under the one-period tariff every hour sells at the tariff's price.
+    p["spot"] = Options.TariffMarket ? JsonArray(std::vector<double>(s.Spot.size(), dh::TariffPrice)) : JsonArray(s.Spot);
     p["gas_price"] = dh::GasPrice;
     p["units"] = QJsonArray{
         QJsonObject{{"name", dh::Boiler}, {"qmax", dh::BoilerHeat}, {"gas", 1 / dh::BoilerEfficiency}, {"elec", 0}},
@@ -19,8 +20,16 @@ QJsonObject DistrictHeatingProblem(const TDistrictHeatingOptions& Options, const
     if (!Order.empty()) {
         SetFixedOrder(p, Order);
     } else if (Options.WithStore) {
-        // A heat store on the site's heat node has no charging limit of its own.
-        p["store"] = QJsonObject{{"capacity", dh::StoreCapacity}, {"power", 1e6}, {"end_empty", false}};
+        // A heat store on the site's heat node has no charging limit of its own; with its
+        // limits on it charges and discharges through its inlet and outlet (95 % each, the
+        // editor's efficiencies).
+        QJsonObject store{{"capacity", dh::StoreCapacity}, {"power", 1e6}, {"end_empty", false}};
+        if (Options.StoreChargePower > 0) {
+            store["power"] = Options.StoreChargePower;
+            store["charge_eff"] = 0.95;
+            store["discharge_eff"] = 0.95;
+        }
+        p["store"] = store;
     }
     return p;
 }

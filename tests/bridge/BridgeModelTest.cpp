@@ -352,3 +352,44 @@ TEST(BridgeExpressions, TakenOutTheyLiveOnWithTheHolder)
 }
 
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(ModelFixture, APeriodWhoseBalanceBreaksIsACalculationError)
+{
+    // A boiler held at full load in every step beside a smaller heat demand: nothing
+    // takes the rest (no dump, no store), so the period must fail, naming the step, the
+    // site, the carrier and the amount, instead of giving a result without that heat.
+    for (const bool locked : {false, true}) {
+        Build();
+        TeEngCalculation& C = Calc();
+        C.AddDemand(0, 0, true, false, 5.0);
+        TeEngEnergyConversionUnit* Boiler = C.AddEnergyConversionUnit(0, "Boiler", 0);
+        Boiler->AddOutput(C.EnergyTypes().Items(0), 2, {12, 0});
+        if (locked)
+            for (int32_t k = 0; k <= C.NumberOfPeriods(); ++k) {
+                Boiler->SetDelta(k, 1);
+                Boiler->SetUserLocked(k, true);
+            }
+        Ctx.FCalcErrMsg.clear();
+        const TCalculationStatus S = Bridge->Solve();
+        if (!locked) {
+            EXPECT_EQ(S, TCalculationStatus::csOK) << Ctx.FCalcErrMsg;
+            EXPECT_TRUE(Ctx.FCalcErrMsg.empty()) << Ctx.FCalcErrMsg;
+            continue;
+        }
+        EXPECT_EQ(S, TCalculationStatus::csFailed);
+        // At least the 7 MW the demand leaves (the dispatch may cover the demand beside
+        // the held boiler as well).
+        const QString Msg = QString::fromStdString(Ctx.FCalcErrMsg);
+        const QString Lead = QStringLiteral("The energy balance does not close at Site A for Heat in the step from "
+                                            "2024-03-01 00:00: ");
+        ASSERT_TRUE(Msg.startsWith(Lead) && Msg.endsWith(QLatin1String(" MW more comes in than goes out")))
+            << Ctx.FCalcErrMsg;
+        EXPECT_GE(Msg.mid(Lead.size()).section(QLatin1Char(' '), 0, 0).toDouble(), 7.0) << Ctx.FCalcErrMsg;
+    }
+}
+
+}  // namespace
+}  // namespace kx

@@ -239,6 +239,9 @@ TEST_F(CollateDriver, InletOutletStoreSeriesCoverEveryEngineStep)
     battery.StartCapacity = 50;
     battery.OutletEfficiency = 90;
     battery.Ultimo = 1e9;
+    // A general storage, as the storage editor makes every new store: it counts its
+    // cycles like the older storage classes.
+    battery.IsFuelStorage = true;
     noInlet.UID = 6;
     noInlet.EnergyTypeStr = battery.EnergyTypeStr;
     noInlet.ElecEnergyType = battery.ElecEnergyType;

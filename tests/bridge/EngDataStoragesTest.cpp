@@ -2,6 +2,7 @@
 #include "BridgeLinkFakes.h"
 
 #include "bridge/EngDataUnitPriority.h"
+#include "units/EnergyPlant.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,64 @@ TEST(EngDataStorages, OnThePriorityPathTheStoreTradesOnlyWherePricesPayForItsLos
             EXPECT_EQ(in->GetPriority(state, late), EngPriorityBlocked) << c.Name;
             EXPECT_EQ(out->GetPriority(state, early), EngPriorityBlocked) << c.Name;
             EXPECT_DOUBLE_EQ(out->GetPriority(state, late), -60) << c.Name;
+        }
+    }
+}
+
+TEST(EngDataStorages, AStoreOfTheSitesHeatIsPricedByTheHeatUnits)
+{
+    // A heat store with charging limits: its inlet takes the site's heat into the store's
+    // own carrier. A unit of 4 MW whose priority is Early in the first half-day and 60
+    // after, a boiler of 12 MW at 40, a demand of 2 MW: the heat costs Early, then 40.
+    // Efficiencies 90 % and 80 %: heat charged is worth 0.72 times the later price.
+    struct TCase {
+        const char* Name;
+        double Early;
+        bool Cycles;
+    };
+    const TCase cases[] = {{"spread above the losses", 20, true}, {"spread below the losses", 35, false}};
+    for (const TCase& c : cases) {
+        TStoreFixture f;
+        f.Store.EnergyTypeStr = QStringLiteral("Battery");
+        f.Store.MyElecEnergyType = QStringLiteral("Heat");
+        f.Src.F.StrategyMode = bsmMinimizeNPC;
+        const TDateTime t0 = f.Start();
+        // The electricity price would let it cycle the other way round.
+        f.Market.Spot.InsertTimeValue(t0 - 1, 90);
+        f.Market.Spot.InsertTimeValue(t0 + 0.5, 10);
+        f.Build();
+        TEnergyPlant chp, boiler;
+        const int32_t heat = 0;
+        ASSERT_EQ(f.Eng().EnergyTypes().Items(heat), f.Type("Heat"));
+        f.Eng().AddDemand(0, heat, true, false, 2);
+        for (auto [plant, cap] : {std::pair{&chp, 4.0}, std::pair{&boiler, 12.0}}) {
+            TeEngEnergyConversionUnit* u = f.Eng().AddEnergyConversionUnit(0, plant == &chp ? "CHP" : "Boiler", 0);
+            u->SetOwnerObject(plant);
+            u->AddOutput(f.Type("Heat"), 2, {cap, 0}, {}, true);
+            for (int32_t s = 0; s <= f.N; ++s)
+                u->SetPriority(0, s, plant == &boiler ? 40.0 : s <= f.N / 2 ? c.Early : 60.0);
+        }
+        f.B().AddingSiteHeatStorePriorities();
+        TeEngEnergyConversionUnit* in = f.Unit("BatIn");
+        TeEngEnergyConversionUnit* out = f.Unit("BatOut");
+        const int32_t early = 3, late = 20;
+        for (int32_t state = 0; state < 2; ++state) {
+            if (!c.Cycles) {
+                for (int32_t s = 0; s <= f.N; ++s) {
+                    EXPECT_EQ(in->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
+                    EXPECT_EQ(out->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
+                }
+                continue;
+            }
+            // Charges from the cheap unit, after it and before the boiler; gives back just
+            // before the boiler; never the other way round.
+            const double in3 = in->GetPriority(state, early);
+            EXPECT_GT(in3, 20) << c.Name;
+            EXPECT_LT(in3, 0.72 * 40 + 1e-9) << c.Name;
+            EXPECT_EQ(in->GetPriority(state, late), EngPriorityBlocked) << c.Name;
+            EXPECT_EQ(out->GetPriority(state, early), EngPriorityBlocked) << c.Name;
+            EXPECT_LT(out->GetPriority(state, late), 40) << c.Name;
+            EXPECT_GT(out->GetPriority(state, late), 40 - 1e-3) << c.Name;
         }
     }
 }

@@ -195,11 +195,11 @@ TEST(SolverSolution, CbcReadsColumnsFromTheEnd)
                                     "      0 c1                   1.5                       3\n"
                                     "      1 c2                   2                         3\n"
                                     "      0 x                    0.5                       0\n"
-                                    "**    1 y                    1.25                      0\n"
+                                    "      1 y                    1.25                      0\n"
                                     "      2 z                      1                      -1\n");
-    EXPECT_FALSE(f.Calc.ReadSol(fn, false));  // y's line has a marker: 5 tokens, skipped
+    EXPECT_TRUE(f.Calc.ReadSol(fn, false));
     EXPECT_EQ(f.Value("x"), 0.5);
-    EXPECT_EQ(f.Value("y"), 0.0);
+    EXPECT_EQ(f.Value("y"), 1.25);
     EXPECT_EQ(f.Value("z"), 1.0);
     EXPECT_EQ(f.Calc.Variables().Find("c1"), nullptr);  // rows above the first column are not read
 
@@ -210,6 +210,45 @@ TEST(SolverSolution, CbcReadsColumnsFromTheEnd)
     EXPECT_EQ(f.Calc.Variables().Find("w")->FHiBound, 0.0);
     EXPECT_THROW(f.Calc.ReadSol(RunWriteFile(f.Folder, QStringLiteral("n.sol"), " 0 x abc 0\n"), false), EConvertError);
     EXPECT_THROW(f.Calc.ReadSol(QDir(f.Folder).filePath(QStringLiteral("none.sol")), false), EInOutError);
+}
+
+TEST(SolverSolution, CbcValuesMarkedOutsideTheirBounds)
+{
+    // CBC marks a column whose value lies outside its bounds with "**" (the line of a
+    // store's period from a real solve: -2.312588e-07 for a flow >= 0). Within the
+    // solver's tolerance the value is the bound; further off it is an error naming the
+    // variable, the value and the distance, never "no value".
+    struct TCase {
+        const char* Line;
+        double Value;         // NaN: an error
+        const char* Message;  // part of the error
+    };
+    const TCase cases[] = {
+        {"**    1 y        -2.312588e-07                       0", 0.0, nullptr},
+        {"**    1 y          10.000004                         0", 10.0, nullptr},
+        {"**    1 y           1.25                             0", 1.25, nullptr},  // marked, inside: kept
+        {"**    1 y          -0.015                            0", NAN, "\"y\" lies below its lower bound 0 (by 0.015)"},
+        {"**    1 y           12                               0", NAN, "\"y\" lies above its upper bound 10 (by 2)"},
+    };
+    for (const TCase& c : cases) {
+        TSolFixture f;
+        const QString fn = RunWriteFile(f.Folder, QStringLiteral("m.sol"),
+                                        QByteArray("Optimal - objective value 15587.15752312\n"
+                                                   "      0 x                    0.5                       0\n") +
+                                            c.Line + "\n      2 z                      1                      -1\n");
+        if (std::isnan(c.Value)) {
+            try {
+                f.Calc.ReadSol(fn, false);
+                ADD_FAILURE() << c.Line << ": read";
+            } catch (const EConvertError& e) {
+                EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message))) << e.Message().toStdString();
+            }
+            continue;
+        }
+        EXPECT_TRUE(f.Calc.ReadSol(fn, false)) << c.Line;
+        EXPECT_EQ(f.Value("y"), c.Value) << c.Line;
+        EXPECT_EQ(f.Value("x"), 0.5) << c.Line;
+    }
 }
 
 TEST(SolverSolution, GurobiHiGHSAndCplexFiles)

@@ -14,7 +14,10 @@ Problem (JSON object):
               the unit's capacity is then a decision c_u in [0, qmax], its load at
               most c_u, and c_u * cap_cost is added to the cost}]
   store     optional {"capacity" (MWh), "power" (MW, charge and discharge),
-                      "end_empty" (bool, default false: the end content is free)}
+                      "end_empty" (bool, default false: the end content is free),
+                      "charge_eff", "discharge_eff" (default 1): of the heat x_t taken
+                      in, eff_c * x_t enters the content; a discharge y_t of heat takes
+                      y_t / eff_d out of it}
             no loss, empty at the start
   allow_dump  optional bool (default false): heat may exceed the demand
   mode      "optimum" (default): the linear programme over all hours, with the store
@@ -143,9 +146,11 @@ def solve_optimum(p, demand, spot):
         eq_rows.append(balance)
         eq_rhs.append(demand)
     if store:
-        # s_t - s_{t-1} - x_t + y_t = 0, s_{-1} = 0
+        # s_t - s_{t-1} - eff_c x_t + y_t / eff_d = 0, s_{-1} = 0
+        eff_c = float(store.get("charge_eff", 1.0))
+        eff_d = float(store.get("discharge_eff", 1.0))
         diff = scipy.sparse.identity(T, format="csr") - scipy.sparse.eye(T, k=-1, format="csr")
-        content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, U * T)), -eye, eye, diff,
+        content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, U * T)), -eff_c * eye, eye / eff_d, diff,
                                        scipy.sparse.csr_matrix((T, len(sized)))], format="csr")
         eq_rows.append(content)
         eq_rhs.append(np.zeros(T))
