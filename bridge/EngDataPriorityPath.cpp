@@ -36,6 +36,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kx {
 
@@ -250,17 +251,20 @@ QStringList ImportPaymentNames(const TEngBridgeSources& Src)
     return names;
 }
 
-// Said once per run for a unit that takes energy in and whose payments add nothing to
-// its priority at any step, while some payment prices a market's import.
-void NoteImportPricesLeftOut(const TEnergyPlant& Plant, const QStringList& ImportPayments)
+// Said once per run: the units that take energy in and whose payments add nothing to
+// their priorities at any step, while some payment prices a market's import; then why
+// and what to do, in lines the calculation log's page holds.
+void NoteImportPricesLeftOut(const std::vector<const TEnergyPlant*>& Units, const QStringList& ImportPayments)
 {
-    SitesCalcLogWarningOnce(
-        QStringLiteral("%1: its energy prices are left out of its priority: the net production costs count the "
-                       "payments on a market's import (%2) as 0, so the unit is ranked as if its energy were free. "
-                       "Enter the unit's energy price as a payment on the unit's input (\"Payment concerns\": "
-                       "\"Energy conversion unit\", \"Input\") or set the priorities yourself (\"User Defined "
-                       "Operation Strategy\"), or calculate with the MILP solver.")
-            .arg(Plant.GetDataName(), ImportPayments.join(QStringLiteral(", "))));
+    for (const TEnergyPlant* u : Units)
+        SitesCalcLogWarningOnce(u->GetDataName() + QStringLiteral(": its energy prices are left out of its priority"));
+    SitesCalcLogWarningOnce(QStringLiteral("The net production costs count the payments on a market's import as 0 (%1):")
+                                .arg(ImportPayments.join(QStringLiteral(", "))));
+    SitesCalcLogWarningOnce(QStringLiteral("the units above are ranked as if their energy were free. Enter each unit's "
+                                           "energy price as a payment"));
+    SitesCalcLogWarningOnce(QStringLiteral("on its input (\"Payment concerns\": \"Energy conversion unit\", "
+                                           "\"Input\"), set the priorities yourself"));
+    SitesCalcLogWarningOnce(QStringLiteral("(\"User Defined Operation Strategy\") or calculate with the MILP solver."));
 }
 
 }  // namespace
@@ -341,7 +345,7 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     std::vector<std::pair<const TTimeValue*, std::vector<double>>> spotPrices;
     // The payments' prices at each step, asked by every unit priced on one market.
     TNPCPriceMemo priceMemo(formulas.Prices.size(), last);
-    std::optional<QStringList> importPayments;
+    std::vector<const TEnergyPlant*> unpriced;
     auto stepsOnce = [&] {
         if (!stepTimes.empty() || last < 2) return;
         stepTimes.assign(size_t(last), 0.0);
@@ -441,12 +445,12 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                 evaluated = true;
                 priced = priced || std::fabs(v - band) > 1e-9;
             }
-            if (evaluated && !priced && (plant->ElConsumption() || plant->FuelConsumption())) {
-                if (!importPayments) importPayments = ImportPaymentNames(Sources());
-                if (!importPayments->isEmpty()) NoteImportPricesLeftOut(*plant, *importPayments);
-            }
+            if (evaluated && !priced && (plant->ElConsumption() || plant->FuelConsumption())) unpriced.push_back(plant);
         }
     }
+    if (!unpriced.empty())
+        if (const QStringList payments = ImportPaymentNames(Sources()); !payments.isEmpty())
+            NoteImportPricesLeftOut(unpriced, payments);
 }
 
 void TeEngDataCalc::SetMaxAllowedFunction(TeEngEnergyConversionUnit& ECU, const TEnergyPlant& Plant)

@@ -80,9 +80,12 @@ TEST_F(CalculationNotes, AUnitWhoseEnergyIsPricedOnlyOnAMarketsImportIsNamedInTh
     // The boiler buys only gas; the CHP unit's power sale still prices it.
     const QStringList named = log.filter(leftOut);
     ASSERT_EQ(named.size(), 1) << log.join("\n").toStdString();
-    EXPECT_TRUE(named.first().startsWith(test::dh::Boiler + QStringLiteral(": "))) << named.first().toStdString();
-    EXPECT_TRUE(named.first().contains(QStringLiteral("\"Gas purchase\""))) << named.first().toStdString();
-    EXPECT_TRUE(named.first().contains(QStringLiteral("\"Energy conversion unit\""))) << named.first().toStdString();
+    EXPECT_EQ(named.first(), test::dh::Boiler + QStringLiteral(": ") + leftOut);
+    // Then why, with the payments, and what to do.
+    const QString why = log.mid(log.indexOf(named.first()) + 1).join(' ');
+    EXPECT_TRUE(why.contains(QStringLiteral("import as 0 (\"Gas purchase\")"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("\"Energy conversion unit\""))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("\"User Defined Operation Strategy\""))) << why.toStdString();
 }
 
 // The series, the payments and the sites say what they meet the same way: outside a run
