@@ -893,8 +893,8 @@ void TKXMainForm::RebuildLanguageList()
 void TKXMainForm::BuildStandardShortcuts()
 {
     // The desktop's own keys first; the common ones as well where a desktop has none.
-    // "Save as" gets no key of its own beyond the desktop's: Ctrl+Shift+S applies the
-    // changes of the overview grids.
+    // "Save as" takes Ctrl+Shift+S where the desktop gives none; in an overview grid
+    // that key applies the grid's changes (the grid takes it first).
     struct TKeys {
         const char* Name;
         QKeySequence::StandardKey Standard;
@@ -902,7 +902,7 @@ void TKXMainForm::BuildStandardShortcuts()
     };
     const TKeys keys[] = {
         {"newBarButton", QKeySequence::New, "Ctrl+N"},       {"acOpen", QKeySequence::Open, "Ctrl+O"},
-        {"acSave", QKeySequence::Save, "Ctrl+S"},            {"acSaveAs", QKeySequence::SaveAs, ""},
+        {"acSave", QKeySequence::Save, "Ctrl+S"},            {"acSaveAs", QKeySequence::SaveAs, "Ctrl+Shift+S"},
         {"acClose", QKeySequence::Close, "Ctrl+W"},          {"acManual", QKeySequence::HelpContents, "F1"},
         {"PrintButton", QKeySequence::Print, "Ctrl+P"},
     };
