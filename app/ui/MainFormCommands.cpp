@@ -720,7 +720,9 @@ void TKXMainForm::ShowHelpContext(int Context)
     // The manual's server is a setting of the installation.
     const QString server = QELVerReg()->AXReadString(QStringLiteral("Help"), QStringLiteral("ManualServer"), QString(), false);
     if (server.isEmpty()) {
-        axsShowMessage(QStringLiteral("The address of the online manual is not set up"));
+        // The offline help is the quick guide the program brings along.
+        if (MainFormServices().ShowQuickGuide) MainFormServices().ShowQuickGuide(*this);
+        else axsShowMessage(QStringLiteral("The address of the online manual is not set up"));
         return;
     }
     QString url = QStringLiteral("https://") + server + QStringLiteral("/5.1/");
