@@ -159,7 +159,27 @@ void CollateBlowOffOrStorageLossTS(TDateTime DtFrom, TDateTime DtTo, const TTime
     });
 }
 
-void UnitOperationFlagSeries(const TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime t0,
+namespace {
+// Whether any line of the unit carries energy at operating point Delta in step K.
+bool ConvertsEnergy(TeEngEnergyConversionUnit& ECU, int32_t K, double Delta)
+{
+    const TeEngECUEnergyTypeSpecificList& parts = ECU.EnergyTypes();
+    bool lines = false;
+    for (int32_t i = 0; i < parts.Count(); ++i) {
+        TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
+        for (TeEngBaseDataLoads* l : {static_cast<TeEngBaseDataLoads*>(part->Output()),
+                                      static_cast<TeEngBaseDataLoads*>(part->Input())}) {
+            if (!l) continue;
+            lines = true;
+            if (std::fabs(l->GetLoad(K, Delta)) > 1e-9) return true;
+        }
+    }
+    // A unit without lines has only its operating point to tell.
+    return !lines;
+}
+}  // namespace
+
+void UnitOperationFlagSeries(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime t0,
                              TTimeValue& Operating, TTimeValue& Start, TTimeValue& Stop, TTimeValue& LoadChange)
 {
     Operating.Clear();
@@ -175,16 +195,21 @@ void UnitOperationFlagSeries(const TeEngEnergyConversionUnit& ECU, const TCollat
     std::vector<double> rows(5 * n);
     double* times = rows.data();
     double* flags[4] = {times + n, times + 2 * n, times + 3 * n, times + 4 * n};
+    // The step carried in (0) has its operating point only.
+    bool prevRuns = d.empty() ? false : d[0] > 0.0001;
+    bool prevStarted = d.empty() ? false : d[0] > 0;
     for (int32_t k = 1; k <= last; ++k) {
         const size_t i = size_t(k - 1);
         times[i] = S.At(t0, k - 1);
         const double v = d[size_t(k)];
-        const double prev = d[size_t(k - 1)];
-        const bool on = v > 0.0001;
+        const bool converts = v > 0 && ConvertsEnergy(ECU, k, v);
+        const bool on = v > 0.0001 && converts;
         flags[0][i] = on ? 1.0 : 0.0;
-        flags[1][i] = on && prev <= 0 ? 1.0 : 0.0;
-        flags[2][i] = v <= 0 && prev > 0.0001 ? 1.0 : 0.0;
+        flags[1][i] = on && !prevStarted ? 1.0 : 0.0;
+        flags[2][i] = !(v > 0 && converts) && prevRuns ? 1.0 : 0.0;
         flags[3][i] = size_t(k) < change.size() && change[size_t(k)] ? 1.0 : 0.0;
+        prevRuns = on;
+        prevStarted = v > 0 && converts;
     }
     Operating.InsertTimeValues(times, flags[0], n);
     Start.InsertTimeValues(times, flags[1], n);

@@ -114,7 +114,10 @@ void CollateBlowOffOrStorageLossTS(TDateTime DtFrom, TDateTime DtTo, const TTime
                                    const TCollateMarketGroups& Groups);
 
 // Operation, start, stop and load-change flags of every step but the last, from t0 on.
-void UnitOperationFlagSeries(const TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime t0,
+// A unit operates in a step where its operating point is on and it takes in or gives
+// out some energy there: an operating point the solver leaves on over a line that
+// carries nothing (a heat pump whose air is too cold) is no operating hour.
+void UnitOperationFlagSeries(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime t0,
                              TTimeValue& Operating, TTimeValue& Start, TTimeValue& Stop, TTimeValue& LoadChange);
 
 // The power and the full-load capacity of the unit's line of one carrier (output or

@@ -8,9 +8,11 @@
 // consume from.
 #include "bridge/EngDataCalc.h"
 #include "bridge/EngDataCalcContext.h"
+#include "bridge/EngDataCalcSources.h"
 #include "bridge/EngDataPaymentScope.h"
 #include "bridge/EngDataUnitPriority.h"
 
+#include "document/KVBaseData.h"
 #include "economy/EcoStepLookups.h"
 #include "engine/EngCalculation.h"
 #include "formula/FormulaCalc.h"
@@ -20,6 +22,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/FuelsData.h"
+#include "sites/SitesServices.h"
 #include "sites/PriorityPeriods.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantNPC.h"
@@ -33,6 +36,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kx {
 
@@ -231,6 +235,38 @@ private:
     double FReqPriority = 1;
 };
 
+// The net-production-cost payments whose amount is a market's import: such an amount
+// counts 0 when a unit's net production cost is evaluated, so the prices entered there
+// (the payment window's default "Payment concerns") never reach a unit's priority.
+QStringList ImportPaymentNames(const TEngBridgeSources& Src)
+{
+    static const QRegularExpression import(QStringLiteral("(^|[^A-Za-z0-9_])Import\\s*\\("),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const TBridgePayment& p : Src.Payments(true)) {
+        if (!import.match(p.PaymentSelectFormular).hasMatch()) continue;
+        const auto* item = dynamic_cast<const TKVBaseData*>(p.Item);
+        names << QStringLiteral("\"%1\"").arg(item ? item->GetDataName() : p.PaymentSelectFormular);
+    }
+    return names;
+}
+
+// Said once per run: the units that take energy in and whose payments add nothing to
+// their priorities at any step, while some payment prices a market's import; then why
+// and what to do, in lines the calculation log's page holds.
+void NoteImportPricesLeftOut(const std::vector<const TEnergyPlant*>& Units, const QStringList& ImportPayments)
+{
+    for (const TEnergyPlant* u : Units)
+        SitesCalcLogWarningOnce(u->GetDataName() + QStringLiteral(": its energy prices are left out of its priority"));
+    SitesCalcLogWarningOnce(QStringLiteral("The net production costs count the payments on a market's import as 0 (%1):")
+                                .arg(ImportPayments.join(QStringLiteral(", "))));
+    SitesCalcLogWarningOnce(QStringLiteral("the units above are ranked as if their energy were free. Enter each unit's "
+                                           "energy price as a payment"));
+    SitesCalcLogWarningOnce(QStringLiteral("on its input (\"Payment concerns\": \"Energy conversion unit\", "
+                                           "\"Input\"), set the priorities yourself"));
+    SitesCalcLogWarningOnce(QStringLiteral("(\"User Defined Operation Strategy\") or calculate with the MILP solver."));
+}
+
 }  // namespace
 
 const TTimeValue* TeEngDataCalc::UnitSpotPriceSeries(const TEnergyPlant& Plant) const
@@ -329,6 +365,7 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     std::vector<std::pair<const TTimeValue*, std::vector<double>>> spotPrices;
     // The payments' prices at each step, asked by every unit priced on one market.
     TNPCPriceMemo priceMemo(formulas.Prices.size(), last);
+    std::vector<const TEnergyPlant*> unpriced;
     auto stepsOnce = [&] {
         if (!stepTimes.empty() || last < 2) return;
         stepTimes.assign(size_t(last), 0.0);
@@ -415,16 +452,25 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             // What stays for the unit is bound at its first available step (where the
             // general path would first evaluate).
             std::optional<TNPCPass> pass;
+            const double band = double(plant->GetPrioBand());
+            bool priced = false, evaluated = false;
             for (int32_t i = 1; i < last; ++i) {
                 if (!point.Fill(i)) continue;
                 // As NPCWithFormulas, with the step's time and month made once.
                 const TDateTime t = stepTimes[size_t(i)];
                 const double price = prices ? (*prices)[size_t(i)] : 0.0;
                 if (!pass) pass.emplace(*plant, formulas.Prices, formulas.Amounts, &point.Curve(), &priceMemo);
-                PriorityPathSet(ecu, i, pass->At(stepMonths[size_t(i)], t, price, scratch, i, point.Generation()));
+                const double v = pass->At(stepMonths[size_t(i)], t, price, scratch, i, point.Generation());
+                PriorityPathSet(ecu, i, v);
+                evaluated = true;
+                priced = priced || std::fabs(v - band) > 1e-9;
             }
+            if (evaluated && !priced && (plant->ElConsumption() || plant->FuelConsumption())) unpriced.push_back(plant);
         }
     }
+    if (!unpriced.empty())
+        if (const QStringList payments = ImportPaymentNames(Sources()); !payments.isEmpty())
+            NoteImportPricesLeftOut(unpriced, payments);
     // The stores of a site's own heat are priced by the units' priorities just made.
     if (!userDefined) AddingSiteHeatStorePriorities();
 }

@@ -47,8 +47,10 @@ public:
 
 const QString kUpdateErrAlt = QStringLiteral("UpdateErrAlt");
 const QString kCheckingForErrors = QStringLiteral("Checking for errors");
+// The data tree marks no item: the error list ("Errors" at the window's bottom right)
+// names what is missing.
 const QString kMissingData = QStringLiteral(
-    "Missing data for calculation.\nPlease check that all folders has the green mark.\n");
+    "Missing data for calculation.\nThe list of errors (\"Errors\" at the bottom right) names the items to complete.\n");
 const QString kMarketNotImplemented = QStringLiteral("Marketssimulation calculation is not implemented ");
 
 TCalculationClass& DefaultCalcClass()

@@ -12,6 +12,7 @@
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "document/Setting.h"
 #include "formula/KVCTimeValue.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/ReportClipBoardData.h"
@@ -635,6 +636,11 @@ bool TConversionExport::Run(TDateTime AStartDt, TDateTime AEndDt, QStringList* S
             for (const QString& l : lines) bytes += StringToCodePage(TCodePage::cp1252, l) + "\r\n";
             if (f.write(bytes) != bytes.size())
                 throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fn, f.errorString()));
+            // A name the program chose itself: the user is told where the file went (a
+            // command-file run goes on unattended).
+            if (FOptions.FileName.isEmpty() && !(Settings() && Settings()->XMLModCMD()))
+                axsShowMessage(QStringLiteral("The energy conversion was exported to \"%1\".")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(fn).absoluteFilePath())));
             return true;
         }
     }

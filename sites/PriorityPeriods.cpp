@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -586,6 +587,52 @@ bool TPriorityPeriods::FormularOK(const QString& Astr, bool Silent)
 
 // --- item hooks -------------------------------------------------------------------------------------------
 
+QString TPriorityPeriods::TariffGap() const
+{
+    // Only where the table gives the last element periods of its own: then the user
+    // meant the table to cover the week, and an hour no row covers is a gap. Yearly date
+    // windows make coverage a matter of the season, which this does not follow.
+    if (PeriodNamesCount() < 2) return {};
+    bool namesLast = false;
+    for (int32_t p = 0; p < FPeriods.Count(); ++p) {
+        const TPrioType& period = FPeriods.Items(p);
+        if (period.PeriodStart() != 0 && period.PeriodEnd() != 0) return {};
+        namesLast = namesLast || period.Name() == FPeriodNames.last();
+    }
+    if (!namesLast) return {};
+    static const char* const days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    for (int day = 0; day < 7; ++day) {
+        std::vector<std::pair<double, double>> spans;
+        for (int32_t p = 0; p < FPeriods.Count(); ++p) {
+            const TPrioType& period = FPeriods.Items(p);
+            if (day >= period.DayStart() && day <= period.DayEnd())
+                spans.emplace_back(MarketTimeOfDay(period.TimeStart()), MarketEndOfDay(period.TimeEnd()));
+        }
+        std::sort(spans.begin(), spans.end());
+        double covered = 0;
+        const double minute = 1.0 / 1440;
+        for (const auto& [from, to] : spans) {
+            if (from > covered + minute / 2) break;
+            covered = std::max(covered, to);
+        }
+        if (covered < 1 - minute / 2) {
+            double next = 1;
+            for (const auto& [from, to] : spans)
+                if (from > covered + minute / 2) {
+                    next = from;
+                    break;
+                }
+            const auto hhmm = [](double f) {
+                const int m = int(std::lround(f * 1440));
+                return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+            };
+            return MarketText("No period of the tariff covers %1 %2 to %3: those hours belong to \"%4\", the last element")
+                .arg(QLatin1String(days[day]), hhmm(covered), hhmm(next), FPeriodNames.last());
+        }
+    }
+    return {};
+}
+
 TStatus TPriorityPeriods::GetStatus()
 {
     const TStatus base = TKVBaseData::GetStatus();
@@ -611,6 +658,7 @@ TStatus TPriorityPeriods::GetStatus()
             if (MarketEndOfDay(period.TimeEnd()) <= MarketTimeOfDay(period.TimeStart()))
                 return fail("\"From time\" is after \"To time\" in the table of periods");
         }
+        if (const QString gap = TariffGap(); !gap.isEmpty()) WarninglistAdd(GetDataName(), gap);
     }
     if (IsSpotMarket(FMarketType) || FMainMarketType == mmtRegPowerUp || FMainMarketType == mmtRegPowerDown) {
         TExtCondCalc* ext = GetExtCondCalc();

@@ -232,6 +232,9 @@ public:
 
     // --- item hooks ---------------------------------------------------------------------------
     TStatus GetStatus() override;
+    // A fixed tariff whose period table names every element leaves hours of the week
+    // uncovered: the first such span as a warning's text; empty otherwise.
+    QString TariffGap() const;
     void Initialize(int32_t DType) override;
     void HandleWeatherDataIdChange(uint32_t oldUID, uint32_t newUID, const QString& oldSymbol,
                                    const QString& newSymbol) override;

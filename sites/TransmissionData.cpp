@@ -736,6 +736,16 @@ void TTransmissionData::ChangeTimes(TDateTime StartTime, TDateTime EndTime, TDat
 
 // --- validation ------------------------------------------------------------------------------------------------
 
+namespace {
+// A value entered as a number (or a formula that is a number) below 0.
+bool NegativeNumber(bool UseFormula, const QString& Formula, float Value)
+{
+    if (!UseFormula) return Value < 0;
+    double number = 0;
+    return TryStrToFloat(Formula.trimmed(), number) && number < 0;
+}
+}  // namespace
+
 TStatus TTransmissionData::GetStatus()
 {
     const TStatus base = TKVBaseData::GetStatus();
@@ -757,6 +767,12 @@ TStatus TTransmissionData::GetStatus()
         msg = "Error in loss formula";
     else if (!CapacityFormularOK(QString()))
         msg = "Error in capacity formula";
+    // A negative capacity carries nothing while the line still loses; a negative loss
+    // would make energy.
+    else if (NegativeNumber(FUseCapacityEx, FCapacityEx, FCapacity))
+        msg = "Capacity must be greater than or equal to 0";
+    else if (NegativeNumber(FUseLossEx, FLossEx, FLoss))
+        msg = "Loss must be greater than or equal to 0";
     else if (hydraulic && FLengthOfTransmission < 0)
         msg = "Length of transmission must be greater than or equal to 0";
     else if (hydraulic && FInternalDiameter <= 0)

@@ -145,6 +145,12 @@ bool TStrategyModel::Load()
     // The markets' types follow the strategy (written on store).
     FollowMode();
     SelectedMarket = std::clamp(SelectedMarket, 0, std::max(0, int32_t(Markets.size()) - 1));
+    if (!MarketChosen && !Markets.empty() && Markets[size_t(SelectedMarket)].Type == mtFuelMarket)
+        for (size_t m = 0; m < Markets.size(); ++m)
+            if (Markets[m].Type != mtFuelMarket) {
+                SelectedMarket = int32_t(m);
+                break;
+            }
     if (markets && markets->GetMarketCount(mmtRegPowerUp) > 0)
         if (const TPriorityPeriods* up = markets->GetData(mmtRegPowerUp, 0)) {
             FirstUpRegMarket = up->UniqueID();

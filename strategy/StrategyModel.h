@@ -142,6 +142,10 @@ public:
     int32_t ElecDemandCount = 0;
     std::vector<TStrategyMarket> Markets;
     int32_t SelectedMarket = 0;
+    // The user chose SelectedMarket in the window's market selector; until then a load
+    // starts on the first electricity market (a resource's market is listed first when
+    // it was made first).
+    bool MarketChosen = false;
     uint32_t FirstUpRegMarket = 0, FirstDownRegMarket = 0;
     QString UpRegMarketName, DownRegMarketName;
 

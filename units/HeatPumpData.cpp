@@ -266,6 +266,8 @@ int32_t THeatPumpData::GetStatus()
         if (!TestFormulaOK(*text, true)) return fail(QString::fromLatin1(message));
     if (FMinElecCapacity > FElectricalCapacity)
         return fail(QStringLiteral("Minimum electric capacity is higher than electric capacity"));
+    // A COP of 0 or below gives the unit no heat at any hour: a unit that is never of use.
+    if (!(FCOP > 0)) return fail(QStringLiteral("Heat pump COP must be greater than 0"));
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "app/ui/MainFormServices.h"
 #include "app/ui/ReportsRibbon.h"
 #include "app/ui/KXRibbon.h"
+#include "app/ui/ProjectIDRibbon.h"
 #include "document/KVMain.h"
 #include "document/KXSingletons.h"
 #include "document/ProjectIDDataCalc.h"
@@ -1073,7 +1074,7 @@ void TKXMainForm::FormShow()
     // 14
     CreateNewProject();
     const TProjectID* pid = MainFormProjectID();
-    bbCalcMethod->setText(pid && pid->UseMilpSolver() ? QStringLiteral("MILP") : QStringLiteral("Analytic"));
+    ShowCalcMethodOnRibbon(*this, pid);
     // 15
     if (MainFormServices().PrepareGraphical) MainFormServices().PrepareGraphical(*first);
     AddFirstSite();

@@ -10,6 +10,7 @@
 
 #include "app/ui/DataMainWindow.h"
 #include "app/ui/KXRibbon.h"
+#include "app/ui/ProjectIDRibbon.h"
 #include "app/ui/MainFormServices.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -290,7 +291,7 @@ void TKXMainForm::bbCheckUseMilpClick()
     QAction* check = ribbonMain->Action(QStringLiteral("bbCheckUseMilp"));
     if (!pid || !check) return;
     pid->SetUseMilpSolver(check->isChecked());
-    bbCalcMethod->setText(pid->UseMilpSolver() ? QStringLiteral("MILP") : QStringLiteral("Analytic"));
+    ShowCalcMethodOnRibbon(*this, pid);
     SetMainCaption();
 }
 

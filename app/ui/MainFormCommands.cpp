@@ -720,7 +720,9 @@ void TKXMainForm::ShowHelpContext(int Context)
     // The manual's server is a setting of the installation.
     const QString server = QELVerReg()->AXReadString(QStringLiteral("Help"), QStringLiteral("ManualServer"), QString(), false);
     if (server.isEmpty()) {
-        axsShowMessage(QStringLiteral("The address of the online manual is not set up"));
+        // The offline help is the quick guide the program brings along.
+        if (MainFormServices().ShowQuickGuide) MainFormServices().ShowQuickGuide(*this);
+        else axsShowMessage(QStringLiteral("The address of the online manual is not set up"));
         return;
     }
     QString url = QStringLiteral("https://") + server + QStringLiteral("/5.1/");
@@ -893,8 +895,8 @@ void TKXMainForm::RebuildLanguageList()
 void TKXMainForm::BuildStandardShortcuts()
 {
     // The desktop's own keys first; the common ones as well where a desktop has none.
-    // "Save as" gets no key of its own beyond the desktop's: Ctrl+Shift+S applies the
-    // changes of the overview grids.
+    // "Save as" takes Ctrl+Shift+S where the desktop gives none; in an overview grid
+    // that key applies the grid's changes (the grid takes it first).
     struct TKeys {
         const char* Name;
         QKeySequence::StandardKey Standard;
@@ -902,7 +904,7 @@ void TKXMainForm::BuildStandardShortcuts()
     };
     const TKeys keys[] = {
         {"newBarButton", QKeySequence::New, "Ctrl+N"},       {"acOpen", QKeySequence::Open, "Ctrl+O"},
-        {"acSave", QKeySequence::Save, "Ctrl+S"},            {"acSaveAs", QKeySequence::SaveAs, ""},
+        {"acSave", QKeySequence::Save, "Ctrl+S"},            {"acSaveAs", QKeySequence::SaveAs, "Ctrl+Shift+S"},
         {"acClose", QKeySequence::Close, "Ctrl+W"},          {"acManual", QKeySequence::HelpContents, "F1"},
         {"PrintButton", QKeySequence::Print, "Ctrl+P"},
     };

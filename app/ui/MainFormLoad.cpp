@@ -4,6 +4,7 @@
 #include "app/ui/KXMainFrm.h"
 
 #include "app/ui/KXRibbon.h"
+#include "app/ui/ProjectIDRibbon.h"
 #include "app/ui/MainFormInternal.h"
 #include "app/ui/MainFormServices.h"
 #include "calcrun/RunTimingLoggers.h"
@@ -291,7 +292,7 @@ void TKXMainForm::FinishProjectLoad()
     if (settings) settings->SetConversionUnits();
     // 22
     const TProjectID* pid = LoadProjectID();
-    bbCalcMethod->setText(pid && pid->UseMilpSolver() ? QStringLiteral("MILP") : QStringLiteral("Analytic"));
+    ShowCalcMethodOnRibbon(*this, pid);
     if (QAction* a = ribbonMain->Action(QStringLiteral("bbtnSitesOverview")))
         a->setEnabled(pid && pid->IncludeTransmissionConstraints());
     // 23
@@ -330,7 +331,7 @@ void TKXMainForm::CompleteNewProject()
         LoadIgnoringErrors([dt] { CreateDemandTypeFuel(dt); });
     // 10
     if (TProjectID* pid = LoadProjectID()) pid->SetUseMilpSolver(true);
-    bbCalcMethod->setText(QStringLiteral("MILP"));
+    ShowCalcMethodOnRibbon(*this, LoadProjectID());
     // 11
     LoadIgnoringErrors([] {
         if (TFuelDataCalc* fuels = GetFuelDataCalc()) fuels->UpdateInternalData(0, 0);

@@ -19,6 +19,15 @@
 
 namespace kx {
 
+void ShowCalcMethodOnRibbon(QWidget& Window, const TProjectID* Pid)
+{
+    const bool milp = Pid && Pid->UseMilpSolver();
+    if (auto* method = Window.findChild<QToolButton*>(QStringLiteral("bbCalcMethod")))
+        if (QAction* a = method->defaultAction()) a->setText(milp ? QStringLiteral("MILP") : QStringLiteral("Analytic"));
+    if (auto* use = Window.findChild<QToolButton*>(QStringLiteral("bbCheckUseMilp")))
+        if (QAction* a = use->defaultAction(); a && a->isCheckable()) a->setChecked(milp);
+}
+
 // --- groups ----------------------------------------------------------------------------------
 
 TCalcMethodControls::TCalcMethodControls(TKXRibbonGroup* RibbonGroup, TKVMainSyncProcedure Proc,
@@ -184,6 +193,7 @@ void TProjectIDRibbon::UpdateCalcMethodFromData()
     c.IgnoreWarn->SetEditValue(pid->MilpIgnoreMaxRunTimeExceed());
     c.GapBox->SetEditValue(pid->MilpCbcRatio() * 100);
     c.PrivateWire->SetEditValue(pid->PrivateWireOperationEnabled());
+    if (QWidget* method = c.FindItem(QStringLiteral("bbCalcMethod"))) ShowCalcMethodOnRibbon(*method->window(), pid);
 }
 
 void TProjectIDRibbon::UpdateMeassuringUnitsFromData(QComboBox& ComboBox)
@@ -285,8 +295,7 @@ void TProjectIDRibbon::OnCalcMethodChanged(TKVMain& AKVMain)
         pid->SetSolverEngine(ch.Engine);
         if (ch.Engine == solvEngExternal) pid->SetSolverEngineExternalHandle(ch.ExternalHandle);
         // The calculation-method button tells the method.
-        if (auto* method = qobject_cast<QToolButton*>(c.FindItem(QStringLiteral("bbCalcMethod"))))
-            method->setText(QStringLiteral("MILP"));
+        if (QWidget* method = c.FindItem(QStringLiteral("bbCalcMethod"))) ShowCalcMethodOnRibbon(*method->window(), pid);
     }
     // A time that is no whole number of seconds, or a negative one, is not taken.
     const QVariant max = c.MaxCalcCombo->EditValue();

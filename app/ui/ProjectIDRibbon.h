@@ -11,6 +11,7 @@
 #include <vector>
 
 class QComboBox;
+class QWidget;
 
 namespace kx {
 
@@ -102,5 +103,12 @@ public:
 };
 
 TProjectIDRibbon& GetProjectIDRibbon();
+
+// The calculation method the project uses shown on the ribbon under Window: the
+// method button's caption ("MILP" or "Analytic") and the tick of "Use MILP Solver". The
+// caption is the command's own, so the button and a collapsed group's menu row both
+// show it (a caption set on the button alone goes back to the command's at its next
+// change).
+void ShowCalcMethodOnRibbon(QWidget& Window, const TProjectID* Pid);
 
 }  // namespace kx

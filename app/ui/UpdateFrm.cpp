@@ -38,6 +38,8 @@ namespace {
 const char* const MiscSection = "Misc";
 const char* const CheckIdent = "CheckForUpdates";
 const QString NoUpdateHost = QStringLiteral("No update server is set (setting \"Misc\", \"UpdateHost\")");
+const QString NoUpdateHostText =
+    QStringLiteral("Kalorimax cannot check for new versions: no update address is set (setting \"Misc\", \"UpdateHost\").");
 const QString ConnectionError = QStringLiteral(
     "There was an error in checking for new versions of Kalorimax. Make sure you are connected to the internet.");
 
@@ -190,6 +192,12 @@ QString RunningVersion() { return QELVerReg()->ExefileVersion(); }
 void Evaluate(const TVersionFetch& Fetch, bool UserRequest, bool Silent)
 {
     const TUpdateVerdict v = EvaluateVersions(Fetch, RunningVersion());
+    // A newer version found by any check is announced by the corner's button.
+    if (v.Outcome == TUpdateOutcome::Newer && MainWindow())
+        if (auto* button = MainWindow()->findChild<QToolButton*>(QStringLiteral("btBRUpdate")); button && button->isHidden()) {
+            button->setVisible(true);
+            MainWindow()->UpdateErrButton();
+        }
     switch (v.Outcome) {
     case TUpdateOutcome::Newer:
         if (Silent) {
@@ -210,7 +218,10 @@ void Evaluate(const TVersionFetch& Fetch, bool UserRequest, bool Silent)
         break;
     case TUpdateOutcome::Failed:
         if (DebugRun() && !v.Error.isEmpty()) axsMessageDlg(v.Error, mtError, {mbOK}, 0);
-        if (UserRequest) axsMessageDlg(ConnectionError, mtError, {mbOK}, 0);
+        // Without an address the internet is not to blame: the user is told what is missing.
+        if (UserRequest)
+            axsMessageDlg(v.Error == NoUpdateHost ? NoUpdateHostText : ConnectionError,
+                          v.Error == NoUpdateHost ? mtInformation : mtError, {mbOK}, 0);
         break;
     }
 }
@@ -425,7 +436,8 @@ void RunSilentUpdateCheck()
 void StartUpdateAvailableCheck(QToolButton* Button)
 {
     if (!Button) return;
-    Button->setVisible(true);
+    // Without an update address nothing can be known of a newer version: no button.
+    Button->setVisible(!UpdateHost().isEmpty());
     if (UpdateHost().isEmpty()) return;
     QPointer<QToolButton> button(Button);
     FetchOnWorker(

@@ -44,7 +44,7 @@ bool& ErrorWindowMissingData()
 const QString kErrorsCaption = QStringLiteral("Errors");
 const QString kErrorsHeading = QStringLiteral("Errors found in project");
 const QString kMissingDataHeading = QStringLiteral("Missing data for calculation.") + QLatin1Char(' ') +
-                                    QStringLiteral("Please check that all folders has the green mark.");
+                                    QStringLiteral("Complete the items listed below.");
 const QString kWarningsCaption = QStringLiteral("Warnings");
 const QString kWarningsHeading = QStringLiteral("Warnings found in project");
 

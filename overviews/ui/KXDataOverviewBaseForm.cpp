@@ -1094,7 +1094,12 @@ void TKXDataOverviewBaseForm::AddNewData(TKVSubData* Parent, int32_t DataType, c
         alt->NewData(Parent, DataType, true, QStringLiteral("New"), DefName, DataClassName, FormClassName, NewDataCB, CBData);
     TKVSubData* node = made ? alt->GetSubData(made) : nullptr;
     if (!node) return;
-    alt->StartEditInDlg(node);
+    // Cancel in the new item's window takes the half-made item away again.
+    if (node->HasEditableData() && !alt->StartEditInDlg(node)) {
+        alt->DelData(node, false);
+        RefreshData(nullptr);
+        return;
+    }
     if (!FGrid) return;
     // The new item's row shows what the dialog left in it, and the columns of what it
     // brought (a unit's carriers) come into view.

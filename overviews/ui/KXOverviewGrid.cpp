@@ -1199,6 +1199,25 @@ void TKXOverviewTreeList::CancelEdit()
     if (FFrozen) FFrozen->CloseEditorOf(currentIndex());
 }
 
+namespace {
+// One of the grid's own Ctrl+Shift keys, asked as a shortcut: the grid takes it.
+bool TakesGridKey(QEvent* e)
+{
+    if (e->type() != QEvent::ShortcutOverride) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers mods =
+        k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods != (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+    if (k->key() != Qt::Key_S && k->key() != Qt::Key_R && k->key() != Qt::Key_Left && k->key() != Qt::Key_Right)
+        return false;
+    e->accept();
+    return true;
+}
+}  // namespace
+
+bool TKXOverviewTreeList::event(QEvent* e) { return TakesGridKey(e) || QTreeView::event(e); }
+bool TKXOverviewFrozenView::event(QEvent* e) { return TakesGridKey(e) || QTreeView::event(e); }
+
 void TKXOverviewTreeList::keyPressEvent(QKeyEvent* e)
 {
     if (OnKey && OnKey(e)) return;

@@ -250,6 +250,9 @@ public:
     void CloseEditorOf(const QModelIndex& I);
 
 protected:
+    // The grid's own Ctrl+Shift keys (apply, revert, fold) come before the window's
+    // shortcuts of the same keys (the desktop's "Save as" is Ctrl+Shift+S).
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -346,6 +349,7 @@ public:
     void SetDraggedRow(TKXOverviewRow* Row) { FDragged = Row; }
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* e) override;

@@ -648,6 +648,9 @@ void ShowEnergyUnitsTimeSeriesFormImpl(TPersistent* Data, std::unique_ptr<TNamed
         throw;
     }
     QGuiApplication::restoreOverrideCursor();
+    // Asked from a modal editor (a demand's graph): the chart comes in front of it and
+    // takes input, instead of opening behind it, blocked.
+    if (QApplication::activeModalWidget()) form->setWindowModality(Qt::ApplicationModal);
     form->show();
     form->SetChartSizes();
     if (!ResultOrPreviewWindowOpen()) ReleaseReplaced();

@@ -52,7 +52,10 @@ std::array<TQuickGuideTabData, 12> QuickGuideTabs()
         {3, 2, tr("MILP Solver\nSetup"),
          {text("Step 3/11: Calculation method", Nav({"Ribbon", "Calculation Setup", "Calculation Method"}),
                "Choose between the priority dispatch and the optimisation with a MILP solver."),
-          tr("Input Tips\nStart with the priority dispatch; switch to the MILP solver once the plant is complete.")},
+          tr("Input Tips\nA new project calculates with the MILP solver: the least-cost dispatch (the button shows "
+             "\"MILP\", \"Use MILP Solver\" is ticked). The priority dispatch (untick it) calculates faster; it ranks "
+             "the units by the payments included in the operation strategy, so enter the energy prices on the units' "
+             "inputs, not on a market's import.")},
          QString()},
         {4, 3, tr("Advanced\nSettings"),
          {text("Step 4/11: Advanced Settings", Nav({"Ribbon", "Calculation Setup", "Time/Enable advanced features"}),

@@ -284,6 +284,7 @@ TStrategy::TStrategy(QWidget* parent) : TKVBaseSiteForm(parent)
     connect(cboSelectedMarket, &QComboBox::activated, this, [this](int i) {
         ReadTables();
         FModel.SelectedMarket = std::max(0, i);
+        FModel.MarketChosen = true;
         BuildTable(tvPrio, false);
         BuildTable(tvMaxAllowed, true);
         UpdatePageTabs(false);

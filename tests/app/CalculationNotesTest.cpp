@@ -4,6 +4,7 @@
 // warning of the event log. Never a window: the calculation threads may not open one.
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "economy/EconomyData.h"
 #include "economy/EconomyServices.h"
 #include "sites/SitesServices.h"
 #include "timeseries/ExtCondServices.h"
@@ -49,6 +50,42 @@ TEST_F(CalculationNotes, ANoteOfARunIsInItsCalculationLogOnceAndOutsideARunInThe
     EXPECT_TRUE(warnings.first().contains(QStringLiteral(";Warning;"))) << warnings.first().toStdString();
     // The run's log is as the run left it.
     EXPECT_EQ(GetProjectIDCalc()->GetData()->CalcLogSLWarnings(), log);
+}
+
+// The payment window's default for a purchase is the market's import; on the priority
+// path such an amount counts 0 in a unit's net production cost. The log names each unit
+// whose energy is then priced nowhere, and what to do; a unit that some payment prices
+// is not named, and a plant priced on the units' inputs gets no such note.
+TEST_F(CalculationNotes, AUnitWhoseEnergyIsPricedOnlyOnAMarketsImportIsNamedInTheLog)
+{
+    const QString leftOut = QStringLiteral("its energy prices are left out of its priority");
+    TKVMain& alt = StartWithPlant();
+    test::TNoModalGuard noWindow;
+    ASSERT_TRUE(alt.Calculate());
+    QStringList log = GetProjectIDCalc()->GetData()->CalcLogSLWarnings();
+    EXPECT_TRUE(log.filter(leftOut).isEmpty()) << log.join("\n").toStdString();
+
+    auto* market = static_cast<TPriorityPeriods*>(test::Node(alt, ridPriorityPeriodsCalc).SubData().Items(0).BaseData());
+    TEconomyData* gas = nullptr;
+    const std::function<void(TKVSubData&)> find = [&](TKVSubData& N) {
+        if (auto* p = dynamic_cast<TEconomyData*>(N.BaseData()); p && p->GetDataName() == "Gas purchase") gas = p;
+        for (int32_t i = 0; i < N.SubData().Count(); ++i) find(N.SubData().Items(i));
+    };
+    find(test::Node(alt, ridEconomyDataCalc));
+    ASSERT_NE(gas, nullptr);
+    gas->SetPaymentSelectFormular(QStringLiteral("Import(%1)").arg(market->GetDataName()));
+    alt.RootDataRegister().UpdateInternalData(0, 0);
+    ASSERT_TRUE(alt.Calculate());
+    log = GetProjectIDCalc()->GetData()->CalcLogSLWarnings();
+    // The boiler buys only gas; the CHP unit's power sale still prices it.
+    const QStringList named = log.filter(leftOut);
+    ASSERT_EQ(named.size(), 1) << log.join("\n").toStdString();
+    EXPECT_EQ(named.first(), test::dh::Boiler + QStringLiteral(": ") + leftOut);
+    // Then why, with the payments, and what to do.
+    const QString why = log.mid(log.indexOf(named.first()) + 1).join(' ');
+    EXPECT_TRUE(why.contains(QStringLiteral("import as 0 (\"Gas purchase\")"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("\"Energy conversion unit\""))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("\"User Defined Operation Strategy\""))) << why.toStdString();
 }
 
 // The series, the payments and the sites say what they meet the same way: outside a run

@@ -388,6 +388,10 @@ TEST_F(MainWindowCommands, SettingsOfTheRibbonAreStoredOnChange)
 TEST_F(MainWindowCommands, HelpSupportAndMailAddresses)
 {
     TQELVerReg* reg = QELVerReg();
+    // Without the manual's server, F1 opens the quick guide the program brings along.
+    reg->AXDeleteIdent("Help", "ManualServer");
+    Trigger("acManual");
+    EXPECT_EQ(TakeLog(), QStringList{"guide"});
     // The manual's server is a setting; context 0 appends nothing.
     reg->AXWriteString("Help", "ManualServer", "docs.example.org");
     FForm->ShowHelpContext(0);

@@ -32,6 +32,8 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -262,6 +264,13 @@ TEST_F(MainWindowFiles, FileCommandsSitOnTheRibbonAndTheQuickAccessBar)
     // The save command of the ribbon asks for a name for an unnamed project.
     FChoose = FDir + "/ribbon.kxpx";
     ribbon->Action("acSave")->trigger();
+    EXPECT_EQ(FForm->CurrentFile(), FChoose);
+    // "Save as" has its key also where the desktop gives none.
+    EXPECT_TRUE(ribbon->Action("acSaveAs")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+S"))));
+    FChoose = FDir + "/keyed.kxpx";
+    QApplication::setActiveWindow(FForm.get());
+    FForm->setFocus();
+    QTest::keyClick(FForm.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(FForm->CurrentFile(), FChoose);
 
     // The quick-access bar is stored when the window goes and read at the next load: the

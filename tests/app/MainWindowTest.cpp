@@ -35,6 +35,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
@@ -228,6 +229,36 @@ TEST_F(MainWindowStart, FirstShowingBuildsTheNewProjectAndTheSettings)
     MainFormServices().OpenBackstage = [&](TKXMainForm&) { ++opened; };
     QCoreApplication::sendPostedEvents(&form);
     EXPECT_EQ(opened, 1);
+}
+
+// The ribbon says how the project calculates: a new project with the mixed-integer
+// solver, also after the method button's command changed otherwise (its hint, its
+// state) and in a collapsed group's menu, which shows the command's caption; unticking
+// "Use MILP Solver" shows the priority path, a new project the solver again.
+TEST_F(MainWindowStart, TheRibbonShowsTheCalculationMethodInUse)
+{
+    TKXMainForm& form = Start({});
+    auto* method = form.findChild<QToolButton*>("bbCalcMethod");
+    QAction* use = form.Ribbon()->Action("bbCheckUseMilp");
+    ASSERT_NE(method, nullptr);
+    ASSERT_NE(use, nullptr);
+    const auto expectShown = [&](bool Milp) {
+        const char* caption = Milp ? "MILP" : "Analytic";
+        EXPECT_EQ(method->defaultAction()->text(), caption);
+        EXPECT_EQ(method->text(), caption);
+        EXPECT_EQ(use->isChecked(), Milp);
+        method->defaultAction()->setToolTip(QStringLiteral("Calculation method (%1)").arg(caption));
+        EXPECT_EQ(method->text(), caption) << "after the command changed";
+    };
+    ASSERT_TRUE(GetProjectIDCalc()->GetData()->UseMilpSolver());
+    expectShown(true);
+    use->trigger();
+    EXPECT_FALSE(GetProjectIDCalc()->GetData()->UseMilpSolver());
+    expectShown(false);
+    test::DriveModal([](QWidget* Box) { test::ClickButton(Box, QStringLiteral("No")); });
+    ASSERT_TRUE(form.CloseBtnClick());
+    EXPECT_TRUE(GetProjectIDCalc()->GetData()->UseMilpSolver());
+    expectShown(true);
 }
 
 TEST_F(MainWindowStart, SwitchesChangeTheWindow)

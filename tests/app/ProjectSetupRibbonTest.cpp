@@ -182,7 +182,7 @@ TEST_F(ProjectSetupRibbon, SolversNotInstalledAreListedAndRefused)
 
     auto* method = FForm->findChild<QToolButton*>("bbCalcMethod");
     ASSERT_NE(method, nullptr);
-    method->setText("Analytic");
+    method->defaultAction()->setText("Analytic");
     Choose(solver, "CBC");
     EXPECT_EQ(method->text(), "MILP");
     EXPECT_EQ(Pid(0).SolverEngine(), solvEngCbc);

@@ -371,8 +371,14 @@ TEST_F(ResourceMarketGrids, TheAddButtonsAddAMarketOfTheirKindForTheChosenResour
     EXPECT_TRUE(captions.contains("Resource market"));
     ASSERT_NE(dayAhead, nullptr);
     const int32_t before = Alt().SubDataById(690)->SubData().Count();
-    // The resource dialog, then the new market in its editor.
+    // The resource dialog, then the new market in its editor: what the editor shows is
+    // the new market of the kind; Cancel there takes it away again.
     QString prompt;
+    int32_t whileOpen = 0;
+    TMarketType type = mtNone;
+    TMainMarketType mainType = mmtWholesale;
+    uint32_t fuel = 0;
+    QString name;
     test::DriveModals({[&](QWidget* w) {
                            prompt = ModalText(w);
                            auto* c = w->findChild<QComboBox*>("Items");
@@ -380,21 +386,30 @@ TEST_F(ResourceMarketGrids, TheAddButtonsAddAMarketOfTheirKindForTheChosenResour
                            c->setCurrentIndex(c->findText(Wood->GetDataName()));
                            test::ClickButton(w, "OK");
                        },
-                       [](QWidget* w) { test::ClickButton(w, "Cancel"); }});
+                       [&](QWidget* w) {
+                           TKVSubData* markets = Alt().SubDataById(690);
+                           whileOpen = markets->SubData().Count();
+                           if (auto* made = dynamic_cast<TPriorityPeriods*>(markets->SubData().Items(before).BaseData())) {
+                               type = made->MarketType();
+                               mainType = made->MainMarketType();
+                               fuel = made->FuelId();
+                               name = made->GetDataName();
+                           }
+                           test::ClickButton(w, "Cancel");
+                       }});
     dayAhead->click();
     EXPECT_EQ(prompt, "Please select a resource:");
-    ASSERT_EQ(Alt().SubDataById(690)->SubData().Count(), before + 1);
-    auto* made = dynamic_cast<TPriorityPeriods*>(Alt().SubDataById(690)->SubData().Items(before).BaseData());
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->MarketType(), mtSpotMarketAuto);
-    EXPECT_EQ(made->MainMarketType(), mmtWholesale);
-    EXPECT_EQ(made->FuelId(), Wood->UniqueID());
-    EXPECT_TRUE(made->GetDataName().endsWith("Day ahead market")) << made->GetDataName().toStdString();
+    EXPECT_EQ(whileOpen, before + 1);
+    EXPECT_EQ(type, mtSpotMarketAuto);
+    EXPECT_EQ(mainType, mmtWholesale);
+    EXPECT_EQ(fuel, Wood->UniqueID());
+    EXPECT_TRUE(name.endsWith("Day ahead market")) << name.toStdString();
+    EXPECT_EQ(Alt().SubDataById(690)->SubData().Count(), before);
 
     // The resource dialog cancelled: nothing is added.
     test::DriveModal([](QWidget* w) { test::ClickButton(w, "Cancel"); });
     dayAhead->click();
-    EXPECT_EQ(Alt().SubDataById(690)->SubData().Count(), before + 1);
+    EXPECT_EQ(Alt().SubDataById(690)->SubData().Count(), before);
 }
 
 TEST_F(ResourceMarketGrids, TheMarketEditorShowsCarpetsByKindAndExplainsTheImportExportBan)

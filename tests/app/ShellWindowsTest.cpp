@@ -239,6 +239,12 @@ TEST_F(ShellWindows, QuickGuideWalksTheStepsWithArrowsCounterAndFinish)
             EXPECT_EQ(guide->lbCounter->text(), e.Count);
         }
     }
+    // The calculation method's tip tells the new project's default.
+    QStringList tip3;
+    for (QLabel* l : guide->PageControl->widget(3)->findChildren<QLabel*>()) tip3 << l->text();
+    const QString tip = tip3.join('\n');
+    EXPECT_TRUE(tip.contains("A new project calculates with the MILP solver")) << tip.toStdString();
+    EXPECT_FALSE(tip.contains("Start with the priority dispatch")) << tip.toStdString();
     // The arrows stop at the first step and at the closing page.
     guide->btnRightArrow->click();
     EXPECT_EQ(guide->PageControl->currentIndex(), 12);

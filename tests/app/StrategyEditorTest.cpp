@@ -19,6 +19,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
 #include "formula/ui/KxChartView.h"
@@ -650,6 +651,39 @@ TEST_F(StrategyEditor, ElectricStoresOnDifferentMarketsAreReportedUnderTheAnalyt
     emit qobject_cast<QComboBox*>(f->tvMisc->cellWidget(stores[1], cSelectionOfWholesaleMarket))->activated(1);
     EXPECT_TRUE(Messages.isEmpty()) << "MILP trades each store on its own market";
     GetProjectIDCalc()->GetData()->SetUseMilpSolver(false);
+}
+
+// A resource's market made before the electricity market is listed first; the
+// "Electricity Market" selector starts on the electricity market all the same, and
+// keeps the user's choice when the window opens again.
+class StrategyEditorResourceMarketFirst : public StrategyEditor {
+protected:
+    void SetUp() override
+    {
+        MainWindowFiles::SetUp();
+        auto& oil = NewItem<TFuels>(Alt(), Node(Alt(), ridFuelDataCalc), 0, "TFuels", QStringLiteral("Oil"));
+        auto& market = NewItem<TPriorityPeriods>(Alt(), Node(Alt(), ridPriorityPeriodsCalc), int32_t(oil.UniqueID()),
+                                                 "TPriorityPeriods", QStringLiteral("Oil Market"));
+        market.SetMainMarketType(mmtWholesale);
+        market.SetMarketType(mtFuelMarket);
+        BuildDistrictHeatingPlant(Alt(), {});
+        SetCurrentKVMain(&Alt());
+    }
+};
+
+TEST_F(StrategyEditorResourceMarketFirst, TheMarketSelectorStartsOnTheElectricityMarket)
+{
+    ASSERT_EQ(Market().MarketType(), mtFuelMarket) << "the resource's market is the first wholesale market";
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->cboSelectedMarket->count(), 2);
+    EXPECT_EQ(f->cboSelectedMarket->itemText(0), "Oil Market");
+    EXPECT_NE(f->cboSelectedMarket->currentText(), "Oil Market");
+    EXPECT_NE(f->Model().SelectedMarketType(), mtFuelMarket);
+    f->cboSelectedMarket->setCurrentIndex(0);
+    emit f->cboSelectedMarket->activated(0);
+    f = Open();
+    EXPECT_EQ(f->cboSelectedMarket->currentText(), "Oil Market") << "the user's choice stays";
 }
 
 TEST_F(StrategyEditor, NetProductionCostIsRefusedWhileAUnitProducesAFuel)

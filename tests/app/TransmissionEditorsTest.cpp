@@ -510,7 +510,11 @@ TEST_F(TransmissionEditors, TheGridStoresADecimalCommaNumberAndRefusesEqualSites
     EXPECT_TRUE(refused.contains(QLatin1String(trm::AllConnected))) << refused.toStdString();
     EXPECT_EQ(Lines().SubData().Count(), 1);
     const QString cooling = GetFuelDataCalc()->UidToDataName(kCoolingFuelID);
+    // Cancel in the new line's window takes it away again; OK keeps it.
     test::DriveModals({pick(cooling), [](QWidget* w) { test::ClickButton(w, "Cancel"); }});
+    add->click();
+    EXPECT_EQ(Lines().SubData().Count(), 1);
+    test::DriveModals({pick(cooling), [](QWidget* w) { test::ClickButton(w, "OK"); }});
     add->click();
     ASSERT_EQ(Lines().SubData().Count(), 2);
     EXPECT_EQ(LineAt(1)->FuelId(), kCoolingFuelID);

@@ -237,16 +237,21 @@ TEST_F(UpdateCheck, WithoutAServerNothingIsFetchedAndOnlyTheUserHearsOfIt)
     Serve("5.2.0");
     auto* button = FForm->findChild<QToolButton*>("btBRUpdate");
     ASSERT_NE(button, nullptr);
+    // No button tells of an update that cannot be known, and the user's check says what
+    // is missing rather than blaming the connection.
+    button->setVisible(true);
     StartUpdateAvailableCheck(button);
+    EXPECT_FALSE(button->isVisibleTo(FForm.get()));
     ASSERT_TRUE(StartUpdateCheck(false));
     EXPECT_EQ(MessagesAfter(1500), QStringList{});
     ASSERT_TRUE(StartUpdateCheck(true));
-    EXPECT_EQ(MessagesAfter(10000), QStringList{Connection});
+    EXPECT_EQ(MessagesAfter(10000), QStringList{QStringLiteral("Kalorimax cannot check for new versions: no update address "
+                                                               "is set (setting \"Misc\", \"UpdateHost\").")});
     {
         test::TNoModalGuard noDialog;
         RunSilentUpdateCheck();
     }
-    EXPECT_TRUE(button->isVisibleTo(FForm.get()));
+    EXPECT_FALSE(button->isVisibleTo(FForm.get()));
     EXPECT_EQ(Server->Calls().size(), 0);
     EXPECT_FALSE(QELVerReg()->AXKeyExists("Misc", "UpdateHost"));
 }

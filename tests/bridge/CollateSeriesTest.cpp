@@ -73,6 +73,34 @@ TEST(CollateSeriesTest, OperationFlagsUseTheThresholdAndLeaveOutTheLastStep)
     }
 }
 
+// An operating point left on over steps whose lines carry nothing (the rows of a heat
+// pump whose source is too cold) is neither operation nor a start; the unit starts
+// again where its lines carry energy.
+TEST(CollateSeriesTest, AStepWhoseLinesCarryNothingIsNoOperation)
+{
+    TCollateModel m(6);
+    TeEngEnergyConversionUnit* u = m.eng.AddEnergyConversionUnit(0, QStringLiteral("HeatPump"), 0);
+    TeEngOutput* heat = u->AddOutput(m.Type(m.heat), 2, {3, 0});
+    TeEngInput* power = u->AddInput(m.Type(m.gas), 2, {1, 0});
+    for (int32_t k = 0; k <= 6; ++k) u->SetDelta(k, 1);
+    for (int32_t k : {2, 3}) {
+        const double none[] = {0, 0};
+        heat->SetValue(k, none);
+        power->SetValue(k, none);
+    }
+    TTimeValue op, st, sp, lc;
+    UnitOperationFlagSeries(*u, m.Steps(), kCollateDay, op, st, sp, lc);
+    ASSERT_EQ(op.Count(), 5);
+    const double expOp[] = {1, 0, 0, 1, 1};
+    const double expStart[] = {0, 0, 0, 1, 0};
+    const double expStop[] = {0, 1, 0, 0, 0};
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(op.At(i).Value, expOp[i]) << i;
+        EXPECT_EQ(st.At(i).Value, expStart[i]) << i;
+        EXPECT_EQ(sp.At(i).Value, expStop[i]) << i;
+    }
+}
+
 TEST(CollateSeriesTest, PowerAndCapacityAreStoredAtChangesAndHeldToTheEnd)
 {
     TCollateModel m(5);

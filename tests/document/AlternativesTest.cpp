@@ -619,7 +619,8 @@ TEST_F(Alternatives, CalculatingTheCurrentAlternativeOnlyWhenNeeded)
     KXAppContext().SetCurrentFile("/p/plant.kxpx");
     EXPECT_FALSE(m.CalculateQornNew());
     EXPECT_EQ(messages.last(),
-              "Missing data for calculation.\nPlease check that all folders has the green mark.\n/p/plant.kxpx");
+              "Missing data for calculation.\nThe list of errors (\"Errors\" at the bottom right) names the items to "
+              "complete.\n/p/plant.kxpx");
 }
 
 TEST_F(Alternatives, ReadinessFailsWhenTheCheckCannotBeSetUp)

@@ -201,20 +201,22 @@ QString Calculate(TPerson& P)
     return QStringLiteral("no end of the run within 3 minutes");
 }
 
-QString CopyAnnualReport(TPerson& P)
+QString CopyReport(TPerson& P, const QString& Button, const QString& Shot)
 {
     ClickTab(P, QStringLiteral("Reports"));
-    ClickButton(P, QStringLiteral("Annual"));
+    ClickButton(P, Button);
     // The preview lays the report out before its menus act on it.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     P.Click(QStringLiteral("Edit"));
     P.ClickPopupRow(QStringLiteral("Copy as Data"));
     QString data;
     P.OnMain([&] { data = QApplication::clipboard()->text(); });
-    P.Screenshot(QStringLiteral("annual"));
+    P.Screenshot(Shot);
     P.Press(QStringLiteral("Alt+F4"));
     return data;
 }
+
+QString CopyAnnualReport(TPerson& P) { return CopyReport(P, QStringLiteral("Annual"), QStringLiteral("annual")); }
 
 void SaveProjectAs(TPerson& P, const QString& File)
 {

@@ -32,6 +32,8 @@ QString Calculate(TPerson& P);
 // The annual energy-conversion report opened from the Reports tab and copied with its
 // "Edit" menu's "Copy as Data"; gives the copied text, its preview closed again.
 QString CopyAnnualReport(TPerson& P);
+// The same for the report of the Reports tab's button Button; its screenshot is Shot.
+QString CopyReport(TPerson& P, const QString& Button, const QString& Shot);
 // The project saved with Home > "Save as" under File (a full path), replacing one there.
 void SaveProjectAs(TPerson& P, const QString& File);
 // The open project closed with Home > "Close" and File (a full path) opened with Home > "Open".

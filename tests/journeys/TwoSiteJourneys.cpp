@@ -9,6 +9,7 @@
 
 #include "tests/journeys/PlantComparison.h"
 
+#include "app/ui/KXRibbon.h"
 #include "examples/PlantBuilding.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
@@ -31,6 +32,8 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTableWidget>
 
 #include <cmath>
@@ -311,7 +314,9 @@ void AddSecondSite(TPerson& P)
     P.Press(S("Enter"));
 }
 
-void BuildAndCalculate(TPerson& P)
+// The plant built from a new project, its prices entered the payment window's default
+// way (on the markets' import).
+void BuildPlant(TPerson& P)
 {
     BeginNewProject(P);
     P.Click(S("Project Setup"));
@@ -411,7 +416,11 @@ void BuildAndCalculate(TPerson& P)
     }
     P.Screenshot(S("strategy"));
     P.Click(S("OK"));
+}
 
+void BuildAndCalculate(TPerson& P)
+{
+    BuildPlant(P);
     const QString notice = Calculate(P);
     if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
     P.Screenshot(S("calculated"));
@@ -465,7 +474,86 @@ void ExpectSymbolsClear(TPerson& P, const QString& Site, const QStringList& Unit
     if (!faults.isEmpty()) P.Fail(Site + S(": ") + faults.join(S("; ")));
 }
 
+// The calculation method as the Project Setup tab shows it: the method button's caption
+// and whether "Use MILP Solver" is ticked, read from the group's drop-down when the
+// group is collapsed.
+std::pair<QString, bool> MethodShown(TPerson& P)
+{
+    ClickTab(P, S("Project Setup"));
+    P.Settle();
+    QPoint drop;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                for (auto* r : top->findChildren<kx::TKXRibbon*>())
+                    if (kx::TKXRibbonGroup* g = Shown(r) ? r->FindGroup(r->ActiveTabCaption(), S("Calculation Method")) : nullptr;
+                        g && g->isVisible() && g->Size() == kx::TRibbonGroupSize::DropDown)
+                        drop = g->DropDownButton()->mapToGlobal(g->DropDownButton()->rect().center());
+    });
+    if (!drop.isNull()) {
+        P.ClickAt(drop);
+        P.WaitToSee(S("Use MILP Solver"), 5000);
+    }
+    QString caption;
+    bool ticked = false;
+    P.OnMain([&] {
+        // The rows or buttons a person reads: the method's caption is one of two words.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            if (auto* m = qobject_cast<QMenu*>(top)) {
+                for (QAction* a : m->actions()) {
+                    if (!a->isVisible()) continue;
+                    const QString t = VisibleText(a->text());
+                    if (t == S("MILP") || t == S("Analytic")) caption = t;
+                    if (t == S("Use MILP Solver")) ticked = a->isChecked();
+                }
+                continue;
+            }
+            for (auto* b : top->findChildren<QToolButton*>()) {
+                if (!Shown(b) || !b->window()->isVisible()) continue;
+                const QString t = VisibleText(b->text());
+                if (t == S("MILP") || t == S("Analytic")) caption = t;
+                if (t == S("Use MILP Solver")) ticked = b->isChecked();
+            }
+        }
+    });
+    P.Screenshot(S("method-") + caption.toLower());
+    if (!drop.isNull()) P.Press(S("Escape"));
+    return {caption, ticked};
+}
+
 }  // namespace twosite
+
+// The same plant, which a newcomer switches to the priority dispatch: the ribbon shows
+// the method in use before and after, and the calculation log names the units whose
+// energy prices (entered on the markets' import, which the net production costs count
+// as 0) are left out of their priorities, with what to do.
+KX_JOURNEY(ANewcomersPlantOnThePriorityDispatchIsToldWhatItsPrioritiesLeaveOut)
+{
+    using namespace twosite;
+    BuildPlant(P);
+    const auto milp = MethodShown(P);
+    if (milp.first != S("MILP") || !milp.second)
+        P.Fail(QStringLiteral("a new project shows the method \"%1\", \"Use MILP Solver\" %2")
+                   .arg(milp.first, milp.second ? S("ticked") : S("not ticked")));
+    ClickButton(P, S("Use MILP Solver"));
+    const auto analytic = MethodShown(P);
+    if (analytic.first != S("Analytic") || analytic.second)
+        P.Fail(QStringLiteral("after unticking \"Use MILP Solver\" the method shows \"%1\"").arg(analytic.first));
+    ClickTab(P, S("Home"));
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
+    CloseWindows(P, S("Production, graphic"));
+    const QString log = CopyReport(P, S("Calculation Log"), S("calculation-log"));
+    WriteText(P.OutputDir() + S("/log.txt"), log);
+    const QString leftOut = S("its energy prices are left out of its priority");
+    for (const QString& unit : {S("HeatPump"), S("ElBoiler"), S("Boiler1"), S("Boiler2")})
+        if (!log.contains(unit + S(": ") + leftOut)) P.Fail(unit + S(" is not named in the calculation log:\n") + log);
+    if (!log.contains(S("import as 0 (\"Gas purchase\", \"Power purchase\")")) ||
+        !log.contains(S("\"Energy conversion unit\"")))
+        P.Fail(S("the log does not say which payments are left out and what to do:\n") + log);
+    EndProgram(P);
+}
 
 // Units placed on a site in their editors, some made while the other site is shown, and
 // one moved to the other site in its editor afterwards: each lands on a free place of its

@@ -23,6 +23,7 @@
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
+#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -299,6 +300,11 @@ TEST_F(StartedEconomyGrids, TypedCellsAreFramedAppliedAndInTheFileAfterAReopen)
     QTest::keyClicks(nameEdit, "Heat pipes");
     QTest::keyClick(nameEdit, Qt::Key_Return);
     QApplication::processEvents();
+    // The grid takes its key before a window's shortcut of it (the main window's "Save as").
+    QKeyEvent overrideKey(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    overrideKey.ignore();
+    QApplication::sendEvent(itl, &overrideKey);
+    EXPECT_TRUE(overrideKey.isAccepted());
     QTest::keyClick(itl, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);  // Apply
     EXPECT_EQ(inv->ChangedCells().Count(), 0);
     ASSERT_EQ(Boiler->Investment().Count(), 3);

@@ -186,6 +186,11 @@ TEST_F(StartedEnvironmentGrid, RibbonAddsEmissionTypesAndMethods)
     EXPECT_EQ(RibbonButton(g, "Add new", "Revenues Payment"), nullptr) << "not the economy grid's buttons";
 
     QString window;
+    // Cancel in the new type's window leaves no half-made type behind.
+    const int32_t before = Root()->SubData().Count();
+    test::DriveModal([&](QWidget* Dialog) { test::ClickButton(Dialog, QStringLiteral("Cancel")); });
+    RibbonButton(g, "Add new", "Emission type")->click();
+    EXPECT_EQ(Root()->SubData().Count(), before);
     test::DriveModal([&](QWidget* Dialog) {
         window = Dialog->findChild<TEnvironmentfrm*>() ? "emission" : "";
         test::ClickButton(Dialog, QStringLiteral("OK"));

@@ -82,8 +82,7 @@ TEST_F(ErrorListWindows, ListsEveryAlternativesErrorsWithoutDirectRepeats)
 
     // Missing data: the heading says so.
     RefreshErrorList(true);
-    EXPECT_EQ(w->Heading(), QStringLiteral("Missing data for calculation. Please check that all folders has the "
-                                           "green mark."));
+    EXPECT_EQ(w->Heading(), QStringLiteral("Missing data for calculation. Complete the items listed below."));
     // A closed window is not refreshed again.
     w->cxButton1Click();
     QApplication::processEvents();

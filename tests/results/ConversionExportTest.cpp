@@ -2,7 +2,9 @@
 // column groups, number forms and resolutions, checked with Python's csv module.
 #include "tests/results/ResultsFixture.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 
 #include "platform/rtl/NumFormat.h"
@@ -128,6 +130,27 @@ TEST_F(ConversionExportTest, DerivedFileNames)
     EXPECT_EQ(e.FileName(FixedNow()), "C:/dumps/flows.csv");
     Pid->SetCSVDumpPath(QStringLiteral("/dumps/"));
     EXPECT_EQ(e.FileName(FixedNow()), "/dumps/plant-14_12_26-17_45.csv");
+}
+
+// A file named by the program (no name given): the user is told where it went.
+TEST_F(ConversionExportTest, AFileTheProgramNamesIsToldWhereItWent)
+{
+    const QString dir = NewTempFolder(QStringLiteral("convnamed"));
+    Pid->SetCSVDumpPath(dir + QStringLiteral("/flows.txt"));
+    TConversionExportOptions o = Options(rYear);
+    o.Destination = ddFile;
+    o.FileName.clear();
+    THeadlessDialogs::Clear();
+    ASSERT_TRUE(TConversionExport(o).Run());
+    EXPECT_TRUE(QFileInfo::exists(dir + "/flows.csv"));
+    ASSERT_EQ(THeadlessDialogs::Requests().size(), 1u);
+    EXPECT_EQ(THeadlessDialogs::Requests()[0].Msg,
+              QStringLiteral("The energy conversion was exported to \"%1\".").arg(QDir::toNativeSeparators(dir + "/flows.csv")));
+    // A name given by the caller is not told again.
+    o.FileName = dir + "/given.csv";
+    THeadlessDialogs::Clear();
+    ASSERT_TRUE(TConversionExport(o).Run());
+    EXPECT_TRUE(THeadlessDialogs::Requests().empty());
 }
 
 TEST_F(ConversionExportTest, DashboardExtractionUsesItsOwnFormats)

@@ -21,6 +21,8 @@
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QToolBar>
 
 namespace kx {
@@ -98,6 +100,18 @@ TEST_F(ItemGraphWindow, TheSameItemTwiceLeavesOneWindow)
     // a check item switches its series at once
     second->CheckItems()[1]->setChecked(true);
     EXPECT_TRUE(second->GetChart(0)->Series(1)->Active());
+    EXPECT_EQ(second->windowModality(), Qt::NonModal);
+
+    // Asked from a modal editor, the graph comes in front of it and takes input.
+    QDialog editor;
+    editor.setModal(true);
+    editor.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &editor);
+    QPointer<TEnergyUnitsTimeSeriesForm> fromEditor = Show(&town);
+    ASSERT_TRUE(fromEditor);
+    EXPECT_EQ(fromEditor->windowModality(), Qt::ApplicationModal);
+    EXPECT_FALSE(fromEditor->testAttribute(Qt::WA_Disabled));
+    editor.hide();
 }
 
 // The graph of a demand entered as an hourly series draws that series, as the calculation

@@ -214,8 +214,15 @@ TEST_F(ResultChartOutput, CsvDumpWritesHourlyRowsOfTheShownDaysOnlyWithTheOperat
     w->ScrollBar1->setValue(10);
     QCoreApplication::processEvents();
     const TDateTime first = w->GetChart(0)->BottomMin();
+    // The user is told where the file went.
+    QString told;
+    test::DriveModal([&told](QWidget* Box) {
+        for (QLabel* l : Box->findChildren<QLabel*>()) told += l->text();
+        test::ClickButton(Box, QStringLiteral("OK"));
+    });
     w->CsvDump->trigger();
     ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file))) << told.toStdString();
     // Python reads the rows: every row after the heading has one date-time per hour.
     const QString script = QStringLiteral(
         "import csv,sys,datetime\n"

@@ -234,6 +234,31 @@ TEST_F(MarketsProject, ValidationMessages)
     EXPECT_EQ(m.ErrorList(),
               QStringList{QStringLiteral("Tariff: \"From time\" is after \"To time\" in the table of periods")});
 
+    // A table that gives the last element periods of its own is meant to cover the week:
+    // an hour none covers is told (a warning: the hour still belongs to "Day"). Without
+    // such periods the last element holds the other hours by design.
+    TPriorityPeriods& t = AddMarket(a, QStringLiteral("DayNight"));
+    t.SetMarketType(mtFixedTariffsAuto);
+    t.SetPeriodNames({QStringLiteral("Night"), QStringLiteral("Day")});
+    AddPeriod(t, QStringLiteral("Night"), EncodeTime(22, 0, 0, 0), 0);
+    AddPeriod(t, QStringLiteral("Night"), 0, EncodeTime(6, 0, 0, 0));
+    const auto warnings = [&t] {
+        t.ErrorList().clear();
+        t.WarningList().clear();
+        EXPECT_EQ(t.GetStatus(), stOk);
+        return t.WarningList();
+    };
+    EXPECT_EQ(warnings(), QStringList());
+    TPrioType& day = AddPeriod(t, QStringLiteral("Day"), EncodeTime(7, 0, 0, 0), EncodeTime(22, 0, 0, 0));
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("DayNight: No period of the tariff covers Monday 06:00 to 07:00: "
+                                                     "those hours belong to \"Day\", the last element")});
+    day.SetTimeStart(EncodeTime(6, 0, 0, 0));
+    day.SetDayEnd(4);  // Monday to Friday
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("DayNight: No period of the tariff covers Saturday 06:00 to 22:00: "
+                                                     "those hours belong to \"Day\", the last element")});
+    day.SetDayEnd(6);
+    EXPECT_EQ(warnings(), QStringList());
+
     TPriorityPeriods& s = AddMarket(a, QStringLiteral("Spot"));
     s.SetMarketType(mtSpotMarketUserDef);
     const auto status = [&s] {

@@ -141,6 +141,11 @@ TEST_F(Transmissions, ValidationStopsAtTheFirstFailure)
          "Same site selected in both ends of a transmission line"},
         {[](TTransmissionData& t) { t.SetLossEx("(("); }, "Error in loss formula"},
         {[](TTransmissionData& t) { t.SetCapacityEx("(("); }, "Error in capacity formula"},
+        // A negative number, typed as a number or as a formula that is one.
+        {[](TTransmissionData& t) { t.SetCapacity(-5); }, "Capacity must be greater than or equal to 0"},
+        {[](TTransmissionData& t) { t.SetCapacityEx("-5"); }, "Capacity must be greater than or equal to 0"},
+        {[](TTransmissionData& t) { t.SetLoss(-0.2f); }, "Loss must be greater than or equal to 0"},
+        {[](TTransmissionData& t) { t.SetLossEx(" -0.2"); }, "Loss must be greater than or equal to 0"},
     };
     for (const TValidationCase& c : cases) {
         TTransmissionData copy;  // the editor's copy has id 1

@@ -240,6 +240,14 @@ TEST_F(HeatPumpPart, StatusNamesTheFirstFaultyFormulaAndCopyAndStream)
     EXPECT_EQ(unit.ErrorList(),
               QStringList{QStringLiteral("HP1: Minimum electric capacity is higher than electric capacity")});
     h.SetMinElecCapacity(1);
+    // A COP of 0 (a new unit's) or below gives no heat at any hour.
+    for (const double cop : {0.0, -2.0}) {
+        h.SetCOP(cop);
+        unit.ErrorList().clear();
+        EXPECT_EQ(h.GetStatus(), 1) << cop;
+        EXPECT_EQ(unit.ErrorList(), QStringList{QStringLiteral("HP1: Heat pump COP must be greater than 0")}) << cop;
+    }
+    h.SetCOP(3);
     EXPECT_EQ(h.GetStatus(), 0);
 
     h.SetLchanged(false);

@@ -11,6 +11,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -79,6 +80,10 @@ TCycleGeneratorFrame::TCycleGeneratorFrame(QWidget* Parent) : QWidget(Parent)
     tvPeriods->setColumnHidden(pcIndex, true);
     tvPeriods->verticalHeader()->hide();
     pv->addWidget(tvPeriods);
+    lbDefaultElement = new QLabel(gbPeriods);
+    lbDefaultElement->setObjectName(QStringLiteral("lbDefaultElement"));
+    lbDefaultElement->setWordWrap(true);
+    pv->addWidget(lbDefaultElement);
     auto* pb = new QHBoxLayout();
     btAddPeriod = new QPushButton(QStringLiteral("Add line"), gbPeriods);
     btDeletePeriod = new QPushButton(QStringLiteral("Delete line"), gbPeriods);
@@ -158,9 +163,12 @@ void TCycleGeneratorFrame::SetElementRow(int32_t Row, const QString& Name, const
 
 void TCycleGeneratorFrame::RefreshPeriodNames()
 {
-    QStringList names = ElementNames();
-    // The last element is the default outside every period.
-    if (names.size() > 1) names.removeLast();
+    // Every element may be given periods; the last one also holds every hour that no
+    // period covers, which the frame says under the table.
+    const QStringList names = ElementNames();
+    lbDefaultElement->setText(
+        names.isEmpty() ? QString()
+                        : QStringLiteral("Hours that no period covers belong to \"%1\", the last element.").arg(names.last()));
     for (int r = 0; r < tvPeriods->rowCount(); ++r)
         if (auto* c = qobject_cast<QComboBox*>(tvPeriods->cellWidget(r, pcName))) {
             const QString current = c->currentText();
@@ -177,8 +185,7 @@ void TCycleGeneratorFrame::AddPeriodRow(const TPrioType* P)
 {
     const int r = tvPeriods->rowCount();
     tvPeriods->insertRow(r);
-    QStringList names = ElementNames();
-    if (names.size() > 1) names.removeLast();
+    const QStringList names = ElementNames();
     auto* name = FixedCombo(names, tvPeriods);
     tvPeriods->setCellWidget(r, pcName, name);
     connect(name, &QComboBox::currentTextChanged, this, [this, name](const QString& T) {

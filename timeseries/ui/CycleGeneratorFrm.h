@@ -9,6 +9,7 @@
 #include <QtWidgets/QWidget>
 
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -38,6 +39,8 @@ public:
     QTableWidget* tvElements = nullptr;
     QTableWidget* tvPeriods = nullptr;
     QGroupBox* gbPeriods = nullptr;
+    // Under the period table: which element holds the hours no period covers.
+    QLabel* lbDefaultElement = nullptr;
     QPushButton* btAddElement = nullptr;
     QPushButton* btDeleteElement = nullptr;
     QPushButton* btAddPeriod = nullptr;

@@ -5,6 +5,7 @@
 #include "timeseries/ui/CycleGeneratorFrm.h"
 
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTableWidget>
 
 #include <gtest/gtest.h>
@@ -57,13 +58,16 @@ TEST_F(CycleFrame, AnEmptyCycleLoadsOneElementAndOneDefaultPeriod)
     EXPECT_FALSE(changed);
 }
 
-TEST_F(CycleFrame, PeriodsChooseAmongAllButTheLastAndFollowDeletesAndRenames)
+TEST_F(CycleFrame, PeriodsChooseAmongAllElementsAndFollowDeletesAndRenames)
 {
     TPrioTypeColl periods;
     for (const char* n : {"A", "B", "A"}) periods.Add().SetName(QLatin1String(n));
     Load(periods, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     ASSERT_EQ(Frame.tvPeriods->rowCount(), 3);
-    EXPECT_EQ(Choices(0), (QStringList{QStringLiteral("A"), QStringLiteral("B")})) << "C applies outside every period";
+    // The last element may be entered too (a day tariff's "Day"); the frame says that it
+    // also holds the hours no period covers.
+    EXPECT_EQ(Choices(0), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(Frame.lbDefaultElement->text(), "Hours that no period covers belong to \"C\", the last element.");
 
     // Renaming A to A2 renames its periods.
     Frame.tvElements->item(0, TCycleGeneratorFrame::ecName)->setText(QStringLiteral("A2"));
@@ -76,6 +80,8 @@ TEST_F(CycleFrame, PeriodsChooseAmongAllButTheLastAndFollowDeletesAndRenames)
     Frame.DeleteElementClick();
     EXPECT_EQ(Frame.ElementNames(), (QStringList{QStringLiteral("A2"), QStringLiteral("C")}));
     for (int r = 0; r < 3; ++r) EXPECT_EQ(PeriodName(r), QStringLiteral("A2")) << r;
+    Frame.tvElements->item(1, TCycleGeneratorFrame::ecName)->setText(QStringLiteral("Day"));
+    EXPECT_EQ(Frame.lbDefaultElement->text(), "Hours that no period covers belong to \"Day\", the last element.");
 }
 
 TEST_F(CycleFrame, TheSecondElementStartsThePeriodsAfreshAndWindowsMoveIntoThePlanningYear)
