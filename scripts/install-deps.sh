@@ -40,7 +40,7 @@ packages=(
   # printed reports: a metric-compatible Arial for measuring text, and real readers of
   # the PDF (pdfinfo, pdftotext) and RTF (LibreOffice, headless) files they write
   fonts-liberation2 poppler-utils libreoffice-writer-nogui
-  # a virtual X display for looking at the windows (README: screenshots); the journeys
+  # a virtual X display for looking at the windows (docs/testing.md: screenshots); the journeys
   # drive the program on it through a window manager with the XTest extension's input
   xvfb xauth openbox libxtst-dev
   # profiling the benchmarks (perf record -g)

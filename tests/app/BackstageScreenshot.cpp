@@ -2,7 +2,7 @@
 // main window, opens the three example projects one after the other, closes them and
 // saves a picture of the start page behind the "File" button with its recent files and
 // the preview of the newest one, and the online pane showing a page served from
-// 127.0.0.1, for looking at under a real (or virtual, Xvfb) X display; see README.md.
+// 127.0.0.1, for looking at under a real (or virtual, Xvfb) X display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"

@@ -2,7 +2,7 @@
 // its main window, builds a budget-module project of five years whose cash account earns
 // interest until it passes the debt of its loan, opens "Cash flow, graphic" with the
 // pay-back time ticked and saves a picture of the chart window, for looking at it under
-// a real (or virtual, Xvfb) X display; see README.md.
+// a real (or virtual, Xvfb) X display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

@@ -2,7 +2,7 @@
 // main window on the district-heating plant, shows a new heat demand in the demand editor
 // with a fixed annual amount split into monthly amounts and a weekly profile, and saves a
 // picture of the main window, for looking at it under a real (or virtual, Xvfb) X
-// display; see README.md.
+// display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

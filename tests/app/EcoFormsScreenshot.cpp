@@ -3,7 +3,7 @@
 // shows a payment for the boiler's gas in the payment editor and saves a picture of the
 // main window; "EconomyGridScreenshot <file.png>" opens the economy overview grid from
 // the left-side menu instead, expanded, with one changed cell waiting for Apply. For
-// looking at them under a real (or virtual, Xvfb) X display; see README.md.
+// looking at them under a real (or virtual, Xvfb) X display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

@@ -2,7 +2,7 @@
 // its main window on the district-heating plant, adds an emission method below "CO2 and
 // PEF intensity calculation", quick-fills it directly and saves a picture of the main
 // window with the methods window, for looking at it under a real (or virtual, Xvfb) X
-// display; see README.md.
+// display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/ProgramEntry.h"

@@ -2,7 +2,7 @@
 // its main window, adds a loan below the "Financing" category of a finance-module
 // project, shows it in its data-entry window with a few values and saves a picture of
 // the main window, for looking at it under a real (or virtual, Xvfb) X display; see
-// README.md.
+// docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/ProgramEntry.h"

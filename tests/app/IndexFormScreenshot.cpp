@@ -2,7 +2,7 @@
 // main window, adds a price index of annual increases below "Indexes" of a budget-module
 // project with a three-year calculation period, shows it in its window (table and chart)
 // and saves a picture of the main window, for looking at it under a real (or virtual,
-// Xvfb) X display; see README.md.
+// Xvfb) X display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/ProgramEntry.h"

@@ -2,7 +2,7 @@
 // its main window, adds an investment below the "Investments" category of a budget-module
 // project, shows it in its window with linear depreciation and saves a picture of
 // the main window, for looking at it under a real (or virtual, Xvfb) X display; see
-// README.md.
+// docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/ProgramEntry.h"

@@ -1,6 +1,6 @@
 // "kx_tests_app --kx-child MainWindowScreenshot <file.png>" starts the program's units
 // and its main window on a settings file of its own and saves a picture of the window,
-// for looking at it under a real (or virtual, Xvfb) X display; see README.md.
+// for looking at it under a real (or virtual, Xvfb) X display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"

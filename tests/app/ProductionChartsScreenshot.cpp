@@ -2,7 +2,7 @@
 // its main window on the calculated district-heating plant, opens the production charts
 // from the ribbon, shows the monthly heat production as stacked bars and saves a picture
 // of the window, for looking at it under a real (or virtual, Xvfb) X display; see
-// README.md.
+// docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"

@@ -1,7 +1,7 @@
 // "kx_tests_app --kx-child ProjectIDFormScreenshot <file.png>" starts the program with its
 // main window, opens the project identification window from the ribbon and saves one
 // picture of its five pages side by side, for looking at them under a real (or virtual,
-// Xvfb) X display; see README.md.
+// Xvfb) X display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"

@@ -3,7 +3,7 @@
 // report with the third year of the production graphs, the technical catalogue and the
 // annual energy report, opens it in its editor with the first entry selected and saves
 // a picture of the main window, for looking at it under a real (or virtual, Xvfb) X
-// display; see README.md.
+// display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/ReportsRibbon.h"

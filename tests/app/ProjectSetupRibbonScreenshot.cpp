@@ -1,7 +1,7 @@
 // "kx_tests_app --kx-child ProjectSetupRibbonScreenshot <file.png>" starts the program with
 // its main window, switches the new project to FINANCE, shows the "Project Setup" tab
 // scrolled to the given group ("Calculation Method" when none is given) and saves a
-// picture of the screen; see README.md.
+// picture of the screen; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"

@@ -2,7 +2,7 @@
 // its main window, builds the district-heating plant in the new project, opens the
 // monthly energy report from the ribbon (which calculates the plant first) and saves a
 // picture of its preview, for looking at it under a real (or virtual, Xvfb) X display;
-// see README.md.
+// see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"

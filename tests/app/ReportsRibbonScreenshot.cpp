@@ -2,7 +2,7 @@
 // main window, builds the district-heating plant of two years in the new project, shows
 // the Reports tab with the year drop-down of the monthly energy report open and saves a
 // picture of the screen, for looking at it under a real (or virtual, Xvfb) X display;
-// see README.md.
+// see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"

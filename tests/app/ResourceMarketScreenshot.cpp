@@ -2,7 +2,7 @@
 // "... --kx-child MarketEditorScreenshot <file.png>" start the program with its main
 // window on the district-heating plant, show a resource in a user unit, or the plant's
 // day-ahead market, in its data-entry window and save a picture of the main window, for
-// looking at them under a real (or virtual, Xvfb) X display; see README.md.
+// looking at them under a real (or virtual, Xvfb) X display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

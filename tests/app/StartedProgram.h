@@ -39,7 +39,7 @@ inline int StartProgram(std::unique_ptr<TStartup>& Startup, const QStringList& A
     return Startup->Run();
 }
 
-// The start of a screenshot child (README): a settings file of its own and the program
+// The start of a screenshot child (docs/testing.md): a settings file of its own and the program
 // started without the start page; gives the start-up's result.
 inline int StartProgramForPicture(std::unique_ptr<TStartup>& Startup, const char* Folder)
 {

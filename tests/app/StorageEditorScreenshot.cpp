@@ -2,7 +2,7 @@
 // main window on the district-heating plant, adds a thermal store on the "Storages"
 // node, enters a tank of 100 m3 between 90 and 50 degrees with charging and the default
 // losses, and saves a picture of the main window, for looking at it under a real (or
-// virtual, Xvfb) X display; see README.md.
+// virtual, Xvfb) X display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

@@ -2,7 +2,7 @@
 // program on the district-heating plant, opens the operation strategy from the ribbon and
 // saves a picture of its dialog: the unit set-up, with "table" the priority table of the
 // user-defined strategy with the units' generated line functions, with "charts" the net
-// heat production cost chart of January with the spot series' slider; see README.md.
+// heat production cost chart of January with the spot series' slider; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

@@ -3,7 +3,7 @@
 // as a hydraulic pipe (1000 m, 200 mm) in the transmission editor with its capacity and
 // loss preview, or ("grid") shows the transmissions overview grid, and saves a picture
 // of the main window, for looking at it under a real (or virtual, Xvfb) X display; see
-// README.md.
+// docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

@@ -1,4 +1,4 @@
-// Pictures to look at (README): "kx_tests_diagram --kx-child IconContactSheet <file.png>"
+// Pictures to look at (docs/testing.md): "kx_tests_diagram --kx-child IconContactSheet <file.png>"
 // draws every icon of the diagram by category with its position and name;
 // "kx_tests_diagram --kx-child SkinScreenshot <file.png> <palette>" starts the program
 // with the palette stored, shows the main window and saves a picture of the screen;

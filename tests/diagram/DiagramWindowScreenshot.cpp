@@ -2,7 +2,7 @@
 // the program with its main window on the two-site plant of the diagram tests, arranges
 // the diagrams, shows site 1's diagram in its site window and then the site overview,
 // and saves a picture of the main window for each, for looking at them under a real (or
-// virtual, Xvfb) X display; see README.md.
+// virtual, Xvfb) X display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
@@ -50,7 +50,7 @@ KX_TEST_CHILD(PlantDiagramScreenshot)
 
 // "kx_tests_diagram --kx-child DiagramContextMenuScreenshot <file.png>": site 1's diagram
 // of the two-site plant with the boiler selected and its context menu open, the whole
-// screen as a picture (the menu is a window of its own); see README.md.
+// screen as a picture (the menu is a window of its own); see docs/testing.md.
 KX_TEST_CHILD(DiagramContextMenuScreenshot)
 {
     using namespace kx;

@@ -4,7 +4,7 @@
 // design point, a wind farm with a pasted power curve scaled to 80 %, an electrolyser with
 // water and oxygen, a heat store with its loss model, a heat rejection unit, a PV plant, a
 // flat-plate and a tube collector field on a radiation series) and saves a picture of the
-// main window; see README.md. No window may wait for an answer: a message is written to
+// main window; see docs/testing.md. No window may wait for an answer: a message is written to
 // stderr and answered, any other modal window is closed and fails the picture.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"

@@ -1,7 +1,7 @@
 // "kx_tests_editors --kx-child ProductionUnitScreenshot <file.png> [Operational]" starts
 // the program with its main window on the district-heating plant, shows the CHP unit in
 // the production-unit editor with three load lines (or its Operational page with a
-// non-availability period) and saves a picture of the main window; see README.md.
+// non-availability period) and saves a picture of the main window; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

@@ -1,6 +1,6 @@
 // "kx_tests_foundation_ui --kx-child Screenshot <file.png>" shows the message
 // form and the status window and saves a picture of the screen, for looking
-// at them under a real (or virtual, Xvfb) X display; see README.md.
+// at them under a real (or virtual, Xvfb) X display; see docs/testing.md.
 #include "foundation/ShowStatus.h"
 #include "foundation/ui/QELMsgDlgFrm.h"
 #include "foundation/ui/ShowStatusFrm.h"

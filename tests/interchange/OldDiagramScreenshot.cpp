@@ -1,7 +1,7 @@
 // "kx_tests_interchange --kx-child OldDiagramScreenshot <file.png>" writes the two-site
 // plant in the stored form of version 5.0.1 (older symbol places, colours, a fuel bus and
 // transmission icons), opens it in the main window and saves a picture of site 1's
-// converted diagram; for looking at it under a real or virtual (Xvfb) display, see README.md.
+// converted diagram; for looking at it under a real or virtual (Xvfb) display, see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"

@@ -2,7 +2,7 @@
 // with its main window, adds an emission method, an emission type and an emission to a new
 // project, opens the environment grid from the left-side menu, expanded, and saves a
 // picture of the main window, for looking at it under a real (or virtual, Xvfb) X display;
-// see README.md.
+// see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/ProgramEntry.h"

@@ -2,7 +2,7 @@
 // its main window, fills a finance-module project with two loans and a grant, opens the
 // financing grid from the left-side menu with one cell changed and saves a picture of
 // the main window, for looking at it under a real (or virtual, Xvfb) X display; see
-// README.md.
+// docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/ProgramEntry.h"

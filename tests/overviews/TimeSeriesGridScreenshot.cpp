@@ -2,7 +2,7 @@
 // with its main window on the district-heating plant (its hourly outdoor temperature and
 // spot price), adds a function of the temperature and an index, opens the external
 // conditions' grid from the left-side menu with the cursor in the function's formula
-// (the series it uses framed) and saves a picture of the main window; see README.md.
+// (the series it uses framed) and saves a picture of the main window; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

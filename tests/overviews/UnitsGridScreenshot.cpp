@@ -1,7 +1,7 @@
 // "kx_tests_overviews --kx-child UnitsGridScreenshot <file.png>" starts the program with
 // its main window, builds a plant of a boiler, a CHP, a heat pump and a heat store, opens
 // the energy conversion units' grid from the left-side menu with one cell changed and
-// saves a picture of the main window; see README.md.
+// saves a picture of the main window; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

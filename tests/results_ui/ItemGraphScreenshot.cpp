@@ -2,7 +2,7 @@
 // its main window, builds a CHP unit on gas in the new project, opens the unit's graph
 // window from the data forms' graph hook (as the data dialog's graph button does) with
 // a week shown and saves a picture of it, for looking at it under a real (or virtual,
-// Xvfb) X display; see README.md.
+// Xvfb) X display; see docs/testing.md.
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"
 #include "document/ui/KVBaseForm.h"

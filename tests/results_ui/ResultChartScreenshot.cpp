@@ -2,7 +2,7 @@
 // with its main window, builds the district-heating plant with its heat store, opens
 // "Production, graphic" from the reports ribbon (which calculates first), shows the heat
 // carrier's graph beside the others for a week in winter and saves a picture of the
-// window, for looking at it under a real (or virtual, Xvfb) X display; see README.md.
+// window, for looking at it under a real (or virtual, Xvfb) X display; see docs/testing.md.
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"

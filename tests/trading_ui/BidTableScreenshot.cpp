@@ -1,5 +1,5 @@
 // The screenshot helper of the bid and production table and the graphical bid editor
-// (README): the calculated trading plant of the table's tests, the table of tomorrow's
+// (docs/testing.md): the calculated trading plant of the table's tests, the table of tomorrow's
 // calculated day-ahead bids, the editor opened from the amount column's caption with
 // hours 14 to 16 selected, and below them the block-bid list of the day with the split
 // dialog of its evening block; all in one file.

@@ -48,7 +48,7 @@ KX_TEST_CHILD(SaveTradingProjectFile)
     return test::SaveTradingProject(args[0]);
 }
 
-// The README's picture: the trading window on the example plant with its trading set-up
+// The picture of docs/testing.md: the trading window on the example plant with its trading set-up
 // and a waiting notification (args: the PNG; "details" for the details dialog over it).
 KX_TEST_CHILD(TradingMainWindowScreenshot)
 {

@@ -1,7 +1,7 @@
 // "kx_tests_timeseries_ui --kx-child ExternalConditionsScreenshot <file.png>" starts the
 // program with its main window, shows the external conditions of a new investment
 // project with German holidays in their form and saves a picture of the main window,
-// for looking at it under a real (or virtual, Xvfb) X display; see README.md.
+// for looking at it under a real (or virtual, Xvfb) X display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

@@ -1,7 +1,7 @@
 // "kx_tests_timeseries_ui --kx-child TimeSeriesOverviewScreenshot <file.png>" starts the
 // program with its main window, adds a year of hourly outdoor temperatures and a function
 // of it, and saves the time-series overview as the ribbon's button opens it. For looking
-// at it under a real (or Xvfb) X display; see README.md.
+// at it under a real (or Xvfb) X display; see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"

@@ -2,7 +2,7 @@
 // with its main window and shows a time series of a year of hourly outdoor temperatures
 // in its window; "--kx-child CarpetScreenshot <file.png>" saves the carpet of that series
 // as the investigator draws it. For looking at them under a real (or Xvfb) X display;
-// see README.md.
+// see docs/testing.md.
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
 #include "document/KVMain.h"
