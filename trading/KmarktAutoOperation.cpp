@@ -417,6 +417,12 @@ void RegisterKmarktAutoOperationHooks()
             if (TDataProviderCalc* providers = GetDataProviderCalc()) providers->LastProviderUpdate = KmarktClock().Now();
         if (TKmarktAutoOperation* op = CurrentKmarktAutoOperation()) op->EnableUpdateProvidersTimer(Enabled);
     };
+    svc.FollowShownSetup = [](bool AutoCalc, bool UpdateProviders) {
+        if (TKmarktAutoOperation* op = CurrentKmarktAutoOperation()) {
+            op->tiAutoCalc().SetEnabled(AutoCalc);
+            op->tiUpdateProviders().SetEnabled(UpdateProviders);
+        }
+    };
 }
 
 }  // namespace kx

@@ -1,5 +1,7 @@
 #include "providers/files/DataProviderQorn.h"
 
+#include "trading/KmarktClock.h"
+
 #include "document/ConversionUnits.h"
 #include "foundation/QELTimeZoneRules.h"
 #include "foundation/QELVerRegDm.h"
@@ -91,7 +93,9 @@ bool TDataProviderQorn::SupportsDayAheadProg(bool) const { return true; }
 
 TDateTime TDataProviderQorn::DayAheadDeadLine(TDateTime lDate) const { return std::floor(lDate) + 10.5 / 24.0; }
 
-TDateTime TDataProviderQorn::CurrentTime() const { return Now(); }
+// The trading clock: the partner sorts the files by their names, so a simulated trading
+// day names them by its own time.
+TDateTime TDataProviderQorn::CurrentTime() const { return KmarktClock().TradingNow(); }
 
 namespace {
 

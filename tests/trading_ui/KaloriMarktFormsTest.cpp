@@ -349,6 +349,12 @@ TEST_F(KaloriMarktForms, ConfigurationHistoryMapsAndPeriodOwners)
 
 TEST_F(KaloriMarktForms, TradedUnitMembersProvidersFormulasSavedAndReopened)
 {
+    // Both providers offer a day-ahead bidding object; only the second prices and amounts
+    // for the reserve markets.
+    TDataProviderCalc* providers = GetDataProviderCalc();
+    providers->GetData(0)->DayAheadItems().Add("Spot A", 0);
+    providers->GetData(1)->DayAheadItems().Add("Spot B", 0);
+    providers->GetData(1)->PriceAmountItems().Add("Reserve B", 0);
     TKVSubData* node = AddTradedUnit();
     ASSERT_NE(node, nullptr);
     auto* f = Open<TKaloriMarktUnitForm>(node);
@@ -361,11 +367,20 @@ TEST_F(KaloriMarktForms, TradedUnitMembersProvidersFormulasSavedAndReopened)
     QAbstractItemModel* g = f->grECU->model();
     // The gas boiler has no electricity flow; the electric boiler consumes it.
     EXPECT_EQ(GridColumn(g, 1), QStringList({"CHP", "CHP 2", "El boiler"}));
-    // Providers: both offered, the first chosen; with no items their lists are empty.
-    EXPECT_EQ(f->cbDayAheadProvider->count(), 2);
+    // Each list offers the providers that serve its market, the first chosen: both for the
+    // day ahead, the second for the regulating and primary markets, and none for the
+    // regulating reserve (text files answer no to it).
+    EXPECT_EQ(SetupComboTexts(f->cbDayAheadProvider), QStringList({providers->GetData(0)->GetDataName(),
+                                                                   providers->GetData(1)->GetDataName()}));
     EXPECT_EQ(f->cbDayAheadProvider->currentIndex(), 0);
-    EXPECT_EQ(f->cbRegReserve->count(), 2);
-    EXPECT_FALSE(f->cbDayAheadItem->isVisibleTo(f));
+    EXPECT_EQ(SetupComboTexts(f->cbDayAheadItem), QStringList({"Spot A"}));
+    for (QComboBox* b : {f->cbReg, f->cbPrim}) {
+        EXPECT_EQ(b->count(), 1);
+        EXPECT_EQ(b->currentData().toUInt(), providers->GetData(1)->UniqueID());
+    }
+    EXPECT_EQ(SetupComboTexts(f->cbRegItem), QStringList({"Reserve B"}));
+    EXPECT_EQ(f->cbRegReserve->count(), 0);
+    EXPECT_TRUE(f->cbDayAheadItem->isVisibleTo(f));
     EXPECT_EQ(SetupComboTexts(f->cbTsPlannedElLastTimeStamp).value(0), "<Same as planned el-production>");
     EXPECT_EQ(f->lbUpDownBelow->text(), "Downward not allowed below:");
     // Block bids are offered by the text-file provider, so the day-ahead settings show.
@@ -400,6 +415,8 @@ TEST_F(KaloriMarktForms, TradedUnitMembersProvidersFormulasSavedAndReopened)
     EXPECT_EQ(unit->FData.UserDefBlockValue, "12\t5");
     EXPECT_EQ(unit->DayAheadBidType(), kmDABPriceIndep);
     EXPECT_EQ(unit->FData.DayAheadProvider, provider2);
+    EXPECT_EQ(unit->FData.DayAheadProviderItem, providers->GetData(1)->DayAheadItems().GetItems(0).UID());
+    EXPECT_EQ(unit->FData.RegReserveProvider, 0u);
 
     // Saved, reopened, shown under a decimal point.
     SetFormatSettings(FSavedFormat);
