@@ -276,6 +276,10 @@ public:
     // The unit's net production cost at the load point at T with the spot price of T.
     double UnitNPCAt(TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot, double ResDemand,
                      bool CoverOwnDemand, std::vector<double>& Scratch);
+    // The unit's net production cost at its full load in the model's step Step (engine
+    // unit E) at T, without a spot price.
+    double UnitNPCAtStep(TEnergyPlant& Plant, TeEngEnergyConversionUnit& E, int32_t Step, TDateTime T,
+                         double ResDemand, std::vector<double>& Scratch);
     // The same with formulas a caller has pointed at the load point for several steps.
     double NPCWithFormulas(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
                            TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot,

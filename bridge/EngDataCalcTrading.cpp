@@ -273,10 +273,8 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
         payments.emplace(*this);
         SetCalcTypePaymentFunctions(ectNPO, Ctx.fMonthNdx);
     }
-    auto npcAt = [&](TEnergyPlant& U, TDateTime At) {
-        TOperState* s0 = U.State0();
-        if (!s0 || s0->PowerCurve().Count() == 0) return 0.0;
-        return UnitNPCAt(U, s0->PowerCurve().Items(0), At, nullptr, NPCNoResidualDemand, false, scratch);
+    auto npcAt = [&](TEnergyPlant& U, TeEngEnergyConversionUnit& E, int32_t p, TDateTime At) {
+        return UnitNPCAtStep(U, E, p, At, NPCNoResidualDemand, scratch);
     };
 
     // The heat demands of the window: their prognoses while the walk plans with them.
@@ -366,7 +364,7 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
             }
             for (int32_t p = std::max(1, T->FLastLockNdx); p <= N - 2; ++p) {
                 if (mode == cmtSpotInit) {
-                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = npcAt(*r.U, T->ActualDt + (p - 1) / stepsInDay + 0.00001);
+                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = npcAt(*r.U, E, p, T->ActualDt + (p - 1) / stepsInDay + 0.00001);
                 } else if (mode == cmtSpotBoilerSubst) {
                     if (Prio(E, p) != NoPrio) SetPrio(E, p, Prio(E, p) + 999900000.0);
                 } else if (mode == cmtSpotBoilersOnly) {
@@ -388,11 +386,14 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                     HoldAtMost(E, r.Consumer, p, rec.PlannedElecProd);
                     SetSingleStart(E, p, true);
                 } else if (mode == cmtSpotInit) {
-                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = npcAt(*r.U, T->ActualDt + (p - 1) / stepsInDay + 0.00001);
+                    Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] = npcAt(*r.U, E, p, T->ActualDt + (p - 1) / stepsInDay + 0.00001);
                 } else if (mode == cmtSpotBoilersOnly) {
-                    if (r.U->AutoPrioType() == aptHigh)
+                    // The boilers alone meet the demand: on the priority path a free step
+                    // of a traded unit goes behind them (as in the simulation), so that
+                    // only a unit that must run is bid independently of the price.
+                    if (r.U->AutoPrioType() == aptHigh || !FFlags.UseMilpSolver)
                         SetPrio(E, p, 1000000000.0);
-                    else if (FFlags.UseMilpSolver && Prio(E, p) == NoPrio)
+                    else if (Prio(E, p) == NoPrio)
                         ElecCost(E, p, R);
                 } else if (mode == cmtSpotBoilerSubst) {
                     if (Prio(E, p) != NoPrio && r.U->AutoPrioType() == aptHigh) SetPrio(E, p, Prio(E, p) + 999900000.0);
@@ -413,7 +414,7 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                     Ctx.fNPOMatrix[size_t(r.Row)][size_t(p)] =
                         a == aptHigh  ? PrioIndependent
                         : a == aptLow ? 1000000000.0
-                                      : npcAt(*r.U, T->ActualDt + p / stepsInDay + 0.00001);
+                                      : npcAt(*r.U, E, p, T->ActualDt + p / stepsInDay + 0.00001);
                 } else if (mode == cmtSpotBoilerSubst) {
                     if (T->FTradeCaller == tccSimulation) {
                         if (p > T->FLastLockNdx && Ctx.fBoilerSubstNdx >= r.U->NPOBoilerIndex) {
@@ -423,7 +424,7 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
                         }
                     } else if (p < Periods(E)) {
                         E.SetDelta(p, -2);
-                        if (r.U->UseInBoilerSubstitutionKaloriMarkt() && r.U->AutoPrioType() != aptHigh &&
+                        if (r.U->NPOBoilerIndex >= 0 && r.U->AutoPrioType() != aptHigh &&
                             p > T->FLastLockNdx && r.U->Heatproduction()) {
                             if (Ctx.fBoilerSubstNdx >= r.U->NPOBoilerIndex) E.SetDelta(p, -1);
                             HeatCost(E, p, 1000 - R, true);
@@ -470,10 +471,21 @@ void TeEngDataCalc::CalcBoilerDisplacementOrder()
         double Mean;
     };
     std::vector<TBoilerOrderEntry> list;
-    for (const TTradeRow& r : TradeRows()) {
+    const std::vector<TTradeRow> rows = TradeRows();
+    // The units a traded unit's production may displace: heat-only units the user marked
+    // for the substitution. A project in which none is marked (a new unit is not) has
+    // every heat-only unit marked, as older projects were converted: without a displaced
+    // unit no calculated bid would get a price.
+    const auto heatOnly = [](const TTradeRow& r) {
+        return !r.Traded && !r.U->Elproduction() && !r.U->ElConsumption() && r.U->Heatproduction();
+    };
+    const bool anyMarked = std::any_of(rows.begin(), rows.end(), [&](const TTradeRow& r) {
+        return r.U && heatOnly(r) && r.U->UseInBoilerSubstitutionKaloriMarkt();
+    });
+    for (const TTradeRow& r : rows) {
         if (!r.U) continue;
         TBoilerOrderEntry e{r.U, PrioIndependent};
-        if (!r.Traded && r.U->UseInBoilerSubstitutionKaloriMarkt()) {
+        if (heatOnly(r) && (!anyMarked || r.U->UseInBoilerSubstitutionKaloriMarkt())) {
             double sum = 0;
             const int32_t n = Periods(*r.E);
             for (int32_t p = 0; p < n; ++p) sum += Prio(*r.E, p);
@@ -582,12 +594,13 @@ void TeEngDataCalc::CalcSpotMarketBid()
         if (!r.U || !r.Traded) continue;
         std::vector<double>& bid = Ctx.fSpotBidMatrix[size_t(r.Row)];
         bid.assign(size_t(std::max(0, N + 1)), 0.0);
-        // The window's last two periods have neither a net production cost nor the
-        // shape of the boilers-only and substitution runs: nothing is offered there (a
-        // bid of 0 would sell at any price). Only at the end of the calculation period
-        // are they periods the trade writes back.
-        for (size_t t = size_t(std::max(0, N - 1)); t < bid.size(); ++t) bid[t] = NoPrio;
-        for (int32_t t = 1; t <= N - 2; ++t) {
+        // A walk's window ends two periods after its last bid: they have neither a net
+        // production cost nor the shape of the boilers-only and substitution runs, so
+        // nothing is offered there (a bid of 0 would sell at any price). The trading
+        // program's run prices every period of its calculation period up to the last.
+        const int32_t last = sim ? N - 2 : N - 1;
+        for (size_t t = size_t(std::max(0, last + 1)); t < bid.size(); ++t) bid[t] = NoPrio;
+        for (int32_t t = 1; t <= last; ++t) {
             const double f = t < Periods(*r.E) ? r.E->GetDelta(t) : 0;
             const double pel = PartLoad(*r.E, Elec(), r.Consumer, t, f);
             if (method == btFixed) {

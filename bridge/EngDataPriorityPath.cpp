@@ -277,6 +277,26 @@ double TeEngDataCalc::UnitNPCAt(TEnergyPlant& Plant, TPowerCurve& Point, TDateTi
                            Scratch);
 }
 
+double TeEngDataCalc::UnitNPCAtStep(TEnergyPlant& Plant, TeEngEnergyConversionUnit& E, int32_t Step, TDateTime T,
+                                    double ResDemand, std::vector<double>& Scratch)
+{
+    TOperState* s0 = Plant.State0();
+    if (!s0 || s0->PowerCurve().Count() == 0) return 0.0;
+    TPowerCurve& first = s0->PowerCurve().Items(0);
+    // A cell given as a formula holds its value only in the engine's load lines: the
+    // point is then read from them at the step, as the priority path prices it.
+    bool formula = false;
+    const TEnergyTypesColl& types = first.energyTypes();
+    for (int32_t i = 0; i < types.Count() && !formula; ++i)
+        formula = types.Items(i).Input().UseEX() || types.Items(i).Output().UseEX();
+    if (formula) {
+        TFullLoadPoint point(ModelData().Carriers());
+        point.Bind(E);
+        if (point.Fill(Step)) return UnitNPCAt(Plant, point.Curve(), T, nullptr, ResDemand, false, Scratch);
+    }
+    return UnitNPCAt(Plant, first, T, nullptr, ResDemand, false, Scratch);
+}
+
 void TeEngDataCalc::AddingPriorityPathPriorities()
 {
     if (FFlags.UseMilpSolver || !FContext->FCalc) return;

@@ -3,6 +3,7 @@
 #include "document/ConversionUnits.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/FormatSettings.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
@@ -478,32 +479,50 @@ bool TKmTradedUnit::AnyWithProdType(TPowerValue lProdType, int32_t AFuelNdx) con
     return false;
 }
 
-double TKmTradedUnit::CombinedMaxEl(TPowerValue Column) const
+double UnitElCapacity(const TEnergyPlant& Unit, bool Consuming)
 {
+    if (Unit.OperState().Count() == 0) return 0;
+    const TOperState& state = Unit.OperState().Items(0);
+    if (state.PowerCurve().Count() == 0) return 0;
+    const TPowerCurve& curve = state.PowerCurve().Items(0);
     const TSettings* settings = Settings();
     const TConvType target = KXConvType(settings ? settings->puElectricityStr : QString());
-    double sum = 0;
-    for (const TEnergyPlant* u : ExistingMembers()) {
-        if (!u->TradeMaxEffectCalc() || u->OperState().Count() == 0) continue;
-        const TOperState& state = u->OperState().Items(0);
-        if (state.PowerCurve().Count() == 0) continue;
-        const TPowerCurve& curve = state.PowerCurve().Items(0);
-        // A formula is only known while a calculation evaluates it: such a member adds 0.
-        if (curve.UseFunctionInPowerCurve(Column)) continue;
-        sum += ConvertOrDefault(curve.ColumnValue(Column), curve.ColumnConvType(Column), target,
-                                curve.ColumnValue(Column));
+    const TPowerValue column = Consuming ? pvElCon : pvElProd;
+    if (!curve.UseFunctionInPowerCurve(column)) {
+        const double v = ConvertOrDefault(curve.ColumnValue(column), curve.ColumnConvType(column), target,
+                                          curve.ColumnValue(column));
+        if (v != 0) return v;
     }
+    // The unit editor keeps the carriers' inputs and outputs per load point.
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const QString name = fuels ? fuels->UidToDataName(kElectricityFuelID) : QString();
+    if (name.isEmpty()) return 0;
+    const TEnergyTypesColl& types = curve.energyTypes();
+    const TPowerCurveElement* cell = nullptr;
+    // The last entry of that name, as the engine's load lines read it.
+    for (int32_t i = 0; i < types.Count(); ++i)
+        if (types.Items(i).eName() == name) cell = Consuming ? &types.Items(i).Input() : &types.Items(i).Output();
+    if (!cell || cell->UseEX()) return 0;
+    const double v = cell->Value();
+    return cell->UsepuAsString() ? ConvertOrDefault(v, cell->GetpuPowerUnit(), target, v) : v;
+}
+
+double TKmTradedUnit::CombinedMaxEl(bool Consuming) const
+{
+    double sum = 0;
+    for (const TEnergyPlant* u : ExistingMembers())
+        if (u->TradeMaxEffectCalc()) sum += UnitElCapacity(*u, Consuming);
     return sum;
 }
 
 double TKmTradedUnit::CombinedMaxElProd(TDateTime) const
 {
-    return CombinedMaxEl(pvElProd);
+    return CombinedMaxEl(false);
 }
 
 double TKmTradedUnit::CombinedMaxElCons(TDateTime) const
 {
-    return CombinedMaxEl(pvElCon);
+    return CombinedMaxEl(true);
 }
 
 bool TKmTradedUnit::PlantOperational(TDateTime Time) const

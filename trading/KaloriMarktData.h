@@ -328,7 +328,7 @@ private:
     // The members whose units exist, in list order.
     std::vector<TEnergyPlant*> ExistingMembers() const;
     std::vector<std::pair<int32_t, TEnergyPlant*>> ExistingMembersAt() const;
-    double CombinedMaxEl(TPowerValue Column) const;
+    double CombinedMaxEl(bool Consuming) const;
 
     TLongintAr FKaloUnits{1};
     QStringList FTSHistMapList;
@@ -336,6 +336,13 @@ private:
 
 // The display texts of the day-ahead bid types.
 QString KmDayAheadBidTypeText(TKmDayAheadBidType Type);
+
+// A production unit's electric capacity (production, or consumption with Consuming) at
+// the first load point of its first state, in the settings' electricity unit: the
+// classic electricity column where it holds a number, else the electricity carrier's
+// output (input) of the load point as the unit editor stores it. A value given as a
+// formula is only known while a calculation evaluates it: 0.
+double UnitElCapacity(const TEnergyPlant& Unit, bool Consuming);
 
 struct TKmDemandGroupData {
     bool Selected = false;

@@ -124,20 +124,6 @@ TDateTime LastPlannedTime(const TKmTradedUnit& U)
     return w->WeatherData().Times().back();
 }
 
-// The electric capacity of a member from power curve 0 of its first state, in MW; 0 for
-// a curve that gives it as a formula.
-double Capacity(const TEnergyPlant& P, bool Consuming)
-{
-    const TOperState* s = P.State0();
-    if (!s || s->PowerCurve().Count() == 0) return 0;
-    const TPowerCurve& c = s->PowerCurve().Items(0);
-    const TPowerValue col = Consuming ? pvElCon : pvElProd;
-    if (c.UseFunctionInPowerCurve(col)) return 0;
-    const TSettings* settings = Settings();
-    const TConvType target = KXConvType(settings ? settings->puElectricityStr : QString());
-    return ConvertOrDefault(c.ColumnValue(col), c.ColumnConvType(col), target, c.ColumnValue(col));
-}
-
 // A member's realised electricity over [T0, T1] (MW, positive): its calculated
 // production (consumption for a consuming unit), else its operation state times the
 // capacity.
@@ -146,7 +132,7 @@ double MemberRealised(const TEnergyPlant& P, bool Consuming, TDateTime T0, TDate
     const TTimeValue* s = Consuming ? P.AEnergyTypeConsumptionTimeSeries(0, kElectricityFuelID)
                                     : P.AEnergyTypeProductionTimeSeries(0, kElectricityFuelID);
     if (s && s->Count() > 0) return std::fabs(s->MeanValue(T0, T1));
-    return std::max(0.0, R.OperationState) * Capacity(P, Consuming);
+    return std::max(0.0, R.OperationState) * UnitElCapacity(P, Consuming);
 }
 
 double EvalFormula(TKXArtExpression* E, TDateTime T, const QString& Stored)
@@ -917,7 +903,7 @@ void TKmarktTradeRuns::LockPass(TRegCalcData& lRegData, std::vector<std::vector<
             for (TEnergyPlant* e : members) {
                 if (size_t(i) >= e->TradeAr().size()) continue;
                 if (TOperState* s0 = e->State0()) s0->SetPrioritizeEmptyStorage(false);
-                const double capacity = Capacity(*e, cons);
+                const double capacity = UnitElCapacity(*e, cons);
                 TTradeRecord rec = e->TradeAr()[size_t(i)];
                 rec.LimitElecProd = -1;
                 if (free) {
@@ -951,7 +937,7 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
                                std::unique_ptr<TKmarktFailPlanProdNotification>& Fail)
 {
     (void)lStartTime;
-    (void)lEndTime;
+    const TDateTime bidEnd = Ext() ? std::min(lEndTime, Ext()->CalcEndTime()) : lEndTime;
     TKaloriMarktDataCalc* km = Trading();
     TkMarktcalc& tc = GetKMarktCalc();
     TKaloriMarktData* setup = km ? km->Data() : nullptr;
@@ -1018,7 +1004,10 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
             }
             b = TBlock{};
         };
-        for (int32_t i = 0; i + 1 < int32_t(tr0.size()); ++i) {
+        // The trade records reach days past the calculation; only its steps are bid.
+        int32_t records = int32_t(tr0.size());
+        while (records > 1 && tr0[size_t(records - 2)].TradeDateTime >= bidEnd - RunSecond) --records;
+        for (int32_t i = 0; i + 1 < records; ++i) {
             const TDateTime t = tr0[size_t(i)].TradeDateTime, t2 = tr0[size_t(i + 1)].TradeDateTime;
             double realised = 0, priceSum = 0;
             int32_t priceCount = 0;
@@ -1077,7 +1066,7 @@ void TKmarktTradeRuns::BidPass(TDateTime lStartTime, TDateTime lEndTime,
             } else if (blocks) {
                 for (TBlock& b : block) closeBlock(b, t, startCost, stopCost);
             }
-            if (i + 2 == int32_t(tr0.size()))
+            if (i + 2 == records)
                 for (TBlock& b : block) closeBlock(b, t2, startCost, stopCost);
 
             // Primary reserve, in blocks of four hours.

@@ -52,6 +52,14 @@ namespace {
 constexpr double OneHourP = 1.0 / 24.0;
 const TDateTime MondayP = EncodeDate(examples::dh::Year, 1, 6);
 
+// The CHP unit's break-even price against the boiler whose heat it displaces: its gas
+// at full load less the boiler's gas for the same heat, over its power (EUR/MWh).
+double ChpBreakEvenPrice()
+{
+    using namespace examples::dh;
+    return (ChpGas - ChpHeat / BoilerEfficiency) * GasPrice / ChpElec;
+}
+
 class TradeRunsProject : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,6 +72,7 @@ protected:
         FAlt = KVMainList().Items(0);
         examples::TDistrictHeatingOptions o;
         o.WithStore = true;
+        o.UnitsInEditor = true;
         o.MilpSolver = MilpSolver();
         examples::BuildDistrictHeatingPlant(*FAlt, o);
         SetCurrentKVMain(FAlt);
@@ -193,7 +202,7 @@ TEST_F(TradeRunsProject, DayAheadFillsBidsRealisedProductionAndTheExport)
         const double price = FUnit->CalcDayAheadData.HourlyBids().Price().Value(h + OneHourP / 2);
         if (elec > 0.01) {
             ++running;
-            EXPECT_NE(price, 0) << DateTimeToStr(h).toStdString();
+            EXPECT_NEAR(price, ChpBreakEvenPrice(), 1e-6) << DateTimeToStr(h).toStdString();
         } else {
             EXPECT_EQ(price, 0) << DateTimeToStr(h).toStdString();
         }
@@ -234,6 +243,7 @@ TEST_F(TradeRunsProject, DayAheadFillsBidsRealisedProductionAndTheExport)
     for (int32_t i = 0; i < blocks.Count(); ++i) {
         const TDayAheadBlockBidData& b = blocks.GetItems(i).FData;
         EXPECT_GE(b.EndTime - b.StartTime, 4 * OneHourP - 1e-9);
+        EXPECT_NEAR(b.Price, ChpBreakEvenPrice(), 1e-6) << DateTimeToStr(b.StartTime).toStdString();
         EXPECT_NEAR(b.Amount, FUnit->RealizedElProduction.MeanValue(b.StartTime, b.EndTime), 1e-6);
         EXPECT_EQ(FUnit->CalcDayAheadData.HourlyBids().Amount().Value(b.StartTime + OneHourP / 2), 0);
         EXPECT_EQ(std::floor(b.StartTime + 1e-9), std::floor(b.EndTime - 1e-9));  // within one day
