@@ -66,7 +66,11 @@ void TKXDataGroupOverview::ShowContextMenu(const QPoint& Pos)
     QTreeWidgetItem* row = FRows->itemAt(Pos);
     auto* node = row ? static_cast<TKVSubData*>(row->data(0, Qt::UserRole).value<void*>()) : FNode;
     if (!node) return;
-    FGroupForm->SetNode(node);
+    // Beside the rows the list's own node offers its commands ("Add" puts a new item into it).
+    if (row)
+        FGroupForm->SetNode(node);
+    else
+        FGroupForm->SetCategory(node);
     FGroupForm->PopupMenuPopup();
     if (QMenu* m = FGroupForm->PopupMenu()) m->exec(FRows->viewport()->mapToGlobal(Pos));
 }

@@ -29,9 +29,9 @@ TProviderBidListsGroup::TProviderBidListsGroup(QWidget* Parent) : QGroupBox(QStr
 {
     setObjectName(QStringLiteral("gbBidLists"));
     auto* grid = new QGridLayout(this);
-    auto column = [this, grid](int Col, const QString& Title, const char* ListName, const char* EditName,
-                               const char* AddName, const char* DeleteName, QListWidget*& List, QLineEdit*& Edit,
-                               QPushButton*& Add, QPushButton*& Delete) {
+    auto column = [this, grid](int Col, const QString& Title, const QString& What, const char* ListName,
+                               const char* EditName, const char* AddName, const char* DeleteName, QListWidget*& List,
+                               QLineEdit*& Edit, QPushButton*& Add, QPushButton*& Delete) {
         auto* label = new QLabel(Title, this);
         List = new QListWidget(this);
         List->setObjectName(QLatin1String(ListName));
@@ -40,9 +40,9 @@ TProviderBidListsGroup::TProviderBidListsGroup(QWidget* Parent) : QGroupBox(QStr
         label->setBuddy(List);
         Edit = NewProviderEdit(this, EditName);
         Edit->setPlaceholderText(QStringLiteral("Name"));
-        Edit->setAccessibleName(Title + QStringLiteral(" name"));
-        Add = NewProviderButton(this, AddName, QStringLiteral("Add"));
-        Delete = NewProviderButton(this, DeleteName, QStringLiteral("Delete"));
+        Edit->setAccessibleName(What + QStringLiteral(" name"));
+        Add = NewProviderButton(this, AddName, QStringLiteral("Add ") + What);
+        Delete = NewProviderButton(this, DeleteName, QStringLiteral("Delete ") + What);
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(Edit, 1);
         buttons->addWidget(Add);
@@ -51,10 +51,10 @@ TProviderBidListsGroup::TProviderBidListsGroup(QWidget* Parent) : QGroupBox(QStr
         grid->addWidget(List, 1, Col);
         grid->addLayout(buttons, 2, Col);
     };
-    column(0, QStringLiteral("Day-ahead bid lists:"), "lbDayAhead", "teDayAheadName", "btAddDayAhead",
-           "btDeleteDayAhead", lbDayAhead, teDayAheadName, btAddDayAhead, btDeleteDayAhead);
-    column(1, QStringLiteral("Reserve bid lists:"), "lbReserve", "teReserveName", "btAddReserve", "btDeleteReserve",
-           lbReserve, teReserveName, btAddReserve, btDeleteReserve);
+    column(0, QStringLiteral("Day-ahead bid lists:"), QStringLiteral("bid list"), "lbDayAhead", "teDayAheadName",
+           "btAddDayAhead", "btDeleteDayAhead", lbDayAhead, teDayAheadName, btAddDayAhead, btDeleteDayAhead);
+    column(1, QStringLiteral("Reserve bid lists:"), QStringLiteral("reserve list"), "lbReserve", "teReserveName",
+           "btAddReserve", "btDeleteReserve", lbReserve, teReserveName, btAddReserve, btDeleteReserve);
     connect(btAddDayAhead, &QPushButton::clicked, this, [this] { AddTo(true); });
     connect(btAddReserve, &QPushButton::clicked, this, [this] { AddTo(false); });
     connect(btDeleteDayAhead, &QPushButton::clicked, this, [this] { DeleteFrom(true); });
