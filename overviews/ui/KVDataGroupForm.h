@@ -33,10 +33,18 @@ class TKVDataGroupForm : public QWidget {
 public:
     explicit TKVDataGroupForm(QWidget* parent = nullptr);
 
-    void SetNode(TKVSubData* Node) { FNode = Node; FNodeIsCategory = false; }
+    void SetNode(TKVSubData* Node)
+    {
+        FNode = Node;
+        FNodeIsCategory = false;
+    }
     // The node whose own commands the menu offers (a category or folder shown as a list):
     // its form is the category form, and new items go below the node.
-    void SetCategory(TKVSubData* Node) { FNode = Node; FNodeIsCategory = true; }
+    void SetCategory(TKVSubData* Node)
+    {
+        FNode = Node;
+        FNodeIsCategory = true;
+    }
     TKVSubData* Node() const { return FNode; }
     QMenu* PopupMenu() const { return FPopupMenu; }
     QAction* CopyItem() const { return FCopyItem; }

@@ -1,7 +1,5 @@
 #include "providers/files/DataProviderQorn.h"
 
-#include "trading/KmarktClock.h"
-
 #include "document/ConversionUnits.h"
 #include "foundation/QELTimeZoneRules.h"
 #include "foundation/QELVerRegDm.h"
@@ -12,6 +10,7 @@
 #include "sites/EnergyCarrierIds.h"
 #include "timeseries/ExtCondCalc.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/KmarktClock.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 #include "trading/providers/GenericTextReader.h"
