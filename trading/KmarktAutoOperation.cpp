@@ -419,7 +419,9 @@ void RegisterKmarktAutoOperationHooks()
     };
     svc.FollowShownSetup = [](bool AutoCalc, bool UpdateProviders) {
         if (TKmarktAutoOperation* op = CurrentKmarktAutoOperation()) {
-            op->tiAutoCalc().SetEnabled(AutoCalc);
+            // While the trading window holds the calculation (its "Configuration" dialog
+            // is open) the timer stays off; the window sets it from the set-up afterwards.
+            if (!op->CalculationInProgress) op->tiAutoCalc().SetEnabled(AutoCalc);
             op->tiUpdateProviders().SetEnabled(UpdateProviders);
         }
     };
