@@ -129,6 +129,17 @@ void SetSingleStart(TeEngEnergyConversionUnit& E, int32_t p, bool V)
     if (p >= 0 && p < int32_t(E.AllowSingleIntervalStartArr().size())) E.SetAllowSingleIntervalStart(p, V);
 }
 
+// Period p of a unit left to the solver, at most at the load fraction V.
+void HoldAtRealised(TeEngEnergyConversionUnit& E, int32_t p, double V)
+{
+    E.SetDelta(p, -2);
+    Lock(E, p, false);
+    E.MaxDeltaMatrix().Set(0, p, V);
+    if (E.MinDeltaArr().size() > size_t(p)) E.SetMinDeltaAt(p, 0);
+    SetSingleStart(E, p, true);
+}
+
+
 void SetPrio(TeEngEnergyConversionUnit& E, int32_t p, double V)
 {
     if (E.GetNumberOfPriorityStates() > 0 && p >= 0 && p < Periods(E)) E.SetPriority(0, p, V);
@@ -716,12 +727,24 @@ void TeEngDataCalc::InsertRealizedProductions()
     TeEngCalculation* Model = Calc();
     if (!Model) return;
     const int32_t N = Model->NumberOfPeriods();
+    const double R = PriorityAlreadyPlannedProduction();
     for (const TTradeRow& r : TradeRows()) {
         if (!r.U || !r.Traded) continue;
         const TTradeAr& tr = r.U->TradeAr();
         for (int32_t i = 1; i <= std::min(N, int32_t(tr.size())); ++i) {
             if (i >= Periods(*r.E)) break;
-            r.E->SetDelta(i, tr[size_t(i - 1)].OperationState);
+            const double v = tr[size_t(i - 1)].OperationState;
+            if (FFlags.UseMilpSolver && v > 0) {
+                // Locked at its realised operation, the unit left the mixed-integer
+                // solver meeting the whole demand by the boiler beside it: the realised
+                // operation caps the unit instead, and its electricity gets the planned
+                // steps' cost (the engine's power unit is the program's, so the cost
+                // needs no conversion), so that what was sold is produced.
+                HoldAtRealised(*r.E, i, v);
+                ElecCost(*r.E, i, -R);
+                continue;
+            }
+            r.E->SetDelta(i, v);
             Lock(*r.E, i, true);
         }
     }

@@ -107,10 +107,14 @@ void TKmarktBidSender::UpdateNotificationWindow() const
     if (FContext.UpdateNotificationWindow) FContext.UpdateNotificationWindow();
 }
 
-void TKmarktBidSender::ShowFailure(const TBidSendResult& R) const
+void TKmarktBidSender::ShowFailure(const TBidSendResult& R, bool Silent) const
 {
-    axsMessageDlg(QStringLiteral("Error in delivering data: ") + R.Errors.join(QLatin1Char('\n')), mtError,
-                  TMsgDlgButtons{mbOK}, 0);
+    const QString text = QStringLiteral("Error in delivering data: ") + R.Errors.join(QLatin1Char('\n'));
+    // Listed (and so logged) always; a box only for a sending started by hand, since
+    // the automatic operation must not wait for a click.
+    if (TKaloriMarktData* setup = Setup()) setup->Notifications().AddSendingFailed(text);
+    UpdateNotificationWindow();
+    if (!Silent) axsMessageDlg(text, mtError, TMsgDlgButtons{mbOK}, 0);
 }
 
 TBidSendResult TKmarktBidSender::SendDayAhead(bool Silent, bool AllDays, bool Prog)
@@ -196,7 +200,7 @@ TBidSendResult TKmarktBidSender::SendDayAhead(bool Silent, bool AllDays, bool Pr
         if (TKaloriMarktData* setup = Setup()) setup->DayAheadLastSentTime = KmarktClock().Now();
         if (!Silent) axsShowMessage(QStringLiteral("Bids send correctly"));
     } else {
-        ShowFailure(r);
+        ShowFailure(r, Silent);
     }
     return r;
 }
@@ -280,7 +284,7 @@ TBidSendResult TKmarktBidSender::SendRegBids(bool Silent, bool AllDays, bool /*P
         if (setup) setup->RegulatingLastSentTime = KmarktClock().Now();
         if (!Silent) axsShowMessage(QStringLiteral("Bids send correctly"));
     } else {
-        ShowFailure(r);
+        ShowFailure(r, Silent);
     }
     return r;
 }
@@ -291,7 +295,8 @@ TBidSendResult TKmarktBidSender::SendPrimBids()
     // With the automatic calculation running nobody is asked; the selected day alone
     // is the cautious choice then.
     bool allDays = false;
-    if (!(FContext.AutoCalcTimerEnabled && FContext.AutoCalcTimerEnabled())) {
+    const bool silent = FContext.AutoCalcTimerEnabled && FContext.AutoCalcTimerEnabled();
+    if (!silent) {
         bool prog = false;
         if (!FContext.SelectSendPeriod || !FContext.SelectSendPeriod(false, allDays, prog)) return r;
     }
@@ -320,9 +325,9 @@ TBidSendResult TKmarktBidSender::SendPrimBids()
     r.Success = r.Errors.isEmpty();
     if (r.Success) {
         if (setup) setup->PrimaryLastSentTime = KmarktClock().Now();
-        axsShowMessage(QStringLiteral("Bids send correctly"));
+        if (!silent) axsShowMessage(QStringLiteral("Bids send correctly"));
     } else {
-        ShowFailure(r);
+        ShowFailure(r, silent);
     }
     return r;
 }

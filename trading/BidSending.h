@@ -58,7 +58,7 @@ private:
     TDateTime TableDate() const;
     TDateTime CalcEnd() const;
     void UpdateNotificationWindow() const;
-    void ShowFailure(const TBidSendResult& R) const;
+    void ShowFailure(const TBidSendResult& R, bool Silent) const;
 
     TBidSendContext FContext;
 };

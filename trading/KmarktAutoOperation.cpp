@@ -44,7 +44,9 @@ QString MinutesText(int Minutes)
 
 void IKmarktAutoRuns::ShowError(const QString& Msg)
 {
-    axsMessageDlg(Msg, mtError, TMsgDlgButtons{mbOK}, 0);
+    TKaloriMarktDataCalc* calc = CurrentKVMain() ? GetKaloriMarktDataCalc() : nullptr;
+    if (TKaloriMarktData* setup = calc ? calc->Data() : nullptr) setup->Notifications().AddCalcNotPossible(Msg);
+    UpdateNotificationWindow();
 }
 
 TKmarktAutoOperation::TKmarktAutoOperation(IKmarktAutoRuns& Runs) : FRuns(Runs)
@@ -192,9 +194,15 @@ void TKmarktAutoOperation::RunScheduled(int32_t Idx, TDateTime t)
     calc->KmarktAutoCalcAr()[size_t(Idx)].ThisAutoCalcRecUsed = true;
     CalculationInProgress = true;
     KmarktCalculationCancelled = false;
-    FRuns.CalculateDayAhead();
-    if (KmarktCalculationCancelled) {
+    const auto end = [this] {
         CalculationInProgress = false;
+        CalcPostponeFormActive = false;
+        LastEndOfAutoCalculateOrProviderUpdate = KmarktClock().Now();
+    };
+    // A run that did not run leaves the bids of an earlier run: nothing is sent as
+    // today's (the run has listed why).
+    if (!FRuns.CalculateDayAhead() || KmarktCalculationCancelled) {
+        end();
         return;
     }
     if (calc->GetTradedUnitCount() > 0) {
@@ -205,8 +213,8 @@ void TKmarktAutoOperation::RunScheduled(int32_t Idx, TDateTime t)
         if ((cur.IncludePrimaryBids == kmhtNextHour || cur.IncludePrimaryBids == kmhtAllHours) && cur.SendPrimaryBids)
             FRuns.SendPrimBids();
         if (cur.IncludeRegPowerBids != kmhtNO) {
-            FRuns.CalculateRegulating(true, cur.IncludeRegPowerBids);
-            if (cur.SendRegPowerBids) {
+            const bool regulated = FRuns.CalculateRegulating(true, cur.IncludeRegPowerBids);
+            if (regulated && !KmarktCalculationCancelled && cur.SendRegPowerBids) {
                 bool allDays = cur.IncludeRegPowerBids == kmhtAllHours;
                 if (HourOf(t) == 23) {
                     FRuns.SetBidTableDate(DateOf(t) + 1);
@@ -218,9 +226,7 @@ void TKmarktAutoOperation::RunScheduled(int32_t Idx, TDateTime t)
             }
         }
     }
-    CalculationInProgress = false;
-    CalcPostponeFormActive = false;
-    LastEndOfAutoCalculateOrProviderUpdate = KmarktClock().Now();
+    end();
 }
 
 // ---- provider update ----------------------------------------------------------------------

@@ -26,9 +26,10 @@ inline constexpr int KmarktAnswerNo = 7;
 class IKmarktAutoRuns {
 public:
     virtual ~IKmarktAutoRuns() = default;
-    // The day-ahead calculation as the timer starts it (no sender).
-    virtual void CalculateDayAhead() = 0;
-    virtual void CalculateRegulating(bool Silent, TKmarktHourType HourType) = 0;
+    // The day-ahead calculation as the timer starts it (no sender); false when it could
+    // not run (the run lists why).
+    virtual bool CalculateDayAhead() = 0;
+    virtual bool CalculateRegulating(bool Silent, TKmarktHourType HourType) = 0;
     // The data refresh of the provider update.
     virtual void RefreshTradeData() = 0;
     // The bid table: its date and its three send commands.
@@ -42,7 +43,8 @@ public:
     virtual void HideStatusWindow() {}
     // The two status panels (automatic calculation, provider update).
     virtual void ShowStatusPanels(const QString& /*Panel1*/, const QString& /*Panel2*/) {}
-    // An error that ended a tick (the application's error display).
+    // An error that ended a tick: listed as "Calculation not possible" (and so logged);
+    // nobody is asked, the schedule goes on.
     virtual void ShowError(const QString& Msg);
 };
 
@@ -88,6 +90,8 @@ public:
     bool ProviderUpdatePostponeFormActive = false;
     int mrResultCalc = 0;
     int mrResultProviderCalc = 0;
+    // Set through KVMainHooks().KmarktCalculationCancelled when a calculation of the
+    // running operation fails or is cancelled; a scheduled run then sends nothing.
     bool KmarktCalculationCancelled = false;
     TDateTime LastEndOfAutoCalculateOrProviderUpdate = 0;
     bool dayAHeadNotiFlag = false;

@@ -33,6 +33,9 @@ KX_DEFINE_PERSISTENT_CLASS(TKmarktUserdefinedBiddingNotification, TKmarktSimpleN
 KX_DEFINE_PERSISTENT_CLASS(TKmarktProdPlanNotRealizedNotification, TKmarktSimpleNotification)
 KX_DEFINE_PERSISTENT_CLASS(TKmarktInAccessibleDataProviderNotiFication, TKmarktSimpleNotification)
 KX_DEFINE_PERSISTENT_CLASS(TKmarktDemandNotMetNotiFication, TKmarktSimpleNotification)
+KX_DEFINE_PERSISTENT_CLASS(TKmarktErrorNotification, TKmarktSimpleNotification)
+KX_DEFINE_PERSISTENT_CLASS(TKmarktCalcNotPossibleNotification, TKmarktErrorNotification)
+KX_DEFINE_PERSISTENT_CLASS(TKmarktSendingFailedNotification, TKmarktErrorNotification)
 KX_DEFINE_PERSISTENT_CLASS(TKmarktBidSendNotification, TKmarktNotification)
 KX_DEFINE_PERSISTENT_CLASS(TKmarktDayAheadSendNotification, TKmarktBidSendNotification)
 KX_DEFINE_PERSISTENT_CLASS(TKmarktRegulatingSendNotification, TKmarktBidSendNotification)
@@ -257,6 +260,8 @@ void InitNotificationTypes(TKmarktNotificationTypes& Types)
     warn("Daily planned production is not possible", G::DailyPlanNotPossible, true, minMWh, deviation, enctDouble,
          0.1);
     warn("Demand not met", G::DemandNotMet, true, minMWh, deviation, enctDouble, 0.1);
+    Types.Add(NoteTr("Calculation not possible"), QString::fromLatin1(G::CalcNotPossible), enstError, true, false);
+    Types.Add(NoteTr("Sending of bids failed"), QString::fromLatin1(G::SendingFailed), enstError, true, false);
 }
 
 QString NotificationSubTypeText(TKmarktNotificationSubType SubType)
@@ -316,6 +321,17 @@ void TKmarktDemandNotMetNotiFication::DeclareProperties(TPropertyDecl<TKmarktDem
 }
 
 void TKmarktDemandNotMetNotiFication::GetDetails(QStringList& Lines) const { Lines << ErrorMsg; }
+
+void TKmarktErrorNotification::DeclareProperties(TPropertyDecl<TKmarktErrorNotification>& p)
+{
+    p.Prop("ErrorMsg", &TKmarktErrorNotification::ErrorMsg);
+}
+
+void TKmarktErrorNotification::GetDetails(QStringList& Lines) const
+{
+    TKmarktSimpleNotification::GetDetails(Lines);
+    Lines << ErrorMsg;
+}
 
 void TKmarktBidSendNotification::DeclareProperties(TPropertyDecl<TKmarktBidSendNotification>& p)
 {
@@ -518,6 +534,20 @@ TKmarktNotification* TKmarktNotifications::AddDemandNotMet(const QString& ErrMsg
     return Add(std::move(n));
 }
 
+TKmarktNotification* TKmarktNotifications::AddCalcNotPossible(const QString& ErrMsg)
+{
+    auto n = Make<TKmarktCalcNotPossibleNotification>();
+    n->ErrorMsg = ErrMsg;
+    return Add(std::move(n));
+}
+
+TKmarktNotification* TKmarktNotifications::AddSendingFailed(const QString& ErrMsg)
+{
+    auto n = Make<TKmarktSendingFailedNotification>();
+    n->ErrorMsg = ErrMsg;
+    return Add(std::move(n));
+}
+
 TKmarktNotification* TKmarktNotifications::AddUserdefinedBidding()
 {
     return Add(Make<TKmarktUserdefinedBiddingNotification>());
@@ -569,6 +599,8 @@ const TClassInfo* const NotificationClasses[] = {
     &TKmarktChangedProdPlanValueNotification::StaticClassInfo(),
     &TKmarktInAccessibleDataProviderNotiFication::StaticClassInfo(),
     &TKmarktDemandNotMetNotiFication::StaticClassInfo(),
+    &TKmarktCalcNotPossibleNotification::StaticClassInfo(),
+    &TKmarktSendingFailedNotification::StaticClassInfo(),
 };
 }  // namespace
 

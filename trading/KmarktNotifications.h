@@ -127,6 +127,8 @@ inline constexpr const char* ProviderError = "485D0A29-330A-4D59-8D6C-0669507EDA
 inline constexpr const char* PlanValueChanged = "2C791406-E23D-4C69-BF36-0C050B6DC30F";
 inline constexpr const char* DailyPlanNotPossible = "5556AEB5-CC59-4DC0-8855-4B89F1D02C8F";
 inline constexpr const char* DemandNotMet = "2577D783-CB14-4827-8AE4-E944ADCA481E";
+inline constexpr const char* CalcNotPossible = "A3D0C6E2-41B7-4F5D-9C2E-7B18F4E6D0A5";
+inline constexpr const char* SendingFailed = "6F2B9E14-8C3D-4A71-B5E0-3D9A2C7F41B8";
 }  // namespace KmarktTypeGuids
 
 struct TKmarktNotificationData {
@@ -208,6 +210,20 @@ public:
     QString ErrorMsg;
     void GetDetails(QStringList& Lines) const override;
 };
+
+// A run or a sending that did not happen, with its reason.
+class TKmarktErrorNotification : public TKmarktSimpleNotification {
+    KX_STREAMED_CLASS(TKmarktErrorNotification)
+public:
+    QString ErrorMsg;
+    void GetDetails(QStringList& Lines) const override;
+
+protected:
+    using TKmarktSimpleNotification::TKmarktSimpleNotification;
+};
+
+KX_KMARKT_NOTIFICATION(TKmarktCalcNotPossibleNotification, TKmarktErrorNotification, CalcNotPossible)
+KX_KMARKT_NOTIFICATION(TKmarktSendingFailedNotification, TKmarktErrorNotification, SendingFailed)
 
 // Bids sent for a period.
 class TKmarktBidSendNotification : public TKmarktNotification {
@@ -305,6 +321,8 @@ public:
     TKmarktNotification* AddProdPlanValueChanged(double OldVal, double NewVal, TDateTime OldDate, TDateTime NewDate);
     TKmarktNotification* AddInaccessibleDataProvider(const QString& ProvName, const QString& ErrMsg);
     TKmarktNotification* AddDemandNotMet(const QString& ErrMsg);
+    TKmarktNotification* AddCalcNotPossible(const QString& ErrMsg);
+    TKmarktNotification* AddSendingFailed(const QString& ErrMsg);
     TKmarktNotification* AddUserdefinedBidding();
     TKmarktNotification* AddUserdefinedChangesPerformed();
 

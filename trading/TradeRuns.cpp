@@ -481,10 +481,45 @@ bool TKmarktTradeRuns::UserAborted()
 
 double TKmarktTradeRuns::OperationIncome() { return CalcOperationIncome(-1); }
 
-void TKmarktTradeRuns::DayAheadCalculation(bool FromButton)
+void TKmarktTradeRuns::GiveSpotMarketsATimeStep()
 {
+    TProjectID* p = Pid();
+    IMarketsCalc* markets = CurrentKVMain() ? GetMarketsCalc() : nullptr;
+    if (!p || !p->MarketModuleSelected() || !markets) return;
+    // As the project window does when the market module is chosen there: the trading
+    // run chooses it itself, and the data check refuses a spot market without a step.
+    const int32_t step = p->CalcPeriodLengthMinutes();
+    for (int32_t i = 0; i < markets->GetMarketCount(mmtWholesale); ++i)
+        if (TPriorityPeriods* m = markets->GetData(mmtWholesale, i);
+            m && IsSpotMarket(m->MarketType()) && m->TimeIntervalOfMarketMinutes() == 0)
+            m->SetTimeIntervalOfMarketMinutes(step < 30 ? 60 : step);
+}
+
+bool TKmarktTradeRuns::Refuse(const QString& Reason)
+{
+    LastRefusal = Reason;
+    TKaloriMarktDataCalc* km = Trading();
+    if (TKaloriMarktData* setup = km ? km->Data() : nullptr) setup->Notifications().AddCalcNotPossible(Reason);
+    if (Window.UpdateNotifications) Window.UpdateNotifications();
+    return false;
+}
+
+bool TKmarktTradeRuns::ReadyToRun(const QString& Run)
+{
+    LastRefusal.clear();
     TKVMain* alt = CurrentKVMain();
-    if (!alt || !alt->ReadyForCalculation(true)) return;
+    if (!alt) return Refuse(Run + QStringLiteral(": no project"));
+    GiveSpotMarketsATimeStep();
+    if (alt->ReadyForCalculation(true)) return true;
+    QStringList reasons = alt->ErrorList();
+    reasons.removeDuplicates();
+    return Refuse(Run + QStringLiteral(" not possible: ") +
+                  (reasons.isEmpty() ? QStringLiteral("the data check failed") : reasons.join(QStringLiteral("; "))));
+}
+
+bool TKmarktTradeRuns::DayAheadCalculation(bool FromButton)
+{
+    if (!ReadyToRun(QStringLiteral("Day-ahead calculation"))) return false;
     GetKMarktCalc().FRegCalc = false;
     TStatusMsg* st = GetStatusMsg();
     if (st) st->Show();
@@ -509,6 +544,7 @@ void TKmarktTradeRuns::DayAheadCalculation(bool FromButton)
     CalculateDayAhead(start, end, reg);
     ProgressStep();
     if (FromButton) FLeakCheck = !FLeakCheck;
+    return !LastRunAborted;
 }
 
 void TKmarktTradeRuns::RefreshTradeData(TDateTime& lStartTime, TDateTime& lEndTime)
@@ -619,6 +655,7 @@ void TKmarktTradeRuns::RefreshTradeData(TDateTime& lStartTime, TDateTime& lEndTi
     GetKMarktCalc().SetTradeCaller(tccKaloriMARKT);
     if (TProjectID* p = Pid()) {
         p->SetMarketModuleSelected(true);
+        GiveSpotMarketsATimeStep();
         if (!p->MarketModuleSelected())
             axsShowMessage(QStringLiteral("Aborted: Market module not selected in projectidentification"));
     }
@@ -1375,11 +1412,11 @@ void TKmarktTradeRuns::RegulatingHour(TKmTradedUnit& U, int32_t Slot, bool Up, T
     bids.Amount().InsertPeriodValue(h, h + RunHour, bid.Amount);
 }
 
-void TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
+bool TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
 {
     TKaloriMarktDataCalc* km = Trading();
-    TKVMain* alt = CurrentKVMain();
-    if (!km || km->TradedUnitCount() == 0 || !alt || !alt->ReadyForCalculation(true)) return;
+    if (!km || km->TradedUnitCount() == 0) return false;
+    if (!ReadyToRun(QStringLiteral("Regulating calculation"))) return false;
     TkMarktcalc& tc = GetKMarktCalc();
     const auto resetState = [&tc] {
         tc.FRegCalc = false;
@@ -1396,9 +1433,12 @@ void TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
     if (!dayAhead) {
         // The deadline comes from the first unit's day-ahead provider.
         resetState();
-        axsShowMessage(QStringLiteral("The first traded unit has no day ahead provider: no regulating calculation."));
+        const QString text = QStringLiteral("The first traded unit has no day ahead provider: no regulating calculation.");
+        // A box only for a run started by hand; the schedule lists it.
+        if (!lAuto) axsShowMessage(text);
+        Refuse(text);
         if (Window.UpdateBtnColors) Window.UpdateBtnColors();
-        return;
+        return false;
     }
     const int32_t deadline = dayAhead->RegulatingDeadlineMinutes();
     TRegDateTimes upHours, downHours;
@@ -1409,7 +1449,7 @@ void TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
     if (upHours.empty() && downHours.empty()) {
         resetState();
         if (Window.UpdateBtnColors) Window.UpdateBtnColors();
-        return;
+        return false;
     }
 
     TStatusMsg* st = GetStatusMsg();
@@ -1507,6 +1547,7 @@ void TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
         stores->GetData(int32_t(i))->SetUltimoStorageEx(savedUltimo[i]);
     RunTradeCalculation(start, endT, reg, false);
     if (km->Data()) km->Data()->Notifications().AddRegulatingPerformed(lStart, lEnd);
+    return !LastRunAborted;
 }
 
 }  // namespace kx

@@ -199,13 +199,20 @@ public:
     bool LastRunAborted = false;
     QString LastExportFile;        // the export the last run wrote
 
+    // Why the last run could not run (empty when it ran).
+    QString LastRefusal;
+
     // "Day ahead calculation": FromButton false when the window's first showing or the
-    // automatic timer calls it.
-    void DayAheadCalculation(bool FromButton);
+    // automatic timer calls it. False when the run could not run: the reason is listed
+    // in the notifications (and their log) and kept in LastRefusal.
+    bool DayAheadCalculation(bool FromButton);
     // "Regulating market calculation" (the dialog asks the hours).
     void RegulatingCalculation() { CalculateRegulating(false, 0); }
 
     void RefreshTradeData(TDateTime& lStartTime, TDateTime& lEndTime);
+    // With the market module on: a spot market without a market time step gets the
+    // project's (60 minutes for steps under 30).
+    void GiveSpotMarketsATimeStep();
     virtual void CalculateDayAhead(TDateTime lStartTime, TDateTime lEndTime, TRegCalcData& lRegData);
     virtual void RunTradeCalculation(TDateTime lStartTime, TDateTime lEndTime, TRegCalcData& lRegData, bool lSilent);
     void UpdateTimeSeriesHints();
@@ -218,7 +225,9 @@ public:
     void CheckDailyPlannedProduction();
     bool StorageContentSeriesOutdated();
 
-    void CalculateRegulating(bool lAuto, uint8_t lPeriodType);
+    // False when the run did not calculate (refused as DayAheadCalculation is, no
+    // day-ahead provider, or no hour to calculate).
+    bool CalculateRegulating(bool lAuto, uint8_t lPeriodType);
     bool GetRegSetupConfAUTO(TDateTime lLastPlanned, int32_t lDeadlineMinutes, uint8_t lType, TRegDateTimes& lUpHours,
                              TRegDateTimes& lDownHours);
     bool GetRegSetupConf(TDateTime lLastPlanned, int32_t lDeadlineMinutes, TRegDateTimes& lUpHours,
@@ -249,6 +258,10 @@ protected:
     TKmTradedUnit* FRegUnit = nullptr;  // the traded unit the regulating run calculates
 
 private:
+    // The data check before a run (Run names it in the reason); false when it refuses.
+    bool ReadyToRun(const QString& Run);
+    // Lists Reason as the notification "Calculation not possible"; false.
+    bool Refuse(const QString& Reason);
     void LockPass(TRegCalcData& lRegData, std::vector<std::vector<double>>& Plans, int32_t& FirstFree,
                   TDataProviderBaseData*& LastProvider);
     void BidPass(TDateTime lStartTime, TDateTime lEndTime, const std::vector<std::vector<double>>& Plans,

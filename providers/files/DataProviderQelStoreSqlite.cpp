@@ -96,9 +96,8 @@ bool TDataProviderQelStoreSqlite::DeliverDayAheadData(uint32_t lUID, TDateTime l
     TDayAheadBlockBids period;
     dayAheadData.BlockBids().CopyItemsInPeriod(lStartTime, lEndTime, period);
     TDataProviderSqliteHandler bids(StoreFileName(), FDatabase);
-    if (!bids.WriteBlockBidDataStr(StoreTable("BlockBid_", lUID), lStartTime, lEndTime, period, Emsg)) return false;
-    return WriteDeliverDataStr(StoreTable("NoPrice_", lUID), lStartTime, lEndTime, dayAheadData.HourlyBids().Amount(),
-                               Emsg);
+    return bids.WriteDayAheadDataStr(StoreTable("BlockBid_", lUID), StoreTable("NoPrice_", lUID), lStartTime, lEndTime,
+                                     period, dayAheadData.HourlyBids().Amount(), Emsg);
 }
 
 namespace {

@@ -187,22 +187,40 @@ bool TDataProviderSqliteHandler::UpdateProviderDataStr(const QString& lDataStr, 
     });
 }
 
+void TDataProviderSqliteHandler::WriteSeriesRows(QSqlQuery& q, const QString& lName, TDateTime lStartTime,
+                                                 TDateTime lEndTime, const TTimeValue& tv)
+{
+    const QString table = QuoteName(lName);
+    SqliteExec(q, QStringLiteral("DELETE FROM %1 WHERE \"TimeStamp\" BETWEEN ? AND ?").arg(table),
+               {TimeStampText(lStartTime), TimeStampText(lEndTime)});
+    const QString insert = QStringLiteral("INSERT INTO %1 (\"TimeStamp\", \"Value\") VALUES (?, ?)").arg(table);
+    const std::vector<double>& times = tv.Times();
+    const std::vector<double>& values = tv.ValuesArray();
+    for (size_t i = 0; i < times.size(); ++i)
+        if (times[i] >= lStartTime && times[i] <= lEndTime) SqliteExec(q, insert, {TimeStampText(times[i]), values[i]});
+}
+
+void TDataProviderSqliteHandler::WriteBlockBidRows(QSqlQuery& q, const QString& lName, TDateTime lStartTime,
+                                                   TDateTime lEndTime, const TDayAheadBlockBids& bids)
+{
+    const QString table = QuoteName(lName);
+    SqliteExec(q, QStringLiteral("DELETE FROM %1 WHERE \"StartTimeStamp\" >= ? AND \"EndTimeStamp\" <= ?").arg(table),
+               {TimeStampText(lStartTime), TimeStampText(lEndTime)});
+    const QString insert = QStringLiteral("INSERT INTO %1 (\"StartTimeStamp\", \"EndTimeStamp\", \"Price\", "
+                                          "\"Amount\") VALUES (?, ?, ?, ?)")
+                               .arg(table);
+    for (int32_t i = 0; i < bids.Count(); ++i) {
+        const TDayAheadBlockBidItem& b = bids.GetItems(i);
+        SqliteExec(q, insert, {TimeStampText(b.StartTime()), TimeStampText(b.EndTime()), b.Price(), b.Amount()});
+    }
+}
+
 bool TDataProviderSqliteHandler::WriteDeliverDataStr(const QString& lName, TDateTime lStartTime, TDateTime lEndTime,
                                                      const TTimeValue& tv, QString& Emsg)
 {
     return Run(Emsg, [&](QSqlQuery& q) {
         CreateSeriesTable(lName);
-        SqliteTransaction(FConnection, [&] {
-            const QString table = QuoteName(lName);
-            SqliteExec(q, QStringLiteral("DELETE FROM %1 WHERE \"TimeStamp\" BETWEEN ? AND ?").arg(table),
-                 {TimeStampText(lStartTime), TimeStampText(lEndTime)});
-            const QString insert = QStringLiteral("INSERT INTO %1 (\"TimeStamp\", \"Value\") VALUES (?, ?)").arg(table);
-            const std::vector<double>& times = tv.Times();
-            const std::vector<double>& values = tv.ValuesArray();
-            for (size_t i = 0; i < times.size(); ++i)
-                if (times[i] >= lStartTime && times[i] <= lEndTime)
-                    SqliteExec(q, insert, {TimeStampText(times[i]), values[i]});
-        });
+        SqliteTransaction(FConnection, [&] { WriteSeriesRows(q, lName, lStartTime, lEndTime, tv); });
     });
 }
 
@@ -229,17 +247,21 @@ bool TDataProviderSqliteHandler::WriteBlockBidDataStr(const QString& lName, TDat
 {
     return Run(Emsg, [&](QSqlQuery& q) {
         CreateBlockBidTable(lName);
+        SqliteTransaction(FConnection, [&] { WriteBlockBidRows(q, lName, lStartTime, lEndTime, bids); });
+    });
+}
+
+bool TDataProviderSqliteHandler::WriteDayAheadDataStr(const QString& lBlockName, const QString& lHourlyName,
+                                                      TDateTime lStartTime, TDateTime lEndTime,
+                                                      const TDayAheadBlockBids& bids, const TTimeValue& hourly,
+                                                      QString& Emsg)
+{
+    return Run(Emsg, [&](QSqlQuery& q) {
+        CreateBlockBidTable(lBlockName);
+        CreateSeriesTable(lHourlyName);
         SqliteTransaction(FConnection, [&] {
-            const QString table = QuoteName(lName);
-            SqliteExec(q, QStringLiteral("DELETE FROM %1 WHERE \"StartTimeStamp\" >= ? AND \"EndTimeStamp\" <= ?").arg(table),
-                 {TimeStampText(lStartTime), TimeStampText(lEndTime)});
-            const QString insert = QStringLiteral("INSERT INTO %1 (\"StartTimeStamp\", \"EndTimeStamp\", \"Price\", "
-                                                  "\"Amount\") VALUES (?, ?, ?, ?)")
-                                       .arg(table);
-            for (int32_t i = 0; i < bids.Count(); ++i) {
-                const TDayAheadBlockBidItem& b = bids.GetItems(i);
-                SqliteExec(q, insert, {TimeStampText(b.StartTime()), TimeStampText(b.EndTime()), b.Price(), b.Amount()});
-            }
+            WriteBlockBidRows(q, lBlockName, lStartTime, lEndTime, bids);
+            WriteSeriesRows(q, lHourlyName, lStartTime, lEndTime, hourly);
         });
     });
 }

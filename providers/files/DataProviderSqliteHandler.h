@@ -11,6 +11,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+class QSqlQuery;
+
 namespace kx {
 
 class TTimeValue;
@@ -39,6 +41,11 @@ public:
                                TDayAheadBlockBids& bids, QString& Emsg);
     bool WriteBlockBidDataStr(const QString& lName, TDateTime lStartTime, TDateTime lEndTime,
                               const TDayAheadBlockBids& bids, QString& Emsg);
+    // A day-ahead sending, block bids and hourly amounts, in one transaction: both
+    // tables take the new rows, or neither changes.
+    bool WriteDayAheadDataStr(const QString& lBlockName, const QString& lHourlyName, TDateTime lStartTime,
+                              TDateTime lEndTime, const TDayAheadBlockBids& bids, const TTimeValue& hourly,
+                              QString& Emsg);
     // The tables laid out as series (for the set-up window's list), in name order.
     bool SeriesTableNames(QStringList& Names, QString& Emsg);
 
@@ -57,6 +64,11 @@ private:
     void Disconnect();
     void CreateSeriesTable(const QString& Name);
     void CreateBlockBidTable(const QString& Name);
+    // The rows of the period replaced, within the caller's transaction.
+    void WriteSeriesRows(QSqlQuery& q, const QString& lName, TDateTime lStartTime, TDateTime lEndTime,
+                         const TTimeValue& tv);
+    void WriteBlockBidRows(QSqlQuery& q, const QString& lName, TDateTime lStartTime, TDateTime lEndTime,
+                           const TDayAheadBlockBids& bids);
 
     QString FConnection;
     QString FFilename;

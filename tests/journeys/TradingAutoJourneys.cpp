@@ -99,17 +99,19 @@ KX_JOURNEY_STARTED(TheTradingProgramCalculatesAndSendsItsBidsOnSchedule)
     QString project;
     P.OnMain([&] { project = kx::kmarktMainForm->Planning()->CurrentFile(); });
     const QString store = StoreFileOf(project);
-    // Tomorrow's 24 hourly bids in the store: the CHP unit at its full electric power
-    // through a January day (the heat demand lies above its heat all day).
+    // Tomorrow's hourly bids in the store: the CHP unit at its full electric power
+    // through a January day (the heat demand lies above its heat all day), and at the
+    // day's end 0, since the calculation ends there.
     if (Sqlite3(store, QStringLiteral("SELECT count(*) FROM BlockBid_7;")) != QStringList{QStringLiteral("0")})
         P.Fail(QStringLiteral("block bids in the store"));
     const QStringList rows = Sqlite3(store, QStringLiteral("SELECT TimeStamp, Value FROM NoPrice_7 ORDER BY TimeStamp;"));
     if (rows.size() != 24 || !rows.first().startsWith(QStringLiteral("2025-01-07 01:00:00|")) ||
         !rows.last().startsWith(QStringLiteral("2025-01-08")))
         P.Fail(QStringLiteral("the store holds ") + rows.join(QStringLiteral(", ")));
-    for (const QString& r : rows)
+    for (const QString& r : rows.mid(0, rows.size() - 1))
         if (std::abs(r.section(QLatin1Char('|'), 1).toDouble() - kx::examples::dh::ChpElec) > 1e-6)
             P.Fail(QStringLiteral("a bid of ") + r);
+    if (rows.last() != QStringLiteral("2025-01-08|0")) P.Fail(QStringLiteral("the day ends with ") + rows.last());
     // The period of the sending in its notification's details.
     QFile log(QFileInfo(project).absolutePath() + QStringLiteral("/auto_notification.log"));
     if (!log.open(QIODevice::ReadOnly) ||

@@ -128,8 +128,9 @@ KX_JOURNEY_STARTED(TheTradingWindowSendsTheShownDaysBidsByHand)
         for (int32_t i = 0; i < b.Count(); ++i) {
             const auto& f = b.GetItems(i).FData;
             if (f.StartTime < d - 1e-9 || f.StartTime >= d + 1 - 1e-9) continue;
-            expected << Stamp(f.StartTime) + "|" + Stamp(f.EndTime) + "|" + QString::number(f.Price) + "|" +
-                            QString::number(f.Amount);
+            // As sqlite3 prints them: 15 significant digits.
+            expected << Stamp(f.StartTime) + "|" + Stamp(f.EndTime) + "|" + QString::number(f.Price, 'g', 15) + "|" +
+                            QString::number(f.Amount, 'g', 15);
         }
     });
     std::fprintf(stderr, "tables: %s\n", qPrintable(BidTables(store).join(QStringLiteral(", "))));
@@ -143,6 +144,11 @@ KX_JOURNEY_STARTED(TheTradingWindowSendsTheShownDaysBidsByHand)
         if (!r.startsWith(day)) P.Fail(QStringLiteral("a bid outside the shown day: ") + r);
         if (std::abs(r.section(QLatin1Char('|'), 3).toDouble() - kx::examples::dh::ChpElec) > 1e-6)
             P.Fail(QStringLiteral("a block of ") + r);
+        // The CHP unit's break-even price against the boiler it displaces.
+        namespace dh = kx::examples::dh;
+        const double breakEven = (dh::ChpGas - dh::ChpHeat / dh::BoilerEfficiency) * dh::GasPrice / dh::ChpElec;
+        if (std::abs(r.section(QLatin1Char('|'), 2, 2).toDouble() - breakEven) > 1e-6)
+            P.Fail(QStringLiteral("a block priced ") + r);
     }
     if (rows != expected)
         P.Fail(QStringLiteral("stored %1 for the run's %2").arg(rows.join(", "), expected.join(", ")));

@@ -5,6 +5,8 @@
 
 #include "foundation/axsDialogs.h"
 #include "tests/foundation/FakeClock.h"
+#include "tests/support/Sqlite3Cli.h"
+#include "tests/trading/SendingAutoRuns.h"
 #include "tests/trading/TradingFixture.h"
 #include "timeseries/ExtCondData.h"
 #include "trading/BidSending.h"
@@ -19,20 +21,6 @@
 
 namespace kx::test {
 namespace {
-
-QStringList Sqlite3(const QString& File, const QString& Sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), File});
-    if (!p.waitForStarted()) return {QStringLiteral("<sqlite3 did not start>")};
-    p.write(Sql.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished();
-    QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    if (!err.isEmpty()) out << QStringLiteral("<error> ") + err;
-    return out;
-}
 
 class SqliteBidSending : public TradingFixture {
 protected:
@@ -139,36 +127,23 @@ TEST_F(SqliteBidSending, TheScheduleSendsIntoTheStoreUnattended)
     Setup(*M).SetAutoRecalculationEnabled(true);
     Refresh();
     // The calculation stands in for the day-ahead run: one block on each of the next days.
-    struct TRuns : IKmarktAutoRuns {
+    struct TRuns : TSendingAutoRuns {
         TKmTradedUnit* Unit = nullptr;
-        TKmarktAutoOperation* Op = nullptr;
-        TDateTime TableDate = 0;
         int Calculations = 0;
-        void CalculateDayAhead() override
+        bool CalculateDayAhead() override
         {
             ++Calculations;
             Unit->CalcDayAheadData.BlockBids().Clear();
             for (int d = 1; d <= 2; ++d)
                 Unit->CalcDayAheadData.BlockBids().Add(40 + d + Calculations / 10.0, 2, At(d, 8), At(d, 12),
                                                        uint32_t(100 + d), false);
+            return true;
         }
-        void CalculateRegulating(bool, TKmarktHourType) override {}
+        bool CalculateRegulating(bool, TKmarktHourType) override { return true; }
         void RefreshTradeData() override {}
-        void SetBidTableDate(TDateTime D) override { TableDate = D; }
-        TBidSendContext Context()
-        {
-            TBidSendContext c;
-            c.TableDate = [this] { return TableDate; };
-            c.CalcEnd = [] { return At(3, 0); };
-            c.AutoCalcTimerEnabled = [this] { return Op->tiAutoCalc().Enabled(); };
-            return c;
-        }
-        void SendDayAhead(bool S, bool A, bool P) override { TKmarktBidSender(Context()).SendDayAhead(S, A, P); }
-        void SendRegBids(bool S, bool A, bool P) override { TKmarktBidSender(Context()).SendRegBids(S, A, P); }
-        void SendPrimBids() override { TKmarktBidSender(Context()).SendPrimBids(); }
-        int ShowStartCalcDialog(bool) override { return KmarktAnswerNo; }
     } runs;
     runs.Unit = &u;
+    runs.CalcEnd = [] { return At(3, 0); };
     TFakeClock clock;
     ClockAt(At(0, 9) + 59.0 / 1440);
     TKmarktAutoOperation op(runs);
@@ -193,6 +168,45 @@ TEST_F(SqliteBidSending, TheScheduleSendsIntoTheStoreUnattended)
     EXPECT_NEAR(Setup(*M).DayAheadLastSentTime, At(0, 13), 2.0 / 86400);
     // The bids read back are those of the day last sent.
     ASSERT_EQ(u.PlannedDayAheadData.BlockBids().Count(), 2);
+}
+
+
+// A sending is one transaction: when the hourly amounts cannot be written, the block bids
+// of the same sending are not written either, and the store keeps the earlier sending.
+// An unattended sending asks nobody; its failure is listed with the store's text.
+TEST_F(SqliteBidSending, AFailedSendingLeavesTheStoreAsItWas)
+{
+    TKmTradedUnit& u = StoreProject();
+    u.CalcDayAheadData.BlockBids().Add(42.5, 3, At(2, 8), At(2, 12), 1001, false);
+    u.CalcDayAheadData.HourlyBids().Amount().InsertTimeValue(At(2, 1), 4);
+    Refresh();
+    TFakeClock clock;
+    ClockAt(At(0, 12));
+    THeadlessDialogs::Clear();
+    ASSERT_TRUE(TKmarktBidSender().SendDayAhead(true, false, false).Success);
+
+    // Another program's trigger refuses every new hourly row.
+    EXPECT_EQ(Sqlite3(Store->Filename(), "CREATE TRIGGER refuse BEFORE INSERT ON NoPrice_7 "
+                                         "BEGIN SELECT RAISE(ABORT, 'hourly rows refused'); END;"),
+              QStringList{});
+    u.CalcDayAheadData.BlockBids().Clear();
+    u.CalcDayAheadData.BlockBids().Add(60, 1, At(2, 14), At(2, 20), 1003, false);
+    u.CalcDayAheadData.HourlyBids().Amount().InsertTimeValue(At(2, 2), 5);
+    const TBidSendResult r = TKmarktBidSender().SendDayAhead(true, false, false);
+    KmarktClock().Reset();
+    EXPECT_FALSE(r.Success);
+    EXPECT_TRUE(THeadlessDialogs::Requests().empty());
+    EXPECT_EQ(Sqlite3(Store->Filename(), "SELECT StartTimeStamp, Price, Amount FROM BlockBid_7;"),
+              QStringList{"2026-12-30 08:00:00|42.5|3"});
+    EXPECT_EQ(Sqlite3(Store->Filename(), "SELECT TimeStamp, Value FROM NoPrice_7;"),
+              QStringList{"2026-12-30 01:00:00|4"});
+    const TKmarktNotifications& list = Setup(*M).Notifications();
+    ASSERT_GT(list.Count(), 0);
+    const TKmarktNotification& last = *list.Items(list.Count() - 1);
+    EXPECT_EQ(last.TypeGuid(), QLatin1String(KmarktTypeGuids::SendingFailed));
+    QStringList details;
+    last.GetDetails(details);
+    EXPECT_TRUE(details.join(' ').contains("hourly rows refused")) << details.join('|').toStdString();
 }
 
 }  // namespace

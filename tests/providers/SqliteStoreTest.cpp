@@ -9,6 +9,7 @@
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/Streams.h"
+#include "tests/support/Sqlite3Cli.h"
 #include "tests/support/TestSupport.h"
 #include "trading/DayAheadBlockBids.h"
 
@@ -23,21 +24,7 @@ namespace kx {
 namespace {
 
 using H = TDataProviderSqliteHandler;
-
-// sqlite3 run on the file with Sql on its input; its output lines ("|" between columns).
-QStringList Sqlite3(const QString& File, const QString& Sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), File});
-    if (!p.waitForStarted()) return {QStringLiteral("<sqlite3 did not start>")};
-    p.write(Sql.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished();
-    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (!err.isEmpty()) out << QStringLiteral("<error> ") + err;
-    return out;
-}
+using test::Sqlite3;
 
 TDateTime At(int d, int h, int m = 0, int s = 0) { return EncodeDateTime(2024, 3, d, h, m, s, 0); }
 

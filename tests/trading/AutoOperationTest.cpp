@@ -25,10 +25,15 @@ public:
     std::deque<int> Answers;  // of the postpone dialog; 7 when none is queued
     QString Panel1, Panel2;
 
-    void CalculateDayAhead() override { Calls << "calculate"; }
-    void CalculateRegulating(bool Silent, TKmarktHourType H) override
+    bool CalculateDayAhead() override
+    {
+        Calls << "calculate";
+        return true;
+    }
+    bool CalculateRegulating(bool Silent, TKmarktHourType H) override
     {
         Calls << QStringLiteral("regulating %1 %2").arg(Silent).arg(int(H));
+        return true;
     }
     void RefreshTradeData() override
     {
@@ -168,10 +173,11 @@ TEST_F(AutoOperation, YesPostponesTheCalculationAndACancelledRunSendsNothing)
     // The run at 11:00 is cancelled by the calculation: no sending follows.
     struct TCancelling : TRecordingRuns {
         TKmarktAutoOperation* Op = nullptr;
-        void CalculateDayAhead() override
+        bool CalculateDayAhead() override
         {
             TRecordingRuns::CalculateDayAhead();
             Op->KmarktCalculationCancelled = true;
+            return true;
         }
     } cancelling;
     TKmarktAutoOperation op2(cancelling);
@@ -308,10 +314,11 @@ TEST_F(AutoOperation, TimersTickOnTheSharedClock)
     struct TWatching : TRecordingRuns {
         TKmarktAutoOperation* Op = nullptr;
         bool TimerOffDuringTheRun = false;
-        void CalculateDayAhead() override
+        bool CalculateDayAhead() override
         {
             TRecordingRuns::CalculateDayAhead();
             TimerOffDuringTheRun = !Op->tiAutoCalc().Enabled();
+            return true;
         }
     } runs;
     TKmarktAutoOperation op(runs);

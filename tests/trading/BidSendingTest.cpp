@@ -164,7 +164,9 @@ TEST_F(BidSending, PeriodsOfAllDaysAndTheBidTypeDialog)
     EXPECT_TRUE(TKmarktBidSender(cancel).SendPrimBids().Success);
 }
 
-TEST_F(BidSending, AFailedDeliveryStopsTheSendingWithoutFinalCallsOrNotifications)
+// A failed sending is listed with its text; only a sending started by hand (the primary
+// sending without the automatic calculation) shows it in a box as well.
+TEST_F(BidSending, AFailedDeliveryStopsTheSendingWithoutFinalCallsOrSentNotifications)
 {
     TRecordingProvider& a = AddProvider("A");
     TRecordingProvider& b = AddProvider("B");
@@ -182,9 +184,16 @@ TEST_F(BidSending, AFailedDeliveryStopsTheSendingWithoutFinalCallsOrNotification
         const TBidSendResult r = Send(s, k, true);
         EXPECT_FALSE(r.Success);
         EXPECT_EQ(TRecordingProvider::Log(), (QStringList{"A prepare", "A deliver 1", "A deliver 2"}));
-        EXPECT_EQ(Shown(), QStringList{"MessageDlg: Error in delivering data: A: market closed"});
+        EXPECT_EQ(Shown(), k == Kind::Primary ? QStringList{"MessageDlg: Error in delivering data: A: market closed"}
+                                              : QStringList{});
+        const TKmarktNotifications& list = Setup(*M).Notifications();
+        ASSERT_GT(list.Count(), 0);
+        QStringList details;
+        list.Items(list.Count() - 1)->GetDetails(details);
+        EXPECT_EQ(details.value(1), "Error in delivering data: A: market closed");
     }
-    EXPECT_EQ(Setup(*M).Notifications().Count(), 0);
+    EXPECT_EQ(Notified(KmarktTypeGuids::SendingFailed), 3);
+    EXPECT_EQ(Setup(*M).Notifications().Count(), 3);
     EXPECT_EQ(Setup(*M).DayAheadLastSentTime, 0);
     EXPECT_EQ(Setup(*M).RegulatingLastSentTime, 0);
     EXPECT_EQ(Setup(*M).PrimaryLastSentTime, 0);
@@ -207,9 +216,11 @@ TEST_F(BidSending, ARaisingDeliveryEndsInTheSendingsMessageForEveryKind)
         const TBidSendResult r = Send(s, k, true);
         EXPECT_FALSE(r.Success);
         EXPECT_EQ(TRecordingProvider::Log(), (QStringList{"A prepare", "A deliver 1", "A deliver 2"}));
-        EXPECT_EQ(Shown(), QStringList{"MessageDlg: Error in delivering data: A: connection lost"});
+        EXPECT_EQ(Shown(), k == Kind::Primary ? QStringList{"MessageDlg: Error in delivering data: A: connection lost"}
+                                              : QStringList{});
     }
-    EXPECT_EQ(Setup(*M).Notifications().Count(), 0);
+    EXPECT_EQ(Notified(KmarktTypeGuids::SendingFailed), 3);
+    EXPECT_EQ(Setup(*M).Notifications().Count(), 3);
 }
 
 TEST_F(BidSending, NoProviderFailsWithTheInitialText)
@@ -218,6 +229,9 @@ TEST_F(BidSending, NoProviderFailsWithTheInitialText)
     Refresh();
     TKmarktBidSender s(Context(At(0, 0, 0, 2)));
     EXPECT_FALSE(s.SendRegBids(true, false, false).Success);
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(Notified(KmarktTypeGuids::SendingFailed), 1);
+    EXPECT_FALSE(s.SendRegBids(false, false, false).Success);
     EXPECT_EQ(Shown(), QStringList{"MessageDlg: Error in delivering data: Handler to deliver data found"});
 }
 

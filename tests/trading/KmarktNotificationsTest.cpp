@@ -30,11 +30,11 @@ protected:
     QString Log() const { return Folder + "/site_notification.log"; }
 };
 
-TEST_F(KmarktNotifications, BuiltInTableHasTheTwentyOneTypesInOrder)
+TEST_F(KmarktNotifications, BuiltInTableHasTheTwentyThreeTypesInOrder)
 {
     TKmarktNotificationTypes t;
     InitNotificationTypes(t);
-    ASSERT_EQ(t.Count(), 21);
+    ASSERT_EQ(t.Count(), 23);
     struct TRow {
         int Index;
         const char* Name;
@@ -57,6 +57,8 @@ TEST_F(KmarktNotifications, BuiltInTableHasTheTwentyOneTypesInOrder)
         {19, "Daily planned production is not possible", "5556AEB5-CC59-4DC0-8855-4B89F1D02C8F", enstWarning, true,
          "CONF_MIN_DEVIATION", 0.1},
         {20, "Demand not met", "2577D783-CB14-4827-8AE4-E944ADCA481E", enstWarning, true, "CONF_MIN_DEVIATION", 0.1},
+        {21, "Calculation not possible", KmarktTypeGuids::CalcNotPossible, enstError, true, "", 0},
+        {22, "Sending of bids failed", KmarktTypeGuids::SendingFailed, enstError, true, "", 0},
     };
     for (const TRow& r : rows) {
         const TKmarktNotificationType& type = t.Items(r.Index);
@@ -74,7 +76,7 @@ TEST_F(KmarktNotifications, BuiltInTableHasTheTwentyOneTypesInOrder)
     }
     int acknowledged = 0;
     for (int i = 0; i < t.Count(); ++i) acknowledged += t.Items(i).GetRequiresAcknowledge() ? 1 : 0;
-    EXPECT_EQ(acknowledged, 11);
+    EXPECT_EQ(acknowledged, 13);
     EXPECT_DOUBLE_EQ(t.GetDayAheadNotSentTime(), 10.0 / 24);
     EXPECT_DOUBLE_EQ(t.GetRegulatingNotSentTime(), 0.5625);
     EXPECT_DOUBLE_EQ(t.GetDailyPlanConfValue(), 0.1);
@@ -87,7 +89,7 @@ TEST_F(KmarktNotifications, RebuildKeepsTheUsersSettingsAndRenewsTheNames)
         t.Add("Old name", KmarktTypeGuids::DayAheadNotSent, enstWarning, false, true, "Old conf", "CONF_TIME_STAMP",
               enctTime, 9.0 / 24);
     InitNotificationTypes(t);
-    ASSERT_EQ(t.Count(), 21);  // the stored type first, then the missing ones
+    ASSERT_EQ(t.Count(), 23);  // the stored type first, then the missing ones
     EXPECT_EQ(&t.Items(0), &mine);
     EXPECT_EQ(mine.DispName, "Day-ahead bids not sent yet");
     EXPECT_FALSE(mine.BlinkAlert);

@@ -113,8 +113,7 @@ protected:
     }
     void WalksAndRealisesThePlan();
     void AnAbortStopsAtTheNextStep();
-    // CheckCost false: the bids only.
-    void TradesNearTheLeastCostDispatch(bool CheckCost = true);
+    void TradesNearTheLeastCostDispatch();
     void RegulatingTrialsButNoBidWhileTheStorageCheckHolds();
 
     QString FDir;
@@ -199,7 +198,7 @@ void SteppingProject::AnAbortStopsAtTheNextStep()
 // walk's cost is the optimum's, 20,693 EUR; the store could shift heat across the
 // windows, but the demand takes the CHP unit's heat in every hour, so it need not. A
 // walk more than 0.1 % dearer than the optimum fails.
-void SteppingProject::TradesNearTheLeastCostDispatch(bool CheckCost)
+void SteppingProject::TradesNearTheLeastCostDispatch()
 {
     namespace dh = examples::dh;
     TkMarktcalc& walk = GetKMarktCalc();
@@ -246,7 +245,6 @@ void SteppingProject::TradesNearTheLeastCostDispatch(bool CheckCost)
         EXPECT_EQ(r.SpotWon == swAllWon, spot[size_t(i)] > breakEven) << i;
     }
     EXPECT_GT(offered, steps / 2);
-    if (!CheckCost) return;
     QJsonObject p;
     p["start"] = FormatDateTime(QStringLiteral("yyyy-mm-dd"), Start());
     p["demand"] = test::JsonArray(demand);
@@ -341,13 +339,12 @@ TEST_F(SteppingSpring, TradesNearTheLeastCostDispatch) { TradesNearTheLeastCostD
 // On the mixed-integer path no unit has a priority: the boiler's cost against which the
 // CHP unit bids is its net production cost, and the boilers-only run takes the boilers
 // first by their heat costs (100 - "PriorityAlreadyPlannedProduction"); without them the
-// CHP unit would run there and bid price-independently. The bids only: the realised
-// operation of this path's final calculation is not yet the traded one (the boiler
-// meets the whole demand beside the fixed CHP unit).
+// CHP unit would run there and bid price-independently. The final calculation produces
+// what was sold, beside the boiler: the walk costs what the least-cost dispatch does.
 class SteppingSpringMilp : public SteppingSpring {
     int MilpSolver() const override { return int(solvEngCbc); }
 };
-TEST_F(SteppingSpringMilp, BidsTheBreakEvenPrice) { TradesNearTheLeastCostDispatch(false); }
+TEST_F(SteppingSpringMilp, BidsTheBreakEvenPriceAndProducesWhatWasSold) { TradesNearTheLeastCostDispatch(); }
 class SteppingSpringRegulating : public SteppingSpring {
     int Days() const override { return 2; }
 };

@@ -15,17 +15,25 @@
 #include "formula/KVCUtils.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
+#include "foundation/axsDialogs.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
+#include "providers/files/DataProviderSqliteHandler.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/MarketsCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
 #include "tests/app/StartedProgram.h"
+#include "tests/foundation/FakeClock.h"
+#include "tests/support/Sqlite3Cli.h"
 #include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
+#include "tests/trading/SendingAutoRuns.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
+#include "trading/BidSending.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/KmarktAutoOperation.h"
+#include "trading/KmarktClock.h"
 #include "trading/KmarktNotifications.h"
 #include "trading/TradeRuns.h"
 #include "trading/kMarktCalc.h"
@@ -101,7 +109,6 @@ protected:
         KmSetup().SetProdPlanToFolderListSeparator(QLatin1Char(';'));
         KmSetup().SetProdPlanToFolderDecimalSeparator(QLatin1Char(','));
         FAlt->RootDataRegister().UpdateInternalData(0, 0);
-        GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(60);
         FRuns.Window.Progress = [this](bool Visible, int32_t, int32_t) { FProgressVisible = Visible; };
     }
     void TearDown() override
@@ -250,6 +257,175 @@ TEST_F(TradeRunsProject, DayAheadFillsBidsRealisedProductionAndTheExport)
     }
     // A second run in the same second replaces the export.
     EXPECT_LE(Exports().size(), 2);
+}
+
+using test::Sqlite3;
+
+// The notifications of a type added since Before, with their detail lines.
+QStringList NotesOf(TKmarktNotifications& Notes, int Before, const char* Guid)
+{
+    QStringList out;
+    for (int32_t i = Before; i < Notes.Count(); ++i)
+        if (Notes.Items(i)->TypeGuid() == QLatin1String(Guid)) {
+            QStringList lines;
+            Notes.Items(i)->GetDetails(lines);
+            out << lines.join(QLatin1Char('|'));
+        }
+    return out;
+}
+
+// The units come from the unit editor, which keeps the electricity among the load
+// point's carriers: the traded unit's capacities are read from there.
+TEST_F(TradeRunsProject, TheEditorsUnitsGiveTheirElectricCapacity)
+{
+    EXPECT_NEAR(FUnit->CombinedMaxElProd(MondayP), examples::dh::ChpElec, 1e-6);
+    EXPECT_EQ(FUnit->CombinedMaxElCons(MondayP), 0);
+    TEnergyPlantCalc& pc = *GetEnergyPlantCalc();
+    for (int32_t i = 0; i < pc.ProductionUnitCount(); ++i) {
+        const TEnergyPlant& u = *pc.GetProdUnit(i);
+        EXPECT_NEAR(UnitElCapacity(u, false), u.GetDataName() == examples::dh::Chp ? examples::dh::ChpElec : 0, 1e-6)
+            << u.GetDataName().toStdString();
+    }
+}
+
+// A run the data check refuses calculates nothing and lists why, in the notification
+// list and its log; once the data is mended the next run goes ahead.
+TEST_F(TradeRunsProject, ARefusedRunListsWhyAndCalculatesNothing)
+{
+    TPriorityPeriods& spot = *GetMarketsCalc()->GetData(mmtWholesale, 0);
+    const uint32_t series = spot.ExternID();
+    spot.SetExternID(0);
+    TKmarktNotifications& notes = KmSetup().Notifications();
+    const int before = notes.Count();
+    bool listUpdated = false;
+    FRuns.Window.UpdateNotifications = [&] { listUpdated = true; };
+    EXPECT_FALSE(FRuns.DayAheadCalculation(true));
+    EXPECT_EQ(FRuns.LastCalculated, 0);
+    EXPECT_EQ(FUnit->CalcDayAheadData.HourlyBids().Amount().Count(), 0);
+    EXPECT_TRUE(listUpdated);
+    const QStringList refused = NotesOf(notes, before, KmarktTypeGuids::CalcNotPossible);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].contains("Day-ahead calculation not possible: ")) << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].contains("There is not selected a spot market time series")) << refused[0].toStdString();
+    EXPECT_TRUE(FRuns.LastRefusal.contains("There is not selected a spot market time series"));
+    QFile log(KmarktNotificationLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("There is not selected a spot market time series"));
+    EXPECT_FALSE(FRuns.CalculateRegulating(true, 0));
+    EXPECT_TRUE(FRuns.LastRefusal.startsWith("Regulating calculation not possible: "));
+
+    spot.SetExternID(series);
+    EXPECT_TRUE(FRuns.DayAheadCalculation(true));
+    EXPECT_TRUE(FRuns.LastRefusal.isEmpty());
+    EXPECT_GT(FRuns.LastCalculated, 0);
+}
+
+// The first run switches the market module on; the spot market then gets the market time
+// step the project window would give it, so the data check lets the next runs go ahead.
+TEST_F(TradeRunsProject, RunsAfterTheFirstAreNotRefusedForTheMarketTimeStep)
+{
+    TPriorityPeriods& spot = *GetMarketsCalc()->GetData(mmtWholesale, 0);
+    ASSERT_EQ(spot.TimeIntervalOfMarketMinutes(), 0);
+    ASSERT_TRUE(FRuns.DayAheadCalculation(true));
+    EXPECT_TRUE(GetProjectIDCalc()->GetData()->MarketModuleSelected());
+    EXPECT_EQ(spot.TimeIntervalOfMarketMinutes(), 60);
+    EXPECT_TRUE(FRuns.DayAheadCalculation(true)) << FRuns.LastRefusal.toStdString();
+    // A project saved with the module on and no step (by an earlier build) runs too.
+    spot.SetTimeIntervalOfMarketMinutes(0);
+    EXPECT_TRUE(FRuns.DayAheadCalculation(true)) << FRuns.LastRefusal.toStdString();
+}
+
+// An unattended day: the schedule's rows at 10:00 and 13:00 run the day-ahead
+// calculation and send its block bids into the SQLite store, as the sqlite3 program reads
+// them back; a row whose run the data check refuses sends nothing and lists why.
+TEST_F(TradeRunsProject, TheUnattendedDayBidsTheCalculatedBlocksIntoTheStore)
+{
+    examples::DefaultStrategy(*FAlt).SetOptiDaysAhead(3);
+    FUnit->SetDayAheadBidType(kmDABBlockBids);
+    FUnit->FData.DayAheadProviderItem = 7;
+    for (double h : {10.0, 13.0, 14.0}) {
+        TKmarktAutoCalcItem& r = KmSetup().AutoCalcItems().Add();
+        r.DaysInWeekFilter = "All";
+        r.Intervals = 3600;
+        r.Dt = h / 24;
+        r.SendDayAhead = kmdtNextDay;
+    }
+    KmSetup().SetAutoRecalculationEnabled(true);
+    FAlt->RootDataRegister().UpdateInternalData(0, 0);
+
+    struct TRuns : test::TSendingAutoRuns {
+        TKmarktTradeRuns* Runs = nullptr;
+        std::vector<TDateTime> Calculated;  // the trading clock at each run
+        bool CalculateDayAhead() override
+        {
+            Calculated.push_back(KmarktClock().TradingNow());
+            return Runs->DayAheadCalculation(false);
+        }
+        bool CalculateRegulating(bool S, TKmarktHourType H) override { return Runs->CalculateRegulating(S, uint8_t(H)); }
+        void RefreshTradeData() override
+        {
+            TDateTime a = 0, b = 0;
+            Runs->RefreshTradeData(a, b);
+        }
+    } runs;
+    runs.Runs = &FRuns;
+    test::TFakeClock clock;
+    const TDateTime start = MondayP + 9 * OneHourP + 59.0 / 1440;
+    SimulatedNow = start;
+    KmarktClock().Reset();
+    KmarktClock().SetNow(start);
+    struct TResetClock {
+        ~TResetClock() { KmarktClock().Reset(); }
+    } resetClock;
+    TKmarktAutoOperation op(runs);
+    runs.Op = &op;
+    op.Start();
+    THeadlessDialogs::Clear();
+    const auto runUntil = [&](TDateTime End) {
+        while (KmarktClock().TradingNow() < End) {
+            clock.Advance(1000);
+            if (op.tiAutoCalc().Enabled()) op.tiAutoCalcTimer();
+        }
+    };
+    const QString store = FDir + QStringLiteral("/store.sqlite");
+    const QString blocks = QStringLiteral("SELECT StartTimeStamp, EndTimeStamp, Price, Amount FROM BlockBid_7 "
+                                          "ORDER BY StartTimeStamp;");
+    runUntil(MondayP + 13 * OneHourP + 1.0 / 1440);
+    ASSERT_EQ(runs.Calculated.size(), 2u);
+    EXPECT_NEAR(runs.Calculated[0], MondayP + 10 * OneHourP, 2.0 / 86400);
+    EXPECT_NEAR(runs.Calculated[1], MondayP + 13 * OneHourP, 2.0 / 86400);
+    EXPECT_TRUE(THeadlessDialogs::Requests().empty());
+    // 10:00 is before the store's deadline: Tuesday; 13:00 is after it: Wednesday. Each
+    // day's block is the calculated one: the plan's power at the break-even price.
+    const QStringList rows = Sqlite3(store, blocks);
+    ASSERT_FALSE(rows.isEmpty());
+    QStringList days;
+    for (const QString& row : rows) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        ASSERT_EQ(f.size(), 4) << row.toStdString();
+        days << f[0].left(10);
+        EXPECT_NEAR(f[2].toDouble(), ChpBreakEvenPrice(), 1e-6) << row.toStdString();
+        const TDateTime from = TDataProviderSqliteHandler::TimeStampFromText(f[0]);
+        const TDateTime to = TDataProviderSqliteHandler::TimeStampFromText(f[1]);
+        EXPECT_NEAR(f[3].toDouble(), FUnit->RealizedElProduction.MeanValue(from, to), 1e-6) << row.toStdString();
+    }
+    days.removeDuplicates();
+    EXPECT_EQ(days, (QStringList{"2025-01-07", "2025-01-08"}));
+
+    // The 14:00 run is refused: the store keeps what was sent, the list says why.
+    TPriorityPeriods& spot = *GetMarketsCalc()->GetData(mmtWholesale, 0);
+    spot.SetExternID(0);
+    TKmarktNotifications& notes = KmSetup().Notifications();
+    const int before = notes.Count();
+    runUntil(MondayP + 14 * OneHourP + 1.0 / 1440);
+    ASSERT_EQ(runs.Calculated.size(), 3u);
+    EXPECT_EQ(Sqlite3(store, blocks), rows);
+    EXPECT_TRUE(NotesOf(notes, before, KmarktTypeGuids::DayAheadSent).isEmpty());
+    const QStringList refused = NotesOf(notes, before, KmarktTypeGuids::CalcNotPossible);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].contains("There is not selected a spot market time series")) << refused[0].toStdString();
+    EXPECT_FALSE(op.CalculationInProgress);
+    EXPECT_TRUE(THeadlessDialogs::Requests().empty());
 }
 
 TEST_F(TradeRunsProject, PrimaryReserveBidsInFourHourBlocksOfTomorrow)

@@ -198,9 +198,12 @@ TEST_F(DcWebSending, ARefusedLoginShowsTheServicesMessageAndNoPassword)
         << shown.toStdString();
     EXPECT_FALSE(shown.contains(Pass));
     EXPECT_FALSE(shown.contains("Bids send correctly"));
-    // Refused at the first unit: nothing sent, nothing listed as sent, the offered bands kept.
+    // Refused at the first unit: nothing sent, the failure listed (not as sent), the
+    // offered bands kept.
     EXPECT_EQ(FService.Requests(), QStringList({"POST authentication/login"}));
-    EXPECT_EQ(GetKaloriMarktDataCalc()->Data()->Notifications().Count(), sentBefore);
+    const TKmarktNotifications& notes = GetKaloriMarktDataCalc()->Data()->Notifications();
+    ASSERT_EQ(notes.Count(), sentBefore + 1);
+    EXPECT_EQ(notes.Items(sentBefore)->TypeGuid(), QLatin1String(KmarktTypeGuids::SendingFailed));
     EXPECT_DOUBLE_EQ(P.Unit->PlannedDayAheadData.HourlyBids().Amount().Value(P.Day + 3 * Hour), 1.25);
 }
 

@@ -223,7 +223,9 @@ TEST_F(WebBidSending, ARefusedNeasLoginIsTheSendingsErrorAndNothingIsPosted)
     EXPECT_TRUE(Messages().contains("Error in delivering data: NEAS: HTTP POST request returned errorcode: 400"))
         << Messages().join('|').toStdString();
     EXPECT_FALSE(Messages().contains("Bids send correctly"));
-    EXPECT_EQ(Trading().Notifications().Count(), listedBefore);
+    // Listed as a failed sending only.
+    ASSERT_EQ(Trading().Notifications().Count(), listedBefore + 1);
+    EXPECT_EQ(Trading().Notifications().Items(listedBefore)->TypeGuid(), QLatin1String(KmarktTypeGuids::SendingFailed));
     EXPECT_DOUBLE_EQ(P.Unit->PlannedDayAheadData.HourlyBids().Amount().Value(P.Day + 13.5 / 24), 1.25);
     EXPECT_TRUE(FTable->isVisible());
 }

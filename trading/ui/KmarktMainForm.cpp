@@ -998,8 +998,9 @@ void RegisterKmarktMainForm()
     };
     RegisterKmarktChartSource();
     RegisterKmarktMainFormRuns();
+    // The automatic operation reads the flag before it sends.
     KVMainHooks().KmarktCalculationCancelled = [] {
-        if (kmarktMainForm) kmarktMainForm->KmarktCalculationCancelled = true;
+        if (TKmarktAutoOperation* op = CurrentKmarktAutoOperation()) op->KmarktCalculationCancelled = true;
     };
 }
 

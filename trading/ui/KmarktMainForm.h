@@ -122,7 +122,6 @@ public:
     bool CalculationInProgress = false, CalcPostponeFormActive = false, ProviderUpdateInProgess = false,
          ProviderUpdatePostponeFormActive = false;
     int32_t mrResultCalc = 0, mrResultProviderCalc = 0;
-    bool KmarktCalculationCancelled = false;
     TDateTime LastEndOfAutoCalculateOrProviderUpdate = 0;
     // Whether the first showing ended the program (missing project, test calculation).
     bool EndedDuringShow() const { return FEndedDuringShow; }

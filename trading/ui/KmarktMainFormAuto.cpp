@@ -42,14 +42,19 @@ TKmarktTradeRuns& TKmarktMainFormAuto::Runs()
     return KmarktMainFormRunsOf(FForm);
 }
 
-void TKmarktMainFormAuto::CalculateDayAhead()
+bool TKmarktMainFormAuto::CalculateDayAhead()
 {
+    TKmarktTradeRuns& runs = Runs();
+    runs.LastRefusal.clear();
     FForm.btnSpotCalcClick(false);
+    return runs.LastRefusal.isEmpty() && !runs.LastRunAborted;
 }
 
-void TKmarktMainFormAuto::CalculateRegulating(bool Silent, TKmarktHourType HourType)
+bool TKmarktMainFormAuto::CalculateRegulating(bool Silent, TKmarktHourType HourType)
 {
-    Runs().CalculateRegulating(Silent, uint8_t(HourType));
+    const bool ran = Runs().CalculateRegulating(Silent, uint8_t(HourType));
+    UpdateNotificationWindow();
+    return ran;
 }
 
 void TKmarktMainFormAuto::RefreshTradeData()

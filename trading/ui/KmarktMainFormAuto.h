@@ -24,8 +24,8 @@ public:
     // The first showing: the timers as the set-up says, the status panels at once.
     void Start();
 
-    void CalculateDayAhead() override;
-    void CalculateRegulating(bool Silent, TKmarktHourType HourType) override;
+    bool CalculateDayAhead() override;
+    bool CalculateRegulating(bool Silent, TKmarktHourType HourType) override;
     void RefreshTradeData() override;
     void SetBidTableDate(TDateTime Date) override;
     void SendDayAhead(bool Silent, bool AllDays, bool Prog) override;
