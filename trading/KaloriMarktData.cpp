@@ -64,6 +64,16 @@ void Remove(TLongintAr& List, uint32_t Id)
     for (size_t i = 0; i < kept.size(); ++i) List.SetItem(int32_t(i), kept[i]);
 }
 
+void IncludeMarking(TKVBaseData& Owner, TLongintAr& List, bool lInclude, uint32_t Id)
+{
+    const bool was = Id != 0 && Included(List, Id);
+    if (lInclude)
+        Include(List, Id);
+    else
+        Remove(List, Id);
+    if (Id != 0 && was != lInclude) Owner.SetCalcChanged(true);
+}
+
 std::vector<uint32_t> Ids(const TLongintAr& List)
 {
     std::vector<uint32_t> ids;
@@ -376,10 +386,7 @@ void TKmTradedUnit::AssignTo(TPersistent& Dest) const
 
 void TKmTradedUnit::IncludeKaloUnit(bool lInclude, uint32_t lUID)
 {
-    if (lInclude)
-        KmMembers::Include(FKaloUnits, lUID);
-    else
-        KmMembers::Remove(FKaloUnits, lUID);
+    KmMembers::IncludeMarking(*this, FKaloUnits, lInclude, lUID);
 }
 
 void TKmTradedUnit::UpdateInternal(TDateTime, TDateTime)
@@ -632,10 +639,7 @@ void TKmDemandGroup::AssignTo(TPersistent& Dest) const
 
 void TKmDemandGroup::IncludeDemand(bool lInclude, uint32_t lUID)
 {
-    if (lInclude)
-        KmMembers::Include(FDemands, lUID);
-    else
-        KmMembers::Remove(FDemands, lUID);
+    KmMembers::IncludeMarking(*this, FDemands, lInclude, lUID);
 }
 
 void TKmDemandGroup::UpdateInternal(TDateTime, TDateTime)
@@ -666,10 +670,7 @@ void TKmHeatProdGroup::AssignTo(TPersistent& Dest) const
 
 void TKmHeatProdGroup::IncludeUnit(bool lInclude, uint32_t lUID)
 {
-    if (lInclude)
-        KmMembers::Include(FUnits, lUID);
-    else
-        KmMembers::Remove(FUnits, lUID);
+    KmMembers::IncludeMarking(*this, FUnits, lInclude, lUID);
 }
 
 void TKmHeatProdGroup::UpdateInternal(TDateTime, TDateTime)

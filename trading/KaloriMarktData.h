@@ -44,6 +44,9 @@ void Include(TLongintAr& List, uint32_t Id);
 // Only when Id occurs: the list rebuilt with max(n - 1, 1) elements, the others moved to
 // the front in order, the rest empty slots.
 void Remove(TLongintAr& List, uint32_t Id);
+// Include or Remove of a member list of Owner; a member (Id not 0) that comes or goes
+// marks Owner changed, tidying empty slots does not.
+void IncludeMarking(TKVBaseData& Owner, TLongintAr& List, bool lInclude, uint32_t Id);
 std::vector<uint32_t> Ids(const TLongintAr& List);
 }  // namespace KmMembers
 
@@ -262,6 +265,12 @@ public:
     void SetRegulatingUserDef(bool V) { StoreCalc(FData.RegulatingUserDef, V); }
     void SetRegUserDefUpValue(const QString& V) { StoreCalc(FData.RegUserDefUpValue, V); }
     void SetRegUserDefDownValue(const QString& V) { StoreCalc(FData.RegUserDefDownValue, V); }
+    // The plain settings of FData, stored as the marking setters store theirs.
+    template <class V>
+    void SetSetting(V TKmTradedUnitData::*Field, const V& Value)
+    {
+        StoreCalc(FData.*Field, Value);
+    }
     // Legacy: block bids or not; writing false means price-independent hourly bids.
     bool CalcBlockBids() const { return FData.DayAheadBidType == kmDABBlockBids; }
     void SetCalcBlockBids(bool V) { SetDayAheadBidType(V ? kmDABBlockBids : kmDABPriceIndep); }
@@ -348,6 +357,8 @@ public:
     TKmDemandGroup();
     TKmDemandGroupData FData;
     void SetSelected(bool V) { StoreCalc(FData.Selected, V); }
+    void SetStoreDuringCalc(bool V) { StoreCalc(FData.StoreDuringCalc, V); }
+    void SetTSUid(uint32_t V) { StoreCalc(FData.TSUid, V); }
     TLongintAr& Demands() { return FDemands; }
     const TLongintAr& Demands() const { return FDemands; }
     void SetDemands(const TLongintAr& V) { FDemands.Assign(V); }

@@ -104,6 +104,9 @@ private:
 struct TKaloriMarktSetupServices {
     std::function<void(bool Enabled)> EnableAutoCalcTimer;
     std::function<void(bool Enabled)> EnableUpdateProvidersTimer;
+    // A shown set-up: the two timers on exactly when its flags are, without restarting
+    // the calculation's or the provider update's interval.
+    std::function<void(bool AutoCalc, bool UpdateProviders)> FollowShownSetup;
 };
 TKaloriMarktSetupServices& KaloriMarktSetupServices();
 

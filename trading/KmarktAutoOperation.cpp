@@ -423,6 +423,14 @@ void RegisterKmarktAutoOperationHooks()
             if (TDataProviderCalc* providers = GetDataProviderCalc()) providers->LastProviderUpdate = KmarktClock().Now();
         if (TKmarktAutoOperation* op = CurrentKmarktAutoOperation()) op->EnableUpdateProvidersTimer(Enabled);
     };
+    svc.FollowShownSetup = [](bool AutoCalc, bool UpdateProviders) {
+        if (TKmarktAutoOperation* op = CurrentKmarktAutoOperation()) {
+            // While the trading window holds the calculation (its "Configuration" dialog
+            // is open) the timer stays off; the window sets it from the set-up afterwards.
+            if (!op->CalculationInProgress) op->tiAutoCalc().SetEnabled(AutoCalc);
+            op->tiUpdateProviders().SetEnabled(UpdateProviders);
+        }
+    };
 }
 
 }  // namespace kx

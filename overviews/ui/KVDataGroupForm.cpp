@@ -90,7 +90,7 @@ TKVSubData* TKVDataGroupForm::CategoryNode(TKVSubData* GroupNode)
 
 void TKVDataGroupForm::PopupMenuPopup()
 {
-    TKVSubData* category = CategoryNode(FNode);
+    TKVSubData* category = FNodeIsCategory ? FNode : CategoryNode(FNode);
     fRootForm = nullptr;
     if (category && CategoryFormLookup()) fRootForm = CategoryFormLookup()(category->FormClassName);
     if (fRootForm) {

@@ -33,7 +33,18 @@ class TKVDataGroupForm : public QWidget {
 public:
     explicit TKVDataGroupForm(QWidget* parent = nullptr);
 
-    void SetNode(TKVSubData* Node) { FNode = Node; }
+    void SetNode(TKVSubData* Node)
+    {
+        FNode = Node;
+        FNodeIsCategory = false;
+    }
+    // The node whose own commands the menu offers (a category or folder shown as a list):
+    // its form is the category form, and new items go below the node.
+    void SetCategory(TKVSubData* Node)
+    {
+        FNode = Node;
+        FNodeIsCategory = true;
+    }
     TKVSubData* Node() const { return FNode; }
     QMenu* PopupMenu() const { return FPopupMenu; }
     QAction* CopyItem() const { return FCopyItem; }
@@ -51,6 +62,7 @@ private:
     void RunCategoryItem(int Position);
 
     TKVSubData* FNode = nullptr;
+    bool FNodeIsCategory = false;
     IKVCategoryForm* fRootForm = nullptr;
     QMenu* FPopupMenu = nullptr;
     QAction* FCopyItem = nullptr;

@@ -1,5 +1,6 @@
 #include "overviews/ui/KXDataGroupOverview.h"
 
+#include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "overviews/ui/KVDataGroupForm.h"
 
@@ -33,6 +34,14 @@ TKXDataGroupOverview::TKXDataGroupOverview(QWidget* parent) : TKXDataOverviewBas
     FRows->setHeaderLabel(QStringLiteral("Name"));
     FRows->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FRows, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { ShowContextMenu(p); });
+    // A double click opens the item in its window, as an overview's "Edit" does.
+    connect(FRows, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Row, int) {
+        auto* node = Row ? static_cast<TKVSubData*>(Row->data(0, Qt::UserRole).value<void*>()) : nullptr;
+        TKVMain* alt = CurrentKVMain();
+        if (FIsReadOnly || !node || !alt || !node->HasEditableData()) return;
+        alt->StartEditInDlg(node);
+        UpdateData(FNode, true, nullptr);
+    });
     FGroupForm = new TKVDataGroupForm(this);
     FGroupForm->hide();
     auto* layout = new QVBoxLayout(this);
@@ -66,7 +75,11 @@ void TKXDataGroupOverview::ShowContextMenu(const QPoint& Pos)
     QTreeWidgetItem* row = FRows->itemAt(Pos);
     auto* node = row ? static_cast<TKVSubData*>(row->data(0, Qt::UserRole).value<void*>()) : FNode;
     if (!node) return;
-    FGroupForm->SetNode(node);
+    // Beside the rows the list's own node offers its commands ("Add" puts a new item into it).
+    if (row)
+        FGroupForm->SetNode(node);
+    else
+        FGroupForm->SetCategory(node);
     FGroupForm->PopupMenuPopup();
     if (QMenu* m = FGroupForm->PopupMenu()) m->exec(FRows->viewport()->mapToGlobal(Pos));
 }

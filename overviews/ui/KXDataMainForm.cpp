@@ -682,8 +682,6 @@ void TKXDataMainForm::UpdateDataTree()
 {
     if (FKXDataOverviewForm->isVisible() && !MainWindowState().DuringReadProject) return;
     TKVMain& alt = Alternative();
-    const TSettings* s = Settings();
-    const bool trading = s && s->MainApplication == maKaloriMARKT;
     const auto* pid = dynamic_cast<const TProjectID*>(alt.GetDataLevel0(100));
     const bool invest = pid && (pid->InvestModuleSelected() || pid->BudgetModuleSelected());
     const bool budget = pid && pid->BudgetModuleSelected();
@@ -699,7 +697,7 @@ void TKXDataMainForm::UpdateDataTree()
         {375, 2, 375, nullptr, true},          {400, 3, 400, nullptr, true},
         {500, 4, 500, nullptr, true},          {600, 5, 600, nullptr, true},
         {650, 6, 650, nullptr, true},          {690, 7, 690, nullptr, true},
-        {720, 13, 720, nullptr, trading},      {750, 8, 750, nullptr, true},
+        {720, 13, 720, nullptr, true},         {750, 8, 750, nullptr, true},
         {800, 9, 800, nullptr, true},          {800, 10, 840, "Investments", invest},
         {800, 11, 850, "Financing", invest},   {800, 12, 860, "Taxation", budget},
     };
@@ -711,7 +709,18 @@ void TKXDataMainForm::UpdateDataTree()
             if (!node) continue;  // the category is not in this project's modules
             const QString caption = r.Caption ? QString::fromLatin1(r.Caption)
                                               : FormDataRegister().GetRootNodeTextByFormClassName(node->FormClassName);
-            FKXLeftSideForm->AddItem(nullptr, caption, r.Image, node, r.SubId);
+            QTreeWidgetItem* row = FKXLeftSideForm->AddItem(nullptr, caption, r.Image, node, r.SubId);
+            // The trading set-up's folders (traded units, demand groups, heat production
+            // groups) are rows of their own below it, as the classic tree lists them.
+            if (r.BaseID == 720)
+                for (int32_t i = 0; i < node->SubData().Count(); ++i) {
+                    TKVSubData& folder = node->SubData().Items(i);
+                    for (const TFormDataRegisterData& e : FormDataRegister().Entries())
+                        if (e.FormClassName == folder.FormClassName && !e.RootNodeText.isEmpty()) {
+                            FKXLeftSideForm->AddItem(row, e.RootNodeText, r.Image, &folder, e.RootBaseID);
+                            break;
+                        }
+                }
         }
     } catch (...) {
         FKXLeftSideForm->EndFill();
@@ -735,7 +744,9 @@ void TKXDataMainForm::OpenOverviewForItem(TKXLeftSideItem* Item)
     if (!TryToCloseOverview() || !Item || !Item->Data) return;
     setUpdatesEnabled(false);
     try {
-        if (Item->Data->BaseID() != 0) {
+        // A category's node has its base id; a folder below one (the trading set-up's)
+        // is told by the row's own id.
+        if (Item->Data->BaseID() != 0 || Item->SubId != 0) {
             FKXDataOverviewForm->ShowForm(Item->Data, Item->SubId);
             PlaceOverviewAtItem(Item);
             PlaceAnchors();

@@ -18,11 +18,11 @@ public:
     TDataProviderFtpServerBase();
 
     const QString& URL() const { return FURL; }
-    void SetURL(const QString& Value) { FURL = Value; }
+    void SetURL(const QString& Value) { StoreCalc(FURL, Value); }
     const QString& UserName() const { return FUserName; }
-    void SetUserName(const QString& Value) { FUserName = Value; }
+    void SetUserName(const QString& Value) { StoreCalc(FUserName, Value); }
     const QString& Password() const { return FPassword.Clear(); }
-    void SetPassword(const QString& Value) { FPassword.SetClear(Value); }
+    void SetPassword(const QString& Value) { StoreSecret(FPassword, Value); }
     const QString& Location() const { return FLocation; }
     void SetLocation(const QString& Value) { FLocation = Value; }
     TDateTime StartTime() const { return FStartTime; }
@@ -30,7 +30,7 @@ public:
     // Explicit TLS (AUTH TLS) on the control and data connections, the server's
     // certificate checked; stored only when on, so projects without it stream as before.
     bool UseTls() const { return FUseTls; }
-    void SetUseTls(bool Value) { FUseTls = Value; }
+    void SetUseTls(bool Value) { StoreCalc(FUseTls, Value); }
     // The one certificate to trust in place of the system's store (not stored: a server
     // of the outside world is checked against the system's store).
     void SetCaFile(const QString& Value) { FCaFile = Value; }

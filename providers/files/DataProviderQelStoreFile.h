@@ -13,7 +13,7 @@ public:
     TDataProviderQelStoreFile();
 
     const QString& Folder() const { return FFolder; }
-    void SetFolder(const QString& Value) { FFolder = Value; }
+    void SetFolder(const QString& Value) { StoreCalc(FFolder, Value); }
 
     bool SupportsRegulatingReserve(bool consUnit) const override;
     bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;

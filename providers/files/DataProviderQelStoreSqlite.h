@@ -13,9 +13,16 @@ public:
     TDataProviderQelStoreSqlite();
 
     const QString& Filename() const { return FFilename; }
-    void SetFilename(const QString& Value) { FFilename = Value; }
+    void SetFilename(const QString& Value) { StoreCalc(FFilename, Value); }
     const QString& Database() const { return FDatabase; }
-    void SetDatabase(const QString& Value) { FDatabase = Value; }
+    void SetDatabase(const QString& Value) { StoreCalc(FDatabase, Value); }
+    // Points a store that another provider owns (outside the data tree) at its file;
+    // no edit of the user's, so nothing is marked.
+    void SetOwnedStoreFile(const QString& File, const QString& Db)
+    {
+        FFilename = File;
+        FDatabase = Db;
+    }
     // Filename with the provider variables put in.
     QString StoreFileName() const;
     // Opens the store file once (making it when missing) and raises when it cannot be used.

@@ -10,6 +10,7 @@
 #include "sites/EnergyCarrierIds.h"
 #include "timeseries/ExtCondCalc.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/KmarktClock.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 #include "trading/providers/GenericTextReader.h"
@@ -91,7 +92,9 @@ bool TDataProviderQorn::SupportsDayAheadProg(bool) const { return true; }
 
 TDateTime TDataProviderQorn::DayAheadDeadLine(TDateTime lDate) const { return std::floor(lDate) + 10.5 / 24.0; }
 
-TDateTime TDataProviderQorn::CurrentTime() const { return Now(); }
+// The trading clock: the partner sorts the files by their names, so a simulated trading
+// day names them by its own time.
+TDateTime TDataProviderQorn::CurrentTime() const { return KmarktClock().TradingNow(); }
 
 namespace {
 

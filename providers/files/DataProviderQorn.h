@@ -34,9 +34,9 @@ public:
     TDataProviderQorn();
 
     const QString& QornPath() const { return FQornPath; }
-    void SetQornPath(const QString& Value) { FQornPath = Value; }
+    void SetQornPath(const QString& Value) { StoreCalc(FQornPath, Value); }
     const QString& PlantPrefix() const { return FPlantPrefix; }
-    void SetPlantPrefix(const QString& Value) { FPlantPrefix = Value; }
+    void SetPlantPrefix(const QString& Value) { StoreCalc(FPlantPrefix, Value); }
     uint32_t HeatPriceAvgUid() const { return FHeatPriceAvgUid; }
     uint32_t HeatDeliveryUid() const { return FHeatDeliveryUid; }
     uint32_t HeatProdUid() const { return FHeatProdUid; }
@@ -81,7 +81,7 @@ public:
 
 protected:
     void AssignTo(TPersistent& Dest) const override;
-    // The time in the outgoing file names.
+    // The time in the outgoing file names: the trading clock's.
     virtual TDateTime CurrentTime() const;
 
 private:

@@ -13,7 +13,7 @@ public:
     TDataProviderTermisFile();
 
     const QString& Filename() const { return FFilename; }
-    void SetFilename(const QString& Value) { FFilename = Value; }
+    void SetFilename(const QString& Value) { StoreCalc(FFilename, Value); }
     TDateTime ProgTime() const { return FProgTime; }
     void SetProgTime(TDateTime Value) { FProgTime = Value; }
 

@@ -89,11 +89,11 @@ public:
     TDataProviderDC();
 
     const QString& PlantName() const { return FPlantName; }
-    void SetPlantName(const QString& Value) { FPlantName = Value; }
+    void SetPlantName(const QString& Value) { StoreCalc(FPlantName, Value); }
     const QString& DCName() const { return FDCName; }
-    void SetDCName(const QString& Value) { FDCName = Value; }
+    void SetDCName(const QString& Value) { StoreCalc(FDCName, Value); }
     const QString& UnitName() const { return FUnitName; }
-    void SetUnitName(const QString& Value) { FUnitName = Value; }
+    void SetUnitName(const QString& Value) { StoreCalc(FUnitName, Value); }
     uint32_t PrognosisUID() const { return FPrognosisUID; }
     uint32_t ProdSchedUID() const { return FProdSchedUID; }
     uint32_t RegUID() const { return FRegUID; }

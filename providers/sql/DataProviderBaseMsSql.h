@@ -13,14 +13,14 @@ public:
     TDataProviderBaseMsSql();
 
     const QString& URL() const { return FURL; }
-    void SetURL(const QString& Value) { FURL = Value; }
+    void SetURL(const QString& Value) { StoreCalc(FURL, Value); }
     const QString& Database() const { return FDatabase; }
-    void SetDatabase(const QString& Value) { FDatabase = Value; }
+    void SetDatabase(const QString& Value) { StoreCalc(FDatabase, Value); }
     const QString& User() const { return FUser; }
-    void SetUser(const QString& Value) { FUser = Value; }
+    void SetUser(const QString& Value) { StoreCalc(FUser, Value); }
     // The password in clear, for the connection only; it is stored sealed.
     const QString& Pass() const { return FPass.Clear(); }
-    void SetPass(const QString& Value) { FPass.SetClear(Value); }
+    void SetPass(const QString& Value) { StoreSecret(FPass, Value); }
 
     // Opens and closes a connection with the values as typed; empty on success, else
     // "Failed to connect" or the error's message (never holding the password).

@@ -39,11 +39,11 @@ public:
     QStringList& AvailVars() { return FAvailVars; }
     const QStringList& AvailVars() const { return FAvailVars; }
     bool ConvertToLocalTime() const { return FConvertToLocalTime; }
-    void SetConvertToLocalTime(bool Value) { FConvertToLocalTime = Value; }
+    void SetConvertToLocalTime(bool Value) { StoreCalc(FConvertToLocalTime, Value); }
     const QString& StoredProcedureName() const { return FStoredProcedureName; }
-    void SetStoredProcedureName(const QString& Value) { FStoredProcedureName = Value; }
+    void SetStoredProcedureName(const QString& Value) { StoreCalc(FStoredProcedureName, Value); }
     const QString& StoredProcedureHeadersName() const { return FStoredProcedureHeadersName; }
-    void SetStoredProcedureHeadersName(const QString& Value) { FStoredProcedureHeadersName = Value; }
+    void SetStoredProcedureHeadersName(const QString& Value) { StoreCalc(FStoredProcedureHeadersName, Value); }
     QStringList& StoredProcedureNames() { return FStoredProcedureNames; }
     const QStringList& StoredProcedureNames() const { return FStoredProcedureNames; }
 

@@ -72,17 +72,17 @@ public:
     TDataProviderBaseMySql();
 
     const QString& URL() const { return FURL; }
-    void SetURL(const QString& Value) { FURL = Value; }
+    void SetURL(const QString& Value) { StoreCalc(FURL, Value); }
     const QString& PORT() const { return FPORT; }
-    void SetPORT(const QString& Value) { FPORT = Value; }
+    void SetPORT(const QString& Value) { StoreCalc(FPORT, Value); }
     const QString& Database() const { return FDatabase; }
-    void SetDatabase(const QString& Value) { FDatabase = Value; }
+    void SetDatabase(const QString& Value) { StoreCalc(FDatabase, Value); }
     const QString& User() const { return FUser; }
-    void SetUser(const QString& Value) { FUser = Value; }
+    void SetUser(const QString& Value) { StoreCalc(FUser, Value); }
     const QString& Pass() const { return FPass.Clear(); }
-    void SetPass(const QString& Value) { FPass.SetClear(Value); }
+    void SetPass(const QString& Value) { StoreSecret(FPass, Value); }
     const QString& DllPath() const { return FDllPath; }
-    void SetDllPath(const QString& Value) { FDllPath = Value; }
+    void SetDllPath(const QString& Value) { StoreCalc(FDllPath, Value); }
 
     // Empty on success, else "Failed to connect" or the error's message.
     QString TestConnect(const QString& Host, const QString& Port, const QString& Name, const QString& User,
@@ -116,7 +116,7 @@ public:
     QStringList& AvailVars() { return FAvailVars; }
     const QStringList& AvailVars() const { return FAvailVars; }
     bool ConvertToLocalTime() const { return FConvertToLocalTime; }
-    void SetConvertToLocalTime(bool Value) { FConvertToLocalTime = Value; }
+    void SetConvertToLocalTime(bool Value) { StoreCalc(FConvertToLocalTime, Value); }
 
     bool GetList(const QString& Host, const QString& Port, const QString& Name, const QString& User,
                  const QString& Pass, const QString& DllPath, QString& Emsg);

@@ -83,7 +83,7 @@ public:
     QStringList& AvailVars() { return FAvailVars; }
     const QStringList& AvailVars() const { return FAvailVars; }
     bool ConvertToLocalTime() const { return FConvertToLocalTime; }
-    void SetConvertToLocalTime(bool Value) { FConvertToLocalTime = Value; }
+    void SetConvertToLocalTime(bool Value) { StoreCalc(FConvertToLocalTime, Value); }
     bool GetList(const QString& Host, const QString& Name, const QString& User, const QString& Pass, QString& Emsg);
     bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
 

@@ -47,17 +47,18 @@ TSignalListGroup::TSignalListGroup(QWidget* parent) : QGroupBox(QStringLiteral("
     vl->addWidget(cblVars, 1);
     btUpdateFromDb = NewProviderButton(this, "btUpdateFromDb", QStringLiteral("Update from database"));
     vl->addWidget(btUpdateFromDb);
-    connect(SearchBox1, &QLineEdit::textChanged, this, [this] { Fill(FNames, FItems); });
+    connect(SearchBox1, &QLineEdit::textChanged, this, [this] { Fill(FNames, FProvider); });
     connect(cblVars, &QListWidget::itemChanged, this, [this](QListWidgetItem* e) {
-        if (!FFilling && FItems) ApplyProviderItemCheck(e, *FItems);
+        if (!FFilling && FProvider) ApplyProviderItemCheck(e, *FProvider);
     });
 }
 
-void TSignalListGroup::Fill(const QStringList& Names, TDataProviderItems* Items)
+void TSignalListGroup::Fill(const QStringList& Names, TDataProviderBaseData* Provider)
 {
     FNames = Names;
-    FItems = Items;
-    if (!Items) return;
+    FProvider = Provider;
+    if (!Provider) return;
+    const TDataProviderItems* Items = &Provider->ProviderItems();
     const QLocale locale;
     const QString search = locale.toLower(SearchBox1->text());
     QStringList shown;
@@ -142,7 +143,7 @@ void TDataProviderQelStoreMsSqlForm::Refill()
     QStringList names = FTables;
     for (int32_t i = 0; i < p->ProviderItems().Count(); ++i)
         if (!names.contains(p->ProviderItems().GetItems(i).Name())) names << p->ProviderItems().GetItems(i).Name();
-    gbVars->Fill(names, &p->ProviderItems());
+    gbVars->Fill(names, p);
 }
 
 void TDataProviderQelStoreMsSqlForm::GetData()
@@ -171,7 +172,10 @@ void TDataProviderQelStoreMsSqlForm::btAddSeriesClick()
     auto* p = dynamic_cast<TDataProviderQelStoreMsSql*>(Data());
     const QString name = teNewSeries->text().trimmed();
     if (!p || name.isEmpty()) return;
-    if (!p->ProviderItems().GetItemFromName(name)) p->ProviderItems().Add(name, 0);
+    if (!p->ProviderItems().GetItemFromName(name)) {
+        p->ProviderItems().Add(name, 0);
+        p->SetCalcChanged(true);
+    }
     teNewSeries->clear();
     Refill();
 }
@@ -207,7 +211,7 @@ void TDataProviderSroSqlForm::GetData()
     TDataProviderBaseMsSqlForm::GetData();
     if (auto* t = dynamic_cast<TDataProviderSroTarsel*>(Data()); t && cxConvertToLocalTime)
         cxConvertToLocalTime->setChecked(t->ConvertToLocalTime());
-    if (QStringList* vars = AvailVars()) gbVars->Fill(*vars, &Provider()->ProviderItems());
+    if (QStringList* vars = AvailVars()) gbVars->Fill(*vars, Provider());
 }
 
 void TDataProviderSroSqlForm::SetData()
@@ -229,7 +233,7 @@ void TDataProviderSroSqlForm::btUpdateFromDbClick()
     else
         return;
     if (!ok) ShowError(emsg);
-    gbVars->Fill(*AvailVars(), &Provider()->ProviderItems());
+    gbVars->Fill(*AvailVars(), Provider());
 }
 
 // ---- MySQL ------------------------------------------------------------------------------------
@@ -324,7 +328,7 @@ void TDataProviderSroOvnikForm::GetData()
     TDataProviderBaseMySqlForm::GetData();
     if (auto* p = dynamic_cast<TDataProviderSroOvnik*>(Data())) {
         cxConvertToLocalTime->setChecked(p->ConvertToLocalTime());
-        gbVars->Fill(p->AvailVars(), &p->ProviderItems());
+        gbVars->Fill(p->AvailVars(), p);
     }
 }
 
@@ -343,7 +347,7 @@ void TDataProviderSroOvnikForm::btUpdateFromDbClick()
     if (!p->GetList(teURL->text(), tePort->text(), teDatabase->text(), teUser->text(), tePass->text(),
                     teDllPath->text(), emsg))
         ShowError(emsg);
-    gbVars->Fill(p->AvailVars(), &p->ProviderItems());
+    gbVars->Fill(p->AvailVars(), p);
 }
 
 void RegisterDatabaseProvidersUi()

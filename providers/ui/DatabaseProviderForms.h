@@ -20,7 +20,7 @@ class TSignalListGroup : public QGroupBox {
 public:
     explicit TSignalListGroup(QWidget* parent);
     // Shows the names that hold the search text, ticked where the items have one.
-    void Fill(const QStringList& Names, TDataProviderItems* Items);
+    void Fill(const QStringList& Names, TDataProviderBaseData* Provider);
 
     QLineEdit* SearchBox1 = nullptr;
     QListWidget* cblVars = nullptr;
@@ -28,7 +28,7 @@ public:
 
 private:
     QStringList FNames;
-    TDataProviderItems* FItems = nullptr;
+    TDataProviderBaseData* FProvider = nullptr;
     bool FFilling = false;
 };
 

@@ -134,7 +134,7 @@ TDataProviderMssqlStoredProcedureForm::TDataProviderMssqlStoredProcedureForm(QWi
     connect(btUpdateFromDb, &QPushButton::clicked, this, [this] { btUpdateFromDbClick(); });
     connect(cblVars, &QListWidget::itemChanged, this, [this](QListWidgetItem* e) {
         if (FFilling) return;
-        if (TDataProviderMssqlStoredProcedureData* p = Procedures()) ApplyProviderItemCheck(e, p->ProviderItems());
+        if (TDataProviderMssqlStoredProcedureData* p = Procedures()) ApplyProviderItemCheck(e, *p);
     });
 }
 

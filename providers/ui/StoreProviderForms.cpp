@@ -86,12 +86,14 @@ TDataProviderQelStoreSqliteForm::TDataProviderQelStoreSqliteForm(QWidget* parent
                             QStringLiteral("Store file:"), QStringLiteral("teFilename"), btSelectFile,
                             QStringLiteral("btSelectFile"));
     AddAvailableList(gboxBase, Body(), gbAvail, cblVars, btUpdateProvider);
+    gbBidLists = new TProviderBidListsGroup(gboxBase);
+    Body()->addWidget(gbBidLists);
 
     connect(btSelectFile, &QPushButton::clicked, this, [this] { btSelectFileClick(); });
     connect(btUpdateProvider, &QPushButton::clicked, this, [this] { btUpdateProviderClick(); });
     connect(cblVars, &QListWidget::itemChanged, this, [this](QListWidgetItem* e) {
         if (FFilling) return;
-        if (TDataProviderQelStoreSqlite* p = Store()) ApplyProviderItemCheck(e, p->ProviderItems());
+        if (TDataProviderQelStoreSqlite* p = Store()) ApplyProviderItemCheck(e, *p);
     });
 }
 
@@ -105,6 +107,7 @@ void TDataProviderQelStoreSqliteForm::GetData()
     TDataProviderBaseDataForm::GetData();
     FTables.clear();
     if (TDataProviderQelStoreSqlite* p = Store()) teFilename->setText(p->Filename());
+    gbBidLists->SetProvider(Store());
     FillVars();
 }
 
@@ -160,12 +163,14 @@ TDataProviderQelStoreFileForm::TDataProviderQelStoreFileForm(QWidget* parent) : 
                           QStringLiteral("Folder:"), QStringLiteral("teFolder"), btSelectFolder,
                           QStringLiteral("btSelectFolder"));
     AddAvailableList(gboxBase, Body(), gbAvail, cblVars, btUpdateProvider);
+    gbBidLists = new TProviderBidListsGroup(gboxBase);
+    Body()->addWidget(gbBidLists);
 
     connect(btSelectFolder, &QPushButton::clicked, this, [this] { btSelectFolderClick(); });
     connect(btUpdateProvider, &QPushButton::clicked, this, [this] { btUpdateProviderClick(); });
     connect(cblVars, &QListWidget::itemChanged, this, [this](QListWidgetItem* e) {
         if (FFilling) return;
-        if (TDataProviderQelStoreFile* p = Store()) ApplyProviderItemCheck(e, p->ProviderItems());
+        if (TDataProviderQelStoreFile* p = Store()) ApplyProviderItemCheck(e, *p);
     });
 }
 
@@ -179,6 +184,7 @@ void TDataProviderQelStoreFileForm::GetData()
     TDataProviderBaseDataForm::GetData();
     FNames.clear();
     if (TDataProviderQelStoreFile* p = Store()) teFolder->setText(p->Folder());
+    gbBidLists->SetProvider(Store());
     FillVars();
 }
 

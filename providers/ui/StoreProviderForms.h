@@ -13,6 +13,7 @@ class TDataProviderQelStoreFile;
 class TDataProviderQorn;
 class TDataProviderTermisFile;
 class TDataProviderQelStoreSqlite;
+class TProviderBidListsGroup;
 
 class TDataProviderQelStoreSqliteForm : public TDataProviderBaseDataForm {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
     QGroupBox* gbAvail = nullptr;
     QListWidget* cblVars = nullptr;
     QPushButton* btUpdateProvider = nullptr;
+    TProviderBidListsGroup* gbBidLists = nullptr;
 
 private:
     QStringList FTables;
@@ -60,6 +62,7 @@ public:
     QGroupBox* gbAvail = nullptr;
     QListWidget* cblVars = nullptr;
     QPushButton* btUpdateProvider = nullptr;
+    TProviderBidListsGroup* gbBidLists = nullptr;
 
 private:
     QStringList FNames;

@@ -129,8 +129,7 @@ void TDataProviderMK::AssignTo(TPersistent& Dest) const
 
 void TDataProviderMK::SetUpSqliteStore()
 {
-    FStore->SetFilename(SqlitePath);
-    FStore->SetDatabase(QStringLiteral("MKDB"));
+    FStore->SetOwnedStoreFile(SqlitePath, QStringLiteral("MKDB"));
     FStore->SetProviderItems(ProviderItems());
     FStore->SetDayAheadItems(DayAheadItems());
     FStore->SetPriceAmountItems(PriceAmountItems());

@@ -47,13 +47,13 @@ public:
     ~TDataProviderNEAS() override;
 
     const QString& WSURL() const { return FWSURL; }
-    void SetWSURL(const QString& Value) { FWSURL = Value; }
+    void SetWSURL(const QString& Value) { StoreCalc(FWSURL, Value); }
     const QString& WSUser() const { return FWSUser; }
-    void SetWSUser(const QString& Value) { FWSUser = Value; }
+    void SetWSUser(const QString& Value) { StoreCalc(FWSUser, Value); }
     const QString& WSPass() const { return FWSPass.Clear(); }
-    void SetWSPass(const QString& Value) { FWSPass.SetClear(Value); }
+    void SetWSPass(const QString& Value) { StoreSecret(FWSPass, Value); }
     const QString& SiteId() const { return FSiteId; }
-    void SetSiteId(const QString& Value) { FSiteId = Value; }
+    void SetSiteId(const QString& Value) { StoreCalc(FSiteId, Value); }
     uint32_t WestSpotPrognosisUID() const { return FWestSpotPrognosisUID; }
     uint32_t HeatTakeOffPrognosisUID() const { return FHeatTakeOffPrognosisUID; }
     uint32_t TempPrognosisUID() const { return FTempPrognosisUID; }

@@ -15,9 +15,9 @@ public:
     TDataProviderQelDkPrices();
 
     TQelOnlineDataType DataType() const { return FDataType; }
-    void SetDataType(TQelOnlineDataType Value) { FDataType = Value; }
+    void SetDataType(TQelOnlineDataType Value) { StoreCalc(FDataType, Value); }
     bool Dk2Prices() const { return FDk2Prices; }
-    void SetDk2Prices(bool Value) { FDk2Prices = Value; }
+    void SetDk2Prices(bool Value) { StoreCalc(FDk2Prices, Value); }
 
     // A period is given when either end is not 0; without one the service's default
     // window is read (taxes never take a period). On failure Emsg holds why; on success

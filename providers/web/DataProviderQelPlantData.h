@@ -14,7 +14,7 @@ public:
 
     // The service's address, with or without a query of its own; a user setting.
     const QString& BaseURL() const { return FBaseURL; }
-    void SetBaseURL(const QString& Value) { FBaseURL = Value; }
+    void SetBaseURL(const QString& Value) { StoreCalc(FBaseURL, Value); }
 
     // On failure Emsg holds why; on success it is left as it was.
     bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;

@@ -45,13 +45,13 @@ public:
     ~TDataProviderVolue() override;
 
     const QString& WSURL() const { return FWSURL; }
-    void SetWSURL(const QString& Value) { FWSURL = Value; }
+    void SetWSURL(const QString& Value) { StoreCalc(FWSURL, Value); }
     const QString& WSUser() const { return FWSUser; }
-    void SetWSUser(const QString& Value) { FWSUser = Value; }
+    void SetWSUser(const QString& Value) { StoreCalc(FWSUser, Value); }
     const QString& WSPass() const { return FWSPass.Clear(); }
-    void SetWSPass(const QString& Value) { FWSPass.SetClear(Value); }
+    void SetWSPass(const QString& Value) { StoreSecret(FWSPass, Value); }
     const QString& PriceArea() const { return FPriceArea; }
-    void SetPriceArea(const QString& Value) { FPriceArea = Value; }
+    void SetPriceArea(const QString& Value) { StoreCalc(FPriceArea, Value); }
     uint32_t SpotPrognosisUID() const { return FSpotPrognosisUID; }
     TVolueTradeUnitItems& TradedUnits() { return FTradedUnits; }
     const TVolueTradeUnitItems& TradedUnits() const { return FTradedUnits; }

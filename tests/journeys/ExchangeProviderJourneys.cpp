@@ -61,8 +61,9 @@ void AddProvider(TPerson& P, const QString& Kind)
 }
 
 // A new time series that takes Item of the provider for the calculation period; its
-// table's row Row shows Expected (row 1 is the new series' own first line, the fetched
-// points follow it). Shot names the screenshot.
+// table's row Row shows Expected (row 1 is the new series' own first line at the period's
+// start, which a fetched point of that time takes over; the other fetched points follow
+// it, each time stamp once). Shot names the screenshot.
 void SeriesFromProvider(TPerson& P, const QString& Provider, const QString& Item, const QString& Row,
                         const QString& Expected, const QString& Shot)
 {
@@ -108,7 +109,7 @@ KX_JOURNEY(AFolderStoreIsAddedListsItsSeriesAndFeedsANewTimeSeries)
     if (TickedSeries(P) != QStringList{QStringLiteral("Outdoor")}) P.Fail(QStringLiteral("\"Outdoor\" is not ticked"));
     P.Screenshot(QStringLiteral("folder-store"));
     P.Click(QStringLiteral("OK"));
-    SeriesFromProvider(P, QStringLiteral("New Folder store"), QStringLiteral("Outdoor"), QStringLiteral("4"),
+    SeriesFromProvider(P, QStringLiteral("New Folder store"), QStringLiteral("Outdoor"), QStringLiteral("3"),
                        QStringLiteral("-5.2500"), QStringLiteral("series-from-folder-store"));
     EndProgram(P);
 }

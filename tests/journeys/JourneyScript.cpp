@@ -5,9 +5,9 @@
 //     DISPLAY=:77 QT_QPA_PLATFORM=xcb kx_tests_journeys --kx-child JourneyScript steps.txt [program arguments]
 //
 // Steps: Begin | Accept | Open Example.kxpx | End | Calculate | Tab T | Button T | CloseWindows T |
-// Click T | DoubleClick T | RightClick T | Popup T | Row T | DoubleRow T | Cell R|C |
+// Click T | DoubleClick T | RightClick T | Popup T | Row T | RightRow T | DoubleRow T | Cell R|C |
 // DoubleCell R|C | Field L | Type T | TypeInto L|T | Choose L|R | Resize Dx|Dy | Press K |
-// Wait T | See T | Shot N | Tree N | Sleep ms. Each step's result goes to stdout.
+// Wait T | See T | Shot N | Tree N | Sleep ms | ClickAt X|Y[|Button] (screen pixels). Each step's result goes to stdout.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 
@@ -47,6 +47,7 @@ KX_TEST_CHILD(JourneyScript)
             else if (verb == "Popup") P.ClickPopupRow(arg);
             else if (verb == "Rows") std::printf("%s\n", qPrintable(P.PopupRows().join(QStringLiteral(" | "))));
             else if (verb == "Row") P.ClickRow(arg);
+            else if (verb == "RightRow") P.RightClickRow(arg);
             else if (verb == "DoubleRow") P.DoubleClickRow(arg);
             else if (verb == "Cell") P.ClickCell(a, b);
             else if (verb == "DoubleCell") P.DoubleClickCell(a, b);
@@ -61,6 +62,10 @@ KX_TEST_CHILD(JourneyScript)
             else if (verb == "Resize") {
                 const QSize s = P.ResizeFrontWindowBy(a.toInt(), b.toInt());
                 std::printf("%dx%d\n", s.width(), s.height());
+            }
+            else if (verb == "ClickAt") {
+                const QStringList xyb = arg.split(QLatin1Char('|'));
+                P.ClickAt(QPoint(xyb.value(0).toInt(), xyb.value(1).toInt()), 1, xyb.size() > 2 ? xyb[2].toInt() : 1);
             }
             else if (verb == "Wait") P.WaitForWindow(arg);
             else if (verb == "See") P.WaitToSee(arg);

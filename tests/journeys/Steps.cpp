@@ -12,6 +12,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
 
 #include <thread>
 
@@ -334,6 +335,20 @@ void CloseWindows(TPerson& P, const QString& Title)
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
     P.Fail(QStringLiteral("the window \"%1\" does not close").arg(Title));
+}
+
+QPoint FolderItemList(TPerson& P)
+{
+    QPoint at;
+    P.OnMain([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* v = qobject_cast<QTreeView*>(w); v && v->objectName() == QLatin1String("tlMain") &&
+                                                       v->isVisible() && v->parentWidget() &&
+                                                       v->parentWidget()->objectName() == QLatin1String("TKXDataGroupOverview"))
+                at = v->viewport()->mapToGlobal(v->viewport()->rect().center());
+    });
+    if (at.isNull()) P.Fail(QStringLiteral("no list of the folder's items is shown"));
+    return at;
 }
 
 }  // namespace kx::journey

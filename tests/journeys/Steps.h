@@ -52,6 +52,9 @@ QString ExampleCopy(TPerson& P, const QString& Name);
 QString ExampleCopyIn(const QString& Dir, const QString& Name);
 // The start page's "Open", the file named in the dialog.
 void OpenProject(TPerson& P, const QString& File);
+// The middle of the shown list of a folder's items (a row below a category of the category
+// list, the trading set-up's "Traded units"): a right click there opens the folder's menu.
+QPoint FolderItemList(TPerson& P);
 // Every window whose title starts with Title closed with its close key (Alt+F4).
 void CloseWindows(TPerson& P, const QString& Title);
 

@@ -19,6 +19,10 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QTreeView>
+
+#include <chrono>
+#include <thread>
 
 using namespace kx::journey;
 
@@ -140,4 +144,81 @@ KX_JOURNEY_ARGS(ATradedUnitIsAddedInTheTradingSetupAndKeepsItsUnit)
 {
     // The classic data tree lists the trading set-up's branch.
     return {QStringLiteral("-OldUI"), ExampleCopyIn(Out, QStringLiteral("DistrictHeating.kxpx"))};
+}
+
+
+// In the new interface: a weather-file provider's password and a traded unit's setting
+// typed in their windows mark the project changed, survive saving, closing and opening
+// again, and a close after a further edit asks about saving.
+KX_JOURNEY(AProvidersPasswordAndATradedUnitsSettingSurviveSaveAndReopen)
+{
+    const QString file = ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx"));
+    OpenProject(P, file);
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.RightClickRow(QStringLiteral("Data providers"));
+    P.ClickPopupRow(QStringLiteral("Add"));
+    P.ClickPopupRow(QStringLiteral("Weather file"));
+    P.DoubleClickRow(QStringLiteral("New Weather file"));
+    P.WaitToSee(QStringLiteral("FTP server"));
+    P.TypeInto(QStringLiteral("Host:"), QStringLiteral("127.0.0.1"));
+    P.TypeInto(QStringLiteral("User:"), QStringLiteral("planner"));
+    P.TypeInto(QStringLiteral("Password:"), QStringLiteral("s3cret pass"));
+    P.Screenshot(QStringLiteral("weather-file-provider"));
+    P.Click(QStringLiteral("OK"));
+
+    P.ClickRow(QStringLiteral("Traded units"));
+    P.ClickAt(FolderItemList(P), 1, 3);
+    P.ClickPopupRow(QStringLiteral("Add new traded unit"));
+    P.WaitToSee(QStringLiteral("Energy conversion units"));
+    P.TypeInto(QStringLiteral("Name:"), QStringLiteral("CHP unit"));
+    P.Click(QStringLiteral("Allow blow off in regulation hour"));
+    P.Screenshot(QStringLiteral("new-traded-unit"));
+    P.Click(QStringLiteral("OK"));
+    P.Settle();
+    if (!P.FrontWindowTitle().contains(QStringLiteral("(Modified)")))
+        P.Fail(QStringLiteral("the title after the edits: ") + P.FrontWindowTitle());
+
+    SaveProjectAs(P, file);
+    ReopenProject(P, file);
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.DoubleClickRow(QStringLiteral("New Weather file"));
+    P.WaitToSee(QStringLiteral("FTP server"));
+    if (P.FieldText(QStringLiteral("Password:")) != QStringLiteral("s3cret pass"))
+        P.Fail(QStringLiteral("the password was not kept"));
+    if (P.FieldText(QStringLiteral("User:")) != QStringLiteral("planner")) P.Fail(QStringLiteral("the user was not kept"));
+    P.Click(QStringLiteral("Cancel"));
+    P.ClickRow(QStringLiteral("Traded units"));
+    P.DoubleClickRow(QStringLiteral("CHP unit"));
+    P.WaitToSee(QStringLiteral("Allow blow off in regulation hour"));
+    if (!P.IsTicked(QStringLiteral("Allow blow off in regulation hour")))
+        P.Fail(QStringLiteral("the traded unit's blow-off setting was not kept"));
+    P.Click(QStringLiteral("Cancel"));
+    if (P.FrontWindowTitle().contains(QStringLiteral("(Modified)")))
+        P.Fail(QStringLiteral("reopened and only looked at, the title reads ") + P.FrontWindowTitle());
+
+    // Another password, not saved: the close asks.
+    if (!P.Sees(QStringLiteral("Data providers"))) P.ClickRow(QStringLiteral("External conditions"));
+    P.DoubleClickRow(QStringLiteral("New Weather file"));
+    P.WaitToSee(QStringLiteral("FTP server"));
+    P.TypeInto(QStringLiteral("Password:"), QStringLiteral("another"));
+    P.Click(QStringLiteral("OK"));
+    bool asked = false;
+    try {
+        P.Press(QStringLiteral("Alt+F4"));
+        for (int i = 0; i < 300; ++i) {
+            if (P.Sees(QStringLiteral("Close Kalorimax?"))) {
+                P.Click(QStringLiteral("Yes"));
+            } else if (P.FrontWindowText().contains(QStringLiteral("save"), Qt::CaseInsensitive)) {
+                asked = true;
+                P.Screenshot(QStringLiteral("close-asks-to-save"));
+                P.Click(QStringLiteral("No"));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    } catch (const TProgramEnded&) {
+        if (!asked) throw TJourneyFailure("the program closed without asking about the unsaved password");
+        return;
+    }
+    P.Fail(QStringLiteral("the program did not end when its window was closed"));
 }

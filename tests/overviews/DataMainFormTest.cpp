@@ -217,9 +217,12 @@ TEST_F(DataMainWindow, LeftSideMenuListsTheCategoriesOfTheProjectsModule)
             out << QStringLiteral("%1 %2 %3").arg(item->SubId).arg(item->ImgNdx).arg(dm->LeftSideMenu()->Caption(item.get()));
         return out;
     };
+    // The trading set-up with its three folders below it, as the classic tree has them.
     const QStringList always{"200 0 External conditions", "350 1 Sites",      "375 2 Transmissions",
                              "400 3 Resources",           "500 4 Demands",    "600 5 Energy conversion units",
-                             "650 6 Storages",            "690 7 Markets",    "750 8 Environment",
+                             "650 6 Storages",            "690 7 Markets",    "720 13 KaloriMARKT",
+                             "725 13 Traded units",       "727 13 Demand groups",
+                             "729 13 Heat producing groups",                  "750 8 Environment",
                              "800 9 Economy"};
     TProjectID* pid = GetProjectIDCalc()->GetData();
     struct ModuleCase {

@@ -69,7 +69,9 @@ TEST_F(StartedDataView, CategoriesFollowTheProjectsModule)
     const QStringList common = {
         "External conditions:200:0", "Sites:350:1",   "Transmissions:375:2", "Resources:400:3",
         "Demands:500:4",             "Energy conversion units:600:5",        "Storages:650:6",
-        "Markets:690:7",             "Environment:750:8",                    "Economy:800:9",
+        "Markets:690:7",             "KaloriMARKT:720:13",                   "Traded units:725:13",
+        "Demand groups:727:13",      "Heat producing groups:729:13",         "Environment:750:8",
+        "Economy:800:9",
     };
     using TModuleSetter = void (TProjectID::*)(bool);
     const std::vector<std::pair<TModuleSetter, QStringList>> cases = {

@@ -5,6 +5,7 @@
 
 #include "foundation/QELTimeZoneRules.h"
 #include "formula/KVCTimeValue.h"
+#include "formula/KVCUtils.h"
 #include "document/ObjectStreaming.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/Streams.h"
@@ -134,6 +135,23 @@ TEST_F(QornExchange, ADeliveryGoesOutWithItsHistoryAndTheLastSentIsReadBack)
     EXPECT_EQ(prog.HourlyBids().Amount().Count(), 0);
     QDir(F("til_qorn")).removeRecursively();
     EXPECT_THROW(P.DeliverDayAheadData(0, day, day + 1, second, false, true, Emsg), Exception);
+}
+
+// A simulated trading day names its files by the trading clock, not the wall clock.
+TEST_F(QornExchange, OutgoingFilesAreNamedByTheTradingClock)
+{
+    const TDateTime day = EncodeDate(2024, 1, 15);
+    TDayAheadData plan;
+    for (int h = 0; h < 24; ++h) plan.HourlyBids().Amount().InsertTimeValue(day + h / 24.0, 1);
+    TDataProviderQorn real;
+    real.SetQornPath(FTmp.path());
+    real.SetPlantPrefix("ZKW");
+    SimulatedTimeTestMode = true;
+    SimulatedNow = EncodeDateTime(2024, 1, 14, 10, 1, 0, 0);
+    const bool sent = real.DeliverDayAheadData(0, day, day + 1, plan, false, false, Emsg);
+    SimulatedTimeTestMode = false;
+    ASSERT_TRUE(sent) << Emsg.toStdString();
+    EXPECT_EQ(QDir(F("til_qorn")).entryList(QDir::Files), QStringList({"ZKW_Koeb_20240114100100.csv"}));
 }
 
 TEST_F(QornExchange, PlansFillTheFiveItemsAndEndWithZero)

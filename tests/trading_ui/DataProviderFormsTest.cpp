@@ -577,9 +577,16 @@ TEST_F(ProviderForms, SeriesEditorLinksAProviderItemAndGetsItsDataForTheAskedPer
 
     WhenPeriodAsked("btOk");
     ed->GetDataBtn->click();
-    ASSERT_EQ(ed->TTVA.size(), before + 1);
-    EXPECT_NEAR(ed->TTVA.back().Time, day + 5 / 24.0, 1e-9);
-    EXPECT_EQ(ed->TTVA.back().Value, -3.5);
+    // The fetched point's time is a line of the series already: it takes the value, and
+    // the time is listed once.
+    ASSERT_EQ(ed->TTVA.size(), before);
+    int at5 = 0;
+    for (const TTimeValueRec& l : ed->TTVA)
+        if (std::fabs(l.Time - (day + 5 / 24.0)) < 1e-6) {
+            ++at5;
+            EXPECT_EQ(l.Value, -3.5);
+        }
+    EXPECT_EQ(at5, 1);
 
     // Storing the window keeps the link.
     f->SetData();

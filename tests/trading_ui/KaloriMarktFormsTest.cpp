@@ -24,6 +24,7 @@
 #include "trading/KaloriMarktData.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/providers/DataProviderCalc.h"
+#include "trading/providers/DataProviderFileLineReader.h"
 #include "trading/ui/DataProviderForms.h"
 #include "trading/ui/KaloriMarktForms.h"
 #include "trading/ui/PrognosesForm.h"
@@ -38,9 +39,12 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QStyleOptionViewItem>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTableWidget>
@@ -48,6 +52,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 
 namespace kx {
@@ -114,10 +119,14 @@ protected:
             }
         ASSERT_EQ(GetDataProviderCalc()->DataCount(), 2);
         KaloriMarktSetupServices().EnableAutoCalcTimer = [this](bool On) { FTimer << On; };
+        KaloriMarktSetupServices().FollowShownSetup = [this](bool AutoCalc, bool Providers) {
+            FFollowed << std::make_pair(AutoCalc, Providers);
+        };
     }
     void TearDown() override
     {
         KaloriMarktSetupServices().EnableAutoCalcTimer = nullptr;
+        KaloriMarktSetupServices().FollowShownSetup = nullptr;
         SetFormatSettings(FSavedFormat);
         OnShowMessageForm = std::move(FSavedMessage);
         OnShowMsgDlgForm = std::move(FSavedMsgDlg);
@@ -206,6 +215,7 @@ protected:
     TOnShowMsgDlgForm FSavedMsgDlg;
     TFormatSettings FSavedFormat;
     QList<bool> FTimer;
+    QList<std::pair<bool, bool>> FFollowed;
 };
 
 TEST_F(KaloriMarktForms, ConfigurationScheduleRecalculationAndSeparators)
@@ -237,6 +247,26 @@ TEST_F(KaloriMarktForms, ConfigurationScheduleRecalculationAndSeparators)
     EXPECT_EQ(item->AutoCalcItems().Items(0).Intervals, 15);
     s->setData(s->index(0, 10), "1;3", Qt::EditRole);
     EXPECT_EQ(item->AutoCalcItems().Items(0).DaysInWeekFilter, "1;3");
+    // The days are shown as the entries checked and chosen in a check list.
+    auto* days = dynamic_cast<TDaysInWeekDelegate*>(f->grAutoCalcSetup->itemDelegateForColumn(10));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->displayText(QStringLiteral(";0"), QLocale()), "All");
+    EXPECT_EQ(days->displayText(QStringLiteral("1;3"), QLocale()), "1, 3");
+    {
+        std::unique_ptr<QWidget> editor(days->createEditor(f, QStyleOptionViewItem(), s->index(0, 10)));
+        auto* list = qobject_cast<QListWidget*>(editor.get());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 8);
+        days->setEditorData(list, s->index(0, 10));
+        QStringList checked;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked) checked << list->item(i)->text();
+        EXPECT_EQ(checked, QStringList({"1", "3"}));
+        emit list->itemClicked(list->item(3));  // Wednesday off
+        emit list->itemClicked(list->item(5));  // Friday on
+        days->setModelData(list, s, s->index(0, 10));
+    }
+    EXPECT_EQ(item->AutoCalcItems().Items(0).DaysInWeekFilter, ";1;5");
     s->setData(s->index(0, 10), "0;2", Qt::EditRole);
     EXPECT_EQ(item->AutoCalcItems().Items(0).DaysInWeekFilter, "All");
 
@@ -286,6 +316,90 @@ TEST_F(KaloriMarktForms, ConfigurationScheduleRecalculationAndSeparators)
     f->GetData();
     EXPECT_EQ(f->cbDecimal->currentText(), "Windows setting");
     EXPECT_EQ(f->cbList->currentText(), ",");
+}
+
+// Shown, the configuration switches the trading window's two timers to its stored flags.
+TEST_F(KaloriMarktForms, ConfigurationShownSwitchesTheTimersToItsFlags)
+{
+    TKaloriMarktData* item = SetupItem();
+    ASSERT_NE(item, nullptr);
+    item->SetAutoRecalculationEnabled(true);
+    item->SetAutoDataProviderUpDateEnabled(false);
+    auto* f = Open<TKaloriMarktConfForm>(NodeOf("TKaloriMarktData"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_FALSE(FFollowed.isEmpty());
+    EXPECT_EQ(FFollowed.back(), std::make_pair(true, false));
+    item->SetAutoRecalculationEnabled(false);
+    item->SetAutoDataProviderUpDateEnabled(true);
+    f->Editing = true;
+    f->GetData();
+    EXPECT_EQ(FFollowed.back(), std::make_pair(false, true));
+}
+
+// What a window stores marks its item changed, storing what the item holds does not; the
+// grids' edits mark it at once.
+TEST_F(KaloriMarktForms, WindowEditsMarkTheirItemChanged)
+{
+    TKVSubData* node = AddTradedUnit();
+    ASSERT_NE(node, nullptr);
+    auto* f = Open<TKaloriMarktUnitForm>(node);
+    ASSERT_NE(f, nullptr);
+    TKmTradedUnit* unit = f->Unit();
+    // Each store as a window's OK does it, the window still editing.
+    auto store = [](TKVBaseForm* Form) {
+        Form->Editing = true;
+        Form->SetData();
+    };
+    store(f);
+    unit->SetCalcChanged(false);
+    store(f);
+    EXPECT_FALSE(unit->GetCalcChanged());
+    f->cePrimPosStand->setValue(2.5);
+    store(f);
+    EXPECT_TRUE(unit->GetCalcChanged());
+    EXPECT_EQ(unit->FData.PrimPosStand, 2.5);
+    unit->SetCalcChanged(false);
+    f->cbRegAllowBlowOff->setChecked(!unit->FData.RegAllowBlowOff);
+    store(f);
+    EXPECT_TRUE(unit->GetCalcChanged());
+    unit->SetCalcChanged(false);
+    QAbstractItemModel* g = f->grECU->model();
+    Check(g, RowOf(g, "CHP"), 2, true);
+    EXPECT_TRUE(unit->GetCalcChanged()) << "a member added";
+    unit->SetCalcChanged(false);
+    unit->UpdateInternal(0, 0);
+    EXPECT_FALSE(unit->GetCalcChanged()) << "empty slots tidied";
+
+    // The provider variables, and a text-file provider's settings and series.
+    TKVSubData* group = NodeOf("TDataProviderBaseBaseData");
+    auto* pg = Open<TDataProviderBaseForm>(group);
+    ASSERT_NE(pg, nullptr);
+    TKVBaseData* vars = group->BaseData();
+    vars->SetCalcChanged(false);
+    pg->btAddUnitClick();
+    EXPECT_TRUE(vars->GetCalcChanged());
+    vars->SetCalcChanged(false);
+    QAbstractItemModel* vm = pg->grVars->model();
+    vm->setData(vm->index(0, 1), vm->index(0, 1).data(), Qt::EditRole);
+    EXPECT_FALSE(vars->GetCalcChanged());
+    vm->setData(vm->index(0, 1), "C:/data", Qt::EditRole);
+    EXPECT_TRUE(vars->GetCalcChanged());
+
+    auto* pf = Open<TDataProviderFileLineReaderForm>(NodeOf("TDataProviderFileLineReader"));
+    ASSERT_NE(pf, nullptr);
+    TKVBaseData* reader = pf->Reader();
+    store(pf);
+    reader->SetCalcChanged(false);
+    store(pf);
+    EXPECT_FALSE(reader->GetCalcChanged());
+    pf->teFilename->setText("other.txt");
+    store(pf);
+    EXPECT_TRUE(reader->GetCalcChanged());
+    reader->SetCalcChanged(false);
+    auto* e = new QListWidgetItem(QStringLiteral("Outdoor"), pf->cblVars);
+    e->setFlags(e->flags() | Qt::ItemIsUserCheckable);
+    e->setCheckState(Qt::Checked);
+    EXPECT_TRUE(reader->GetCalcChanged()) << "a series ticked";
 }
 
 TEST_F(KaloriMarktForms, ConfigurationHistoryMapsAndPeriodOwners)
@@ -349,6 +463,12 @@ TEST_F(KaloriMarktForms, ConfigurationHistoryMapsAndPeriodOwners)
 
 TEST_F(KaloriMarktForms, TradedUnitMembersProvidersFormulasSavedAndReopened)
 {
+    // Both providers offer a day-ahead bidding object; only the second prices and amounts
+    // for the reserve markets.
+    TDataProviderCalc* providers = GetDataProviderCalc();
+    providers->GetData(0)->DayAheadItems().Add("Spot A", 0);
+    providers->GetData(1)->DayAheadItems().Add("Spot B", 0);
+    providers->GetData(1)->PriceAmountItems().Add("Reserve B", 0);
     TKVSubData* node = AddTradedUnit();
     ASSERT_NE(node, nullptr);
     auto* f = Open<TKaloriMarktUnitForm>(node);
@@ -361,11 +481,20 @@ TEST_F(KaloriMarktForms, TradedUnitMembersProvidersFormulasSavedAndReopened)
     QAbstractItemModel* g = f->grECU->model();
     // The gas boiler has no electricity flow; the electric boiler consumes it.
     EXPECT_EQ(GridColumn(g, 1), QStringList({"CHP", "CHP 2", "El boiler"}));
-    // Providers: both offered, the first chosen; with no items their lists are empty.
-    EXPECT_EQ(f->cbDayAheadProvider->count(), 2);
+    // Each list offers the providers that serve its market, the first chosen: both for the
+    // day ahead, the second for the regulating and primary markets, and none for the
+    // regulating reserve (text files answer no to it).
+    EXPECT_EQ(SetupComboTexts(f->cbDayAheadProvider), QStringList({providers->GetData(0)->GetDataName(),
+                                                                   providers->GetData(1)->GetDataName()}));
     EXPECT_EQ(f->cbDayAheadProvider->currentIndex(), 0);
-    EXPECT_EQ(f->cbRegReserve->count(), 2);
-    EXPECT_FALSE(f->cbDayAheadItem->isVisibleTo(f));
+    EXPECT_EQ(SetupComboTexts(f->cbDayAheadItem), QStringList({"Spot A"}));
+    for (QComboBox* b : {f->cbReg, f->cbPrim}) {
+        EXPECT_EQ(b->count(), 1);
+        EXPECT_EQ(b->currentData().toUInt(), providers->GetData(1)->UniqueID());
+    }
+    EXPECT_EQ(SetupComboTexts(f->cbRegItem), QStringList({"Reserve B"}));
+    EXPECT_EQ(f->cbRegReserve->count(), 0);
+    EXPECT_TRUE(f->cbDayAheadItem->isVisibleTo(f));
     EXPECT_EQ(SetupComboTexts(f->cbTsPlannedElLastTimeStamp).value(0), "<Same as planned el-production>");
     EXPECT_EQ(f->lbUpDownBelow->text(), "Downward not allowed below:");
     // Block bids are offered by the text-file provider, so the day-ahead settings show.
@@ -400,6 +529,8 @@ TEST_F(KaloriMarktForms, TradedUnitMembersProvidersFormulasSavedAndReopened)
     EXPECT_EQ(unit->FData.UserDefBlockValue, "12\t5");
     EXPECT_EQ(unit->DayAheadBidType(), kmDABPriceIndep);
     EXPECT_EQ(unit->FData.DayAheadProvider, provider2);
+    EXPECT_EQ(unit->FData.DayAheadProviderItem, providers->GetData(1)->DayAheadItems().GetItems(0).UID());
+    EXPECT_EQ(unit->FData.RegReserveProvider, 0u);
 
     // Saved, reopened, shown under a decimal point.
     SetFormatSettings(FSavedFormat);

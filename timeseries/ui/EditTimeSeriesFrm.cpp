@@ -471,6 +471,24 @@ void TEditTimeSeriesForm::FillDataProviders(uint32_t ProviderID, uint32_t DataID
     cbDataProvData->setCurrentIndex(cbDataProvData->count() > 0 ? at : -1);
 }
 
+void MergeFetchedPoints(TTimeValueAr& Lines, const TTimeValueAr& Fetched)
+{
+    for (TTimeValueRec p : Fetched) {
+        p.Tags = 0;
+        p.TagsHigh = 0;
+        // A time the table has already (to half a second) takes the fetched value.
+        auto same = std::find_if(Lines.begin(), Lines.end(), [&p](const TTimeValueRec& l) {
+            return std::abs(l.Time - p.Time) < 0.5 * OneSecond;
+        });
+        if (same != Lines.end())
+            same->Value = p.Value;
+        else
+            Lines.push_back(p);
+    }
+    std::stable_sort(Lines.begin(), Lines.end(),
+                     [](const TTimeValueRec& a, const TTimeValueRec& b) { return a.Time < b.Time; });
+}
+
 void TEditTimeSeriesForm::GetDataBtnClick()
 {
     const auto& fetch = ExtCondFormHooks().FetchProviderData;
@@ -479,10 +497,8 @@ void TEditTimeSeriesForm::GetDataBtnClick()
     if (!fetch || provider == 0 || item == 0) return;
     TTimeValueAr points;
     if (!fetch(provider, item, points)) return;
-    for (TTimeValueRec p : points) {
-        p.Tags = 0;
-        TTVA.push_back(p);
-    }
+    TSGridExit();
+    MergeFetchedPoints(TTVA, points);
     UpdateTSTable(tsfLocal);
     TSChange();
 }

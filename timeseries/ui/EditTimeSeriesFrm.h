@@ -44,6 +44,11 @@ class TDoubleMat;
 
 enum TTSFrom : uint8_t { tsfDemand, tsfTSFunc, tsfTS, tsfFuel, tsfIndex, tsfLocal, tsfFuelAsFunc, tsfDemandAsFunc };
 
+// Points a provider fetched for a series, put into its table lines: a time the lines hold
+// already (to half a second) takes the fetched value, other points are added; the lines
+// end in time order. Each time stamp is listed once.
+void MergeFetchedPoints(TTimeValueAr& Lines, const TTimeValueAr& Fetched);
+
 // The location's "not set" marker: the largest double.
 inline constexpr double TSUndefinedLocation = 1.7976931348623157e308;
 

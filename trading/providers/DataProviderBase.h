@@ -257,6 +257,13 @@ protected:
     // For the streamed secrets of concrete providers:
     //     p.Prop("Pass", &T::PassSealed, &T::SetPassSealed);
     // with the two wrapping a TProviderSecret member's Sealed() and SetSealed().
+    // A window's setter of a secret: a differing clear value is stored and marks the item.
+    void StoreSecret(TProviderSecret& Secret, const QString& Value)
+    {
+        if (Secret.Clear() == Value && !Secret.Unopened()) return;
+        Secret.SetClear(Value);
+        SetCalcChanged(true);
+    }
 
     bool FUpdatable = true;
     bool FHeatTrader = false;

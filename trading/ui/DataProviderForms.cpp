@@ -40,10 +40,11 @@ namespace kx {
 
 // ---- the variables grid ------------------------------------------------------------------------
 
-void TVarsDataSource::SetVars(TDatProvVariableItems* Vars)
+void TVarsDataSource::SetVars(TDataProviderBaseBaseData* Owner)
 {
     beginResetModel();
-    FVars = Vars;
+    FOwner = Owner;
+    FVars = Owner ? &Owner->VarItems() : nullptr;
     endResetModel();
 }
 
@@ -77,12 +78,17 @@ bool TVarsDataSource::setData(const QModelIndex& index, const QVariant& value, i
 {
     if (role != Qt::EditRole || !FVars || index.row() < 0 || index.row() >= FVars->Count()) return false;
     TDatProvVariableItem& v = FVars->GetItems(index.row());
-    if (index.column() == 0)
-        v.SetVarName(value.toString());
-    else if (index.column() == 1)
-        v.SetValue(value.toString());
-    else
+    const QString text = value.toString();
+    if (index.column() == 0) {
+        if (v.VarName() == text) return true;
+        v.SetVarName(text);
+    } else if (index.column() == 1) {
+        if (v.Value() == text) return true;
+        v.SetValue(text);
+    } else {
         return false;
+    }
+    if (FOwner) FOwner->SetCalcChanged(true);
     emit dataChanged(index, index);
     return true;
 }
@@ -167,7 +173,7 @@ void TDataProviderBaseForm::GetData()
 {
     TKVBaseSiteForm::GetData();
     TDataProviderBaseBaseData* item = Item();
-    VarsDataSource->SetVars(item ? &item->VarItems() : nullptr);
+    VarsDataSource->SetVars(item);
 }
 
 void TDataProviderBaseForm::btAddUnitClick()
@@ -175,6 +181,7 @@ void TDataProviderBaseForm::btAddUnitClick()
     TDataProviderBaseBaseData* item = Item();
     if (!item) return;
     item->VarItems().Add(QStringLiteral("Name here"), QStringLiteral("Value here"));
+    item->SetCalcChanged(true);
     VarsDataSource->Refresh();
 }
 
@@ -190,6 +197,7 @@ void TDataProviderBaseForm::btDeleteUnitClick()
     const int row = *rows.begin();
     if (!item || row < 0 || row >= item->VarItems().Count()) return;
     item->VarItems().Delete(row);
+    item->SetCalcChanged(true);
     VarsDataSource->Refresh();
 }
 
@@ -214,6 +222,8 @@ TDataProviderBaseDataForm::TDataProviderBaseDataForm(QWidget* parent) : TKVBaseS
     DefName = QStringLiteral("Data provider Base");
     DefNew = QStringLiteral("New");
     ShowInSplash = false;
+    // The provider's name is typed in the top panel.
+    paTopPanel->show();
     FBody = new QVBoxLayout;
     cbEnabled = new QCheckBox(QStringLiteral("Enabled"), gboxBase);
     cbEnabled->setObjectName(QStringLiteral("cbEnabled"));
@@ -251,14 +261,19 @@ void FillProviderItemList(QListWidget* List, const QStringList& Names, const TDa
     }
 }
 
-void ApplyProviderItemCheck(QListWidgetItem* Entry, TDataProviderItems& Items)
+void ApplyProviderItemCheck(QListWidgetItem* Entry, TDataProviderBaseData& Provider)
 {
+    TDataProviderItems& items = Provider.ProviderItems();
     const QString name = Entry->text();
+    const bool had = items.GetItemFromName(name) != nullptr;
     if (Entry->checkState() == Qt::Checked) {
-        if (!Items.GetItemFromName(name)) Items.Add(name, 0);
+        if (had) return;
+        items.Add(name, 0);
     } else {
-        Items.DeleteFromName(name);
+        if (!had) return;
+        items.DeleteFromName(name);
     }
+    Provider.SetCalcChanged(true);
 }
 
 // ---- the text-file provider's window ---------------------------------------------------------
@@ -385,7 +400,7 @@ TDataProviderFileLineReaderForm::TDataProviderFileLineReaderForm(QWidget* parent
     connect(btUpdateProvider, &QPushButton::clicked, this, [this] { btUpdateProviderClick(); });
     connect(cblVars, &QListWidget::itemChanged, this, [this](QListWidgetItem* e) {
         if (FFilling) return;
-        if (TDataProviderFileLineReader* p = Reader()) ApplyProviderItemCheck(e, p->ProviderItems());
+        if (TDataProviderFileLineReader* p = Reader()) ApplyProviderItemCheck(e, *p);
     });
     SetSourceCaptions();
 }
@@ -432,28 +447,36 @@ void TDataProviderFileLineReaderForm::ControlsToReader()
     TDataProviderFileLineReader* p = Reader();
     if (!p) return;
     TGenericTextReader& r = p->GenTextReader();
-    r.Filename = teFilename->text();
-    r.Source = rbFile->isChecked() ? gtrsFile : gtrsHttp;
-    r.LineWithHeader = seHeader->value();
-    r.LineWithFirstData = seData->value();
+    // A setting that differs marks the provider changed, as its own setters do.
+    bool changed = false;
+    auto put = [&changed](auto& Field, const auto& Value) {
+        if (Field == Value) return;
+        Field = Value;
+        changed = true;
+    };
+    put(r.Filename, teFilename->text());
+    put(r.Source, rbFile->isChecked() ? gtrsFile : gtrsHttp);
+    put(r.LineWithHeader, seHeader->value());
+    put(r.LineWithFirstData, seData->value());
     const QString sep = cbSep->currentData().toString();
-    r.Seperator = sep.isEmpty() ? QChar(u';') : sep[0];
-    r.ColWithDateTime = seColDateTime->value();
-    r.DateTimeInSeparateCols = cbDateTimeInSep->isChecked();
-    r.ColWithTime = seColTime->value();
-    r.ColWithFirstData = seDataCol->value();
-    r.ShortDateFormat = teDateFormat->text();
-    r.DateSeparator = teDateSep->text();
-    r.ShortTimeFormat = teTimeFormat->text();
-    r.TimeSeparator = teTimeSep->text();
-    r.LocTimeOffset = seTimeOffset->value();
+    put(r.Seperator, sep.isEmpty() ? QChar(u';') : sep[0]);
+    put(r.ColWithDateTime, seColDateTime->value());
+    put(r.DateTimeInSeparateCols, cbDateTimeInSep->isChecked());
+    put(r.ColWithTime, seColTime->value());
+    put(r.ColWithFirstData, seDataCol->value());
+    put(r.ShortDateFormat, teDateFormat->text());
+    put(r.DateSeparator, teDateSep->text());
+    put(r.ShortTimeFormat, teTimeFormat->text());
+    put(r.TimeSeparator, teTimeSep->text());
+    put(r.LocTimeOffset, seTimeOffset->value());
     // An empty field stores the regional decimal separator, never an empty character.
     const QString dec = teDecSep->text();
-    r.DecimalSeparator = dec.isEmpty() ? FormatSettings().DecimalSeparator : dec[0];
-    r.FnDateFormat = teFnDateFormat->text();
-    r.FnDateOffset = seFnDateOffset->value();
-    r.MoreFilesPerDay = cbMoreFilesPerDay->isChecked();
-    r.ReadAllData = cbReadAll->isChecked();
+    put(r.DecimalSeparator, dec.isEmpty() ? FormatSettings().DecimalSeparator : dec[0]);
+    put(r.FnDateFormat, teFnDateFormat->text());
+    put(r.FnDateOffset, seFnDateOffset->value());
+    put(r.MoreFilesPerDay, cbMoreFilesPerDay->isChecked());
+    put(r.ReadAllData, cbReadAll->isChecked());
+    if (changed) p->SetCalcChanged(true);
 }
 
 void TDataProviderFileLineReaderForm::SetData()

@@ -30,13 +30,15 @@ class TDataProviderBaseData;
 class TDataProviderFileLineReader;
 class TDataProviderItems;
 class TDatProvVariableItems;
+class TDataProviderBaseBaseData;
 
 // The variables grid's data: one row per variable, "Name" and "Value".
 class TVarsDataSource : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void SetVars(TDatProvVariableItems* Vars);
+    // The variables of the group item, whose edits mark it changed.
+    void SetVars(TDataProviderBaseBaseData* Owner);
     void Refresh();
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -49,6 +51,7 @@ public:
 
 private:
     TDatProvVariableItems* FVars = nullptr;
+    TDataProviderBaseBaseData* FOwner = nullptr;
 };
 
 class TDataProviderBaseForm : public TKVBaseSiteForm {
@@ -94,9 +97,10 @@ private:
 
 // Refills a checkable list from names: checked when the items hold one of that name.
 void FillProviderItemList(QListWidget* List, const QStringList& Names, const TDataProviderItems& Items);
-// A check in such a list: adds an item of the name (new random id) unless one exists;
-// an uncheck deletes the first of that name.
-void ApplyProviderItemCheck(QListWidgetItem* Entry, TDataProviderItems& Items);
+// A check in such a list: adds an item of the name (new random id) to the provider's
+// items unless one exists; an uncheck deletes the first of that name; either marks the
+// provider changed when it changed its items.
+void ApplyProviderItemCheck(QListWidgetItem* Entry, TDataProviderBaseData& Provider);
 
 class TDataProviderFileLineReaderForm : public TDataProviderBaseDataForm {
     Q_OBJECT

@@ -35,6 +35,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
@@ -43,6 +44,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kx {
@@ -246,6 +248,81 @@ void TListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
 void TListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+}
+
+QStringList TDaysInWeekDelegate::Entries()
+{
+    return {QStringLiteral("All"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+            QStringLiteral("4"),   QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")};
+}
+
+QList<int> TDaysInWeekDelegate::CheckedPositions(const QString& Value)
+{
+    QList<int> out;
+    for (const QChar c : Value)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('7') && !out.contains(c.digitValue())) out << c.digitValue();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString TDaysInWeekDelegate::ValueOf(const QList<int>& Positions)
+{
+    QString out;
+    for (int p : Positions) out += QLatin1Char(';') + QString::number(p);
+    return out;
+}
+
+QString TDaysInWeekDelegate::displayText(const QVariant& value, const QLocale&) const
+{
+    QStringList shown;
+    for (int p : CheckedPositions(value.toString())) shown << Entries().value(p);
+    return shown.contains(QStringLiteral("All")) ? QStringLiteral("All") : shown.join(QStringLiteral(", "));
+}
+
+QWidget* TDaysInWeekDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QStringLiteral("lbDaysInWeek"));
+    list->setAccessibleName(QStringLiteral("Days in week"));
+    for (const QString& e : Entries()) {
+        auto* item = new QListWidgetItem(e, list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    // A click anywhere on an entry, its box included, ticks or unticks it once (the
+    // entries are not user-checkable, so the box does not toggle it a second time).
+    connect(list, &QListWidget::itemClicked, list, [](QListWidgetItem* item) {
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    });
+    return list;
+}
+
+void TDaysInWeekDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* list = static_cast<QListWidget*>(editor);
+    const QList<int> checked = CheckedPositions(index.data(Qt::EditRole).toString());
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(checked.contains(i) ? Qt::Checked : Qt::Unchecked);
+}
+
+void TDaysInWeekDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* list = static_cast<QListWidget*>(editor);
+    QList<int> checked;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked) checked << i;
+    model->setData(index, ValueOf(checked), Qt::EditRole);
+}
+
+void TDaysInWeekDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                               const QModelIndex&) const
+{
+    // The whole list below the cell's top, every entry visible.
+    auto* list = static_cast<QListWidget*>(editor);
+    const int rowHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : option.rect.height();
+    QRect r = option.rect;
+    r.setWidth(std::max(r.width(), 90));
+    r.setHeight(rowHeight * list->count() + 2 * list->frameWidth());
+    editor->setGeometry(r);
 }
 
 // ---- the schedule -------------------------------------------------------------------------------
@@ -652,6 +729,7 @@ TKaloriMarktConfForm::TKaloriMarktConfForm(QWidget* parent) : TKVBaseSiteForm(pa
     QStringList primHours = TAutoCalcSetupDataSource::HourTexts();
     primHours.removeAt(int(kmhtRestOfDay));
     grAutoCalcSetup->setItemDelegateForColumn(7, new TListDelegate(primHours, this));
+    grAutoCalcSetup->setItemDelegateForColumn(10, new TDaysInWeekDelegate(this));
     grAutoCalcSetup->setColumnHidden(1, true);
     grAutoCalcSetup->setColumnHidden(2, true);
     lSch->addWidget(grAutoCalcSetup, 1);
@@ -735,6 +813,8 @@ void TKaloriMarktConfForm::GetData()
     gbPrimary->setVisible(!TradedUnits().empty());
     cbAutomaticRecalc->setChecked(item->AutoRecalculationEnabled());
     cbAutoUpdateProviders->setChecked(item->AutoDataProviderUpDateEnabled());
+    if (const auto& follow = KaloriMarktSetupServices().FollowShownSetup)
+        follow(item->AutoRecalculationEnabled(), item->AutoDataProviderUpDateEnabled());
     ShowGroups();
     cbReceiveUpdateWarning->setChecked(item->ReceiveUpdateWarning);
     const bool autoCalc = cbAutomaticRecalc->isChecked();
@@ -1276,6 +1356,14 @@ void TKaloriMarktUnitForm::GetData()
         uint32_t ProvId, ItemId;
         bool DayAhead, Reserve;
     };
+    // A list offers the providers that serve its market: day-ahead items for the day-ahead
+    // market, price/amount items for the reserve markets, and for the regulating reserve
+    // also the provider's support of it.
+    auto offers = [](const TDataProviderBaseData& p, const TRow& r) {
+        if (r.DayAhead) return p.DayAheadItems().Count() > 0;
+        if (p.PriceAmountItems().Count() == 0) return false;
+        return !r.Reserve || p.SupportsRegulatingReserve(false);
+    };
     const TRow rows[] = {{cbDayAheadProvider, cbDayAheadItem, d.DayAheadProvider, d.DayAheadProviderItem, true, false},
                          {cbReg, cbRegItem, d.RegProvider, d.RegProviderItem, false, false},
                          {cbPrim, cbPrimItem, d.PrimProvider, d.PrimProviderItem, false, false},
@@ -1285,7 +1373,8 @@ void TKaloriMarktUnitForm::GetData()
             const QSignalBlocker block(r.Prov);
             r.Prov->clear();
             for (int32_t i = 0; calc && i < calc->DataCount(); ++i)
-                r.Prov->addItem(calc->GetData(i)->GetDataName(), calc->GetData(i)->UniqueID());
+                if (offers(*calc->GetData(i), r))
+                    r.Prov->addItem(calc->GetData(i)->GetDataName(), calc->GetData(i)->UniqueID());
             const int at = r.Prov->findData(r.ProvId);
             r.Prov->setCurrentIndex(at >= 0 ? at : (r.Prov->count() > 0 ? 0 : -1));
         }
@@ -1377,15 +1466,14 @@ void TKaloriMarktUnitForm::StoreEditedData()
     t->SetIgnoreProdPlanChange(cbNoWarnProdPlanChange->isChecked());
     if (cbTsPlannedEl->currentIndex() >= 0) t->SetTSPlannedElProd(CurrentId(cbTsPlannedEl));
     t->SetTSPlannedElProdLastTimeStamp(cbTsPlannedElLastTimeStamp->currentIndex() > 0 ? CurrentId(cbTsPlannedElLastTimeStamp) : 0);
-    TKmTradedUnitData& d = t->FData;
     if (cbDayAheadProvider->currentIndex() >= 0) t->SetDayAheadProvider(CurrentId(cbDayAheadProvider));
-    if (cbDayAheadItem->currentIndex() >= 0) d.DayAheadProviderItem = CurrentId(cbDayAheadItem);
-    if (cbReg->currentIndex() >= 0) d.RegProvider = CurrentId(cbReg);
-    if (cbRegItem->currentIndex() >= 0) d.RegProviderItem = CurrentId(cbRegItem);
-    if (cbPrim->currentIndex() >= 0) d.PrimProvider = CurrentId(cbPrim);
-    if (cbPrimItem->currentIndex() >= 0) d.PrimProviderItem = CurrentId(cbPrimItem);
-    if (cbRegReserve->currentIndex() >= 0) d.RegReserveProvider = CurrentId(cbRegReserve);
-    if (cbRegReserveItem->currentIndex() >= 0) d.RegReserveProviderItem = CurrentId(cbRegReserveItem);
+    if (cbDayAheadItem->currentIndex() >= 0) t->SetSetting(&TKmTradedUnitData::DayAheadProviderItem, CurrentId(cbDayAheadItem));
+    if (cbReg->currentIndex() >= 0) t->SetSetting(&TKmTradedUnitData::RegProvider, CurrentId(cbReg));
+    if (cbRegItem->currentIndex() >= 0) t->SetSetting(&TKmTradedUnitData::RegProviderItem, CurrentId(cbRegItem));
+    if (cbPrim->currentIndex() >= 0) t->SetSetting(&TKmTradedUnitData::PrimProvider, CurrentId(cbPrim));
+    if (cbPrimItem->currentIndex() >= 0) t->SetSetting(&TKmTradedUnitData::PrimProviderItem, CurrentId(cbPrimItem));
+    if (cbRegReserve->currentIndex() >= 0) t->SetSetting(&TKmTradedUnitData::RegReserveProvider, CurrentId(cbRegReserve));
+    if (cbRegReserveItem->currentIndex() >= 0) t->SetSetting(&TKmTradedUnitData::RegReserveProviderItem, CurrentId(cbRegReserveItem));
     if (rgDayAheadBidType[0]->isChecked()) t->SetDayAheadBidType(kmDABPriceIndep);
     else if (rgDayAheadBidType[2]->isChecked()) t->SetDayAheadBidType(kmDABPriceDep);
     else if (rgDayAheadBidType[3]->isChecked()) t->SetDayAheadBidType(kmDABBlockBids);
@@ -1396,27 +1484,27 @@ void TKaloriMarktUnitForm::StoreEditedData()
     t->SetUserDefPriceDepUseFullCapacity(cbUseFullCapacity->isChecked());
     t->SetUserDefBlock(cbUserBlockBids->isChecked());
     t->SetUserDefBlockValue(FormulaToStored(teUserBlockBid->text()));
-    d.RegulatingReserveEnabled = cbRegReserveEnabled->isChecked();
-    d.PrimaryEnabled = cbPrimEnabled->isChecked();
-    d.PrimPosStand = cePrimPosStand->value();
-    d.PrimPosOffer = cePrimPosOffer->value();
-    d.PrimPosPrice = cePrimPosPrice->value();
-    d.PrimNegStand = cePrimNegStand->value();
-    d.PrimNegOffer = cePrimNegOffer->value();
-    d.PrimNegPrice = cePrimNegPrice->value();
-    d.RegulatingEnabled = cbRegEnabled->isChecked();
-    d.RegDownMin = ceDownMinEffect->value();
-    d.RegDownMaxDiff = ceDownMaxDiff->value();
-    d.RegUpMaxDiff = ceUpMaxDiff->value();
-    d.RegDownMinDiff = ceDownMinDiff->value();
-    d.RegUpMinDiff = ceUpMinDiff->value();
-    d.RegAllowBlowOff = cbRegAllowBlowOff->isChecked();
+    t->SetSetting(&TKmTradedUnitData::RegulatingReserveEnabled, cbRegReserveEnabled->isChecked());
+    t->SetSetting(&TKmTradedUnitData::PrimaryEnabled, cbPrimEnabled->isChecked());
+    t->SetSetting(&TKmTradedUnitData::PrimPosStand, cePrimPosStand->value());
+    t->SetSetting(&TKmTradedUnitData::PrimPosOffer, cePrimPosOffer->value());
+    t->SetSetting(&TKmTradedUnitData::PrimPosPrice, cePrimPosPrice->value());
+    t->SetSetting(&TKmTradedUnitData::PrimNegStand, cePrimNegStand->value());
+    t->SetSetting(&TKmTradedUnitData::PrimNegOffer, cePrimNegOffer->value());
+    t->SetSetting(&TKmTradedUnitData::PrimNegPrice, cePrimNegPrice->value());
+    t->SetSetting(&TKmTradedUnitData::RegulatingEnabled, cbRegEnabled->isChecked());
+    t->SetSetting(&TKmTradedUnitData::RegDownMin, ceDownMinEffect->value());
+    t->SetSetting(&TKmTradedUnitData::RegDownMaxDiff, ceDownMaxDiff->value());
+    t->SetSetting(&TKmTradedUnitData::RegUpMaxDiff, ceUpMaxDiff->value());
+    t->SetSetting(&TKmTradedUnitData::RegDownMinDiff, ceDownMinDiff->value());
+    t->SetSetting(&TKmTradedUnitData::RegUpMinDiff, ceUpMinDiff->value());
+    t->SetSetting(&TKmTradedUnitData::RegAllowBlowOff, cbRegAllowBlowOff->isChecked());
     t->SetRegulatingUserDef(cbRegUserDefined->isChecked());
     t->SetRegUserDefDownValue(FormulaToStored(teRegUserDownPrice->text()));
     t->SetRegUserDefUpValue(FormulaToStored(teRegUserUpPrice->text()));
     t->SetRegEffectCalcType(rbRegEffCalcMean->isChecked() ? kmRECTMean : kmRECTMiddle);
-    if (cbSpecialRegTS->currentIndex() >= 0) d.SpecTS = CurrentId(cbSpecialRegTS);
-    d.SpecMargin = ceSpecialMargin->value();
+    if (cbSpecialRegTS->currentIndex() >= 0) t->SetSetting(&TKmTradedUnitData::SpecTS, CurrentId(cbSpecialRegTS));
+    t->SetSetting(&TKmTradedUnitData::SpecMargin, ceSpecialMargin->value());
 }
 
 // ---- the groups -----------------------------------------------------------------------------------
@@ -1567,8 +1655,8 @@ void TKaloriMarktDemandGroupForm::StoreEditedData()
     TKmDemandGroup* g = Group();
     if (!g) return;
     if (const int32_t c = PanelColour(this); c >= 0) g->SetColor(c);
-    if (cbTsHistory->currentIndex() >= 0) g->FData.TSUid = CurrentId(cbTsHistory);
-    g->FData.StoreDuringCalc = cbStoreDuringCalc->isChecked();
+    if (cbTsHistory->currentIndex() >= 0) g->SetTSUid(CurrentId(cbTsHistory));
+    g->SetStoreDuringCalc(cbStoreDuringCalc->isChecked());
 }
 
 TKaloriMarktHeatProdGroupForm::TKaloriMarktHeatProdGroupForm(QWidget* parent) : TKVBaseSiteForm(parent)

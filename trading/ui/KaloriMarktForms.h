@@ -52,6 +52,24 @@ private:
     QStringList FTexts;
 };
 
+// The schedule's "Days in week" cell: a list of eight check boxes, "All" and the weekdays
+// "1" (Monday) to "7" (Sunday). Its value is ";" before each checked position (";0" for
+// "All", ";1;3;5" for Monday, Wednesday and Friday); the cell shows the checked entries.
+class TDaysInWeekDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static QStringList Entries();
+    // The checked positions of a value, and the value of checked positions.
+    static QList<int> CheckedPositions(const QString& Value);
+    static QString ValueOf(const QList<int>& Positions);
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
 // The grids' common base: rows of a table model whose check columns are check boxes.
 class TTradingGridSource : public QAbstractTableModel {
     Q_OBJECT

@@ -2,6 +2,8 @@
 
 #include "tests/support/UiTestSupport.h"
 
+#include "platform/rtl/DateUtils.h"
+
 #include "foundation/ReportClipBoardData.h"
 #include "timeseries/AXTimezone.h"
 #include "timeseries/ui/TimeZoneSelectionDlgFrm.h"
@@ -304,6 +306,26 @@ TEST_F(EditTimeSeriesForm, ArrangesTheControlsPerContext)
     Editor->cbModifying->setChecked(true);
     EXPECT_EQ(Editor->vScaleUnit->text(), QStringLiteral("MWh"));
     EXPECT_TRUE(Editor->vOffset->isVisible());
+}
+
+// "Get data" into a table that has lines already: every time stamp once, in time order.
+TEST(MergeFetchedPoints, ListsEachTimeStampOnce)
+{
+    const TDateTime day = 46023.0;  // a midnight
+    TTimeValueAr lines{{day, 0.0, 2, 0}, {day + 3.0 / 24, 7.0, 0, 0}};
+    const TTimeValueAr fetched{{day + OneSecond / 4, 5.0, 2, 0},  // the table's 00:00
+                               {day + 1.0 / 24, 6.0, 2, 0},
+                               {day + 2.0 / 24, 6.5, 0, 0}};
+    MergeFetchedPoints(lines, fetched);
+    ASSERT_EQ(lines.size(), 4u);
+    const double values[] = {5.0, 6.0, 6.5, 7.0};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(lines[i].Time, day + double(i) / 24, OneSecond) << i;
+        EXPECT_EQ(lines[i].Value, values[i]) << i;
+    }
+    // The table's own changed mark stays; fetched points come without one.
+    EXPECT_EQ(lines[0].Tags, 2);
+    EXPECT_EQ(lines[1].Tags, 0);
 }
 
 }  // namespace
