@@ -136,7 +136,20 @@ TKxSeries* TKxChart::AddSeries(const QString& Title, TChartSeriesData Data, TKxS
     s->FData = std::move(Data);
     s->FShowInLegend = !Title.isEmpty();
     s->FRight = OnRightAxis;
-    const QColor color = Color.isValid() ? Color : FromBGR(DefaultSeriesColor(int32_t(FSeries.size())));
+    // Series in the legend keep apart: a colour another legend series of this chart
+    // already has gives way to the first palette colour none of them has.
+    const auto taken = [&](const QColor& c) {
+        return std::any_of(FSeries.begin(), FSeries.end(), [&](const auto& o) {
+            return o->FShowInLegend && o->Color().rgb() == c.rgb();
+        });
+    };
+    QColor color = Color.isValid() ? Color : FromBGR(DefaultSeriesColor(int32_t(FSeries.size())));
+    if (!Title.isEmpty() && taken(color))
+        for (int32_t k = 0; k < 21; ++k)
+            if (const QColor c = FromBGR(DefaultSeriesColor(k)); !taken(c)) {
+                color = c;
+                break;
+            }
     s->FLine = new QLineSeries(chart());
     if (Kind == TKxSeries::skBar) {
         s->FArea = new QAreaSeries(s->FLine);
@@ -437,9 +450,8 @@ void TKxChart::RefreshPoints()
     QList<QPointF> points;
     for (const auto& s : FSeries) {
         ThinSeriesForView(s->FData, FBottomMin, FBottomMax, columns, points);
-        // A gap ends a line: its point is dropped so Qt Charts never sees NaN.
-        points.erase(std::remove_if(points.begin(), points.end(), [](const QPointF& p) { return std::isnan(p.y()); }),
-                     points.end());
+        // Qt Charts cannot draw NaN, and a dropped gap point would join its neighbours by a ramp.
+        GapsAsDropsToZero(points);
         s->FLine->replace(points);
     }
 }
