@@ -11,6 +11,7 @@
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPen>
 #include <QtWidgets/QGraphicsLineItem>
@@ -116,6 +117,58 @@ TKxChart::TKxChart(QWidget* Parent) : QChartView(new QChart(), Parent)
     FTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     FTitle->hide();
     RelabelBottom();
+    connect(c, &QChart::plotAreaChanged, this, [this] { FitValueAxes(); });
+}
+
+void TKxChart::FitValueAxes()
+{
+    if (FFitting) return;
+    FFitting = true;
+    const double height = chart()->plotArea().height();
+    for (QValueAxis* axis : {FLeft, FRightAxis}) {
+        if (!axis || height < 1) continue;
+        // Each label needs its own line of text with a little air around it.
+        const QFontMetricsF labels(axis->labelsFont());
+        const int ticks = std::clamp(int(height / (labels.height() + 8)) + 1, 2, 5);
+        if (axis->tickType() == QValueAxis::TicksFixed && axis->tickCount() != ticks) axis->setTickCount(ticks);
+        // The title as its caller set it (a title wrapped here is shown, not set).
+        if (axis->titleText() != axis->property("kxShownTitle").toString())
+            axis->setProperty("kxPlainTitle", axis->titleText());
+        const QString title = axis->property("kxPlainTitle").toString();
+        if (title.isEmpty()) continue;
+        // The title fits the axis' length: on one line, else on two lines broken at the
+        // space nearest its middle, at the chart's own size or smaller down to 6 points.
+        QFont font = axis->titleFont();
+        if (!axis->property("kxTitlePoints").isValid()) axis->setProperty("kxTitlePoints", font.pointSizeF());
+        const double full = axis->property("kxTitlePoints").toDouble();
+        qsizetype brk = -1;
+        for (qsizetype i = 0; i < title.size(); ++i)
+            if (title[i] == QLatin1Char(' ') && (brk < 0 || std::abs(i - title.size() / 2) < std::abs(brk - title.size() / 2)))
+                brk = i;
+        QString shown = title;
+        double size = full;
+        for (;; size -= 0.5) {
+            font.setPointSizeF(std::max(size, 6.0));
+            const QFontMetricsF m(font);
+            if (m.horizontalAdvance(title) + 4 <= height) {
+                shown = title;
+                break;
+            }
+            if (brk > 0 && std::max(m.horizontalAdvance(title.left(brk)), m.horizontalAdvance(title.mid(brk + 1))) + 4 <= height) {
+                shown = title.left(brk).toHtmlEscaped() + QStringLiteral("<br>") + title.mid(brk + 1).toHtmlEscaped();
+                break;
+            }
+            if (size <= 6) {
+                shown = brk > 0 ? title.left(brk).toHtmlEscaped() + QStringLiteral("<br>") + title.mid(brk + 1).toHtmlEscaped()
+                                : title;
+                break;
+            }
+        }
+        if (font != axis->titleFont()) axis->setTitleFont(font);
+        axis->setProperty("kxShownTitle", shown);
+        if (axis->titleText() != shown) axis->setTitleText(shown);
+    }
+    FFitting = false;
 }
 
 TKxChart::~TKxChart() = default;
@@ -206,12 +259,14 @@ QValueAxis* TKxChart::RightAxis()
 
 QString TKxChart::LeftTitle() const
 {
-    return FLeft->titleText();
+    return FLeft->titleText() == FLeft->property("kxShownTitle").toString() ? FLeft->property("kxPlainTitle").toString()
+                                                                            : FLeft->titleText();
 }
 
 void TKxChart::SetLeftTitle(const QString& Value)
 {
     FLeft->setTitleText(Value);
+    FitValueAxes();
 }
 
 bool TKxChart::XRange(double& Min, double& Max) const

@@ -9,7 +9,10 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QLegend>
 #include <QtCharts/QValueAxis>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtWidgets/QGraphicsItem>
+#include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
@@ -189,6 +192,34 @@ TEST(KxChart, DrawsStepsWithoutRampsAndKeepsLegendColoursApart)
     QList<QRgb> shown;
     for (int32_t i : {0, 1, 3}) shown << chart.Series(i)->Color().rgb();
     for (qsizetype i = 0; i < shown.size(); ++i) EXPECT_EQ(shown.count(shown[i]), 1) << "series " << i;
+}
+
+// A short chart (one of many in a window) keeps its value labels and its axis title
+// whole: no text of the chart is elided to "...".
+TEST(KxChart, AShortChartShowsItsValueLabelsAndAxisTitleWhole)
+{
+    TKxChart chart;
+    chart.resize(1200, 220);
+    chart.chart()->legend()->setVisible(true);
+    chart.SetBottomDateTime(false);
+    TChartSeriesData d;
+    d.Add(0, 0);
+    d.Add(50, 3.78);
+    d.Add(100, 3.78);
+    chart.AddSeries(QStringLiteral("CHP"), d);
+    chart.SetLeftTitle(QStringLiteral("Electricity [MW]"));
+    chart.SetBottomRange(0, 100);
+    chart.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QStringList texts;
+    for (QGraphicsItem* item : chart.scene()->items()) {
+        if (!item->isVisible()) continue;
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(item)) texts << t->toPlainText().simplified();
+        if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item)) texts << t->text();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Electricity [MW]"))) << texts.join(QStringLiteral(" | ")).toStdString();
+    for (const QString& t : texts) EXPECT_FALSE(t.contains(QStringLiteral("..."))) << t.toStdString();
+    EXPECT_EQ(chart.LeftTitle(), QStringLiteral("Electricity [MW]"));
 }
 
 TEST(RoundAxisScale, StepsOnOneTwoTwoAndAHalfOrFiveTimesAPowerOfTen)
