@@ -189,12 +189,15 @@ TKxSeries* TKxChart::AddSeries(const QString& Title, TChartSeriesData Data, TKxS
     s->FData = std::move(Data);
     s->FShowInLegend = !Title.isEmpty();
     s->FRight = OnRightAxis;
-    // Series in the legend keep apart: a colour another legend series of this chart
-    // already has gives way to the first palette colour none of them has.
+    // Series in the legend keep apart: a colour that another legend series of this chart
+    // already has (or one the eye cannot tell from it) gives way to the first palette
+    // colour none of them is near.
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+    };
     const auto taken = [&](const QColor& c) {
-        return std::any_of(FSeries.begin(), FSeries.end(), [&](const auto& o) {
-            return o->FShowInLegend && o->Color().rgb() == c.rgb();
-        });
+        return std::any_of(FSeries.begin(), FSeries.end(),
+                           [&](const auto& o) { return o->FShowInLegend && near(o->Color(), c); });
     };
     QColor color = Color.isValid() ? Color : FromBGR(DefaultSeriesColor(int32_t(FSeries.size())));
     if (!Title.isEmpty() && taken(color))

@@ -186,11 +186,13 @@ TEST(KxChart, DrawsStepsWithoutRampsAndKeepsLegendColoursApart)
     chart.AddSeries(QStringLiteral("Heat pump"), d, TKxSeries::skBar, QColor(255, 0, 0));
     chart.AddSeries(QString(), d, TKxSeries::skLine, QColor(255, 0, 0));
     chart.AddSeries(QStringLiteral("Store"), d);
+    chart.AddSeries(QStringLiteral("Total transmission losses"), d, TKxSeries::skLine, QColor(240, 16, 16));
     EXPECT_EQ(chart.Series(0)->Color(), QColor(255, 0, 0));
     EXPECT_NE(chart.Series(1)->Color(), QColor(255, 0, 0));
     EXPECT_EQ(chart.Series(2)->Color(), QColor(255, 0, 0));
     QList<QRgb> shown;
-    for (int32_t i : {0, 1, 3}) shown << chart.Series(i)->Color().rgb();
+    for (int32_t i : {0, 1, 3, 4}) shown << chart.Series(i)->Color().rgb();
+    EXPECT_NE(chart.Series(4)->Color(), QColor(240, 16, 16)) << "too near the first red";
     for (qsizetype i = 0; i < shown.size(); ++i) EXPECT_EQ(shown.count(shown[i]), 1) << "series " << i;
 }
 
