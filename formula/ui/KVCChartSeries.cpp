@@ -173,6 +173,28 @@ void ThinSeriesForView(const TChartSeriesData& Data, double X0, double X1, int32
     }
 }
 
+void GapsAsDropsToZero(QList<QPointF>& Points)
+{
+    QList<QPointF> out;
+    out.reserve(Points.size() + Points.size() / 2);
+    bool afterGap = false;
+    for (const QPointF& p : Points) {
+        if (std::isnan(p.y())) {
+            // A gap at the series' start or after another gap draws nothing.
+            if (!out.isEmpty() && !afterGap) {
+                out.append(QPointF(p.x(), out.back().y()));
+                out.append(QPointF(p.x(), 0));
+            }
+            afterGap = true;
+            continue;
+        }
+        if (afterGap && !out.isEmpty()) out.append(QPointF(p.x(), 0));
+        afterGap = false;
+        out.append(p);
+    }
+    Points = std::move(out);
+}
+
 void ApplyTimeSeriesChartStyle(QChart* Chart, int32_t DaysShown)
 {
     if (!Chart) return;

@@ -59,6 +59,11 @@ void TimeValueToChartSeries(const TTimeValue* TV, TChartSeriesData& Series, TDat
 // lines run to the plot's edges. Gaps are kept. Out is replaced.
 void ThinSeriesForView(const TChartSeriesData& Data, double X0, double X1, int32_t Columns, QList<QPointF>& Out);
 
+// The points a line draws for Points (thinned chart points, gaps as NaN): a gap drops to
+// 0 and the next step rises from 0 at its own start, so a line never ramps across time
+// without a value (a unit that is off, a source without a value). Points is replaced.
+void GapsAsDropsToZero(QList<QPointF>& Points);
+
 // The common look of time-series charts: no frames, walls or drop shadows, flat grid
 // lines; line and area series get a pen 2 pixels wide when fewer than 181 days are
 // shown, a hairline otherwise; bar series an outline in their own colour.

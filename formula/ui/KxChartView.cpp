@@ -11,6 +11,7 @@
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPen>
 #include <QtWidgets/QGraphicsLineItem>
@@ -116,6 +117,58 @@ TKxChart::TKxChart(QWidget* Parent) : QChartView(new QChart(), Parent)
     FTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     FTitle->hide();
     RelabelBottom();
+    connect(c, &QChart::plotAreaChanged, this, [this] { FitValueAxes(); });
+}
+
+void TKxChart::FitValueAxes()
+{
+    if (FFitting) return;
+    FFitting = true;
+    const double height = chart()->plotArea().height();
+    for (QValueAxis* axis : {FLeft, FRightAxis}) {
+        if (!axis || height < 1) continue;
+        // Each label needs its own line of text with a little air around it.
+        const QFontMetricsF labels(axis->labelsFont());
+        const int ticks = std::clamp(int(height / (labels.height() + 8)) + 1, 2, 5);
+        if (axis->tickType() == QValueAxis::TicksFixed && axis->tickCount() != ticks) axis->setTickCount(ticks);
+        // The title as its caller set it (a title wrapped here is shown, not set).
+        if (axis->titleText() != axis->property("kxShownTitle").toString())
+            axis->setProperty("kxPlainTitle", axis->titleText());
+        const QString title = axis->property("kxPlainTitle").toString();
+        if (title.isEmpty()) continue;
+        // The title fits the axis' length: on one line, else on two lines broken at the
+        // space nearest its middle, at the chart's own size or smaller down to 6 points.
+        QFont font = axis->titleFont();
+        if (!axis->property("kxTitlePoints").isValid()) axis->setProperty("kxTitlePoints", font.pointSizeF());
+        const double full = axis->property("kxTitlePoints").toDouble();
+        qsizetype brk = -1;
+        for (qsizetype i = 0; i < title.size(); ++i)
+            if (title[i] == QLatin1Char(' ') && (brk < 0 || std::abs(i - title.size() / 2) < std::abs(brk - title.size() / 2)))
+                brk = i;
+        QString shown = title;
+        double size = full;
+        for (;; size -= 0.5) {
+            font.setPointSizeF(std::max(size, 6.0));
+            const QFontMetricsF m(font);
+            if (m.horizontalAdvance(title) + 4 <= height) {
+                shown = title;
+                break;
+            }
+            if (brk > 0 && std::max(m.horizontalAdvance(title.left(brk)), m.horizontalAdvance(title.mid(brk + 1))) + 4 <= height) {
+                shown = title.left(brk).toHtmlEscaped() + QStringLiteral("<br>") + title.mid(brk + 1).toHtmlEscaped();
+                break;
+            }
+            if (size <= 6) {
+                shown = brk > 0 ? title.left(brk).toHtmlEscaped() + QStringLiteral("<br>") + title.mid(brk + 1).toHtmlEscaped()
+                                : title;
+                break;
+            }
+        }
+        if (font != axis->titleFont()) axis->setTitleFont(font);
+        axis->setProperty("kxShownTitle", shown);
+        if (axis->titleText() != shown) axis->setTitleText(shown);
+    }
+    FFitting = false;
 }
 
 TKxChart::~TKxChart() = default;
@@ -136,7 +189,23 @@ TKxSeries* TKxChart::AddSeries(const QString& Title, TChartSeriesData Data, TKxS
     s->FData = std::move(Data);
     s->FShowInLegend = !Title.isEmpty();
     s->FRight = OnRightAxis;
-    const QColor color = Color.isValid() ? Color : FromBGR(DefaultSeriesColor(int32_t(FSeries.size())));
+    // Series in the legend keep apart: a colour that another legend series of this chart
+    // already has (or one the eye cannot tell from it) gives way to the first palette
+    // colour none of them is near.
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+    };
+    const auto taken = [&](const QColor& c) {
+        return std::any_of(FSeries.begin(), FSeries.end(),
+                           [&](const auto& o) { return o->FShowInLegend && near(o->Color(), c); });
+    };
+    QColor color = Color.isValid() ? Color : FromBGR(DefaultSeriesColor(int32_t(FSeries.size())));
+    if (!Title.isEmpty() && taken(color))
+        for (int32_t k = 0; k < 21; ++k)
+            if (const QColor c = FromBGR(DefaultSeriesColor(k)); !taken(c)) {
+                color = c;
+                break;
+            }
     s->FLine = new QLineSeries(chart());
     if (Kind == TKxSeries::skBar) {
         s->FArea = new QAreaSeries(s->FLine);
@@ -193,12 +262,14 @@ QValueAxis* TKxChart::RightAxis()
 
 QString TKxChart::LeftTitle() const
 {
-    return FLeft->titleText();
+    return FLeft->titleText() == FLeft->property("kxShownTitle").toString() ? FLeft->property("kxPlainTitle").toString()
+                                                                            : FLeft->titleText();
 }
 
 void TKxChart::SetLeftTitle(const QString& Value)
 {
     FLeft->setTitleText(Value);
+    FitValueAxes();
 }
 
 bool TKxChart::XRange(double& Min, double& Max) const
@@ -437,9 +508,8 @@ void TKxChart::RefreshPoints()
     QList<QPointF> points;
     for (const auto& s : FSeries) {
         ThinSeriesForView(s->FData, FBottomMin, FBottomMax, columns, points);
-        // A gap ends a line: its point is dropped so Qt Charts never sees NaN.
-        points.erase(std::remove_if(points.begin(), points.end(), [](const QPointF& p) { return std::isnan(p.y()); }),
-                     points.end());
+        // Qt Charts cannot draw NaN, and a dropped gap point would join its neighbours by a ramp.
+        GapsAsDropsToZero(points);
         s->FLine->replace(points);
     }
 }

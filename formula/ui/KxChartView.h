@@ -172,6 +172,10 @@ private:
     void UpdateLeftAuto();
     void PlaceTitle();
     void PlaceCursor();
+    // Value axes sized to the plot's height: as many ticks as have room for their labels,
+    // and a title font small enough for the whole title (Qt Charts elides both to "...").
+    void FitValueAxes();
+    bool FFitting = false;
 
     std::vector<std::unique_ptr<TKxSeries>> FSeries;
     QValueAxis* FLeft = nullptr;

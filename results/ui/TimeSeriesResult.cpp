@@ -883,6 +883,10 @@ void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
         const QString file = ProjectFileName();
         if (OldChartCount[size_t(s)] != ChartCount || file != OldFileName) {
             GraphIsVisible[size_t(s)].assign(size_t(ChartCount), true);
+            // The priority graph draws no series of its own (only the overlays chosen for
+            // it): it starts hidden rather than as an empty first chart; its section shows it.
+            for (int32_t i = 0; i < ChartCount; ++i)
+                if (GAr[size_t(i)].GraphTypeNdx == -9) GraphIsVisible[size_t(s)][size_t(i)] = false;
             OldChartCount[size_t(s)] = ChartCount;
         }
         OldFileName = file;

@@ -6,9 +6,13 @@
 #include "formula/ui/KxChartView.h"
 
 #include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QLegend>
 #include <QtCharts/QValueAxis>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtWidgets/QGraphicsItem>
+#include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
@@ -131,6 +135,93 @@ TEST(ThinSeriesForView, APointOnAColumnBorderThatRoundsPastItIsTakenAndTheThinni
     ThinSeriesForView(d, x0, x1, columns, out);
     EXPECT_LE(out.size(), 4 * columns + 4);
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const QPointF& p) { return p.y() == 5; }));
+}
+
+// A line series never ramps across a gap: the value is held to the gap, drops to 0 and
+// rises from 0 at the next step's start.
+TEST(GapsAsDropsToZero, AGapDropsToZeroAndTheNextStepRisesFromZero)
+{
+    const double nan = std::nan("");
+    struct TCase {
+        const char* Name;
+        QList<QPointF> In, Want;
+    } cases[] = {
+        {"no gap", {{0, 1}, {1, 1}, {1, 2}, {2, 2}}, {{0, 1}, {1, 1}, {1, 2}, {2, 2}}},
+        {"gap between steps",
+         {{0, 3}, {1, 3}, {1, nan}, {5, 4}, {6, 4}},
+         {{0, 3}, {1, 3}, {1, 3}, {1, 0}, {5, 0}, {5, 4}, {6, 4}}},
+        {"gaps at both ends", {{0, nan}, {1, 2}, {2, 2}, {3, nan}}, {{1, 2}, {2, 2}, {3, 2}, {3, 0}}},
+        {"two gaps in a row", {{0, 1}, {1, nan}, {2, nan}, {4, 1}}, {{0, 1}, {1, 1}, {1, 0}, {4, 0}, {4, 1}}},
+        {"only gaps", {{0, nan}, {1, nan}}, {}},
+    };
+    for (TCase& c : cases) {
+        GapsAsDropsToZero(c.In);
+        EXPECT_EQ(c.In, c.Want) << c.Name;
+    }
+}
+
+// The chart draws a step series of a unit that is off for a while (a gap) with
+// horizontal and vertical segments only, and a title and colour per legend series.
+TEST(KxChart, DrawsStepsWithoutRampsAndKeepsLegendColoursApart)
+{
+    TKxChart chart;
+    chart.resize(800, 300);
+    chart.SetBottomDateTime(false);
+    TChartSeriesData d;
+    d.Add(0, 5);
+    d.Add(10, 5);
+    d.AddNull(10);
+    d.Add(90, 7);
+    d.Add(100, 7);
+    chart.AddSeries(QStringLiteral("Boiler"), d, TKxSeries::skLine, QColor(255, 0, 0));
+    chart.SetBottomRange(0, 100);
+    const QList<QPointF> pts = chart.Series(0)->Line()->points();
+    ASSERT_GE(pts.size(), 2);
+    for (qsizetype i = 1; i < pts.size(); ++i)
+        EXPECT_TRUE(pts[i].x() == pts[i - 1].x() || pts[i].y() == pts[i - 1].y())
+            << "a ramp from (" << pts[i - 1].x() << "," << pts[i - 1].y() << ") to (" << pts[i].x() << "," << pts[i].y() << ")";
+    EXPECT_TRUE(pts.contains(QPointF(10, 0)) && pts.contains(QPointF(90, 0)));
+    // Two units of one red: the second takes a colour of its own; an untitled helper
+    // series keeps the colour it is given.
+    chart.AddSeries(QStringLiteral("Heat pump"), d, TKxSeries::skBar, QColor(255, 0, 0));
+    chart.AddSeries(QString(), d, TKxSeries::skLine, QColor(255, 0, 0));
+    chart.AddSeries(QStringLiteral("Store"), d);
+    chart.AddSeries(QStringLiteral("Total transmission losses"), d, TKxSeries::skLine, QColor(240, 16, 16));
+    EXPECT_EQ(chart.Series(0)->Color(), QColor(255, 0, 0));
+    EXPECT_NE(chart.Series(1)->Color(), QColor(255, 0, 0));
+    EXPECT_EQ(chart.Series(2)->Color(), QColor(255, 0, 0));
+    QList<QRgb> shown;
+    for (int32_t i : {0, 1, 3, 4}) shown << chart.Series(i)->Color().rgb();
+    EXPECT_NE(chart.Series(4)->Color(), QColor(240, 16, 16)) << "too near the first red";
+    for (qsizetype i = 0; i < shown.size(); ++i) EXPECT_EQ(shown.count(shown[i]), 1) << "series " << i;
+}
+
+// A short chart (one of many in a window) keeps its value labels and its axis title
+// whole: no text of the chart is elided to "...".
+TEST(KxChart, AShortChartShowsItsValueLabelsAndAxisTitleWhole)
+{
+    TKxChart chart;
+    chart.resize(1200, 220);
+    chart.chart()->legend()->setVisible(true);
+    chart.SetBottomDateTime(false);
+    TChartSeriesData d;
+    d.Add(0, 0);
+    d.Add(50, 3.78);
+    d.Add(100, 3.78);
+    chart.AddSeries(QStringLiteral("CHP"), d);
+    chart.SetLeftTitle(QStringLiteral("Electricity [MW]"));
+    chart.SetBottomRange(0, 100);
+    chart.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QStringList texts;
+    for (QGraphicsItem* item : chart.scene()->items()) {
+        if (!item->isVisible()) continue;
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(item)) texts << t->toPlainText().simplified();
+        if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item)) texts << t->text();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Electricity [MW]"))) << texts.join(QStringLiteral(" | ")).toStdString();
+    for (const QString& t : texts) EXPECT_FALSE(t.contains(QStringLiteral("..."))) << t.toStdString();
+    EXPECT_EQ(chart.LeftTitle(), QStringLiteral("Electricity [MW]"));
 }
 
 TEST(RoundAxisScale, StepsOnOneTwoTwoAndAHalfOrFiveTimesAPowerOfTen)
