@@ -156,7 +156,9 @@ void TKVBaseSiteForm::SetData()
 bool TKVBaseSiteForm::CheckDataBeforeClose()
 {
     bool ok = TKVBaseForm::CheckDataBeforeClose();
-    if (ok && Data() && paTopPanel->isVisible())
+    // Only a typed name is checked: an item's own name (a provider's default "New
+    // Plant-data service") stays as it is when the window merely closes.
+    if (ok && Data() && paTopPanel->isVisible() && lDataNameEdit->text().trimmed() != FShownName.trimmed())
         lDataNameEdit->setText(ValidateDataName(lDataNameEdit->text(),
                                                 Data()->ClassName() == QLatin1String("TEconomyData")));
     return ok;
@@ -205,7 +207,7 @@ bool TKVBaseSiteForm::eventFilter(QObject* Watched, QEvent* e)
             FSelectAllOnClick = false;
         } else if (e->type() == QEvent::FocusOut) {
             FSelectAllOnClick = true;
-            if (!DialogClosing && Data()) {
+            if (!DialogClosing && Data() && lDataNameEdit->text().trimmed() != FShownName.trimmed()) {
                 // Tells the user about illegal characters; the field is corrected on close.
                 (void)ValidateDataName(lDataNameEdit->text(), Data()->ClassName() == QLatin1String("TEconomyData"));
             }
