@@ -240,7 +240,7 @@ void CensusOfCalculation(THookCensus& C)
     KX_CENSUS_TABLE(C, "DataProviderServices", DataProviderServices(), InaccessibleDataProvider, EngineeringModeLines,
                     ShowBlockBidDialog)
     KX_CENSUS_TABLE(C, "KaloriMarktSetupServices", KaloriMarktSetupServices(), EnableAutoCalcTimer,
-                    EnableUpdateProvidersTimer)
+                    EnableUpdateProvidersTimer, FollowShownSetup)
     KX_CENSUS_TABLE(C, "TradeRunHooks", TradeRunHooks(), RegSetupDialog)
     KX_CENSUS_TABLE(C, "SitesServices", SitesServices(), CreateVariableListExternCond, GenerateFunctionTSNew,
                     TimeSeriesFullUpdate, MoveTransmissionsWithEnergyType, UpdateSiteForMarketsWithFuel,
