@@ -59,36 +59,136 @@ bool StoreChargesFromSite(const TBridgeInletOutletStore& Store, const TBridgeEle
     return Store.MyElecEnergyType != Elec && (!Market || Store.MyElecEnergyType != Market->EnergyTypeName);
 }
 
-// The rows of a store charged from the site's heat, with p the step's heat price (NaN:
-// no unit makes heat there) and e the product of both efficiencies. The inlet may run
-// only where a later step pays more for what comes back; its priority is about what that
-// heat is worth there (e times the dearest later price), so it comes after the cheap
-// units it takes heat from and before every dearer one, which it may not start. The
-// outlet may run only where an earlier step was that much cheaper, just before the unit
-// whose heat it replaces. Without a price difference the store stays idle.
-void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUnit& Outlet,
-                       const std::vector<double>& Price, double Eta)
+// What a store charged from its site's heat meets in one step, the site's units filled
+// up to the demand in the order of their priorities: the price of the unit that makes
+// the step's next MWh (NaN: no unit makes heat there), the room that unit has left (all
+// an inlet may take, as it starts no unit) and its share of the demand (all an outlet
+// may replace, as it comes just before that unit).
+struct TSiteHeatStep {
+    double Price = std::numeric_limits<double>::quiet_NaN();
+    double Room = 0;   // MW
+    double Share = 0;  // MW
+};
+
+// The heat a unit of the store may move in step s on the carrier's side: the full load
+// of its part, nothing where the step is locked.
+double StoreUnitLoad(TeEngEnergyConversionUnit& U, TeEngEnergyType* Carrier, bool Input, int32_t s)
 {
-    const int32_t n = int32_t(Price.size());
-    const double none = -std::numeric_limits<double>::infinity();
-    std::vector<double> laterMax(size_t(n), none);
-    for (int32_t s = n - 2; s >= 0; --s) {
-        const double p = Price[size_t(s) + 1];
-        laterMax[size_t(s)] = std::isnan(p) ? laterMax[size_t(s) + 1] : std::max(laterMax[size_t(s) + 1], p);
+    if (U.GetUserLocked(s)) return 0;
+    TeEngECUEnergyTypeSpecific* part = U.EnergyTypes().GetItemByEnergyTypeNoAdd(Carrier);
+    TeEngBaseDataLoads* line = !part ? nullptr : Input ? static_cast<TeEngBaseDataLoads*>(part->Input()) : part->Output();
+    if (!line) return 0;
+    const std::span<const double> row = line->StoredRow(s);
+    return row.empty() ? 0 : std::max(row[0], 0.0);
+}
+
+// Sets the full load of the store unit's input and output in step s (its only two parts).
+void SetStoreUnitLoad(TeEngEnergyConversionUnit& U, int32_t s, double In, double Out)
+{
+    for (int32_t i = 0; i < U.EnergyTypes().Count(); ++i) {
+        TeEngECUEnergyTypeSpecific* part = U.EnergyTypes().At(size_t(i));
+        if (part->Input()) StoreSetLine0(part->Input(), s, In);
+        if (part->Output()) StoreSetLine0(part->Output(), s, Out);
     }
-    double earlierMin = std::numeric_limits<double>::infinity();
+}
+
+// The rows of a store charged from the site's heat. Which steps charge and which give
+// back, and how much, comes from the store's own least-cost schedule against the steps'
+// heat prices (a dynamic programme over its content, from its start content to what the
+// period's end allows): the units' priorities alone would start the store in every step
+// with a price difference, and the cheap steps of a day would then take the content the
+// dear ones pay for. The inlet runs only in the scheduled steps, up to the scheduled
+// heat, at what that heat costs once given back (price / both efficiencies), so that
+// every outlet it serves may start it as its supplier; the outlet runs only in its
+// scheduled steps, up to the scheduled heat, just before the unit whose heat it
+// replaces. Without a price difference the store stays idle.
+void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUnit& Outlet, TeEngEnergyType* Carrier,
+                       const TeEngStorage& Storage, const std::vector<TSiteHeatStep>& Steps, double EtaIn,
+                       double EtaOut, double Hours)
+{
+    const int32_t n = int32_t(Steps.size());  // N + 1 entries, step 0 before the period
+    auto block = [&](int32_t s) {
+        for (int32_t state = 0; state < Inlet.GetNumberOfPriorityStates(); ++state)
+            Inlet.SetPriority(state, s, EngPriorityBlocked);
+        for (int32_t state = 0; state < Outlet.GetNumberOfPriorityStates(); ++state)
+            Outlet.SetPriority(state, s, EngPriorityBlocked);
+    };
+    double top = 0;
+    for (int32_t s = 0; s < n; ++s) top = std::max(top, Storage.GetSTmax(s));
+    if (!(top > EngCompareEpsilon) || !(EtaIn > 0) || !(EtaOut > 0) || !(Hours > 0) || n < 2) {
+        for (int32_t s = 0; s < n; ++s) block(s);
+        return;
+    }
+    // The content on a grid of K levels; a level's value is what the rest of the period
+    // earns from it. Concave in the content, so a step's best move is towards the level
+    // that pays best for the move's price, as far as the step's limits go.
+    constexpr int32_t K = 2000;
+    const double level = top / K;
+    const double none = -1e300;
+    auto levels = [&](double MWh) { return int32_t(std::clamp(std::floor(MWh / level + 1e-9), 0.0, double(K))); };
+    const int32_t first = std::clamp(int32_t(std::lround(Storage.GetSTu(0) / level)), 0, K);
+    const int32_t endHigh = levels(std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)));
+    const int32_t endLow = std::min(int32_t(std::ceil(Storage.UltimoMinDesired() / level - 1e-9)), endHigh);
+    std::vector<int32_t> up(size_t(n), 0), down(size_t(n), 0), cap(size_t(n), 0);
     for (int32_t s = 0; s < n; ++s) {
-        const double p = Price[size_t(s)];
-        const bool known = !std::isnan(p);
-        const bool charge = known && laterMax[size_t(s)] > none && EngCompareValue(p, Eta * laterMax[size_t(s)]) < 0;
-        const bool discharge = known && std::isfinite(earlierMin) && EngCompareValue(Eta * p, earlierMin) > 0;
-        // Among steps of the same worth the cheapest heat goes in first.
-        const double worth = Eta * laterMax[size_t(s)];
-        const double in = charge ? worth - 1e-3 * (worth - p) : EngPriorityBlocked;
-        const double out = discharge ? p - 1e-6 * std::max(1.0, std::abs(p)) : EngPriorityBlocked;
-        for (int32_t state = 0; state < Inlet.GetNumberOfPriorityStates(); ++state) Inlet.SetPriority(state, s, in);
-        for (int32_t state = 0; state < Outlet.GetNumberOfPriorityStates(); ++state) Outlet.SetPriority(state, s, out);
-        if (known) earlierMin = std::min(earlierMin, p);
+        cap[size_t(s)] = levels(Storage.GetSTmax(s));
+        const TSiteHeatStep& st = Steps[size_t(s)];
+        if (s == 0 || std::isnan(st.Price)) continue;
+        up[size_t(s)] = levels(EtaIn * std::min(StoreUnitLoad(Inlet, Carrier, true, s), st.Room) * Hours);
+        down[size_t(s)] = levels(std::min(StoreUnitLoad(Outlet, Carrier, false, s), st.Share) * Hours / EtaOut);
+    }
+    // The move of step s from level c with the value row V of the step's end: the level
+    // it ends at. The same rule builds the values backwards and the schedule forwards.
+    std::vector<int32_t> upBest(size_t(n), 0), downBest(size_t(n), K);
+    auto move = [&](int32_t s, int32_t c) {
+        if (up[size_t(s)] > 0 && c < upBest[size_t(s)]) return std::min(upBest[size_t(s)], c + up[size_t(s)]);
+        if (down[size_t(s)] > 0 && c > downBest[size_t(s)]) return std::max(downBest[size_t(s)], c - down[size_t(s)]);
+        return c;
+    };
+    auto gain = [&](int32_t s, int32_t from, int32_t to) {
+        if (to == from) return 0.0;  // also where the step has no price
+        const double p = Steps[size_t(s)].Price;
+        return to > from ? -p / EtaIn * (to - from) * level : p * EtaOut * (from - to) * level;
+    };
+    std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
+    for (int32_t c = endLow; c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
+    for (int32_t s = n - 1; s >= 1; --s) {
+        if (up[size_t(s)] > 0 || down[size_t(s)] > 0) {
+            const double p = Steps[size_t(s)].Price;
+            double bestUp = none, bestDown = none;
+            for (int32_t c = 0; c <= K; ++c) {
+                if (next[size_t(c)] <= none) continue;
+                const double u = next[size_t(c)] - p / EtaIn * c * level;
+                const double d = next[size_t(c)] - p * EtaOut * c * level;
+                if (u > bestUp + 1e-9) bestUp = u, upBest[size_t(s)] = c;
+                if (d >= bestDown - 1e-9) bestDown = d, downBest[size_t(s)] = c;
+            }
+        }
+        for (int32_t c = 0; c <= K; ++c) {
+            const int32_t to = c > cap[size_t(s) - 1] ? c : move(s, c);
+            cur[size_t(c)] = c > cap[size_t(s) - 1] || next[size_t(to)] <= none ? none : next[size_t(to)] + gain(s, c, to);
+        }
+        std::swap(cur, next);
+    }
+    block(0);
+    int32_t c = first;
+    for (int32_t s = 1; s < n; ++s) {
+        const int32_t to = move(s, c);
+        const double p = Steps[size_t(s)].Price;
+        block(s);
+        if (to > c) {
+            const double in = (to - c) * level / EtaIn / Hours;  // MW of the site's heat
+            const double prio = std::max(p, p / (EtaIn * EtaOut));
+            for (int32_t state = 0; state < Inlet.GetNumberOfPriorityStates(); ++state) Inlet.SetPriority(state, s, prio);
+            SetStoreUnitLoad(Inlet, s, in, in * EtaIn);
+        } else if (to < c) {
+            const double out = (c - to) * level * EtaOut / Hours;
+            const double prio = p - 1e-6 * std::max(1.0, std::abs(p));
+            for (int32_t state = 0; state < Outlet.GetNumberOfPriorityStates(); ++state)
+                Outlet.SetPriority(state, s, prio);
+            SetStoreUnitLoad(Outlet, s, out / EtaOut, out);
+        }
+        c = to;
     }
 }
 
@@ -504,9 +604,16 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
             if (!carrier) continue;
             TeEngNodeEnergyTypeSpecific* balance = node->EnergyTypes().GetItemByEnergyType(carrier);
             if (!balance || (balance->Demand() && balance->Demand()->InfiniteInAllPeriods())) continue;
+            TeEngStorage* storage = nullptr;
+            for (int32_t i = 0; i < outlet->EnergyTypes().Count() && !storage; ++i)
+                if (outlet->EnergyTypes().At(size_t(i))->Input())
+                    if (TeEngNodeEnergyTypeSpecific* kept =
+                            node->EnergyTypes().GetItemByEnergyType(outlet->EnergyTypes().At(size_t(i))->EnergyType()))
+                        storage = kept->Storage();
+            if (!storage) continue;
             // The heat of a step costs what the unit that makes its next MWh asks: the
             // site's units in the order of their priorities, filled up to the demand.
-            std::vector<double> price(size_t(steps), std::numeric_limits<double>::quiet_NaN());
+            std::vector<TSiteHeatStep> heat(static_cast<size_t>(steps));
             std::vector<std::pair<double, double>> merit;
             for (int32_t s = 1; s < steps - 1; ++s) {
                 merit.clear();
@@ -523,17 +630,22 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
                 if (merit.empty()) continue;
                 std::sort(merit.begin(), merit.end());
                 const double demand = balance->GetDE(s);
+                TSiteHeatStep& h = heat[size_t(s)];
+                h.Price = merit.back().first;  // the units cannot meet the demand: the dearest runs
+                h.Share = merit.back().second;
                 double made = 0;
-                price[size_t(s)] = merit.back().first;
                 for (const auto& [prio, cap] : merit) {
                     made += cap;
                     if (made > demand + EngCompareEpsilon) {
-                        price[size_t(s)] = prio;
+                        h.Price = prio;
+                        h.Room = made - demand;
+                        h.Share = cap - h.Room;
                         break;
                     }
                 }
             }
-            SiteHeatStoreRows(*inlet, *outlet, price, store->InletEfficiency / 100 * store->OutletEfficiency / 100);
+            SiteHeatStoreRows(*inlet, *outlet, carrier, *storage, heat, store->InletEfficiency / 100,
+                              store->OutletEfficiency / 100, model.PeriodLength());
         }
     }
 }

@@ -107,8 +107,9 @@ public:
 };
 
 // What the priority path of a store with charging limits may lie above the least-cost
-// dispatch (see the rule of the table below).
-constexpr double kSiteHeatStoreBound = 0.015;
+// dispatch: its schedule follows each step's merit order at the demand, not the dispatch
+// found.
+constexpr double kSiteHeatStoreBound = 0.005;
 
 class ChargingLimitedStore : public StorePlant, public ::testing::WithParamInterface<TCase> {};
 
@@ -144,8 +145,8 @@ TEST_P(ChargingLimitedStore, ClosesTheHeatBalanceAtTheLeastCost)
         EXPECT_NEAR(y.Cost, optimum, 1e-4 * std::abs(optimum));
     } else {
         // On the priority path the store charges from the units that are cheap in a step
-        // and gives the heat back in place of the dearer boiler: far below the best
-        // dispatch without it, within the rule of the table below.
+        // and gives the heat back in place of the dearer ones: far below the best
+        // dispatch without it, close to the best with it.
         EXPECT_GT(y.Out, 1000.0);
         TDistrictHeatingOptions without = Options(c);
         without.WithStore = false;
@@ -206,13 +207,9 @@ struct TPriorityRule {
 };
 const std::vector<TPriorityRule>& PriorityRules()
 {
-    static const std::vector<TPriorityRule> rules = {
-        {"a store with charging limits is worked by its inlet and outlet units in the order of their priorities, "
-         "priced by each step's heat price (the unit that makes the step's next MWh with the units filled up to the "
-         "demand), not by the dispatch found: the inlet raises only units already running and starts none, and "
-         "every charge comes before every discharge in that order",
-         [](const TDistrictHeatingOptions& O) { return O.WithStore && O.StoreChargePower > 0; }, kSiteHeatStoreBound},
-    };
+    // None so far: every seed lies within 0.5 %. A rule that explains a larger
+    // difference joins here with the plants it applies to and its bound.
+    static const std::vector<TPriorityRule> rules;
     return rules;
 }
 

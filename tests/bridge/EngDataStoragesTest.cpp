@@ -313,22 +313,34 @@ TEST(EngDataStorages, OnThePriorityPathTheStoreTradesOnlyWherePricesPayForItsLos
     }
 }
 
-TEST(EngDataStorages, AStoreOfTheSitesHeatIsPricedByTheHeatUnits)
+TEST(EngDataStorages, AStoreOfTheSitesHeatIsScheduledAgainstTheHeatUnits)
 {
     // A heat store with charging limits: its inlet takes the site's heat into the store's
-    // own carrier. A unit of 4 MW whose priority is Early in the first half-day and 60
-    // after, a boiler of 12 MW at 40, a demand of 2 MW: the heat costs Early, then 40.
-    // Efficiencies 90 % and 80 %: heat charged is worth 0.72 times the later price.
+    // own carrier. A unit of 4 MW whose priority is Early up to the half-day and 60
+    // after, a boiler of 12 MW at 40, a demand of 2 MW: the heat costs Early, then 40;
+    // the cheap unit has 2 MW to spare, the boiler's share is 2 MW. Efficiencies 90 % and
+    // 80 %: heat charged comes back at 0.72 of it.
     struct TCase {
         const char* Name;
-        double Early;
-        bool Cycles;
+        double Early, Capacity, Primo;
+        double In, Out;  // MWh the schedule takes in and gives back
     };
-    const TCase cases[] = {{"spread above the losses", 20, true}, {"spread below the losses", 35, false}};
+    const TCase cases[] = {
+        // Every cheap hour charges all the unit spares; it all comes back in the dear ones.
+        {"spread above the losses", 20, 100, 0, 24, 24 * 0.72},
+        // The content limits what is worth taking in.
+        {"small store", 20, 5, 0, 5 / 0.9, 5 * 0.8},
+        {"spread below the losses", 35, 100, 0, 0, 0},
+        // The content it starts with is given back where heat is dearest.
+        {"start content", 35, 100, 10, 0, 10 * 0.8},
+    };
     for (const TCase& c : cases) {
         TStoreFixture f;
         f.Store.EnergyTypeStr = QStringLiteral("Battery");
         f.Store.MyElecEnergyType = QStringLiteral("Heat");
+        f.Store.Capacity = c.Capacity;
+        f.Store.Primo = c.Primo;
+        f.Store.Ultimo = 0;
         f.Src.F.StrategyMode = bsmMinimizeNPC;
         const TDateTime t0 = f.Start();
         // The electricity price would let it cycle the other way round.
@@ -349,25 +361,36 @@ TEST(EngDataStorages, AStoreOfTheSitesHeatIsPricedByTheHeatUnits)
         f.B().AddingSiteHeatStorePriorities();
         TeEngEnergyConversionUnit* in = f.Unit("BatIn");
         TeEngEnergyConversionUnit* out = f.Unit("BatOut");
-        const int32_t early = 3, late = 20;
-        for (int32_t state = 0; state < 2; ++state) {
-            if (!c.Cycles) {
-                for (int32_t s = 0; s <= f.N; ++s) {
-                    EXPECT_EQ(in->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
-                    EXPECT_EQ(out->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
-                }
-                continue;
+        double taken = 0, given = 0;
+        for (int32_t s = 0; s <= f.N; ++s) {
+            const bool cheap = s <= f.N / 2;
+            const double pin = in->GetPriority(0, s), pout = out->GetPriority(0, s);
+            EXPECT_EQ(in->GetPriority(1, s), pin) << c.Name << " " << s;
+            EXPECT_EQ(out->GetPriority(1, s), pout) << c.Name << " " << s;
+            if (pin != EngPriorityBlocked) {
+                // Charges from the cheap unit only, at what its heat costs given back: after
+                // that unit, before the boiler whose heat it replaces.
+                EXPECT_TRUE(cheap) << c.Name << " " << s;
+                EXPECT_NEAR(pin, c.Early / 0.72, 1e-9) << c.Name << " " << s;
+                const double load = TStoreFixture::Line0(in->EnergyTypes().At(0)->Input(), s);
+                EXPECT_LE(load, 2 + 1e-9) << c.Name << " " << s;
+                EXPECT_NEAR(TStoreFixture::Line0(in->EnergyTypes().At(1)->Output(), s), 0.9 * load, 1e-9) << c.Name;
+                taken += load;
             }
-            // Charges from the cheap unit, after it and before the boiler; gives back just
-            // before the boiler; never the other way round.
-            const double in3 = in->GetPriority(state, early);
-            EXPECT_GT(in3, 20) << c.Name;
-            EXPECT_LT(in3, 0.72 * 40 + 1e-9) << c.Name;
-            EXPECT_EQ(in->GetPriority(state, late), EngPriorityBlocked) << c.Name;
-            EXPECT_EQ(out->GetPriority(state, early), EngPriorityBlocked) << c.Name;
-            EXPECT_LT(out->GetPriority(state, late), 40) << c.Name;
-            EXPECT_GT(out->GetPriority(state, late), 40 - 1e-3) << c.Name;
+            if (pout != EngPriorityBlocked) {
+                // Gives back just before the boiler, never where the cheap unit makes the heat.
+                EXPECT_FALSE(cheap) << c.Name << " " << s;
+                EXPECT_LT(pout, 40) << c.Name;
+                EXPECT_GT(pout, 40 - 1e-3) << c.Name;
+                const double load = TStoreFixture::Line0(out->EnergyTypes().At(1)->Output(), s);
+                EXPECT_LE(load, 2 + 1e-9) << c.Name << " " << s;
+                given += load;
+            }
+            EXPECT_FALSE(pin != EngPriorityBlocked && pout != EngPriorityBlocked) << c.Name << " " << s;
         }
+        // The content's grid costs a little of each.
+        EXPECT_NEAR(taken, c.In, 0.05) << c.Name;
+        EXPECT_NEAR(given, c.Out, 0.05) << c.Name;
     }
 }
 
