@@ -160,8 +160,11 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
                 if (next[size_t(c)] <= none) continue;
                 const double u = next[size_t(c)] - p / EtaIn * c * level;
                 const double d = next[size_t(c)] - p * EtaOut * c * level;
+                // Among levels of the same worth the least is taken in and the most given
+                // back now: the period's last day is a look-ahead the next period
+                // calculates again, where heat parked for it would wait unused.
                 if (u > bestUp + 1e-9) bestUp = u, upBest[size_t(s)] = c;
-                if (d >= bestDown - 1e-9) bestDown = d, downBest[size_t(s)] = c;
+                if (d > bestDown + 1e-9) bestDown = d, downBest[size_t(s)] = c;
             }
         }
         for (int32_t c = 0; c <= K; ++c) {
