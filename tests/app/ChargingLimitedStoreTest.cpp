@@ -253,15 +253,19 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
                 EXPECT_LE(diff, 1e-4) << name << ", " << path;
                 continue;
             }
-            if (diff <= 5e-3) continue;
-            const TPriorityRule* rule = nullptr;
-            for (const TPriorityRule& r : PriorityRules())
-                if (r.Applies(o)) rule = &r;
-            ASSERT_NE(rule, nullptr) << name << ": " << 100 * diff << " % above the optimum and no rule explains it";
-            EXPECT_LE(diff, rule->Bound) << name << ": the rule \"" << rule->Rule << "\" does not explain the difference";
+            QString why = QStringLiteral("within 0.5 %");
+            if (diff > 5e-3) {
+                const TPriorityRule* rule = nullptr;
+                for (const TPriorityRule& r : PriorityRules())
+                    if (r.Applies(o)) rule = &r;
+                ASSERT_NE(rule, nullptr) << name << ": " << 100 * diff << " % above the optimum and no rule explains it";
+                EXPECT_LE(diff, rule->Bound) << name << ": the rule \"" << rule->Rule
+                                             << "\" does not explain the difference";
+                why = QString::fromLatin1(rule->Rule);
+            }
             if (diff > largest) {
                 largest = diff;
-                largestRule = QString::fromLatin1(rule->Rule);
+                largestRule = plant.Describe() + QStringLiteral(": ") + why;
             }
         }
     }
