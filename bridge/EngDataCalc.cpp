@@ -256,11 +256,7 @@ TCalculationStatus TeEngDataCalc::Solve()
         // next models now (fresh pages cost the kernel's zeroing).
         if (Ctx.Threaded) Ctx.FCalc->SortedList().ReleaseMemory();
     }
-    // Not yet in the market module's runs: its final calculation on the mixed-integer
-    // path fixes the traded CHP unit beside a boiler that still meets the whole demand,
-    // whose surplus heat has nowhere to go (a known gap of the trading module's final
-    // calculation, which would fail every such walk).
-    if (Status == TCalculationStatus::csOK && Ctx.FCalc && !FFlags.MarketModuleSelected) Status = CheckEnergyBalance();
+    if (Status == TCalculationStatus::csOK && Ctx.FCalc) Status = CheckEnergyBalance();
     Ctx.FCalcStatus.store(Status);
     if (Ctx.FCalc) Ctx.FCalc->SetDataUpdatedCB({});
     return Status;

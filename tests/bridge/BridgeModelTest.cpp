@@ -1,10 +1,13 @@
 #include "BridgeFixture.h"
 
+#include "bridge/TradeState.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "units/PowerCurveData.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace kx {
 
@@ -361,7 +364,13 @@ TEST_F(ModelFixture, APeriodWhoseBalanceBreaksIsACalculationError)
     // A boiler held at full load in every step beside a smaller heat demand: nothing
     // takes the rest (no dump, no store), so the period must fail, naming the step, the
     // site, the carrier and the amount, instead of giving a result without that heat.
-    for (const bool locked : {false, true}) {
+    // The market module's runs are checked like any other.
+    for (const auto& [market, locked] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+        SCOPED_TRACE(market ? "market module" : "planning");
+        Src.F.MarketModuleSelected = market;
+        // Each case on a model of its own (a kept one would still hold the last case's
+        // boiler).
+        FreeKeptMarketModel(Ctx);
         Build();
         TeEngCalculation& C = Calc();
         C.AddDemand(0, 0, true, false, 5.0);

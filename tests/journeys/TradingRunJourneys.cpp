@@ -39,9 +39,7 @@ const kx::TDateTime MondayT = kx::EncodeDate(kx::examples::dh::Year, 1, 6);
 
 // The plant with its store, the CHP unit traded on a SQLite store (block bids) with a
 // plan of today: off up to 12:00, full power from 12:00 to 13:00.
-// PriceIndep: the CHP unit's bids are price-independent as well, so the table shows the
-// hourly amounts of the block-bid unit.
-int SaveTradingRunPlant(const QString& File, bool PriceIndep)
+int SaveTradingRunPlant(const QString& File)
 {
     const QString file = QFileInfo(File).absoluteFilePath();
     QString error;
@@ -64,10 +62,8 @@ int SaveTradingRunPlant(const QString& File, bool PriceIndep)
             auto& unit = examples::NewItem<TKmTradedUnit>(alt, *folder, 0, "TKmTradedUnit", QStringLiteral("CHP unit"));
             TEnergyPlantCalc& pc = *GetEnergyPlantCalc();
             for (int32_t i = 0; i < pc.ProductionUnitCount(); ++i)
-                if (pc.GetProdUnit(i)->GetDataName() == examples::dh::Chp) {
+                if (pc.GetProdUnit(i)->GetDataName() == examples::dh::Chp)
                     unit.IncludeKaloUnit(true, pc.GetProdUnit(i)->UniqueID());
-                    if (PriceIndep) pc.GetProdUnit(i)->SetTradePriceIndep(true);
-                }
             unit.SetDayAheadProvider(store.UniqueID());
             unit.SetDayAheadBidType(kmDABBlockBids);
             std::vector<double> plan(13, 0.0);
@@ -87,8 +83,7 @@ int SaveTradingRunPlant(const QString& File, bool PriceIndep)
     return rc;
 }
 
-KX_TEST_CHILD(SaveTradingRunPlant) { return args.isEmpty() ? 2 : SaveTradingRunPlant(args[0], false); }
-KX_TEST_CHILD(SaveTradingRunPlantPriceIndep) { return args.isEmpty() ? 2 : SaveTradingRunPlant(args[0], true); }
+KX_TEST_CHILD(SaveTradingRunPlant) { return args.isEmpty() ? 2 : SaveTradingRunPlant(args[0]); }
 
 kx::TKmTradedUnit* TradedUnit()
 {
@@ -120,6 +115,25 @@ QPoint CaptionSpot(TPerson& P, const QString& Caption)
         }
     });
     if (spot.isNull()) P.Fail(QStringLiteral("no shown caption ") + Caption);
+    return spot;
+}
+
+// The middle of a shown band's caption (the first band of that caption).
+QPoint BandSpot(TPerson& P, const QString& Caption)
+{
+    QPoint spot;
+    P.OnMain([&] {
+        kx::TkMarktBidProdTableForm* t = Table();
+        if (!t) return;
+        kx::TBandedGrid* g = t->grBidPlanned;
+        for (int b = 0; b < int(g->Bands.size()); ++b) {
+            if (!g->BandShown(b) || g->Bands[size_t(b)].Caption != Caption) continue;
+            kx::TBandedHeaderView* h = g->Header();
+            spot = h->viewport()->mapToGlobal(h->BandRect(b).center());
+            return;
+        }
+    });
+    if (spot.isNull()) P.Fail(QStringLiteral("no shown band ") + Caption);
     return spot;
 }
 
@@ -238,8 +252,9 @@ KX_JOURNEY_STARTED(TheBidsPanelTakesAPlanASplitBlockAndDraggedAmounts)
     if (!blocks.contains(QStringLiteral("7 18-7 21")) || !blocks.contains(QStringLiteral("7 21-8 00")))
         P.Fail(QStringLiteral("the blocks after the split: ") + blocks.join(QStringLiteral(", ")));
 
-    // The amount caption: the question, the graphical editor, a drag, Undo, OK.
-    P.ClickAt(CaptionSpot(P, QStringLiteral("Price indep.")));
+    // The unit bids blocks only (no amount column): its calculated band's caption asks
+    // the question and opens the graphical editor; a drag, Undo, OK.
+    P.ClickAt(BandSpot(P, QStringLiteral("Calculated day-ahead Bid")));
     P.WaitToSee(QStringLiteral("Editing will remove all block bids. Continue?"));
     P.Click(QStringLiteral("Yes"));
     P.WaitToSee(QStringLiteral("Undo"));
@@ -293,7 +308,7 @@ KX_JOURNEY_ARGS(TheBidsPanelTakesAPlanASplitBlockAndDraggedAmounts)
 {
     const QString file = Out + QStringLiteral("/plant.kmpx");
     QFile::remove(file);
-    const QString error = SaveByDataItems("SaveTradingRunPlantPriceIndep", file);
+    const QString error = SaveByDataItems("SaveTradingRunPlant", file);
     if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
     return {QStringLiteral("-kmarkt"), QStringLiteral("-kmarkttestmode"), QStringLiteral("2025,1,6,9,30"), file};
 }

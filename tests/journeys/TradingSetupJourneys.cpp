@@ -118,6 +118,9 @@ KX_JOURNEY_STARTED(ATradedUnitIsAddedInTheTradingSetupAndKeepsItsUnit)
     P.Click(QStringLiteral("Recalculation setup"));
     P.WaitToSee(QStringLiteral("Automatic day ahead recalculation"));
     P.Screenshot(QStringLiteral("trading-configuration-recalculation"));
+    const QString warning = QStringLiteral("Receive message that data is about to be updated");
+    const bool warned = P.IsTicked(warning);
+    P.Click(warning);
 
     // The branch opened with the arrow key, as the tree takes it.
     P.ClickRow(QStringLiteral("KaloriMARKT"));
@@ -127,6 +130,9 @@ KX_JOURNEY_STARTED(ATradedUnitIsAddedInTheTradingSetupAndKeepsItsUnit)
     P.ClickPopupRow(QStringLiteral("Add new traded unit"));
     P.WaitToSee(QStringLiteral("Energy conversion units"));
     if (!P.Sees(QStringLiteral("Name:"))) P.Fail(QStringLiteral("the traded unit's name field is not shown"));
+    // No series is the new unit's plan until one is chosen.
+    const QString plan = QStringLiteral("Time series for planned el-production: ");
+    if (!P.FieldText(plan).isEmpty()) P.Fail(QStringLiteral("a new unit's plan reads ") + P.FieldText(plan));
     P.Screenshot(QStringLiteral("traded-unit"));
     P.ClickCell(QStringLiteral("CHP"), QStringLiteral("Use"));
     if (UseTick(P, QStringLiteral("CHP")) != Qt::Checked) P.Press(QStringLiteral("space"));
@@ -137,7 +143,13 @@ KX_JOURNEY_STARTED(ATradedUnitIsAddedInTheTradingSetupAndKeepsItsUnit)
     P.DoubleClickRow(QStringLiteral("Traded unit"));
     P.WaitToSee(QStringLiteral("Energy conversion units"));
     if (UseTick(P, QStringLiteral("CHP")) != Qt::Checked) P.Fail(QStringLiteral("the CHP unit was not kept"));
+    if (!P.FieldText(plan).isEmpty()) P.Fail(QStringLiteral("OK gave the unit the plan ") + P.FieldText(plan));
     P.Click(QStringLiteral("Cancel"));
+    P.ClickRow(QStringLiteral("KaloriMARKT"));
+    P.Settle();
+    if (!P.Sees(warning)) P.Click(QStringLiteral("Recalculation setup"));
+    P.WaitToSee(warning);
+    if (P.IsTicked(warning) == warned) P.Fail(QStringLiteral("the set-up's warning flag was not kept"));
     EndProgram(P);
 }
 KX_JOURNEY_ARGS(ATradedUnitIsAddedInTheTradingSetupAndKeepsItsUnit)

@@ -101,6 +101,14 @@ void DriveModals(std::vector<TModalAction> Actions, int TimeoutMs)
     new TModalDriver(std::move(Actions), TimeoutMs);
 }
 
+void ForgetQuitRequest()
+{
+    // The application loop clears the request as it starts and as it ends; its one
+    // turn here ends with a request of its own.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 TNoModalGuard::TNoModalGuard()
 {
     auto* timer = new QTimer();

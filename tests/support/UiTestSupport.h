@@ -41,6 +41,12 @@ private:
     QObject* FTimer;
 };
 
+// Takes back a request to end the program. A window that ends the program when it
+// closes asks the application to quit; a test has no application loop running to
+// take the request, so it would stay and every later modal window's loop would return
+// at once, unanswered. Call after closing such a window.
+void ForgetQuitRequest();
+
 // The button of Window whose caption is Text (with or without its "&").
 QAbstractButton* FindButton(QWidget* Window, const QString& Text);
 // Clicks that button; a test failure when there is none.

@@ -847,6 +847,38 @@ TEST_F(BidEditor, CancelLeavesTheBidsAndNoAnswerKeepsTheBlocks)
     EXPECT_EQ(P.Unit->CalcDayAheadData.BlockBids().Count(), 1);
 }
 
+// A unit of block bids only shows no amount column: the caption of its calculated band
+// opens the editor instead (after the block bids' question).
+TEST_F(BidEditor, ABlockBidOnlyUnitOpensItFromItsCalculatedBand)
+{
+    TkMarktBidProdTableForm& t = Table();
+    t.UpdateGridCols();
+    ASSERT_TRUE(P.Unit->CalcBlockBids());
+    ASSERT_TRUE(View()->isColumnHidden(Col(2)));
+    int band = -1;
+    for (int b = 0; b < int(t.grBidPlanned->Bands.size()); ++b) {
+        const TGridBand& g = t.grBidPlanned->Bands[size_t(b)];
+        if (g.Underlined && b > 0) {
+            EXPECT_EQ(g.Tag, int(kmttCalcDayAhead)) << g.Caption.toStdString();
+            band = b;
+        }
+    }
+    ASSERT_GT(band, 0);
+    bool opened = false;
+    test::DriveModal([&](QWidget* modal) {
+        TRedigerTilbudGrafiskForm* f = Editor(modal);
+        ASSERT_NE(f, nullptr);
+        opened = true;
+        test::ClickButton(f, "&Cancel");
+    });
+    THeadlessDialogs::PushReply(mrYes);
+    View()->scrollTo(View()->model()->index(0, Col(4)));
+    TBandedHeaderView* h = t.grBidPlanned->Header();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, h->BandRect(band).center());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(BidMessages().back(), "Editing will remove all block bids. Continue?");
+}
+
 TEST_F(BidEditor, AConsumingUnitIsShownPositiveAndStoredWithItsSign)
 {
     TEnergyPlant& boiler = examples::AddUnit(Alt(), examples::FirstSiteId(Alt()), puBoiler, "El boiler", "Electricity",

@@ -350,7 +350,12 @@ TEST_F(KaloriMarktForms, WindowEditsMarkTheirItemChanged)
         Form->Editing = true;
         Form->SetData();
     };
+    // A new unit has no plan: the series list (without "None") shows none chosen, and
+    // OK keeps none.
+    ASSERT_GT(f->cbTsPlannedEl->count(), 0);
+    EXPECT_EQ(f->cbTsPlannedEl->currentIndex(), -1);
     store(f);
+    EXPECT_EQ(unit->FData.TSPlannedElProd, 0u);
     unit->SetCalcChanged(false);
     store(f);
     EXPECT_FALSE(unit->GetCalcChanged());
@@ -384,6 +389,23 @@ TEST_F(KaloriMarktForms, WindowEditsMarkTheirItemChanged)
     EXPECT_FALSE(vars->GetCalcChanged());
     vm->setData(vm->index(0, 1), "C:/data", Qt::EditRole);
     EXPECT_TRUE(vars->GetCalcChanged());
+
+    // The set-up's flags without setters of their own: each changed one marks the set-up.
+    auto* cf = Open<TKaloriMarktConfForm>(NodeOf("TKaloriMarktData"));
+    ASSERT_NE(cf, nullptr);
+    TKaloriMarktData* setup = SetupItem();
+    cf->cbAutomaticRecalc->setChecked(true);
+    store(cf);
+    for (QCheckBox* box : {cf->cbReceiveUpdateWarning, cf->cbAutoSpotMarket, cf->cbAutoRegulatingPowerMarket,
+                           cf->cbAutoPrognosis}) {
+        setup->SetChanged(false);
+        store(cf);
+        EXPECT_FALSE(setup->GetChanged()) << box->text().toStdString();
+        box->setChecked(!box->isChecked());
+        store(cf);
+        EXPECT_TRUE(setup->GetChanged()) << box->text().toStdString();
+    }
+    EXPECT_TRUE(setup->ReceiveUpdateWarning);
 
     auto* pf = Open<TDataProviderFileLineReaderForm>(NodeOf("TDataProviderFileLineReader"));
     ASSERT_NE(pf, nullptr);

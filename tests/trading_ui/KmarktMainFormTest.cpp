@@ -29,6 +29,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QRadioButton>
@@ -129,6 +130,8 @@ protected:
             test::ProcessEventsFor(50);
         }
         FWindow.reset();
+        // The closed trading window ended the program.
+        test::ForgetQuitRequest();
         MainFormServices() = {};
         FStartup.reset();
         KXAppContext().Reset();
@@ -423,6 +426,22 @@ TEST_F(TradingProgram, HelpAndRemoteSupportOpenOnlyWhatIsThere)
     EXPECT_TRUE(Messages().isEmpty());
     for (int i = 0; i < 100 && !QFileInfo::exists(FDir + "/started.txt"); ++i) test::ProcessEventsFor(50);
     EXPECT_TRUE(QFileInfo::exists(FDir + "/started.txt"));
+}
+
+// Closing the trading window ends the program; the next test's windows still run
+// their own loops (a left quit request answered every later dialog at once).
+TEST_F(TradingProgram, AWindowAfterTheClosedProgramWaitsForItsAnswer)
+{
+    ASSERT_NE(Start(), nullptr);
+    Stop();
+    QDialog d;
+    bool answered = false;
+    test::DriveModal([&](QWidget* w) {
+        answered = true;
+        static_cast<QDialog*>(w)->accept();
+    });
+    EXPECT_EQ(d.exec(), QDialog::Accepted);
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(TradingProgram, AMissingProjectEndsTheProgram)

@@ -749,6 +749,9 @@ void TkMarktBidProdTableForm::BuildUnitColumns(int UnitNdx, bool& HeatTrader)
     for (const auto& [caption, tag] : dayAhead) {
         b = band(QString::fromLatin1(caption), tag, top);
         const bool calc = tag == kmttCalcDayAhead;
+        // A unit of block bids only has no amount column whose caption opens the graphical
+        // editor: its calculated band's caption does.
+        g->Bands.back().Underlined = calc && block && !indep;
         col(amountCaption, b, 2, calc, indep || !block, true, calc);
         col(BtCaption(QStringLiteral("Price"), C), b, 1, calc, priceDep, false);
         col(BtCaption(QStringLiteral("Block bid"), P), b, 2, false, block, true, true);
@@ -1023,7 +1026,19 @@ void TkMarktBidProdTableForm::ColumnHeaderClick(int Col)
 
 void TkMarktBidProdTableForm::BandHeaderClick(int Band)
 {
-    if (Band == 0) cxGroupBox1DblClick();
+    if (Band == 0) {
+        cxGroupBox1DblClick();
+        return;
+    }
+    if (Band < 0 || Band >= int(grBidPlanned->Bands.size())) return;
+    const TGridBand& b = grBidPlanned->Bands[size_t(Band)];
+    if (!b.Underlined || b.Tag != kmttCalcDayAhead) return;
+    // The band's first column is its unit's calculated amount column.
+    for (size_t c = 2; c < grBidPlanned->Columns.size(); ++c)
+        if (grBidPlanned->Columns[c].Band == Band) {
+            CalcDayAheadHeaderClick(int(c));
+            return;
+        }
 }
 
 void TkMarktBidProdTableForm::CalcDayAheadHeaderClick(int Col)

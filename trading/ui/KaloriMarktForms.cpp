@@ -983,11 +983,22 @@ void TKaloriMarktConfForm::SetData()
     item->SetAutoDataProviderUpDateEnabled(cbAutoUpdateProviders->isChecked());
     if (svc.EnableUpdateProvidersTimer) svc.EnableUpdateProvidersTimer(cbAutoUpdateProviders->isChecked());
     item->SetAutoDataProviderIntervalMinutes(cbIntervalsProviders->currentText().trimmed().toInt());
-    item->ReceiveUpdateWarning = cbReceiveUpdateWarning->isChecked();
+    // These flags have no setter of their own: a changed one still marks the project
+    // changed (it is stored with it), though no result depends on it.
+    bool flagChanged = false;
+    const auto storeFlag = [&flagChanged](bool& Field, bool Value) {
+        flagChanged = flagChanged || Field != Value;
+        Field = Value;
+    };
+    storeFlag(item->ReceiveUpdateWarning, cbReceiveUpdateWarning->isChecked());
     // 7. market flags and the rows they clean
-    item->AutoCalcSpotEnabled = cbAutoSpotMarket->isChecked() && autoCalc;
-    item->AutoCalcRegPowerEnabled = cbAutoRegulatingPowerMarket->isChecked() && autoCalc;
-    item->AutoCalcSendPrognosisEnabled = cbAutoPrognosis->isChecked() && autoCalc;
+    storeFlag(item->AutoCalcSpotEnabled, cbAutoSpotMarket->isChecked() && autoCalc);
+    storeFlag(item->AutoCalcRegPowerEnabled, cbAutoRegulatingPowerMarket->isChecked() && autoCalc);
+    storeFlag(item->AutoCalcSendPrognosisEnabled, cbAutoPrognosis->isChecked() && autoCalc);
+    if (flagChanged) {
+        item->SetChanged(true);
+        if (DataTreeObservers().RefreshCaption) DataTreeObservers().RefreshCaption();
+    }
     for (int32_t i = 0; i < item->AutoCalcItems().Count(); ++i) {
         TKmarktAutoCalcItem& it = item->AutoCalcItems().Items(i);
         if (!item->AutoCalcSpotEnabled) it.SendDayAhead = kmdtNO;
@@ -1346,6 +1357,9 @@ void TKaloriMarktUnitForm::GetData()
     lbUpDownBelow->setText(cons ? QStringLiteral("Upward not allowed below:") : QStringLiteral("Downward not allowed below:"));
     cbNoWarnProdPlanChange->setChecked(d.IgnoreProdPlanChange);
     FillSeries(cbTsPlannedEl, QString(), false, d.TSPlannedElProd);
+    // The list has no "None": a unit without a plan shows none chosen (and keeps none on
+    // OK) rather than taking the first series as its plan.
+    if (cbTsPlannedEl->findData(d.TSPlannedElProd) < 0) cbTsPlannedEl->setCurrentIndex(-1);
     FillSeries(cbTsPlannedElLastTimeStamp, QLatin1String(SameAsPlanned), true, d.TSPlannedElProdLastTimeStamp);
     // Providers
     TDataProviderCalc* calc = GetDataProviderCalc();
