@@ -18,6 +18,34 @@
 
 namespace kx {
 
+namespace {
+
+// Threads that an abort left with a blocked call, ending by themselves. The application's
+// end waits for them (each ends with its call's own time-out), so none still runs in the
+// client library while the process takes its libraries and globals down.
+struct TLeftThreads {
+    std::mutex Lock;
+    std::condition_variable Ended;
+    int Running = 0;
+    bool RoutineAdded = false;
+};
+
+TLeftThreads& LeftThreads()
+{
+    static TLeftThreads* left = new TLeftThreads;  // never freed: a left thread may end last
+    return *left;
+}
+
+void WaitForLeftThreads()
+{
+    TLeftThreads& l = LeftThreads();
+    std::unique_lock<std::mutex> lock(l.Lock);
+    l.Ended.wait_for(lock, std::chrono::seconds(60), [&l] { return l.Running == 0; });
+    l.RoutineAdded = false;  // the next application object gets its own
+}
+
+}  // namespace
+
 struct TServerCallThread::TState {
     std::mutex Lock;
     std::condition_variable Changed;
@@ -28,6 +56,8 @@ struct TServerCallThread::TState {
     bool Quit = false;
     std::exception_ptr Error;  // of the call FinishedId
 
+    bool Left = false;  // detached: counted in LeftThreads until the loop ends
+
     void Loop()
     {
         for (;;) {
@@ -35,8 +65,15 @@ struct TServerCallThread::TState {
             {
                 std::unique_lock<std::mutex> l(Lock);
                 Changed.wait(l, [this] { return !Queue.empty() || Quit; });
-                if (Queue.empty())
+                if (Queue.empty()) {
+                    if (Left) {
+                        TLeftThreads& left = LeftThreads();
+                        std::lock_guard<std::mutex> lock(left.Lock);
+                        --left.Running;
+                        left.Ended.notify_all();
+                    }
                     return;
+                }
                 job = std::move(Queue.front());
                 Queue.pop_front();
                 Running = true;
@@ -91,8 +128,18 @@ TServerCallThread::~TServerCallThread()
     bool busy = false;
     {
         std::lock_guard<std::mutex> l(FState->Lock);
-        FState->Quit = true;
         busy = FState->Running || !FState->Queue.empty();
+        if (busy) {
+            FState->Left = true;
+            TLeftThreads& left = LeftThreads();
+            std::lock_guard<std::mutex> lock(left.Lock);
+            ++left.Running;
+            if (!left.RoutineAdded && QCoreApplication::instance()) {
+                left.RoutineAdded = true;
+                qAddPostRoutine(WaitForLeftThreads);
+            }
+        }
+        FState->Quit = true;
     }
     FState->Changed.notify_all();
     // A call left behind by an abort ends when its own time-out comes; the thread shares

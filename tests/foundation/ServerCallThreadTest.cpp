@@ -3,12 +3,16 @@
 #include "foundation/ServerCallThread.h"
 
 #include "foundation/ShowStatus.h"
+#include "tests/support/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
+#include <QtCore/QProcess>
+
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -81,6 +85,33 @@ TEST(ServerCallThread, ACallThatIgnoresTheInterruptIsLeftToEndByItself)
     for (int i = 0; i < 500 && !*finished; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(*finished);
     std::this_thread::sleep_for(50ms);  // the clean-up after it
+}
+
+KX_TEST_CHILD(leftCallAtTheEnd)
+{
+    TServerCallThread::AbortGraceMs = 50;
+    {
+        TServerCallThread calls("Waiting", "Aborted by the user");
+        QTimer::singleShot(100, [] { GetStatusMsg()->Button1Click(); });
+        try {
+            calls.Run([] {
+                std::this_thread::sleep_for(800ms);
+                std::printf("CALL ENDED\n");
+                std::fflush(stdout);
+            });
+        } catch (const EServerCallAborted&) {
+            std::printf("ABORTED\n");
+            std::fflush(stdout);
+        }
+    }
+    return 0;  // the application object goes now
+}
+
+TEST(ServerCallThread, TheApplicationsEndWaitsForACallLeftBehind)
+{
+    std::unique_ptr<QProcess> child(test::StartChild("leftCallAtTheEnd", {}));
+    ASSERT_TRUE(test::ChildSucceeded(*child));
+    EXPECT_EQ(QString::fromUtf8(child->readAll()).trimmed().split('\n'), (QStringList{"ABORTED", "CALL ENDED"}));
 }
 
 }  // namespace
