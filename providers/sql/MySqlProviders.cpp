@@ -97,8 +97,9 @@ TMySQLHandler::TMySQLHandler(const QString& iDBHost, const QString& iDBPort, con
     std::shared_ptr<TConnection> c = FConnection;
     FThread->Interrupt = [c] { c->ShutDown(); };
     // The driver's connection belongs to the thread that makes it.
-    FThread->Run([c] { c->Db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), c->Name)); },
-                 false);
+    FThread->Run(
+        [c] { c->Db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), c->Name)); },
+        false);
 }
 
 TMySQLHandler::~TMySQLHandler()
