@@ -2,6 +2,8 @@
 // not meant for use outside the foundation.
 #pragma once
 
+#include <QtCore/QString>
+
 #include <curl/curl.h>
 
 #include <cstdint>
@@ -15,6 +17,29 @@ void EnsureCurlInitialised();
 // The options every transfer of the foundation sets: HTTP and HTTPS only (also
 // for redirects, which are followed), HTTP/1.1, no signals, verified TLS.
 void SetCommonCurlOptions(CURL* easy);
+
+// Where TLS peers are checked against: OwnCAFile when given, else the setting
+// "qelhttp"\"CAFile" when set, else the system's store; and the revocation check of
+// "qelhttp"\"CheckCertificateRevokation".
+void SetTlsTrustOptions(CURL* easy, const QString& OwnCAFile);
+
+// The redirect policy of every transfer: what a 3xx answer's Location line means for a
+// request that started at OriginUrl and is now at CurrentUrl.
+enum class TRedirectVerdict {
+    Follow,      // on to Target
+    Downgrade,   // https to http: refused
+    LeftOrigin   // credentials would leave their scheme, host and port
+};
+struct TRedirect {
+    TRedirectVerdict Verdict = TRedirectVerdict::Follow;
+    QString Target;  // absolute
+};
+TRedirect JudgeRedirect(const QString& OriginUrl, const QString& CurrentUrl, const QString& Location,
+                        bool Credentials);
+// True for a header line "Location: ..." (any case); Location gets its value.
+bool IsLocationLine(const char* Data, size_t Size, QString& Location);
+// The refusal of a redirect from https to http.
+QString DowngradeRefusal(const QString& Url, const QString& Target);
 
 enum class TCurlLoopEnd {
     Done,        // the transfer ended; Code tells how

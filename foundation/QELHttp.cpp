@@ -45,6 +45,55 @@ void SetCommonCurlOptions(CURL* easy)
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 1024L);
 }
 
+void SetTlsTrustOptions(CURL* easy, const QString& OwnCAFile)
+{
+    bool checkRevocation = false;
+    QString caFile = OwnCAFile;
+    if (TQELVerReg* reg = QELVerRegOrNil()) {
+        checkRevocation = reg->AXReadBoolean(QStringLiteral("qelhttp"), QStringLiteral("CheckCertificateRevokation"),
+                                             false, true);
+        if (caFile.isEmpty())
+            caFile = reg->AXReadString(QStringLiteral("qelhttp"), QStringLiteral("CAFile"), QString(), false).trimmed();
+    }
+    // libcurl keeps its own copy of the text.
+    if (!caFile.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, QFile::encodeName(caFile).constData());
+    if (checkRevocation)
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYSTATUS, 1L);
+    else
+        curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NO_REVOKE));
+}
+
+bool IsLocationLine(const char* Data, size_t Size, QString& Location)
+{
+    if (Size <= 9 || QByteArray(Data, 9).compare("location:", Qt::CaseInsensitive) != 0)
+        return false;
+    Location = QString::fromLatin1(Data + 9, qsizetype(Size - 9)).trimmed();
+    return true;
+}
+
+TRedirect JudgeRedirect(const QString& OriginUrl, const QString& CurrentUrl, const QString& Location,
+                        bool Credentials)
+{
+    TRedirect r;
+    r.Target = QUrl(CurrentUrl).resolved(QUrl(Location)).toString();
+    const TQELHttpUrlParts from = TQELHttp::AnalyseUrl(OriginUrl), to = TQELHttp::AnalyseUrl(r.Target);
+    if (from.Secure && !to.Secure)
+        r.Verdict = TRedirectVerdict::Downgrade;
+    // Credentials belong to the origin they were given for: a redirect that leaves its
+    // scheme, host or port is not followed with them.
+    else if (Credentials && (from.Secure != to.Secure || from.Port != to.Port ||
+                             from.Host.compare(to.Host, Qt::CaseInsensitive) != 0))
+        r.Verdict = TRedirectVerdict::LeftOrigin;
+    return r;
+}
+
+QString DowngradeRefusal(const QString& Url, const QString& Target)
+{
+    return QStringLiteral("%1 redirected to %2: a redirect from https to http is refused.")
+        .arg(TQELHttp::UrlForDisplay(Url), TQELHttp::UrlForDisplay(Target));
+}
+
 namespace {
 
 int prereqConnected(void* clientp, char*, char*, int, int)
@@ -468,23 +517,20 @@ struct TQELHttp::TTransfer {
             t->LastStatus = line.section(QLatin1Char(' '), 1, 1).toInt();
             return n;
         }
-        if (t->LastStatus / 100 == 3 && n > 9 && QByteArray(data, 9).compare("location:", Qt::CaseInsensitive) == 0) {
-            const QString location = QString::fromLatin1(data + 9, qsizetype(n - 9)).trimmed();
-            const QString next = QUrl(t->CurrentUrl).resolved(QUrl(location)).toString();
-            const TQELHttpUrlParts from = AnalyseUrl(t->OriginUrl), to = AnalyseUrl(next);
-            t->RedirectTarget = next;
-            if (from.Secure && !to.Secure) {
+        QString location;
+        if (t->LastStatus / 100 == 3 && foundation_private::IsLocationLine(data, n, location)) {
+            const foundation_private::TRedirect r =
+                foundation_private::JudgeRedirect(t->OriginUrl, t->CurrentUrl, location, t->Credentials);
+            t->RedirectTarget = r.Target;
+            if (r.Verdict == foundation_private::TRedirectVerdict::Downgrade) {
                 t->Aborted = Abort::Downgrade;
                 return 0;
             }
-            // Credentials belong to the origin they were given for: a redirect that leaves its
-            // scheme, host or port is not followed with them.
-            if (t->Credentials && (from.Secure != to.Secure || from.Port != to.Port ||
-                                   from.Host.compare(to.Host, Qt::CaseInsensitive) != 0)) {
+            if (r.Verdict == foundation_private::TRedirectVerdict::LeftOrigin) {
                 t->Aborted = Abort::LeftOrigin;
                 return 0;
             }
-            t->CurrentUrl = next;
+            t->CurrentUrl = r.Target;
         }
         return n;
     }
@@ -656,19 +702,8 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
                                   .toUtf8();
     curl_easy_setopt(easy, CURLOPT_URL, target.constData());
 
-    bool checkRevocation = false;
-    if (TQELVerReg* reg = QELVerRegOrNil())
-        checkRevocation = reg->AXReadBoolean(QStringLiteral("qelhttp"), QStringLiteral("CheckCertificateRevokation"),
-                                             false, true);
-    const QByteArray caFile = QFile::encodeName(FCAFile);
-    if (parts.Secure) {
-        if (!caFile.isEmpty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
-        if (checkRevocation)
-            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYSTATUS, 1L);
-        else
-            curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NO_REVOKE));
-    }
+    if (parts.Secure)
+        SetTlsTrustOptions(easy, FCAFile);
 
     // Request headers, in the client's order after libcurl's own (Host,
     // User-Agent and, unless given, Accept: */*).
@@ -742,8 +777,7 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
     if (t.Error)
         std::rethrow_exception(t.Error);
     if (t.Aborted == TTransfer::Abort::Downgrade)
-        throw QELHttpException(QStringLiteral("%1 redirected to %2: a redirect from https to http is refused.")
-                                   .arg(UrlForDisplay(Url), UrlForDisplay(t.RedirectTarget)));
+        throw QELHttpException(DowngradeRefusal(Url, t.RedirectTarget));
     if (t.Aborted == TTransfer::Abort::LeftOrigin) {
         // Only a fetch can start afresh at the new address; a sent body is not sent on elsewhere.
         if (!isGet || FCancelled || FRedirectRestarts >= 20)

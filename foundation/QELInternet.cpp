@@ -93,6 +93,12 @@ struct TDownload {
     bool Aborted = false;
     bool StatusSeen = false;
     long Status = 0;
+    // Redirects follow the shared client's policy: the address each answer belongs to, the
+    // first address, the last status and the target of a refused redirect.
+    QString OriginUrl;
+    QString CurrentUrl;
+    int LastStatus = 0;
+    QString RefusedTarget;
     int64_t Size = 0;
     double Position = 0;
     std::exception_ptr Error;
@@ -117,9 +123,24 @@ struct TDownload {
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* userp)
     {
+        auto* d = static_cast<TDownload*>(userp);
         const size_t n = size * count;
-        if (n >= 5 && std::equal(data, data + 5, "HTTP/"))
-            static_cast<TDownload*>(userp)->StatusSeen = true;
+        if (n >= 5 && std::equal(data, data + 5, "HTTP/")) {
+            d->StatusSeen = true;
+            d->LastStatus = QString::fromLatin1(data, qsizetype(n)).section(QLatin1Char(' '), 1, 1).toInt();
+            return n;
+        }
+        QString location;
+        if (d->LastStatus / 100 == 3 && foundation_private::IsLocationLine(data, n, location)) {
+            // No credentials go with a download: only the scheme counts.
+            const foundation_private::TRedirect r =
+                foundation_private::JudgeRedirect(d->OriginUrl, d->CurrentUrl, location, false);
+            if (r.Verdict == foundation_private::TRedirectVerdict::Downgrade) {
+                d->RefusedTarget = r.Target;
+                return 0;
+            }
+            d->CurrentUrl = r.Target;
+        }
         return n;
     }
 
@@ -238,6 +259,7 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
     const QByteArray url = URL.toUtf8();
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    foundation_private::SetTlsTrustOptions(easy, QString());
     if (Flags & (INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE)) {
         h.Headers = curl_slist_append(h.Headers, "Pragma: no-cache");
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, h.Headers);
@@ -245,6 +267,8 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
 
     TDownload d;
     d.Easy = easy;
+    d.OriginUrl = URL;
+    d.CurrentUrl = URL;
     d.File.setFileName(LocalFile);
     d.OnProgress = &OnProgress;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -262,6 +286,10 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
     if (d.Error) {
         d.File.close();
         std::rethrow_exception(d.Error);
+    }
+    if (!d.RefusedTarget.isEmpty()) {
+        TestLog(QStringLiteral("DownloadFile: ") + foundation_private::DowngradeRefusal(URL, d.RefusedTarget));
+        return false;
     }
     if (d.Aborted) {
         TestLog(QStringLiteral("DownloadFile: Download was aborted"));

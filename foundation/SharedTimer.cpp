@@ -148,9 +148,31 @@ int TSharedTimerManager::WindowTimerInterval() const
     return Timer->interval();
 }
 
+namespace {
+int gHeldDepth = 0;  // main thread only
+}  // namespace
+
+TSharedTimersHeld::TSharedTimersHeld()
+{
+    checkMainThread("TSharedTimerManager is not Thread safe");
+    ++gHeldDepth;
+}
+
+TSharedTimersHeld::~TSharedTimersHeld()
+{
+    if (--gHeldDepth == 0 && gManager)
+        gManager->Update();
+}
+
+bool TSharedTimersHeld::Active() { return gHeldDepth > 0; }
+
 void TSharedTimerManager::Update()
 {
     checkMainThread("TSharedTimerManager is not Thread safe");
+    if (gHeldDepth > 0) {
+        Timer->stop();
+        return;
+    }
     const int64_t now = Now();
     int64_t minimum = kNoTimerDue;
     for (const TSharedTimer* t : SharedTimers)
@@ -170,6 +192,10 @@ void TSharedTimerManager::Update()
 
 void TSharedTimerManager::TimerTick()
 {
+    if (gHeldDepth > 0) {
+        Timer->stop();
+        return;
+    }
     if (Now() - onTimerTC > 0) {
         // Qt's event loop must not see exceptions: the loop's error handling
         // gets them here, and the timers not reached fire at the next tick.

@@ -94,6 +94,18 @@ private:
 // The manager of the process, created at the first call (on the main thread).
 TSharedTimerManager& SharedTimerManager();
 
+// While one exists, no shared timer fires (nor a delayed action): code that waits for a
+// server while the windows are repainted keeps the trading timers from starting their work
+// inside that wait. What fell due meanwhile fires once the last hold ends. Main thread only.
+class TSharedTimersHeld {
+public:
+    TSharedTimersHeld();
+    ~TSharedTimersHeld();
+    TSharedTimersHeld(const TSharedTimersHeld&) = delete;
+    TSharedTimersHeld& operator=(const TSharedTimersHeld&) = delete;
+    static bool Active();
+};
+
 // End of the process: waiting delayed actions are destroyed without running
 // (their onDestroy still runs), then the manager is freed. Runs by itself when
 // the application object is destroyed; a later timer creates a new manager.

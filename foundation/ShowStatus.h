@@ -77,6 +77,9 @@ public:
     virtual void SetStepButtonsVisible(bool Visible) = 0;
     virtual void SetProgressBoxVisible(bool Visible) = 0;
     virtual void SetAbortButtonVisible(bool Visible) = 0;
+    // While true the window, once shown, is the only one that takes input (a wait whose
+    // Abort must stay reachable above an open dialog, and nothing else may start).
+    virtual void SetModalWait(bool) {}
 
     // Lets the application handle pending events (paint, clicks).
     virtual void ProcessMessages() = 0;

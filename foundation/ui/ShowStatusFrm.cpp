@@ -280,6 +280,20 @@ void TStatusMsgForm::SetAbortButtonVisible(bool Visible)
     ArrangeHeight();
 }
 
+void TStatusMsgForm::SetModalWait(bool Modal)
+{
+    const Qt::WindowModality modality = Modal ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() == modality)
+        return;
+    // Qt takes a new modality at the next show.
+    const bool shown = isVisible();
+    if (shown)
+        hide();
+    setWindowModality(modality);
+    if (shown)
+        show();
+}
+
 void TStatusMsgForm::ProcessMessages()
 {
     ProcessEventsWhileWaiting(!PanelAwaitingShow());

@@ -39,6 +39,7 @@ public:
     void SetStepButtonsVisible(bool Visible) override;
     void SetProgressBoxVisible(bool Visible) override;
     void SetAbortButtonVisible(bool Visible) override;
+    void SetModalWait(bool Modal) override;
     void ProcessMessages() override;
     void RestoreDefaultCursor() override;
     void BringMainFormToFront() override;

@@ -3,10 +3,19 @@
 #include "providers/sql/DataProviderBaseMsSql.h"
 #include "providers/sql/SqlHelpers.h"
 
+#include "foundation/ServerCallThread.h"
+
 #include <QtCore/QAtomicInteger>
+#include <QtSql/QSqlDriver>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
+
+#include <dlfcn.h>
+#include <mutex>
+#include <utility>
+#include <vector>
+#include <sys/socket.h>
 
 namespace kx {
 
@@ -20,67 +29,151 @@ QString Scrubbed(QString text, const QString& pass)
     return text.trimmed();
 }
 
+// The socket of an open connection, from the client library the driver loaded
+// (mysql_get_socket of MariaDB's or MySQL's library); -1 when it cannot be told.
+int ConnectionSocket(const QSqlDatabase& db)
+{
+    using TGetSocket = int (*)(void*);
+    static const TGetSocket getSocket = [] {
+        for (const char* lib : {"libmariadb.so.3", "libmysqlclient.so.21", "libmysqlclient.so.18"}) {
+            // Only a library that is loaded already: the driver's own.
+            if (void* h = ::dlopen(lib, RTLD_LAZY | RTLD_NOLOAD)) {
+                if (void* f = ::dlsym(h, "mysql_get_socket"))
+                    return reinterpret_cast<TGetSocket>(f);
+            }
+        }
+        return TGetSocket(nullptr);
+    }();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver's handle is the client library's MYSQL* (Qt names it by its struct).
+    if (!getSocket || !handle.isValid() ||
+        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return -1;
+    void* mysql = *static_cast<void* const*>(handle.constData());
+    return mysql ? getSocket(mysql) : -1;
+}
+
 }  // namespace mysqlprov
 
 using namespace mysqlprov;
+
+// The driver's connection, made, used and removed on the handler's thread; the socket
+// number is also read by an abort on the main thread.
+struct TMySQLHandler::TConnection {
+    QString Name;
+    std::unique_ptr<QSqlDatabase> Db;
+    std::mutex SocketLock;
+    int Socket = -1;
+
+    void SetSocket(int Value)
+    {
+        std::lock_guard<std::mutex> l(SocketLock);
+        Socket = Value;
+    }
+    // The blocked read or write ends at once; the connection is unusable from then on.
+    void ShutDown()
+    {
+        std::lock_guard<std::mutex> l(SocketLock);
+        if (Socket >= 0) ::shutdown(Socket, SHUT_RDWR);
+    }
+    void Close()
+    {
+        // No abort may shut down a socket number the system hands out again.
+        SetSocket(-1);
+        if (Db && Db->isOpen()) Db->close();
+    }
+};
 
 TMySQLHandler::TMySQLHandler(const QString& iDBHost, const QString& iDBPort, const QString& iDBName,
                              const QString& iDBUser, const QString& iDBPass, const QString& iDBClientDllPath,
                              const TTZI& iLocalTZI)
     : FDBHost(iDBHost), FDBPort(iDBPort), FDBPass(iDBPass), FDBUser(iDBUser), FDBName(iDBName),
-      FDBClientDllPath(iDBClientDllPath), FLocalTZI(iLocalTZI)
+      FDBClientDllPath(iDBClientDllPath), FLocalTZI(iLocalTZI), FConnection(std::make_shared<TConnection>())
 {
-    FConnectionName = QStringLiteral("kx_mysql_%1").arg(GMySqlConnections.fetchAndAddRelaxed(1));
-    FConnection = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), FConnectionName));
+    FConnection->Name = QStringLiteral("kx_mysql_%1").arg(GMySqlConnections.fetchAndAddRelaxed(1));
+    FThread = std::make_unique<TServerCallThread>(
+        QStringLiteral("Waiting for the MySQL server %1").arg(FDBHost),
+        QStringLiteral("The call to the MySQL server %1 was aborted by the user").arg(FDBHost));
+    std::shared_ptr<TConnection> c = FConnection;
+    FThread->Interrupt = [c] { c->ShutDown(); };
+    // The driver's connection belongs to the thread that makes it.
+    FThread->Run(
+        [c] { c->Db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), c->Name)); },
+        false);
 }
 
 TMySQLHandler::~TMySQLHandler()
 {
-    Disconnect();
-    FConnection.reset();
-    QSqlDatabase::removeDatabase(FConnectionName);
+    // After a call an abort left behind, when that call has ended.
+    FThread->Post([c = FConnection] {
+        c->Close();
+        c->Db.reset();
+        QSqlDatabase::removeDatabase(c->Name);
+    });
+    FThread.reset();
+}
+
+void TMySQLHandler::RunOnConnection(const std::function<void(QSqlDatabase&)>& Call)
+{
+    FThread->Run([c = FConnection, Call] { Call(*c->Db); });
+}
+
+QSqlQuery TMySQLHandler::NewQuery(QSqlDatabase& Db)
+{
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    // DECIMAL columns come as doubles, as every reader here takes them.
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    return q;
 }
 
 bool TMySQLHandler::Connect()
 {
     const QString unable = QStringLiteral("Unable to connect to database: %1").arg(FDBHost);
-    if (!FConnection->isValid()) throw EMSSQLError(unable + QStringLiteral(": the MySQL driver is not installed"));
-    FConnection->setHostName(FDBHost);
-    if (!FDBPort.trimmed().isEmpty()) {
+    const QString port = FDBPort.trimmed();
+    int portNumber = 0;
+    if (!port.isEmpty()) {
         bool ok = false;
-        const int port = FDBPort.trimmed().toInt(&ok);
-        if (!ok || port <= 0 || port > 65535) throw EMSSQLError(unable + QStringLiteral(": the port is not a number"));
-        FConnection->setPort(port);
+        portNumber = port.toInt(&ok);
+        if (!ok || portNumber <= 0 || portNumber > 65535)
+            throw EMSSQLError(unable + QStringLiteral(": the port is not a number"));
     }
-    FConnection->setDatabaseName(FDBName);
-    FConnection->setUserName(FDBUser);
-    FConnection->setPassword(FDBPass);
-    FConnection->setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=%1;"
-                                                  "MYSQL_OPT_WRITE_TIMEOUT=%1")
-                                       .arg(ReadWriteTimeoutSeconds));
-    if (!FConnection->open()) {
-        const QSqlError e = FConnection->lastError();
-        QString reason = e.databaseText().trimmed();
-        if (reason.isEmpty()) reason = e.driverText().trimmed();
-        throw EMSSQLError(reason.isEmpty() ? unable : unable + QStringLiteral(": ") + Scrubbed(reason, FDBPass));
-    }
-    if (!FConnection->isOpen()) throw EMSSQLError(unable);
+    const QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=%1;"
+                                           "MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                .arg(ReadWriteTimeoutSeconds);
+    FThread->Run([c = FConnection, unable, portNumber, options, host = FDBHost, name = FDBName, user = FDBUser,
+                  pass = FDBPass] {
+        QSqlDatabase& db = *c->Db;
+        if (!db.isValid()) throw EMSSQLError(unable + QStringLiteral(": the MySQL driver is not installed"));
+        c->Close();
+        db.setHostName(host);
+        if (portNumber > 0) db.setPort(portNumber);
+        db.setDatabaseName(name);
+        db.setUserName(user);
+        db.setPassword(pass);
+        db.setConnectOptions(options);
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            QString reason = e.databaseText().trimmed();
+            if (reason.isEmpty()) reason = e.driverText().trimmed();
+            throw EMSSQLError(reason.isEmpty() ? unable : unable + QStringLiteral(": ") + Scrubbed(reason, pass));
+        }
+        if (!db.isOpen()) throw EMSSQLError(unable);
+        c->SetSocket(ConnectionSocket(db));
+    });
     return true;
 }
 
 bool TMySQLHandler::Disconnect()
 {
-    if (FConnection && FConnection->isOpen()) FConnection->close();
-    return !(FConnection && FConnection->isOpen());
-}
-
-QSqlQuery TMySQLHandler::NewQuery() const
-{
-    QSqlQuery q(*FConnection);
-    q.setForwardOnly(true);
-    // DECIMAL columns come as doubles, as every reader here takes them.
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    return q;
+    auto closed = std::make_shared<bool>(false);
+    FThread->Run(
+        [c = FConnection, closed] {
+            c->Close();
+            *closed = !(c->Db && c->Db->isOpen());
+        },
+        false);
+    return *closed;
 }
 
 QString TMySQLHandler::QuoteIdentifier(const QString& name)
@@ -101,37 +194,49 @@ TSROOvnikMySQLHandler::TSROOvnikMySQLHandler(const QString& Host, const QString&
 void TSROOvnikMySQLHandler::GetAccessNames(QStringList* Names)
 {
     if (!Names) return;
-    Names->clear();
-    QSqlQuery q = NewQuery();
-    if (!q.exec(QStringLiteral("SHOW COLUMNS FROM Ovnik_Ostevad.Historik;"))) SqlFail(q);
-    const int c = q.record().indexOf(QStringLiteral("Field"));
-    if (c < 0) throw EMSSQLError(QStringLiteral("The result has no column Field"));
-    while (q.next()) {
-        const QString f = q.value(c).toString();
-        if (f == QLatin1String("TimeStamp") || f == QLatin1String("ID")) continue;  // letter case counts
-        *Names << f;
-    }
+    auto found = std::make_shared<QStringList>();
+    RunOnConnection([found](QSqlDatabase& db) {
+        QSqlQuery q = NewQuery(db);
+        if (!q.exec(QStringLiteral("SHOW COLUMNS FROM Ovnik_Ostevad.Historik;"))) SqlFail(q);
+        const int c = q.record().indexOf(QStringLiteral("Field"));
+        if (c < 0) throw EMSSQLError(QStringLiteral("The result has no column Field"));
+        while (q.next()) {
+            const QString f = q.value(c).toString();
+            if (f == QLatin1String("TimeStamp") || f == QLatin1String("ID")) continue;  // letter case counts
+            *found << f;
+        }
+        // A connection lost in the middle is no short list.
+        if (q.lastError().isValid()) SqlFail(q);
+    });
+    *Names = *found;
 }
 
 void TSROOvnikMySQLHandler::GetValuesFromAccessName(const QString& AccessName, TDateTime DTStart, TDateTime DTEnd,
                                                     TTimeValue& oTV)
 {
+    // Read whole before the series changes: a failed or aborted read leaves it as it was.
+    auto read = std::make_shared<std::vector<std::pair<TDateTime, double>>>();
+    const QString sql = QStringLiteral("SELECT `TimeStamp`, %1 FROM `Ovnik_Ostevad`.`Historik` WHERE `TimeStamp` >= ? "
+                                       "AND `TimeStamp` <= ? ORDER BY `TimeStamp`")
+                            .arg(QuoteIdentifier(AccessName));
+    RunOnConnection([read, sql, from = SqlTimeParam(DateOf(DTStart)), to = SqlTimeParam(DateOf(DTEnd)),
+                     convert = FConvertToLocalTime, tzi = FLocalTZI](QSqlDatabase& db) {
+        QSqlQuery q = NewQuery(db);
+        // The signal's column is a quoted identifier, the two dates are bound.
+        if (!q.prepare(sql)) SqlFail(q);
+        q.addBindValue(from);
+        q.addBindValue(to);
+        if (!q.exec()) SqlFail(q);
+        while (q.next()) {
+            if (q.value(1).isNull()) continue;
+            TDateTime t = SqlColumnTime(q.value(0));
+            if (convert) t = TMSSQLHandler::UtcToLocalTime(t, tzi);
+            read->emplace_back(t, q.value(1).toDouble());
+        }
+        if (q.lastError().isValid()) SqlFail(q);
+    });
     oTV.Clear();
-    QSqlQuery q = NewQuery();
-    // The signal's column is a quoted identifier, the two dates are bound.
-    if (!q.prepare(QStringLiteral("SELECT `TimeStamp`, %1 FROM `Ovnik_Ostevad`.`Historik` WHERE `TimeStamp` >= ? AND "
-                                  "`TimeStamp` <= ? ORDER BY `TimeStamp`")
-                       .arg(QuoteIdentifier(AccessName))))
-        SqlFail(q);
-    q.addBindValue(SqlTimeParam(DateOf(DTStart)));
-    q.addBindValue(SqlTimeParam(DateOf(DTEnd)));
-    if (!q.exec()) SqlFail(q);
-    while (q.next()) {
-        if (q.value(1).isNull()) continue;
-        TDateTime t = SqlColumnTime(q.value(0));
-        if (FConvertToLocalTime) t = TMSSQLHandler::UtcToLocalTime(t, FLocalTZI);
-        oTV.InsertTimeValue(t, q.value(1).toDouble());
-    }
+    for (const auto& [t, v] : *read) oTV.InsertTimeValue(t, v);
 }
 
 // ---- the providers -------------------------------------------------------------------------

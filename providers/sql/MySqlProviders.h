@@ -10,11 +10,14 @@
 #include <QtCore/QStringList>
 #include <QtSql/QSqlDatabase>
 
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
 
 namespace kx {
+
+class TServerCallThread;
 
 class TMySQLHandler {
 public:
@@ -28,14 +31,20 @@ public:
     // password) when the connection does not open.
     bool Connect();
     bool Disconnect();
-    QSqlQuery NewQuery() const;
-    // Seconds a read or a write on an open connection may wait for the server before it fails:
-    // the calls run on the main thread, and a server that stops answering must not hold it.
+    // Seconds a read or a write on an open connection may wait for the server before it fails.
     static inline int ReadWriteTimeoutSeconds = 60;
     // A name as a MySQL identifier in backticks (a backtick in it doubled).
     static QString QuoteIdentifier(const QString& name);
 
 protected:
+    // Runs Call with the connection where the driver's calls belong: on the connection's
+    // own thread, while the window waits with the status and its Abort (which breaks the
+    // connection off and raises "... aborted by the user"). Call may outlive an aborted
+    // wait: it captures by value what it reads and writes.
+    void RunOnConnection(const std::function<void(QSqlDatabase&)>& Call);
+    // A forward-only query on Db whose DECIMAL columns come as doubles.
+    static QSqlQuery NewQuery(QSqlDatabase& Db);
+
     QString FDBHost;
     QString FDBPort;
     QString FDBPass;
@@ -47,8 +56,9 @@ protected:
     TTZI FLocalTZI;
 
 private:
-    QString FConnectionName;
-    std::unique_ptr<QSqlDatabase> FConnection;
+    struct TConnection;
+    std::shared_ptr<TConnection> FConnection;  // used on FThread only, but the socket
+    std::unique_ptr<TServerCallThread> FThread;
 };
 
 class TSROOvnikMySQLHandler : public TMySQLHandler {

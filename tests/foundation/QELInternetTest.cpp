@@ -4,12 +4,15 @@
 
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
+#include "foundation/QELVerRegDm.h"
 #include "tests/foundation/LocalHttpServer.h"
+#include "tests/foundation/SettingsFixture.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
 
 #include <sys/stat.h>
 
@@ -311,6 +314,59 @@ TEST(ConnectivityLog, LinesOfACheckWithoutConnectionAndOfFailedDownloads)
                                   "Download from URL: " + url + " to local file: " + target + " failed",
                                   "InternetOpenURL failed for http://user:***@127.0.0.1:1/x (7)"}));
     EXPECT_FALSE(all.contains("secret"));
+}
+
+// The download trusts the CA of the setting "qelhttp"\"CAFile" (as the shared client does)
+// and refuses to go on from https to http.
+KX_TEST_CHILD(downgradedDownload)
+{
+    DeleteTestLog();
+    const QString folder = NewTempFolder("settings");
+    TRegistryStore store(folder + "/settings.kxreg");
+    TQELVerReg reg;
+    reg.SetStore(&store);
+    reg.OverrideTempPath(folder + "/tmp/");
+    reg.OverrideExefileVersionFloat(5.1);
+    reg.OverrideExefileVersion("5.1.341");
+    reg.OverrideExefileCompanyName("QEL");
+    reg.OverrideExefileProductName("Kalorimax");
+    reg.OverrideExefileFileFlags(0);
+    SetQELVerReg(&reg);
+    reg.AXWriteString("qelhttp", "CAFile", args.value(2));
+    const QString target = folder + "/f.bin";
+    std::printf("PAGE=%d\n", int(DownloadFile(args.value(0), target)));
+    std::printf("REDIRECT=%d\n", int(DownloadFile(args.value(1), target)));
+    SetQELVerReg(nullptr);
+    return 0;
+}
+
+TEST(ConnectivityLog, AnHttpsDownloadRedirectedToHttpIsRefused)
+{
+    for (const char* v : {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+        qunsetenv(v);
+    LocalHttpServer plain;
+    const TTestCertificate cert = MakeTestCertificate();
+    LocalHttpServer tls(&cert);
+    ASSERT_NE(plain.Port(), 0);
+    ASSERT_NE(tls.Port(), 0);
+    const QString dir = NewTempFolder("testlog");
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
+    const QString log = dir + "/" + QFileInfo(ExecutableFileName()).completeBaseName() + ".testlog.txt";
+    const QString clear = plain.Url("/echo?plain=1");
+    const QString redirect = tls.Url("/redirect?to=" + QUrl::toPercentEncoding(clear));
+    qputenv("KX_TESTLOG_DIR", QFile::encodeName(dir));
+    std::unique_ptr<QProcess> child(StartChild("downgradedDownload", {tls.Url("/page"), redirect, cert.CertFile}));
+    qunsetenv("KX_TESTLOG_DIR");
+    ASSERT_TRUE(ChildSucceeded(*child));
+    const QString out = QString::fromUtf8(child->readAll());
+    EXPECT_TRUE(out.contains("PAGE=1")) << "the CA of the setting is trusted: " << out.toStdString();
+    EXPECT_TRUE(out.contains("REDIRECT=0")) << out.toStdString();
+    EXPECT_TRUE(plain.Requests().isEmpty()) << "nothing went out in clear";
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << log.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(f.readAll())
+                    .contains("DownloadFile: " + redirect + " redirected to " + clear +
+                              ": a redirect from https to http is refused."));
 }
 
 }  // namespace

@@ -1,11 +1,19 @@
+#include "foundation/ServerCallThread.h"
+#include "foundation/SharedTimer.h"
 #include "foundation/ui/ShowStatusFrm.h"
 #include "tests/foundation_ui/UiFixture.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace kx {
 namespace {
@@ -180,6 +188,73 @@ TEST_F(StatusWindowTest, SingleStepWaitsForStepF7OrAbort)
     Msg->KeyDownCheck();
     Msg->Hide();
     Msg->FreeStatus("Trading");
+}
+
+// A click delivered to the widget's window, so that Qt's modality applies as it does to a
+// person's click.
+void ClickThroughWindow(QWidget* w)
+{
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
+}
+
+TEST_F(StatusWindowTest, AServerCallWaitsBehindTheModalStatusWindowWhoseAbortEndsIt)
+{
+    QWidget main;
+    auto* update = new QPushButton("Update", &main);
+    int updates = 0;
+    QObject::connect(update, &QPushButton::clicked, [&] { ++updates; });
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    // A call that blocks until it is interrupted (or half a minute has gone).
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    TServerCallThread calls("Waiting for the test server", "The call to the test server was aborted by the user");
+    calls.Interrupt = [released] { *released = true; };
+    const auto blocking = [released] {
+        for (int i = 0; i < 3000 && !*released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!*released) throw Exception("not interrupted");
+        throw Exception("connection lost");
+    };
+
+    bool modalInFront = false;
+    QString shownStatus;
+    QTimer::singleShot(TServerCallThread::WindowDelayMs + 300, [&] {
+        modalInFront = Form->isVisible() && QApplication::activeModalWidget() == Form;
+        shownStatus = Form->Label1->text();
+        // Through the windows, as the system delivers clicks: the main window takes none now.
+        ClickThroughWindow(update);
+        ClickThroughWindow(Form->Button1);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    try {
+        calls.Run(blocking);
+    } catch (const EServerCallAborted& e) {
+        error = e.Message();
+    }
+    EXPECT_EQ(error, "The call to the test server was aborted by the user");
+    EXPECT_LT(clock.elapsed(), TServerCallThread::WindowDelayMs + 1500);
+    EXPECT_TRUE(*released);
+    EXPECT_TRUE(modalInFront);
+    EXPECT_EQ(shownStatus, "Waiting for the test server");
+    EXPECT_EQ(updates, 0);
+    // Afterwards the status window is gone and modal no more, the main window takes clicks.
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Form->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(Msg->Items().isEmpty());
+    ClickThroughWindow(update);
+    EXPECT_EQ(updates, 1);
+
+    // A call that answers at once shows nothing; its error comes back as it was.
+    try {
+        calls.Run([] { throw Exception("refused"); });
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "refused");
+    }
+    EXPECT_FALSE(Form->isVisible());
 }
 
 }  // namespace

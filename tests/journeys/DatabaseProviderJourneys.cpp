@@ -2,14 +2,19 @@
 // node's "Add" menu: DC's SQL Server provider tested against the TDS stand-in, the SQL
 // Server store listing its tables, the SCADA readers on SQL Server and on MySQL (a real
 // MariaDB server of the journey's own) listing their signals, one ticked, and the window
-// opened again keeping it.
+// opened again keeping it; a MySQL server that stops answering keeps the window waiting
+// with Abort, which ends the wait at once.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 #include "tests/providers/TdsStandIn.h"
 #include "tests/support/MariaDbServer.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace kx::journey;
 
@@ -187,5 +192,34 @@ KX_JOURNEY(TheTownPlantsMySqlHistoryListsItsSignals)
     if (P.Sees(QStringLiteral("TimeStamp"))) P.Fail(QStringLiteral("the time column is listed as a signal"));
     TickAndKeep(P, QStringLiteral("SCADA history Ovnik MySQL"), QStringLiteral("Stack temp"),
                 QStringLiteral("scada-ovnik"));
+
+    // The server freezes (its socket stays open, nothing comes back): the window waits with
+    // the status and Abort instead of hanging until the time-out.
+    P.DoubleClickRow(QStringLiteral("New SCADA history Ovnik MySQL"));
+    P.WaitToSee(QStringLiteral("Database setup"));
+    if (::kill(pid_t(db.Pid()), SIGSTOP) != 0) P.Fail(QStringLiteral("the server could not be frozen"));
+    P.Click(QStringLiteral("Update from database"));
+    P.WaitToSee(QStringLiteral("Waiting for the MySQL server 127.0.0.1"));
+    P.Screenshot(QStringLiteral("mysql-waiting"));
+    QElapsedTimer sinceAbort;
+    sinceAbort.start();
+    P.Click(QStringLiteral("Abort"));
+    P.WaitForWindow(QStringLiteral("Error"));
+    const qint64 took = sinceAbort.elapsed();
+    const QString aborted = P.FrontWindowText();
+    ::kill(pid_t(db.Pid()), SIGCONT);
+    if (!aborted.contains(QStringLiteral("The call to the MySQL server 127.0.0.1 was aborted by the user")))
+        P.Fail(QStringLiteral("the abort reads: %1").arg(aborted));
+    if (took > 5000) P.Fail(QStringLiteral("the wait went on for %1 ms after Abort").arg(took));
+    P.Click(QStringLiteral("OK"));
+    P.WaitForWindow(QStringLiteral("New SCADA history Ovnik MySQL"));
+    // The signals listed before stay; the server answers again.
+    if (!ListTicked(P, QStringLiteral("Stack temp"))) P.Fail(QStringLiteral("\"Stack temp\" lost its tick"));
+    P.Click(QStringLiteral("Update from database"));
+    P.Settle();
+    if (P.FrontWindowText().contains(QStringLiteral("MySQL server")) ||
+        P.FrontWindowText().contains(QStringLiteral("Unable to connect")))
+        P.Fail(QStringLiteral("after the thaw the update reads: %1").arg(P.FrontWindowText()));
+    P.Click(QStringLiteral("Cancel"));
     EndProgram(P);
 }
