@@ -6,6 +6,7 @@
 #include "formula/ui/FunctionListForm.h"
 #include "foundation/axsDialogs.h"
 #include "economy/EcoDataCalc.h"
+#include "economy/EconomyData.h"
 #include "platform/rtl/DateUtils.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/PriorityPeriodsCalc.h"
@@ -14,6 +15,8 @@
 #include "units/EnergyPlantCalc.h"
 #include "units/StrategyPriorities.h"
 #include "units/UnitsServices.h"
+
+#include <cmath>
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -200,6 +203,11 @@ TStrategy::TStrategy(QWidget* parent) : TKVBaseSiteForm(parent)
     tvPrio->setObjectName(QStringLiteral("tvPrio"));
     tvPrio->verticalHeader()->hide();
     tsStrategyTable->layout()->addWidget(tvPrio);
+    laImportPricesNote = new QLabel(tsStrategyTable);
+    laImportPricesNote->setObjectName(QStringLiteral("laImportPricesNote"));
+    laImportPricesNote->setWordWrap(true);
+    laImportPricesNote->hide();
+    tsStrategyTable->layout()->addWidget(laImportPricesNote);
 
     paCoolMaxAllowed = new QWidget(tsCoolAsTable);
     paCoolMaxAllowed->setObjectName(QStringLiteral("paCoolMaxAllowed"));
@@ -699,6 +707,38 @@ void TStrategy::CalcPriorities(int32_t AMndx, bool FromReport, TEcoCalcType AEco
     FModel.FillTables();
     BuildTable(tvPrio, false);
     BuildTable(tvMaxAllowed, true);
+    UpdateImportPricesNote();
+}
+
+void TStrategy::UpdateImportPricesNote()
+{
+    QStringList payments, units;
+    if (FLoaded && FModel.Mode == smMinimizeNPC)
+        if (TEconomyDataCalc* eco = GetEconomyDataCalc())
+            for (int32_t i = 0; i < eco->NPCCount(); ++i)
+                if (const TEconomyData* p = eco->GetPayment(uint32_t(i), true))
+                    if (IsImportPaymentFormula(p->PaymentSelectFormular()))
+                        payments << QStringLiteral("\"%1\"").arg(p->GetDataName());
+    if (!payments.isEmpty())
+        for (int i = 0; i < FModel.PlantCount; ++i) {
+            TEnergyPlant* u = FModel.Rows[size_t(i)].Unit;
+            if (!u || !u->State0() || u->AutoPrioType() != aptCalc || !(u->ElConsumption() || u->FuelConsumption()))
+                continue;
+            // The table's figures are what the dispatch ranks by, less what the unit's line
+            // takes from the electricity price of a step: nothing but the priority band
+            // (and the steps that keep equal costs apart) and no share of that price means
+            // no price reached the unit.
+            const TDoubleAr& row = u->State0()->PrioritiesNew();
+            bool priced = std::fabs(u->EcoCoeffAx) > 1e-9;
+            for (int32_t k = 0; k < row.Count(); ++k) {
+                const double v = row.GetItem(k);
+                priced = priced || (std::fabs(v) > 1e-3 && std::fabs(v - double(u->GetPrioBand())) > 1e-3);
+            }
+            if (!priced) units << u->GetDataName();
+        }
+    laImportPricesNote->setVisible(!units.isEmpty());
+    laImportPricesNote->setText(units.isEmpty() ? QString()
+                                                : ImportPricesLeftOutNote(units, payments).join(QLatin1Char('\n')));
 }
 
 void TStrategy::rgOperationStrategyClick()
