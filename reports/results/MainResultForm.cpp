@@ -249,8 +249,8 @@ void TMainResultForm::PrintEnergyTable(int32_t ASite, bool ADemandSide, int32_t 
     }
     // A line's quantity is what it carried, its peak what arrived: said under the table.
     if (!pu.isEmpty() && std::any_of(FList.begin(), FList.end(), [](const TEnergyRec& r) { return r.NetPeak; }))
-        Add(T + QStringLiteral("Peak of a transmission: its largest net transmission, the flow less the line's "
-                               "losses at that time; its quantity includes the losses") +
+        Add(T + QStringLiteral("Transmission peak: largest net transmission (flow less losses; the quantity includes "
+                               "them)") +
                 T,
             false, 3);
     FLines.Add(QString());

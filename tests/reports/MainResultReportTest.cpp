@@ -99,8 +99,8 @@ TEST_F(MainResultReport, PerSiteTablesNameTheSiteOnTheDemandSide)
     EXPECT_EQ(rows[north + 3].value(0), "Sent to South");
     // The line's quantity includes its losses, its peak leaves them out: the table says
     // which figure the peak is, on both sides of the line.
-    const QString netPeak = QStringLiteral("Peak of a transmission: its largest net transmission, the flow less the "
-                                           "line's losses at that time; its quantity includes the losses");
+    const QString netPeak =
+        QStringLiteral("Transmission peak: largest net transmission (flow less losses; the quantity includes them)");
     EXPECT_EQ(rows[north + 3].value(4), "3.00");
     EXPECT_EQ(rows[north + 5], QStringList{netPeak}) << Dump(rows);
     EXPECT_EQ(rows[south + 2], (QStringList{"Loss on transmission from North", "6.0", " ", "100.00", " "}));
