@@ -182,6 +182,13 @@ TStrategy::TStrategy(QWidget* parent) : TKVBaseSiteForm(parent)
     mainPageControl = new QTabWidget(gboxBase);
     mainPageControl->setObjectName(QStringLiteral("mainPageControl"));
     body->addWidget(mainPageControl, 1);
+    // Under the pages: the table and the charts of the net production costs both show
+    // the figures it explains.
+    laImportPricesNote = new QLabel(gboxBase);
+    laImportPricesNote->setObjectName(QStringLiteral("laImportPricesNote"));
+    laImportPricesNote->setWordWrap(true);
+    laImportPricesNote->hide();
+    body->addWidget(laImportPricesNote);
     cxTabSheetEUConfiguration =
         Page(mainPageControl, QStringLiteral("cxTabSheetEUConfiguration"), QStringLiteral("Energy Unit Setup"));
     tsStrategyTable = Page(mainPageControl, QStringLiteral("tsStrategyTable"), QStringLiteral("Operation Strategy Table"));
@@ -203,11 +210,6 @@ TStrategy::TStrategy(QWidget* parent) : TKVBaseSiteForm(parent)
     tvPrio->setObjectName(QStringLiteral("tvPrio"));
     tvPrio->verticalHeader()->hide();
     tsStrategyTable->layout()->addWidget(tvPrio);
-    laImportPricesNote = new QLabel(tsStrategyTable);
-    laImportPricesNote->setObjectName(QStringLiteral("laImportPricesNote"));
-    laImportPricesNote->setWordWrap(true);
-    laImportPricesNote->hide();
-    tsStrategyTable->layout()->addWidget(laImportPricesNote);
 
     paCoolMaxAllowed = new QWidget(tsCoolAsTable);
     paCoolMaxAllowed->setObjectName(QStringLiteral("paCoolMaxAllowed"));
@@ -349,6 +351,9 @@ void TStrategy::GetData()
         FillMisc();
         BuildTable(tvPrio, false);
         BuildTable(tvMaxAllowed, true);
+        // The note reads the units' price lines: those of the charts' month.
+        if (m.Mode == smMinimizeNPC) CalcLineCoefficientsOfShownMonth();
+        UpdateImportPricesNote();
         FillSelfSupply();
         UpdatePageTabs(true);
         cbxMonthSelector->clear();
@@ -737,8 +742,14 @@ void TStrategy::UpdateImportPricesNote()
             if (!priced) units << u->GetDataName();
         }
     laImportPricesNote->setVisible(!units.isEmpty());
-    laImportPricesNote->setText(units.isEmpty() ? QString()
-                                                : ImportPricesLeftOutNote(units, payments).join(QLatin1Char('\n')));
+    if (units.isEmpty()) {
+        laImportPricesNote->clear();
+        return;
+    }
+    // The log's lines as one wrapped paragraph: the charts above keep their room.
+    const QStringList lines = ImportPricesLeftOutNote(units, payments);
+    laImportPricesNote->setText(lines.mid(0, units.size()).join(QStringLiteral("; ")) + QStringLiteral(". ") +
+                                lines.mid(units.size()).join(QLatin1Char(' ')));
 }
 
 void TStrategy::rgOperationStrategyClick()
@@ -760,6 +771,7 @@ void TStrategy::rgOperationStrategyClick()
             if (auto* c = qobject_cast<QComboBox*>(tvMisc->cellWidget(i, col))) c->setItemText(2, blowOff[2]);
     BuildTable(tvMaxAllowed, true);
     BuildTable(tvPrio, false);
+    UpdateImportPricesNote();
     UpdatePageTabs(false);
     UpdateMiscColumns();
 }

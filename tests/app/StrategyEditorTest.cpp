@@ -423,11 +423,11 @@ TEST_F(StrategyEditor, TheTableSaysWhichUnitsTheImportPricesLeaveUnpriced)
     EXPECT_NEAR(boiler, 0, 1e-3) << "the rule: the imported gas costs nothing";
     EXPECT_EQ(f->tvPrio->item(Row(f, dh::Boiler), 1)->text(), FloatToStr(boiler));
     EXPECT_FALSE(f->laImportPricesNote->isHidden());
-    const QStringList note = f->laImportPricesNote->text().split('\n');
-    ASSERT_GE(note.size(), 2);
-    EXPECT_EQ(note.first(), dh::Boiler + QStringLiteral(": its energy prices are left out of its priority"));
-    EXPECT_FALSE(note[1].startsWith(dh::Chp)) << note.join('\n').toStdString();
-    EXPECT_TRUE(note.join(' ').contains(QStringLiteral("import as 0 (\"Gas purchase\")"))) << note.join('\n').toStdString();
+    const QString note = f->laImportPricesNote->text();
+    EXPECT_TRUE(note.startsWith(dh::Boiler + QStringLiteral(": its energy prices are left out of its priority. The net")))
+        << note.toStdString();
+    EXPECT_FALSE(note.contains(dh::Chp)) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("import as 0 (\"Gas purchase\")"))) << note.toStdString();
 
     gas->SetPaymentSelectFormular(onInput);
     Alt().RootDataRegister().UpdateInternalData(0, 0);
