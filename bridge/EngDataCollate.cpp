@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace kx {
@@ -515,6 +516,14 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
         addFlag(TCollUnitSeries::Start, r->St);
         addFlag(TCollUnitSeries::Stop, r->Sp);
         addFlag(TCollUnitSeries::LoadChange, r->Lc);
+        if (r->Priority.Count() > 0)
+            if (TTimeValue* target = FT.UnitSeries(U, TCollUnitSeries::Priority, Y, true)) {
+                // A point holds until the next: what an earlier period wrote for the days
+                // this one calculates again goes first.
+                if (clearYear) target->Clear();
+                else target->DeletePeriod(r->Priority.Times().front(), std::numeric_limits<double>::max(), nullptr);
+                target->AddTimeValue(r->Priority, nullptr);
+            }
         const bool clearFlow = clearYear || FFlags.MarketModuleSelected;
         for (const TCollateModelReads::TUnitFlow& f : r->Flows) {
             TTimeValue* power =
@@ -581,6 +590,9 @@ void TeEngDataCollate::ReadUnitSeries(int32_t U, TDateTime Start, TDateTime Peri
     // Room for both directions of every carrier: the series are not copied as Flows grows.
     R.Flows.reserve(2 * size_t(std::max(FT.FuelCount(), 0)));
     UnitOperationFlagSeries(*ecu, FSteps, Start, R.Op, R.St, R.Sp, R.Lc);
+    R.Priority.Clear();
+    // The mixed-integer solver ranks by costs, not by these rows.
+    if (!FFlags.UseMilpSolver) UnitPrioritySeries(*ecu, FSteps, Start, R.Priority);
     for (int32_t i = 0; i < FT.FuelCount(); ++i)
         for (bool output : {false, true}) {
             if (!FT.CanUseCarrier(U, i, output)) continue;

@@ -40,6 +40,9 @@ struct TCollateModelReads {
     struct TUnit {
         bool Engine = false;
         TTimeValue Op, St, Sp, Lc;
+        // The priority the dispatch ranked the unit by, a point where it changes (the
+        // priority path only).
+        TTimeValue Priority;
         std::vector<TUnitFlow> Flows;
         // The full-load fraction at the period's steps, taken from the unit's own flows,
         // and what it took of each carrier (in carrier order); the turn uses it where the

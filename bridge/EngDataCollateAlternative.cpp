@@ -284,6 +284,17 @@ bool TEngCollateAlternativeTargets::CanUseCarrier(int32_t U, int32_t FuelNdx, bo
 TTimeValue* TEngCollateAlternativeTargets::UnitSeries(int32_t U, TCollUnitSeries Kind, int32_t Y, bool Create)
 {
     TEnergyPlantCalc& c = *FUnits;
+    if (Kind == TCollUnitSeries::Priority) {
+        TEnergyPlant* p = c.GetProdUnit(U);
+        if (!p || Y < 0) return nullptr;
+        std::vector<std::unique_ptr<TTimeValue>>& years = p->PriorityTimeSeries;
+        if (size_t(Y) >= years.size()) {
+            if (!Create) return nullptr;
+            years.resize(size_t(Y) + 1);
+        }
+        if (!years[size_t(Y)] && Create) years[size_t(Y)] = std::make_unique<TTimeValue>();
+        return years[size_t(Y)].get();
+    }
     auto get = [&]() -> TTimeValue* {
         switch (Kind) {
         case TCollUnitSeries::Operation: return c.GetAHoursOfOperationTimeSeries(Y, U);
@@ -292,6 +303,7 @@ TTimeValue* TEngCollateAlternativeTargets::UnitSeries(int32_t U, TCollUnitSeries
         case TCollUnitSeries::LoadChange: return c.GetALoadChangeTimeSeries(Y, U);
         case TCollUnitSeries::FullLoad: return c.GetFullLoadHourTimeSeries(Y, U);
         case TCollUnitSeries::FullLoadAcc: return c.GetFullLoadHourAccTimeSeries(Y, U);
+        case TCollUnitSeries::Priority: break;
         }
         return nullptr;
     };
@@ -306,6 +318,7 @@ TTimeValue* TEngCollateAlternativeTargets::UnitSeries(int32_t U, TCollUnitSeries
     case TCollUnitSeries::LoadChange: c.SetALoadChangeTimeSeries(Y, U, std::move(n)); break;
     case TCollUnitSeries::FullLoad: c.SetFullLoadHourTimeSeries(Y, U, std::move(n)); break;
     case TCollUnitSeries::FullLoadAcc: c.SetFullLoadHourAccTimeSeries(Y, U, std::move(n)); break;
+    case TCollUnitSeries::Priority: break;
     }
     return get() == ts ? ts : get();
 }

@@ -217,6 +217,19 @@ void UnitOperationFlagSeries(TeEngEnergyConversionUnit& ECU, const TCollateSteps
     LoadChange.InsertTimeValues(times, flags[3], n);
 }
 
+void UnitPrioritySeries(const TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime t0, TTimeValue& Priority)
+{
+    Priority.Clear();
+    if (ECU.GetNumberOfPriorityStates() < 1) return;
+    double last = 0;
+    for (int32_t k = 1; k <= S.N - 1; ++k) {
+        const double v = ECU.GetPriority(0, k);
+        if (k > 1 && std::bit_cast<uint64_t>(v) == std::bit_cast<uint64_t>(last)) continue;
+        Priority.InsertTimeValue(S.At(t0, k - 1), v);
+        last = v;
+    }
+}
+
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
                                  TDateTime End, const QString& Carrier, TTimeValue& Power, TTimeValue& Capacity,
                                  bool IsOutput)

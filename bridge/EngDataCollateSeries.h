@@ -120,6 +120,10 @@ void CollateBlowOffOrStorageLossTS(TDateTime DtFrom, TDateTime DtTo, const TTime
 void UnitOperationFlagSeries(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime t0,
                              TTimeValue& Operating, TTimeValue& Start, TTimeValue& Stop, TTimeValue& LoadChange);
 
+// The unit's priority (its first state's row) at every step but the last, from t0 on,
+// one point where it changes: a priority that stays for weeks costs one point.
+void UnitPrioritySeries(const TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime t0, TTimeValue& Priority);
+
 // The power and the full-load capacity of the unit's line of one carrier (output or
 // input), stored at their changes in [start, end) and held to 1 ms before end.
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,

@@ -41,7 +41,8 @@ struct TEngCollateFlags {
 };
 
 // The year series of a production unit.
-enum class TCollUnitSeries : uint8_t { Operation, Start, Stop, LoadChange, FullLoad, FullLoadAcc };
+// Priority: the dispatch's priority of the unit, a point where it changes.
+enum class TCollUnitSeries : uint8_t { Operation, Start, Stop, LoadChange, FullLoad, FullLoadAcc, Priority };
 // The per-carrier year series of a production unit.
 enum class TCollUnitFlow : uint8_t { PowerIn, CapIn, PowerOut, CapOut };
 // The monthly values of a production unit; Sub is the fuel index (capacities, energies)

@@ -27,6 +27,7 @@
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantNPC.h"
 #include "units/PowerCurveData.h"
+#include "units/StrategyPriorities.h"
 #include "units/UnitsServices.h"
 
 #include <QtCore/QRegularExpression>
@@ -235,36 +236,24 @@ private:
     double FReqPriority = 1;
 };
 
-// The net-production-cost payments whose amount is a market's import: such an amount
-// counts 0 when a unit's net production cost is evaluated, so the prices entered there
-// (the payment window's default "Payment concerns") never reach a unit's priority.
+// The net-production-cost payments whose amount is a market's import, quoted.
 QStringList ImportPaymentNames(const TEngBridgeSources& Src)
 {
-    static const QRegularExpression import(QStringLiteral("(^|[^A-Za-z0-9_])Import\\s*\\("),
-                                           QRegularExpression::CaseInsensitiveOption);
     QStringList names;
     for (const TBridgePayment& p : Src.Payments(true)) {
-        if (!import.match(p.PaymentSelectFormular).hasMatch()) continue;
+        if (!IsImportPaymentFormula(p.PaymentSelectFormular)) continue;
         const auto* item = dynamic_cast<const TKVBaseData*>(p.Item);
         names << QStringLiteral("\"%1\"").arg(item ? item->GetDataName() : p.PaymentSelectFormular);
     }
     return names;
 }
 
-// Said once per run: the units that take energy in and whose payments add nothing to
-// their priorities at any step, while some payment prices a market's import; then why
-// and what to do, in lines the calculation log's page holds.
+// Said once per run, in lines the calculation log's page holds.
 void NoteImportPricesLeftOut(const std::vector<const TEnergyPlant*>& Units, const QStringList& ImportPayments)
 {
-    for (const TEnergyPlant* u : Units)
-        SitesCalcLogWarningOnce(u->GetDataName() + QStringLiteral(": its energy prices are left out of its priority"));
-    SitesCalcLogWarningOnce(QStringLiteral("The net production costs count the payments on a market's import as 0 (%1):")
-                                .arg(ImportPayments.join(QStringLiteral(", "))));
-    SitesCalcLogWarningOnce(QStringLiteral("the units above are ranked as if their energy were free. Enter each unit's "
-                                           "energy price as a payment"));
-    SitesCalcLogWarningOnce(QStringLiteral("on its input (\"Payment concerns\": \"Energy conversion unit\", "
-                                           "\"Input\"), set the priorities yourself"));
-    SitesCalcLogWarningOnce(QStringLiteral("(\"User Defined Operation Strategy\") or calculate with the MILP solver."));
+    QStringList names;
+    for (const TEnergyPlant* u : Units) names << u->GetDataName();
+    for (const QString& line : ImportPricesLeftOutNote(names, ImportPayments)) SitesCalcLogWarningOnce(line);
 }
 
 }  // namespace

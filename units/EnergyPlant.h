@@ -409,6 +409,9 @@ public:
     int32_t MySimylationEtypeNdx = 0;
     std::unique_ptr<TFuelSeriesDic> PowerInputTimeSeries, PowerOutputTimeSeries, CapInputTimeSeries,
         CapOutputTimeSeries, ProductionCostTimeSeries;
+    // Per year: the priority the dispatch by priority ranked the unit by (its net
+    // production cost under that strategy), one point where it changes. Not stored.
+    std::vector<std::unique_ptr<TTimeValue>> PriorityTimeSeries;
 
     // The per-year series families, in the order of their accessors.
     enum TYearFamily : int32_t {

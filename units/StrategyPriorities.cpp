@@ -7,6 +7,8 @@
 #include "units/PriorityPeriodsCalc.h"
 #include "units/UnitsServices.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -85,6 +87,28 @@ void CalcPriorities(int32_t AMndx, bool, TEcoCalcType AEcoCalcType, bool ARemove
             }
         }
     }
+}
+
+bool IsImportPaymentFormula(const QString& APaymentSelectFormula)
+{
+    static const QRegularExpression import(QStringLiteral("(^|[^A-Za-z0-9_])Import\\s*\\("),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return import.match(APaymentSelectFormula).hasMatch();
+}
+
+QStringList ImportPricesLeftOutNote(const QStringList& AUnits, const QStringList& AImportPayments)
+{
+    QStringList lines;
+    for (const QString& u : AUnits) lines << u + QStringLiteral(": its energy prices are left out of its priority");
+    // Short lines: the calculation log's page holds them.
+    lines << QStringLiteral("The net production costs count the payments on a market's import as 0 (%1):")
+                 .arg(AImportPayments.join(QStringLiteral(", ")))
+          << QStringLiteral("the units above are ranked as if their energy were free. Enter each unit's energy price "
+                            "as a payment")
+          << QStringLiteral("on its input (\"Payment concerns\": \"Energy conversion unit\", \"Input\"), set the "
+                            "priorities yourself")
+          << QStringLiteral("(\"User Defined Operation Strategy\") or calculate with the MILP solver.");
+    return lines;
 }
 
 }  // namespace kx

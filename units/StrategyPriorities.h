@@ -6,6 +6,8 @@
 
 #include "formula/KXArtExpression.h"
 
+#include <QtCore/QStringList>
+
 #include <memory>
 #include <vector>
 
@@ -28,5 +30,14 @@ struct TNPCFormulaSet {
 // dispatch.
 void CalcPriorities(int32_t AMndx, bool AFromReport, TEcoCalcType AEcoCalcType, bool ARemoveDublicated,
                     bool APrivateWire);
+
+// Whether a payment's "Payment concerns" formula is a market's import ("Import(...)"):
+// such an amount counts 0 in a net production cost, so its prices reach no priority.
+bool IsImportPaymentFormula(const QString& APaymentSelectFormula);
+
+// What the calculation log and the strategy window say of the units (their names) that
+// take energy in and whose payments add nothing to their priorities, while the payments
+// named (quoted) price a market's import: one line per unit, then why and what to do.
+QStringList ImportPricesLeftOutNote(const QStringList& AUnits, const QStringList& AImportPayments);
 
 }  // namespace kx

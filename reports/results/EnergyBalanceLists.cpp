@@ -236,6 +236,7 @@ void AddTransmitted(const TResolutionRec& R, uint32_t AFuelId, bool ASent, TEner
         const QString name = ASent ? QStringLiteral("Sent to %1").arg(D->GetNameOfToBasedOnFrom(siteId))
                                    : QStringLiteral("Received from %1").arg(D->GetNameOfFromBasedOnTo(siteId));
         L.push_back(Row(name, e, peak, NoOwnColor));
+        L.back().NetPeak = true;
     }
 }
 

@@ -48,6 +48,9 @@ struct TEnergyRec {
     double MaxPower = 0;
     double EnergyPct = 0;
     uint32_t Color = 0;  // 0x00BBGGRR
+    // MaxPower is a line's largest net transmission (its flow less the line's losses at
+    // that time), while Energy is what the line carried, losses included.
+    bool NetPeak = false;
 };
 
 using TEnergyRecList = std::vector<TEnergyRec>;

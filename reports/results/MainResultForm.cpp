@@ -1,5 +1,7 @@
 #include "reports/results/MainResultForm.h"
 
+#include <algorithm>
+
 #include "document/ConversionUnits.h"
 #include "document/KVMain.h"
 #include "document/ProjectIDDataCalc.h"
@@ -245,6 +247,12 @@ void TMainResultForm::PrintEnergyTable(int32_t ASite, bool ADemandSide, int32_t 
         if (!pu.isEmpty()) row += T + (r.MaxPower == NoPeakValue ? " " + T : Num(QStringLiteral("%.2n"), r.MaxPower));
         Add(T + row, false, 3);
     }
+    // A line's quantity is what it carried, its peak what arrived: said under the table.
+    if (!pu.isEmpty() && std::any_of(FList.begin(), FList.end(), [](const TEnergyRec& r) { return r.NetPeak; }))
+        Add(T + QStringLiteral("Transmission peak: largest net transmission (flow less losses; the quantity includes "
+                               "them)") +
+                T,
+            false, 3);
     FLines.Add(QString());
 }
 

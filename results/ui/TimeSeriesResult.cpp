@@ -883,10 +883,6 @@ void TTimeSeriesResultForm::GetData(bool FromNode, bool DoPrintNow)
         const QString file = ProjectFileName();
         if (OldChartCount[size_t(s)] != ChartCount || file != OldFileName) {
             GraphIsVisible[size_t(s)].assign(size_t(ChartCount), true);
-            // The priority graph draws no series of its own (only the overlays chosen for
-            // it): it starts hidden rather than as an empty first chart; its section shows it.
-            for (int32_t i = 0; i < ChartCount; ++i)
-                if (GAr[size_t(i)].GraphTypeNdx == -9) GraphIsVisible[size_t(s)][size_t(i)] = false;
             OldChartCount[size_t(s)] = ChartCount;
         }
         OldFileName = file;
@@ -1246,29 +1242,28 @@ QColor TTimeSeriesResultForm::PickFreeSeriesColor(const QColor& AColor) const
     return QColor(255, 255, 255);
 }
 
-bool TTimeSeriesResultForm::UnitProducesCarrier(int32_t AUnitNdx, const TFuels& ACarrier) const
+bool TTimeSeriesResultForm::UnitAtShownSite(int32_t AUnitNdx) const
 {
     const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
     if (!plants) return false;
     const int32_t site = GetSiteNdx();
-    if (site >= 0) {
-        const TEnergyPlantRes* res = plants->GetEnergyPlantRes(AUnitNdx, eptProdUnit);
-        const TSitesDataCalc* sites = GetSitesDataCalc();
-        if (!res || !res->InData() || !sites || res->InData()->GetSiteID() != sites->SiteNdxToUID(site)) return false;
-    }
+    if (site < 0) return true;
+    const TEnergyPlantRes* res = plants->GetEnergyPlantRes(AUnitNdx, eptProdUnit);
+    const TSitesDataCalc* sites = GetSitesDataCalc();
+    return res && res->InData() && sites && res->InData()->GetSiteID() == sites->SiteNdxToUID(site);
+}
+
+bool TTimeSeriesResultForm::UnitProducesCarrier(int32_t AUnitNdx, const TFuels& ACarrier) const
+{
+    const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    if (!plants || !UnitAtShownSite(AUnitNdx)) return false;
     return plants->CanUseThisOutputEnergyType(AUnitNdx, ACarrier.GetDataName());
 }
 
 bool TTimeSeriesResultForm::UnitConsumesCarrier(int32_t AUnitNdx, const TFuels& ACarrier) const
 {
     const TEnergyPlantCalc* plants = GetEnergyPlantCalc();
-    if (!plants) return false;
-    const int32_t site = GetSiteNdx();
-    if (site >= 0) {
-        const TEnergyPlantRes* res = plants->GetEnergyPlantRes(AUnitNdx, eptProdUnit);
-        const TSitesDataCalc* sites = GetSitesDataCalc();
-        if (!res || !res->InData() || !sites || res->InData()->GetSiteID() != sites->SiteNdxToUID(site)) return false;
-    }
+    if (!plants || !UnitAtShownSite(AUnitNdx)) return false;
     return plants->CanUseThisInputEnergyType(AUnitNdx, ACarrier.GetDataName());
 }
 
@@ -1968,6 +1963,48 @@ void TTimeSeriesResultForm::AddProductionCostSeries(int32_t AFuelNdx)
     AddPaymentOverlays();
 }
 
+void TTimeSeriesResultForm::AddPrioritySeries()
+{
+    TEnergyPlantCalc* plants = GetEnergyPlantCalc();
+    if (plants)
+        for (int32_t i = 0; i < plants->ProductionUnitCount(); ++i) {
+            TEnergyPlant* u = plants->GetProdUnit(i);
+            if (!u || !UnitAtShownSite(i)) continue;
+            // The dispatch by priority keeps the priority each unit was ranked by; the
+            // mixed-integer solver ranks by costs, so there the unit's cost per unit of
+            // its first product stands in.
+            const TTimeValue* ranks = nullptr;
+            if (FYearNdx >= 0 && FYearNdx < int32_t(u->PriorityTimeSeries.size()))
+                ranks = u->PriorityTimeSeries[size_t(FYearNdx)].get();
+            if (!ranks && u->ProductionCostTimeSeries)
+                for (const auto& [carrier, years] : *u->ProductionCostTimeSeries)
+                    if (FYearNdx >= 0 && FYearNdx < int32_t(years.size()) && years[size_t(FYearNdx)] &&
+                        plants->CanUseThisOutputEnergyType(i, carrier)) {
+                        ranks = years[size_t(FYearNdx)].get();
+                        break;
+                    }
+            if (!ranks || ranks->Count() == 0) continue;
+            TResultSeries& x = NewSeries(QStringLiteral("TLineSeriesSpec"), TResultSeriesKind::Line, true);
+            DrawInto(*ranks, x, false);
+            // A fixed "High" or "Low" priority (about two thousand million) says where the
+            // unit stands, not what it costs: a gap, so that the costs keep the axis.
+            bool anyCost = false;
+            for (double& y : x.StepY) {
+                if (IsOutOfPriceRange(y) || std::fabs(y) >= 997999000.0) y = 2147483647.0;
+                else anyCost = true;
+            }
+            x.ZeroIsGap = false;
+            x.MissingIsGap = true;
+            if (!anyCost) {
+                ChartSeries[size_t(FBuildChart)].pop_back();
+                continue;
+            }
+            AddSeriesToChart(x, u->GetDataName(), ResultColor(uint32_t(u->GetPrimaryGraphComponents().GetColor())), true);
+        }
+    AddExternalConditionOverlays();
+    AddPaymentOverlays();
+}
+
 void TTimeSeriesResultForm::AddResourceSeries(int32_t AFuelNdx)
 {
     const TFuelDataCalc* fuels = GetFuelDataCalc();
@@ -2317,9 +2354,10 @@ void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
             AddInletOutletPowerSeries(AGraphTypeNdx - 600);
         else if (AGraphTypeNdx >= 700 && AGraphTypeNdx <= 799)
             AddInletOutletStorageSeries(AGraphTypeNdx - 700);
+        else if (AGraphTypeNdx == -9)
+            AddPrioritySeries();
         else {
-            // Markets, priorities and stores get their series from their own builders;
-            // until then the chart keeps its axes and title and carries the overlays.
+            // The balancing markets' graph keeps its axes and title and carries the overlays.
             AddExternalConditionOverlays();
             AddPaymentOverlays();
         }
@@ -2344,7 +2382,7 @@ void TTimeSeriesResultForm::BuildGraph(int32_t AGraphTypeNdx, int32_t AChartNdx)
             mx = any ? std::max(mx, hi) : hi;
             any = true;
         }
-        FitValueAxis(*chart, mn, mx, AGraphTypeNdx != -9);
+        FitValueAxis(*chart, mn, mx, true);
     }
     FBuildChart = -1;
 }

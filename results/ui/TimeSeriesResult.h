@@ -159,6 +159,8 @@ public:
     // AColor unless it is white; for white the first palette colour no series of the
     // chart being built uses yet (white when all are in use).
     QColor PickFreeSeriesColor(const QColor& AColor) const;
+    // The unit is at the shown site (any unit when all sites are shown).
+    bool UnitAtShownSite(int32_t AUnitNdx) const;
     bool UnitProducesCarrier(int32_t AUnitNdx, const TFuels& ACarrier) const;
     bool UnitConsumesCarrier(int32_t AUnitNdx, const TFuels& ACarrier) const;
     void AddCarrierBalanceSeries(const TFuels& ACarrier);
@@ -171,6 +173,8 @@ public:
     void AddExternalConditionSeries(int32_t AWeatherNdx);
     void AddPaymentSeries(int32_t APaymentNdx);
     void AddProductionCostSeries(int32_t AFuelNdx);
+    // The priority graph: each unit's priority (net production cost) at every step.
+    void AddPrioritySeries();
     void AddResourceSeries(int32_t AFuelNdx);
     // The left axis of a time-series graph as its item sets it.
     static void ApplyWeatherAxis(TKxChart& Chart, const class TExtCondWeather& W);

@@ -6,6 +6,7 @@
 #include "formula/ui/FunctionListForm.h"
 #include "foundation/axsDialogs.h"
 #include "economy/EcoDataCalc.h"
+#include "economy/EconomyData.h"
 #include "platform/rtl/DateUtils.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/PriorityPeriodsCalc.h"
@@ -14,6 +15,8 @@
 #include "units/EnergyPlantCalc.h"
 #include "units/StrategyPriorities.h"
 #include "units/UnitsServices.h"
+
+#include <cmath>
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -179,6 +182,13 @@ TStrategy::TStrategy(QWidget* parent) : TKVBaseSiteForm(parent)
     mainPageControl = new QTabWidget(gboxBase);
     mainPageControl->setObjectName(QStringLiteral("mainPageControl"));
     body->addWidget(mainPageControl, 1);
+    // Under the pages: the table and the charts of the net production costs both show
+    // the figures it explains.
+    laImportPricesNote = new QLabel(gboxBase);
+    laImportPricesNote->setObjectName(QStringLiteral("laImportPricesNote"));
+    laImportPricesNote->setWordWrap(true);
+    laImportPricesNote->hide();
+    body->addWidget(laImportPricesNote);
     cxTabSheetEUConfiguration =
         Page(mainPageControl, QStringLiteral("cxTabSheetEUConfiguration"), QStringLiteral("Energy Unit Setup"));
     tsStrategyTable = Page(mainPageControl, QStringLiteral("tsStrategyTable"), QStringLiteral("Operation Strategy Table"));
@@ -341,6 +351,9 @@ void TStrategy::GetData()
         FillMisc();
         BuildTable(tvPrio, false);
         BuildTable(tvMaxAllowed, true);
+        // The note reads the units' price lines: those of the charts' month.
+        if (m.Mode == smMinimizeNPC) CalcLineCoefficientsOfShownMonth();
+        UpdateImportPricesNote();
         FillSelfSupply();
         UpdatePageTabs(true);
         cbxMonthSelector->clear();
@@ -699,6 +712,44 @@ void TStrategy::CalcPriorities(int32_t AMndx, bool FromReport, TEcoCalcType AEco
     FModel.FillTables();
     BuildTable(tvPrio, false);
     BuildTable(tvMaxAllowed, true);
+    UpdateImportPricesNote();
+}
+
+void TStrategy::UpdateImportPricesNote()
+{
+    QStringList payments, units;
+    if (FLoaded && FModel.Mode == smMinimizeNPC)
+        if (TEconomyDataCalc* eco = GetEconomyDataCalc())
+            for (int32_t i = 0; i < eco->NPCCount(); ++i)
+                if (const TEconomyData* p = eco->GetPayment(uint32_t(i), true))
+                    if (IsImportPaymentFormula(p->PaymentSelectFormular()))
+                        payments << QStringLiteral("\"%1\"").arg(p->GetDataName());
+    if (!payments.isEmpty())
+        for (int i = 0; i < FModel.PlantCount; ++i) {
+            TEnergyPlant* u = FModel.Rows[size_t(i)].Unit;
+            if (!u || !u->State0() || u->AutoPrioType() != aptCalc || !(u->ElConsumption() || u->FuelConsumption()))
+                continue;
+            // The table's figures are what the dispatch ranks by, less what the unit's line
+            // takes from the electricity price of a step: nothing but the priority band
+            // (and the steps that keep equal costs apart) and no share of that price means
+            // no price reached the unit.
+            const TDoubleAr& row = u->State0()->PrioritiesNew();
+            bool priced = std::fabs(u->EcoCoeffAx) > 1e-9;
+            for (int32_t k = 0; k < row.Count(); ++k) {
+                const double v = row.GetItem(k);
+                priced = priced || (std::fabs(v) > 1e-3 && std::fabs(v - double(u->GetPrioBand())) > 1e-3);
+            }
+            if (!priced) units << u->GetDataName();
+        }
+    laImportPricesNote->setVisible(!units.isEmpty());
+    if (units.isEmpty()) {
+        laImportPricesNote->clear();
+        return;
+    }
+    // The log's lines as one wrapped paragraph: the charts above keep their room.
+    const QStringList lines = ImportPricesLeftOutNote(units, payments);
+    laImportPricesNote->setText(lines.mid(0, units.size()).join(QStringLiteral("; ")) + QStringLiteral(". ") +
+                                lines.mid(units.size()).join(QLatin1Char(' ')));
 }
 
 void TStrategy::rgOperationStrategyClick()
@@ -720,6 +771,7 @@ void TStrategy::rgOperationStrategyClick()
             if (auto* c = qobject_cast<QComboBox*>(tvMisc->cellWidget(i, col))) c->setItemText(2, blowOff[2]);
     BuildTable(tvMaxAllowed, true);
     BuildTable(tvPrio, false);
+    UpdateImportPricesNote();
     UpdatePageTabs(false);
     UpdateMiscColumns();
 }

@@ -157,6 +157,11 @@ public:
     QTableWidget* tvPrio = nullptr;
     QTableWidget* tvMaxAllowed = nullptr;
     QLabel* laElMarket = nullptr;
+    // Under the net production cost: the units the table and the charts rank as if their
+    // energy were free (their prices are payments on a market's import), as the
+    // calculation log says.
+    QLabel* laImportPricesNote = nullptr;
+    void UpdateImportPricesNote();
     class QComboBox* cboSelectedMarket = nullptr;
     QSpinBox* edOptidaysAhead = nullptr;
     QButtonGroup* rgBiddingPrice = nullptr;

@@ -29,6 +29,7 @@
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportRenderers.h"
 #include "economy/EcoDataCalc.h"
+#include "economy/EconomyData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "strategy/StrategyValues.h"
@@ -396,6 +397,42 @@ TEST_F(StrategyEditor, NetProductionCostsOfTheUnitsAndTheirLineFunctions)
     Choose(f, smUserDefined);
     EXPECT_EQ(f->tvPrio->item(Row(f, dh::Chp), 1)->text(), line);
     EXPECT_EQ(NpcMaxAllowedFormula(*boiler, aptCalc), "") << "no electric chiller: no limit";
+}
+
+// The gas bought on a market's import (the payment window's default for a purchase)
+// counts 0 in a net production cost: the table shows what the dispatch ranks the boiler
+// by, and beside it the calculation log's note names the boiler, not the CHP unit,
+// whose power sale still prices it. Bought on the boiler's input, no note.
+TEST_F(StrategyEditor, TheTableSaysWhichUnitsTheImportPricesLeaveUnpriced)
+{
+    TEconomyData* gas = nullptr;
+    const std::function<void(TKVSubData&)> find = [&](TKVSubData& N) {
+        if (auto* p = dynamic_cast<TEconomyData*>(N.BaseData()); p && p->GetDataName() == "Gas purchase") gas = p;
+        for (int32_t i = 0; i < N.SubData().Count(); ++i) find(N.SubData().Items(i));
+    };
+    find(*Alt().SubDataById(ridEconomyDataCalc));
+    ASSERT_NE(gas, nullptr);
+    const QString onInput = gas->PaymentSelectFormular();
+    gas->SetPaymentSelectFormular(QStringLiteral("Import(%1)").arg(Market().GetDataName()));
+    Alt().RootDataRegister().UpdateInternalData(0, 0);
+    TStrategy* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->CalcPriorities(0, false, ectNPO, true, false);
+    const TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    const double boiler = units->Priority(Row(f, dh::Boiler), 0);
+    EXPECT_NEAR(boiler, 0, 1e-3) << "the rule: the imported gas costs nothing";
+    EXPECT_EQ(f->tvPrio->item(Row(f, dh::Boiler), 1)->text(), FloatToStr(boiler));
+    EXPECT_FALSE(f->laImportPricesNote->isHidden());
+    const QString note = f->laImportPricesNote->text();
+    EXPECT_TRUE(note.startsWith(dh::Boiler + QStringLiteral(": its energy prices are left out of its priority. The net")))
+        << note.toStdString();
+    EXPECT_FALSE(note.contains(dh::Chp)) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("import as 0 (\"Gas purchase\")"))) << note.toStdString();
+
+    gas->SetPaymentSelectFormular(onInput);
+    Alt().RootDataRegister().UpdateInternalData(0, 0);
+    f->CalcPriorities(0, false, ectNPO, true, false);
+    EXPECT_TRUE(f->laImportPricesNote->isHidden()) << f->laImportPricesNote->text().toStdString();
 }
 
 // A planner who opens the editor of a new plant and switches at once to the user-defined

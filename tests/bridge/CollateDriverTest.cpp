@@ -120,6 +120,35 @@ TEST_F(CollateDriver, OneMonthWithExtraDaysIntegratesTheCalendarMonthOnly)
     EXPECT_EQ(T.LastDeltas[std::make_pair(0, 2)], 0.5);
 }
 
+// The priority the dispatch ranked the unit by is kept at its changes: a month at one
+// priority is one point, and what a period wrote for its extra days gives way to the
+// next period's own priorities.
+TEST_F(CollateDriver, ThePriorityIsKeptAtItsChangesAndTheNextPeriodReplacesTheExtraDays)
+{
+    const TDateTime mar = EncodeDate(2025, 3, 1), apr = EncodeDate(2025, 4, 1), may = EncodeDate(2025, 5, 1);
+    Model(mar, 31, 3);
+    TeEngEnergyConversionUnit* u = Boiler();
+    for (int32_t k = 0; k <= eng->NumberOfPeriods(); ++k) u->SetPriority(0, k, k > 760 ? 55.0 : (k > 100 ? 40.0 : 38.5));
+    Collation()->CollateMonthlyValues(mar, apr);
+    const TTimeValue* ranks = T.UnitSeries(0, TCollUnitSeries::Priority, 0, false);
+    ASSERT_NE(ranks, nullptr);
+    EXPECT_EQ(ranks->Count(), 3);
+    // Steps from 1 at the period's start: step 101 is the first at 40.
+    EXPECT_EQ(ranks->Value(mar + 99.5 / 24), 38.5);
+    EXPECT_EQ(ranks->Value(mar + 100.5 / 24), 40.0);
+    EXPECT_EQ(ranks->Value(apr + 1), 55.0);  // the extra days from 16:00, until April is calculated
+
+    Model(apr, 30);
+    u = Boiler();
+    for (int32_t k = 0; k <= eng->NumberOfPeriods(); ++k) u->SetPriority(0, k, 40.0);
+    Collation()->CollateMonthlyValues(apr, may);
+    ASSERT_EQ(ranks, T.UnitSeries(0, TCollUnitSeries::Priority, 0, false));
+    EXPECT_EQ(ranks->Value(mar + 200.0 / 24), 40.0);
+    EXPECT_EQ(ranks->Value(apr + 1), 40.0);
+    EXPECT_EQ(ranks->Value(may - 1.0 / 24), 40.0);
+    EXPECT_EQ(ranks->Count(), 3);  // March's two and April's first
+}
+
 TEST_F(CollateDriver, TwelveMonthPeriodRunsTheMonthLoopAndThePostPass)
 {
     const TDateTime jan = EncodeDate(2025, 1, 1);

@@ -280,8 +280,27 @@ QStringList ChartsShown(bool& AnyPoints, QStringList& Drawn)
     return out;
 }
 
+// The priorities chart of the front window (its value axis "Priorities ..."): whether it
+// is shown, and the series in it that have points.
+bool PrioritiesShown(QStringList& Lines)
+{
+    Lines.clear();
+    QWidget* front = QApplication::activeWindow();
+    if (!front) return false;
+    for (QChartView* v : front->findChildren<QChartView*>()) {
+        if (!v->isVisible() || !v->chart()) continue;
+        const QList<QAbstractAxis*> axes = v->chart()->axes(Qt::Vertical);
+        if (axes.isEmpty() || !axes.first()->titleText().contains(QStringLiteral("Priorities"))) continue;
+        for (QAbstractSeries* s : v->chart()->series())
+            if (auto* xy = qobject_cast<QXYSeries*>(s); xy && xy->count() > 0 && s->isVisible()) Lines << s->name();
+        return true;
+    }
+    return false;
+}
+
 // "Production, graphic" from the ribbon's Home tab: a window of charts with lines and a
-// series of each unit (one that does not run in the week shown has no points).
+// series of each unit (one that does not run in the week shown has no points); the
+// examples dispatch by priority, and the priorities chart draws the units' priorities.
 void CheckProductionChart(TPerson& P, const QList<TUnitShown>& Units)
 {
     P.Click(QStringLiteral("Home"));
@@ -303,6 +322,17 @@ void CheckProductionChart(TPerson& P, const QList<TUnitShown>& Units)
         if (!drawn.contains(u.Name))
             P.Fail(QStringLiteral("\"Production, graphic\" shows no series of %1; its charts: [%2]")
                        .arg(u.Name, charts.join(QStringLiteral("] ["))));
+    {
+        QStringList lines;
+        bool shown = false;
+        P.OnMain([&] { shown = PrioritiesShown(lines); });
+        if (!shown) P.Fail(QStringLiteral("\"Production, graphic\" shows no priorities chart; its charts: [%1]")
+                               .arg(charts.join(QStringLiteral("] ["))));
+        if (lines.isEmpty()) P.Fail(QStringLiteral("the priorities chart draws no unit's priority"));
+        for (const QString& l : lines)
+            if (drawn.count(l) < 2)
+                P.Fail(QStringLiteral("the priorities chart draws \"%1\", which no other chart shows").arg(l));
+    }
     // The report's window closed as a person closes it.
     P.Press(QStringLiteral("Alt+F4"));
     t.restart();

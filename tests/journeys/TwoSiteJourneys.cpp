@@ -552,6 +552,25 @@ KX_JOURNEY(ANewcomersPlantOnThePriorityDispatchIsToldWhatItsPrioritiesLeaveOut)
     if (!log.contains(S("import as 0 (\"Gas purchase\", \"Power purchase\")")) ||
         !log.contains(S("\"Energy conversion unit\"")))
         P.Fail(S("the log does not say which payments are left out and what to do:\n") + log);
+    // The strategy window's net-production-cost table says the same beside its figures.
+    P.Click(S("Project Setup"));
+    P.Click(S("Operation Strategy"));
+    P.WaitForWindow(S("Operation strategy"));
+    P.Click(S("Net Heat Production Cost"));
+    QString note;
+    for (int i = 0; i < 20 && note.isEmpty(); ++i) {
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* l = top->findChild<QLabel*>(S("laImportPricesNote")); l && l->isVisible()) note = l->text();
+        });
+        if (note.isEmpty()) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    P.Screenshot(S("strategy-npc-table"));
+    for (const QString& unit : {S("HeatPump"), S("ElBoiler"), S("Boiler1"), S("Boiler2")})
+        if (!note.contains(unit + S(": ") + leftOut)) P.Fail(unit + S(" is not named under the strategy's table:\n") + note);
+    if (!note.contains(S("import as 0 (\"Gas purchase\", \"Power purchase\")")))
+        P.Fail(S("the strategy's table does not say which payments are left out:\n") + note);
+    P.Click(S("OK"));
     EndProgram(P);
 }
 

@@ -339,8 +339,6 @@ TEST_F(ResultChartWindow, TheRibbonOpensTheCalculatedWindowWithItsCatalogueAndSt
     }
 }
 
-// The priority graph has no series of its own: it starts hidden (not as an empty first
-// chart), and what its section's click makes of it is kept per site choice.
 TEST_F(ResultChartWindow, HiddenGraphsAreKeptPerSiteChoiceAndResetByAnotherProjectFile)
 {
     TTimeSeriesResultForm* w = Open();
@@ -349,20 +347,18 @@ TEST_F(ResultChartWindow, HiddenGraphsAreKeptPerSiteChoiceAndResetByAnotherProje
     const int32_t section = SectionOf(*w, QStringLiteral("Priorities"));
     ASSERT_GE(section, 0);
     const int32_t g = w->HeaderControl1->Section(section).DataIndex;
-    ASSERT_FALSE(w->GraphShown(g));
+    ASSERT_TRUE(w->GraphShown(g));
+    w->HeaderControl1->Click(section);
+    EXPECT_FALSE(w->GraphShown(g));
     EXPECT_TRUE(w->Dockpanels[size_t(g)]->isHidden());
     EXPECT_EQ(w->HeaderControl1->Section(section).ImageIndex, 1);
-    w->HeaderControl1->Click(section);
-    EXPECT_TRUE(w->GraphShown(g));
-    EXPECT_FALSE(w->Dockpanels[size_t(g)]->isHidden());
-    EXPECT_EQ(w->HeaderControl1->Section(section).ImageIndex, 0);
-    // Another site choice keeps its own default, the first one keeps it shown.
+    // Another site choice shows it, the first one keeps it hidden.
     SelectSite(*w, 0);
-    EXPECT_FALSE(w->GraphShown(EntryOf(*w, -9)));
-    SelectSite(*w, 1);
     EXPECT_TRUE(w->GraphShown(EntryOf(*w, -9)));
-    EXPECT_EQ(w->HeaderControl1->Section(SectionOf(*w, QStringLiteral("Priorities"))).ImageIndex, 0);
-    // The project saved and opened again from its file: the defaults again.
+    SelectSite(*w, 1);
+    EXPECT_FALSE(w->GraphShown(EntryOf(*w, -9)));
+    EXPECT_EQ(w->HeaderControl1->Section(SectionOf(*w, QStringLiteral("Priorities"))).ImageIndex, 1);
+    // The project saved and opened again from its file: every graph is shown again.
     const QString file = FDir + QStringLiteral("/plant.kxpx");
     KVMainList().Save(file, false);
     FForm->UnMarkDataChanged();
@@ -371,7 +367,7 @@ TEST_F(ResultChartWindow, HiddenGraphsAreKeptPerSiteChoiceAndResetByAnotherProje
     TTimeSeriesResultForm* again = Open();
     ASSERT_NE(again, nullptr);
     SelectSite(*again, 1);
-    EXPECT_FALSE(again->GraphShown(EntryOf(*again, -9)));
+    EXPECT_TRUE(again->GraphShown(EntryOf(*again, -9)));
 }
 
 TEST_F(ResultChartWindow, AGraphHiddenInTheHeaderStaysHiddenAfterSaveAndReload)
