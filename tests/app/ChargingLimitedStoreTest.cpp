@@ -57,6 +57,7 @@ struct TGeneratedYear {
     double StoreIn = 0, StoreOut = 0;
     double HeatPumpHeat = 0, HeatPumpElec = 0;
     double Cost = 0;
+    QString Units;  // each unit's heat of the year, for the reader of a failure
 };
 
 struct TCase {
@@ -152,6 +153,7 @@ public:
                     e += units->GetMFuelConsumption2(m, u, elec, fctAll);
                 }
                 r.Heat[unit->GetSiteID() == site1 ? 0 : 1] += h;
+                r.Units += QStringLiteral("%1%2 %3 MWh").arg(r.Units.isEmpty() ? "" : ", ", unit->GetDataName()).arg(h, 0, 'f', 1);
                 if (unit->GetDataName() == test::gp::HeatPump) {
                     r.HeatPumpHeat = h;
                     r.HeatPumpElec = e;
@@ -325,7 +327,8 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
                         optimum, 100 * diff);
             if (o.HeatPump) std::printf(", heat pump %.1f MWh heat, COP %.3f", y.HeatPumpHeat,
                                         y.HeatPumpElec > 0 ? y.HeatPumpHeat / y.HeatPumpElec : 0.0);
-            std::printf("\n");
+            std::printf("\n    heat: %s; line %.1f / %.1f MWh (loss %.1f / %.1f); store in %.1f, out %.1f\n",
+                        qPrintable(y.Units), y.AB, y.BA, y.LossAB, y.LossBA, y.StoreIn, y.StoreOut);
             EXPECT_GE(diff, -1e-6) << name << ", " << path << ": below the optimum";
             if (solver >= 0) {
                 row.Milp = diff;
