@@ -294,11 +294,20 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
         const std::string name = plant.Describe().toStdString() + " (rerun with KX_DISPATCH_SEED=" +
                                  std::to_string(seed) + ")";
         TRow row{name};
+        // The calculation runs month by month, each month looking a day past its end
+        // (the default of the settings) and handing the store's content on: its optimum
+        // is the reference; the year's optimum lies at most a little below.
         QString error;
-        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"),
-                                                      test::GeneratedPlantProblem(plant), error);
+        QJsonObject problem = test::GeneratedPlantProblem(plant);
+        const QJsonObject year = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
+        ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
+        problem["by_months"] = QJsonObject{{"extra_days", 1}};
+        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
         ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
         const double optimum = best["cost"].toDouble();
+        EXPECT_GE(optimum, year["cost"].toDouble() - 1e-6 * std::abs(optimum)) << name;
+        std::printf("  %s: the optimum of the months %.1f EUR, of the year %.1f\n", name.c_str(), optimum,
+                    year["cost"].toDouble());
         for (const int solver : {-1, int(solvEngCbc)}) {
             test::TGeneratedPlant o = plant;
             o.MilpSolver = solver;
@@ -340,7 +349,10 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
             const TPriorityRule* rule = nullptr;
             for (const TPriorityRule& r : PriorityRules())
                 if (r.Applies(o)) rule = &r;
-            ASSERT_NE(rule, nullptr) << name << ": " << 100 * diff << " % above the optimum and no rule explains it";
+            if (!rule) {
+                ADD_FAILURE() << name << ": " << 100 * diff << " % above the optimum and no rule explains it";
+                continue;
+            }
             EXPECT_LE(diff, rule->Bound) << name << ": the rule \"" << rule->Rule << "\" does not explain the difference";
             row.Rule = rule->Rule;
         }

@@ -23,13 +23,16 @@ Problem (JSON object):
                       "charge_eff", "discharge_eff" (default 1): of the heat x_t taken
                       in, eff_c * x_t enters the content; a discharge y_t of heat takes
                       y_t / eff_d out of it}
-            no loss, empty at the start; "site" (default 0)
+            no loss; "init" the content at the start (default 0); "site" (default 0)
   lines     optional [{"name", "a", "b" (site indexes), "max_ab", "max_ba" (MW, largest
               flow of the direction; 0: closed), "loss_ab", "loss_ba" (MW)}]: the loss of
               an open direction is a constant power taken at its receiving site in every
               hour, whatever the line carries; the flow leaves the sending site and
               arrives whole
   allow_dump  optional bool (default false): heat may exceed the demand
+  by_months optional {"extra_days"}: the optimum of each calendar month in turn, each
+            looking extra_days days past its month's end and handing the store's content
+            at the month's end to the next (a calculation run month by month)
   mode      "optimum" (default): the linear programme over all hours, with the store
             "order": each hour loads the units in a priority order to its full heat
             capacity until the demand is met (no store); "order" is one list of unit
@@ -261,7 +264,9 @@ def solve_optimum(p, demands, spot, units):
         content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, U * T)), -eff_c * eye, eye / eff_d, diff,
                                        scipy.sparse.csr_matrix((T, F * T + len(sized)))], format="csr")
         eq_rows.append(content)
-        eq_rhs.append(np.zeros(T))
+        start = np.zeros(T)
+        start[0] = float(store.get("init", 0.0))
+        eq_rhs.append(start)
     res = scipy.optimize.linprog(
         c,
         A_ub=scipy.sparse.vstack(ub_rows, format="csr") if ub_rows else None,
@@ -282,6 +287,42 @@ def solve_optimum(p, demands, spot, units):
         st = {"charge": rest[:T], "discharge": rest[T:2 * T], "content": rest[2 * T:3 * T]}
         rest = rest[3 * T:]
     flows = rest[: F * T].reshape(F, T)
+    return q, st, (dirs, flows), "ok"
+
+
+def solve_by_months(p, demands, spot, units, months, extra_days):
+    """The optimum of each calendar month in turn, as a calculation that runs month by
+    month: a month's programme looks extra_days days past its end, keeps its own hours and
+    hands the store's content at its end to the next month."""
+    T = len(spot)
+    U, S = len(units), len(demands)
+    q = np.zeros((U, T))
+    store = p.get("store")
+    st = {k: np.zeros(T) for k in ("charge", "discharge", "content")} if store else None
+    flows = None
+    dirs = None
+    content = float(store.get("init", 0.0)) if store else 0.0
+    starts = [0] + [t for t in range(1, T) if months[t] != months[t - 1]] + [T]
+    for a, b in zip(starts[:-1], starts[1:]):
+        e = min(T, b + 24 * int(extra_days))
+        sub = dict(p)
+        if store:
+            sub["store"] = dict(store, init=content)
+            if e < T:
+                sub["store"]["end_empty"] = False
+        sub_units = [dict(u, qmax=u["qmax"][a:e], elec=u["elec"][a:e]) for u in units]
+        qm, stm, lines, msg = solve_optimum(sub, demands[:, a:e], spot[a:e], sub_units)
+        if qm is None:
+            return None, None, None, "month from hour %d: %s" % (a, msg)
+        q[:, a:b] = qm[:, : b - a]
+        dirs, fm = lines
+        if flows is None:
+            flows = np.zeros((len(dirs), T))
+        flows[:, a:b] = fm[:, : b - a]
+        if store:
+            for k in st:
+                st[k][a:b] = stm[k][: b - a]
+            content = float(stm["content"][b - a - 1])
     return q, st, (dirs, flows), "ok"
 
 
@@ -331,6 +372,9 @@ def answer(p):
         if len(demands) != 1 or p.get("lines"):
             return {"status": "error", "message": "the fixed order is for one site"}
         q, st, lines, msg = solve_order(p, demands[0], units)
+    elif p.get("by_months") is not None:
+        q, st, lines, msg = solve_by_months(p, demands, spot, units, hour_months(p["start"], T),
+                                            p["by_months"].get("extra_days", 0))
     else:
         q, st, lines, msg = solve_optimum(p, demands, spot, units)
     if q is None:
