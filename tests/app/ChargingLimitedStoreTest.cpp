@@ -262,6 +262,10 @@ const std::vector<TPriorityRule>& PriorityRules()
          "demand), not by the dispatch found: the inlet raises only units already running and starts none, and "
          "every charge comes before every discharge in that order",
          [](const test::TGeneratedPlant& P) { return P.StorePower() > 0; }, kSiteHeatStoreBound},
+        {"the same working of a store with charging limits beside units on electricity (a heat pump, an electric "
+         "boiler): their heat price follows each step's power price (and the heat pump's COP the outdoor air), and "
+         "the inlet, priced by the step's heat price alone, charges in steps the least-cost dispatch does not",
+         [](const test::TGeneratedPlant& P) { return P.StorePower() > 0 && (P.HeatPump || P.ElBoiler); }, 0.05},
     };
     return rules;
 }

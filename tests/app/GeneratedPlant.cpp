@@ -52,14 +52,20 @@ TGeneratedPlant GeneratedPlant(int Seed)
 
 std::vector<int> PairwiseSeeds()
 {
-    // Row r: the store a = r % 4 with its bits a0, a1, and b = r / 4; the two-valued
-    // choices are b, a0 ^ b, a1 ^ b, a0 ^ a1 ^ b (distinct linear forms, so any two of
-    // them, and any of them with a, take every pair of values), the order a1.
+    // Two rows for each kind of store (none, on the heat node, with charging limits: 10
+    // MW in the first row, 4 MW in the second), the two-valued choices (tariff, two
+    // sites, heat pump, electric boiler) v and its complement: with v = 0000, 0011 and
+    // 0101 any two of them are equal in one row pair and differ in another, so every
+    // pair of values meets; the first row of a pair makes boiler 1 first.
+    const int vectors[3] = {0b0000, 0b0011, 0b0101};
     std::vector<int> seeds;
-    for (int r = 0; r < 8; ++r) {
-        const int a = r % 4, a0 = a & 1, a1 = a >> 1, b = r / 4;
-        seeds.push_back(a + 4 * b + 8 * (a0 ^ b) + 16 * (a1 ^ b) + 32 * (a0 ^ a1 ^ b) + 64 * a1);
-    }
+    for (int kind = 0; kind < 3; ++kind)
+        for (int second = 0; second < 2; ++second) {
+            const int v = second ? (~vectors[kind] & 0b1111) : vectors[kind];
+            const int store = kind < 2 ? kind : 2 + second;
+            const int tariff = (v >> 3) & 1, two = (v >> 2) & 1, hp = (v >> 1) & 1, eb = v & 1;
+            seeds.push_back(store + 4 * tariff + 8 * two + 16 * hp + 32 * eb + 64 * second);
+        }
     return seeds;
 }
 

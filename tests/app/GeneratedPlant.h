@@ -38,8 +38,8 @@ struct TGeneratedPlant {
 // the seeds 0 to 127 are every plant once.
 TGeneratedPlant GeneratedPlant(int Seed);
 inline constexpr int GeneratedPlantCount = 128;
-// Eight seeds that give every value of any two of the choices above together at least
-// once (an orthogonal array of strength 2).
+// Six seeds that give every value of any two of the choices above together at least
+// once (the store's charging limits of 10 and 4 MW counted as one kind of store).
 std::vector<int> PairwiseSeeds();
 
 // The plant's figures, shared by the project and the reference.
