@@ -10,10 +10,8 @@
 #include "sites/PriorityPeriods.h"
 #include "sites/SiteData.h"
 #include "sites/StrategyData.h"
-#include "sites/TransmissionData.h"
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
-#include "units/StStorageFuelData.h"
 
 #include <QtCore/QJsonArray>
 #include <QtWidgets/QComboBox>
@@ -173,33 +171,8 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
                                          : AddSpotMarket(Alt, spot);
 
     // The line and the store before the units, so the units' editors offer them.
-    if (P.TwoSites) {
-        auto& line = NewItem<TTransmissionData>(Alt, Node(Alt, ridTransmissionCalc), int32_t(kHeatFuelID),
-                                                "TTransmissionData", gp::Line);
-        line.SetSiteA(site1);
-        line.SetSiteB(site2);
-        line.SetSiteACanTransmitToB(true);
-        line.SetSiteBCanTransmitToA(true);
-        line.SetCapPowerUnitStr(QStringLiteral("MW"));
-        line.SetLossPowerUnitStr(QStringLiteral("MW"));
-        line.SetCapacity(float(gp::LineCapacity));
-        line.SetLoss(float(gp::LineLoss));
-        EditedInWindow(Alt, line);
-    }
-    if (P.Store > 0) {
-        auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
-                                                  QStringLiteral("Store"));
-        store.SetSiteID(site1);
-        store.SetFuelId(kHeatFuelID);
-        store.SetMaxCapacity(gp::StoreCapacity);
-        store.SetPrimoStorage(0);
-        store.SetIncludeLoss(false);
-        if (P.StorePower() > 0) {
-            store.SetUseCharging(true);
-            store.SetInletCapacityEx(GpText(P.StorePower()));
-            store.SetOutletCapacityEx(GpText(P.StorePower()));
-        }
-    }
+    if (P.TwoSites) AddHeatLine(Alt, site1, site2, gp::Line, gp::LineCapacity, gp::LineLoss);
+    if (P.Store > 0) AddHeatStore(Alt, site1, gp::StoreCapacity, P.StorePower());
 
     // Every unit may put its heat on the line; those of site 1 into the store (the editors
     // offer that for a store on the heat node only: one with charging limits takes its
