@@ -133,18 +133,7 @@ void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Opti
     }
 
     if (Options.WithStore) {
-        auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
-                                                  QStringLiteral("Store"));
-        store.SetSiteID(siteId);
-        store.SetFuelId(kHeatFuelID);
-        store.SetMaxCapacity(dh::StoreCapacity);
-        store.SetPrimoStorage(0);
-        store.SetIncludeLoss(false);
-        if (Options.StoreChargePower > 0) {
-            store.SetUseCharging(true);
-            store.SetInletCapacityEx(QString::number(Options.StoreChargePower, 'g', 17));
-            store.SetOutletCapacityEx(QString::number(Options.StoreChargePower, 'g', 17));
-        }
+        AddHeatStore(Alt, siteId, dh::StoreCapacity, Options.StoreChargePower);
         // A heat store on the site's heat: the units put their heat into it where they
         // may (the unit form's "store" choice).
         for (TEnergyPlant* plant : plants) plant->State0()->SetAllowedStorage(kHeatFuelID, true);

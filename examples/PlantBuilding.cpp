@@ -12,9 +12,11 @@
 #include "sites/MarketTypes.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
+#include "sites/TransmissionData.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/PowerCurveData.h"
+#include "units/StStorageFuelData.h"
 
 #include <cmath>
 #include <numbers>
@@ -259,6 +261,43 @@ uint32_t FirstSiteId(TKVMain& Alt)
     TKVSubData& sites = Node(Alt, ridSitesDataCalc);
     if (sites.SubData().Count() == 0) throw std::runtime_error("the new project has no site");
     return sites.SubData().Items(0).BaseData()->UniqueID();
+}
+
+TTransmissionData& AddHeatLine(TKVMain& Alt, uint32_t SiteA, uint32_t SiteB, const QString& Name, double Capacity,
+                               double Loss, bool CapacityAsFormula)
+{
+    auto& line = NewItem<TTransmissionData>(Alt, Node(Alt, ridTransmissionCalc), int32_t(kHeatFuelID),
+                                            "TTransmissionData", Name);
+    line.SetSiteA(SiteA);
+    line.SetSiteB(SiteB);
+    line.SetSiteACanTransmitToB(true);
+    line.SetSiteBCanTransmitToA(true);
+    line.SetCapPowerUnitStr(QStringLiteral("MW"));
+    line.SetLossPowerUnitStr(QStringLiteral("MW"));
+    if (CapacityAsFormula)
+        line.SetCapacityEx(QString::number(Capacity));
+    else
+        line.SetCapacity(float(Capacity));
+    line.SetLoss(float(Loss));
+    EditedInWindow(Alt, line);
+    return line;
+}
+
+TStStorageFuelData& AddHeatStore(TKVMain& Alt, uint32_t SiteId, double Capacity, double ChargePower)
+{
+    auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
+                                              QStringLiteral("Store"));
+    store.SetSiteID(SiteId);
+    store.SetFuelId(kHeatFuelID);
+    store.SetMaxCapacity(Capacity);
+    store.SetPrimoStorage(0);
+    store.SetIncludeLoss(false);
+    if (ChargePower > 0) {
+        store.SetUseCharging(true);
+        store.SetInletCapacityEx(QString::number(ChargePower, 'g', 17));
+        store.SetOutletCapacityEx(QString::number(ChargePower, 'g', 17));
+    }
+    return store;
 }
 
 void EditedInWindow(TKVMain& Alt, TKVBaseData& Item)

@@ -20,7 +20,9 @@ class TEconomyData;
 class TExtCondWeather;
 class TPowerCurve;
 class TPriorityPeriods;
+class TStStorageFuelData;
 class TStrategyData;
+class TTransmissionData;
 }  // namespace kx
 
 namespace kx::examples {
@@ -96,6 +98,17 @@ TEnergyPlant& NewUnit(TKVMain& Alt, uint32_t SiteId, TProductionUnitType Type, c
 TEnergyPlant& AddUnit(TKVMain& Alt, uint32_t SiteId, TProductionUnitType Type, const QString& Name,
                       const QString& Input, uint32_t InputId, double In, double Heat,
                       const std::function<void(TEnergyPlant&, TPowerCurve&)>& More);
+
+// A two-way heat line between the sites A and B as the transmission form leaves it: its
+// capacity (MW; a number, or with CapacityAsFormula typed into the formula field) and a
+// constant loss (MW); closed in its window, so each site's diagram shows the other.
+TTransmissionData& AddHeatLine(TKVMain& Alt, uint32_t SiteA, uint32_t SiteB, const QString& Name, double Capacity,
+                               double Loss, bool CapacityAsFormula = false);
+// A heat store "Store" of Capacity MWh on the site, empty at the start and without
+// losses; with ChargePower > 0 its charging limits on as the storage editor's "Charging /
+// Discharging" gives them, that inlet and outlet capacity (MW) typed and the editor's
+// efficiencies kept.
+TStStorageFuelData& AddHeatStore(TKVMain& Alt, uint32_t SiteId, double Capacity, double ChargePower);
 
 // A payment in the operation strategy, in the economy's group GroupName: Price per unit
 // of Amount, or with PriceSeries the price of each hour.

@@ -155,21 +155,7 @@ void BuildTwoSitePlant(TKVMain& Alt, const TTwoSiteOptions& Options)
 
     // The line as the transmission form leaves it: heat, site 1 to site 2 and back, a
     // capacity and a constant loss, both in MW.
-    auto& line = NewItem<TTransmissionData>(Alt, Node(Alt, ridTransmissionCalc), int32_t(kHeatFuelID),
-                                            "TTransmissionData", tsp::Line);
-    line.SetSiteA(site1);
-    line.SetSiteB(site2);
-    line.SetSiteACanTransmitToB(true);
-    line.SetSiteBCanTransmitToA(true);
-    line.SetCapPowerUnitStr(QStringLiteral("MW"));
-    line.SetLossPowerUnitStr(QStringLiteral("MW"));
-    if (Options.CapacityAsFormula)
-        line.SetCapacityEx(QString::number(tsp::LineCapacity));
-    else
-        line.SetCapacity(float(tsp::LineCapacity));
-    line.SetLoss(float(tsp::LineLoss));
-    // Closed in its window: each site's diagram gets the other site's symbol.
-    EditedInWindow(Alt, line);
+    AddHeatLine(Alt, site1, site2, tsp::Line, tsp::LineCapacity, tsp::LineLoss, Options.CapacityAsFormula);
 
     std::array<TEnergyPlant*, tsp::UnitCount> plants{};
     const uint32_t elec = kElectricityFuelID, mkt = market.UniqueID();

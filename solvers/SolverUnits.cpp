@@ -596,6 +596,9 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
     }
     rows.Balance += flow;
     if (isInput) {
+        // What the node's own units take (a market unit buying included) is the node's
+        // own use: output that may not leave the node may serve it, as it may the demand.
+        rows.Production += flow;
         rows.StoreLimit += flow;
     } else {
         const auto* out = static_cast<const TeEngOutput*>(line);

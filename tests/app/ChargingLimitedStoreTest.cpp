@@ -14,7 +14,9 @@
 #include "sites/FuelDataCalc.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
+#include "sites/TransmissionDataCalc.h"
 #include "tests/app/DistrictHeatingPlant.h"
+#include "tests/app/GeneratedPlant.h"
 #include "tests/app/StartedProgram.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/StStorageFuelData.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -42,6 +45,19 @@ struct TStoreYear {
     double In = 0, Out = 0, InContent = 0, OutContent = 0;  // the store's heat taken / given, in and out of its content
     double Cycles = 0;
     double Cost = 0;  // operation expenditures less revenues, EUR
+};
+
+// The year of a generated plant: each site's heat (site 1 first), the line's flows and
+// losses, the store's heat taken and given (MWh), the cost.
+struct TGeneratedYear {
+    int ExitCode = -1;
+    QStringList Messages;
+    std::array<double, 2> Heat{}, Demand{};
+    double AB = 0, BA = 0, LossAB = 0, LossBA = 0;  // site 1 is A
+    double StoreIn = 0, StoreOut = 0;
+    double HeatPumpHeat = 0, HeatPumpElec = 0;
+    double Cost = 0;
+    QString Units;  // each unit's heat of the year, for the reader of a failure
 };
 
 struct TCase {
@@ -65,16 +81,21 @@ public:
         return o;
     }
 
-    TStoreYear Calculate(const TDistrictHeatingOptions& O)
+    // The plant Build makes, saved; a plant after another: the program of the last one
+    // goes first.
+    QString NextProject(const std::function<void(TKVMain&)>& Build)
     {
-        // A plant after another: the program of the last one goes first.
         if (FRuns > 0) {
             test::StopProgram(FForm, FStartup);
             SetCommandLine(QStringList{"prog"});
             TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
         }
-        const QString file = MakeProject(QStringLiteral("Store%1.kxpx").arg(++FRuns),
-                                         [&](TKVMain& Alt) { test::BuildDistrictHeatingPlant(Alt, O); });
+        return MakeProject(QStringLiteral("Store%1.kxpx").arg(++FRuns), Build);
+    }
+
+    TStoreYear Calculate(const TDistrictHeatingOptions& O)
+    {
+        const QString file = NextProject([&](TKVMain& Alt) { test::BuildDistrictHeatingPlant(Alt, O); });
         TStoreYear r;
         RunQuantTest(file, r.Messages, [&r](int ExitCode) {
             r.ExitCode = ExitCode;
@@ -99,6 +120,64 @@ public:
                 }
                 r.Cycles = s->GetACycles(0);
             }
+            r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
+        });
+        return r;
+    }
+
+    TGeneratedYear CalculateGenerated(const test::TGeneratedPlant& P)
+    {
+        const QString file = NextProject([&](TKVMain& Alt) { test::BuildGeneratedPlant(Alt, P); });
+        TGeneratedYear r;
+        RunQuantTest(file, r.Messages, [&r](int ExitCode) {
+            r.ExitCode = ExitCode;
+            TKVMain* alt = CalculatedProject(r.Messages);
+            if (!alt || ExitCode != 0) return;
+            TRootDataRegister& reg = alt->RootDataRegister();
+            auto* units = static_cast<TEnergyPlantCalc*>(reg.GetFromId(ridEnergyPlantCalc));
+            auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
+            auto* demands = static_cast<TDemandCalc*>(reg.GetFromId(ridDemandCalc));
+            auto* stores = static_cast<TStorageDataCalc*>(reg.GetFromId(ridStorageDataCalc));
+            auto* lines = static_cast<TTransmissionCalc*>(reg.GetFromId(ridTransmissionCalc));
+            if (!units || !fuels || !demands || !stores || !lines) return;
+            const int32_t heat = fuels->UIDToNdx(kHeatFuelID), elec = fuels->UIDToNdx(kElectricityFuelID);
+            // The CHP unit stands on site 1.
+            uint32_t site1 = 0;
+            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
+                if (units->GetProdUnit(u)->GetDataName() == test::gp::Chp) site1 = units->GetProdUnit(u)->GetSiteID();
+            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
+                const TEnergyPlant* unit = units->GetProdUnit(u);
+                double h = 0, e = 0;
+                for (int32_t m = 0; m < 12; ++m) {
+                    h += units->GetMFuelProduction2(m, u, heat, fctAll);
+                    e += units->GetMFuelConsumption2(m, u, elec, fctAll);
+                }
+                r.Heat[unit->GetSiteID() == site1 ? 0 : 1] += h;
+                r.Units += QStringLiteral("%1%2 %3 MWh").arg(r.Units.isEmpty() ? "" : ", ", unit->GetDataName()).arg(h, 0, 'f', 1);
+                if (unit->GetDataName() == test::gp::HeatPump) {
+                    r.HeatPumpHeat = h;
+                    r.HeatPumpElec = e;
+                }
+            }
+            for (int32_t i = 0; TDemandData* d = demands->GetData(kHeatFuelID, i); ++i)
+                for (int32_t m = 0; m < 12; ++m) r.Demand[d->GetSiteID() == site1 ? 0 : 1] += d->MDemand().GetItem(m, 0);
+            if (lines->GetDataCount() == 1) {
+                const bool aIsSite1 = lines->GetData(0)->SiteA() == site1;
+                for (int32_t m = 0; m < 12; ++m) {
+                    const double ab = lines->GetMTransmittedAB(m, 0, kHeatFuelID);
+                    const double ba = lines->GetMTransmittedBA(m, 0, kHeatFuelID);
+                    const double lab = lines->GetMLossAB(m, 0, kHeatFuelID), lba = lines->GetMLossBA(m, 0, kHeatFuelID);
+                    r.AB += aIsSite1 ? ab : ba;
+                    r.BA += aIsSite1 ? ba : ab;
+                    r.LossAB += aIsSite1 ? lab : lba;
+                    r.LossBA += aIsSite1 ? lba : lab;
+                }
+            }
+            if (auto* s = stores->GetStore(0, 0))
+                for (int32_t m = 0; m < 12; ++m) {
+                    r.StoreIn += s->GetMInput().GetItem(m);
+                    r.StoreOut += s->GetMOutput().GetItem(m);
+                }
             r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
         });
         return r;
@@ -163,114 +242,141 @@ INSTANTIATE_TEST_SUITE_P(Paths, ChargingLimitedStore,
                                            TCase{"MilpCbc", 10, solvEngCbc}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
-// The plants of a seed: its store (none, on the site's heat node, with charging limits
-// of 10 or 4 MW), its market (hourly spot or a one-period tariff) and the order the
-// units were made in, every value of each at least once over the seeds; each plant is
-// calculated on the priority path and with CBC and compared with the least-cost
-// dispatch of the same hours. The mixed-integer path must reach the optimum; the
-// priority path lies within 0.5 % of it or a rule of the priority dispatch, named in
-// the table below, explains the difference.
-struct TSeedPlant {
-    int Seed;
-    TDistrictHeatingOptions Options;
-    QString Describe() const
-    {
-        const char* store = !Options.WithStore                ? "no store"
-                            : Options.StoreChargePower == 0.0 ? "store on the heat node"
-                                                              : "store with charging limits";
-        return QStringLiteral("seed %1: %2%3, %4, %5 first")
-            .arg(Seed)
-            .arg(QLatin1String(store))
-            .arg(Options.StoreChargePower > 0 ? QStringLiteral(" of %1 MW").arg(Options.StoreChargePower) : QString())
-            .arg(Options.TariffMarket ? QStringLiteral("tariff") : QStringLiteral("spot"))
-            .arg(Options.BoilerFirst ? QStringLiteral("boiler") : QStringLiteral("CHP"));
-    }
-};
-
-TSeedPlant PlantOfSeed(int Seed)
-{
-    TSeedPlant p{Seed, {}};
-    const int store = Seed % 4, market = (Seed / 4) % 2;
-    p.Options.WithStore = store > 0;
-    p.Options.StoreChargePower = store == 2 ? 10 : store == 3 ? 4 : 0;
-    p.Options.TariffMarket = market == 1;
-    p.Options.BoilerFirst = (Seed / 2) % 2 == 0;
-    return p;
-}
+// The generated plants (tests/app/GeneratedPlant.h), each calculated on the priority
+// path and with CBC and compared with the least-cost dispatch of the same hours. The
+// mixed-integer path must reach the optimum; the priority path lies within 0.5 % of it
+// or a rule of the priority dispatch, named in the table below, explains the difference.
+// Every site closes its year's heat with the line's flows and losses and the store.
 
 // The priority rules that let the priority path differ from the optimum, where they
 // apply and how far above the optimum they may leave it.
 struct TPriorityRule {
     const char* Rule;
-    std::function<bool(const TDistrictHeatingOptions&)> Applies;
+    std::function<bool(const test::TGeneratedPlant&)> Applies;
     double Bound;  // relative to the optimum
 };
 const std::vector<TPriorityRule>& PriorityRules()
 {
-    // None so far: every seed lies within 0.5 %. A rule that explains a larger
-    // difference joins here with the plants it applies to and its bound.
-    static const std::vector<TPriorityRule> rules;
+    static const std::vector<TPriorityRule> rules = {
+        {"a store with charging limits is worked by its inlet and outlet units in the order of their priorities, "
+         "priced by each step's heat price (the unit that makes the step's next MWh with the units filled up to the "
+         "demand), not by the dispatch found: the inlet raises only units already running and starts none, and "
+         "every charge comes before every discharge in that order",
+         [](const test::TGeneratedPlant& P) { return P.StorePower() > 0; }, kSiteHeatStoreBound},
+        {"the same working of a store with charging limits beside units on electricity (a heat pump, an electric "
+         "boiler): their heat price follows each step's power price (and the heat pump's COP the outdoor air), and "
+         "the inlet, priced by the step's heat price alone, charges in steps the least-cost dispatch does not",
+         [](const test::TGeneratedPlant& P) { return P.StorePower() > 0 && (P.HeatPump || P.ElBoiler); }, 0.05},
+    };
     return rules;
+}
+
+// The seeds of the run: KX_DISPATCH_SEED reruns one seed (or "all" of them, or a list
+// "3,17"); else the pairwise set.
+std::vector<int> DispatchSeeds()
+{
+    if (!qEnvironmentVariableIsSet("KX_DISPATCH_SEED")) return test::PairwiseSeeds();
+    const QString v = qEnvironmentVariable("KX_DISPATCH_SEED").trimmed();
+    std::vector<int> seeds;
+    if (v == QLatin1String("all"))
+        for (int s = 0; s < test::GeneratedPlantCount; ++s) seeds.push_back(s);
+    else
+        for (const QString& s : v.split(QLatin1Char(','), Qt::SkipEmptyParts)) seeds.push_back(s.trimmed().toInt());
+    return seeds;
 }
 
 TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
 {
-    // KX_DISPATCH_SEED reruns one seed.
-    std::vector<int> seeds;
-    if (qEnvironmentVariableIsSet("KX_DISPATCH_SEED"))
-        seeds.push_back(qEnvironmentVariableIntValue("KX_DISPATCH_SEED"));
-    else
-        for (int s = 0; s < 8; ++s) seeds.push_back(s);
+    struct TRow {
+        std::string Plant;
+        double Priority = NAN, Milp = NAN;
+        const char* Rule = nullptr;
+    };
+    std::vector<TRow> rows;
     int plants = 0;
-    double largest = 0;
-    QString largestRule = QStringLiteral("none");
-    for (const int seed : seeds) {
-        const TSeedPlant plant = PlantOfSeed(seed);
+    for (const int seed : DispatchSeeds()) {
+        const test::TGeneratedPlant plant = test::GeneratedPlant(seed);
         const std::string name = plant.Describe().toStdString() + " (rerun with KX_DISPATCH_SEED=" +
                                  std::to_string(seed) + ")";
+        TRow row{name};
+        // The calculation runs month by month, each month looking a day past its end
+        // (the default of the settings) and handing the store's content on: its optimum
+        // is the reference; the year's optimum lies at most a little below.
         QString error;
-        const QJsonObject best = test::SolveDistrictHeatingReference(test::DistrictHeatingProblem(plant.Options), error);
+        QJsonObject problem = test::GeneratedPlantProblem(plant);
+        const QJsonObject year = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
+        ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
+        problem["by_months"] = QJsonObject{{"extra_days", 1}};
+        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
         ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
         const double optimum = best["cost"].toDouble();
+        EXPECT_GE(optimum, year["cost"].toDouble() - 1e-6 * std::abs(optimum)) << name;
+        std::printf("  %s: the optimum of the months %.1f EUR, of the year %.1f\n", name.c_str(), optimum,
+                    year["cost"].toDouble());
         for (const int solver : {-1, int(solvEngCbc)}) {
-            TDistrictHeatingOptions o = plant.Options;
+            test::TGeneratedPlant o = plant;
             o.MilpSolver = solver;
-            const TStoreYear y = Calculate(o);
+            const TGeneratedYear y = CalculateGenerated(o);
             ++plants;
             const std::string path = solver < 0 ? "priority path" : "CBC";
             EXPECT_EQ(y.ExitCode, 0) << name << ", " << path << ": " << y.Messages.join(QLatin1String("; ")).toStdString();
             if (y.ExitCode != 0) continue;
-            // The year's heat: the demand and what the store kept or lost.
-            const double storeTook = o.StoreChargePower > 0 ? y.In - y.Out : 0.0;
-            const double storeSlack = o.WithStore ? dh::StoreCapacity : 0.0;
-            EXPECT_NEAR(y.Heat, y.Demand + storeTook, o.StoreChargePower > 0 ? 1e-3 * y.Demand : storeSlack + 1e-3 * y.Demand)
-                << name << ", " << path;
+            // Each site's heat: its demand, the line's flows (the loss of a direction
+            // arrives with it) and what the store kept or lost.
+            const double storeTook = o.StorePower() > 0 ? y.StoreIn - y.StoreOut : 0.0;
+            const double storeSlack = o.Store == 1 ? test::gp::StoreCapacity : 0.0;
+            const double site1 = y.Heat[0] + y.BA - y.LossBA - y.AB - storeTook;
+            const double site2 = y.Heat[1] + y.AB - y.LossAB - y.BA;
+            const double demand = y.Demand[0] + y.Demand[1];
+            EXPECT_NEAR(demand, test::gp::AnnualHeat, 1e-3 * test::gp::AnnualHeat) << name << ", " << path;
+            EXPECT_NEAR(site1, y.Demand[0], storeSlack + 1e-3 * demand) << name << ", " << path << ": site 1";
+            EXPECT_NEAR(site2, y.Demand[1], 1e-3 * demand) << name << ", " << path << ": site 2";
+            if (o.TwoSites) {
+                const double hours = double(test::GeneratedSeries().Outdoor.size());
+                EXPECT_NEAR(y.LossAB + y.LossBA, test::gp::LineLoss * hours, 1e-3 * test::gp::LineLoss * hours)
+                    << name << ", " << path << ": the line's loss";
+            }
             const double diff = (y.Cost - optimum) / std::abs(optimum);
-            std::printf("  %s, %s: cost %.1f EUR, optimum %.1f (%+.4f %%)\n", name.c_str(), path.c_str(), y.Cost, optimum,
-                        100 * diff);
+            std::printf("  %s, %s: cost %.1f EUR, optimum %.1f (%+.4f %%)", name.c_str(), path.c_str(), y.Cost,
+                        optimum, 100 * diff);
+            if (o.HeatPump) std::printf(", heat pump %.1f MWh heat, COP %.3f", y.HeatPumpHeat,
+                                        y.HeatPumpElec > 0 ? y.HeatPumpHeat / y.HeatPumpElec : 0.0);
+            std::printf("\n    heat: %s; line %.1f / %.1f MWh (loss %.1f / %.1f); store in %.1f, out %.1f\n",
+                        qPrintable(y.Units), y.AB, y.BA, y.LossAB, y.LossBA, y.StoreIn, y.StoreOut);
             EXPECT_GE(diff, -1e-6) << name << ", " << path << ": below the optimum";
             if (solver >= 0) {
+                row.Milp = diff;
                 EXPECT_LE(diff, 1e-4) << name << ", " << path;
                 continue;
             }
-            QString why = QStringLiteral("within 0.5 %");
-            if (diff > 5e-3) {
-                const TPriorityRule* rule = nullptr;
-                for (const TPriorityRule& r : PriorityRules())
-                    if (r.Applies(o)) rule = &r;
-                ASSERT_NE(rule, nullptr) << name << ": " << 100 * diff << " % above the optimum and no rule explains it";
-                EXPECT_LE(diff, rule->Bound) << name << ": the rule \"" << rule->Rule
-                                             << "\" does not explain the difference";
-                why = QString::fromLatin1(rule->Rule);
+            row.Priority = diff;
+            if (diff <= 5e-3) continue;
+            const TPriorityRule* rule = nullptr;
+            for (const TPriorityRule& r : PriorityRules())
+                if (r.Applies(o)) rule = &r;
+            if (!rule) {
+                ADD_FAILURE() << name << ": " << 100 * diff << " % above the optimum and no rule explains it";
+                continue;
             }
-            if (diff > largest) {
-                largest = diff;
-                largestRule = plant.Describe() + QStringLiteral(": ") + why;
-            }
+            EXPECT_LE(diff, rule->Bound) << name << ": the rule \"" << rule->Rule << "\" does not explain the difference";
+            row.Rule = rule->Rule;
         }
+        rows.push_back(row);
     }
-    std::printf("%d plants calculated; the largest priority-path difference %.3f %% (%s)\n", plants, 100 * largest,
-                qPrintable(largestRule));
+    std::printf("%d plants calculated:\n", plants);
+    double largest = 0, largestMilp = 0;
+    const char* largestRule = "none";
+    for (const TRow& r : rows) {
+        std::printf("  %s: priority path %+.4f %%, CBC %+.4f %%%s%s\n", r.Plant.c_str(), 100 * r.Priority, 100 * r.Milp,
+                    r.Rule ? " by the rule: " : "", r.Rule ? r.Rule : "");
+        if (r.Priority > largest) {
+            largest = r.Priority;
+            largestRule = r.Rule ? r.Rule : "within 0.5 %";
+        }
+        largestMilp = std::max(largestMilp, std::abs(r.Milp));
+    }
+    std::printf("the largest priority-path difference %.3f %% (%s); the largest CBC difference %.4f %%\n",
+                100 * largest, largestRule, 100 * largestMilp);
 }
 
 }  // namespace

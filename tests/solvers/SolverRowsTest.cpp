@@ -105,6 +105,42 @@ TEST(SolverRowsBalance, TransmissionsClosedStepsLossesAndOneCapacity)
     m.ExpectValidLp();
 }
 
+// Power of a CHP unit that may not leave its site (only its heat may go over the line),
+// with a free power link between the sites as every multi-site model has one: what
+// another unit of the site takes (here the grid that buys it) is the site's own use, so
+// the unit runs as if it could send its power anywhere.
+TEST(SolverRowsBalance, OutputKeptOnItsSiteServesTheSitesOwnUnits)
+{
+    if (!HaveProgram(QStringLiteral("cbc"))) GTEST_SKIP() << "cbc not installed";
+    TMilpPlant p = TwoSitePlant(4);
+    p.Transmissions.push_back(TMilpTransmission{2, 0, 1, 1e6, 0.0, 0.0});
+    p.Transmissions.push_back(TMilpTransmission{2, 1, 0, 1e6, 0.0, 0.0});
+    TMilpUnit chp;
+    chp.Name = QStringLiteral("CHP");
+    chp.Lines = {TMilpLine{0, false, 4.0, 0.0, 0.0}, TMilpLine{2, false, 3.6, 0.0, 0.0},
+                 TMilpLine{1, true, 8.6, 0.0, 30.0}};
+    p.Units.push_back(chp);
+    TMilpUnit grid;
+    grid.Name = QStringLiteral("Grid");
+    grid.Lines = {TMilpLine{2, true, 100.0, 0.0, -60.0}};
+    p.Units.push_back(grid);
+    const auto objective = [&](bool PowerMayLeave) {
+        TRowModel m(p);
+        TeEngEnergyType* el = m.Eng->EnergyTypes().Items(2);
+        m.Unit(1)->EnergyTypes().GetItemByEnergyTypeNoAdd(el)->Output()->SetTransmitToOthersAllowed(PowerMayLeave);
+        m.Create();
+        const QString file = QDir(NewTempFolder(QStringLiteral("rows"))).filePath(QStringLiteral("keep.lp"));
+        m.Calc->WriteLp(file);
+        const TSolverRun run = RunCbc(file);
+        EXPECT_TRUE(run.Ok) << run.Output.toStdString();
+        EXPECT_GT(run.Values.count(QStringLiteral("DECU_1_0_1_1")) ? run.Values.at(QStringLiteral("DECU_1_0_1_1")) : 0.0,
+                  0.99)
+            << "the CHP unit stands still";
+        return run.Objective;
+    };
+    EXPECT_NEAR(objective(false), objective(true), 1e-6);
+}
+
 TEST(SolverRowsBalance, DemandNothingCanMeetMarksTheModelInfeasible)
 {
     TMilpPlant p = BoilerPlant(4);

@@ -5,11 +5,16 @@ Usage: plant_lp.py [problem.json [answer.json]]   (stdin / stdout when omitted)
 
 Problem (JSON object):
   start     "YYYY-MM-DD", the first hour's date; steps are whole hours
-  demand    [D_t] heat demand per hour, MW (T = its length)
+  demand    [D_t] heat demand per hour, MW (T = its length), of the one site; or
+  sites     [{"name", "demand" [D_s,t]}] with the units, the store and the lines on them
   spot      [S_t] electricity price per hour, EUR/MWh (length T)
   gas_price G, EUR/MWh of gas
-  units     [{"name", "qmax" (MW heat), "gas" (MWh gas per MWh heat),
+  units     [{"name", "site" (index into sites, default 0), "qmax" (MW heat),
+              "gas" (MWh gas per MWh heat),
               "elec" (MWh electricity per MWh heat: > 0 sold, < 0 bought at S_t),
+              qmax and elec a number or one value per hour,
+              "heat_pump" optional, in place of qmax, gas and elec: an electric heat
+              pump whose COP follows its actual temperatures (below),
               "cap_cost" optional (EUR per MW of heat capacity for the whole period):
               the unit's capacity is then a decision c_u in [0, qmax], its load at
               most c_u, and c_u * cap_cost is added to the cost}]
@@ -18,15 +23,32 @@ Problem (JSON object):
                       "charge_eff", "discharge_eff" (default 1): of the heat x_t taken
                       in, eff_c * x_t enters the content; a discharge y_t of heat takes
                       y_t / eff_d out of it}
-            no loss, empty at the start
+            no loss; "init" the content at the start (default 0); "site" (default 0)
+  lines     optional [{"name", "a", "b" (site indexes), "max_ab", "max_ba" (MW, largest
+              flow of the direction; 0: closed), "loss_ab", "loss_ba" (MW)}]: the loss of
+              an open direction is a constant power taken at its receiving site in every
+              hour, whatever the line carries; the flow leaves the sending site and
+              arrives whole
   allow_dump  optional bool (default false): heat may exceed the demand
+  by_months optional {"extra_days"}: the optimum of each calendar month in turn, each
+            looking extra_days days past its month's end and handing the store's content
+            at the month's end to the next (a calculation run month by month)
   mode      "optimum" (default): the linear programme over all hours, with the store
             "order": each hour loads the units in a priority order to its full heat
             capacity until the demand is met (no store); "order" is one list of unit
             indexes for every hour, or one list per hour
 
 Load is continuous from 0 to qmax (no minimum load). Cost of an hour:
-  sum_u q_u,t * gas_u * G  -  q_u,t * elec_u * S_t
+  sum_u q_u,t * gas_u * G  -  q_u,t * elec_u,t * S_t
+
+A heat pump {"cop" (design COP), "design" [heated from, heated to, cooled from, cooled
+to] (deg C), "heated" [from, to] (deg C, the actual heated side), "source_in" [T],
+"source_out" [T] (deg C, the actual heat source in and out each hour), "cutoff" (deg C),
+"elec_cap", "max_heat" (MW)}: its COP in an hour is the Carnot COP Th / max(1, Th - Tc)
+of the logarithmic means (kelvin) of the hour's heated and cooled sides times the
+design's share of the Carnot COP at the design temperatures; it gives at most
+min(elec_cap * COP, max_heat) and takes heat / COP of electricity, and gives nothing in
+an hour whose source_in is at or below the cutoff.
 
 Answer (JSON object):
   status, message         "ok" or "infeasible"/"error" and the solver's text
@@ -39,6 +61,9 @@ Answer (JSON object):
           "gas_month" [12], "q" [T]}]   MWh; elec signed as the unit's e; q in MW
   capacities  {name: c_u} of the units with "cap_cost" (MW heat)
   store {"charge" [T], "discharge" [T], "content" [T] (at each hour's end)}  (with a store)
+  lines [{"name", "ab" [T], "ba" [T], "ab_month" [12], "ba_month" [12],
+          "loss_ab_month" [12], "loss_ba_month" [12]}]   (with lines) MW, MWh
+  sites [{"name", "demand_month" [12]}]
   months                  the calendar month (1..12) of every hour, for checks
 """
 
@@ -61,14 +86,65 @@ def month_sums(v, months):
     return [float(np.asarray(v)[months == m].sum()) for m in range(1, 13)]
 
 
+def hourly(v, T):
+    """A number or one value per hour as T hourly values."""
+    return np.broadcast_to(np.asarray(v, dtype=float), (T,))
+
+
+def log_mean(a, b):
+    """The logarithmic mean of the absolute temperatures a (in) and b (out), kelvin, b
+    where they are equal."""
+    a, b = np.asarray(a, dtype=float), np.asarray(b, dtype=float)
+    same = np.abs(a - b) < 1e-12
+    with np.errstate(divide="ignore", invalid="ignore"):
+        m = (b - a) / np.log(b / a)
+    return np.where(same, b, m)
+
+
+def heat_pump_hours(hp, T):
+    """The COP and the heat capacity (MW) of the heat pump hp in each of T hours."""
+    K = 273.15
+
+    def carnot(hf, ht, cf, ct):
+        th, tc = log_mean(hf + K, ht + K), log_mean(cf + K, ct + K)
+        return th / np.maximum(1.0, th - tc)
+
+    design = [float(x) for x in hp["design"]]
+    share = float(hp["cop"]) / carnot(*design)
+    heated = [float(x) for x in hp["heated"]]
+    src_in, src_out = hourly(hp["source_in"], T), hourly(hp["source_out"], T)
+    cop = carnot(heated[0], heated[1], src_in, src_out) * share
+    cut = src_in <= float(hp["cutoff"]) + 1e-12
+    cop = np.where(cut, 0.0, cop)
+    qmax = np.minimum(float(hp["elec_cap"]) * cop, float(hp["max_heat"]))
+    return cop, qmax
+
+
+def prepared_units(units, T):
+    """The units with qmax, gas and elec as hourly arrays (a heat pump's from its COP)."""
+    out = []
+    for unit in units:
+        u = dict(unit)
+        if "heat_pump" in u:
+            cop, qmax = heat_pump_hours(u["heat_pump"], T)
+            with np.errstate(divide="ignore"):
+                u["elec"] = np.where(cop > 0, -1.0 / np.where(cop > 0, cop, 1.0), 0.0)
+            u["qmax"], u["gas"], u["cop"] = qmax, 0.0, cop
+        u["qmax"], u["elec"] = hourly(u["qmax"], T), hourly(u["elec"], T)
+        u["gas"] = float(u["gas"])
+        out.append(u)
+    return out
+
+
 def unit_results(units, q, spot, months):
     """Each unit's answer entry for its hourly heat q[u] (a unit at a site keeps its site
     index), and the totals gas (MWh), revenue and purchase (EUR) over the units."""
     out_units = []
     gas_total = revenue = purchase = 0.0
+    T = len(spot)
     for u, unit in enumerate(units):
         heat = q[u]
-        elec = heat * float(unit["elec"])
+        elec = heat * hourly(unit["elec"], T)
         gas = heat * float(unit["gas"])
         gas_total += gas.sum()
         revenue += (np.maximum(elec, 0) * spot).sum()
@@ -82,6 +158,8 @@ def unit_results(units, q, spot, months):
             "gas_month": month_sums(gas, months),
             "q": heat.tolist(),
         })
+        if "cop" in unit:
+            entry["cop"] = np.asarray(unit["cop"]).tolist()
         out_units.append(entry)
     return out_units, gas_total, revenue, purchase
 
@@ -102,36 +180,69 @@ def serve(answer, argv):
 
 def unit_costs(units, spot, gas_price):
     """Cost per MWh heat of every unit in every hour: shape (U, T)."""
-    g = np.array([u["gas"] for u in units], dtype=float)[:, None]
-    e = np.array([u["elec"] for u in units], dtype=float)[:, None]
+    T = len(spot)
+    g = np.array([float(u["gas"]) for u in units], dtype=float)[:, None]
+    e = np.array([hourly(u["elec"], T) for u in units], dtype=float).reshape(len(units), T)
     return g * gas_price - e * spot[None, :]
 
 
-def solve_optimum(p, demand, spot):
-    units = p["units"]
-    U, T = len(units), len(demand)
+def directions(lines):
+    """Every open direction as (line index, "ab"/"ba", from site, to site, max flow, loss)."""
+    out = []
+    for k, ln in enumerate(lines):
+        for key, src, dst in (("ab", ln["a"], ln["b"]), ("ba", ln["b"], ln["a"])):
+            cap = float(ln.get("max_" + key, 0))
+            if cap > 0:
+                out.append((k, key, int(src), int(dst), cap, float(ln.get("loss_" + key, 0))))
+    return out
+
+
+def site_demands(p, T):
+    """The sites' hourly heat demands, shape (S, T)."""
+    sites = p.get("sites") or [{"demand": p["demand"]}]
+    d = np.array([np.asarray(s["demand"], dtype=float) for s in sites])
+    if d.shape[1] != T:
+        raise ValueError("a site's demand differs in length from the spot series")
+    return d
+
+
+def solve_optimum(p, demands, spot, units):
+    U, T, S = len(units), len(spot), len(demands)
     store = p.get("store")
+    dirs = directions(p.get("lines", []))
+    F = len(dirs)
+    rhs = demands.copy()
+    for _, _, _, dst, _, loss in dirs:
+        rhs[dst] += loss
     c = unit_costs(units, spot, float(p["gas_price"])).ravel()  # q index u*T + t
-    bounds = [(0.0, float(u["qmax"])) for u in units for _ in range(T)]
+    bounds = [(0.0, float(unit["qmax"][t])) for unit in units for t in range(T)]
     eye = scipy.sparse.identity(T, format="csr")
-    blocks = [eye] * U
+    zero = scipy.sparse.csr_matrix((T, T))
+    site_blocks = [[eye if int(unit.get("site", 0)) == s else zero for unit in units] for s in range(S)]
     if store:
         # charge x_t, discharge y_t, content s_t (end of hour t)
         P, C = float(store["power"]), float(store["capacity"])
+        at = int(store.get("site", 0))
         c = np.concatenate([c, np.zeros(3 * T)])
         bounds += [(0.0, P)] * (2 * T) + [(0.0, C)] * T
         if store.get("end_empty"):
             bounds[-1] = (0.0, 0.0)
-        blocks += [-eye, eye, scipy.sparse.csr_matrix((T, T))]
-    balance = scipy.sparse.hstack(blocks, format="csr")
+        for s in range(S):
+            site_blocks[s] += [-eye, eye, zero] if s == at else [zero, zero, zero]
+    # flows f_j,t of the open directions
+    c = np.concatenate([c, np.zeros(F * T)])
+    bounds += [(0.0, cap) for (_, _, _, _, cap, _) in dirs for _ in range(T)]
+    for s in range(S):
+        site_blocks[s] += [eye if dst == s else -eye if src == s else zero for (_, _, src, dst, _, _) in dirs]
+    balance = scipy.sparse.vstack([scipy.sparse.hstack(b, format="csr") for b in site_blocks], format="csr")
     eq_rows, eq_rhs, ub_rows, ub_rhs = [], [], [], []
     # Capacity decisions after every other variable: q_u,t - c_u <= 0.
     sized = [u for u, unit in enumerate(units) if "cap_cost" in unit]
     first_cap = len(c)
     if sized:
         c = np.concatenate([c, [float(units[u]["cap_cost"]) for u in sized]])
-        bounds += [(0.0, float(units[u]["qmax"])) for u in sized]
-        balance = scipy.sparse.hstack([balance, scipy.sparse.csr_matrix((T, len(sized)))], format="csr")
+        bounds += [(0.0, float(np.max(units[u]["qmax"]))) for u in sized]
+        balance = scipy.sparse.hstack([balance, scipy.sparse.csr_matrix((S * T, len(sized)))], format="csr")
         for k, u in enumerate(sized):
             rows = scipy.sparse.lil_matrix((T, len(c)))
             for t in range(T):
@@ -141,19 +252,21 @@ def solve_optimum(p, demand, spot):
             ub_rhs.append(np.zeros(T))
     if p.get("allow_dump"):
         ub_rows.append(-balance)
-        ub_rhs.append(-demand)
+        ub_rhs.append(-rhs.ravel())
     else:
         eq_rows.append(balance)
-        eq_rhs.append(demand)
+        eq_rhs.append(rhs.ravel())
     if store:
         # s_t - s_{t-1} - eff_c x_t + y_t / eff_d = 0, s_{-1} = 0
         eff_c = float(store.get("charge_eff", 1.0))
         eff_d = float(store.get("discharge_eff", 1.0))
         diff = scipy.sparse.identity(T, format="csr") - scipy.sparse.eye(T, k=-1, format="csr")
         content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, U * T)), -eff_c * eye, eye / eff_d, diff,
-                                       scipy.sparse.csr_matrix((T, len(sized)))], format="csr")
+                                       scipy.sparse.csr_matrix((T, F * T + len(sized)))], format="csr")
         eq_rows.append(content)
-        eq_rhs.append(np.zeros(T))
+        start = np.zeros(T)
+        start[0] = float(store.get("init", 0.0))
+        eq_rhs.append(start)
     res = scipy.optimize.linprog(
         c,
         A_ub=scipy.sparse.vstack(ub_rows, format="csr") if ub_rows else None,
@@ -164,19 +277,56 @@ def solve_optimum(p, demand, spot):
         method="highs",
     )
     if res.status != 0:
-        return None, None, res.message
+        return None, None, None, res.message
     q = res.x[: U * T].reshape(U, T)
     p["_capacities"] = {units[u].get("name", "unit %d" % u): float(res.x[first_cap + k])
                         for k, u in enumerate(sized)}
     st = None
+    rest = res.x[U * T:]
     if store:
-        rest = res.x[U * T:]
-        st = {"charge": rest[:T], "discharge": rest[T:2 * T], "content": rest[2 * T:]}
-    return q, st, "ok"
+        st = {"charge": rest[:T], "discharge": rest[T:2 * T], "content": rest[2 * T:3 * T]}
+        rest = rest[3 * T:]
+    flows = rest[: F * T].reshape(F, T)
+    return q, st, (dirs, flows), "ok"
 
 
-def solve_order(p, demand):
-    units = p["units"]
+def solve_by_months(p, demands, spot, units, months, extra_days):
+    """The optimum of each calendar month in turn, as a calculation that runs month by
+    month: a month's programme looks extra_days days past its end, keeps its own hours and
+    hands the store's content at its end to the next month."""
+    T = len(spot)
+    U, S = len(units), len(demands)
+    q = np.zeros((U, T))
+    store = p.get("store")
+    st = {k: np.zeros(T) for k in ("charge", "discharge", "content")} if store else None
+    flows = None
+    dirs = None
+    content = float(store.get("init", 0.0)) if store else 0.0
+    starts = [0] + [t for t in range(1, T) if months[t] != months[t - 1]] + [T]
+    for a, b in zip(starts[:-1], starts[1:]):
+        e = min(T, b + 24 * int(extra_days))
+        sub = dict(p)
+        if store:
+            sub["store"] = dict(store, init=content)
+            if e < T:
+                sub["store"]["end_empty"] = False
+        sub_units = [dict(u, qmax=u["qmax"][a:e], elec=u["elec"][a:e]) for u in units]
+        qm, stm, lines, msg = solve_optimum(sub, demands[:, a:e], spot[a:e], sub_units)
+        if qm is None:
+            return None, None, None, "month from hour %d: %s" % (a, msg)
+        q[:, a:b] = qm[:, : b - a]
+        dirs, fm = lines
+        if flows is None:
+            flows = np.zeros((len(dirs), T))
+        flows[:, a:b] = fm[:, : b - a]
+        if store:
+            for k in st:
+                st[k][a:b] = stm[k][: b - a]
+            content = float(stm["content"][b - a - 1])
+    return q, st, (dirs, flows), "ok"
+
+
+def solve_order(p, demand, units):
     U, T = len(units), len(demand)
     order = p["order"]
     per_hour = len(order) > 0 and isinstance(order[0], list)
@@ -184,28 +334,54 @@ def solve_order(p, demand):
     for t in range(T):
         rest = demand[t]
         for u in (order[t] if per_hour else order):
-            take = min(rest, float(units[u]["qmax"]))
+            take = min(rest, float(units[u]["qmax"][t]))
             q[u, t] = take
             rest -= take
         if rest > 1e-9:
-            return None, None, "infeasible: demand %.6g MW not met in hour %d" % (rest, t)
-    return q, None, "ok"
+            return None, None, None, "infeasible: demand %.6g MW not met in hour %d" % (rest, t)
+    return q, None, None, "ok"
+
+
+def line_results(lines, dirs, flows, months):
+    """Each line's answer entry: the hourly flows of its directions and their month sums."""
+    T = len(months)
+    out = []
+    for k, ln in enumerate(lines):
+        r = {"name": ln.get("name", "line %d" % k)}
+        for key in ("ab", "ba"):
+            flow, loss = np.zeros(T), np.zeros(T)
+            for j, (lk, dk, _, _, _, l) in enumerate(dirs):
+                if lk == k and dk == key:
+                    flow, loss = flows[j], np.full(T, l)
+            r[key] = flow.tolist()
+            r[key + "_month"] = month_sums(flow, months)
+            r["loss_" + key + "_month"] = month_sums(loss, months)
+        out.append(r)
+    return out
 
 
 def answer(p):
-    demand = np.asarray(p["demand"], dtype=float)
     spot = np.asarray(p["spot"], dtype=float)
-    if len(spot) != len(demand):
-        return {"status": "error", "message": "demand and spot differ in length"}
+    T = len(spot)
+    try:
+        demands = site_demands(p, T)
+    except ValueError as e:
+        return {"status": "error", "message": str(e)}
+    units = prepared_units(p["units"], T)
     if p.get("mode", "optimum") == "order":
-        q, st, msg = solve_order(p, demand)
+        if len(demands) != 1 or p.get("lines"):
+            return {"status": "error", "message": "the fixed order is for one site"}
+        q, st, lines, msg = solve_order(p, demands[0], units)
+    elif p.get("by_months") is not None:
+        q, st, lines, msg = solve_by_months(p, demands, spot, units, hour_months(p["start"], T),
+                                            p["by_months"].get("extra_days", 0))
     else:
-        q, st, msg = solve_optimum(p, demand, spot)
+        q, st, lines, msg = solve_optimum(p, demands, spot, units)
     if q is None:
         return {"status": "infeasible", "message": str(msg)}
     G = float(p["gas_price"])
-    months = hour_months(p["start"], len(demand))
-    out_units, gas_total, revenue, purchase = unit_results(p["units"], q, spot, months)
+    months = hour_months(p["start"], T)
+    out_units, gas_total, revenue, purchase = unit_results(units, q, spot, months)
     result = {
         "status": "ok", "message": msg,
         "cost": gas_total * G - revenue + purchase,
@@ -216,6 +392,11 @@ def answer(p):
     }
     if st is not None:
         result["store"] = {k: v.tolist() for k, v in st.items()}
+    if lines is not None and p.get("lines"):
+        result["lines"] = line_results(p["lines"], lines[0], lines[1], months)
+    if p.get("sites"):
+        result["sites"] = [{"name": s.get("name", ""), "demand_month": month_sums(demands[k], months)}
+                           for k, s in enumerate(p["sites"])]
     if p.get("_capacities"):
         result["capacities"] = p["_capacities"]
         result["cost"] += sum(float(u["cap_cost"]) * p["_capacities"][u["name"]]

@@ -50,18 +50,7 @@ import scipy.optimize
 import scipy.sparse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from plant_lp import hour_months, month_sums, serve, unit_costs, unit_results  # noqa: E402
-
-
-def directions(lines):
-    """Every open direction as (line index, "ab"/"ba", from site, to site, max flow, loss)."""
-    out = []
-    for k, ln in enumerate(lines):
-        for key, src, dst in (("ab", ln["a"], ln["b"]), ("ba", ln["b"], ln["a"])):
-            cap = float(ln.get("max_" + key, 0))
-            if cap > 0:
-                out.append((k, key, int(src), int(dst), cap, float(ln.get("loss_" + key, 0))))
-    return out
+from plant_lp import directions, hour_months, line_results, month_sums, serve, unit_costs, unit_results  # noqa: E402
 
 
 def site_rhs(p, dirs, T):
@@ -140,23 +129,11 @@ def answer(p):
     months = hour_months(p["start"], T)
     by_month = lambda v: month_sums(v, months)
     out_units, gas_total, revenue, purchase = unit_results(p["units"], q, spot, months)
-    out_lines = []
-    for k, ln in enumerate(lines):
-        r = {"name": ln.get("name", "line %d" % k)}
-        for key in ("ab", "ba"):
-            flow, loss = np.zeros(T), np.zeros(T)
-            for j, (lk, dk, _, _, _, l) in enumerate(dirs):
-                if lk == k and dk == key:
-                    flow, loss = f[j], np.full(T, l)
-            r[key] = flow.tolist()
-            r[key + "_month"] = by_month(flow)
-            r["loss_" + key + "_month"] = by_month(loss)
-        out_lines.append(r)
     return {
         "status": "ok", "message": msg,
         "cost": gas_total * G + purchase - revenue,
         "gas": gas_total, "gas_cost": gas_total * G, "purchase": purchase, "revenue": revenue,
-        "units": out_units, "lines": out_lines,
+        "units": out_units, "lines": line_results(lines, dirs, f, months),
         "sites": [{"name": s.get("name", ""), "demand_month": by_month(np.asarray(s["demand"], dtype=float))}
                   for s in p["sites"]],
         "months": months.tolist(),

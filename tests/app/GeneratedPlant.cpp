@@ -1,0 +1,306 @@
+#include "tests/app/GeneratedPlant.h"
+
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "editors/ui/EUHeatPumpfrm.h"
+#include "editors/ui/EUProductionUnit.h"
+#include "examples/EditorSteps.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/SiteData.h"
+#include "sites/StrategyData.h"
+#include "units/EnergyPlant.h"
+#include "units/PowerCurveData.h"
+
+#include <QtCore/QJsonArray>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QLineEdit>
+
+#include <stdexcept>
+
+namespace kx::test {
+
+QString TGeneratedPlant::Describe() const
+{
+    const char* store = Store == 0 ? "no store" : Store == 1 ? "store on the heat node" : "store with charging limits";
+    QString s = QStringLiteral("seed %1: %2").arg(Seed).arg(QLatin1String(store));
+    if (Store >= 2) s += QStringLiteral(" of %1 MW").arg(StorePower());
+    s += Tariff ? QStringLiteral(", tariff") : QStringLiteral(", spot");
+    s += TwoSites ? QStringLiteral(", two sites and a line") : QStringLiteral(", one site");
+    if (HeatPump) s += QStringLiteral(", heat pump");
+    if (ElBoiler) s += QStringLiteral(", electric boiler");
+    s += BoilerFirst ? QStringLiteral(", boiler first") : QStringLiteral(", CHP first");
+    return s;
+}
+
+TGeneratedPlant GeneratedPlant(int Seed)
+{
+    TGeneratedPlant p;
+    p.Seed = Seed;
+    p.Store = Seed % 4;
+    p.Tariff = (Seed / 4) % 2 == 1;
+    p.TwoSites = (Seed / 8) % 2 == 1;
+    p.HeatPump = (Seed / 16) % 2 == 1;
+    p.ElBoiler = (Seed / 32) % 2 == 1;
+    p.BoilerFirst = (Seed / 64) % 2 == 0;
+    return p;
+}
+
+std::vector<int> PairwiseSeeds()
+{
+    // Two rows for each kind of store (none, on the heat node, with charging limits: 10
+    // MW in the first row, 4 MW in the second), the two-valued choices (tariff, two
+    // sites, heat pump, electric boiler) v and its complement: with v = 0000, 0011 and
+    // 0101 any two of them are equal in one row pair and differ in another, so every
+    // pair of values meets; the first row of a pair makes boiler 1 first.
+    const int vectors[3] = {0b0000, 0b0011, 0b0101};
+    std::vector<int> seeds;
+    for (int kind = 0; kind < 3; ++kind)
+        for (int second = 0; second < 2; ++second) {
+            const int v = second ? (~vectors[kind] & 0b1111) : vectors[kind];
+            const int store = kind < 2 ? kind : 2 + second;
+            const int tariff = (v >> 3) & 1, two = (v >> 2) & 1, hp = (v >> 1) & 1, eb = v & 1;
+            seeds.push_back(store + 4 * tariff + 8 * two + 16 * hp + 32 * eb + 64 * second);
+        }
+    return seeds;
+}
+
+namespace {
+
+TGeneratedSeries MakeGpSeries()
+{
+    TGeneratedSeries s;
+    static_cast<TPlantYear&>(s) = PlantYear(gp::Year);
+    s.Demand = HeatDemand(s.Outdoor, 0.6, gp::AnnualHeat);
+    s.Demand1 = HeatDemand(s.Outdoor, 0.4, gp::AnnualHeat1);
+    s.Demand2 = HeatDemand(s.Outdoor, 0.3, gp::AnnualHeat2);
+    return s;
+}
+
+QString GpText(double Value)
+{
+    return QString::number(Value, 'g', 15);
+}
+
+// The heat pump typed into the heat-pump editor on the site SiteName: electricity in
+// from the project's market, the design point and the actual temperatures, the air it
+// cools the outdoor air; no minimum load (the editor's row at 0).
+TEnergyPlant& GpEnterHeatPump(TKVMain& Alt, const QString& SiteName, bool ToStore, bool ToLines)
+{
+    return AddUnitInEditor(Alt, QStringLiteral("Electric Heat Pump"), gp::HeatPump, [&](QWidget* W) {
+        auto* f = W->findChild<TEUHeatPumpForm*>();
+        if (!f) throw std::runtime_error("the new heat pump opened in no heat-pump editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
+        ChooseEntry(f->cbElectricityInput, QStringLiteral("Electricity"), QStringLiteral("Electricity input"));
+        ChooseEntry(f->vPowerUnitElec, QStringLiteral("MW"), QStringLiteral("Electrical Capacity unit"));
+        TypeNumber(f->edElectricalCapacity, GpText(gp::HeatPumpElec), gp::HeatPumpElec,
+                   QStringLiteral("Electrical Capacity"));
+        TypeNumber(f->edMinElecCapacity, QStringLiteral("0"), 0, QStringLiteral("Min. electrical load"));
+        TypeNumber(f->edHeatPumpCOP, GpText(gp::HeatPumpCop), gp::HeatPumpCop, QStringLiteral("Heat pump COP"));
+        // deg C
+        TypeNumber(f->edHeatedFrom, QStringLiteral("40"), 40, QStringLiteral("Heated from"));
+        TypeNumber(f->edHeatedTo, QStringLiteral("70"), 70, QStringLiteral("Heated to"));
+        TypeNumber(f->edCooledFrom, QStringLiteral("7"), 7, QStringLiteral("Cooled from"));
+        TypeNumber(f->edCooledDownTo, QStringLiteral("3"), 3, QStringLiteral("Cooled down to"));
+        ChooseEntry(f->vPowerUnitHeat, QStringLiteral("MW"), QStringLiteral("Heat output unit"));
+        TypeNumber(f->edMaxHeatCapacity, GpText(gp::HeatPumpMaxHeat), gp::HeatPumpMaxHeat,
+                   QStringLiteral("Heat output restricted to"));
+        TypeInto(f->HeatedFromTextEdit, QStringLiteral("40"), QStringLiteral("Actual temperatures, Heated from"));
+        TypeInto(f->HeatedToTextEdit, QStringLiteral("70"), QStringLiteral("Actual temperatures, Heated to"));
+        TypeInto(f->CooledFromTextEdit, plant::Outdoor + QStringLiteral("(_)"),
+                 QStringLiteral("Actual temperatures, Cooled from"));
+        TypeInto(f->CooledDowntoTextEdit, plant::Outdoor + QStringLiteral("(_)-") + GpText(gp::HeatPumpAirDrop),
+                 QStringLiteral("Actual temperatures, Cooled down to"));
+        TypeNumber(f->edCutOffWhenCooled, GpText(gp::HeatPumpCutOff), gp::HeatPumpCutOff,
+                   QStringLiteral("Cut off when Cooled from is below"));
+        ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Heat"), QStringLiteral("Output energy type"));
+        AllowHeatTo(*f, ToStore, ToLines);
+    });
+}
+
+// The electric boiler typed into the production-unit editor on the site SiteName: its
+// electricity as the formula of its heat over its efficiency.
+TEnergyPlant& GpEnterElBoiler(TKVMain& Alt, const QString& SiteName, bool ToStore, bool ToLines)
+{
+    return AddUnitInEditor(Alt, QStringLiteral("Electric Boiler"), gp::ElBoiler, [&](QWidget* W) {
+        auto* f = W->findChild<TEUProductionUnit*>();
+        if (!f) throw std::runtime_error("the new electric boiler opened in no production-unit editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
+        EnterFuelUnit(*f, QStringLiteral("Electricity"),
+                      QStringLiteral("%1/%2").arg(GpText(gp::ElBoilerHeat), GpText(gp::ElBoilerEfficiency)),
+                      gp::ElBoilerHeat, 0, ToStore, ToLines);
+    });
+}
+
+}  // namespace
+
+const TGeneratedSeries& GeneratedSeries()
+{
+    static const TGeneratedSeries s = MakeGpSeries();
+    return s;
+}
+
+void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
+{
+    const TGeneratedSeries& s = GeneratedSeries();
+    const TExtCondWeather& spot = StartPlantProject(Alt, s);
+
+    TKVSubData& sites = Node(Alt, ridSitesDataCalc);
+    if (sites.SubData().Count() != 1) throw std::runtime_error("the new project has not one site");
+    TKVBaseData& site1Item = *sites.SubData().Items(0).BaseData();
+    const uint32_t site1 = site1Item.UniqueID();
+    uint32_t site2 = 0;
+    QString site2Name;
+    if (P.TwoSites) {
+        auto& item = NewItem<TSitedata>(Alt, sites, 0, "TSitedata", QStringLiteral("Site 2"));
+        EditedInWindow(Alt, item);
+        site2 = item.UniqueID();
+        site2Name = item.GetDataName();
+    }
+    const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
+    if (P.TwoSites) {
+        AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town 1"), s.Demand1);
+        AddHeatDemand(Alt, s.Start, site2, QStringLiteral("Town 2"), s.Demand2);
+    } else {
+        AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town"), s.Demand);
+    }
+    const TPriorityPeriods& market = P.Tariff
+                                         ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"), QStringLiteral("Day"))
+                                         : AddSpotMarket(Alt, spot);
+
+    // The line and the store before the units, so the units' editors offer them.
+    if (P.TwoSites) AddHeatLine(Alt, site1, site2, gp::Line, gp::LineCapacity, gp::LineLoss);
+    if (P.Store > 0) AddHeatStore(Alt, site1, gp::StoreCapacity, P.StorePower());
+
+    // Every unit may put its heat on the line; those of site 1 into the store (the editors
+    // offer that for a store on the heat node only: one with charging limits takes its
+    // heat through its inlet).
+    const bool toStore = P.Store > 0, toLines = P.TwoSites, editorToStore = P.Store == 1;
+    const auto gasUnit = [&](uint32_t Site, const QString& Name, double Heat, double Elec, double GasIn) {
+        TEnergyPlant& u = AddUnit(Alt, Site, Elec > 0 ? puCHP : puBoiler, Name, plant::Gas, gas, GasIn, Heat,
+                                  [&](TEnergyPlant&, TPowerCurve& pc) {
+                                      if (Elec > 0) {
+                                          AddCurveEntry(pc, QStringLiteral("Electricity"), 0, Elec);
+                                          pc.SetColumnValue(pvElProd, float(Elec));
+                                      }
+                                  });
+        if (Elec > 0) u.SetElectricityMarketID(market.UniqueID());
+        // The unit form's "transmit" and "store" choices.
+        if (toLines) u.State0()->SetAllowedTransmit(kHeatFuelID, true);
+        if (toStore && Site == site1) u.State0()->SetAllowedStorage(kHeatFuelID, true);
+    };
+    const auto boiler1 = [&] {
+        gasUnit(site1, gp::Boiler1, gp::Boiler1Heat, 0, gp::Boiler1Heat / gp::Boiler1Efficiency);
+    };
+    const auto chp = [&] {
+        gasUnit(site1, gp::Chp, gp::ChpHeat, gp::ChpElec, (gp::ChpHeat + gp::ChpElec) / gp::ChpTotalEfficiency);
+    };
+    if (P.BoilerFirst) {
+        boiler1();
+        chp();
+    } else {
+        chp();
+        boiler1();
+    }
+    if (P.TwoSites) gasUnit(site2, gp::Boiler2, gp::Boiler2Heat, 0, gp::Boiler2Heat / gp::Boiler2Efficiency);
+    const QString lastSite = P.TwoSites ? site2Name : site1Item.GetDataName();
+    const auto buysOnMarket = [&](const TEnergyPlant& U) {
+        if (U.ElectricityMarketID() != market.UniqueID())
+            throw std::runtime_error(U.GetDataName().toStdString() + " buys on no market");
+    };
+    if (P.HeatPump) buysOnMarket(GpEnterHeatPump(Alt, lastSite, editorToStore && !P.TwoSites, toLines));
+    if (P.ElBoiler) buysOnMarket(GpEnterElBoiler(Alt, site1Item.GetDataName(), editorToStore, toLines));
+
+    // The operation strategy stays the minimum of net production costs.
+    DefaultStrategy(Alt);
+    const QString expenditures = QStringLiteral("Operation expenditures");
+    const QString price = P.Tariff ? QString() : plant::Spot + QStringLiteral("(_)");
+    const double perUnit = P.Tariff ? gp::TariffPrice : 1;
+    AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+               QStringLiteral("Output(%1;Electricity)").arg(gp::Chp), perUnit, price);
+    QStringList burners{gp::Boiler1, gp::Chp};
+    if (P.TwoSites) burners << gp::Boiler2;
+    AddPayment(Alt, expenditures, QStringLiteral("Gas purchase"),
+               QStringLiteral("Input(%1;%2)").arg(burners.join(QLatin1Char(';')), plant::Gas), gp::GasPrice, QString());
+    QStringList buyers;
+    if (P.HeatPump) buyers << gp::HeatPump;
+    if (P.ElBoiler) buyers << gp::ElBoiler;
+    if (!buyers.isEmpty())
+        AddPayment(Alt, expenditures, QStringLiteral("Electricity purchase"),
+                   QStringLiteral("Input(%1;Electricity)").arg(buyers.join(QLatin1Char(';'))), perUnit, price);
+    // The calculation method chosen once the plant stands (the unit editors of a project
+    // on the mixed-integer path warn of what it leaves out).
+    if (P.MilpSolver >= 0) {
+        GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+        GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(P.MilpSolver));
+    }
+    Alt.RootDataRegister().UpdateInternalData(0, 0);
+    DrawPlantDiagram(Alt);
+}
+
+QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
+{
+    const TGeneratedSeries& s = GeneratedSeries();
+    QJsonObject p;
+    p["start"] = QStringLiteral("%1-01-01").arg(gp::Year);
+    // Under the one-period tariff every hour buys and sells at the tariff's price.
+    p["spot"] = P.Tariff ? JsonArray(std::vector<double>(s.Spot.size(), gp::TariffPrice)) : JsonArray(s.Spot);
+    p["gas_price"] = gp::GasPrice;
+    const int last = P.TwoSites ? 1 : 0;
+    if (P.TwoSites)
+        p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", JsonArray(s.Demand1)}},
+                                QJsonObject{{"name", "Site 2"}, {"demand", JsonArray(s.Demand2)}}};
+    else
+        p["demand"] = JsonArray(s.Demand);
+    const auto unit = [](const QString& Name, int Site, double QMax, double Gas, double Elec) {
+        return QJsonObject{{"name", Name}, {"site", Site}, {"qmax", QMax}, {"gas", Gas}, {"elec", Elec}};
+    };
+    QJsonArray units{unit(gp::Boiler1, 0, gp::Boiler1Heat, 1 / gp::Boiler1Efficiency, 0),
+                     unit(gp::Chp, 0, gp::ChpHeat, (gp::ChpHeat + gp::ChpElec) / gp::ChpTotalEfficiency / gp::ChpHeat,
+                          gp::ChpElec / gp::ChpHeat)};
+    if (P.TwoSites) units.append(unit(gp::Boiler2, 1, gp::Boiler2Heat, 1 / gp::Boiler2Efficiency, 0));
+    if (P.HeatPump) {
+        std::vector<double> airOut;
+        for (double t : s.Outdoor) airOut.push_back(t - gp::HeatPumpAirDrop);
+        units.append(QJsonObject{
+            {"name", gp::HeatPump},
+            {"site", last},
+            {"heat_pump",
+             QJsonObject{{"cop", gp::HeatPumpCop},
+                         {"design", QJsonArray{40, 70, 7, 3}},
+                         {"heated", QJsonArray{40, 70}},
+                         {"source_in", JsonArray(s.Outdoor)},
+                         {"source_out", JsonArray(airOut)},
+                         {"cutoff", gp::HeatPumpCutOff},
+                         {"elec_cap", gp::HeatPumpElec},
+                         {"max_heat", gp::HeatPumpMaxHeat}}},
+        });
+    }
+    if (P.ElBoiler) units.append(unit(gp::ElBoiler, 0, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
+    p["units"] = units;
+    if (P.TwoSites) {
+        // The line as the engine gets it: each direction of a two-way line carries half
+        // the loss, taken at its receiving site in every hour, and may carry the capacity
+        // plus the whole loss.
+        const double maxFlow = gp::LineCapacity + gp::LineLoss, loss = gp::LineLoss / 2;
+        p["lines"] = QJsonArray{QJsonObject{{"name", gp::Line}, {"a", 0}, {"b", 1}, {"max_ab", maxFlow},
+                                            {"max_ba", maxFlow}, {"loss_ab", loss}, {"loss_ba", loss}}};
+    }
+    if (P.Store > 0) {
+        // On the heat node the store has no charging limit of its own; with its limits on
+        // it charges and discharges through its inlet and outlet (95 % each, the editor's
+        // efficiencies).
+        QJsonObject store{{"capacity", gp::StoreCapacity}, {"power", 1e6}, {"end_empty", false}, {"site", 0}};
+        if (P.StorePower() > 0) {
+            store["power"] = P.StorePower();
+            store["charge_eff"] = 0.95;
+            store["discharge_eff"] = 0.95;
+        }
+        p["store"] = store;
+    }
+    return p;
+}
+
+}  // namespace kx::test

@@ -1,0 +1,78 @@
+// Small plants made by a seed for the differential test of the dispatch: one site or two
+// joined by a heat line with a loss; a gas boiler and a back-pressure CHP unit on site 1,
+// a gas boiler on site 2; on request an air-source heat pump whose COP follows the
+// outdoor air (typed into the heat-pump editor, on the last site) and an electric boiler
+// (typed into the production-unit editor, on site 1); a heat store on site 1 (none, on
+// its heat node, or with charging limits); electricity at the hourly spot price or a
+// one-period fixed tariff. Each plant goes to the reference LP as the same hours
+// (tests/data/plant_lp/plant_lp.py).
+#pragma once
+
+#include "tests/app/PlantFixture.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+
+#include <vector>
+
+namespace kx::test {
+
+struct TGeneratedPlant {
+    int Seed = 0;
+    int Store = 0;  // 0 none, 1 on site 1's heat node, 2 / 3 with charging limits of 10 / 4 MW
+    bool Tariff = false;    // the one-period fixed tariff instead of the hourly spot price
+    bool TwoSites = false;  // site 2 and the heat line
+    bool HeatPump = false;
+    bool ElBoiler = false;
+    bool BoilerFirst = true;  // boiler 1 made before the CHP unit
+    // Through the mixed-integer path with this solver (a TKxSolverEngine); -1: the
+    // priority path.
+    int MilpSolver = -1;
+
+    double StorePower() const { return Store == 2 ? 10 : Store == 3 ? 4 : 0; }
+    QString Describe() const;
+};
+
+// The plant of a seed: its digits in mixed radix give the store (4 values), the market,
+// the sites, the heat pump, the electric boiler and the order of making (2 each), so
+// the seeds 0 to 127 are every plant once.
+TGeneratedPlant GeneratedPlant(int Seed);
+inline constexpr int GeneratedPlantCount = 128;
+// Six seeds that give every value of any two of the choices above together at least
+// once (the store's charging limits of 10 and 4 MW counted as one kind of store).
+std::vector<int> PairwiseSeeds();
+
+// The plant's figures, shared by the project and the reference.
+namespace gp {
+inline constexpr int Year = 2025;
+inline constexpr double AnnualHeat = 40000, AnnualHeat1 = 25000, AnnualHeat2 = 15000;  // MWh
+inline constexpr double GasPrice = 35, TariffPrice = 70;                               // EUR/MWh
+inline constexpr double Boiler1Heat = 12, Boiler1Efficiency = 0.92;
+inline constexpr double Boiler2Heat = 8, Boiler2Efficiency = 0.9;
+inline constexpr double ChpHeat = 4, ChpElec = 3.6, ChpTotalEfficiency = 0.88;
+inline constexpr double ElBoilerHeat = 4, ElBoilerEfficiency = 0.99;
+// The heat pump: its design point (COP at 40 to 70 C heated, air 7 to 3 C), electrical
+// capacity, the heat it may give at most and the outdoor temperature at which it stops;
+// the air it cools is the outdoor air, 4 K colder when it leaves.
+inline constexpr double HeatPumpCop = 3.2, HeatPumpElec = 1, HeatPumpMaxHeat = 3, HeatPumpCutOff = -10;
+inline constexpr double HeatPumpAirDrop = 4;
+inline constexpr double StoreCapacity = 40;                   // MWh
+inline constexpr double LineCapacity = 5, LineLoss = 0.2;     // MW
+inline const QString Boiler1 = QStringLiteral("Boiler 1"), Boiler2 = QStringLiteral("Boiler 2"),
+                     Chp = QStringLiteral("CHP"), HeatPump = QStringLiteral("Heat pump"),
+                     ElBoiler = QStringLiteral("Electric boiler"), Line = QStringLiteral("Heat line");
+}  // namespace gp
+
+// The hourly series of the plant (the district-heating year's outdoor air and spot price)
+// and the heat demand of each site (MW).
+struct TGeneratedSeries : TPlantYear {
+    std::vector<double> Demand, Demand1, Demand2;  // one site; site 1 and site 2 of two
+};
+const TGeneratedSeries& GeneratedSeries();
+
+// Builds the plant in Alt, the new project the main window made.
+void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& Plant);
+// The reference's problem: the least-cost dispatch of the plant's hours.
+QJsonObject GeneratedPlantProblem(const TGeneratedPlant& Plant);
+
+}  // namespace kx::test
