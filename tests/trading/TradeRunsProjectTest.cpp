@@ -28,6 +28,7 @@
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
 #include "tests/app/StartedProgram.h"
+#include "tests/calcrun/ForwardingBridge.h"
 #include "tests/foundation/FakeClock.h"
 #include "tests/support/Sqlite3Cli.h"
 #include "tests/support/SystemPython.h"
@@ -724,12 +725,12 @@ TEST_F(TradeRunsProjectMilp, ThePlanHoldsTheUnit)
 // Every unit of each period's model held at full load: far more heat than the town and
 // the store take, so the energy balance of the run's calculation breaks (the solver
 // keeps the held units where they are).
-class TUnitsHeldAtFullLoad : public TCalcPeriodBridge {
+class TUnitsHeldAtFullLoad : public test::TForwardingBridge {
 public:
-    explicit TUnitsHeldAtFullLoad(std::unique_ptr<TCalcPeriodBridge> Real) : FReal(std::move(Real)) {}
+    using TForwardingBridge::TForwardingBridge;
     void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
     {
-        FReal->BuildModel(Period, Context);
+        TForwardingBridge::BuildModel(Period, Context);
         TeEngCalculation& calc = *Context.FCalc;
         for (int32_t n = 0; n < calc.Nodes().Count(); ++n)
             for (int32_t u = 0; u < calc.Nodes().Items(n)->EnergyConversionUnits().Count(); ++u) {
@@ -740,21 +741,6 @@ public:
                 }
             }
     }
-    TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
-    {
-        return FReal->Solve(Period, Context);
-    }
-    void PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
-    {
-        FReal->PrepareCollation(Period, Context);
-    }
-    void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
-    {
-        FReal->Collate(Period, Context);
-    }
-
-private:
-    std::unique_ptr<TCalcPeriodBridge> FReal;
 };
 
 // A run whose calculation fails keeps the earlier bids, exports nothing, lists the
