@@ -82,6 +82,12 @@ public:
 
     // --- the stored settings ---------------------------------------------------------------
     int32_t AutoDataProviderIntervalMinutes() const { return FAutoDataProviderIntervalMinutes; }
+    // The interval the provider update runs at: a stored 0 (the set-up never chosen)
+    // is the default 15 minutes the window shows.
+    int32_t ProviderUpdateIntervalMinutes() const
+    {
+        return FAutoDataProviderIntervalMinutes > 0 ? FAutoDataProviderIntervalMinutes : 15;
+    }
     void SetAutoDataProviderIntervalMinutes(int32_t V) { StoreCalc(FAutoDataProviderIntervalMinutes, V); }
     bool AutoDataProviderUpDateEnabled() const { return FAutoDataProviderUpDateEnabled; }
     void SetAutoDataProviderUpDateEnabled(bool V) { StoreCalc(FAutoDataProviderUpDateEnabled, V); }

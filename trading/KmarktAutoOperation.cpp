@@ -256,7 +256,7 @@ void TKmarktAutoOperation::tiUpdateProvidersTimer()
     }
     const int64_t mSince = MinutesBetween(now, providers->LastProviderUpdate);
     const int64_t sSince = SecondsBetween(now, providers->LastProviderUpdate);
-    const int64_t i = setup->AutoDataProviderIntervalMinutes();
+    const int64_t i = setup->ProviderUpdateIntervalMinutes();
     const int64_t mLeft = i - mSince;
     const int64_t sLeft = i * 60 - sSince;
     if (setup->AutoRecalculationEnabled() && SecToNexAutocalc - sLeft < 60) {

@@ -544,7 +544,7 @@ bool TKmarktTradeRuns::DayAheadCalculation(bool FromButton)
     CalculateDayAhead(start, end, reg);
     ProgressStep();
     if (FromButton) FLeakCheck = !FLeakCheck;
-    return !LastRunAborted;
+    return !RunStopped();
 }
 
 void TKmarktTradeRuns::RefreshTradeData(TDateTime& lStartTime, TDateTime& lEndTime)
@@ -795,6 +795,7 @@ void TKmarktTradeRuns::CalculateDayAhead(TDateTime lStartTime, TDateTime lEndTim
     const TKmPrimReserveCalcSetup mode = km->Data() ? km->Data()->PrimCalcSetup() : kmPrimFindBest;
     const bool silent = mode == kmPrimFindBest;
     if (mode == kmPrimNoLimit || mode == kmPrimFindBest) RunTradeCalculation(lStartTime, lEndTime, lRegData, silent);
+    if (RunStopped()) return;
     if (mode == kmPrimLimitForPos || mode == kmPrimFindBest) {
         Status(calculating + QStringLiteral(" - ") + QStringLiteral("with positive primary reserve"));
         const double income0 = OperationIncome();
@@ -807,6 +808,7 @@ void TKmarktTradeRuns::CalculateDayAhead(TDateTime lStartTime, TDateTime lEndTim
                 lRegData.PrimNegLimit[size_t(i)] = u->FData.PrimNegOffer;
         }
         RunTradeCalculation(lStartTime, lEndTime, lRegData, silent);
+        if (RunStopped()) return;
         ProgressStep();
         if (OperationIncome() < income0) {
             Status(calculating + QStringLiteral(" - ") + QStringLiteral("without primary reserve"));
@@ -841,7 +843,7 @@ void TKmarktTradeRuns::Step()
             if (P) P->SetMarketModuleSelected(true);
         }
     } back{pid};
-    if (alt) alt->CalculateQornNew();
+    if (alt) GetKMarktCalc().CalculateGuarded([alt] { return alt->CalculateQornNew(); });
 }
 
 namespace {
@@ -1148,6 +1150,7 @@ void TKmarktTradeRuns::RunTradeCalculation(TDateTime lStartTime, TDateTime lEndT
     TKaloriMarktDataCalc* km = Trading();
     TkMarktcalc& tc = GetKMarktCalc();
     LastRunAborted = false;
+    LastRunFailed = false;
 
     // The economy's expressions of the run, freed with it.
     TeEngDataCalcContext expressions;
@@ -1188,7 +1191,7 @@ void TKmarktTradeRuns::RunTradeCalculation(TDateTime lStartTime, TDateTime lEndT
     tc.AdvanceToNextTimeStep();
     tc.FF7Continue = false;
 
-    if (UserAborted()) {
+    const auto giveBack = [&kept] {
         for (TUnitSnapshot& s : kept) {
             s.U->CalcDayAheadData.Assign(*s.CalcDayAhead);
             s.U->RealizedElProduction.Assign(s.Realized);
@@ -1197,10 +1200,22 @@ void TKmarktTradeRuns::RunTradeCalculation(TDateTime lStartTime, TDateTime lEndT
             for (auto& [e, tr] : s.Trade) e->TradeAr() = tr;
         }
         if (TStatusMsg* st = GetStatusMsg()) st->Hide();
+    };
+    if (UserAborted()) {
+        giveBack();
         LastRunAborted = true;
         return;
     }
     Step();
+    // A failed calculation gives no plan: nothing of it may become bids, an export or
+    // a realised production, and the run reports the failure as its result.
+    if (!tc.CalcFailure().isEmpty()) {
+        giveBack();
+        LastRunFailed = true;
+        Refuse(QStringLiteral("Trading calculation failed: ") + tc.CalcFailure());
+        if (Window.UpdateBtnColors) Window.UpdateBtnColors();
+        return;
+    }
 
     std::unique_ptr<TKmarktFailPlanProdNotification> fail;
     BidPass(lStartTime, lEndTime, plans, lSilent, A, fail);
@@ -1403,6 +1418,7 @@ void TKmarktTradeRuns::RegulatingHour(TKmTradedUnit& U, int32_t Slot, bool Up, T
     double realised = 0, income = Income0;
     if (plan.Run) {
         RunTradeCalculation(lStart, lEnd, RegData, !IsRegulatingDebug());
+        if (RunStopped()) return;
         ShowRegulatingDebug();
         realised = U.RealizedElProduction.MeanValue(h, h + RunHour);
         income = OperationIncome();
@@ -1493,6 +1509,7 @@ bool TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
     RefreshTradeData(start, endT);
     SetProgress(true, 0, int32_t(upHours.size() + downHours.size()) * n + 3);
     CalculateDayAhead(start, endT, reg);
+    if (RunStopped()) return false;
     ShowRegulatingDebug();
 
     std::vector<TTimeValue> planCopy(static_cast<size_t>(n)), realisedCopy(static_cast<size_t>(n));
@@ -1529,6 +1546,7 @@ bool TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
                     lEnd = std::max(lEnd, h);
                     RegulatingHour(u, i, up, h, k == 0, reg, start, endT, planCopy[size_t(i)],
                                    realisedCopy[size_t(i)], income0, spec, upExpr, downExpr);
+                    if (LastRunFailed) return false;
                 }
             }
             FRegUnit = nullptr;
@@ -1546,6 +1564,7 @@ bool TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
     for (size_t i = 0; stores && i < savedUltimo.size() && int32_t(i) < stores->GetDataCount(); ++i)
         stores->GetData(int32_t(i))->SetUltimoStorageEx(savedUltimo[i]);
     RunTradeCalculation(start, endT, reg, false);
+    if (LastRunFailed) return false;
     if (km->Data()) km->Data()->Notifications().AddRegulatingPerformed(lStart, lEnd);
     return !LastRunAborted;
 }

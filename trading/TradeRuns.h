@@ -197,6 +197,9 @@ public:
     TDateTime LastCalculated = 0;  // when the last run ended (real clock)
     bool FLeakCheck = false;
     bool LastRunAborted = false;
+    // The last run's calculation failed: the run kept the earlier bids, wrote nothing
+    // and listed why as a refused run (LastRefusal).
+    bool LastRunFailed = false;
     QString LastExportFile;        // the export the last run wrote
 
     // Why the last run could not run (empty when it ran).
@@ -250,6 +253,8 @@ protected:
     virtual void Step();
     void Status(const QString& Text);
     void ProgressStep();
+    // The last trade calculation was aborted or failed: the run stops there.
+    bool RunStopped() const { return LastRunAborted || LastRunFailed; }
     void SetProgress(bool Visible, int32_t Pos, int32_t Max);
     bool UserAborted();
     QDateTime Clock() const;

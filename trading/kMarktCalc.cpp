@@ -313,18 +313,47 @@ bool TkMarktcalc::UserAborted() const
 void TkMarktcalc::CalculateInMode(TCalcModeType Mode)
 {
     Ctx().fCalcModeType = Mode;
-    if (UserAborted()) return;
+    if (UserAborted() || !FCalcFailure.isEmpty()) return;
     LogDetailed(QStringLiteral("Calculation Mode: ") + fCalcModeTypeToString(Mode));
     TProjectID* pid = CurrentKVMain() && GetProjectIDCalc() ? GetProjectIDCalc()->GetData() : nullptr;
     if (pid) pid->SetCalcDone(false);
     if (Calculate) {
         Calculate(Mode);
     } else if (TKVMain* alt = CurrentKVMain()) {
-        alt->Calculate();
+        CalculateGuarded([alt] { return alt->Calculate(); });
     }
     if (!Initializing)
         if (TStatusMsg* st = Aborted ? nullptr : GetStatusMsg()) st->KeyDownCheck();
     if (pid) pid->SetCalcDone(Mode == cmtFinal);
+}
+
+void TkMarktcalc::CalculationFailed(const QString& Why)
+{
+    if (FCalcFailure.isEmpty()) FCalcFailure = Why.isEmpty() ? QStringLiteral("the calculation failed") : Why;
+}
+
+bool TkMarktcalc::CalculateGuarded(const std::function<bool()>& Run)
+{
+    TKVMain* alt = CurrentKVMain();
+    const qsizetype errorsBefore = alt ? alt->ErrorList().size() : 0;
+    TKVMainHooks& h = KVMainHooks();
+    const std::function<void(const QString&)> shown = h.ShowMessage;
+    if (FTradeCaller == tccKaloriMARKT && shown)
+        // A message that is also a new line of the error list is the run's result.
+        h.ShowMessage = [alt, errorsBefore, shown](const QString& Text) {
+            if (alt && alt->ErrorList().mid(errorsBefore).contains(Text)) return;
+            shown(Text);
+        };
+    struct TBack {
+        TKVMainHooks& H;
+        const std::function<void(const QString&)>& Shown;
+        ~TBack() { H.ShowMessage = Shown; }
+    } back{h, shown};
+    if (Run() || UserAborted()) return true;
+    QStringList why = alt ? alt->ErrorList().mid(errorsBefore) : QStringList();
+    why.removeDuplicates();
+    CalculationFailed(why.join(QStringLiteral("; ")));
+    return false;
 }
 
 bool TkMarktcalc::UpdateProdGraphics() const
@@ -752,7 +781,7 @@ bool TkMarktcalc::RunSimulation()
 bool TkMarktcalc::Walk()
 {
     FTradeCaller = tccSimulation;
-    FAbortSeen = false;
+    ClearSeenAbort();
     InitializeTimes();
     InitializeEnergyUnitsTradeArray();
     InitializeTestClipBoardData();
@@ -774,7 +803,7 @@ bool TkMarktcalc::Walk()
             std::fill(st->TradeContentNextToPrimo[k].begin(), st->TradeContentNextToPrimo[k].end(), 0.0);
         }
     for (int32_t i = 0; i <= AnaEndNdx; ++i) {
-        if (UserAborted()) {
+        if (UserAborted() || !FCalcFailure.isEmpty()) {
             FreeEngine();
             return false;
         }

@@ -164,8 +164,21 @@ public:
 
     TeEngDataCalcContext& Ctx() const;
     bool UserAborted() const;
-    // Forgets an abort seen before: a trading run starts afresh, as a walk does.
-    void ClearSeenAbort() { FAbortSeen = false; }
+    // Forgets an abort or a failed calculation seen before: a trading run starts
+    // afresh, as a walk does.
+    void ClearSeenAbort()
+    {
+        FAbortSeen = false;
+        FCalcFailure.clear();
+    }
+    // Why a calculation of the walk failed (its error list's new lines); empty while
+    // none has. A failed walk calculates nothing more, as an aborted one.
+    const QString& CalcFailure() const { return FCalcFailure; }
+    void CalculationFailed(const QString& Why);
+    // Runs one calculation of the alternative; false records it as failed. In a trading
+    // run the calculation's errors are not shown as boxes (a timer's run must not wait
+    // on one): the run reports them as its result.
+    bool CalculateGuarded(const std::function<bool()>& Run);
     // Runs the simulated walk over the calculation period (the main window's
     // "Stepping" and, in the market module, its calculate); false when it was aborted.
     bool RunSimulation();
@@ -174,6 +187,7 @@ public:
 
 private:
     mutable bool FAbortSeen = false;  // an abort stays seen until the next walk
+    QString FCalcFailure;
     TTradeRegUnits* FActiveRegUnits = nullptr;  // the view of the regulating trade running
     void RegulatingTrade();
     bool RegulationActive(TMainMarketType Kind) const;

@@ -231,6 +231,30 @@ TEST_F(AutoOperation, ProviderUpdateCountsDownAsksAndWaitsForTheCalculation)
     EXPECT_EQ(op.sbAutoUpdateProvStr, "Provider update waiting for calc.");
 }
 
+// A set-up whose interval was never chosen stores 0, which the window shows as 15: the
+// update runs every 15 minutes, not on every tick.
+TEST_F(AutoOperation, AStoredZeroIntervalUpdatesEveryFifteenMinutes)
+{
+    TKaloriMarktData& s = Setup(*M);
+    s.SetAutoRecalculationEnabled(false);
+    s.SetAutoDataProviderUpDateEnabled(true);
+    s.SetAutoDataProviderIntervalMinutes(0);
+    s.ReceiveUpdateWarning = false;
+    Refresh();
+    StartAt(At(8));
+    TDataProviderCalc& providers = *GetDataProviderCalc();
+    TKmarktAutoOperation op(Runs);
+    op.Start();
+    KaloriMarktSetupServices().EnableUpdateProvidersTimer(true);
+    providers.LastProviderUpdate = KmarktClock().Now() - 5 * 60 / 86400.0;
+    op.tiUpdateProvidersTimer();
+    EXPECT_EQ(Runs.Calls.count("refresh"), 0);
+    providers.LastProviderUpdate = KmarktClock().Now() - 16 * 60 / 86400.0;
+    op.tiUpdateProvidersTimer();
+    EXPECT_EQ(Runs.Calls.count("refresh"), 1);
+    EXPECT_EQ(s.AutoDataProviderIntervalMinutes(), 0);
+}
+
 TEST_F(AutoOperation, BidsNotSentYetAreNotifiedOnceADay)
 {
     TRecordingProvider& p = AddProvider("P");

@@ -5,8 +5,13 @@
 // and writes the export, read with Python's csv module; an abort after the lock pass
 // leaves everything as it was; a failing run gives the block-bid minimum times back; the
 // regulating run over two planned hours fills the regulating bids.
+#include "app/CalcBridgeRegistry.h"
 #include "app/ui/KXMainFrm.h"
+#include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/KVMain.h"
+#include "engine/EngCalculation.h"
+#include "engine/EngNode.h"
+#include "engine/EngUnit.h"
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -23,6 +28,7 @@
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
 #include "tests/app/StartedProgram.h"
+#include "tests/calcrun/ForwardingBridge.h"
 #include "tests/foundation/FakeClock.h"
 #include "tests/support/Sqlite3Cli.h"
 #include "tests/support/SystemPython.h"
@@ -714,6 +720,67 @@ TEST_F(TradeRunsProjectMilp, ThePlanHoldsTheUnit)
         EXPECT_NEAR(FUnit->RealizedElProduction.Value(MondayP + (h + 0.5) * OneHourP),
                     h < 13 ? 0 : examples::dh::ChpElec, 1e-6)
             << h;
+}
+
+// Every unit of each period's model held at full load: far more heat than the town and
+// the store take, so the energy balance of the run's calculation breaks (the solver
+// keeps the held units where they are).
+class TUnitsHeldAtFullLoad : public test::TForwardingBridge {
+public:
+    using TForwardingBridge::TForwardingBridge;
+    void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        TForwardingBridge::BuildModel(Period, Context);
+        TeEngCalculation& calc = *Context.FCalc;
+        for (int32_t n = 0; n < calc.Nodes().Count(); ++n)
+            for (int32_t u = 0; u < calc.Nodes().Items(n)->EnergyConversionUnits().Count(); ++u) {
+                TeEngEnergyConversionUnit* unit = calc.Nodes().Items(n)->EnergyConversionUnits().Items(u);
+                for (int32_t k = 0; k <= calc.NumberOfPeriods(); ++k) {
+                    unit->SetDelta(k, 1);
+                    unit->SetUserLocked(k, true);
+                }
+            }
+    }
+};
+
+// A run whose calculation fails keeps the earlier bids, exports nothing, lists the
+// failure as its result and shows no box (a timer's run would wait on it).
+TEST_F(TradeRunsProjectMilp, AFailedCalculationSendsAndExportsNothingAndReportsTheFailure)
+{
+    TKVMain* alt = FAlt;
+    SetCalcPeriodBridgeFactory([alt](const TEngCalcData& Period) -> std::unique_ptr<TCalcPeriodBridge> {
+        return std::make_unique<TUnitsHeldAtFullLoad>(MakeEngDataCalcBridgeFactory(alt)(Period));
+    });
+    QStringList boxes;
+    const std::function<void(const QString&)> shown = KVMainHooks().ShowMessage;
+    KVMainHooks().ShowMessage = [&boxes](const QString& Text) { boxes << Text; };
+    struct TBack {
+        const std::function<void(const QString&)>& S;
+        ~TBack()
+        {
+            KVMainHooks().ShowMessage = S;
+            SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
+        }
+    } back{shown};
+    TKmarktNotifications& notes = KmSetup().Notifications();
+    const int before = notes.Count();
+    for (const bool fromButton : {false, true}) {
+        SCOPED_TRACE(fromButton ? "button" : "timer");
+        EXPECT_FALSE(FRuns.DayAheadCalculation(fromButton));
+        EXPECT_TRUE(FRuns.LastRunFailed);
+        EXPECT_TRUE(FRuns.LastRefusal.startsWith("Trading calculation failed: The energy balance does not close"))
+            << FRuns.LastRefusal.toStdString();
+        EXPECT_EQ(FRuns.LastCalculated, 0);
+        EXPECT_EQ(FUnit->CalcDayAheadData.HourlyBids().Amount().Count(), 0);
+        EXPECT_EQ(FUnit->RealizedElProduction.Count(), 0);
+        EXPECT_TRUE(Exports().isEmpty());
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        EXPECT_FALSE(FRuns.CalculateRegulating(true, 1));
+    }
+    const QStringList refused = NotesOf(notes, before, KmarktTypeGuids::CalcNotPossible);
+    ASSERT_FALSE(refused.isEmpty());
+    EXPECT_TRUE(refused[0].contains("Trading calculation failed: ")) << refused[0].toStdString();
+    EXPECT_TRUE(NotesOf(notes, before, KmarktTypeGuids::DayAheadCalc).isEmpty());
 }
 
 // Without a traded unit the run is the ordinary calculation, the market module off for it.

@@ -52,6 +52,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+
 #include <memory>
 #include <utility>
 
@@ -422,6 +425,35 @@ TEST_F(KaloriMarktForms, WindowEditsMarkTheirItemChanged)
     e->setFlags(e->flags() | Qt::ItemIsUserCheckable);
     e->setCheckState(Qt::Checked);
     EXPECT_TRUE(reader->GetCalcChanged()) << "a series ticked";
+}
+
+// The shipped example only looked at in the configuration and closed with OK stays as it
+// was read; a field changed there marks it.
+TEST_F(KaloriMarktForms, TheShippedExampleStaysUnmodifiedAfterAnUnchangedConfiguration)
+{
+    const QString file = FDir + QStringLiteral("/DistrictHeating.kxpx");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() +
+                                QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH "/DistrictHeating.kxpx"),
+                            file));
+    FForm->UnMarkDataChanged();
+    ASSERT_TRUE(FForm->LoadProject(file, false));
+    SetCurrentKVMain(&Alt());
+    FForm->SetMainCaption();
+    ASSERT_FALSE(FForm->windowTitle().contains("(Modified)")) << FForm->windowTitle().toStdString();
+    auto* cf = Open<TKaloriMarktConfForm>(NodeOf("TKaloriMarktData"));
+    ASSERT_NE(cf, nullptr);
+    cf->Editing = true;
+    cf->SetData();
+    FForm->SetMainCaption();
+    EXPECT_FALSE(FForm->windowTitle().contains("(Modified)")) << FForm->windowTitle().toStdString();
+    EXPECT_EQ(SetupItem()->AutoDataProviderIntervalMinutes(), 0) << "the default stays stored as it was";
+    cf->GetData();
+    cf->cbIntervalsProviders->setCurrentText(QStringLiteral("30"));
+    cf->Editing = true;
+    cf->SetData();
+    FForm->SetMainCaption();
+    EXPECT_TRUE(FForm->windowTitle().contains("(Modified)")) << FForm->windowTitle().toStdString();
+    EXPECT_EQ(SetupItem()->AutoDataProviderIntervalMinutes(), 30);
 }
 
 TEST_F(KaloriMarktForms, ConfigurationHistoryMapsAndPeriodOwners)

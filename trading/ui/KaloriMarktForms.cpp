@@ -822,7 +822,7 @@ void TKaloriMarktConfForm::GetData()
     cbAutoRegulatingPowerMarket->setChecked(item->AutoCalcRegPowerEnabled && autoCalc);
     cbAutoPrognosis->setChecked(item->AutoCalcSendPrognosisEnabled && autoCalc);
     for (int i = 0; i < cbIntervalsProviders->count(); ++i)
-        if (cbIntervalsProviders->itemText(i).trimmed().toInt() == item->AutoDataProviderIntervalMinutes())
+        if (cbIntervalsProviders->itemText(i).trimmed().toInt() == item->ProviderUpdateIntervalMinutes())
             cbIntervalsProviders->setCurrentIndex(i);
     UpdateAutoCalcColumns();
     // 9. export
@@ -982,7 +982,10 @@ void TKaloriMarktConfForm::SetData()
     if (svc.EnableAutoCalcTimer) svc.EnableAutoCalcTimer(autoCalc);
     item->SetAutoDataProviderUpDateEnabled(cbAutoUpdateProviders->isChecked());
     if (svc.EnableUpdateProvidersTimer) svc.EnableUpdateProvidersTimer(cbAutoUpdateProviders->isChecked());
-    item->SetAutoDataProviderIntervalMinutes(cbIntervalsProviders->currentText().trimmed().toInt());
+    // The default shown for a stored 0 is no choice of the user's: the 0 stays.
+    if (const int32_t interval = cbIntervalsProviders->currentText().trimmed().toInt();
+        interval != item->ProviderUpdateIntervalMinutes())
+        item->SetAutoDataProviderIntervalMinutes(interval);
     // These flags have no setter of their own: a changed one still marks the project
     // changed (it is stored with it), though no result depends on it.
     bool flagChanged = false;
