@@ -1,7 +1,9 @@
 #include "providers/sql/MSSQLHandler.h"
 
+#include "foundation/ServerCallThread.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/ZoneTimes.h"
+#include "providers/sql/SqlHelpers.h"
 
 #include <QtCore/QAtomicInteger>
 #include <QtCore/QDateTime>
@@ -13,7 +15,9 @@
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 #include <cmath>
 
 namespace kx {
@@ -48,20 +52,84 @@ QString OdbcValue(const QString& v, const char* what)
 
 }  // namespace
 
+// The driver's connection, made, used and removed on the handler's thread.
+struct TMSSQLHandler::TConnection {
+    QString Name;
+    std::unique_ptr<QSqlDatabase> Db;
+    std::atomic<bool> Open{false};
+    void Close()
+    {
+        if (Db && Db->isOpen()) Db->close();
+        Open = false;
+    }
+};
+
 TMSSQLHandler::TMSSQLHandler(const QString& iDBHost, const QString& iDBName, const QString& iDBUser,
                              const QString& iDBPass, const TTZI& iLocalTZI)
     : FDBHost(iDBHost), FDBName(iDBName), FDBUser(iDBUser), FDBPass(iDBPass),
-      FDBProvider(QStringLiteral("SQLOLEDB.1")), FLocalTZI(iLocalTZI)
+      FDBProvider(QStringLiteral("SQLOLEDB.1")), FLocalTZI(iLocalTZI), FConnection(std::make_shared<TConnection>())
 {
-    FConnectionName = QStringLiteral("kx_mssql_%1").arg(GConnectionCounter.fetchAndAddRelaxed(1));
-    FConnection = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QODBC"), FConnectionName));
+    FConnection->Name = QStringLiteral("kx_mssql_%1").arg(GConnectionCounter.fetchAndAddRelaxed(1));
+    FThread = std::make_unique<TServerCallThread>(
+        QStringLiteral("Waiting for the SQL Server %1").arg(FDBHost),
+        QStringLiteral("The call to the SQL Server %1 was aborted by the user").arg(FDBHost));
+    // The driver's connection belongs to the thread that makes it.
+    FThread->Run(
+        [c = FConnection] {
+            c->Db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QODBC"), c->Name));
+        },
+        false);
 }
 
 TMSSQLHandler::~TMSSQLHandler()
 {
-    Disconnect();
-    FConnection.reset();
-    QSqlDatabase::removeDatabase(FConnectionName);
+    // After a call an abort left behind, when that call has ended (its command time-out).
+    FThread->Post([c = FConnection] {
+        c->Close();
+        c->Db.reset();
+        QSqlDatabase::removeDatabase(c->Name);
+    });
+    FThread.reset();
+}
+
+void TMSSQLHandler::RunOnConnection(const std::function<void(QSqlDatabase&)>& Call)
+{
+    FThread->Run([c = FConnection, Call] { Call(*c->Db); });
+}
+
+TSqlRows TMSSQLHandler::Query(const QString& Sql, const QVariantList& Binds, const std::vector<int>& OutParams)
+{
+    auto rows = std::make_shared<TSqlRows>();
+    RunOnConnection([rows, Sql, Binds, OutParams](QSqlDatabase& db) {
+        QSqlQuery q = NewQuery(db);
+        if (Binds.isEmpty()) {
+            if (!q.exec(Sql)) SqlFail(q);
+        } else {
+            if (!q.prepare(Sql)) SqlFail(q);
+            for (int i = 0; i < Binds.size(); ++i) {
+                const bool out = std::find(OutParams.begin(), OutParams.end(), i) != OutParams.end();
+                q.bindValue(i, Binds[i], out ? QSql::Out : QSql::In);
+            }
+            if (!q.exec()) SqlFail(q);
+            for (int i = 0; i < Binds.size(); ++i) rows->FBound << q.boundValue(i);
+        }
+        rows->FSelect = q.isSelect();
+        if (rows->FSelect) {
+            rows->FRecord = q.record();
+            const int n = rows->FRecord.count();
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(n);
+                for (int i = 0; i < n; ++i) row << q.value(i);
+                rows->FRows.push_back(std::move(row));
+            }
+            // A connection lost in the middle is no short answer.
+            if (q.lastError().isValid()) SqlFail(q);
+        }
+        // The driver holds one statement open per connection.
+        q.finish();
+    });
+    return std::move(*rows);
 }
 
 QString TMSSQLHandler::ConnectionString() const
@@ -130,7 +198,7 @@ QString TMSSQLHandler::OdbcConnectionString() const
     return parts.join(u';');
 }
 
-void TMSSQLHandler::SetupConnection()
+QString TMSSQLHandler::SetupConnection()
 {
     // The login prompt of the original driver has no counterpart here: ODBC never prompts
     // through Qt. A login of the Windows account (no user, no password) is not possible
@@ -140,8 +208,7 @@ void TMSSQLHandler::SetupConnection()
                                          "(Windows integrated login) is not available; enter a SQL Server "
                                          "user name and password")
                               .arg(FDBHost));
-    FConnection->setDatabaseName(OdbcConnectionString());
-    FConnection->setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(GLoginTimeout.load()));
+    return OdbcConnectionString();
 }
 
 QString TMSSQLHandler::ScrubbedMessage(const QString& text) const
@@ -153,32 +220,44 @@ QString TMSSQLHandler::ScrubbedMessage(const QString& text) const
 
 bool TMSSQLHandler::Connect()
 {
-    SetupConnection();
-    if (!FConnection->open()) {
-        const QSqlError e = FConnection->lastError();
-        QString msg = e.databaseText().trimmed();
-        if (msg.isEmpty()) msg = e.text();
-        if (msg.isEmpty()) msg = QStringLiteral("Unable to connect to database: %1").arg(FDBHost);
-        // The driver's error numbers (FreeTDS's 20009 for a server that does not answer)
-        // tell an administrator more than the words do.
-        if (!e.nativeErrorCode().isEmpty()) msg += QStringLiteral(" (error %1)").arg(e.nativeErrorCode());
-        throw EMSSQLError(ScrubbedMessage(msg));
-    }
-    if (!FConnection->isOpen()) throw EMSSQLError(QStringLiteral("Unable to connect to database: %1").arg(FDBHost));
+    const QString odbc = SetupConnection();
+    const QString options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(GLoginTimeout.load());
+    const QString unable = QStringLiteral("Unable to connect to database: %1").arg(FDBHost);
+    auto failure = std::make_shared<QString>();
+    FThread->Run([c = FConnection, odbc, options, unable, failure] {
+        QSqlDatabase& db = *c->Db;
+        c->Close();
+        db.setDatabaseName(odbc);
+        db.setConnectOptions(options);
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            QString msg = e.databaseText().trimmed();
+            if (msg.isEmpty()) msg = e.text();
+            if (msg.isEmpty()) msg = unable;
+            // The driver's error numbers (FreeTDS's 20009 for a server that does not answer)
+            // tell an administrator more than the words do.
+            if (!e.nativeErrorCode().isEmpty()) msg += QStringLiteral(" (error %1)").arg(e.nativeErrorCode());
+            *failure = msg;
+            return;
+        }
+        c->Open = db.isOpen();
+        if (!c->Open) *failure = unable;
+    });
+    if (!failure->isEmpty()) throw EMSSQLError(ScrubbedMessage(*failure));
     return true;
 }
 
 bool TMSSQLHandler::Disconnect()
 {
-    if (FConnection && FConnection->isOpen()) FConnection->close();
+    FThread->Run([c = FConnection] { c->Close(); }, false);
     return !Connected();
 }
 
-bool TMSSQLHandler::Connected() const { return FConnection && FConnection->isOpen(); }
+bool TMSSQLHandler::Connected() const { return FConnection->Open; }
 
-QSqlQuery TMSSQLHandler::NewQuery() const
+QSqlQuery TMSSQLHandler::NewQuery(QSqlDatabase& Db)
 {
-    QSqlQuery q(*FConnection);
+    QSqlQuery q(Db);
     q.setForwardOnly(true);
     return q;
 }
