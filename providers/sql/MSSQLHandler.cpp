@@ -1,11 +1,10 @@
 #include "providers/sql/MSSQLHandler.h"
 
-#include "foundation/ServerCallThread.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/ZoneTimes.h"
+#include "providers/sql/SqlConnectionThread.h"
 #include "providers/sql/SqlHelpers.h"
 
-#include <QtCore/QAtomicInteger>
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -26,7 +25,6 @@ namespace {
 
 std::atomic<int> GLoginTimeout{15};
 std::atomic<int> GCommandTimeout{300};
-QAtomicInteger<quint64> GConnectionCounter;
 
 // An OLE DB attribute value: quoted when it could end the attribute or lose blanks.
 QString OleDbValue(const QString& v)
@@ -52,50 +50,21 @@ QString OdbcValue(const QString& v, const char* what)
 
 }  // namespace
 
-// The driver's connection, made, used and removed on the handler's thread.
-struct TMSSQLHandler::TConnection {
-    QString Name;
-    std::unique_ptr<QSqlDatabase> Db;
-    std::atomic<bool> Open{false};
-    void Close()
-    {
-        if (Db && Db->isOpen()) Db->close();
-        Open = false;
-    }
-};
-
 TMSSQLHandler::TMSSQLHandler(const QString& iDBHost, const QString& iDBName, const QString& iDBUser,
                              const QString& iDBPass, const TTZI& iLocalTZI)
     : FDBHost(iDBHost), FDBName(iDBName), FDBUser(iDBUser), FDBPass(iDBPass),
-      FDBProvider(QStringLiteral("SQLOLEDB.1")), FLocalTZI(iLocalTZI), FConnection(std::make_shared<TConnection>())
+      FDBProvider(QStringLiteral("SQLOLEDB.1")), FLocalTZI(iLocalTZI), FOpen(std::make_shared<std::atomic<bool>>(false))
 {
-    FConnection->Name = QStringLiteral("kx_mssql_%1").arg(GConnectionCounter.fetchAndAddRelaxed(1));
-    FThread = std::make_unique<TServerCallThread>(
-        QStringLiteral("Waiting for the SQL Server %1").arg(FDBHost),
+    FThread = std::make_unique<TSqlConnectionThread>(
+        QStringLiteral("QODBC"), QStringLiteral("kx_mssql"), QStringLiteral("Waiting for the SQL Server %1").arg(FDBHost),
         QStringLiteral("The call to the SQL Server %1 was aborted by the user").arg(FDBHost));
-    // The driver's connection belongs to the thread that makes it.
-    FThread->Run(
-        [c = FConnection] {
-            c->Db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QODBC"), c->Name));
-        },
-        false);
 }
 
-TMSSQLHandler::~TMSSQLHandler()
-{
-    // After a call an abort left behind, when that call has ended (its command time-out).
-    FThread->Post([c = FConnection] {
-        c->Close();
-        c->Db.reset();
-        QSqlDatabase::removeDatabase(c->Name);
-    });
-    FThread.reset();
-}
+// Closed with the connection's thread, after a call an abort left behind (it ends with
+// its command time-out).
+TMSSQLHandler::~TMSSQLHandler() = default;
 
-void TMSSQLHandler::RunOnConnection(const std::function<void(QSqlDatabase&)>& Call)
-{
-    FThread->Run([c = FConnection, Call] { Call(*c->Db); });
-}
+void TMSSQLHandler::RunOnConnection(const std::function<void(QSqlDatabase&)>& Call) { FThread->Run(Call); }
 
 TSqlRows TMSSQLHandler::Query(const QString& Sql, const QVariantList& Binds, const std::vector<int>& OutParams)
 {
@@ -224,9 +193,9 @@ bool TMSSQLHandler::Connect()
     const QString options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(GLoginTimeout.load());
     const QString unable = QStringLiteral("Unable to connect to database: %1").arg(FDBHost);
     auto failure = std::make_shared<QString>();
-    FThread->Run([c = FConnection, odbc, options, unable, failure] {
-        QSqlDatabase& db = *c->Db;
-        c->Close();
+    FThread->Run([open = FOpen, odbc, options, unable, failure](QSqlDatabase& db) {
+        *open = false;
+        if (db.isOpen()) db.close();
         db.setDatabaseName(odbc);
         db.setConnectOptions(options);
         if (!db.open()) {
@@ -240,8 +209,8 @@ bool TMSSQLHandler::Connect()
             *failure = msg;
             return;
         }
-        c->Open = db.isOpen();
-        if (!c->Open) *failure = unable;
+        *open = db.isOpen();
+        if (!*open) *failure = unable;
     });
     if (!failure->isEmpty()) throw EMSSQLError(ScrubbedMessage(*failure));
     return true;
@@ -249,11 +218,16 @@ bool TMSSQLHandler::Connect()
 
 bool TMSSQLHandler::Disconnect()
 {
-    FThread->Run([c = FConnection] { c->Close(); }, false);
+    FThread->Run(
+        [open = FOpen](QSqlDatabase& db) {
+            if (db.isOpen()) db.close();
+            *open = false;
+        },
+        false);
     return !Connected();
 }
 
-bool TMSSQLHandler::Connected() const { return FConnection->Open; }
+bool TMSSQLHandler::Connected() const { return *FOpen; }
 
 QSqlQuery TMSSQLHandler::NewQuery(QSqlDatabase& Db)
 {

@@ -1,6 +1,6 @@
 // The SQL Server connection every SQL Server handler derives from: Qt Sql's ODBC driver
 // over FreeTDS. A handler lives for one operation: created, connected, used, freed. The
-// driver's calls run on the handler's own thread (TServerCallThread), so a server that
+// driver's calls run on the handler's own thread (TSqlConnectionThread), so a server that
 // stops answering leaves the windows running with the status and its Abort.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlRecord>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,7 +21,7 @@ class QSqlQuery;
 
 namespace kx {
 
-class TServerCallThread;
+class TSqlConnectionThread;
 
 // The date-time of a database column exactly as stored (its wall-clock fields), whatever
 // this machine's zone: Qt Sql hands time columns back as local QDateTimes, which are
@@ -121,9 +122,8 @@ protected:
 private:
     // The ODBC connection string; refuses a login FreeTDS cannot make.
     QString SetupConnection();
-    struct TConnection;
-    std::shared_ptr<TConnection> FConnection;  // used on FThread only
-    std::unique_ptr<TServerCallThread> FThread;
+    std::shared_ptr<std::atomic<bool>> FOpen;  // set on the connection's thread
+    std::unique_ptr<TSqlConnectionThread> FThread;
 };
 
 // Whole seconds since 1970-01-01 00:00 of a date-time taken as it is (no zone change),

@@ -1,11 +1,9 @@
 #include "providers/sql/MySqlProviders.h"
 
 #include "providers/sql/DataProviderBaseMsSql.h"
+#include "providers/sql/SqlConnectionThread.h"
 #include "providers/sql/SqlHelpers.h"
 
-#include "foundation/ServerCallThread.h"
-
-#include <QtCore/QAtomicInteger>
 #include <QtSql/QSqlDriver>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
@@ -20,8 +18,6 @@
 namespace kx {
 
 namespace mysqlprov {
-
-QAtomicInteger<quint64> GMySqlConnections;
 
 QString Scrubbed(QString text, const QString& pass)
 {
@@ -57,11 +53,9 @@ int ConnectionSocket(const QSqlDatabase& db)
 
 using namespace mysqlprov;
 
-// The driver's connection, made, used and removed on the handler's thread; the socket
-// number is also read by an abort on the main thread.
+// The socket of the open connection, set on the handler's thread and read by an abort on
+// the main thread.
 struct TMySQLHandler::TConnection {
-    QString Name;
-    std::unique_ptr<QSqlDatabase> Db;
     std::mutex SocketLock;
     int Socket = -1;
 
@@ -76,11 +70,11 @@ struct TMySQLHandler::TConnection {
         std::lock_guard<std::mutex> l(SocketLock);
         if (Socket >= 0) ::shutdown(Socket, SHUT_RDWR);
     }
-    void Close()
+    void Close(QSqlDatabase& Db)
     {
         // No abort may shut down a socket number the system hands out again.
         SetSocket(-1);
-        if (Db && Db->isOpen()) Db->close();
+        if (Db.isOpen()) Db.close();
     }
 };
 
@@ -90,33 +84,20 @@ TMySQLHandler::TMySQLHandler(const QString& iDBHost, const QString& iDBPort, con
     : FDBHost(iDBHost), FDBPort(iDBPort), FDBPass(iDBPass), FDBUser(iDBUser), FDBName(iDBName),
       FDBClientDllPath(iDBClientDllPath), FLocalTZI(iLocalTZI), FConnection(std::make_shared<TConnection>())
 {
-    FConnection->Name = QStringLiteral("kx_mysql_%1").arg(GMySqlConnections.fetchAndAddRelaxed(1));
-    FThread = std::make_unique<TServerCallThread>(
+    FThread = std::make_unique<TSqlConnectionThread>(
+        QStringLiteral("QMYSQL"), QStringLiteral("kx_mysql"),
         QStringLiteral("Waiting for the MySQL server %1").arg(FDBHost),
         QStringLiteral("The call to the MySQL server %1 was aborted by the user").arg(FDBHost));
-    std::shared_ptr<TConnection> c = FConnection;
-    FThread->Interrupt = [c] { c->ShutDown(); };
-    // The driver's connection belongs to the thread that makes it.
-    FThread->Run(
-        [c] { c->Db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), c->Name)); },
-        false);
+    FThread->SetInterrupt([c = FConnection] { c->ShutDown(); });
 }
 
 TMySQLHandler::~TMySQLHandler()
 {
-    // After a call an abort left behind, when that call has ended.
-    FThread->Post([c = FConnection] {
-        c->Close();
-        c->Db.reset();
-        QSqlDatabase::removeDatabase(c->Name);
-    });
+    // Closed with the connection's thread; no abort can reach the socket any more.
     FThread.reset();
 }
 
-void TMySQLHandler::RunOnConnection(const std::function<void(QSqlDatabase&)>& Call)
-{
-    FThread->Run([c = FConnection, Call] { Call(*c->Db); });
-}
+void TMySQLHandler::RunOnConnection(const std::function<void(QSqlDatabase&)>& Call) { FThread->Run(Call); }
 
 QSqlQuery TMySQLHandler::NewQuery(QSqlDatabase& Db)
 {
@@ -142,10 +123,9 @@ bool TMySQLHandler::Connect()
                                            "MYSQL_OPT_WRITE_TIMEOUT=%1")
                                 .arg(ReadWriteTimeoutSeconds);
     FThread->Run([c = FConnection, unable, portNumber, options, host = FDBHost, name = FDBName, user = FDBUser,
-                  pass = FDBPass] {
-        QSqlDatabase& db = *c->Db;
+                  pass = FDBPass](QSqlDatabase& db) {
         if (!db.isValid()) throw EMSSQLError(unable + QStringLiteral(": the MySQL driver is not installed"));
-        c->Close();
+        c->Close(db);
         db.setHostName(host);
         if (portNumber > 0) db.setPort(portNumber);
         db.setDatabaseName(name);
@@ -168,9 +148,9 @@ bool TMySQLHandler::Disconnect()
 {
     auto closed = std::make_shared<bool>(false);
     FThread->Run(
-        [c = FConnection, closed] {
-            c->Close();
-            *closed = !(c->Db && c->Db->isOpen());
+        [c = FConnection, closed](QSqlDatabase& db) {
+            c->Close(db);
+            *closed = !db.isOpen();
         },
         false);
     return *closed;

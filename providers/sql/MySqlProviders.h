@@ -17,7 +17,7 @@ class QSqlQuery;
 
 namespace kx {
 
-class TServerCallThread;
+class TSqlConnectionThread;
 
 class TMySQLHandler {
 public:
@@ -57,8 +57,8 @@ protected:
 
 private:
     struct TConnection;
-    std::shared_ptr<TConnection> FConnection;  // used on FThread only, but the socket
-    std::unique_ptr<TServerCallThread> FThread;
+    std::shared_ptr<TConnection> FConnection;  // the socket, for an abort
+    std::unique_ptr<TSqlConnectionThread> FThread;
 };
 
 class TSROOvnikMySQLHandler : public TMySQLHandler {
