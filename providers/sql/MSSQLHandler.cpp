@@ -16,8 +16,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 #include <utility>
+
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <cmath>
+#include <cstdlib>
 
 namespace kx {
 
@@ -46,6 +53,50 @@ QString OdbcValue(const QString& v, const char* what)
         throw EMSSQLError(QStringLiteral("The %1 contains \"};\", which the SQL Server driver cannot take")
                               .arg(QString::fromLatin1(what)));
     return u'{' + v + u'}';
+}
+
+// The process's connected TCP sockets: descriptor and inode.
+std::map<int, ino_t> TcpSockets()
+{
+    std::map<int, ino_t> out;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return out;
+    while (const dirent* e = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != 0) continue;
+        struct stat st {};
+        if (::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        int type = 0, domain = 0;
+        socklen_t len = sizeof(type);
+        if (::getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) continue;
+        len = sizeof(domain);
+        if (::getsockopt(int(fd), SOL_SOCKET, SO_DOMAIN, &domain, &len) != 0 ||
+            (domain != AF_INET && domain != AF_INET6))
+            continue;
+        sockaddr_storage peer{};
+        len = sizeof(peer);
+        if (::getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
+        out[int(fd)] = st.st_ino;
+    }
+    ::closedir(dir);
+    return out;
+}
+
+// The socket the driver opened for a connection (ODBC does not tell it): the one connected
+// TCP socket that was not there before the connect; -1 when it is not exactly one (another
+// thread connected meanwhile), and an abort then leaves the call to its time-out.
+int NewTcpSocket(const std::map<int, ino_t>& Before)
+{
+    std::set<ino_t> known;
+    for (const auto& [fd, ino] : Before) known.insert(ino);
+    int found = -1;
+    for (const auto& [fd, ino] : TcpSockets()) {
+        if (known.count(ino)) continue;
+        if (found >= 0) return -1;
+        found = fd;
+    }
+    return found;
 }
 
 }  // namespace
@@ -193,11 +244,13 @@ bool TMSSQLHandler::Connect()
     const QString options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(GLoginTimeout.load());
     const QString unable = QStringLiteral("Unable to connect to database: %1").arg(FDBHost);
     auto failure = std::make_shared<QString>();
-    FThread->Run([open = FOpen, odbc, options, unable, failure](QSqlDatabase& db) {
+    FThread->Run([open = FOpen, socket = FThread->Socket(), odbc, options, unable, failure](QSqlDatabase& db) {
         *open = false;
+        socket->Set(-1);
         if (db.isOpen()) db.close();
         db.setDatabaseName(odbc);
         db.setConnectOptions(options);
+        const std::map<int, ino_t> before = TcpSockets();
         if (!db.open()) {
             const QSqlError e = db.lastError();
             QString msg = e.databaseText().trimmed();
@@ -211,6 +264,7 @@ bool TMSSQLHandler::Connect()
         }
         *open = db.isOpen();
         if (!*open) *failure = unable;
+        else socket->Set(NewTcpSocket(before));
     });
     if (!failure->isEmpty()) throw EMSSQLError(ScrubbedMessage(*failure));
     return true;
@@ -219,7 +273,8 @@ bool TMSSQLHandler::Connect()
 bool TMSSQLHandler::Disconnect()
 {
     FThread->Run(
-        [open = FOpen](QSqlDatabase& db) {
+        [open = FOpen, socket = FThread->Socket()](QSqlDatabase& db) {
+            socket->Set(-1);
             if (db.isOpen()) db.close();
             *open = false;
         },

@@ -10,10 +10,8 @@
 #include <QtSql/QSqlRecord>
 
 #include <dlfcn.h>
-#include <mutex>
 #include <utility>
 #include <vector>
-#include <sys/socket.h>
 
 namespace kx {
 
@@ -53,47 +51,31 @@ int ConnectionSocket(const QSqlDatabase& db)
 
 using namespace mysqlprov;
 
-// The socket of the open connection, set on the handler's thread and read by an abort on
-// the main thread.
-struct TMySQLHandler::TConnection {
-    std::mutex SocketLock;
-    int Socket = -1;
+namespace {
 
-    void SetSocket(int Value)
-    {
-        std::lock_guard<std::mutex> l(SocketLock);
-        Socket = Value;
-    }
-    // The blocked read or write ends at once; the connection is unusable from then on.
-    void ShutDown()
-    {
-        std::lock_guard<std::mutex> l(SocketLock);
-        if (Socket >= 0) ::shutdown(Socket, SHUT_RDWR);
-    }
-    void Close(QSqlDatabase& Db)
-    {
-        // No abort may shut down a socket number the system hands out again.
-        SetSocket(-1);
-        if (Db.isOpen()) Db.close();
-    }
-};
+void CloseConnection(TSqlSocket& Socket, QSqlDatabase& Db)
+{
+    Socket.Set(-1);
+    if (Db.isOpen()) Db.close();
+}
+
+}  // namespace
 
 TMySQLHandler::TMySQLHandler(const QString& iDBHost, const QString& iDBPort, const QString& iDBName,
                              const QString& iDBUser, const QString& iDBPass, const QString& iDBClientDllPath,
                              const TTZI& iLocalTZI)
     : FDBHost(iDBHost), FDBPort(iDBPort), FDBPass(iDBPass), FDBUser(iDBUser), FDBName(iDBName),
-      FDBClientDllPath(iDBClientDllPath), FLocalTZI(iLocalTZI), FConnection(std::make_shared<TConnection>())
+      FDBClientDllPath(iDBClientDllPath), FLocalTZI(iLocalTZI)
 {
     FThread = std::make_unique<TSqlConnectionThread>(
         QStringLiteral("QMYSQL"), QStringLiteral("kx_mysql"),
         QStringLiteral("Waiting for the MySQL server %1").arg(FDBHost),
         QStringLiteral("The call to the MySQL server %1 was aborted by the user").arg(FDBHost));
-    FThread->SetInterrupt([c = FConnection] { c->ShutDown(); });
 }
 
 TMySQLHandler::~TMySQLHandler()
 {
-    // Closed with the connection's thread; no abort can reach the socket any more.
+    // Closed with the connection's thread.
     FThread.reset();
 }
 
@@ -122,10 +104,10 @@ bool TMySQLHandler::Connect()
     const QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=%1;"
                                            "MYSQL_OPT_WRITE_TIMEOUT=%1")
                                 .arg(ReadWriteTimeoutSeconds);
-    FThread->Run([c = FConnection, unable, portNumber, options, host = FDBHost, name = FDBName, user = FDBUser,
+    FThread->Run([socket = FThread->Socket(), unable, portNumber, options, host = FDBHost, name = FDBName, user = FDBUser,
                   pass = FDBPass](QSqlDatabase& db) {
         if (!db.isValid()) throw EMSSQLError(unable + QStringLiteral(": the MySQL driver is not installed"));
-        c->Close(db);
+        CloseConnection(*socket, db);
         db.setHostName(host);
         if (portNumber > 0) db.setPort(portNumber);
         db.setDatabaseName(name);
@@ -139,7 +121,7 @@ bool TMySQLHandler::Connect()
             throw EMSSQLError(reason.isEmpty() ? unable : unable + QStringLiteral(": ") + Scrubbed(reason, pass));
         }
         if (!db.isOpen()) throw EMSSQLError(unable);
-        c->SetSocket(ConnectionSocket(db));
+        socket->Set(ConnectionSocket(db));
     });
     return true;
 }
@@ -148,8 +130,8 @@ bool TMySQLHandler::Disconnect()
 {
     auto closed = std::make_shared<bool>(false);
     FThread->Run(
-        [c = FConnection, closed](QSqlDatabase& db) {
-            c->Close(db);
+        [socket = FThread->Socket(), closed](QSqlDatabase& db) {
+            CloseConnection(*socket, db);
             *closed = !db.isOpen();
         },
         false);

@@ -56,8 +56,6 @@ protected:
     TTZI FLocalTZI;
 
 private:
-    struct TConnection;
-    std::shared_ptr<TConnection> FConnection;  // the socket, for an abort
     std::unique_ptr<TSqlConnectionThread> FThread;
 };
 

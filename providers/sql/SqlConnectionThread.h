@@ -8,10 +8,23 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace kx {
 
 class TServerCallThread;
+
+// The socket of an open connection, set on the connection's thread and shut down by an
+// abort on the waiting thread: the blocked read or write ends at once.
+class TSqlSocket {
+public:
+    void Set(int Socket);
+    void ShutDown();
+
+private:
+    std::mutex FLock;
+    int FSocket = -1;
+};
 
 class TSqlConnectionThread {
 public:
@@ -25,12 +38,14 @@ public:
     // Runs Call with the connection on its thread and waits (TServerCallThread::Run): Call
     // may outlive an aborted wait, so it captures by value what it reads and writes.
     void Run(const std::function<void(QSqlDatabase&)>& Call, bool Interactive = true);
-    // Breaks a running call off from the waiting thread (TServerCallThread::Interrupt).
-    void SetInterrupt(std::function<void()> Interrupt);
+    // The open connection's socket, for the calls to set (and forget before a close, so
+    // that no abort shuts down a number the system hands out again): Abort shuts it down.
+    const std::shared_ptr<TSqlSocket>& Socket() const { return FSocket; }
 
 private:
     struct TState;
     std::shared_ptr<TState> FState;
+    std::shared_ptr<TSqlSocket> FSocket;
     std::unique_ptr<TServerCallThread> FThread;
 };
 

@@ -366,7 +366,8 @@ TEST(ScadaDb, WhileTheServerStallsTheWindowKeepsRunningAndAbortEndsTheWait)
         });
         EXPECT_EQ(error, aborted);
         EXPECT_GE(afterAbort, 0);
-        EXPECT_LT(afterAbort, 1500) << "the wait went on for " << afterAbort << " ms after Abort";
+        // Its socket is shut down: the read ends at once.
+        EXPECT_LT(afterAbort, 300) << "the read went on for " << afterAbort << " ms after Abort";
         ASSERT_EQ(tv.Count(), 1) << "the series stays as it was";
         EXPECT_EQ(tv.At(0).Value, 7);
     }
