@@ -208,32 +208,16 @@ TEST_F(OvnikDb, WhileTheServerStallsTheWindowKeepsRunningAndAbortEndsTheWaitAtOn
     ASSERT_TRUE(p.UpdateProviderData(from, to, emsg)) << emsg.toStdString();
     ASSERT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 2);
 
-    const auto stalled = [&](const std::function<QString()>& call) {
-        return test::CallWhileServerStalls(server->Pid(), "Waiting for the MySQL server 127.0.0.1", call);
-    };
+    const QString waiting = "Waiting for the MySQL server 127.0.0.1";
     const QString aborted = "The call to the MySQL server 127.0.0.1 was aborted by the user";
 
     // A read on an open connection: its socket is shut down and the read ends at once.
     {
         TSROOvnikMySQLHandler h("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", TTZI(), false);
-        TTimeValue tv;
-        tv.InsertTimeValue(from, 7);
-        const auto [error, afterAbort] = stalled([&] {
-            try {
-                h.GetValuesFromAccessName("T1", from, to, tv);
-            } catch (const std::exception& e) {
-                return SqlMessageOf(e);
-            }
-            return QString();
-        });
-        EXPECT_EQ(error, aborted);
-        EXPECT_GE(afterAbort, 0);
-        EXPECT_LT(afterAbort, 300) << "the read went on for " << afterAbort << " ms after Abort";
-        ASSERT_EQ(tv.Count(), 1) << "the series stays as it was";
-        EXPECT_EQ(tv.At(0).Value, 7);
+        test::ExpectAStalledReadToAbortAndKeepTheSeries(server->Pid(), waiting, aborted, h, "T1", from, to);
     }
     // An update whose login hangs: the wait ends, the login is left to its own time-out.
-    const auto [error, afterAbort] = stalled([&] {
+    const auto [error, afterAbort] = test::CallWhileServerStalls(server->Pid(), waiting, [&] {
         EXPECT_FALSE(p.UpdateProviderData(from, to, emsg));
         return emsg;
     });

@@ -4,7 +4,6 @@
 #include "providers/sql/SqlServerSeries.h"
 
 #include "platform/rtl/DateUtils.h"
-#include "providers/sql/SqlHelpers.h"
 #include "tests/providers/StalledServer.h"
 #include "tests/providers/TdsStandIn.h"
 #include "tests/providers/ZoneGuard.h"
@@ -354,22 +353,7 @@ TEST(ScadaDb, WhileTheServerStallsTheWindowKeepsRunningAndAbortEndsTheWait)
     // A read on an open connection.
     {
         TSROTarselSQLHandler h(server.Server(), "log", "kx", "pw", TTZI{}, false);
-        TTimeValue tv;
-        tv.InsertTimeValue(from, 7);
-        const auto [error, afterAbort] = test::CallWhileServerStalls(server.Pid(), waiting, [&] {
-            try {
-                h.GetValuesFromAccessName("P1", from, to, tv);
-            } catch (const std::exception& e) {
-                return SqlMessageOf(e);
-            }
-            return QString();
-        });
-        EXPECT_EQ(error, aborted);
-        EXPECT_GE(afterAbort, 0);
-        // Its socket is shut down: the read ends at once.
-        EXPECT_LT(afterAbort, 300) << "the read went on for " << afterAbort << " ms after Abort";
-        ASSERT_EQ(tv.Count(), 1) << "the series stays as it was";
-        EXPECT_EQ(tv.At(0).Value, 7);
+        test::ExpectAStalledReadToAbortAndKeepTheSeries(server.Pid(), waiting, aborted, h, "P1", from, to);
     }
     // An update whose login hangs.
     const auto [error, afterAbort] = test::CallWhileServerStalls(server.Pid(), waiting, [&] {

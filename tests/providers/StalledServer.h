@@ -6,6 +6,7 @@
 
 #include "foundation/SharedTimer.h"
 #include "foundation/ShowStatus.h"
+#include "providers/sql/SqlHelpers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -53,6 +54,29 @@ inline std::pair<QString, qint64> CallWhileServerStalls(qint64 ServerPid, const 
     while (sharedFired == 0 && after.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GE(sharedFired, 1);
     return {error, afterAbort};
+}
+
+// A read of Handler on its open connection while the server stalls: Abort shuts the
+// socket down, so the read ends at once with the message Aborted, and the series stays.
+template <typename THandler>
+void ExpectAStalledReadToAbortAndKeepTheSeries(qint64 ServerPid, const QString& WaitStatus, const QString& Aborted,
+                                               THandler& Handler, const QString& Name, double From, double To)
+{
+    TTimeValue tv;
+    tv.InsertTimeValue(From, 7);
+    const auto [error, afterAbort] = CallWhileServerStalls(ServerPid, WaitStatus, [&] {
+        try {
+            Handler.GetValuesFromAccessName(Name, From, To, tv);
+        } catch (const std::exception& e) {
+            return SqlMessageOf(e);
+        }
+        return QString();
+    });
+    EXPECT_EQ(error, Aborted);
+    EXPECT_GE(afterAbort, 0);
+    EXPECT_LT(afterAbort, 300) << "the read went on for " << afterAbort << " ms after Abort";
+    ASSERT_EQ(tv.Count(), 1) << "the series stays as it was";
+    EXPECT_EQ(tv.At(0).Value, 7);
 }
 
 }  // namespace kx::test
