@@ -107,7 +107,8 @@ TMSSQLHandler::TMSSQLHandler(const QString& iDBHost, const QString& iDBName, con
       FDBProvider(QStringLiteral("SQLOLEDB.1")), FLocalTZI(iLocalTZI), FOpen(std::make_shared<std::atomic<bool>>(false))
 {
     FThread = std::make_unique<TSqlConnectionThread>(
-        QStringLiteral("QODBC"), QStringLiteral("kx_mssql"), QStringLiteral("Waiting for the SQL Server %1").arg(FDBHost),
+        QStringLiteral("QODBC"), QStringLiteral("kx_mssql"),
+        QStringLiteral("Waiting for the SQL Server %1").arg(FDBHost),
         QStringLiteral("The call to the SQL Server %1 was aborted by the user").arg(FDBHost));
 }
 

@@ -45,7 +45,11 @@ public:
     bool isSelect() const { return FSelect; }
     const QSqlRecord& record() const { return FRecord; }
     bool next() { return ++FAt < qsizetype(FRows.size()); }
-    QVariant value(int i) const { return FRows[size_t(FAt)].value(i); }
+    // A null before the first row and after the last, as a query's.
+    QVariant value(int i) const
+    {
+        return FAt >= 0 && FAt < qsizetype(FRows.size()) ? FRows[size_t(FAt)].value(i) : QVariant();
+    }
     QVariant boundValue(int i) const { return FBound.value(i); }
 
 private:

@@ -104,8 +104,8 @@ bool TMySQLHandler::Connect()
     const QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=%1;"
                                            "MYSQL_OPT_WRITE_TIMEOUT=%1")
                                 .arg(ReadWriteTimeoutSeconds);
-    FThread->Run([socket = FThread->Socket(), unable, portNumber, options, host = FDBHost, name = FDBName, user = FDBUser,
-                  pass = FDBPass](QSqlDatabase& db) {
+    FThread->Run([socket = FThread->Socket(), unable, portNumber, options, host = FDBHost, name = FDBName,
+                  user = FDBUser, pass = FDBPass](QSqlDatabase& db) {
         if (!db.isValid()) throw EMSSQLError(unable + QStringLiteral(": the MySQL driver is not installed"));
         CloseConnection(*socket, db);
         db.setHostName(host);

@@ -47,7 +47,8 @@ void TQelStoreSQLHandler::AddId(const QString& Id)
 void TQelStoreSQLHandler::GetIds(QStringList& Ids)
 {
     Ids.clear();
-    TSqlRows q = Query(QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE='BASE TABLE'"));
+    TSqlRows q =
+        Query(QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE='BASE TABLE'"));
     if (!q.isSelect()) return;
     const int c = ColumnOf(q.record(), "TABLE_NAME");
     while (q.next()) Ids << q.value(c).toString();
