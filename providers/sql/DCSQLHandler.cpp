@@ -10,7 +10,6 @@
 #include "trading/KaloriMarktData.h"
 
 #include <QtSql/QSqlError>
-#include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
 #include <cmath>
@@ -99,22 +98,22 @@ std::vector<TDCSQLHandler::TParam> TDCSQLHandler::Ident(TDateTime iDT, std::init
     return out;
 }
 
-QSqlQuery TDCSQLHandler::Run(const QString& Procedure, const std::vector<TParam>& Params)
+TSqlRows TDCSQLHandler::Run(const QString& Procedure, const std::vector<TParam>& Params)
 {
     QStringList marks;
-    for (size_t i = 0; i < Params.size(); ++i) marks << QStringLiteral("?");
-    QSqlQuery q = NewQuery();
-    // The procedure names are fixed here; every value is a parameter, by position.
-    if (!q.prepare(QStringLiteral("{CALL %1(%2)}").arg(Procedure, marks.join(u','))))
-        SqlFail(q);
+    QVariantList binds;
+    std::vector<int> outs;
     for (size_t i = 0; i < Params.size(); ++i) {
-        if (Params[i].Status)
-            q.bindValue(int(i), QString(StatusChars, QChar(u' ')), QSql::Out);
-        else
-            q.bindValue(int(i), Params[i].Value);
+        marks << QStringLiteral("?");
+        if (Params[i].Status) {
+            binds << QString(StatusChars, QChar(u' '));
+            outs.push_back(int(i));
+        } else {
+            binds << Params[i].Value;
+        }
     }
-    if (!q.exec()) SqlFail(q);
-    return q;
+    // The procedure names are fixed here; every value is a parameter, by position.
+    return Query(QStringLiteral("{CALL %1(%2)}").arg(Procedure, marks.join(u',')), binds, outs);
 }
 
 TDateTime TDCSQLHandler::LocalOf(const QVariant& v) const
@@ -139,11 +138,12 @@ void TDCSQLHandler::LocalHourOf(const QVariant& v, TDateTime& From, TDateTime& T
 bool TDCSQLHandler::GetSpotForecast(TDateTime iDT, TDateTime iTime, TTimeValue& oTV, QString& eMsg)
 {
     eMsg.clear();
-    if (oTV.Value(iDT) > 0) oTV.InsertTimeValue(iDT, 0);
     auto params = Ident(iDT, {"DeliveryDate"}, atPrimary);
     params.push_back({DcDateTimeText(iTime)});
     for (auto& p : Ident(iDT, {"Sender", "Receiver", "PriceRegion", "Currency"}, atPrimary)) params.push_back(p);
-    QSqlQuery q = Run(QStringLiteral("spGetSpotForecasts"), params);
+    TSqlRows q = Run(QStringLiteral("spGetSpotForecasts"), params);
+    // The answer is whole before the series changes: a failed or aborted read keeps it.
+    if (oTV.Value(iDT) > 0) oTV.InsertTimeValue(iDT, 0);
     int rows = 0;
     if (q.isSelect()) {
         const QSqlRecord r = q.record();
@@ -164,11 +164,11 @@ bool TDCSQLHandler::GetSpotForecast(TDateTime iDT, TDateTime iTime, TTimeValue& 
 
 bool TDCSQLHandler::GetProductionSchedule(TDateTime iDT, TTimeValue& oTV, QString& eMsg)
 {
+    TSqlRows q = Run(QStringLiteral("spGetProductionSchedule"),
+                     Ident(iDT, {"DeliveryDate", "Sender", "Receiver", "VolumeUnit", "Currency", "ProductionUnits"},
+                           atPrimary));
     oTV.DeletePeriod(iDT, DcEndOfDay(iDT), nullptr);
     if (oTV.Value(iDT) > 0) oTV.InsertTimeValue(iDT, 0);
-    QSqlQuery q = Run(QStringLiteral("spGetProductionSchedule"),
-                      Ident(iDT, {"DeliveryDate", "Sender", "Receiver", "VolumeUnit", "Currency", "ProductionUnits"},
-                            atPrimary));
     if (q.isSelect()) {
         const QSqlRecord r = q.record();
         const int cT = DcColumn(r, "PeriodBeginUtc"), cV = DcColumn(r, "Value");
@@ -189,10 +189,10 @@ bool TDCSQLHandler::GetProductionSchedule(TDateTime iDT, TTimeValue& oTV, QStrin
 
 bool TDCSQLHandler::GetSpotProductions(TDateTime iDT, TTimeValue& oTV, QString&)
 {
+    TSqlRows q = Run(QStringLiteral("spGetSpotProductions"),
+                     Ident(iDT, {"DeliveryDate", "Sender", "Receiver", "VolumeUnit", "Currency", "ProductionUnits"},
+                           atPrimary));
     DcResetDay(oTV, iDT);
-    QSqlQuery q = Run(QStringLiteral("spGetSpotProductions"),
-                      Ident(iDT, {"DeliveryDate", "Sender", "Receiver", "VolumeUnit", "Currency", "ProductionUnits"},
-                            atPrimary));
     if (q.isSelect()) {
         const QSqlRecord r = q.record();
         const int cT = DcColumn(r, "PeriodBeginUTC"), cV = DcColumn(r, "Volume");
@@ -209,10 +209,10 @@ bool TDCSQLHandler::GetSpotProductions(TDateTime iDT, TTimeValue& oTV, QString&)
 
 bool TDCSQLHandler::GetBlockBids(TDateTime iDT, TDCSQLBlockBids& oBids, QString&)
 {
+    TSqlRows q = Run(QStringLiteral("spGetBlockBids"),
+                     Ident(iDT, {"DeliveryDate", "Sender", "Receiver", "VolumeUnit", "Currency", "ProductionUnits"},
+                           atPrimary));
     oBids.clear();
-    QSqlQuery q = Run(QStringLiteral("spGetBlockBids"),
-                      Ident(iDT, {"DeliveryDate", "Sender", "Receiver", "VolumeUnit", "Currency", "ProductionUnits"},
-                            atPrimary));
     if (!q.isSelect()) return true;
     const QSqlRecord r = q.record();
     const int cB = DcColumn(r, "DeliveryBeginUTC"), cE = DcColumn(r, "DeliveryEndUTC"), cV = DcColumn(r, "Volume"),
@@ -234,12 +234,12 @@ bool TDCSQLHandler::GetReserveAuctions(TDateTime iDT, TAuctionType AuctionType,
                                        const std::vector<TTimeValue*>& Output, QString&)
 {
     if (Output.size() != 4) throw EMSSQLError(QStringLiteral("Invalid input!"));
-    for (TTimeValue* tv : Output) DcResetDay(*tv, iDT);
-    QSqlQuery q = Run(QStringLiteral("spGetReserveAuctions"),
-                      Ident(iDT,
+    TSqlRows q = Run(QStringLiteral("spGetReserveAuctions"),
+                     Ident(iDT,
                             {"DeliveryDate", "Sender", "Receiver", "VolumeUnit", "Currency", "AuctionType",
                              "ProductionUnits"},
                             AuctionType));
+    for (TTimeValue* tv : Output) DcResetDay(*tv, iDT);
     if (!q.isSelect()) return true;
     const QSqlRecord r = q.record();
     const int cT = DcColumn(r, "PeriodBeginUTC");
@@ -306,12 +306,11 @@ bool TDCSQLHandler::ExecAndCheckStatus(const QString& Procedure, const std::vect
 {
     QString status;
     {
-        QSqlQuery q = Run(Procedure, Params);
+        const TSqlRows q = Run(Procedure, Params);
         // The driver hands back the whole buffer: the text ends at its first NUL.
         status = q.boundValue(int(Params.size()) - 1).toString();
         const qsizetype nul = status.indexOf(QChar(u'\0'));
         if (nul >= 0) status.truncate(nul);
-        q.finish();
     }
     if (status.toUpper() == QLatin1String("SUCCES")) return true;
     eMsg = status;

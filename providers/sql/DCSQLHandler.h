@@ -70,7 +70,7 @@ private:
         bool Status = false;  // the text output "Status"
     };
     std::vector<TParam> Ident(TDateTime iDT, std::initializer_list<const char*> Names, TAuctionType at) const;
-    QSqlQuery Run(const QString& Procedure, const std::vector<TParam>& Params);
+    TSqlRows Run(const QString& Procedure, const std::vector<TParam>& Params);
     bool ExecAndCheckStatus(const QString& Procedure, const std::vector<TParam>& Params, QString& eMsg);
     QString CheckReserveInput(const std::vector<const TTimeValue*>& Input) const;
     QString CheckManualAgainstAllocation(TDateTime iDT, const std::vector<const TTimeValue*>& Input);

@@ -2,8 +2,9 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "providers/ZoneTimes.h"
+#include "providers/sql/SqlConnectionThread.h"
+#include "providers/sql/SqlHelpers.h"
 
-#include <QtCore/QAtomicInteger>
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -13,8 +14,17 @@
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
+#include <utility>
+
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <cmath>
+#include <cstdlib>
 
 namespace kx {
 
@@ -22,7 +32,6 @@ namespace {
 
 std::atomic<int> GLoginTimeout{15};
 std::atomic<int> GCommandTimeout{300};
-QAtomicInteger<quint64> GConnectionCounter;
 
 // An OLE DB attribute value: quoted when it could end the attribute or lose blanks.
 QString OleDbValue(const QString& v)
@@ -46,22 +55,102 @@ QString OdbcValue(const QString& v, const char* what)
     return u'{' + v + u'}';
 }
 
+// The process's connected TCP sockets: descriptor and inode.
+std::map<int, ino_t> TcpSockets()
+{
+    std::map<int, ino_t> out;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return out;
+    while (const dirent* e = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != 0) continue;
+        struct stat st {};
+        if (::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        int type = 0, domain = 0;
+        socklen_t len = sizeof(type);
+        if (::getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) continue;
+        len = sizeof(domain);
+        if (::getsockopt(int(fd), SOL_SOCKET, SO_DOMAIN, &domain, &len) != 0 ||
+            (domain != AF_INET && domain != AF_INET6))
+            continue;
+        sockaddr_storage peer{};
+        len = sizeof(peer);
+        if (::getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
+        out[int(fd)] = st.st_ino;
+    }
+    ::closedir(dir);
+    return out;
+}
+
+// The socket the driver opened for a connection (ODBC does not tell it): the one connected
+// TCP socket that was not there before the connect; -1 when it is not exactly one (another
+// thread connected meanwhile), and an abort then leaves the call to its time-out.
+int NewTcpSocket(const std::map<int, ino_t>& Before)
+{
+    std::set<ino_t> known;
+    for (const auto& [fd, ino] : Before) known.insert(ino);
+    int found = -1;
+    for (const auto& [fd, ino] : TcpSockets()) {
+        if (known.count(ino)) continue;
+        if (found >= 0) return -1;
+        found = fd;
+    }
+    return found;
+}
+
 }  // namespace
 
 TMSSQLHandler::TMSSQLHandler(const QString& iDBHost, const QString& iDBName, const QString& iDBUser,
                              const QString& iDBPass, const TTZI& iLocalTZI)
     : FDBHost(iDBHost), FDBName(iDBName), FDBUser(iDBUser), FDBPass(iDBPass),
-      FDBProvider(QStringLiteral("SQLOLEDB.1")), FLocalTZI(iLocalTZI)
+      FDBProvider(QStringLiteral("SQLOLEDB.1")), FLocalTZI(iLocalTZI), FOpen(std::make_shared<std::atomic<bool>>(false))
 {
-    FConnectionName = QStringLiteral("kx_mssql_%1").arg(GConnectionCounter.fetchAndAddRelaxed(1));
-    FConnection = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QODBC"), FConnectionName));
+    FThread = std::make_unique<TSqlConnectionThread>(
+        QStringLiteral("QODBC"), QStringLiteral("kx_mssql"),
+        QStringLiteral("Waiting for the SQL Server %1").arg(FDBHost),
+        QStringLiteral("The call to the SQL Server %1 was aborted by the user").arg(FDBHost));
 }
 
-TMSSQLHandler::~TMSSQLHandler()
+// Closed with the connection's thread, after a call an abort left behind (it ends with
+// its command time-out).
+TMSSQLHandler::~TMSSQLHandler() = default;
+
+void TMSSQLHandler::RunOnConnection(const std::function<void(QSqlDatabase&)>& Call) { FThread->Run(Call); }
+
+TSqlRows TMSSQLHandler::Query(const QString& Sql, const QVariantList& Binds, const std::vector<int>& OutParams)
 {
-    Disconnect();
-    FConnection.reset();
-    QSqlDatabase::removeDatabase(FConnectionName);
+    auto rows = std::make_shared<TSqlRows>();
+    RunOnConnection([rows, Sql, Binds, OutParams](QSqlDatabase& db) {
+        QSqlQuery q = NewQuery(db);
+        if (Binds.isEmpty()) {
+            if (!q.exec(Sql)) SqlFail(q);
+        } else {
+            if (!q.prepare(Sql)) SqlFail(q);
+            for (int i = 0; i < Binds.size(); ++i) {
+                const bool out = std::find(OutParams.begin(), OutParams.end(), i) != OutParams.end();
+                q.bindValue(i, Binds[i], out ? QSql::Out : QSql::In);
+            }
+            if (!q.exec()) SqlFail(q);
+            for (int i = 0; i < Binds.size(); ++i) rows->FBound << q.boundValue(i);
+        }
+        rows->FSelect = q.isSelect();
+        if (rows->FSelect) {
+            rows->FRecord = q.record();
+            const int n = rows->FRecord.count();
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(n);
+                for (int i = 0; i < n; ++i) row << q.value(i);
+                rows->FRows.push_back(std::move(row));
+            }
+            // A connection lost in the middle is no short answer.
+            if (q.lastError().isValid()) SqlFail(q);
+        }
+        // The driver holds one statement open per connection.
+        q.finish();
+    });
+    return std::move(*rows);
 }
 
 QString TMSSQLHandler::ConnectionString() const
@@ -130,7 +219,7 @@ QString TMSSQLHandler::OdbcConnectionString() const
     return parts.join(u';');
 }
 
-void TMSSQLHandler::SetupConnection()
+QString TMSSQLHandler::SetupConnection()
 {
     // The login prompt of the original driver has no counterpart here: ODBC never prompts
     // through Qt. A login of the Windows account (no user, no password) is not possible
@@ -140,8 +229,7 @@ void TMSSQLHandler::SetupConnection()
                                          "(Windows integrated login) is not available; enter a SQL Server "
                                          "user name and password")
                               .arg(FDBHost));
-    FConnection->setDatabaseName(OdbcConnectionString());
-    FConnection->setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(GLoginTimeout.load()));
+    return OdbcConnectionString();
 }
 
 QString TMSSQLHandler::ScrubbedMessage(const QString& text) const
@@ -153,32 +241,53 @@ QString TMSSQLHandler::ScrubbedMessage(const QString& text) const
 
 bool TMSSQLHandler::Connect()
 {
-    SetupConnection();
-    if (!FConnection->open()) {
-        const QSqlError e = FConnection->lastError();
-        QString msg = e.databaseText().trimmed();
-        if (msg.isEmpty()) msg = e.text();
-        if (msg.isEmpty()) msg = QStringLiteral("Unable to connect to database: %1").arg(FDBHost);
-        // The driver's error numbers (FreeTDS's 20009 for a server that does not answer)
-        // tell an administrator more than the words do.
-        if (!e.nativeErrorCode().isEmpty()) msg += QStringLiteral(" (error %1)").arg(e.nativeErrorCode());
-        throw EMSSQLError(ScrubbedMessage(msg));
-    }
-    if (!FConnection->isOpen()) throw EMSSQLError(QStringLiteral("Unable to connect to database: %1").arg(FDBHost));
+    const QString odbc = SetupConnection();
+    const QString options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(GLoginTimeout.load());
+    const QString unable = QStringLiteral("Unable to connect to database: %1").arg(FDBHost);
+    auto failure = std::make_shared<QString>();
+    FThread->Run([open = FOpen, socket = FThread->Socket(), odbc, options, unable, failure](QSqlDatabase& db) {
+        *open = false;
+        socket->Set(-1);
+        if (db.isOpen()) db.close();
+        db.setDatabaseName(odbc);
+        db.setConnectOptions(options);
+        const std::map<int, ino_t> before = TcpSockets();
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            QString msg = e.databaseText().trimmed();
+            if (msg.isEmpty()) msg = e.text();
+            if (msg.isEmpty()) msg = unable;
+            // The driver's error numbers (FreeTDS's 20009 for a server that does not answer)
+            // tell an administrator more than the words do.
+            if (!e.nativeErrorCode().isEmpty()) msg += QStringLiteral(" (error %1)").arg(e.nativeErrorCode());
+            *failure = msg;
+            return;
+        }
+        *open = db.isOpen();
+        if (!*open) *failure = unable;
+        else socket->Set(NewTcpSocket(before));
+    });
+    if (!failure->isEmpty()) throw EMSSQLError(ScrubbedMessage(*failure));
     return true;
 }
 
 bool TMSSQLHandler::Disconnect()
 {
-    if (FConnection && FConnection->isOpen()) FConnection->close();
+    FThread->Run(
+        [open = FOpen, socket = FThread->Socket()](QSqlDatabase& db) {
+            socket->Set(-1);
+            if (db.isOpen()) db.close();
+            *open = false;
+        },
+        false);
     return !Connected();
 }
 
-bool TMSSQLHandler::Connected() const { return FConnection && FConnection->isOpen(); }
+bool TMSSQLHandler::Connected() const { return *FOpen; }
 
-QSqlQuery TMSSQLHandler::NewQuery() const
+QSqlQuery TMSSQLHandler::NewQuery(QSqlDatabase& Db)
 {
-    QSqlQuery q(*FConnection);
+    QSqlQuery q(Db);
     q.setForwardOnly(true);
     return q;
 }

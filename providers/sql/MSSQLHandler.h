@@ -1,19 +1,27 @@
 // The SQL Server connection every SQL Server handler derives from: Qt Sql's ODBC driver
-// over FreeTDS. A handler lives for one operation: created, connected, used, freed.
+// over FreeTDS. A handler lives for one operation: created, connected, used, freed. The
+// driver's calls run on the handler's own thread (TSqlConnectionThread), so a server that
+// stops answering leaves the windows running with the status and its Abort.
 #pragma once
 
 #include "foundation/QELTimeZoneRules.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 #include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlRecord>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QSqlQuery;
-class QVariant;
 
 namespace kx {
+
+class TSqlConnectionThread;
 
 // The date-time of a database column exactly as stored (its wall-clock fields), whatever
 // this machine's zone: Qt Sql hands time columns back as local QDateTimes, which are
@@ -28,6 +36,29 @@ QVariant SqlTimeParam(double t);
 class EMSSQLError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// The whole answer of one statement, read on the connection's thread: its rows, read as a
+// query's are (next, value, record), and its output parameters.
+class TSqlRows {
+public:
+    bool isSelect() const { return FSelect; }
+    const QSqlRecord& record() const { return FRecord; }
+    bool next() { return ++FAt < qsizetype(FRows.size()); }
+    // A null before the first row and after the last, as a query's.
+    QVariant value(int i) const
+    {
+        return FAt >= 0 && FAt < qsizetype(FRows.size()) ? FRows[size_t(FAt)].value(i) : QVariant();
+    }
+    QVariant boundValue(int i) const { return FBound.value(i); }
+
+private:
+    friend class TMSSQLHandler;
+    bool FSelect = false;
+    QSqlRecord FRecord;
+    std::vector<QVariantList> FRows;
+    QVariantList FBound;
+    qsizetype FAt = -1;
 };
 
 class TMSSQLHandler {
@@ -54,9 +85,14 @@ public:
     const QString& DBProvider() const { return FDBProvider; }
     const TTZI& LocalTZI() const { return FLocalTZI; }
 
-    // A forward-only query on the connection: a scrollable one makes the driver ask the
-    // server for cursors, and a server without them answers with no rows.
-    QSqlQuery NewQuery() const;
+    // Runs Sql on the connection and reads its answer whole. With Binds the statement is
+    // prepared and they are bound by position, those at OutParams as output parameters
+    // (their value the buffer). A failure raises EMSSQLError with the server's text; an
+    // aborted wait EServerCallAborted.
+    TSqlRows Query(const QString& Sql, const QVariantList& Binds = {}, const std::vector<int>& OutParams = {});
+    // A forward-only query on Db: a scrollable one makes the driver ask the server for
+    // cursors, and a server without them answers with no rows.
+    static QSqlQuery NewQuery(QSqlDatabase& Db);
     // A name as a bracketed SQL Server identifier ("]" doubled).
     static QString QuoteIdentifier(const QString& name);
     // FreeTDS's ODBC driver library as unixODBC knows it, or its Debian path.
@@ -76,8 +112,9 @@ public:
 protected:
     // The message of a database error, never carrying the password.
     QString ScrubbedMessage(const QString& text) const;
-    // The open connection, for the handlers' transactions.
-    QSqlDatabase& Connection() { return *FConnection; }
+    // Runs Call with the connection on its thread and waits (see TServerCallThread::Run):
+    // Call owns what it uses, as it may outlive an aborted wait.
+    void RunOnConnection(const std::function<void(QSqlDatabase&)>& Call);
 
     QString FDBHost;
     QString FDBName;
@@ -87,9 +124,10 @@ protected:
     TTZI FLocalTZI;
 
 private:
-    void SetupConnection();
-    QString FConnectionName;
-    std::unique_ptr<QSqlDatabase> FConnection;
+    // The ODBC connection string; refuses a login FreeTDS cannot make.
+    QString SetupConnection();
+    std::shared_ptr<std::atomic<bool>> FOpen;  // set on the connection's thread
+    std::unique_ptr<TSqlConnectionThread> FThread;
 };
 
 // Whole seconds since 1970-01-01 00:00 of a date-time taken as it is (no zone change),

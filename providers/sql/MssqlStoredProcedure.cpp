@@ -3,25 +3,11 @@
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
-#include <QtSql/QSqlError>
-#include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
 #include <exception>
 
 namespace kx {
-
-namespace {
-
-[[noreturn]] void Fail(const QSqlQuery& q)
-{
-    const QSqlError e = q.lastError();
-    QString msg = e.databaseText().trimmed();
-    if (msg.isEmpty()) msg = e.text().trimmed();
-    throw EMSSQLError(msg);
-}
-
-}  // namespace
 
 TMssqlStoredProcedureSQLHandler::TMssqlStoredProcedureSQLHandler(const QString& Host, const QString& Name,
                                                                  const QString& User, const QString& Pass,
@@ -35,12 +21,10 @@ void TMssqlStoredProcedureSQLHandler::GetProcdureNames(QStringList* Names)
 {
     if (!Names) return;
     Names->clear();
-    QSqlQuery q = NewQuery();
-    if (!q.exec(QStringLiteral(
-            "Select [NAME] from sysobjects where type = 'P' and category = 0 and [NAME] not in ('EffSearchMax', "
-            "'EffSearchMin', 'sp_upgraddiagrams','sp_helpdiagrams','sp_helpdiagramdefinition','sp_creatediagram',"
-            "'sp_renamediagram','sp_alterdiagram','sp_dropdiagram')")))
-        Fail(q);
+    TSqlRows q = Query(QStringLiteral(
+        "Select [NAME] from sysobjects where type = 'P' and category = 0 and [NAME] not in ('EffSearchMax', "
+        "'EffSearchMin', 'sp_upgraddiagrams','sp_helpdiagrams','sp_helpdiagramdefinition','sp_creatediagram',"
+        "'sp_renamediagram','sp_alterdiagram','sp_dropdiagram')"));
     while (q.next()) *Names << q.value(0).toString();
 }
 
@@ -48,8 +32,7 @@ void TMssqlStoredProcedureSQLHandler::GetAccessNames(const QString& StoredProced
 {
     if (!Names) return;
     Names->clear();
-    QSqlQuery q = NewQuery();
-    if (!q.exec(QStringLiteral("EXEC ") + QuoteIdentifier(StoredProcedureName))) Fail(q);
+    TSqlRows q = Query(QStringLiteral("EXEC ") + QuoteIdentifier(StoredProcedureName));
     const int col = q.record().indexOf(QStringLiteral("COLUMN_NAME"));
     if (col < 0) throw EMSSQLError(QStringLiteral("The procedure gives no column COLUMN_NAME"));
     while (q.next()) *Names << q.value(col).toString();
@@ -60,24 +43,17 @@ void TMssqlStoredProcedureSQLHandler::GetValuesFromAccessName(const QString& Sto
                                                               TDateTime DTEnd)
 {
     QStringList fields;
-    for (int32_t i = 0; i < ProviderItems.Count(); ++i) {
-        ProviderItems.GetItems(i).TS().Clear();
-        fields << ProviderItems.GetItems(i).Name();
-    }
+    for (int32_t i = 0; i < ProviderItems.Count(); ++i) fields << ProviderItems.GetItems(i).Name();
     if (FConvertToLocalTime) {
         DTStart = LocalToUtcTime(DTStart, FLocalTZI);
         DTEnd = LocalToUtcTime(DTEnd, FLocalTZI);
     }
-    QSqlQuery q = NewQuery();
     // The name is a quoted identifier and the three values are parameters: nothing of
     // them becomes SQL text of its own.
-    if (!q.prepare(QStringLiteral("EXEC %1 @start_time = ?, @end_time = ?, @field_names = ?")
-                       .arg(QuoteIdentifier(StoredProcedureName))))
-        Fail(q);
-    q.addBindValue(QVariant::fromValue<qlonglong>(DateTimeToUnixSeconds(DTStart)));
-    q.addBindValue(QVariant::fromValue<qlonglong>(DateTimeToUnixSeconds(DTEnd)));
-    q.addBindValue(fields.join(u','));
-    if (!q.exec()) Fail(q);
+    TSqlRows q = Query(QStringLiteral("EXEC %1 @start_time = ?, @end_time = ?, @field_names = ?")
+                           .arg(QuoteIdentifier(StoredProcedureName)),
+                       {QVariant::fromValue<qlonglong>(DateTimeToUnixSeconds(DTStart)),
+                        QVariant::fromValue<qlonglong>(DateTimeToUnixSeconds(DTEnd)), fields.join(u',')});
     const QSqlRecord rec = q.record();
     const int tsCol = rec.indexOf(QStringLiteral("UnixTimestamp"));
     if (tsCol < 0) throw EMSSQLError(QStringLiteral("The procedure gives no column UnixTimestamp"));
@@ -87,6 +63,8 @@ void TMssqlStoredProcedureSQLHandler::GetValuesFromAccessName(const QString& Sto
         if (c < 0) throw EMSSQLError(QStringLiteral("The procedure gives no column %1").arg(f));
         cols.push_back(c);
     }
+    // The answer is whole: only now the series change (a failed or aborted read keeps them).
+    for (int32_t i = 0; i < ProviderItems.Count(); ++i) ProviderItems.GetItems(i).TS().Clear();
     while (q.next()) {
         TDateTime t = UnixSecondsToDateTime(q.value(tsCol).toLongLong());
         if (FConvertToLocalTime) t = UtcToLocalTime(t, FLocalTZI);

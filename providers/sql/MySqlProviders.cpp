@@ -1,27 +1,21 @@
 #include "providers/sql/MySqlProviders.h"
 
 #include "providers/sql/DataProviderBaseMsSql.h"
+#include "providers/sql/SqlConnectionThread.h"
 #include "providers/sql/SqlHelpers.h"
 
-#include "foundation/ServerCallThread.h"
-
-#include <QtCore/QAtomicInteger>
 #include <QtSql/QSqlDriver>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
 #include <dlfcn.h>
-#include <mutex>
 #include <utility>
 #include <vector>
-#include <sys/socket.h>
 
 namespace kx {
 
 namespace mysqlprov {
-
-QAtomicInteger<quint64> GMySqlConnections;
 
 QString Scrubbed(QString text, const QString& pass)
 {
@@ -57,66 +51,35 @@ int ConnectionSocket(const QSqlDatabase& db)
 
 using namespace mysqlprov;
 
-// The driver's connection, made, used and removed on the handler's thread; the socket
-// number is also read by an abort on the main thread.
-struct TMySQLHandler::TConnection {
-    QString Name;
-    std::unique_ptr<QSqlDatabase> Db;
-    std::mutex SocketLock;
-    int Socket = -1;
+namespace {
 
-    void SetSocket(int Value)
-    {
-        std::lock_guard<std::mutex> l(SocketLock);
-        Socket = Value;
-    }
-    // The blocked read or write ends at once; the connection is unusable from then on.
-    void ShutDown()
-    {
-        std::lock_guard<std::mutex> l(SocketLock);
-        if (Socket >= 0) ::shutdown(Socket, SHUT_RDWR);
-    }
-    void Close()
-    {
-        // No abort may shut down a socket number the system hands out again.
-        SetSocket(-1);
-        if (Db && Db->isOpen()) Db->close();
-    }
-};
+void CloseConnection(TSqlSocket& Socket, QSqlDatabase& Db)
+{
+    Socket.Set(-1);
+    if (Db.isOpen()) Db.close();
+}
+
+}  // namespace
 
 TMySQLHandler::TMySQLHandler(const QString& iDBHost, const QString& iDBPort, const QString& iDBName,
                              const QString& iDBUser, const QString& iDBPass, const QString& iDBClientDllPath,
                              const TTZI& iLocalTZI)
     : FDBHost(iDBHost), FDBPort(iDBPort), FDBPass(iDBPass), FDBUser(iDBUser), FDBName(iDBName),
-      FDBClientDllPath(iDBClientDllPath), FLocalTZI(iLocalTZI), FConnection(std::make_shared<TConnection>())
+      FDBClientDllPath(iDBClientDllPath), FLocalTZI(iLocalTZI)
 {
-    FConnection->Name = QStringLiteral("kx_mysql_%1").arg(GMySqlConnections.fetchAndAddRelaxed(1));
-    FThread = std::make_unique<TServerCallThread>(
+    FThread = std::make_unique<TSqlConnectionThread>(
+        QStringLiteral("QMYSQL"), QStringLiteral("kx_mysql"),
         QStringLiteral("Waiting for the MySQL server %1").arg(FDBHost),
         QStringLiteral("The call to the MySQL server %1 was aborted by the user").arg(FDBHost));
-    std::shared_ptr<TConnection> c = FConnection;
-    FThread->Interrupt = [c] { c->ShutDown(); };
-    // The driver's connection belongs to the thread that makes it.
-    FThread->Run(
-        [c] { c->Db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), c->Name)); },
-        false);
 }
 
 TMySQLHandler::~TMySQLHandler()
 {
-    // After a call an abort left behind, when that call has ended.
-    FThread->Post([c = FConnection] {
-        c->Close();
-        c->Db.reset();
-        QSqlDatabase::removeDatabase(c->Name);
-    });
+    // Closed with the connection's thread.
     FThread.reset();
 }
 
-void TMySQLHandler::RunOnConnection(const std::function<void(QSqlDatabase&)>& Call)
-{
-    FThread->Run([c = FConnection, Call] { Call(*c->Db); });
-}
+void TMySQLHandler::RunOnConnection(const std::function<void(QSqlDatabase&)>& Call) { FThread->Run(Call); }
 
 QSqlQuery TMySQLHandler::NewQuery(QSqlDatabase& Db)
 {
@@ -141,11 +104,10 @@ bool TMySQLHandler::Connect()
     const QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=%1;"
                                            "MYSQL_OPT_WRITE_TIMEOUT=%1")
                                 .arg(ReadWriteTimeoutSeconds);
-    FThread->Run([c = FConnection, unable, portNumber, options, host = FDBHost, name = FDBName, user = FDBUser,
-                  pass = FDBPass] {
-        QSqlDatabase& db = *c->Db;
+    FThread->Run([socket = FThread->Socket(), unable, portNumber, options, host = FDBHost, name = FDBName,
+                  user = FDBUser, pass = FDBPass](QSqlDatabase& db) {
         if (!db.isValid()) throw EMSSQLError(unable + QStringLiteral(": the MySQL driver is not installed"));
-        c->Close();
+        CloseConnection(*socket, db);
         db.setHostName(host);
         if (portNumber > 0) db.setPort(portNumber);
         db.setDatabaseName(name);
@@ -159,7 +121,7 @@ bool TMySQLHandler::Connect()
             throw EMSSQLError(reason.isEmpty() ? unable : unable + QStringLiteral(": ") + Scrubbed(reason, pass));
         }
         if (!db.isOpen()) throw EMSSQLError(unable);
-        c->SetSocket(ConnectionSocket(db));
+        socket->Set(ConnectionSocket(db));
     });
     return true;
 }
@@ -168,9 +130,9 @@ bool TMySQLHandler::Disconnect()
 {
     auto closed = std::make_shared<bool>(false);
     FThread->Run(
-        [c = FConnection, closed] {
-            c->Close();
-            *closed = !(c->Db && c->Db->isOpen());
+        [socket = FThread->Socket(), closed](QSqlDatabase& db) {
+            CloseConnection(*socket, db);
+            *closed = !db.isOpen();
         },
         false);
     return *closed;

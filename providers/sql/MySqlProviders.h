@@ -17,7 +17,7 @@ class QSqlQuery;
 
 namespace kx {
 
-class TServerCallThread;
+class TSqlConnectionThread;
 
 class TMySQLHandler {
 public:
@@ -56,9 +56,7 @@ protected:
     TTZI FLocalTZI;
 
 private:
-    struct TConnection;
-    std::shared_ptr<TConnection> FConnection;  // used on FThread only, but the socket
-    std::unique_ptr<TServerCallThread> FThread;
+    std::unique_ptr<TSqlConnectionThread> FThread;
 };
 
 class TSROOvnikMySQLHandler : public TMySQLHandler {

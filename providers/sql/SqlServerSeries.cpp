@@ -20,16 +20,6 @@ int ColumnOf(const QSqlRecord& r, const char* name)
     throw EMSSQLError(QStringLiteral("The result has no column %1").arg(QLatin1String(name)));
 }
 
-void Prepare(QSqlQuery& q, const QString& sql)
-{
-    if (!q.prepare(sql)) SqlFail(q);
-}
-
-void Exec(QSqlQuery& q)
-{
-    if (!q.exec()) SqlFail(q);
-}
-
 }  // namespace sqlseries
 
 using namespace sqlseries;
@@ -45,27 +35,20 @@ TQelStoreSQLHandler::TQelStoreSQLHandler(const QString& Host, const QString& Nam
 
 void TQelStoreSQLHandler::AddId(const QString& Id)
 {
-    QSqlQuery q = NewQuery();
-    Prepare(q, QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND "
-                              "TABLE_TYPE = 'BASE TABLE'"));
-    q.addBindValue(Id);
-    Exec(q);
-    const bool found = q.isSelect() && q.next();
-    q.finish();
-    if (found) return;
-    QSqlQuery c = NewQuery();
+    TSqlRows q = Query(QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND "
+                                      "TABLE_TYPE = 'BASE TABLE'"),
+                       {Id});
+    if (q.isSelect() && q.next()) return;
     // The item's name is the table's, as one bracketed identifier whatever it holds.
-    if (!c.exec(QStringLiteral("CREATE TABLE %1 ([TimeStamp] DATETIME NOT NULL PRIMARY KEY, [Value] FLOAT NOT NULL)")
-                    .arg(QuoteIdentifier(Id))))
-        SqlFail(c);
+    Query(QStringLiteral("CREATE TABLE %1 ([TimeStamp] DATETIME NOT NULL PRIMARY KEY, [Value] FLOAT NOT NULL)")
+              .arg(QuoteIdentifier(Id)));
 }
 
 void TQelStoreSQLHandler::GetIds(QStringList& Ids)
 {
     Ids.clear();
-    QSqlQuery q = NewQuery();
-    if (!q.exec(QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE='BASE TABLE'")))
-        SqlFail(q);
+    TSqlRows q =
+        Query(QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE='BASE TABLE'"));
     if (!q.isSelect()) return;
     const int c = ColumnOf(q.record(), "TABLE_NAME");
     while (q.next()) Ids << q.value(c).toString();
@@ -73,15 +56,13 @@ void TQelStoreSQLHandler::GetIds(QStringList& Ids)
 
 void TQelStoreSQLHandler::GetValuesFromId(const QString& Id, TDateTime DTStart, TDateTime DTEnd, TTimeValue& oTV)
 {
-    oTV.Clear();
     AddId(Id);
-    QSqlQuery q = NewQuery();
-    Prepare(q, QStringLiteral("SELECT [TimeStamp], [Value] FROM %1 WHERE [TimeStamp] > ? AND [TimeStamp] <= ? "
-                              "ORDER BY [TimeStamp]")
-                   .arg(QuoteIdentifier(Id)));
-    q.addBindValue(DateParam(DTStart));
-    q.addBindValue(DateParam(DTEnd));
-    Exec(q);
+    TSqlRows q = Query(QStringLiteral("SELECT [TimeStamp], [Value] FROM %1 WHERE [TimeStamp] > ? AND [TimeStamp] <= ? "
+                                      "ORDER BY [TimeStamp]")
+                           .arg(QuoteIdentifier(Id)),
+                       {DateParam(DTStart), DateParam(DTEnd)});
+    // A failed or aborted read leaves the series as it was.
+    oTV.Clear();
     if (!q.isSelect()) return;
     const QSqlRecord r = q.record();
     const int cT = ColumnOf(r, "TimeStamp"), cV = ColumnOf(r, "Value");
@@ -91,44 +72,52 @@ void TQelStoreSQLHandler::GetValuesFromId(const QString& Id, TDateTime DTStart, 
 void TQelStoreSQLHandler::SetValuesForId(const QString& Id, TDateTime DTStart, TDateTime DTEnd, const TTimeValue& iTV)
 {
     AddId(Id);
-    QSqlDatabase& db = Connection();
-    auto fail = [&db](const QString& what) {
-        QString msg = db.lastError().databaseText().trimmed();
-        if (msg.isEmpty()) msg = db.lastError().text().trimmed();
-        throw EMSSQLError(msg.isEmpty() ? what : msg);
-    };
-    if (!db.transaction()) fail(QStringLiteral("The store could not begin a transaction"));
-    try {
-        const QString table = QuoteIdentifier(Id);
-        QSqlQuery del = NewQuery();
-        Prepare(del, QStringLiteral("DELETE FROM %1 WHERE [TimeStamp] >= ? AND [TimeStamp] <= ?").arg(table));
-        del.addBindValue(DateParam(DTStart));
-        del.addBindValue(DateParam(DTEnd));
-        Exec(del);
-        del.finish();
-        QSqlQuery ins = NewQuery();
-        Prepare(ins, QStringLiteral("INSERT INTO %1 ([TimeStamp], [Value]) VALUES (?, ?)").arg(table));
-        int rows = 0;
-        const int64_t from = DateTimeToMilliseconds(DTStart), to = DateTimeToMilliseconds(DTEnd);
-        for (int32_t i = 0; i < iTV.Count(); ++i) {
-            const TTimeValueRec p = iTV.At(i);
-            const int64_t t = DateTimeToMilliseconds(p.Time);
-            if (t < from || t > to) continue;
-            ins.bindValue(0, DateParam(p.Time));
-            ins.bindValue(1, p.Value);
-            Exec(ins);
-            // The driver holds one statement open per connection: each is finished.
-            ins.finish();
-            if (++rows % RowsPerCommit == 0) {
-                if (!db.commit()) fail(QStringLiteral("The store could not commit"));
-                if (!db.transaction()) fail(QStringLiteral("The store could not begin a transaction"));
-            }
-        }
-        if (!db.commit()) fail(QStringLiteral("The store could not commit"));
-    } catch (...) {
-        db.rollback();
-        throw;
+    // The period's points, copied: the write runs on the connection's thread.
+    QVariantList times, values;
+    const int64_t from = DateTimeToMilliseconds(DTStart), to = DateTimeToMilliseconds(DTEnd);
+    for (int32_t i = 0; i < iTV.Count(); ++i) {
+        const TTimeValueRec p = iTV.At(i);
+        const int64_t t = DateTimeToMilliseconds(p.Time);
+        if (t < from || t > to) continue;
+        times << DateParam(p.Time);
+        values << p.Value;
     }
+    RunOnConnection([table = QuoteIdentifier(Id), start = DateParam(DTStart), end = DateParam(DTEnd), times,
+                     values](QSqlDatabase& db) {
+        auto fail = [&db](const QString& what) {
+            QString msg = db.lastError().databaseText().trimmed();
+            if (msg.isEmpty()) msg = db.lastError().text().trimmed();
+            throw EMSSQLError(msg.isEmpty() ? what : msg);
+        };
+        if (!db.transaction()) fail(QStringLiteral("The store could not begin a transaction"));
+        try {
+            QSqlQuery del = NewQuery(db);
+            if (!del.prepare(QStringLiteral("DELETE FROM %1 WHERE [TimeStamp] >= ? AND [TimeStamp] <= ?").arg(table)))
+                SqlFail(del);
+            del.addBindValue(start);
+            del.addBindValue(end);
+            if (!del.exec()) SqlFail(del);
+            del.finish();
+            QSqlQuery ins = NewQuery(db);
+            if (!ins.prepare(QStringLiteral("INSERT INTO %1 ([TimeStamp], [Value]) VALUES (?, ?)").arg(table)))
+                SqlFail(ins);
+            for (int i = 0; i < times.size(); ++i) {
+                ins.bindValue(0, times[i]);
+                ins.bindValue(1, values[i]);
+                if (!ins.exec()) SqlFail(ins);
+                // The driver holds one statement open per connection: each is finished.
+                ins.finish();
+                if ((i + 1) % RowsPerCommit == 0) {
+                    if (!db.commit()) fail(QStringLiteral("The store could not commit"));
+                    if (!db.transaction()) fail(QStringLiteral("The store could not begin a transaction"));
+                }
+            }
+            if (!db.commit()) fail(QStringLiteral("The store could not commit"));
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    });
 }
 
 KX_DEFINE_PERSISTENT_CLASS(TDataProviderQelStoreMsSql, TDataProviderBaseMsSql)
@@ -202,8 +191,7 @@ void NamesFrom(TMSSQLHandler& h, const QString& sql, const char* column, QString
 {
     if (!Names) return;
     Names->clear();
-    QSqlQuery q = h.NewQuery();
-    if (!q.exec(sql)) SqlFail(q);
+    TSqlRows q = h.Query(sql);
     if (!q.isSelect()) return;
     const int c = ColumnOf(q.record(), column);
     while (q.next()) *Names << q.value(c).toString();
@@ -220,13 +208,18 @@ void TSROSQLHandler::GetAccessNames(QStringList* Names)
 void TSROSQLHandler::GetValuesFromAccessName(const QString& AccessName, TDateTime DTStart, TDateTime DTEnd,
                                              TTimeValue& oTV)
 {
+    // Both answers are read before the series changes: a failed or aborted read leaves it
+    // as it was.
+    TSqlRows current =
+        Query(QStringLiteral("SELECT [VALUE], [Updated] FROM ObjectViewWithName WHERE [Name] = ?"), {AccessName});
+    // The history is bounded by the two calendar dates.
+    TSqlRows q = Query(QStringLiteral("SELECT [Value], [LocalTime] FROM HistoryViewWithName WHERE HistoryLogSource = ? "
+                                      "AND [LocalTime] >= ? AND [LocalTime] <= ?"),
+                       {AccessName, DateParam(DateOf(DTStart)), DateParam(DateOf(DTEnd))});
     oTV.Clear();
     {
         // The current value counts when it was updated within the period.
-        QSqlQuery q = NewQuery();
-        Prepare(q, QStringLiteral("SELECT [VALUE], [Updated] FROM ObjectViewWithName WHERE [Name] = ?"));
-        q.addBindValue(AccessName);
-        Exec(q);
+        TSqlRows& q = current;
         if (q.isSelect()) {
             const QSqlRecord r = q.record();
             const int cV = ColumnOf(r, "VALUE"), cU = ColumnOf(r, "Updated");
@@ -238,14 +231,6 @@ void TSROSQLHandler::GetValuesFromAccessName(const QString& AccessName, TDateTim
             }
         }
     }
-    // The history is bounded by the two calendar dates.
-    QSqlQuery q = NewQuery();
-    Prepare(q, QStringLiteral("SELECT [Value], [LocalTime] FROM HistoryViewWithName WHERE HistoryLogSource = ? AND "
-                              "[LocalTime] >= ? AND [LocalTime] <= ?"));
-    q.addBindValue(AccessName);
-    q.addBindValue(DateParam(DateOf(DTStart)));
-    q.addBindValue(DateParam(DateOf(DTEnd)));
-    Exec(q);
     if (!q.isSelect()) return;
     const QSqlRecord r = q.record();
     const int cV = ColumnOf(r, "Value"), cT = ColumnOf(r, "LocalTime");
@@ -267,14 +252,11 @@ void TSROTarselSQLHandler::GetAccessNames(QStringList* Names)
 void TSROTarselSQLHandler::GetValuesFromAccessName(const QString& AccessName, TDateTime DTStart, TDateTime DTEnd,
                                                    TTimeValue& oTV)
 {
+    TSqlRows q = Query(QStringLiteral("SELECT [DVAL], [DATE] FROM [LOG].[dbo].[LOG] WHERE [ENAME] = ? AND [DATE] >= ? "
+                                      "AND [DATE] <= ?"),
+                       {AccessName, DateParam(DateOf(DTStart)), DateParam(DateOf(DTEnd))});
+    // A failed or aborted read leaves the series as it was.
     oTV.Clear();
-    QSqlQuery q = NewQuery();
-    Prepare(q, QStringLiteral("SELECT [DVAL], [DATE] FROM [LOG].[dbo].[LOG] WHERE [ENAME] = ? AND [DATE] >= ? AND "
-                              "[DATE] <= ?"));
-    q.addBindValue(AccessName);
-    q.addBindValue(DateParam(DateOf(DTStart)));
-    q.addBindValue(DateParam(DateOf(DTEnd)));
-    Exec(q);
     if (!q.isSelect()) return;
     const QSqlRecord r = q.record();
     const int cV = ColumnOf(r, "DVAL"), cT = ColumnOf(r, "DATE");

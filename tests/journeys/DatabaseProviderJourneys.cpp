@@ -2,8 +2,8 @@
 // node's "Add" menu: DC's SQL Server provider tested against the TDS stand-in, the SQL
 // Server store listing its tables, the SCADA readers on SQL Server and on MySQL (a real
 // MariaDB server of the journey's own) listing their signals, one ticked, and the window
-// opened again keeping it; a MySQL server that stops answering keeps the window waiting
-// with Abort, which ends the wait at once.
+// opened again keeping it; a SQL Server or MySQL server that stops answering keeps the
+// window waiting with Abort, which ends the wait at once.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 #include "tests/providers/TdsStandIn.h"
@@ -84,6 +84,36 @@ void TickAndKeep(TPerson& P, const QString& Kind, const QString& Signal, const Q
     P.Click(QStringLiteral("Cancel"));
 }
 
+// The server freezes (its socket stays open, nothing comes back) while the provider's
+// window is open: "Update from database" waits with the status and Abort instead of hanging
+// until the time-out, Abort ends the wait at once with its message, the ticked Signal stays,
+// and once the server runs again the update reads.
+void FrozenServerWaitsWithAbort(TPerson& P, qint64 Pid, const QString& Server, const QString& Window,
+                                const QString& Signal, const QString& Shot)
+{
+    if (::kill(pid_t(Pid), SIGSTOP) != 0) P.Fail(QStringLiteral("the server could not be frozen"));
+    P.Click(QStringLiteral("Update from database"));
+    P.WaitToSee(QStringLiteral("Waiting for ") + Server);
+    P.Screenshot(Shot);
+    QElapsedTimer sinceAbort;
+    sinceAbort.start();
+    P.Click(QStringLiteral("Abort"));
+    P.WaitForWindow(QStringLiteral("Error"));
+    const qint64 took = sinceAbort.elapsed();
+    const QString aborted = P.FrontWindowText();
+    ::kill(pid_t(Pid), SIGCONT);
+    if (!aborted.contains(QStringLiteral("The call to %1 was aborted by the user").arg(Server)))
+        P.Fail(QStringLiteral("the abort reads: %1").arg(aborted));
+    if (took > 5000) P.Fail(QStringLiteral("the wait went on for %1 ms after Abort").arg(took));
+    P.Click(QStringLiteral("OK"));
+    P.WaitForWindow(Window);
+    if (!ListTicked(P, Signal)) P.Fail(QStringLiteral("\"%1\" lost its tick").arg(Signal));
+    P.Click(QStringLiteral("Update from database"));
+    P.Settle();
+    if (P.FrontWindowText().contains(Server) || P.FrontWindowText().contains(QStringLiteral("Unable to connect")))
+        P.Fail(QStringLiteral("after the thaw the update reads: %1").arg(P.FrontWindowText()));
+}
+
 }  // namespace
 
 KX_JOURNEY(ADCProviderIsSetUpTestedAndKeepsItsPlant)
@@ -153,6 +183,9 @@ KX_JOURNEY(TheScadaReadersOnSqlServerListTheirSignals)
     P.DoubleClickRow(QStringLiteral("New SCADA history Tarsel SQL Server"));
     P.WaitToSee(QStringLiteral("Database setup"));
     if (!P.IsTicked(QStringLiteral("Convert to local time"))) P.Fail(QStringLiteral("the conversion was not kept"));
+    FrozenServerWaitsWithAbort(P, server.Pid(), QStringLiteral("the SQL Server ") + server.Server(),
+                               QStringLiteral("New SCADA history Tarsel SQL Server"), QStringLiteral("P2 pressure"),
+                               QStringLiteral("sql-server-waiting"));
     P.Click(QStringLiteral("Cancel"));
     // The new providers' names are valid data names: nothing is flagged.
     P.Settle();
@@ -193,33 +226,11 @@ KX_JOURNEY(TheTownPlantsMySqlHistoryListsItsSignals)
     TickAndKeep(P, QStringLiteral("SCADA history Ovnik MySQL"), QStringLiteral("Stack temp"),
                 QStringLiteral("scada-ovnik"));
 
-    // The server freezes (its socket stays open, nothing comes back): the window waits with
-    // the status and Abort instead of hanging until the time-out.
     P.DoubleClickRow(QStringLiteral("New SCADA history Ovnik MySQL"));
     P.WaitToSee(QStringLiteral("Database setup"));
-    if (::kill(pid_t(db.Pid()), SIGSTOP) != 0) P.Fail(QStringLiteral("the server could not be frozen"));
-    P.Click(QStringLiteral("Update from database"));
-    P.WaitToSee(QStringLiteral("Waiting for the MySQL server 127.0.0.1"));
-    P.Screenshot(QStringLiteral("mysql-waiting"));
-    QElapsedTimer sinceAbort;
-    sinceAbort.start();
-    P.Click(QStringLiteral("Abort"));
-    P.WaitForWindow(QStringLiteral("Error"));
-    const qint64 took = sinceAbort.elapsed();
-    const QString aborted = P.FrontWindowText();
-    ::kill(pid_t(db.Pid()), SIGCONT);
-    if (!aborted.contains(QStringLiteral("The call to the MySQL server 127.0.0.1 was aborted by the user")))
-        P.Fail(QStringLiteral("the abort reads: %1").arg(aborted));
-    if (took > 5000) P.Fail(QStringLiteral("the wait went on for %1 ms after Abort").arg(took));
-    P.Click(QStringLiteral("OK"));
-    P.WaitForWindow(QStringLiteral("New SCADA history Ovnik MySQL"));
-    // The signals listed before stay; the server answers again.
-    if (!ListTicked(P, QStringLiteral("Stack temp"))) P.Fail(QStringLiteral("\"Stack temp\" lost its tick"));
-    P.Click(QStringLiteral("Update from database"));
-    P.Settle();
-    if (P.FrontWindowText().contains(QStringLiteral("MySQL server")) ||
-        P.FrontWindowText().contains(QStringLiteral("Unable to connect")))
-        P.Fail(QStringLiteral("after the thaw the update reads: %1").arg(P.FrontWindowText()));
+    FrozenServerWaitsWithAbort(P, db.Pid(), QStringLiteral("the MySQL server 127.0.0.1"),
+                               QStringLiteral("New SCADA history Ovnik MySQL"), QStringLiteral("Stack temp"),
+                               QStringLiteral("mysql-waiting"));
     P.Click(QStringLiteral("Cancel"));
     EndProgram(P);
 }

@@ -8,7 +8,6 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
-#include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
 namespace kx {
@@ -61,10 +60,10 @@ TEST(MSSQLHandler, ThroughOdbcAndFreeTdsAgainstTheStandIn)
     {
         TMSSQLHandler h(server.Server(), "plant", "kx", Tricky, TTZI{});
         ASSERT_NO_THROW(h.Connect()) << QJsonDocument(server.Records()).toJson().toStdString();
-        QSqlQuery q = h.NewQuery();
-        ASSERT_TRUE(q.exec("Select [NAME] from sysobjects where type = 'P'"));
+        TSqlRows q = h.Query("Select [NAME] from sysobjects where type = 'P'");
+        const int c = q.record().indexOf("NAME");
         QStringList names;
-        while (q.next()) names << q.value("NAME").toString();
+        while (q.next()) names << q.value(c).toString();
         EXPECT_EQ(names, QStringList({"GetValues", "GetHeaders"}));
     }
     // The password reached the server unchanged: no character of it split an attribute.

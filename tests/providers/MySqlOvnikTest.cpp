@@ -2,19 +2,15 @@
 #include "providers/sql/MySqlProviders.h"
 
 #include "document/ObjectStreaming.h"
-#include "foundation/SharedTimer.h"
-#include "foundation/ShowStatus.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/Streams.h"
 #include "providers/sql/SqlHelpers.h"
+#include "tests/providers/StalledServer.h"
 #include "tests/providers/ZoneGuard.h"
 #include "tests/support/MariaDbServer.h"
 
 #include <QtCore/QTimeZone>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QCoreApplication>
-#include <QtCore/QEventLoop>
-#include <QtCore/QTimer>
 #include <csignal>
 #include <sys/types.h>
 
@@ -212,61 +208,16 @@ TEST_F(OvnikDb, WhileTheServerStallsTheWindowKeepsRunningAndAbortEndsTheWaitAtOn
     ASSERT_TRUE(p.UpdateProviderData(from, to, emsg)) << emsg.toStdString();
     ASSERT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 2);
 
-    // The server freezes; the main thread's own timers keep ticking, the shared ones (the
-    // trading timers) wait for the call, and the status service's Abort is pressed after
-    // a second and a half. Returns the call's error and the milliseconds from Abort to the end.
-    const auto stalled = [&](const std::function<QString()>& call) {
-        int ticks = 0;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        ticker.start(50);
-        int sharedFired = 0;
-        TSharedTimer trading(true, 100, [&](TSharedTimer*) { ++sharedFired; });
-        QString statusDuringWait;
-        QElapsedTimer sinceAbort;
-        QTimer::singleShot(1500, [&] {
-            statusDuringWait = GetStatusMsg()->Status();
-            sinceAbort.start();
-            GetStatusMsg()->Button1Click();
-        });
-        EXPECT_EQ(::kill(pid_t(server->Pid()), SIGSTOP), 0);
-        const QString error = call();
-        const qint64 afterAbort = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
-        ::kill(pid_t(server->Pid()), SIGCONT);
-        EXPECT_GE(ticks, 20) << "the main thread stood still";
-        EXPECT_EQ(sharedFired, 0) << "a trading timer ran inside the wait";
-        EXPECT_EQ(statusDuringWait, "Waiting for the MySQL server 127.0.0.1");
-        EXPECT_TRUE(GetStatusMsg()->Items().isEmpty());
-        // What fell due fires once the call has ended.
-        QElapsedTimer after;
-        after.start();
-        while (sharedFired == 0 && after.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_GE(sharedFired, 1);
-        return std::make_pair(error, afterAbort);
-    };
+    const QString waiting = "Waiting for the MySQL server 127.0.0.1";
     const QString aborted = "The call to the MySQL server 127.0.0.1 was aborted by the user";
 
     // A read on an open connection: its socket is shut down and the read ends at once.
     {
         TSROOvnikMySQLHandler h("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", TTZI(), false);
-        TTimeValue tv;
-        tv.InsertTimeValue(from, 7);
-        const auto [error, afterAbort] = stalled([&] {
-            try {
-                h.GetValuesFromAccessName("T1", from, to, tv);
-            } catch (const std::exception& e) {
-                return SqlMessageOf(e);
-            }
-            return QString();
-        });
-        EXPECT_EQ(error, aborted);
-        EXPECT_GE(afterAbort, 0);
-        EXPECT_LT(afterAbort, 300) << "the read went on for " << afterAbort << " ms after Abort";
-        ASSERT_EQ(tv.Count(), 1) << "the series stays as it was";
-        EXPECT_EQ(tv.At(0).Value, 7);
+        test::ExpectAStalledReadToAbortAndKeepTheSeries(server->Pid(), waiting, aborted, h, "T1", from, to);
     }
     // An update whose login hangs: the wait ends, the login is left to its own time-out.
-    const auto [error, afterAbort] = stalled([&] {
+    const auto [error, afterAbort] = test::CallWhileServerStalls(server->Pid(), waiting, [&] {
         EXPECT_FALSE(p.UpdateProviderData(from, to, emsg));
         return emsg;
     });

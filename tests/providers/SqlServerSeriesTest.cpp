@@ -4,6 +4,7 @@
 #include "providers/sql/SqlServerSeries.h"
 
 #include "platform/rtl/DateUtils.h"
+#include "tests/providers/StalledServer.h"
 #include "tests/providers/TdsStandIn.h"
 #include "tests/providers/ZoneGuard.h"
 #include "tests/support/TestSupport.h"
@@ -327,6 +328,59 @@ TEST(ScadaDb, TarselConvertsUtcTimesWhenAsked)
     TSROTarselSQLHandler(server.Server(), "log", "kx", "pw", cet, false)
         .GetValuesFromAccessName("P1", EncodeDate(2024, 1, 10), EncodeDate(2024, 1, 12), tv);
     EXPECT_EQ(tv.At(0).Time, EncodeDateTime(2024, 1, 10, 23, 0, 0, 0));
+}
+
+TEST(ScadaDb, WhileTheServerStallsTheWindowKeepsRunningAndAbortEndsTheWait)
+{
+    TdsStandIn server("kx", "pw", ScadaCanned());
+    ASSERT_TRUE(server.Started());
+    TDataProviderSroTarsel p;
+    p.SetURL(server.Server());
+    p.SetDatabase("log");
+    p.SetUser("kx");
+    p.SetPass("pw");
+    p.ProviderItems().Add("P1", 0);
+    QString emsg;
+    const TDateTime from = EncodeDate(2024, 1, 10), to = EncodeDate(2024, 1, 12);
+    ASSERT_TRUE(p.UpdateProviderData(from, to, emsg)) << emsg.toStdString();
+    ASSERT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 1);
+
+    // Bounded waits, so that a client that blocks the main thread fails here soon.
+    TMSSQLHandler::SetCommandTimeout(10);
+    TMSSQLHandler::SetLoginTimeout(5);
+    const QString waiting = "Waiting for the SQL Server " + server.Server();
+    const QString aborted = "The call to the SQL Server " + server.Server() + " was aborted by the user";
+    // A read on an open connection.
+    {
+        TSROTarselSQLHandler h(server.Server(), "log", "kx", "pw", TTZI{}, false);
+        test::ExpectAStalledReadToAbortAndKeepTheSeries(server.Pid(), waiting, aborted, h, "P1", from, to);
+    }
+    // An update whose login hangs.
+    const auto [error, afterAbort] = test::CallWhileServerStalls(server.Pid(), waiting, [&] {
+        EXPECT_FALSE(p.UpdateProviderData(from, to, emsg));
+        return emsg;
+    });
+    EXPECT_EQ(error, aborted);
+    EXPECT_LT(afterAbort, 1500) << "the wait went on for " << afterAbort << " ms after Abort";
+    EXPECT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 1) << "the series stays as it was";
+
+    // The server itself is fine: the next update reads again.
+    ASSERT_TRUE(p.UpdateProviderData(from, to, emsg)) << emsg.toStdString();
+    EXPECT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 1);
+
+    // Unattended, a login the frozen server never answers ends with the login time-out.
+    TMSSQLHandler::SetLoginTimeout(2);
+    ASSERT_EQ(::kill(pid_t(server.Pid()), SIGSTOP), 0);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(p.UpdateProviderData(from, to, emsg));
+    const qint64 waited = t.elapsed();
+    ::kill(pid_t(server.Pid()), SIGCONT);
+    TMSSQLHandler::SetLoginTimeout(15);
+    TMSSQLHandler::SetCommandTimeout(300);
+    EXPECT_LT(waited, 10000) << "the login waited " << waited << " ms";
+    EXPECT_FALSE(emsg.isEmpty());
+    EXPECT_NE(emsg, aborted);
 }
 
 TEST(ScadaDb, TarselReadsTheSpringChangeHoursInDanishTime)

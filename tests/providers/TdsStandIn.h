@@ -17,6 +17,8 @@ public:
     ~TdsStandIn();
     bool Started() const { return FPort > 0; }
     int Port() const { return FPort; }
+    // The stand-in's process (a test freezes it with SIGSTOP).
+    qint64 Pid() const { return FProcess.processId(); }
     QString Server() const { return QStringLiteral("127.0.0.1,%1").arg(FPort); }
     // Every record so far, and those of one kind.
     QJsonArray Records() const;
