@@ -360,7 +360,49 @@ void WalkExample(TPerson& P, const TExampleShown& E)
     EndProgram(P);
 }
 
+// The editor's title as the person reads it while the editor is in front.
+QString EditorTitle(TPerson& P, const QString& Name)
+{
+    P.Settle();
+    const QString title = P.FrontWindowTitle();
+    if (!title.startsWith(Name)) P.Fail(QStringLiteral("the editor of %1 is not in front: \"%2\"").arg(Name, title));
+    return title;
+}
+
 }  // namespace
+
+// A project just opened is unchanged: its unit's editor, opened from the diagram, says
+// so in its title; once a figure of the unit was changed (and kept with OK) the editor
+// opens as "(Modified)".
+KX_JOURNEY(AnEditorSaysModifiedOnlyAfterAChange)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    const auto openBoiler = [&] {
+        const TDiagramSeen d = ShownDiagram(P);
+        const TSymbolSeen* boiler = SymbolOf(d, QStringLiteral("Boiler"));
+        if (!boiler || !boiler->OnScreen) P.Fail(QStringLiteral("the site shows no symbol \"Boiler\""));
+        P.ClickAt(boiler->Global, 2);
+        P.WaitForWindow(QStringLiteral("Boiler"));
+        P.WaitToSee(QStringLiteral("Cancel"));
+        return EditorTitle(P, QStringLiteral("Boiler"));
+    };
+    const QString opened = openBoiler();
+    if (opened != QStringLiteral("Boiler")) P.Fail(QStringLiteral("the unchanged boiler's editor is titled \"%1\"").arg(opened));
+    P.ClickCell(QStringLiteral("Linear"), QStringLiteral("Heat output"));
+    P.Type(QStringLiteral("13"));
+    P.Press(QStringLiteral("Enter"));
+    P.Click(QStringLiteral("OK"));
+    for (int i = 0; i < 50 && P.FrontWindowTitle().startsWith(QStringLiteral("Boiler")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const QString changed = openBoiler();
+    P.Screenshot(QStringLiteral("editor-changed"));
+    if (changed != QStringLiteral("Boiler (Modified)"))
+        P.Fail(QStringLiteral("the boiler's editor is titled \"%1\" after its heat output was changed").arg(changed));
+    if (P.CellText(QStringLiteral("Linear"), QStringLiteral("Heat output")).section(QLatin1Char(' '), 0, 0).toDouble() != 13)
+        P.Fail(QStringLiteral("the boiler's heat output was not kept: ") + P.CellText(QStringLiteral("Linear"), QStringLiteral("Heat output")));
+    P.Click(QStringLiteral("Cancel"));
+    EndProgram(P);
+}
 
 KX_JOURNEY(TheDistrictHeatingExampleShowsItsPlant) { WalkExample(P, ExamplesShown()[0]); }
 KX_JOURNEY(TheTwoSiteExampleShowsItsPlant) { WalkExample(P, ExamplesShown()[1]); }
