@@ -540,8 +540,11 @@ void ShowOverMainWindow(QWidget* Report)
             const QRect r = main->geometry();
             Report->setGeometry(r.adjusted(0, std::min(120, r.height() / 4), 0, 0));
         }
+    // A minimised window is still "visible": asked for again it comes back at its size.
+    if (Report->isMinimized()) Report->setWindowState(Report->windowState() & ~Qt::WindowMinimized);
     Report->show();
     Report->raise();
+    Report->activateWindow();
 }
 
 }  // namespace kx

@@ -23,6 +23,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 
 #include <cmath>
@@ -401,6 +402,78 @@ KX_JOURNEY(AnEditorSaysModifiedOnlyAfterAChange)
     if (P.CellText(QStringLiteral("Linear"), QStringLiteral("Heat output")).section(QLatin1Char(' '), 0, 0).toDouble() != 13)
         P.Fail(QStringLiteral("the boiler's heat output was not kept: ") + P.CellText(QStringLiteral("Linear"), QStringLiteral("Heat output")));
     P.Click(QStringLiteral("Cancel"));
+    EndProgram(P);
+}
+
+// Where the production chart's window lies on the screen (client area and frame), when
+// it is shown and not minimised.
+bool ChartWindowPlace(TPerson& P, QRect& Client, QRect& Frame)
+{
+    bool shown = false;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && !top->isMinimized() &&
+                top->windowTitle().startsWith(QStringLiteral("Production, graphic"))) {
+                Client = top->geometry();
+                Frame = top->frameGeometry();
+                shown = true;
+            }
+    });
+    return shown;
+}
+
+// What the screen shows of the chart window: the pixels of its series' strong red (the
+// CHP's), which a blank or missing window does not have.
+int RedPixelsOnScreen(TPerson& P, const QString& Shot)
+{
+    QRect client, frame;
+    if (!ChartWindowPlace(P, client, frame)) return 0;
+    const QImage screen(P.Screenshot(Shot));
+    int red = 0;
+    for (int y = std::max(0, client.top()); y <= std::min(screen.height() - 1, client.bottom()); y += 2)
+        for (int x = std::max(0, client.left()); x <= std::min(screen.width() - 1, client.right()); x += 2) {
+            const QColor c = screen.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+        }
+    return red;
+}
+
+void ExpectChartDrawn(TPerson& P, const QString& After)
+{
+    int red = 0;
+    QElapsedTimer t;
+    t.start();
+    while ((red = RedPixelsOnScreen(P, S("chart-") + After)) < 2000 && t.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (red < 2000)
+        P.Fail(QStringLiteral("\"Production, graphic\" shows no drawn chart %1 (%2 red pixels)").arg(After).arg(red));
+}
+
+// The production chart asked for again from the ribbon comes back drawn: after it was
+// minimised at its title bar and after another report covered it.
+KX_JOURNEY(TheProductionChartComesBackDrawn)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
+    ExpectChartDrawn(P, S("calculated"));
+    QRect client, frame;
+    ChartWindowPlace(P, client, frame);
+    // The title bar's minimise button: the first of the three at its right end.
+    P.ClickAt(QPoint(frame.right() - 47, (frame.top() + client.top()) / 2));
+    for (int i = 0; i < 50 && ChartWindowPlace(P, client, frame); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (ChartWindowPlace(P, client, frame)) P.Fail(S("the chart window is not minimised by its title bar's button"));
+    ClickTab(P, S("Reports"));
+    ClickButton(P, S("Production, graphic"));
+    ExpectChartDrawn(P, S("restored"));
+    ClickButton(P, S("Sankey diagram"));
+    P.WaitForWindow(S("SankeyForm"), 60000);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ClickButton(P, S("Production, graphic"));
+    ExpectChartDrawn(P, S("raised"));
+    CloseWindows(P, S("Production, graphic"));
+    CloseWindows(P, S("SankeyForm"));
     EndProgram(P);
 }
 
