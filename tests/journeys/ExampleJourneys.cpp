@@ -25,8 +25,10 @@
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QToolButton>
 
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 using namespace kx;
@@ -474,6 +476,52 @@ KX_JOURNEY(TheProductionChartComesBackDrawn)
     ExpectChartDrawn(P, S("raised"));
     CloseWindows(P, S("Production, graphic"));
     CloseWindows(P, S("SankeyForm"));
+    EndProgram(P);
+}
+
+// With the production chart open over the main window, each shown button of the ribbon's
+// Reports tab is in sight at its middle (no window lies over it), and the one of its
+// bottom row clicked at the first click opens its own report, not a neighbour's.
+KX_JOURNEY(AReportWindowLeavesTheRibbonInSight)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    ClickTab(P, S("Reports"));
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
+    P.Settle();
+    P.Screenshot(S("ribbon-under-chart"));
+    QStringList covered;
+    QPoint monthly;
+    P.OnMain([&] {
+        QWidget* ribbon = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("ribbonMain") && w->isVisible()) ribbon = w;
+        if (!ribbon) return;
+        for (auto* b : ribbon->findChildren<QToolButton*>()) {
+            if (!b->isVisible() || b->text().isEmpty() || b->width() < 4) continue;
+            const QPoint mid = b->mapToGlobal(b->rect().center());
+            QWidget* at = QApplication::widgetAt(mid);
+            if (at != b && !(at && b->isAncestorOf(at))) covered << VisibleText(b->text());
+            // The Environment group's monthly report, a button of the bottom row.
+            else if (b->objectName() == QLatin1String("bbtEnvironmentMonthly")) monthly = mid;
+        }
+    });
+    if (!covered.isEmpty()) P.Fail(S("the chart window covers the ribbon's ") + covered.join(S(", ")));
+    if (monthly.isNull()) P.Fail(S("no \"Monthly\" of \"Environment\" in sight on the Reports tab"));
+    P.ClickAt(monthly);
+    QElapsedTimer t;
+    t.start();
+    while (P.FrontWindowTitle().startsWith(S("Production, graphic")) || P.FrontWindowTitle().startsWith(S("Kalorimax"))) {
+        if (t.elapsed() > 30000) P.Fail(S("a click on \"Monthly\" opens nothing: ") + P.FrontWindowTitle());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    P.Screenshot(S("monthly"));
+    const QString opened = P.FrontWindowTitle();
+    std::printf("  opened: %s\n", qPrintable(opened));
+    if (!opened.startsWith(S("Environment")))
+        P.Fail(S("the click on the Environment group's \"Monthly\" opened ") + opened);
+    CloseWindows(P, opened);
+    CloseWindows(P, S("Production, graphic"));
     EndProgram(P);
 }
 
