@@ -383,6 +383,7 @@ void TKXMainForm::BuildWindow()
     btBRError = bottomButton("btBRError", "Errors", "Click to open errors");
     btBRWarnings = bottomButton("btBRWarnings", "Warnings", "Click to open warnings");
     cxGroupBox1->installEventFilter(this);
+    qApp->installEventFilter(this);
     connect(btBRError, &QToolButton::clicked, ribbonMain->Action(QStringLiteral("dxBarButton1")), &QAction::trigger);
     connect(btBRWarnings, &QToolButton::clicked, ribbonMain->Action(QStringLiteral("bbtnWarning")), &QAction::trigger);
     connect(ribbonMain->Action(QStringLiteral("dxBarButton1")), &QAction::triggered, this, [this] {
@@ -733,6 +734,7 @@ void TKXMainForm::PlaceBottomRowButtons()
 
 bool TKXMainForm::eventFilter(QObject* Watched, QEvent* e)
 {
+    if (e->type() == QEvent::Show || e->type() == QEvent::Hide) WatchListedWindow(Watched, e);
     if (Watched == cxGroupBox1 && e->type() == QEvent::Resize) {
         PlaceBottomRowButtons();
         ApplyMinimumWidth();

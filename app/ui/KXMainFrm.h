@@ -258,6 +258,10 @@ public:
     void bbtCompareOverviewClick();
     void bbtToggleFuelBusClick();
     void windowBarSubItemClick();
+    // A result chart or report preview shown or hidden: the lists of open windows and the
+    // ribbon's "Already Open Reports" follow at once, not at the next activation of this
+    // window, which a click into the ribbon causes (the relaid ribbon took that click).
+    void WatchListedWindow(QObject* Watched, QEvent* e);
     void ShowHelpContext(int Context);
     void TutorialsOnline1Click();
     void btTeamViewerClick();

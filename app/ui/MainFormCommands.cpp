@@ -31,6 +31,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QActionGroup>
 #include <QtGui/QClipboard>
@@ -672,6 +673,17 @@ void TKXMainForm::bbtToggleFuelBusClick()
         button->setChecked(calc->ProjectUsesFuelBusLines());
     }
     KVMainList().UpdateAndValidateGraphicalComponents();
+}
+
+void TKXMainForm::WatchListedWindow(QObject* Watched, QEvent*)
+{
+    if (Watched == this || !Watched->isWidgetType() || FFlags.TestCalc) return;
+    const auto* w = static_cast<QWidget*>(Watched);
+    if (!w->isWindow() || w->parentWidget()) return;
+    const QString kind = CmdWindowClass(w);
+    if (kind != QLatin1String(CmdResultChartClass) && kind != QLatin1String(CmdReportPreviewClass)) return;
+    // After the event: a hidden window then reads as hidden.
+    QTimer::singleShot(0, this, [this] { windowBarSubItemClick(); });
 }
 
 void TKXMainForm::windowBarSubItemClick()

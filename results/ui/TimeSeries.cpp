@@ -538,10 +538,20 @@ void ShowOverMainWindow(QWidget* Report)
     if (!Report->isVisible())
         if (auto* main = dynamic_cast<QWidget*>(GetMainWindowIntf())) {
             const QRect r = main->geometry();
-            Report->setGeometry(r.adjusted(0, std::min(120, r.height() / 4), 0, 0));
+            // The geometry is the window's inside: its frame's title bar (as tall as the
+            // main window's) goes above it, and all of it below the ribbon, whose buttons
+            // stay in sight and take their clicks.
+            int below = std::min(120, r.height() / 4);
+            if (const QWidget* ribbon = main->findChild<QWidget*>(QStringLiteral("ribbonMain")); ribbon && ribbon->isVisible())
+                below = ribbon->mapTo(main, QPoint(0, ribbon->height())).y();
+            const int titleBar = std::max(0, main->geometry().top() - main->frameGeometry().top());
+            Report->setGeometry(r.adjusted(0, std::min(below + titleBar, r.height() / 2), 0, 0));
         }
+    // A minimised window is still "visible": asked for again it comes back at its size.
+    if (Report->isMinimized()) Report->setWindowState(Report->windowState() & ~Qt::WindowMinimized);
     Report->show();
     Report->raise();
+    Report->activateWindow();
 }
 
 }  // namespace kx

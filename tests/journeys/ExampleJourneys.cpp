@@ -23,9 +23,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QToolButton>
 
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 using namespace kx;
@@ -390,7 +393,167 @@ void WalkExample(TPerson& P, const TExampleShown& E)
     EndProgram(P);
 }
 
+// The editor's title as the person reads it while the editor is in front.
+QString EditorTitle(TPerson& P, const QString& Name)
+{
+    P.Settle();
+    const QString title = P.FrontWindowTitle();
+    if (!title.startsWith(Name)) P.Fail(QStringLiteral("the editor of %1 is not in front: \"%2\"").arg(Name, title));
+    return title;
+}
+
 }  // namespace
+
+// A project just opened is unchanged: its unit's editor, opened from the diagram, says
+// so in its title; once a figure of the unit was changed (and kept with OK) the editor
+// opens as "(Modified)".
+KX_JOURNEY(AnEditorSaysModifiedOnlyAfterAChange)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    const auto openBoiler = [&] {
+        const TDiagramSeen d = ShownDiagram(P);
+        const TSymbolSeen* boiler = SymbolOf(d, QStringLiteral("Boiler"));
+        if (!boiler || !boiler->OnScreen) P.Fail(QStringLiteral("the site shows no symbol \"Boiler\""));
+        P.ClickAt(boiler->Global, 2);
+        P.WaitForWindow(QStringLiteral("Boiler"));
+        P.WaitToSee(QStringLiteral("Cancel"));
+        return EditorTitle(P, QStringLiteral("Boiler"));
+    };
+    const QString opened = openBoiler();
+    if (opened != QStringLiteral("Boiler")) P.Fail(QStringLiteral("the unchanged boiler's editor is titled \"%1\"").arg(opened));
+    P.ClickCell(QStringLiteral("Linear"), QStringLiteral("Heat output"));
+    P.Type(QStringLiteral("13"));
+    P.Press(QStringLiteral("Enter"));
+    P.Click(QStringLiteral("OK"));
+    for (int i = 0; i < 50 && P.FrontWindowTitle().startsWith(QStringLiteral("Boiler")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const QString changed = openBoiler();
+    P.Screenshot(QStringLiteral("editor-changed"));
+    if (changed != QStringLiteral("Boiler (Modified)"))
+        P.Fail(QStringLiteral("the boiler's editor is titled \"%1\" after its heat output was changed").arg(changed));
+    if (P.CellText(QStringLiteral("Linear"), QStringLiteral("Heat output")).section(QLatin1Char(' '), 0, 0).toDouble() != 13)
+        P.Fail(QStringLiteral("the boiler's heat output was not kept: ") + P.CellText(QStringLiteral("Linear"), QStringLiteral("Heat output")));
+    P.Click(QStringLiteral("Cancel"));
+    EndProgram(P);
+}
+
+// Where the production chart's window lies on the screen (client area and frame), when
+// it is shown and not minimised.
+bool ChartWindowPlace(TPerson& P, QRect& Client, QRect& Frame)
+{
+    bool shown = false;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && !top->isMinimized() &&
+                top->windowTitle().startsWith(QStringLiteral("Production, graphic"))) {
+                Client = top->geometry();
+                Frame = top->frameGeometry();
+                shown = true;
+            }
+    });
+    return shown;
+}
+
+// What the screen shows of the chart window: the pixels of its series' strong red (the
+// CHP's), which a blank or missing window does not have.
+int RedPixelsOnScreen(TPerson& P, const QString& Shot)
+{
+    QRect client, frame;
+    if (!ChartWindowPlace(P, client, frame)) return 0;
+    const QImage screen(P.Screenshot(Shot));
+    int red = 0;
+    for (int y = std::max(0, client.top()); y <= std::min(screen.height() - 1, client.bottom()); y += 2)
+        for (int x = std::max(0, client.left()); x <= std::min(screen.width() - 1, client.right()); x += 2) {
+            const QColor c = screen.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+        }
+    return red;
+}
+
+void ExpectChartDrawn(TPerson& P, const QString& After)
+{
+    int red = 0;
+    QElapsedTimer t;
+    t.start();
+    while ((red = RedPixelsOnScreen(P, S("chart-") + After)) < 2000 && t.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (red < 2000)
+        P.Fail(QStringLiteral("\"Production, graphic\" shows no drawn chart %1 (%2 red pixels)").arg(After).arg(red));
+}
+
+// The production chart asked for again from the ribbon comes back drawn: after it was
+// minimised at its title bar and after another report covered it.
+KX_JOURNEY(TheProductionChartComesBackDrawn)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
+    ExpectChartDrawn(P, S("calculated"));
+    QRect client, frame;
+    ChartWindowPlace(P, client, frame);
+    // The title bar's minimise button: the first of the three at its right end.
+    P.ClickAt(QPoint(frame.right() - 47, (frame.top() + client.top()) / 2));
+    for (int i = 0; i < 50 && ChartWindowPlace(P, client, frame); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (ChartWindowPlace(P, client, frame)) P.Fail(S("the chart window is not minimised by its title bar's button"));
+    ClickTab(P, S("Reports"));
+    ClickButton(P, S("Production, graphic"));
+    ExpectChartDrawn(P, S("restored"));
+    ClickButton(P, S("Sankey diagram"));
+    P.WaitForWindow(S("SankeyForm"), 60000);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ClickButton(P, S("Production, graphic"));
+    ExpectChartDrawn(P, S("raised"));
+    CloseWindows(P, S("Production, graphic"));
+    CloseWindows(P, S("SankeyForm"));
+    EndProgram(P);
+}
+
+// With the production chart open over the main window, each shown button of the ribbon's
+// Reports tab is in sight at its middle (no window lies over it), and the one of its
+// bottom row clicked at the first click opens its own report, not a neighbour's.
+KX_JOURNEY(AReportWindowLeavesTheRibbonInSight)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    ClickTab(P, S("Reports"));
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
+    P.Settle();
+    P.Screenshot(S("ribbon-under-chart"));
+    QStringList covered;
+    QPoint monthly;
+    P.OnMain([&] {
+        QWidget* ribbon = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("ribbonMain") && w->isVisible()) ribbon = w;
+        if (!ribbon) return;
+        for (auto* b : ribbon->findChildren<QToolButton*>()) {
+            if (!b->isVisible() || b->text().isEmpty() || b->width() < 4) continue;
+            const QPoint mid = b->mapToGlobal(b->rect().center());
+            QWidget* at = QApplication::widgetAt(mid);
+            if (at != b && !(at && b->isAncestorOf(at))) covered << VisibleText(b->text());
+            // The Environment group's monthly report, a button of the bottom row.
+            else if (b->objectName() == QLatin1String("bbtEnvironmentMonthly")) monthly = mid;
+        }
+    });
+    if (!covered.isEmpty()) P.Fail(S("the chart window covers the ribbon's ") + covered.join(S(", ")));
+    if (monthly.isNull()) P.Fail(S("no \"Monthly\" of \"Environment\" in sight on the Reports tab"));
+    P.ClickAt(monthly);
+    QElapsedTimer t;
+    t.start();
+    while (P.FrontWindowTitle().startsWith(S("Production, graphic")) || P.FrontWindowTitle().startsWith(S("Kalorimax"))) {
+        if (t.elapsed() > 30000) P.Fail(S("a click on \"Monthly\" opens nothing: ") + P.FrontWindowTitle());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    P.Screenshot(S("monthly"));
+    const QString opened = P.FrontWindowTitle();
+    std::printf("  opened: %s\n", qPrintable(opened));
+    if (!opened.startsWith(S("Environment")))
+        P.Fail(S("the click on the Environment group's \"Monthly\" opened ") + opened);
+    CloseWindows(P, opened);
+    CloseWindows(P, S("Production, graphic"));
+    EndProgram(P);
+}
 
 KX_JOURNEY(TheDistrictHeatingExampleShowsItsPlant) { WalkExample(P, ExamplesShown()[0]); }
 KX_JOURNEY(TheTwoSiteExampleShowsItsPlant) { WalkExample(P, ExamplesShown()[1]); }

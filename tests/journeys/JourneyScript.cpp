@@ -7,7 +7,7 @@
 // Steps: Begin | Accept | Open Example.kxpx | End | Calculate | Tab T | Button T | CloseWindows T |
 // Click T | DoubleClick T | RightClick T | Popup T | Row T | RightRow T | DoubleRow T | Cell R|C |
 // DoubleCell R|C | Field L | Type T | TypeInto L|T | Choose L|R | Resize Dx|Dy | Press K |
-// Wait T | See T | Shot N | Tree N | Sleep ms | ClickAt X|Y[|Button] (screen pixels). Each step's result goes to stdout.
+// Wait T | See T | Title | SaveAs F | Reopen F | Shot N | Tree N | Sleep ms | ClickAt X|Y[|Button] (screen pixels). Each step's result goes to stdout.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 
@@ -69,6 +69,9 @@ KX_TEST_CHILD(JourneyScript)
             }
             else if (verb == "Wait") P.WaitForWindow(arg);
             else if (verb == "See") P.WaitToSee(arg);
+            else if (verb == "SaveAs") SaveProjectAs(P, arg);
+            else if (verb == "Reopen") ReopenProject(P, arg);
+            else if (verb == "Title") std::printf("%s\n", qPrintable(P.FrontWindowTitle()));
             else if (verb == "Text") std::printf("%s\n", qPrintable(P.FrontWindowText()));
             else if (verb == "Shot") std::printf("%s\n", qPrintable(P.Screenshot(arg)));
             else if (verb == "Tree") {
