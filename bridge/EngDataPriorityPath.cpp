@@ -460,8 +460,6 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     if (!unpriced.empty())
         if (const QStringList payments = ImportPaymentNames(Sources()); !payments.isEmpty())
             NoteImportPricesLeftOut(unpriced, payments);
-    // The stores of a site's own heat are priced by the units' priorities just made.
-    if (!userDefined) AddingSiteHeatStorePriorities();
 }
 
 void TeEngDataCalc::SetMaxAllowedFunction(TeEngEnergyConversionUnit& ECU, const TEnergyPlant& Plant)

@@ -70,6 +70,135 @@ struct TSiteHeatStep {
     double Share = 0;  // MW
 };
 
+// The sites whose units meet a store's site's heat: the store's own and every site a
+// line of the carrier joins to it (one line each way at most), with the lines' limits.
+struct TSiteHeatSite {
+    TeEngNode* Node = nullptr;
+    TeEngNodeEnergyTypeSpecific* Balance = nullptr;
+    TeEngTransmission* ToStore = nullptr;    // the line into the store's site
+    TeEngTransmission* FromStore = nullptr;  // the line from it
+    std::vector<const TeEngTransmission*> Incoming;  // every line into the site: their losses
+};
+struct TSiteHeatArea {
+    TeEngEnergyType* Carrier = nullptr;
+    std::vector<TSiteHeatSite> Sites;  // the store's site first
+};
+
+TSiteHeatArea SiteHeatArea(TeEngCalculation& Model, TeEngNode& Node, TeEngNodeEnergyTypeSpecific& Balance,
+                           TeEngEnergyType* Carrier)
+{
+    TSiteHeatArea area;
+    area.Carrier = Carrier;
+    area.Sites.push_back({&Node, &Balance, nullptr, nullptr, {}});
+    auto site = [&](TeEngNode* N) -> TSiteHeatSite* {
+        for (TSiteHeatSite& x : area.Sites)
+            if (x.Node == N) return &x;
+        TeEngNodeEnergyTypeSpecific* b = N->EnergyTypes().GetItemByEnergyType(Carrier);
+        if (!b) return nullptr;
+        area.Sites.push_back({N, b, nullptr, nullptr, {}});
+        return &area.Sites.back();
+    };
+    TeEngTransmissionList& lines = Model.Transmissions();
+    for (int32_t i = 0; i < lines.Count(); ++i) {
+        TeEngTransmission* t = lines.Items(i);
+        if (t->EnergyType() != Carrier || !t->NodeFrom() || !t->NodeTo() || t->NodeFrom() == t->NodeTo()) continue;
+        if (t->NodeFrom() == &Node) {
+            if (TSiteHeatSite* x = site(t->NodeTo()); x && !x->FromStore) x->FromStore = t;
+        } else if (t->NodeTo() == &Node) {
+            if (TSiteHeatSite* x = site(t->NodeFrom()); x && !x->ToStore) x->ToStore = t;
+        }
+    }
+    for (int32_t i = 0; i < lines.Count(); ++i) {
+        const TeEngTransmission* t = lines.Items(i);
+        if (t->EnergyType() != Carrier || !t->LossDefined()) continue;
+        for (TSiteHeatSite& x : area.Sites)
+            if (t->NodeTo() == x.Node) x.Incoming.push_back(t);
+    }
+    return area;
+}
+
+// A site's heat need of step s: its demand and the losses its incoming lines take there.
+double SiteHeatNeed(const TSiteHeatSite& S, int32_t s)
+{
+    double need = S.Balance->GetDE(s);
+    for (const TeEngTransmission* t : S.Incoming) need += t->GetLoss(s);
+    return need;
+}
+
+// The store's site's heat in step s. The units of all sites in the order of their
+// priorities each meet their own site's need first and then, over the line, that of the
+// store's site or, from the store's site, of the other sites. The step's price is that of
+// the cheapest unit that could still bring heat to the store's site (what it has left
+// and the line lets through is the inlet's room); the outlet, whose heat may go on the
+// lines too, may replace what that unit makes for the store's site and over its lines.
+TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
+{
+    struct TUnit {
+        double Prio, Cap;
+        size_t Site;
+        double Used = 0, Replaceable = 0;  // what the store's outlet could give in its place
+    };
+    std::vector<TUnit> units;
+    for (size_t x = 0; x < A.Sites.size(); ++x) {
+        TeEngNode* node = A.Sites[x].Node;
+        for (int32_t k = 0; node && k < node->EnergyConversionUnits().Count(); ++k) {
+            TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().Items(k);
+            if (!dynamic_cast<const TEnergyPlant*>(u->OwnerObject())) continue;
+            TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(A.Carrier);
+            if (!part || !part->Output()) continue;
+            const std::span<const double> row = part->Output()->StoredRow(s);
+            const double prio = u->GetPriority(0, s);
+            if (row.empty() || !(row[0] > EngCompareEpsilon) || EngSameValue(prio, EngPriorityBlocked)) continue;
+            units.push_back({prio, row[0], x});
+        }
+    }
+    TSiteHeatStep h;
+    if (units.empty()) return h;
+    std::stable_sort(units.begin(), units.end(), [](const TUnit& a, const TUnit& b) { return a.Prio < b.Prio; });
+    std::vector<double> need(A.Sites.size()), lineIn(A.Sites.size()), lineOut(A.Sites.size());
+    for (size_t x = 0; x < A.Sites.size(); ++x) {
+        need[x] = std::max(SiteHeatNeed(A.Sites[x], s), 0.0);
+        lineIn[x] = A.Sites[x].ToStore ? std::max(A.Sites[x].ToStore->GetTRmax(s), 0.0) : 0;
+        lineOut[x] = A.Sites[x].FromStore ? std::max(A.Sites[x].FromStore->GetTRmax(s), 0.0) : 0;
+    }
+    auto give = [](double& Left, double& Need, double Limit) {
+        const double g = std::min({Left, Need, Limit});
+        Left -= g, Need -= g;
+        return g;
+    };
+    for (TUnit& u : units) {
+        double left = u.Cap;
+        if (u.Site == 0) {
+            give(left, need[0], left);
+            for (size_t x = 1; x < A.Sites.size() && left > 0; ++x) lineOut[x] -= give(left, need[x], lineOut[x]);
+            u.Replaceable = u.Cap - left;
+        } else {
+            give(left, need[u.Site], left);
+            const double g = give(left, need[0], lineIn[u.Site]);
+            lineIn[u.Site] -= g;
+            u.Replaceable = g;
+        }
+        u.Used = u.Cap - left;
+    }
+    // The units cannot meet the store's site's need: the dearest that reaches it runs.
+    const TUnit* last = nullptr;
+    for (const TUnit& u : units) {
+        const double reach = u.Site == 0 ? u.Cap - u.Used : std::min(u.Cap - u.Used, lineIn[u.Site]);
+        if (reach > EngCompareEpsilon) {
+            h.Price = u.Prio;
+            h.Room = reach;
+            h.Share = u.Replaceable;
+            return h;
+        }
+        if (u.Site == 0 || A.Sites[u.Site].ToStore) last = &u;
+    }
+    if (last) {
+        h.Price = last->Prio;
+        h.Share = last->Replaceable;
+    }
+    return h;
+}
+
 // The heat a unit of the store may move in step s on the carrier's side: the full load
 // of its part, nothing where the step is locked.
 double StoreUnitLoad(TeEngEnergyConversionUnit& U, TeEngEnergyType* Carrier, bool Input, int32_t s)
@@ -614,39 +743,12 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
                             node->EnergyTypes().GetItemByEnergyType(outlet->EnergyTypes().At(size_t(i))->EnergyType()))
                         storage = kept->Storage();
             if (!storage) continue;
-            // The heat of a step costs what the unit that makes its next MWh asks: the
-            // site's units in the order of their priorities, filled up to the demand.
+            // The heat of a step costs what the unit that makes its next MWh at the
+            // store's site asks: the units of the site and of the sites its lines join,
+            // in the order of their priorities, filled up to the demands.
+            const TSiteHeatArea area = SiteHeatArea(model, *node, *balance, carrier);
             std::vector<TSiteHeatStep> heat(static_cast<size_t>(steps));
-            std::vector<std::pair<double, double>> merit;
-            for (int32_t s = 1; s < steps - 1; ++s) {
-                merit.clear();
-                for (int32_t k = 0; k < node->EnergyConversionUnits().Count(); ++k) {
-                    TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().Items(k);
-                    if (!dynamic_cast<const TEnergyPlant*>(u->OwnerObject())) continue;
-                    TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(carrier);
-                    if (!part || !part->Output()) continue;
-                    const std::span<const double> row = part->Output()->StoredRow(s);
-                    const double prio = u->GetPriority(0, s);
-                    if (row.empty() || !(row[0] > EngCompareEpsilon) || EngSameValue(prio, EngPriorityBlocked)) continue;
-                    merit.emplace_back(prio, row[0]);
-                }
-                if (merit.empty()) continue;
-                std::sort(merit.begin(), merit.end());
-                const double demand = balance->GetDE(s);
-                TSiteHeatStep& h = heat[size_t(s)];
-                h.Price = merit.back().first;  // the units cannot meet the demand: the dearest runs
-                h.Share = merit.back().second;
-                double made = 0;
-                for (const auto& [prio, cap] : merit) {
-                    made += cap;
-                    if (made > demand + EngCompareEpsilon) {
-                        h.Price = prio;
-                        h.Room = made - demand;
-                        h.Share = cap - h.Room;
-                        break;
-                    }
-                }
-            }
+            for (int32_t s = 1; s < steps - 1; ++s) heat[size_t(s)] = SiteHeatStepAt(area, s);
             SiteHeatStoreRows(*inlet, *outlet, carrier, *storage, heat, store->InletEfficiency / 100,
                               store->OutletEfficiency / 100, model.PeriodLength());
         }

@@ -259,14 +259,18 @@ const std::vector<TPriorityRule>& PriorityRules()
 {
     static const std::vector<TPriorityRule> rules = {
         {"a store with charging limits is worked by its inlet and outlet units in the order of their priorities, "
-         "priced by each step's heat price (the unit that makes the step's next MWh with the units filled up to the "
-         "demand), not by the dispatch found: the inlet raises only units already running and starts none, and "
+         "priced by each step's heat price (the unit that makes the step's next MWh at the store's site, with the "
+         "units of that site and of the sites its lines join filled up to their demands), not by the dispatch found: the inlet raises only units already running and starts none, and "
          "every charge comes before every discharge in that order",
          [](const test::TGeneratedPlant& P) { return P.StorePower() > 0; }, kSiteHeatStoreBound},
-        {"the same working of a store with charging limits beside units on electricity (a heat pump, an electric "
-         "boiler): their heat price follows each step's power price (and the heat pump's COP the outdoor air), and "
-         "the inlet, priced by the step's heat price alone, charges in steps the least-cost dispatch does not",
-         [](const test::TGeneratedPlant& P) { return P.StorePower() > 0 && (P.HeatPump || P.ElBoiler); }, 0.05},
+        // Not a rule yet: measured over all 128 plants (up to 0.995 %, a heat pump on the
+        // spot market beside the line); without the store the same plants reach the
+        // optimum, so the units' priorities are right and the store's schedule is not.
+        {"beside a heat pump that buys on the spot market or stands behind the heat line, the same schedule of a "
+         "store with charging limits, fixed before the period from each step's merit order, is not the least-cost "
+         "one; its cause is not yet traced",
+         [](const test::TGeneratedPlant& P) { return P.StorePower() > 0 && P.HeatPump && (!P.Tariff || P.TwoSites); },
+         0.0100},
     };
     return rules;
 }
