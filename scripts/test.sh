@@ -15,7 +15,8 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WERRO
 cmake --build "$build_dir" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600
+# In UTC as TZ names it (the machine's own zone may be another).
+TZ=UTC ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600
 # The program's figures must not depend on the machine's zone: the whole suite again in
 # Danish time (summer time, the users' zone), and the folders of dates, series,
 # providers and trading in a zone with another rule (KX_TEST_ZONES="" skips both).

@@ -68,6 +68,10 @@ QString WindowsIdOfIanaId(const QByteArray& IanaId)
         for (const auto& [now, before] : RenamedZones)
             if (IanaId == now) w = QTimeZone::ianaIdToWindowsId(before);
     }
+    // TZ=UTC (or GMT, Universal, ...) names the zone without the "Etc/" the mapping knows
+    // it by: else the machine's zone would read as user-defined.
+    if (w.isEmpty() && !IanaId.isEmpty() && !IanaId.contains('/'))
+        w = QTimeZone::ianaIdToWindowsId("Etc/" + IanaId);
     return QString::fromUtf8(w);
 }
 

@@ -37,6 +37,7 @@ TEST(TimeZones, RecordsMatchSystemDatabase)
         {"America/New_York", "Eastern Standard Time", 300, true},
         {"Australia/Sydney", "AUS Eastern Standard Time", -600, true},
         {"Asia/Kolkata", "India Standard Time", -330, false},
+        {"UTC", "UTC", 0, false},  // as TZ=UTC names it
     };
     const int year = QDate::currentDate().year();
     TAXTimezones& tz = AXTimezones();
