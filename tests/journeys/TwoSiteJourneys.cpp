@@ -307,13 +307,16 @@ void AllowTransmission(TPerson& P)
     TickTableRow(P, S("Heat transmission to other sites allowed"));
 }
 
-void TypeCurveCell(TPerson& P, const QString& Column, const QString& Value)
+// A table cell edited as a person does: opened by a double click, its text replaced.
+void TypeIntoCell(TPerson& P, const QString& Row, const QString& Column, const QString& Value)
 {
-    P.DoubleClickCell(S("Linear"), Column);
+    P.DoubleClickCell(Row, Column);
     P.Press(S("Ctrl+A"));
     P.Type(Value);
     P.Press(S("Enter"));
 }
+
+void TypeCurveCell(TPerson& P, const QString& Column, const QString& Value) { TypeIntoCell(P, S("Linear"), Column, Value); }
 
 // A boiler from the ribbon's "Production unit" menu on Site: for a gas boiler its fuel
 // ticked in the input list, then its first load line typed.
@@ -347,15 +350,28 @@ void AddDemand(TPerson& P, const QString& Name, const QString& MWh, const QStrin
     P.Click(S("OK"));
 }
 
+// An operation expenditure on Market's import (in a tariff's Period, if given) at a fixed
+// price per unit, on the economy page.
+void AddImportPayment(TPerson& P, const QString& Name, const QString& Market, const QString& Period,
+                      const QString& Price)
+{
+    P.Click(S("Operation expenditures Payment"));
+    P.WaitForWindow(S("New Payment"));
+    P.TypeInto(S("Name"), Name);
+    P.Choose(S("Payment concerns"), S("Import"));
+    P.Choose(S("Payment concern market"), Market);
+    if (!Period.isEmpty()) P.Choose(S("Payment concerns tariff period"), Period);
+    P.Click(S("Price per Unit"));
+    P.TypeInto(S("Price per Unit"), Price);
+    P.Click(S("OK"));
+}
+
 // "Site 2", named in the sites' list.
 void AddSecondSite(TPerson& P)
 {
     P.ClickRow(S("Sites"));
     P.Click(S("Add Site"));
-    P.DoubleClickCell(S("New Site"), S("Name"));
-    P.Press(S("Ctrl+A"));
-    P.Type(S("Site 2"));
-    P.Press(S("Enter"));
+    TypeIntoCell(P, S("New Site"), S("Name"), S("Site 2"));
 }
 
 // The plant built from a new project, its prices entered the payment window's default
@@ -429,14 +445,7 @@ void BuildPlant(TPerson& P)
     P.Screenshot(S("units"));
 
     P.ClickRow(S("Economy"));
-    P.Click(S("Operation expenditures Payment"));
-    P.WaitForWindow(S("New Payment"));
-    P.TypeInto(S("Name"), S("Gas purchase"));
-    P.Choose(S("Payment concerns"), S("Import"));
-    P.Choose(S("Payment concern market"), S("Gas Market"));
-    P.Click(S("Price per Unit"));
-    P.TypeInto(S("Price per Unit"), S("35"));
-    P.Click(S("OK"));
+    AddImportPayment(P, S("Gas purchase"), S("Gas Market"), QString(), S("35"));
     P.Click(S("Operation expenditures Payment"));
     P.WaitForWindow(S("New Payment"));
     P.TypeInto(S("Name"), S("Power purchase"));
@@ -490,31 +499,16 @@ void AddDayNightTariff(TPerson& P)
     P.WaitForWindow(S("Fixed tariff market"));
     P.TypeInto(S("Name"), S("Tariff"));
     P.Click(S("Add line"));  // of the elements: the second one starts the periods afresh
-    for (const auto& [made, name] : {std::pair{S("Name_1"), S("Night")}, std::pair{S("Name_2"), S("Day")}}) {
-        P.DoubleClickCell(made, S("Tariff element name"));
-        P.Press(S("Ctrl+A"));
-        P.Type(name);
-        P.Press(S("Enter"));
-    }
-    P.DoubleClickCell(S("00:00:00"), S("To time"));
-    P.Press(S("Ctrl+A"));
-    P.Type(QStringLiteral("%1:00:00").arg(NightEnds, 2, 10, QLatin1Char('0')));
-    P.Press(S("Enter"));
+    TypeIntoCell(P, S("Name_1"), S("Tariff element name"), S("Night"));
+    TypeIntoCell(P, S("Name_2"), S("Tariff element name"), S("Day"));
+    TypeIntoCell(P, S("00:00:00"), S("To time"), QStringLiteral("%1:00:00").arg(NightEnds, 2, 10, QLatin1Char('0')));
     P.Screenshot(S("tariff"));
     P.Click(S("OK"));
 
     P.ClickRow(S("Economy"));
     for (const auto& [name, period, price] : {std::tuple{S("Night power"), S("Night"), NightPrice},
                                               std::tuple{S("Day power"), S("Day"), DayPrice}}) {
-        P.Click(S("Operation expenditures Payment"));
-        P.WaitForWindow(S("New Payment"));
-        P.TypeInto(S("Name"), name);
-        P.Choose(S("Payment concerns"), S("Import"));
-        P.Choose(S("Payment concern market"), S("Tariff"));
-        P.Choose(S("Payment concerns tariff period"), period);
-        P.Click(S("Price per Unit"));
-        P.TypeInto(S("Price per Unit"), QString::number(price));
-        P.Click(S("OK"));
+        AddImportPayment(P, name, S("Tariff"), period, QString::number(price));
     }
 }
 

@@ -17,7 +17,7 @@ Problem (JSON object):
             (whole hours of every day, "to" excluded)], "default" (the element of the
             hours no period covers)}: a fixed-tariff market beside the spot market;
             electricity is bought each hour where it is cheaper (the plant's markets of
-            one carrier meet at its node)
+            one carrier meet at its node); no unit may sell
   store     optional, as plant_lp.py's (a store on a site's heat node)
   by_months optional, as plant_lp.py's (a run month by month); with a store or by_months
             the optimum is plant_lp.py's
@@ -147,6 +147,8 @@ def buying_price(p):
 
 
 def answer(p):
+    if p.get("tariff") and any(np.any(np.asarray(u.get("elec", 0), dtype=float) > 0) for u in p["units"]):
+        return {"status": "error", "message": "the tariff is for plants that only buy electricity"}
     if p.get("tariff"):
         p = dict(p, spot=buying_price(p).tolist())
         del p["tariff"]
