@@ -3,7 +3,9 @@
 // day-ahead market's power and a gas boiler, site 2 with a gas boiler and an electric
 // boiler, a two-way line of 5 MW each way with a constant loss of 0.2 MW. The figures are
 // those of the two-site example plant (examples/TwoSitePlant.h), entered as a person
-// enters them: the demands as annual MWh, the spot price imported from a CSV file.
+// enters them: the demands as annual MWh, the spot price imported from a CSV file. The
+// calculated plant also has a thermal store of 500 m3 on site 1 and a day/night tariff
+// on electricity beside the day-ahead market (the priority-path journey keeps without).
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 
@@ -19,6 +21,8 @@
 #include "units/EnergyPlant.h"
 #include "units/HeatPumpData.h"
 #include "units/PowerCurveData.h"
+#include "units/StStorageFuelData.h"
+#include "timeseries/CycleGeneratorData.h"
 #include "diagram/ui/DrawObjects.h"
 #include "diagram/ui/GraphicalPresenterFrm.h"
 
@@ -54,6 +58,9 @@ constexpr double HpPower = 1, HpCop = 3, HpHeat = 3;
 constexpr double Boiler1In = 11.1111, Boiler1Heat = 10, Boiler2In = 8.6957, Boiler2Heat = 8;
 constexpr double ElBoilerIn = 4.0404, ElBoilerHeat = 4;
 constexpr double LineCapacity = 5, LineLoss = 0.2;
+// The store's volume (m3) and the tariff's prices (EUR/MWh); night is midnight to 6.
+constexpr double StoreVolume = 500, NightPrice = 30, DayPrice = 80;
+constexpr int NightEnds = 6;
 const QString Boiler1Gas = QString::number(Boiler1In), Boiler2Gas = QString::number(Boiler2In),
               ElBoilerPower = QString::number(ElBoilerIn);
 
@@ -106,6 +113,7 @@ void BuildByDataItems(kx::TKVMain& Alt, int Year)
                 u.SetElectricityMarketID(market);
             }
             u.State0()->SetAllowedTransmit(kHeatFuelID, true);
+            u.State0()->SetAllowedStorage(kHeatFuelID, true);
             if (Type != puElHeatPump) return;
             // The heat pump's window: its design point between constant temperatures.
             THeatPumpData& hp = u.HeatPump();
@@ -128,18 +136,45 @@ void BuildByDataItems(kx::TKVMain& Alt, int Year)
     unit(site2, puBoiler, S("Boiler2"), plant::Gas, gas, Boiler2In, Boiler2Heat);
     unit(site2, puElecboiler, S("ElBoiler"), power, kElectricityFuelID, ElBoilerIn, ElBoilerHeat);
 
+    // The store as its editor makes it of a volume; every unit may store its heat, as a
+    // new store of heat allows the units that make heat.
+    auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 1, "TStStorageFuelData", S("Store"),
+                                              S("TStStorageFuelForm"));
+    store.SetSiteID(site1);
+    store.SetStorageVolume(StoreVolume);
+    EditedInWindow(Alt, store);
+
+    // The day/night tariff: "Night" from midnight to NightEnds every day, "Day" the rest.
+    auto& tariff = NewItem<TPriorityPeriods>(Alt, Node(Alt, ridPriorityPeriodsCalc), int32_t(kElectricityFuelID),
+                                             "TPriorityPeriods", S("Tariff"));
+    tariff.SetMainMarketType(mmtWholesale);
+    tariff.SetMarketType(mtFixedTariffsAuto);
+    tariff.SetPeriodNames({S("Night"), S("Day")});
+    TPrioType& night = tariff.Periods().Add();
+    night.SetName(S("Night"));
+    night.SetTimeStart(0);
+    night.SetTimeEnd(NightEnds / 24.0);
+    night.SetDayStart(0);
+    night.SetDayEnd(6);
+    night.SetHolyDaysStatus(hdsHDIncl);
+    EditedInWindow(Alt, tariff);
+
     DefaultStrategy(Alt);
     const QString expenditures = S("Operation expenditures");
     AddPayment(Alt, expenditures, S("Gas purchase"), S("Input(Boiler1;Boiler2;Gas)"), GasPrice, QString());
-    AddPayment(Alt, expenditures, S("Power purchase"), S("Input(HeatPump;ElBoiler;Electricity)"), 1,
-               plant::Spot + S("(_)"));
+    // On the markets' imports, as the payment window enters them.
+    AddPayment(Alt, expenditures, S("Power purchase"), S("Import(Spot market)"), 1, plant::Spot + S("(_)"));
+    AddPayment(Alt, expenditures, S("Night power"), S("Import(Tariff;Night)"), NightPrice, QString());
+    AddPayment(Alt, expenditures, S("Day power"), S("Import(Tariff;Day)"), DayPrice, QString());
     Alt.RootDataRegister().UpdateInternalData(0, 0);
     DrawPlantDiagram(Alt);
 }
 
 // The plant's least-cost dispatch over the year's hours (tests/data/plant_lp), with the
 // line as the program hands it to its engine: each direction of a two-way line carries
-// half the loss in every hour and may carry the capacity and the whole loss.
+// half the loss in every hour and may carry the capacity and the whole loss. Power is
+// bought on whichever market is cheaper in the hour: the markets of one carrier meet at
+// the plant's node.
 QJsonObject Reference(int Year, QString& Error)
 {
     const std::vector<double> spot = PlantSpotPrices(Year);
@@ -160,6 +195,15 @@ QJsonObject Reference(int Year, QString& Error)
     const double maxFlow = LineCapacity + LineLoss, loss = LineLoss / 2;
     p["lines"] = QJsonArray{QJsonObject{{"name", "Heatline"}, {"a", 0}, {"b", 1}, {"max_ab", maxFlow},
                                         {"max_ba", maxFlow}, {"loss_ab", loss}, {"loss_ba", loss}}};
+    p["tariff"] = QJsonObject{{"prices", QJsonObject{{"Night", NightPrice}, {"Day", DayPrice}}},
+                              {"periods", QJsonArray{QJsonObject{{"element", "Night"}, {"from", 0}, {"to", NightEnds}}}},
+                              {"default", "Day"}};
+    // The store of water between 90 and 50 C (4.18 kJ/kg K at 998 kg/m3), without losses
+    // or charging limits, empty at the start and at the end of the calculation; the run
+    // goes month by month, each month looking one day ahead.
+    const double storeMWh = StoreVolume * 998 * 4.18 * (90 - 50) / 3.6e6;
+    p["store"] = QJsonObject{{"capacity", storeMWh}, {"power", 1e6}, {"end_empty", true}, {"site", 0}};
+    p["by_months"] = QJsonObject{{"extra_days", 1}};
     return SolveReference(QStringLiteral("plant_lp/two_site_lp.py"), p, Error);
 }
 
@@ -263,13 +307,16 @@ void AllowTransmission(TPerson& P)
     TickTableRow(P, S("Heat transmission to other sites allowed"));
 }
 
-void TypeCurveCell(TPerson& P, const QString& Column, const QString& Value)
+// A table cell edited as a person does: opened by a double click, its text replaced.
+void TypeIntoCell(TPerson& P, const QString& Row, const QString& Column, const QString& Value)
 {
-    P.DoubleClickCell(S("Linear"), Column);
+    P.DoubleClickCell(Row, Column);
     P.Press(S("Ctrl+A"));
     P.Type(Value);
     P.Press(S("Enter"));
 }
+
+void TypeCurveCell(TPerson& P, const QString& Column, const QString& Value) { TypeIntoCell(P, S("Linear"), Column, Value); }
 
 // A boiler from the ribbon's "Production unit" menu on Site: for a gas boiler its fuel
 // ticked in the input list, then its first load line typed.
@@ -303,15 +350,28 @@ void AddDemand(TPerson& P, const QString& Name, const QString& MWh, const QStrin
     P.Click(S("OK"));
 }
 
+// An operation expenditure on Market's import (in a tariff's Period, if given) at a fixed
+// price per unit, on the economy page.
+void AddImportPayment(TPerson& P, const QString& Name, const QString& Market, const QString& Period,
+                      const QString& Price)
+{
+    P.Click(S("Operation expenditures Payment"));
+    P.WaitForWindow(S("New Payment"));
+    P.TypeInto(S("Name"), Name);
+    P.Choose(S("Payment concerns"), S("Import"));
+    P.Choose(S("Payment concern market"), Market);
+    if (!Period.isEmpty()) P.Choose(S("Payment concerns tariff period"), Period);
+    P.Click(S("Price per Unit"));
+    P.TypeInto(S("Price per Unit"), Price);
+    P.Click(S("OK"));
+}
+
 // "Site 2", named in the sites' list.
 void AddSecondSite(TPerson& P)
 {
     P.ClickRow(S("Sites"));
     P.Click(S("Add Site"));
-    P.DoubleClickCell(S("New Site"), S("Name"));
-    P.Press(S("Ctrl+A"));
-    P.Type(S("Site 2"));
-    P.Press(S("Enter"));
+    TypeIntoCell(P, S("New Site"), S("Name"), S("Site 2"));
 }
 
 // The plant built from a new project, its prices entered the payment window's default
@@ -385,14 +445,7 @@ void BuildPlant(TPerson& P)
     P.Screenshot(S("units"));
 
     P.ClickRow(S("Economy"));
-    P.Click(S("Operation expenditures Payment"));
-    P.WaitForWindow(S("New Payment"));
-    P.TypeInto(S("Name"), S("Gas purchase"));
-    P.Choose(S("Payment concerns"), S("Import"));
-    P.Choose(S("Payment concern market"), S("Gas Market"));
-    P.Click(S("Price per Unit"));
-    P.TypeInto(S("Price per Unit"), S("35"));
-    P.Click(S("OK"));
+    AddImportPayment(P, S("Gas purchase"), S("Gas Market"), QString(), S("35"));
     P.Click(S("Operation expenditures Payment"));
     P.WaitForWindow(S("New Payment"));
     P.TypeInto(S("Name"), S("Power purchase"));
@@ -418,9 +471,52 @@ void BuildPlant(TPerson& P)
     P.Click(S("OK"));
 }
 
+// A thermal store on site 1 as its editor makes it of a volume (90 to 50 C, fully usable,
+// no losses, no charging limits of its own: it takes and gives heat on the site's heat
+// node).
+void AddStore(TPerson& P)
+{
+    P.ClickRow(S("Storages"));
+    P.Click(S("Thermal store"));
+    P.WaitForWindow(S("New Thermal store"));
+    P.TypeInto(S("Name"), S("Store"));
+    P.Choose(S("Connected to Site"), S("Site 1"));
+    P.TypeInto(S("Volume [V]"), QString::number(StoreVolume));
+    P.Press(S("Tab"));
+    P.Screenshot(S("store"));
+    P.Click(S("OK"));
+}
+
+// A day/night tariff on electricity: "Night" from midnight to 6 o'clock every day, "Day"
+// the other hours (the last element takes the hours no period covers), each priced by a
+// payment on the tariff's import in its period.
+void AddDayNightTariff(TPerson& P)
+{
+    P.ClickRow(S("Markets"));
+    P.Click(S("Fixed tariff"));
+    P.Choose(S("Please select a resource"), S("Electricity"));
+    P.Click(S("OK"));
+    P.WaitForWindow(S("Fixed tariff market"));
+    P.TypeInto(S("Name"), S("Tariff"));
+    P.Click(S("Add line"));  // of the elements: the second one starts the periods afresh
+    TypeIntoCell(P, S("Name_1"), S("Tariff element name"), S("Night"));
+    TypeIntoCell(P, S("Name_2"), S("Tariff element name"), S("Day"));
+    TypeIntoCell(P, S("00:00:00"), S("To time"), QStringLiteral("%1:00:00").arg(NightEnds, 2, 10, QLatin1Char('0')));
+    P.Screenshot(S("tariff"));
+    P.Click(S("OK"));
+
+    P.ClickRow(S("Economy"));
+    for (const auto& [name, period, price] : {std::tuple{S("Night power"), S("Night"), NightPrice},
+                                              std::tuple{S("Day power"), S("Day"), DayPrice}}) {
+        AddImportPayment(P, name, S("Tariff"), period, QString::number(price));
+    }
+}
+
 void BuildAndCalculate(TPerson& P)
 {
     BuildPlant(P);
+    AddStore(P);
+    AddDayNightTariff(P);
     const QString notice = Calculate(P);
     if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
     P.Screenshot(S("calculated"));

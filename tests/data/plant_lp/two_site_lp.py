@@ -13,6 +13,14 @@ Problem (JSON object):
               > 0 sold, < 0 bought at S_t)}]
   lines     [{"name", "a", "b" (site indexes), "max_ab", "max_ba" (MW, largest flow of
               the direction; 0: the direction is closed), "loss_ab", "loss_ba" (MW)}]
+  tariff    optional {"prices" {element: EUR/MWh}, "periods" [{"element", "from", "to"}
+            (whole hours of every day, "to" excluded)], "default" (the element of the
+            hours no period covers)}: a fixed-tariff market beside the spot market;
+            electricity is bought each hour where it is cheaper (the plant's markets of
+            one carrier meet at its node); no unit may sell
+  store     optional, as plant_lp.py's (a store on a site's heat node)
+  by_months optional, as plant_lp.py's (a run month by month); with a store or by_months
+            the optimum is plant_lp.py's
   mode      "optimum" (default): the linear programme over all hours
             "order": each hour loads the units in the fixed global priority "order"
             (unit indexes): a unit covers what is left of its own site's demand, then
@@ -42,6 +50,7 @@ Answer (JSON object):
   months            the calendar month (1..12) of every hour
 """
 
+import datetime
 import os
 import sys
 
@@ -50,6 +59,7 @@ import scipy.optimize
 import scipy.sparse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import plant_lp  # noqa: E402
 from plant_lp import directions, hour_months, line_results, month_sums, serve, unit_costs, unit_results  # noqa: E402
 
 
@@ -110,7 +120,40 @@ def solve_order(p, T, dirs, rhs):
     return q, f, "ok"
 
 
+def tariff_prices(tariff, start, T):
+    """The tariff's price in each of T hours from start: the element of the first period
+    that covers the hour of the day, else the default element."""
+    t0 = datetime.datetime.fromisoformat(start)
+    prices = tariff["prices"]
+    out = np.empty(T)
+    for h in range(T):
+        hour = (t0 + datetime.timedelta(hours=h)).hour
+        element = tariff["default"]
+        for period in tariff.get("periods", []):
+            if int(period["from"]) <= hour < int(period["to"]):
+                element = period["element"]
+                break
+        out[h] = float(prices[element])
+    return out
+
+
+def buying_price(p):
+    """The hourly price electricity is bought at: the spot price, or the tariff's where
+    that is lower."""
+    spot = np.asarray(p["spot"], dtype=float)
+    if p.get("tariff"):
+        spot = np.minimum(spot, tariff_prices(p["tariff"], p["start"], len(spot)))
+    return spot
+
+
 def answer(p):
+    if p.get("tariff") and any(np.any(np.asarray(u.get("elec", 0), dtype=float) > 0) for u in p["units"]):
+        return {"status": "error", "message": "the tariff is for plants that only buy electricity"}
+    if p.get("tariff"):
+        p = dict(p, spot=buying_price(p).tolist())
+        del p["tariff"]
+    if p.get("store") or p.get("by_months") is not None:
+        return plant_lp.answer(p)
     spot = np.asarray(p["spot"], dtype=float)
     T = len(spot)
     lines = p.get("lines", [])
