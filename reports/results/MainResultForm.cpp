@@ -244,15 +244,16 @@ void TMainResultForm::PrintEnergyTable(int32_t ASite, bool ADemandSide, int32_t 
         if (unitColumn == ucUnit) row += Num(QStringLiteral("%.1n"), Ratio(r.Energy, scale)) + T;
         if (unitColumn == ucBlank) row += " " + T;
         row += Num(QStringLiteral("%.2f"), r.EnergyPct);
-        if (!pu.isEmpty()) row += T + (r.MaxPower == NoPeakValue ? " " + T : Num(QStringLiteral("%.2n"), r.MaxPower));
+        if (!pu.isEmpty())
+            row += T + (r.MaxPower == NoPeakValue ? QStringLiteral(" ") : Num(QStringLiteral("%.2n"), r.MaxPower));
         Add(T + row, false, 3);
     }
-    // A line's quantity is what it carried, its peak what arrived: said under the table.
-    if (!pu.isEmpty() && std::any_of(FList.begin(), FList.end(), [](const TEnergyRec& r) { return r.NetPeak; }))
-        Add(T + QStringLiteral("Transmission peak: largest net transmission (flow less losses; the quantity includes "
-                               "them)") +
-                T,
-            false, 3);
+    // A line's quantity is what it carried, its peak what arrived: said under the table,
+    // in two lines that each fit the name column.
+    if (!pu.isEmpty() && std::any_of(FList.begin(), FList.end(), [](const TEnergyRec& r) { return r.NetPeak; })) {
+        Add(T + QStringLiteral("Transmission peak: largest net transmission") + T, false, 3);
+        Add(T + QStringLiteral("(flow less losses; the quantity includes them)") + T, false, 3);
+    }
     FLines.Add(QString());
 }
 

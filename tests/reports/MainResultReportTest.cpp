@@ -99,18 +99,20 @@ TEST_F(MainResultReport, PerSiteTablesNameTheSiteOnTheDemandSide)
     EXPECT_EQ(rows[north + 3].value(0), "Sent to South");
     // The line's quantity includes its losses, its peak leaves them out: the table says
     // which figure the peak is, on both sides of the line.
-    const QString netPeak =
-        QStringLiteral("Transmission peak: largest net transmission (flow less losses; the quantity includes them)");
+    const QStringList netPeak{QStringLiteral("Transmission peak: largest net transmission")};
+    const QStringList netPeakWhy{QStringLiteral("(flow less losses; the quantity includes them)")};
     EXPECT_EQ(rows[north + 3].value(4), "3.00");
-    EXPECT_EQ(rows[north + 5], QStringList{netPeak}) << Dump(rows);
+    EXPECT_EQ(rows[north + 5], netPeak) << Dump(rows);
+    EXPECT_EQ(rows[north + 6], netPeakWhy) << Dump(rows);
     EXPECT_EQ(rows[south + 2], (QStringList{"Loss on transmission from North", "6.0", " ", "100.00", " "}));
     // South's supply side follows without a heading of its own.
     EXPECT_EQ(rows[south + 5].value(0), "Production transmission and import");
     EXPECT_EQ(rows[south + 6].value(0), "Received from North");
     EXPECT_EQ(rows[south + 6].value(4), "3.00");
-    EXPECT_EQ(rows[south + 8], QStringList{netPeak}) << Dump(rows);
+    EXPECT_EQ(rows[south + 8], netPeak) << Dump(rows);
+    EXPECT_EQ(rows[south + 9], netPeakWhy) << Dump(rows);
     // South's demand side, with the line's loss but no transmission row, has no such note.
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), QStringList{netPeak}), 2);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), netPeak), 2);
 }
 
 TEST_F(MainResultReport, StorageRowsAndAnEfficiencyOfZero)
