@@ -244,8 +244,7 @@ void TMainResultForm::PrintEnergyTable(int32_t ASite, bool ADemandSide, int32_t 
         if (unitColumn == ucUnit) row += Num(QStringLiteral("%.1n"), Ratio(r.Energy, scale)) + T;
         if (unitColumn == ucBlank) row += " " + T;
         row += Num(QStringLiteral("%.2f"), r.EnergyPct);
-        if (!pu.isEmpty())
-            row += T + (r.MaxPower == NoPeakValue ? QStringLiteral(" ") : Num(QStringLiteral("%.2n"), r.MaxPower));
+        if (!pu.isEmpty()) row += T + (r.MaxPower == NoPeakValue ? " " + T : Num(QStringLiteral("%.2n"), r.MaxPower));
         Add(T + row, false, 3);
     }
     // A line's quantity is what it carried, its peak what arrived: said under the table,
