@@ -61,13 +61,20 @@ bool StoreChargesFromSite(const TBridgeInletOutletStore& Store, const TBridgeEle
 
 // What a store charged from its site's heat meets in one step, the site's units filled
 // up to the demand in the order of their priorities: the price of the unit that makes
-// the step's next MWh (NaN: no unit makes heat there), the room that unit has left (all
-// an inlet may take, as it starts no unit) and its share of the demand (all an outlet
-// may replace, as it comes just before that unit).
+// the step's next MWh (NaN: no unit makes heat there), the room that unit has left and
+// its share of the demand, and beyond them the supply curve: the room of every dearer
+// unit that could bring heat (a charge past the first unit's room starts the next, at
+// its price) and the shares of the cheaper units an outlet could replace (a discharge
+// past the first unit's share displaces the next cheaper one, worth its price).
 struct TSiteHeatStep {
     double Price = std::numeric_limits<double>::quiet_NaN();
     double Room = 0;   // MW
     double Share = 0;  // MW
+    // Every unit that could still bring heat to the store's site, cheapest first (the
+    // first is the step's price and room): what charging beyond that unit's room costs.
+    std::vector<std::pair<double, double>> Supply;  // price, MW
+    // What the outlet could replace, dearest unit first (the first is the step's share).
+    std::vector<std::pair<double, double>> Replace;  // price, MW
 };
 
 // The sites whose units meet a store's site's heat: the store's own and every site a
@@ -182,12 +189,22 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
     }
     // The units cannot meet the store's site's need: the dearest that reaches it runs.
     const TUnit* last = nullptr;
-    for (const TUnit& u : units) {
+    for (size_t i = 0; i < units.size(); ++i) {
+        const TUnit& u = units[i];
         const double reach = u.Site == 0 ? u.Cap - u.Used : std::min(u.Cap - u.Used, lineIn[u.Site]);
         if (reach > EngCompareEpsilon) {
             h.Price = u.Prio;
             h.Room = reach;
             h.Share = u.Replaceable;
+            std::vector<double> through = lineIn;
+            for (size_t j = i; j < units.size(); ++j) {
+                const TUnit& w = units[j];
+                const double r = w.Site == 0 ? w.Cap - w.Used : std::min(w.Cap - w.Used, through[w.Site]);
+                if (w.Site != 0) through[w.Site] -= std::max(r, 0.0);
+                if (r > EngCompareEpsilon) h.Supply.emplace_back(w.Prio, r);
+            }
+            for (size_t j = i + 1; j-- > 0;)
+                if (units[j].Replaceable > EngCompareEpsilon) h.Replace.emplace_back(units[j].Prio, units[j].Replaceable);
             return h;
         }
         if (u.Site == 0 || A.Sites[u.Site].ToStore) last = &u;
@@ -195,6 +212,8 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
     if (last) {
         h.Price = last->Prio;
         h.Share = last->Replaceable;
+        for (const TUnit* u = last + 1; u-- != units.data();)
+            if (u->Replaceable > EngCompareEpsilon) h.Replace.emplace_back(u->Prio, u->Replaceable);
     }
     return h;
 }
@@ -226,11 +245,14 @@ void SetStoreUnitLoad(TeEngEnergyConversionUnit& U, int32_t s, double In, double
 // heat prices (a dynamic programme over its content, from its start content to what the
 // period's end allows): the units' priorities alone would start the store in every step
 // with a price difference, and the cheap steps of a day would then take the content the
-// dear ones pay for. The inlet runs only in the scheduled steps, up to the scheduled
-// heat, at what that heat costs once given back (price / both efficiencies), so that
+// dear ones pay for. A step's charge and discharge are priced along its supply curve:
+// with the marginal unit's room alone, an hour whose cheap CHP unit was nearly full
+// left a heat pump beside it, cheaper than the boiler hours to come, unused for the
+// store. The inlet runs only in the scheduled steps, up to the scheduled heat, at what
+// the dearest heat it needs costs once given back (price / both efficiencies), so that
 // every outlet it serves may start it as its supplier; the outlet runs only in its
-// scheduled steps, up to the scheduled heat, just before the unit whose heat it
-// replaces. Without a price difference the store stays idle.
+// scheduled steps, up to the scheduled heat, just before the cheapest unit whose heat
+// it replaces. Without a price difference the store stays idle.
 void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUnit& Outlet, TeEngEnergyType* Carrier,
                        const TeEngStorage& Storage, const std::vector<TSiteHeatStep>& Steps, double EtaIn,
                        double EtaOut, double Hours)
@@ -249,8 +271,9 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         return;
     }
     // The content on a grid of K levels; a level's value is what the rest of the period
-    // earns from it. Concave in the content, so a step's best move is towards the level
-    // that pays best for the move's price, as far as the step's limits go.
+    // earns from it. Concave in the content (the pieces' prices rise with the charge and
+    // fall with the discharge), so a step's best move takes piece after piece towards the
+    // level that pays best for that piece's price, as far as the step's limits go.
     constexpr int32_t K = 2000;
     const double level = top / K;
     const double none = -1e300;
@@ -259,41 +282,93 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     const int32_t endHigh = levels(std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)));
     const int32_t endLow = std::min(int32_t(std::ceil(Storage.UltimoMinDesired() / level - 1e-9)), endHigh);
     std::vector<int32_t> up(size_t(n), 0), down(size_t(n), 0), cap(size_t(n), 0);
+    // A step's charge in pieces of rising price (each unit's room in turn, up to the
+    // inlet's load) and its discharge in pieces of falling worth (up to the outlet's).
+    std::vector<std::vector<std::pair<double, int32_t>>> pieces(static_cast<size_t>(n)), outPieces(static_cast<size_t>(n));
     for (int32_t s = 0; s < n; ++s) {
         cap[size_t(s)] = levels(Storage.GetSTmax(s));
         const TSiteHeatStep& st = Steps[size_t(s)];
         if (s == 0 || std::isnan(st.Price)) continue;
-        up[size_t(s)] = levels(EtaIn * std::min(StoreUnitLoad(Inlet, Carrier, true, s), st.Room) * Hours);
-        down[size_t(s)] = levels(std::min(StoreUnitLoad(Outlet, Carrier, false, s), st.Share) * Hours / EtaOut);
+        double load = StoreUnitLoad(Inlet, Carrier, true, s);
+        for (const auto& [price, room] : st.Supply) {
+            const double mw = std::min(load, room);
+            load -= mw;
+            const int32_t w = levels(EtaIn * mw * Hours);
+            if (w > 0) pieces[size_t(s)].emplace_back(price, w), up[size_t(s)] += w;
+        }
+        double give = StoreUnitLoad(Outlet, Carrier, false, s);
+        for (const auto& [price, share] : st.Replace) {
+            const double mw = std::min(give, share);
+            give -= mw;
+            const int32_t w = levels(mw * Hours / EtaOut);
+            if (w > 0) outPieces[size_t(s)].emplace_back(price, w), down[size_t(s)] += w;
+        }
     }
     // The move of step s from level c with the value row V of the step's end: the level
     // it ends at. The same rule builds the values backwards and the schedule forwards.
-    std::vector<int32_t> upBest(size_t(n), 0), downBest(size_t(n), K);
+    std::vector<std::vector<int32_t>> upBest(static_cast<size_t>(n));
+    std::vector<std::vector<int32_t>> downBest(static_cast<size_t>(n));
     auto move = [&](int32_t s, int32_t c) {
-        if (up[size_t(s)] > 0 && c < upBest[size_t(s)]) return std::min(upBest[size_t(s)], c + up[size_t(s)]);
-        if (down[size_t(s)] > 0 && c > downBest[size_t(s)]) return std::max(downBest[size_t(s)], c - down[size_t(s)]);
-        return c;
+        int32_t to = c;
+        const auto& ps = pieces[size_t(s)];
+        for (size_t k = 0; k < ps.size() && k < upBest[size_t(s)].size() && to < upBest[size_t(s)][k]; ++k) {
+            const int32_t full = to + ps[k].second;
+            to = std::min(upBest[size_t(s)][k], full);
+            if (to < full) break;
+        }
+        if (to > c) return to;
+        const auto& qs = outPieces[size_t(s)];
+        for (size_t k = 0; k < qs.size() && k < downBest[size_t(s)].size() && to > downBest[size_t(s)][k]; ++k) {
+            const int32_t full = to - qs[k].second;
+            to = std::max(downBest[size_t(s)][k], full);
+            if (to > full) break;
+        }
+        return to;
     };
     auto gain = [&](int32_t s, int32_t from, int32_t to) {
         if (to == from) return 0.0;  // also where the step has no price
-        const double p = Steps[size_t(s)].Price;
-        return to > from ? -p / EtaIn * (to - from) * level : p * EtaOut * (from - to) * level;
+        double g = 0;
+        if (to < from) {
+            int32_t c = from;
+            for (const auto& [price, w] : outPieces[size_t(s)]) {
+                const int32_t d = std::min(w, c - to);
+                g += price * EtaOut * d * level;
+                c -= d;
+                if (c <= to) break;
+            }
+            return g;
+        }
+        int32_t c = from;
+        for (const auto& [price, w] : pieces[size_t(s)]) {
+            const int32_t d = std::min(w, to - c);
+            g -= price / EtaIn * d * level;
+            c += d;
+            if (c >= to) break;
+        }
+        return g;
     };
     std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
     for (int32_t c = endLow; c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
     for (int32_t s = n - 1; s >= 1; --s) {
         if (up[size_t(s)] > 0 || down[size_t(s)] > 0) {
-            const double p = Steps[size_t(s)].Price;
-            double bestUp = none, bestDown = none;
+            const auto& ps = pieces[size_t(s)];
+            const auto& qs = outPieces[size_t(s)];
+            std::vector<double> bestUp(ps.size(), none), bestDown(qs.size(), none);
+            upBest[size_t(s)].assign(ps.size(), 0);
+            downBest[size_t(s)].assign(qs.size(), K);
             for (int32_t c = 0; c <= K; ++c) {
                 if (next[size_t(c)] <= none) continue;
-                const double u = next[size_t(c)] - p / EtaIn * c * level;
-                const double d = next[size_t(c)] - p * EtaOut * c * level;
                 // Among levels of the same worth the least is taken in and the most given
                 // back now: the period's last day is a look-ahead the next period
                 // calculates again, where heat parked for it would wait unused.
-                if (u > bestUp + 1e-9) bestUp = u, upBest[size_t(s)] = c;
-                if (d > bestDown + 1e-9) bestDown = d, downBest[size_t(s)] = c;
+                for (size_t k = 0; k < ps.size(); ++k) {
+                    const double u = next[size_t(c)] - ps[k].first / EtaIn * c * level;
+                    if (u > bestUp[k] + 1e-9) bestUp[k] = u, upBest[size_t(s)][k] = c;
+                }
+                for (size_t k = 0; k < qs.size(); ++k) {
+                    const double d = next[size_t(c)] - qs[k].first * EtaOut * c * level;
+                    if (d > bestDown[k] + 1e-9) bestDown[k] = d, downBest[size_t(s)][k] = c;
+                }
             }
         }
         for (int32_t c = 0; c <= K; ++c) {
@@ -310,12 +385,18 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         block(s);
         if (to > c) {
             const double in = (to - c) * level / EtaIn / Hours;  // MW of the site's heat
-            const double prio = std::max(p, p / (EtaIn * EtaOut));
+            double dearest = p;  // the price of the last unit the charge needs
+            for (int32_t k = 0, sum = 0; k < int32_t(pieces[size_t(s)].size()) && c + sum < to; ++k)
+                dearest = pieces[size_t(s)][size_t(k)].first, sum += pieces[size_t(s)][size_t(k)].second;
+            const double prio = std::max(dearest, dearest / (EtaIn * EtaOut));
             for (int32_t state = 0; state < Inlet.GetNumberOfPriorityStates(); ++state) Inlet.SetPriority(state, s, prio);
             SetStoreUnitLoad(Inlet, s, in, in * EtaIn);
         } else if (to < c) {
             const double out = (c - to) * level * EtaOut / Hours;
-            const double prio = p - 1e-6 * std::max(1.0, std::abs(p));
+            double cheapest = p;  // the price of the last unit the discharge replaces
+            for (int32_t k = 0, sum = 0; k < int32_t(outPieces[size_t(s)].size()) && c - sum > to; ++k)
+                cheapest = outPieces[size_t(s)][size_t(k)].first, sum += outPieces[size_t(s)][size_t(k)].second;
+            const double prio = cheapest - 1e-6 * std::max(1.0, std::abs(cheapest));
             for (int32_t state = 0; state < Outlet.GetNumberOfPriorityStates(); ++state)
                 Outlet.SetPriority(state, s, prio);
             SetStoreUnitLoad(Outlet, s, out / EtaOut, out);

@@ -259,18 +259,19 @@ const std::vector<TPriorityRule>& PriorityRules()
 {
     static const std::vector<TPriorityRule> rules = {
         {"a store with charging limits is worked by its inlet and outlet units in the order of their priorities, "
-         "priced by each step's heat price (the unit that makes the step's next MWh at the store's site, with the "
-         "units of that site and of the sites its lines join filled up to their demands), not by the dispatch found: the inlet raises only units already running and starts none, and "
-         "every charge comes before every discharge in that order",
+         "priced by each step's supply curve at the store's site (the units of that site and of the sites its lines "
+         "join filled up to their demands), not by the dispatch found, and every charge comes before every "
+         "discharge in that order",
          [](const test::TGeneratedPlant& P) { return P.StorePower() > 0; }, kSiteHeatStoreBound},
-        // Not a rule yet: measured over all 128 plants (up to 0.995 %, a heat pump on the
-        // spot market beside the line); without the store the same plants reach the
-        // optimum, so the units' priorities are right and the store's schedule is not.
-        {"beside a heat pump that buys on the spot market or stands behind the heat line, the same schedule of a "
-         "store with charging limits, fixed before the period from each step's merit order, is not the least-cost "
-         "one; its cause is not yet traced",
-         [](const test::TGeneratedPlant& P) { return P.StorePower() > 0 && P.HeatPump && (!P.Tariff || P.TwoSites); },
-         0.0100},
+        // Traced, not yet mended: in the hours of a low COP the least-cost dispatch gives
+        // the store's heat back and sends the store site's CHP heat over the line in place
+        // of the heat pump's; the schedule counts as replaceable only the heat the other
+        // site's units send to the store's site, so the store charges a third as much.
+        {"a heat pump on a one-period tariff behind the heat line: the store's outlet is scheduled to replace "
+         "only heat the other site's units send to the store's site, not the heat pump's heat for its own site "
+         "that the store's heat could take over the line",
+         [](const test::TGeneratedPlant& P) { return P.StorePower() > 0 && P.HeatPump && P.Tariff && P.TwoSites; },
+         0.0070},
     };
     return rules;
 }
