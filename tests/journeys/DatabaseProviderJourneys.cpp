@@ -7,6 +7,7 @@
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 #include "tests/providers/TdsStandIn.h"
+#include "tests/support/FreezeProcess.h"
 #include "tests/support/MariaDbServer.h"
 
 #include <QtCore/QElapsedTimer>
@@ -91,7 +92,7 @@ void TickAndKeep(TPerson& P, const QString& Kind, const QString& Signal, const Q
 void FrozenServerWaitsWithAbort(TPerson& P, qint64 Pid, const QString& Server, const QString& Window,
                                 const QString& Signal, const QString& Shot)
 {
-    if (::kill(pid_t(Pid), SIGSTOP) != 0) P.Fail(QStringLiteral("the server could not be frozen"));
+    if (!test::FreezeProcess(Pid)) P.Fail(QStringLiteral("the server could not be frozen"));
     P.Click(QStringLiteral("Update from database"));
     P.WaitToSee(QStringLiteral("Waiting for ") + Server);
     P.Screenshot(Shot);
@@ -101,7 +102,7 @@ void FrozenServerWaitsWithAbort(TPerson& P, qint64 Pid, const QString& Server, c
     P.WaitForWindow(QStringLiteral("Error"));
     const qint64 took = sinceAbort.elapsed();
     const QString aborted = P.FrontWindowText();
-    ::kill(pid_t(Pid), SIGCONT);
+    test::ThawProcess(Pid);
     if (!aborted.contains(QStringLiteral("The call to %1 was aborted by the user").arg(Server)))
         P.Fail(QStringLiteral("the abort reads: %1").arg(aborted));
     if (took > 5000) P.Fail(QStringLiteral("the wait went on for %1 ms after Abort").arg(took));

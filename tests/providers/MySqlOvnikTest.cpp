@@ -180,7 +180,7 @@ TEST_F(OvnikDb, AServerThatStopsAnsweringAfterTheLoginEndsTheReadWithAnError)
     TMySQLHandler::ReadWriteTimeoutSeconds = 2;
     TSROOvnikMySQLHandler h("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", TTZI(), false);
     // The server is frozen, not gone: the socket stays open and nothing comes back.
-    ASSERT_EQ(::kill(pid_t(server->Pid()), SIGSTOP), 0);
+    ASSERT_TRUE(test::FreezeProcess(server->Pid()));
     QElapsedTimer t;
     t.start();
     QString raised;
@@ -191,7 +191,7 @@ TEST_F(OvnikDb, AServerThatStopsAnsweringAfterTheLoginEndsTheReadWithAnError)
         raised = QString::fromUtf8(e.what());
     }
     const qint64 waited = t.elapsed();
-    ::kill(pid_t(server->Pid()), SIGCONT);
+    test::ThawProcess(server->Pid());
     TMySQLHandler::ReadWriteTimeoutSeconds = kept;
     EXPECT_FALSE(raised.isEmpty()) << "a stalled read must fail";
     EXPECT_LT(waited, 15000) << "the read waited " << waited << " ms";

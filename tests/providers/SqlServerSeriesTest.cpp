@@ -370,12 +370,12 @@ TEST(ScadaDb, WhileTheServerStallsTheWindowKeepsRunningAndAbortEndsTheWait)
 
     // Unattended, a login the frozen server never answers ends with the login time-out.
     TMSSQLHandler::SetLoginTimeout(2);
-    ASSERT_EQ(::kill(pid_t(server.Pid()), SIGSTOP), 0);
+    ASSERT_TRUE(test::FreezeProcess(server.Pid()));
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(p.UpdateProviderData(from, to, emsg));
     const qint64 waited = t.elapsed();
-    ::kill(pid_t(server.Pid()), SIGCONT);
+    test::ThawProcess(server.Pid());
     TMSSQLHandler::SetLoginTimeout(15);
     TMSSQLHandler::SetCommandTimeout(300);
     EXPECT_LT(waited, 10000) << "the login waited " << waited << " ms";

@@ -7,6 +7,7 @@
 #include "foundation/SharedTimer.h"
 #include "foundation/ShowStatus.h"
 #include "providers/sql/SqlHelpers.h"
+#include "tests/support/FreezeProcess.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -14,7 +15,6 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
-#include <csignal>
 #include <functional>
 #include <sys/types.h>
 #include <utility>
@@ -35,15 +35,17 @@ inline std::pair<QString, qint64> CallWhileServerStalls(qint64 ServerPid, const 
     TSharedTimer trading(true, 100, [&](TSharedTimer*) { ++sharedFired; });
     QString statusDuringWait;
     QElapsedTimer sinceAbort;
-    QTimer::singleShot(1500, [&] {
+    // Bound to this frame: if the call ends early, the press must not come later.
+    QObject pressScope;
+    QTimer::singleShot(1500, &pressScope, [&] {
         statusDuringWait = GetStatusMsg()->Status();
         sinceAbort.start();
         GetStatusMsg()->Button1Click();
     });
-    EXPECT_EQ(::kill(pid_t(ServerPid), SIGSTOP), 0);
+    EXPECT_TRUE(FreezeProcess(ServerPid));
     const QString error = Call();
     const qint64 afterAbort = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
-    ::kill(pid_t(ServerPid), SIGCONT);
+    ThawProcess(ServerPid);
     EXPECT_GE(ticks, 20) << "the main thread stood still";
     EXPECT_EQ(sharedFired, 0) << "a trading timer ran inside the wait";
     EXPECT_EQ(statusDuringWait, WaitStatus);
