@@ -144,6 +144,7 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
         double Prio, Cap;
         size_t Site;
         double Used = 0, Replaceable = 0;  // what the store's outlet could give in its place
+        double Own = 0;  // a far unit's heat for its own site
     };
     std::vector<TUnit> units;
     for (size_t x = 0; x < A.Sites.size(); ++x) {
@@ -180,13 +181,30 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             for (size_t x = 1; x < A.Sites.size() && left > 0; ++x) lineOut[x] -= give(left, need[x], lineOut[x]);
             u.Replaceable = u.Cap - left;
         } else {
-            give(left, need[u.Site], left);
+            u.Own = give(left, need[u.Site], left);
             const double g = give(left, need[0], lineIn[u.Site]);
             lineIn[u.Site] -= g;
             u.Replaceable = g;
         }
         u.Used = u.Cap - left;
     }
+    // What the outlet may replace of the units up to End, dearest first: their heat for
+    // the store's site and, as far as the line from the store's site has room left, a far
+    // unit's heat for its own site (the store's heat can go over the line in its place).
+    auto replace = [&](size_t End) {
+        std::vector<double> room = lineOut;
+        for (size_t j = End + 1; j-- > 0;) {
+            const TUnit& w = units[j];
+            double r = w.Replaceable;
+            if (w.Site != 0 && w.Own > 0) {
+                const double over = std::min(w.Own, std::max(room[w.Site], 0.0));
+                room[w.Site] -= over;
+                r += over;
+            }
+            if (j == End) h.Share = r;
+            if (r > EngCompareEpsilon) h.Replace.emplace_back(w.Prio, r);
+        }
+    };
     // The units cannot meet the store's site's need: the dearest that reaches it runs.
     const TUnit* last = nullptr;
     for (size_t i = 0; i < units.size(); ++i) {
@@ -195,7 +213,6 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
         if (reach > EngCompareEpsilon) {
             h.Price = u.Prio;
             h.Room = reach;
-            h.Share = u.Replaceable;
             std::vector<double> through = lineIn;
             for (size_t j = i; j < units.size(); ++j) {
                 const TUnit& w = units[j];
@@ -203,17 +220,14 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
                 if (w.Site != 0) through[w.Site] -= std::max(r, 0.0);
                 if (r > EngCompareEpsilon) h.Supply.emplace_back(w.Prio, r);
             }
-            for (size_t j = i + 1; j-- > 0;)
-                if (units[j].Replaceable > EngCompareEpsilon) h.Replace.emplace_back(units[j].Prio, units[j].Replaceable);
+            replace(i);
             return h;
         }
         if (u.Site == 0 || A.Sites[u.Site].ToStore) last = &u;
     }
     if (last) {
         h.Price = last->Prio;
-        h.Share = last->Replaceable;
-        for (const TUnit* u = last + 1; u-- != units.data();)
-            if (u->Replaceable > EngCompareEpsilon) h.Replace.emplace_back(u->Prio, u->Replaceable);
+        replace(size_t(last - units.data()));
     }
     return h;
 }

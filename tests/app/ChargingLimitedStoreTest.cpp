@@ -263,24 +263,21 @@ const std::vector<TPriorityRule>& PriorityRules()
          "join filled up to their demands), not by the dispatch found, and every charge comes before every "
          "discharge in that order",
          [](const test::TGeneratedPlant& P) { return P.StorePower() > 0; }, kSiteHeatStoreBound},
-        // Traced, not yet mended: in the hours of a low COP the least-cost dispatch gives
-        // the store's heat back and sends the store site's CHP heat over the line in place
-        // of the heat pump's; the schedule counts as replaceable only the heat the other
-        // site's units send to the store's site, so the store charges a third as much.
-        {"a heat pump on a one-period tariff behind the heat line: the store's outlet is scheduled to replace "
-         "only heat the other site's units send to the store's site, not the heat pump's heat for its own site "
-         "that the store's heat could take over the line",
-         [](const test::TGeneratedPlant& P) { return P.StorePower() > 0 && P.HeatPump && P.Tariff && P.TwoSites; },
-         0.0070},
     };
     return rules;
 }
 
 // The seeds of the run: KX_DISPATCH_SEED reruns one seed (or "all" of them, or a list
-// "3,17"); else the pairwise set.
+// "3,17"); else the pairwise set and the plant where the store's heat takes the place of
+// a far heat pump's over the line (tariff, two sites, heat pump: no pairwise row has all
+// three with a charging-limited store).
 std::vector<int> DispatchSeeds()
 {
-    if (!qEnvironmentVariableIsSet("KX_DISPATCH_SEED")) return test::PairwiseSeeds();
+    if (!qEnvironmentVariableIsSet("KX_DISPATCH_SEED")) {
+        std::vector<int> seeds = test::PairwiseSeeds();
+        seeds.push_back(30);
+        return seeds;
+    }
     const QString v = qEnvironmentVariable("KX_DISPATCH_SEED").trimmed();
     std::vector<int> seeds;
     if (v == QLatin1String("all"))
