@@ -454,6 +454,18 @@ TEST_F(KaloriMarktForms, TheShippedExampleStaysUnmodifiedAfterAnUnchangedConfigu
     FForm->SetMainCaption();
     EXPECT_TRUE(FForm->windowTitle().contains("(Modified)")) << FForm->windowTitle().toStdString();
     EXPECT_EQ(SetupItem()->AutoDataProviderIntervalMinutes(), 30);
+    // An interval the list does not offer is shown as it is and kept by OK.
+    SetupItem()->SetAutoDataProviderIntervalMinutes(7);
+    FForm->UnMarkDataChanged();
+    cf->GetData();
+    EXPECT_EQ(cf->cbIntervalsProviders->currentText().trimmed(), "7");
+    EXPECT_EQ(cf->cbIntervalsProviders->itemText(1).trimmed(), "5");
+    EXPECT_EQ(cf->cbIntervalsProviders->itemText(2).trimmed(), "7");
+    cf->Editing = true;
+    cf->SetData();
+    EXPECT_EQ(SetupItem()->AutoDataProviderIntervalMinutes(), 7);
+    FForm->SetMainCaption();
+    EXPECT_FALSE(FForm->windowTitle().contains("(Modified)")) << FForm->windowTitle().toStdString();
 }
 
 TEST_F(KaloriMarktForms, ConfigurationHistoryMapsAndPeriodOwners)

@@ -821,9 +821,14 @@ void TKaloriMarktConfForm::GetData()
     cbAutoSpotMarket->setChecked(item->AutoCalcSpotEnabled && autoCalc);
     cbAutoRegulatingPowerMarket->setChecked(item->AutoCalcRegPowerEnabled && autoCalc);
     cbAutoPrognosis->setChecked(item->AutoCalcSendPrognosisEnabled && autoCalc);
-    for (int i = 0; i < cbIntervalsProviders->count(); ++i)
-        if (cbIntervalsProviders->itemText(i).trimmed().toInt() == item->ProviderUpdateIntervalMinutes())
-            cbIntervalsProviders->setCurrentIndex(i);
+    // A stored interval the list does not offer (another version's, a hand-edited file)
+    // joins the list in its place: shown as another value, OK would overwrite it.
+    const int32_t stored = item->ProviderUpdateIntervalMinutes();
+    int at = 0;
+    while (at < cbIntervalsProviders->count() && cbIntervalsProviders->itemText(at).trimmed().toInt() < stored) ++at;
+    if (at == cbIntervalsProviders->count() || cbIntervalsProviders->itemText(at).trimmed().toInt() != stored)
+        cbIntervalsProviders->insertItem(at, QStringLiteral("%1").arg(stored, 3));
+    cbIntervalsProviders->setCurrentIndex(at);
     UpdateAutoCalcColumns();
     // 9. export
     cbProdPlanExportToFolder->setChecked(item->ProdPlanToFolderEnabled());
