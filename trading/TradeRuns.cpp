@@ -58,6 +58,22 @@ constexpr double RunHour = 1.0 / 24.0;
 constexpr double NoBid = 2147483647.0;
 const QString Section = QStringLiteral("kMarkt");
 
+// Marks the trading calculation as started by the schedule (or by hand) for the length
+// of a run, and gives the earlier mark back after it.
+class TUnattendedRun {
+public:
+    explicit TUnattendedRun(bool Unattended) : FKept(GetKMarktCalc().FUnattended)
+    {
+        GetKMarktCalc().FUnattended = Unattended;
+    }
+    ~TUnattendedRun() { GetKMarktCalc().FUnattended = FKept; }
+    TUnattendedRun(const TUnattendedRun&) = delete;
+    TUnattendedRun& operator=(const TUnattendedRun&) = delete;
+
+private:
+    bool FKept;
+};
+
 bool ReadKmarktBool(const char* Ident)
 {
     TQELVerReg* reg = QELVerRegOrNil();
@@ -521,6 +537,7 @@ bool TKmarktTradeRuns::DayAheadCalculation(bool FromButton)
 {
     if (!ReadyToRun(QStringLiteral("Day-ahead calculation"))) return false;
     GetKMarktCalc().FRegCalc = false;
+    const TUnattendedRun unattended(!FromButton);
     TStatusMsg* st = GetStatusMsg();
     if (st) st->Show();
     SetProgress(true, 0, 4);
@@ -1433,6 +1450,7 @@ bool TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
     TKaloriMarktDataCalc* km = Trading();
     if (!km || km->TradedUnitCount() == 0) return false;
     if (!ReadyToRun(QStringLiteral("Regulating calculation"))) return false;
+    const TUnattendedRun unattended(lAuto);
     TkMarktcalc& tc = GetKMarktCalc();
     const auto resetState = [&tc] {
         tc.FRegCalc = false;

@@ -339,10 +339,13 @@ bool TkMarktcalc::CalculateGuarded(const std::function<bool()>& Run)
     TKVMainHooks& h = KVMainHooks();
     const std::function<void(const QString&)> shown = h.ShowMessage;
     if (FTradeCaller == tccKaloriMARKT && shown)
-        // A message that is also a new line of the error list is the run's result.
-        h.ShowMessage = [alt, errorsBefore, shown](const QString& Text) {
+        // A message that is also a new line of the error list is the run's result; in a
+        // run the schedule started any other goes to the status row, since the automatic
+        // operation must not wait for a click.
+        h.ShowMessage = [alt, errorsBefore, shown, unattended = FUnattended](const QString& Text) {
             if (alt && alt->ErrorList().mid(errorsBefore).contains(Text)) return;
-            shown(Text);
+            if (!unattended) shown(Text);
+            else if (TStatusMsg* st = GetStatusMsg()) st->SetStatus(Text);
         };
     struct TBack {
         TKVMainHooks& H;

@@ -97,6 +97,8 @@ public:
     bool kMArktProgramFlag = false;
     bool FKMarktUpdateProdGraphics = true;
     bool FRegCalc = false;
+    // A run the schedule started (no one at the screen): its calculation opens no box.
+    bool FUnattended = false;
     int32_t FRegulatingStep = 0;
     double FRegulatingAmount = 0;
     int32_t LogIndent = 0;

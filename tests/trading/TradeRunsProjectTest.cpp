@@ -20,6 +20,7 @@
 #include "formula/KVCUtils.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
+#include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "providers/files/DataProviderSqliteHandler.h"
@@ -781,6 +782,34 @@ TEST_F(TradeRunsProjectMilp, AFailedCalculationSendsAndExportsNothingAndReportsT
     ASSERT_FALSE(refused.isEmpty());
     EXPECT_TRUE(refused[0].contains("Trading calculation failed: ")) << refused[0].toStdString();
     EXPECT_TRUE(NotesOf(notes, before, KmarktTypeGuids::DayAheadCalc).isEmpty());
+}
+
+// A message of the calculation that is no error ("Calculation time", when the project
+// shows it) is a box in a run started by hand, and goes to the status row in a run the
+// schedule started, which must not wait for a click.
+TEST_F(TradeRunsProject, AScheduledRunOpensNoBoxForTheCalculationTime)
+{
+    QStringList boxes;
+    const std::function<void(const QString&)> shown = KVMainHooks().ShowMessage;
+    KVMainHooks().ShowMessage = [&boxes](const QString& Text) { boxes << Text; };
+    struct TBack {
+        const std::function<void(const QString&)>& S;
+        ~TBack()
+        {
+            KVMainHooks().ShowMessage = S;
+            GetProjectIDCalc()->GetData()->SetShowCalcTime(false);
+        }
+    } back{shown};
+    GetProjectIDCalc()->GetData()->SetShowCalcTime(true);
+    GetStatusMsg()->SetStatus(QString());
+    ASSERT_TRUE(FRuns.DayAheadCalculation(false)) << FRuns.LastRefusal.toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_TRUE(GetStatusMsg()->Status().startsWith("Calculation time: ")) << GetStatusMsg()->Status().toStdString();
+    FRuns.CalculateRegulating(true, 1);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    ASSERT_TRUE(FRuns.DayAheadCalculation(true)) << FRuns.LastRefusal.toStdString();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.back().startsWith("Calculation time: ")) << boxes.back().toStdString();
 }
 
 // Without a traded unit the run is the ordinary calculation, the market module off for it.
