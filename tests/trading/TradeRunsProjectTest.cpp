@@ -704,6 +704,19 @@ TEST_F(TradeRunsProject, TwoDemandGroupsRaiseThePlanAndStoreFindings)
 
 // The plan holds the unit on the mixed-integer path too: off where it is planned off,
 // at full power where planned so.
+// The calculation's message boxes of a test, caught instead of shown.
+struct TBoxesShown {
+    QStringList Boxes;
+    std::function<void(const QString&)> Kept = KVMainHooks().ShowMessage;
+    TBoxesShown()
+    {
+        KVMainHooks().ShowMessage = [this](const QString& Text) { Boxes << Text; };
+    }
+    ~TBoxesShown() { KVMainHooks().ShowMessage = Kept; }
+    TBoxesShown(const TBoxesShown&) = delete;
+    TBoxesShown& operator=(const TBoxesShown&) = delete;
+};
+
 class TradeRunsProjectMilp : public TradeRunsProject {
     int MilpSolver() const override { return int(solvEngCbc); }
 };
@@ -752,17 +765,11 @@ TEST_F(TradeRunsProjectMilp, AFailedCalculationSendsAndExportsNothingAndReportsT
     SetCalcPeriodBridgeFactory([alt](const TEngCalcData& Period) -> std::unique_ptr<TCalcPeriodBridge> {
         return std::make_unique<TUnitsHeldAtFullLoad>(MakeEngDataCalcBridgeFactory(alt)(Period));
     });
-    QStringList boxes;
-    const std::function<void(const QString&)> shown = KVMainHooks().ShowMessage;
-    KVMainHooks().ShowMessage = [&boxes](const QString& Text) { boxes << Text; };
+    TBoxesShown shown;
+    const QStringList& boxes = shown.Boxes;
     struct TBack {
-        const std::function<void(const QString&)>& S;
-        ~TBack()
-        {
-            KVMainHooks().ShowMessage = S;
-            SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
-        }
-    } back{shown};
+        ~TBack() { SetCalcPeriodBridgeFactory(EngineDataBridgeFactory()); }
+    } back;
     TKmarktNotifications& notes = KmSetup().Notifications();
     const int before = notes.Count();
     for (const bool fromButton : {false, true}) {
@@ -789,17 +796,11 @@ TEST_F(TradeRunsProjectMilp, AFailedCalculationSendsAndExportsNothingAndReportsT
 // schedule started, which must not wait for a click.
 TEST_F(TradeRunsProject, AScheduledRunOpensNoBoxForTheCalculationTime)
 {
-    QStringList boxes;
-    const std::function<void(const QString&)> shown = KVMainHooks().ShowMessage;
-    KVMainHooks().ShowMessage = [&boxes](const QString& Text) { boxes << Text; };
+    TBoxesShown shown;
+    const QStringList& boxes = shown.Boxes;
     struct TBack {
-        const std::function<void(const QString&)>& S;
-        ~TBack()
-        {
-            KVMainHooks().ShowMessage = S;
-            GetProjectIDCalc()->GetData()->SetShowCalcTime(false);
-        }
-    } back{shown};
+        ~TBack() { GetProjectIDCalc()->GetData()->SetShowCalcTime(false); }
+    } back;
     GetProjectIDCalc()->GetData()->SetShowCalcTime(true);
     GetStatusMsg()->SetStatus(QString());
     ASSERT_TRUE(FRuns.DayAheadCalculation(false)) << FRuns.LastRefusal.toStdString();
