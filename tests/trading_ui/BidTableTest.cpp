@@ -874,6 +874,17 @@ TEST_F(BidEditor, ABlockBidOnlyUnitOpensItFromItsCalculatedBand)
     THeadlessDialogs::PushReply(mrYes);
     View()->scrollTo(View()->model()->index(0, Col(4)));
     TBandedHeaderView* h = t.grBidPlanned->Header();
+    // Its one column is wide enough for the band's caption, in a grid as narrow as the
+    // trading window's panel, and the columns still fit without a scroll bar.
+    t.show();
+    t.resize(440, 700);
+    QApplication::processEvents();
+    int shownColumns = 0;
+    for (int c = 0; c < View()->model()->columnCount(); ++c) shownColumns += View()->isColumnHidden(c) ? 0 : 1;
+    const int caption = h->fontMetrics().horizontalAdvance(t.grBidPlanned->Bands[size_t(band)].Caption) + 6;
+    ASSERT_LT(View()->viewport()->width() / shownColumns, caption) << "an equal share would fit it";
+    EXPECT_LE(h->length(), View()->viewport()->width());
+    EXPECT_GE(h->BandRect(band).width(), caption);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, h->BandRect(band).center());
     EXPECT_TRUE(opened);
     EXPECT_EQ(BidMessages().back(), "Editing will remove all block bids. Continue?");

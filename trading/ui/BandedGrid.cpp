@@ -2,6 +2,7 @@
 
 #include "platform/rtl/NumFormat.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kx {
 
@@ -306,13 +308,41 @@ void TBandedGrid::Rebuild()
 
 void TBandedGrid::FitColumns()
 {
-    // Automatic width: the shown columns share the width, none narrower than 80 pixels.
-    int shown = 0;
-    for (int c = 0; c < int(Columns.size()); ++c) shown += FView->isColumnHidden(c) ? 0 : 1;
-    if (shown == 0) return;
-    const int width = std::max(80, (FView->viewport()->width() - 2) / shown);
-    for (int c = 0; c < int(Columns.size()); ++c)
-        if (!FView->isColumnHidden(c)) FHeader->resizeSection(c, width);
+    // Automatic width: the shown columns share the width, none narrower than 80 pixels
+    // nor than its share of its bands' captions (a band of one column cut its caption);
+    // what the wider ones take the others give up, as long as they keep their least.
+    std::vector<int> bandColumns(Bands.size(), 0), least(Columns.size(), 0);
+    std::vector<int> shown;
+    for (int c = 0; c < int(Columns.size()); ++c) {
+        if (FView->isColumnHidden(c)) continue;
+        shown.push_back(c);
+        for (int b = Columns[size_t(c)].Band; b >= 0; b = Bands[size_t(b)].Parent) ++bandColumns[size_t(b)];
+    }
+    if (shown.empty()) return;
+    const QFontMetrics fm = FHeader->fontMetrics();
+    for (const int c : shown) {
+        int w = 80;
+        for (int b = Columns[size_t(c)].Band; b >= 0; b = Bands[size_t(b)].Parent) {
+            const int caption = fm.horizontalAdvance(Bands[size_t(b)].Caption) + 12;
+            w = std::max(w, (caption + bandColumns[size_t(b)] - 1) / bandColumns[size_t(b)]);
+        }
+        least[size_t(c)] = w;
+    }
+    const int avail = FView->viewport()->width() - 2;
+    std::vector<bool> wide(Columns.size(), false);
+    int share = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        int rest = avail, others = 0;
+        for (const int c : shown) {
+            if (wide[size_t(c)]) rest -= least[size_t(c)];
+            else ++others;
+        }
+        share = others > 0 ? rest / others : 0;
+        for (const int c : shown)
+            if (!wide[size_t(c)] && least[size_t(c)] > share) wide[size_t(c)] = changed = true;
+    }
+    for (const int c : shown) FHeader->resizeSection(c, std::max(least[size_t(c)], share));
 }
 
 void TBandedGrid::resizeEvent(QResizeEvent* e)
