@@ -137,7 +137,9 @@ double SiteHeatNeed(const TSiteHeatSite& S, int32_t s)
 // store's site or, from the store's site, of the other sites. The step's price is that of
 // the cheapest unit that could still bring heat to the store's site (what it has left
 // and the line lets through is the inlet's room); the outlet, whose heat may go on the
-// lines too, may replace what that unit makes for the store's site and over its lines.
+// lines too, may replace what the cheaper units make for the store's site and over its
+// lines, and a far unit's heat for its own site as far as the line from the store's site
+// has room.
 TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
 {
     struct TUnit {
