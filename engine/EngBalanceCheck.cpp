@@ -11,7 +11,7 @@
 
 namespace kx {
 
-std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, double RelTol)
+std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, double RelTol, bool LossOfEndContent)
 {
     const int32_t N = Calc.NumberOfPeriods();
     const double L = Calc.PeriodLength();
@@ -56,7 +56,8 @@ std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, doub
                 if (toOther) o += bal->GetSumTRapTo(k);
                 if (st) {
                     const double prev = st->GetSTu(k - 1);
-                    o += (st->GetSTu(k) - prev) / L + st->GetLossAt(k, prev);
+                    const double now = st->GetSTu(k);
+                    o += (now - prev) / L + (LossOfEndContent ? st->EndContentLossAt(k, now) : st->GetLossAt(k, prev));
                 }
                 in[size_t(k)] = i;
                 out[size_t(k)] = o;

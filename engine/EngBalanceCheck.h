@@ -24,7 +24,9 @@ struct TEngBalanceBreak {
 
 // The first step, node and carrier whose balance misses by more than RelTol times the
 // larger of 1 MW and the largest flow of that node and carrier in the period; none when
-// every balance closes.
-std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, double RelTol);
+// every balance closes. A storage loses what the model that solved the period lets it
+// lose: on the mixed-integer path (LossOfEndContent) from the content at the step's end.
+std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, double RelTol,
+                                                    bool LossOfEndContent = false);
 
 }  // namespace kx

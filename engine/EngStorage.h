@@ -135,6 +135,19 @@ public:
         if (!FLossDefined) return 0.0;
         return FLossEmptyStorage[size_t(Ndx)] + FRatio[size_t(Ndx)] * std::max(Content, 0.0);
     }
+    // The mixed-integer model's loss of step Ndx: constant at empty storage and, per MWh of
+    // the content at the step's end, the slope from empty to full (the dispatch by priority
+    // takes the content at the step's start, GetLossAt).
+    double EndContentLossRatio(int32_t Ndx) const
+    {
+        const double empty = GetLossEmptyStorage(Ndx), full = GetLossFullStorage(Ndx), top = GetSTmax(Ndx);
+        return FLossDefined && full > 0 && empty >= 0 && top > 0 ? (full - empty) / top : 0.0;
+    }
+    double EndContentLossAt(int32_t Ndx, double EndContent) const
+    {
+        if (!FLossDefined) return 0.0;
+        return std::max(GetLossEmptyStorage(Ndx), 0.0) + EndContentLossRatio(Ndx) * EndContent;
+    }
     double GetRatio(int32_t Ndx) const
     {
         EngCheckIndex(Ndx, FRatio.size());

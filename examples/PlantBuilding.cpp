@@ -283,7 +283,8 @@ TTransmissionData& AddHeatLine(TKVMain& Alt, uint32_t SiteA, uint32_t SiteB, con
     return line;
 }
 
-TStStorageFuelData& AddHeatStore(TKVMain& Alt, uint32_t SiteId, double Capacity, double ChargePower)
+TStStorageFuelData& AddHeatStore(TKVMain& Alt, uint32_t SiteId, double Capacity, double ChargePower,
+                                 double LossAtFull)
 {
     auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
                                               QStringLiteral("Store"));
@@ -291,7 +292,11 @@ TStStorageFuelData& AddHeatStore(TKVMain& Alt, uint32_t SiteId, double Capacity,
     store.SetFuelId(kHeatFuelID);
     store.SetMaxCapacity(Capacity);
     store.SetPrimoStorage(0);
-    store.SetIncludeLoss(false);
+    store.SetIncludeLoss(LossAtFull > 0);
+    if (LossAtFull > 0) {
+        store.SetFormularFullStorage(QString::number(LossAtFull, 'g', 17));
+        store.SetFormularEmptyStorage(QStringLiteral("0"));
+    }
     if (ChargePower > 0) {
         store.SetUseCharging(true);
         store.SetInletCapacityEx(QString::number(ChargePower, 'g', 17));

@@ -125,9 +125,7 @@ void TKxSolverCalc::AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEne
                 const double lossEmpty = st->GetLossEmptyStorage(t);
                 const double lossFull = st->GetLossFullStorage(t);
                 // A storage without room at this step has no content to lose from.
-                double r = 0.0;
-                if (st->LossDefined() && lossFull > 0 && lossEmpty >= 0 && maxContent > 0)
-                    r = (lossFull - lossEmpty) / maxContent;
+                const double r = st->EndContentLossRatio(t);
                 const TKxSolverVariable& prev = GetStorageVariable(et, k, m, t - 1, st->GetSTmax(t - 1));
                 rows.Balance += " - ";
                 rows.Balance += StorageRateTerm(s, r);

@@ -43,6 +43,7 @@ struct TStoreYear {
     QStringList Messages;
     double Heat = 0, Demand = 0;                   // MWh of the year
     double In = 0, Out = 0, InContent = 0, OutContent = 0;  // the store's heat taken / given, in and out of its content
+    double Losses = 0;                                      // what the store lost, MWh
     double Cycles = 0;
     double Cost = 0;  // operation expenditures less revenues, EUR
 };
@@ -64,6 +65,7 @@ struct TCase {
     const char* Name;
     double Power;   // the store's inlet and outlet capacity, MW
     int Solver;     // -1: the priority path
+    double Loss = 0;  // the store's loss at full storage, MW (its losses included)
 };
 void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -77,6 +79,7 @@ public:
         TDistrictHeatingOptions o;
         o.WithStore = true;
         o.StoreChargePower = C.Power;
+        o.StoreLossAtFull = C.Loss;
         o.MilpSolver = C.Solver;
         return o;
     }
@@ -117,6 +120,7 @@ public:
                     r.Out += s->GetMOutput().GetItem(m);
                     r.InContent += s->GetMInternalInput().GetItem(m);
                     r.OutContent += s->GetMInternalOutput().GetItem(m);
+                    r.Losses += s->GetMStorageLoss().GetItem(m);
                 }
                 r.Cycles = s->GetACycles(0);
             }
@@ -199,9 +203,9 @@ TEST_P(ChargingLimitedStore, ClosesTheHeatBalanceAtTheLeastCost)
     const QJsonObject best = test::SolveDistrictHeatingReference(test::DistrictHeatingProblem(Options(c)), error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     const TStoreYear y = Calculate(Options(c));
-    std::printf("[%s] exit %d: heat %.1f MWh, demand %.1f, store in %.1f out %.1f (content +%.1f -%.1f), "
+    std::printf("[%s] exit %d: heat %.1f MWh, demand %.1f, store in %.1f out %.1f (content +%.1f -%.1f, lost %.1f), "
                 "%.2f cycles, cost %.1f EUR (optimum %.1f)\n",
-                c.Name, y.ExitCode, y.Heat, y.Demand, y.In, y.Out, y.InContent, y.OutContent, y.Cycles, y.Cost,
+                c.Name, y.ExitCode, y.Heat, y.Demand, y.In, y.Out, y.InContent, y.OutContent, y.Losses, y.Cycles, y.Cost,
                 best["cost"].toDouble());
     for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
     ASSERT_EQ(y.ExitCode, 0);
@@ -213,8 +217,11 @@ TEST_P(ChargingLimitedStore, ClosesTheHeatBalanceAtTheLeastCost)
     EXPECT_NEAR(y.Heat, y.Demand + y.In - y.Out, tol);
     EXPECT_NEAR(y.InContent, 0.95 * y.In, tol);
     EXPECT_NEAR(y.OutContent, y.Out / 0.95, tol);
-    EXPECT_LE(y.InContent - y.OutContent, dh::StoreCapacity + 1e-6);
-    EXPECT_GE(y.InContent - y.OutContent, -1e-6);
+    // What stays in the content at the end: between empty and full.
+    EXPECT_LE(y.InContent - y.OutContent - y.Losses, dh::StoreCapacity + 1e-6);
+    EXPECT_GE(y.InContent - y.OutContent - y.Losses, -1e-6);
+    if (c.Loss > 0) EXPECT_GT(y.Losses, 1.0);
+    else EXPECT_EQ(y.Losses, 0.0);
     EXPECT_NEAR(y.Cycles, y.OutContent / dh::StoreCapacity, 1e-3 * std::max(1.0, y.Cycles));
     const double optimum = best["cost"].toDouble();
     EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << "below the optimum";
@@ -239,7 +246,9 @@ TEST_P(ChargingLimitedStore, ClosesTheHeatBalanceAtTheLeastCost)
 
 INSTANTIATE_TEST_SUITE_P(Paths, ChargingLimitedStore,
                          ::testing::Values(TCase{"Priority", 10, -1}, TCase{"PriorityNarrowInlet", 2, -1},
-                                           TCase{"MilpCbc", 10, solvEngCbc}),
+                                           TCase{"MilpCbc", 10, solvEngCbc},
+                                           TCase{"PriorityWithLosses", 10, -1, 0.05},
+                                           TCase{"MilpCbcWithLosses", 10, solvEngCbc, 0.05}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 // The generated plants (tests/app/GeneratedPlant.h), each calculated on the priority
