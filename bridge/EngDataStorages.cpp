@@ -407,7 +407,16 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             const double prio = std::max(dearest, dearest / (EtaIn * EtaOut));
             for (int32_t state = 0; state < Inlet.GetNumberOfPriorityStates(); ++state) Inlet.SetPriority(state, s, prio);
             SetStoreUnitLoad(Inlet, s, in, in * EtaIn);
-        } else if (to < c) {
+        } else if (const double keep = Storage.LossDefined() ? std::max(Storage.GetLossEmptyStorage(s), 0.0) : 0.0;
+                   keep > 0 && !std::isnan(p)) {
+            // A store's loss at empty storage goes on while nothing is charged: the inlet
+            // may bring that much in every step, or else the period's stand-in unit for
+            // missing heat would cover it unseen.
+            const double prio = std::max(p, p / (EtaIn * EtaOut));
+            for (int32_t state = 0; state < Inlet.GetNumberOfPriorityStates(); ++state) Inlet.SetPriority(state, s, prio);
+            SetStoreUnitLoad(Inlet, s, keep / EtaIn, keep);
+        }
+        if (to < c) {
             const double out = (c - to) * level * EtaOut / Hours;
             double cheapest = p;  // the price of the last unit the discharge replaces
             for (int32_t k = 0, sum = 0; k < int32_t(outPieces[size_t(s)].size()) && c - sum > to; ++k)

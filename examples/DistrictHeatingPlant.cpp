@@ -133,7 +133,8 @@ void BuildDistrictHeatingPlant(TKVMain& Alt, const TDistrictHeatingOptions& Opti
     }
 
     if (Options.WithStore) {
-        AddHeatStore(Alt, siteId, dh::StoreCapacity, Options.StoreChargePower, Options.StoreLossAtFull);
+        AddHeatStore(Alt, siteId, dh::StoreCapacity, Options.StoreChargePower, Options.StoreLossAtFull,
+                     Options.StoreLossAtEmpty);
         // A heat store on the site's heat: the units put their heat into it where they
         // may (the unit form's "store" choice).
         for (TEnergyPlant* plant : plants) plant->State0()->SetAllowedStorage(kHeatFuelID, true);

@@ -47,9 +47,9 @@ struct TDistrictHeatingOptions {
     // Discharging" gives them, this inlet and outlet capacity (MW) typed and the
     // editor's efficiencies kept; 0: no charging limits.
     double StoreChargePower = 0;
-    // With the store: its losses included, this loss at full storage (MW) and none at
-    // empty storage; 0: no losses.
-    double StoreLossAtFull = 0;
+    // With the store: its losses included, these losses at full and at empty storage
+    // (MW); a loss at full storage of 0: no losses.
+    double StoreLossAtFull = 0, StoreLossAtEmpty = 0;
 };
 
 // The plant's figures, shared by the project and the reference.

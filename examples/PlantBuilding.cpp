@@ -284,7 +284,7 @@ TTransmissionData& AddHeatLine(TKVMain& Alt, uint32_t SiteA, uint32_t SiteB, con
 }
 
 TStStorageFuelData& AddHeatStore(TKVMain& Alt, uint32_t SiteId, double Capacity, double ChargePower,
-                                 double LossAtFull)
+                                 double LossAtFull, double LossAtEmpty)
 {
     auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
                                               QStringLiteral("Store"));
@@ -295,7 +295,7 @@ TStStorageFuelData& AddHeatStore(TKVMain& Alt, uint32_t SiteId, double Capacity,
     store.SetIncludeLoss(LossAtFull > 0);
     if (LossAtFull > 0) {
         store.SetFormularFullStorage(QString::number(LossAtFull, 'g', 17));
-        store.SetFormularEmptyStorage(QStringLiteral("0"));
+        store.SetFormularEmptyStorage(QString::number(LossAtEmpty, 'g', 17));
     }
     if (ChargePower > 0) {
         store.SetUseCharging(true);

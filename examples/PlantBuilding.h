@@ -107,10 +107,10 @@ TTransmissionData& AddHeatLine(TKVMain& Alt, uint32_t SiteA, uint32_t SiteB, con
 // A heat store "Store" of Capacity MWh on the site, empty at the start; with ChargePower
 // > 0 its charging limits on as the storage editor's "Charging / Discharging" gives them,
 // that inlet and outlet capacity (MW) typed and the editor's efficiencies kept. Without
-// losses, or with LossAtFull > 0 its losses included, that loss at full storage (MW)
-// typed and none at empty storage.
+// losses, or with LossAtFull > 0 its losses included, the losses at full and at empty
+// storage (MW) typed.
 TStStorageFuelData& AddHeatStore(TKVMain& Alt, uint32_t SiteId, double Capacity, double ChargePower,
-                                 double LossAtFull = 0);
+                                 double LossAtFull = 0, double LossAtEmpty = 0);
 
 // A payment in the operation strategy, in the economy's group GroupName: Price per unit
 // of Amount, or with PriceSeries the price of each hour.

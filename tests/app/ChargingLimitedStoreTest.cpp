@@ -65,7 +65,7 @@ struct TCase {
     const char* Name;
     double Power;   // the store's inlet and outlet capacity, MW
     int Solver;     // -1: the priority path
-    double Loss = 0;  // the store's loss at full storage, MW (its losses included)
+    double Loss = 0, LossEmpty = 0;  // the store's losses at full and empty storage, MW (included)
 };
 void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -80,6 +80,7 @@ public:
         o.WithStore = true;
         o.StoreChargePower = C.Power;
         o.StoreLossAtFull = C.Loss;
+        o.StoreLossAtEmpty = C.LossEmpty;
         o.MilpSolver = C.Solver;
         return o;
     }
@@ -247,8 +248,8 @@ TEST_P(ChargingLimitedStore, ClosesTheHeatBalanceAtTheLeastCost)
 INSTANTIATE_TEST_SUITE_P(Paths, ChargingLimitedStore,
                          ::testing::Values(TCase{"Priority", 10, -1}, TCase{"PriorityNarrowInlet", 2, -1},
                                            TCase{"MilpCbc", 10, solvEngCbc},
-                                           TCase{"PriorityWithLosses", 10, -1, 0.05},
-                                           TCase{"MilpCbcWithLosses", 10, solvEngCbc, 0.05}),
+                                           TCase{"PriorityWithLosses", 10, -1, 0.05, 0.02},
+                                           TCase{"MilpCbcWithLosses", 10, solvEngCbc, 0.05, 0.02}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 // The generated plants (tests/app/GeneratedPlant.h), each calculated on the priority

@@ -24,7 +24,10 @@ QJsonObject DistrictHeatingProblem(const TDistrictHeatingOptions& Options, const
         // limits on it charges and discharges through its inlet and outlet (95 % each, the
         // editor's efficiencies).
         QJsonObject store{{"capacity", dh::StoreCapacity}, {"power", 1e6}, {"end_empty", false}};
-        if (Options.StoreLossAtFull > 0) store["loss_full"] = Options.StoreLossAtFull;
+        if (Options.StoreLossAtFull > 0) {
+            store["loss_full"] = Options.StoreLossAtFull;
+            store["loss_empty"] = Options.StoreLossAtEmpty;
+        }
         if (Options.StoreChargePower > 0) {
             store["power"] = Options.StoreChargePower;
             store["charge_eff"] = 0.95;

@@ -23,9 +23,10 @@ Problem (JSON object):
                       "charge_eff", "discharge_eff" (default 1): of the heat x_t taken
                       in, eff_c * x_t enters the content; a discharge y_t of heat takes
                       y_t / eff_d out of it,
-                      "loss_full" (MW, default 0): the loss of an hour is loss_full
-                      times the content at the hour's end over the capacity, as the
-                      mixed-integer model of the program takes it}
+                      "loss_full", "loss_empty" (MW, default 0): the loss of an hour is
+                      loss_empty and, per MWh of the content at the hour's end,
+                      (loss_full - loss_empty) / capacity, as the program's
+                      mixed-integer model takes it}
             "init" the content at the start (default 0); "site" (default 0)
   lines     optional [{"name", "a", "b" (site indexes), "max_ab", "max_ba" (MW, largest
               flow of the direction; 0: closed), "loss_ab", "loss_ba" (MW)}]: the loss of
@@ -260,17 +261,18 @@ def solve_optimum(p, demands, spot, units):
         eq_rows.append(balance)
         eq_rhs.append(rhs.ravel())
     if store:
-        # (1 + r) s_t - s_{t-1} - eff_c x_t + y_t / eff_d = 0, s_{-1} = init, with the
-        # loss r s_t of an hour (r = loss_full / capacity)
+        # (1 + r) s_t - s_{t-1} - eff_c x_t + y_t / eff_d = -e, s_{-1} = init, with the
+        # loss e + r s_t of an hour
         eff_c = float(store.get("charge_eff", 1.0))
         eff_d = float(store.get("discharge_eff", 1.0))
-        r = float(store.get("loss_full", 0.0)) / float(store["capacity"])
+        e = float(store.get("loss_empty", 0.0))
+        r = (float(store.get("loss_full", 0.0)) - e) / float(store["capacity"])
         diff = (1.0 + r) * scipy.sparse.identity(T, format="csr") - scipy.sparse.eye(T, k=-1, format="csr")
         content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, U * T)), -eff_c * eye, eye / eff_d, diff,
                                        scipy.sparse.csr_matrix((T, F * T + len(sized)))], format="csr")
         eq_rows.append(content)
-        start = np.zeros(T)
-        start[0] = float(store.get("init", 0.0))
+        start = np.full(T, -e)
+        start[0] += float(store.get("init", 0.0))
         eq_rhs.append(start)
     res = scipy.optimize.linprog(
         c,
