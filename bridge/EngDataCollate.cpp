@@ -460,6 +460,14 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
             if (!(mx > 0)) continue;
             QString name;
             if (FCtx.fMapEnergyTypeDic) name = FCtx.fMapEnergyTypeDic->value(E->Name());
+            // A store's own carrier is no carrier of the project: its missing heat (what
+            // the store would lose and nothing brings in) is named after the store, or the
+            // warning would have no name and be dropped.
+            if (name.isEmpty())
+                for (TCollateStore* S : FT.InletOutletStores())
+                    if (S->UID == fuel && FCtx.fInletOutLetMapping &&
+                        FCtx.fInletOutLetMapping->StoreEnergyTypeList.value(S->UID) == E)
+                        name = S->Name;
             QString& text = prodNot ? P : M;
             text = text.isEmpty() ? name : text + QLatin1Char('\n') + name;
             const QString site = FT.SiteCount() > 1 ? FT.SiteName(n) : QString();

@@ -335,6 +335,26 @@ TEST_F(CollateDriver, DummyUnitsFileTheirSeriesAndNameTheirCarriers)
     ASSERT_EQ(ctx.MissDemandItems.size(), 1u);
     EXPECT_EQ(ctx.MissDemandItems[0].Carrier, "District heat");
     EXPECT_EQ(ctx.MissDemandItems[0].Site, "Site");
+
+    // A store's own carrier has no name of its own: the store's stands in.
+    T.Sites.pop_back();
+    miss->SetDelta(3, 0);
+    miss->SetDelta(4, 0);
+    const int32_t own = eng->AddEnergyType(QStringLiteral("Heat_Store_FuelStore"));
+    TeEngEnergyConversionUnit* storeMiss =
+        eng->AddEnergyConversionUnit(0, QStringLiteral("InternalMissDemand_Heat_Store_FuelStore"), 0);
+    storeMiss->AddOutput(eng->EnergyTypes().Items(own), 2, {0.02, 0});
+    storeMiss->SetDelta(3, 1);
+    TCollateFakeStore store;
+    store.UID = 9;
+    store.Name = QStringLiteral("Store");
+    T.IOStores = {&store};
+    ctx.fInletOutLetMapping = std::make_unique<TInletOutletMapping>();
+    ctx.fInletOutLetMapping->StoreEnergyTypeList.insert(9, eng->EnergyTypes().Items(own));
+    Collation()->CollateInternalDummyUnits(mar, mar + 1);
+    EXPECT_EQ(ctx.fMissDemand, "Store");
+    ASSERT_EQ(ctx.MissDemandItems.size(), 1u);
+    EXPECT_EQ(ctx.MissDemandItems[0].Carrier, "Store");
 }
 
 }  // namespace
