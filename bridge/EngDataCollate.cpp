@@ -430,6 +430,7 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
             TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().Items(0);
             TeEngEnergyType* E = part->EnergyType();
             uint32_t fuel = 0;
+            bool storeCarrier = false;  // fuel is then the store's unique id
             const int32_t fi = FT.FuelNdxOfName(E->Name());
             if (fi >= 0) fuel = FT.FuelUid(fi);
             if (fuel == 0 && FCtx.fInletOutLetMapping) {
@@ -437,6 +438,7 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
                 for (auto it = stores.cbegin(); it != stores.cend(); ++it)
                     if (it.value() == E) {
                         fuel = it.key();
+                        storeCarrier = true;
                         break;
                     }
             }
@@ -463,11 +465,9 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
             // A store's own carrier is no carrier of the project: its missing heat (what
             // the store would lose and nothing brings in) is named after the store, or the
             // warning would have no name and be dropped.
-            if (name.isEmpty())
+            if (name.isEmpty() && storeCarrier)
                 for (TCollateStore* S : FT.InletOutletStores())
-                    if (S->UID == fuel && FCtx.fInletOutLetMapping &&
-                        FCtx.fInletOutLetMapping->StoreEnergyTypeList.value(S->UID) == E)
-                        name = S->Name;
+                    if (S->UID == fuel) name = S->Name;
             QString& text = prodNot ? P : M;
             text = text.isEmpty() ? name : text + QLatin1Char('\n') + name;
             const QString site = FT.SiteCount() > 1 ? FT.SiteName(n) : QString();

@@ -43,11 +43,6 @@ namespace kx {
 
 namespace {
 
-void PriorityPathSet(TeEngEnergyConversionUnit& U, int32_t Step, double Value)
-{
-    for (int32_t s = 0; s < U.GetNumberOfPriorityStates(); ++s) U.SetPriority(s, Step, Value);
-}
-
 // A unit's load point at full load in a step, one element per carrier in the carrier's
 // own unit (the engine's load lines); false when the unit is not available there.
 class TFullLoadPoint {
@@ -399,14 +394,14 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                 if (functions && IsStrategyFormula(s0.PriorityFunc())) {
                     TStrategyFunction f(Sources(), plant->GetDataName(), QStringLiteral("priority function"),
                                         s0.PriorityFunc());
-                    for (int32_t i = 0; i <= last; ++i) PriorityPathSet(ecu, i, f.At(TimeOfStep(i)));
+                    for (int32_t i = 0; i <= last; ++i) ecu.SetPriorityOfAllStates(i, f.At(TimeOfStep(i)));
                 } else {
                     const TDoubleAr& table = s0.PrioritiesNew();
                     const TTimeValue* groups = groupSeries(*plant);
                     for (int32_t i = 0; i <= last; ++i) {
                         int32_t g = groups ? int32_t(std::lround(groups->Value(TimeOfStep(i)))) : 0;
                         g = std::clamp(g, 0, std::max(table.Count() - 1, 0));
-                        PriorityPathSet(ecu, i, table.Count() > 0 ? table.GetItem(g) : 0.0);
+                        ecu.SetPriorityOfAllStates(i, table.Count() > 0 ? table.GetItem(g) : 0.0);
                     }
                 }
                 // The absorption chillers' functions set their own priorities (below).
@@ -419,7 +414,7 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                 const double v = type == aptHigh || type == aptLow
                                      ? double(HighLowPrioValue(type, plant->PUType(), ProductionUnitIndexOf(plant->UniqueID())))
                                      : double(plant->GetPrioBand());
-                for (int32_t i = 0; i <= last; ++i) PriorityPathSet(ecu, i, v);
+                for (int32_t i = 0; i <= last; ++i) ecu.SetPriorityOfAllStates(i, v);
                 continue;
             }
             const TTimeValue* spot = UnitSpotPriceSeries(*plant);
@@ -450,7 +445,7 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                 const double price = prices ? (*prices)[size_t(i)] : 0.0;
                 if (!pass) pass.emplace(*plant, formulas.Prices, formulas.Amounts, &point.Curve(), &priceMemo);
                 const double v = pass->At(stepMonths[size_t(i)], t, price, scratch, i, point.Generation());
-                PriorityPathSet(ecu, i, v);
+                ecu.SetPriorityOfAllStates(i, v);
                 evaluated = true;
                 priced = priced || std::fabs(v - band) > 1e-9;
             }

@@ -61,19 +61,17 @@ bool StoreChargesFromSite(const TBridgeInletOutletStore& Store, const TBridgeEle
 
 // What a store charged from its site's heat meets in one step, the site's units filled
 // up to the demand in the order of their priorities: the price of the unit that makes
-// the step's next MWh (NaN: no unit makes heat there), the room that unit has left and
-// its share of the demand, and beyond them the supply curve: the room of every dearer
-// unit that could bring heat (a charge past the first unit's room starts the next, at
-// its price) and the shares of the cheaper units an outlet could replace (a discharge
-// past the first unit's share displaces the next cheaper one, worth its price).
+// the step's next MWh (NaN: no unit makes heat there) and the supply curve around it:
+// the room of that unit and of every dearer one that could bring heat (a charge past one
+// unit's room starts the next, at its price) and the shares of it and the cheaper units
+// an outlet could replace (a discharge past one unit's share displaces the next cheaper
+// one, worth its price).
 struct TSiteHeatStep {
     double Price = std::numeric_limits<double>::quiet_NaN();
-    double Room = 0;   // MW
-    double Share = 0;  // MW
     // Every unit that could still bring heat to the store's site, cheapest first (the
-    // first is the step's price and room): what charging beyond that unit's room costs.
+    // first is the step's price): what charging beyond that unit's room costs.
     std::vector<std::pair<double, double>> Supply;  // price, MW
-    // What the outlet could replace, dearest unit first (the first is the step's share).
+    // What the outlet could replace, dearest unit first.
     std::vector<std::pair<double, double>> Replace;  // price, MW
 };
 
@@ -203,7 +201,6 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
                 room[w.Site] -= over;
                 r += over;
             }
-            if (j == End) h.Share = r;
             if (r > EngCompareEpsilon) h.Replace.emplace_back(w.Prio, r);
         }
     };
@@ -214,7 +211,6 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
         const double reach = u.Site == 0 ? u.Cap - u.Used : std::min(u.Cap - u.Used, lineIn[u.Site]);
         if (reach > EngCompareEpsilon) {
             h.Price = u.Prio;
-            h.Room = reach;
             std::vector<double> through = lineIn;
             for (size_t j = i; j < units.size(); ++j) {
                 const TUnit& w = units[j];
@@ -275,10 +271,8 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
 {
     const int32_t n = int32_t(Steps.size());  // N + 1 entries, step 0 before the period
     auto block = [&](int32_t s) {
-        for (int32_t state = 0; state < Inlet.GetNumberOfPriorityStates(); ++state)
-            Inlet.SetPriority(state, s, EngPriorityBlocked);
-        for (int32_t state = 0; state < Outlet.GetNumberOfPriorityStates(); ++state)
-            Outlet.SetPriority(state, s, EngPriorityBlocked);
+        Inlet.SetPriorityOfAllStates(s, EngPriorityBlocked);
+        Outlet.SetPriorityOfAllStates(s, EngPriorityBlocked);
     };
     double top = 0;
     for (int32_t s = 0; s < n; ++s) top = std::max(top, Storage.GetSTmax(s));
@@ -297,7 +291,7 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     const int32_t first = std::clamp(int32_t(std::lround(Storage.GetSTu(0) / level)), 0, K);
     const int32_t endHigh = levels(std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)));
     const int32_t endLow = std::min(int32_t(std::ceil(Storage.UltimoMinDesired() / level - 1e-9)), endHigh);
-    std::vector<int32_t> up(size_t(n), 0), down(size_t(n), 0), cap(size_t(n), 0);
+    std::vector<int32_t> cap(size_t(n), 0);
     // A step's charge in pieces of rising price (each unit's room in turn, up to the
     // inlet's load) and its discharge in pieces of falling worth (up to the outlet's).
     std::vector<std::vector<std::pair<double, int32_t>>> pieces(static_cast<size_t>(n)), outPieces(static_cast<size_t>(n));
@@ -310,14 +304,14 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             const double mw = std::min(load, room);
             load -= mw;
             const int32_t w = levels(EtaIn * mw * Hours);
-            if (w > 0) pieces[size_t(s)].emplace_back(price, w), up[size_t(s)] += w;
+            if (w > 0) pieces[size_t(s)].emplace_back(price, w);
         }
         double give = StoreUnitLoad(Outlet, Carrier, false, s);
         for (const auto& [price, share] : st.Replace) {
             const double mw = std::min(give, share);
             give -= mw;
             const int32_t w = levels(mw * Hours / EtaOut);
-            if (w > 0) outPieces[size_t(s)].emplace_back(price, w), down[size_t(s)] += w;
+            if (w > 0) outPieces[size_t(s)].emplace_back(price, w);
         }
     }
     // The move of step s from level c with the value row V of the step's end: the level
@@ -366,7 +360,7 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
     for (int32_t c = endLow; c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
     for (int32_t s = n - 1; s >= 1; --s) {
-        if (up[size_t(s)] > 0 || down[size_t(s)] > 0) {
+        if (!pieces[size_t(s)].empty() || !outPieces[size_t(s)].empty()) {
             const auto& ps = pieces[size_t(s)];
             const auto& qs = outPieces[size_t(s)];
             std::vector<double> bestUp(ps.size(), none), bestDown(qs.size(), none);
@@ -405,7 +399,7 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             for (int32_t k = 0, sum = 0; k < int32_t(pieces[size_t(s)].size()) && c + sum < to; ++k)
                 dearest = pieces[size_t(s)][size_t(k)].first, sum += pieces[size_t(s)][size_t(k)].second;
             const double prio = std::max(dearest, dearest / (EtaIn * EtaOut));
-            for (int32_t state = 0; state < Inlet.GetNumberOfPriorityStates(); ++state) Inlet.SetPriority(state, s, prio);
+            Inlet.SetPriorityOfAllStates(s, prio);
             SetStoreUnitLoad(Inlet, s, in, in * EtaIn);
         } else if (const double keep = Storage.LossDefined() ? std::max(Storage.GetLossEmptyStorage(s), 0.0) : 0.0;
                    keep > 0 && !std::isnan(p)) {
@@ -413,7 +407,7 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             // may bring that much in every step, or else the period's stand-in unit for
             // missing heat would cover it unseen.
             const double prio = std::max(p, p / (EtaIn * EtaOut));
-            for (int32_t state = 0; state < Inlet.GetNumberOfPriorityStates(); ++state) Inlet.SetPriority(state, s, prio);
+            Inlet.SetPriorityOfAllStates(s, prio);
             SetStoreUnitLoad(Inlet, s, keep / EtaIn, keep);
         }
         if (to < c) {
@@ -422,8 +416,7 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             for (int32_t k = 0, sum = 0; k < int32_t(outPieces[size_t(s)].size()) && c - sum > to; ++k)
                 cheapest = outPieces[size_t(s)][size_t(k)].first, sum += outPieces[size_t(s)][size_t(k)].second;
             const double prio = cheapest - 1e-6 * std::max(1.0, std::abs(cheapest));
-            for (int32_t state = 0; state < Outlet.GetNumberOfPriorityStates(); ++state)
-                Outlet.SetPriority(state, s, prio);
+            Outlet.SetPriorityOfAllStates(s, prio);
             SetStoreUnitLoad(Outlet, s, out / EtaOut, out);
         }
         c = to;
@@ -656,10 +649,8 @@ struct TStoreBuild {
             const double p = price[size_t(s)];
             const bool charge = std::isfinite(laterMax[size_t(s)]) && EngCompareValue(p, eta * laterMax[size_t(s)]) < 0;
             const bool discharge = std::isfinite(earlierMin) && EngCompareValue(eta * p, earlierMin) > 0;
-            for (int32_t state = 0; state < Inlet->GetNumberOfPriorityStates(); ++state)
-                Inlet->SetPriority(state, s, charge ? p : EngPriorityBlocked);
-            for (int32_t state = 0; state < Outlet->GetNumberOfPriorityStates(); ++state)
-                Outlet->SetPriority(state, s, discharge ? -p : EngPriorityBlocked);
+            Inlet->SetPriorityOfAllStates(s, charge ? p : EngPriorityBlocked);
+            Outlet->SetPriorityOfAllStates(s, discharge ? -p : EngPriorityBlocked);
             earlierMin = std::min(earlierMin, p);
         }
     }

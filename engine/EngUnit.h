@@ -196,6 +196,11 @@ public:
     double GetPrevDelta(int32_t Ndx) const { return FValue.Prev(Ndx); }
     double GetPriority(int32_t State, int32_t Ndx) const { return FPriority.Get(State, Ndx); }
     void SetPriority(int32_t State, int32_t Ndx, double Value);
+    // SetPriority(state, Ndx, Value) for every priority state.
+    void SetPriorityOfAllStates(int32_t Ndx, double Value)
+    {
+        for (int32_t state = 0; state < GetNumberOfPriorityStates(); ++state) SetPriority(state, Ndx, Value);
+    }
     double GetOrigPriority(int32_t State, int32_t Ndx) const { return FPriority.Row(State).Orig(Ndx); }
     bool GetILocked(int32_t State, int32_t Ndx) const
     {
