@@ -208,6 +208,7 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
     }
 
     Log.SetCalcTimeStamp(SummaryAsk(S.Now, Now()));
+    Log.UsesMilpSolver = !PID || PID->UseMilpSolver();
     Log.SetSolverName(PID ? MilpSolverTypeName(int32_t(PID->SolverEngine())) : QString());
     Log.SetKalorimaxVersion(SummaryAsk(S.ProgramVersion, QString()));
     Log.SetTotalResult(SummaryAsk(S.TotalResult, 0.0));

@@ -99,7 +99,10 @@ void TCalculationLog::GenerateExportLogAsStringlist()
     ExportLogSLGeneral.clear();
     Add(ExportLogSLGeneral, {QStringLiteral("Calculation date-time:"), DateTimeToStr(FCalcTimeStamp)});
     Add(ExportLogSLGeneral, {QStringLiteral("Kalorimax Version:"), FKalorimaxVersion});
-    Add(ExportLogSLGeneral, {QStringLiteral("Solver:"), FSolverName + QLatin1Char(' ') + FSolverVersion});
+    // A run by priority uses no solver: the line names its method instead.
+    Add(ExportLogSLGeneral,
+        {QStringLiteral("Solver:"), UsesMilpSolver ? FSolverName + QLatin1Char(' ') + FSolverVersion
+                                                   : QStringLiteral("None (Analytic method, dispatch by priority)")});
     Add(ExportLogSLGeneral, {QStringLiteral("Total calculation time:"),
                              CalcLogNumber(FTotalCalcTimeMilliS / 1000.0, 10, 1) + QStringLiteral(" Seconds")});
     Add(ExportLogSLGeneral,
@@ -107,27 +110,31 @@ void TCalculationLog::GenerateExportLogAsStringlist()
     Add(ExportLogSLGeneral, {QStringLiteral("Total objective:"), CalcLogWhole(FTotalObjective, 15)});
     ExportLogSLGeneral << QString();
 
-    ExportLogSLMilp << QString(211, QLatin1Char('-'));
-    QStringList Heading{QStringLiteral("Optimization period")};
-    QStringList Units{QString()};
-    if (AnyStoppedOnTimeLimit) {
-        Heading << QStringLiteral("Stopped on time limit");
-        Units << QStringLiteral("true/false");
-    }
-    Heading << QStringLiteral("Gap") << QStringLiteral("Calc time") << QStringLiteral("Preprocess")
-            << QStringLiteral("PostProcess") << QStringLiteral("Objective");
-    Units << QStringLiteral("%") << QStringLiteral("Seconds") << QStringLiteral("Seconds") << QStringLiteral("Seconds");
-    Add(ExportLogSLMilp, Heading);
-    Add(ExportLogSLMilp, Units);
     const QString Dash = QStringLiteral(" - ");
-    for (const TMilpRec& R : FMilpCalcInfoList) {
-        QStringList Row{CalcLogPeriod(R, Dash)};
-        if (AnyStoppedOnTimeLimit)
-            Row << CalcLogBool(R.StoppedOnTimeLimit);
-        Row << FloatToStrF(R.Gap, ffFixed, 8, 4) << CalcLogNumber(R.CalcTimeSeconds, 8, 1)
-            << CalcLogNumber(R.PreProcessSeconds, 8, 1) << CalcLogNumber(R.PostProcessSeconds, 8, 1)
-            << CalcLogNumber(R.TotalObjective, 8, 1);
-        Add(ExportLogSLMilp, Row);
+    ExportLogSLMilp.clear();
+    // A run by priority has no optimisation periods: no table of them.
+    if (UsesMilpSolver) {
+        ExportLogSLMilp << QString(211, QLatin1Char('-'));
+        QStringList Heading{QStringLiteral("Optimization period")};
+        QStringList Units{QString()};
+        if (AnyStoppedOnTimeLimit) {
+            Heading << QStringLiteral("Stopped on time limit");
+            Units << QStringLiteral("true/false");
+        }
+        Heading << QStringLiteral("Gap") << QStringLiteral("Calc time") << QStringLiteral("Preprocess")
+                << QStringLiteral("PostProcess") << QStringLiteral("Objective");
+        Units << QStringLiteral("%") << QStringLiteral("Seconds") << QStringLiteral("Seconds") << QStringLiteral("Seconds");
+        Add(ExportLogSLMilp, Heading);
+        Add(ExportLogSLMilp, Units);
+        for (const TMilpRec& R : FMilpCalcInfoList) {
+            QStringList Row{CalcLogPeriod(R, Dash)};
+            if (AnyStoppedOnTimeLimit)
+                Row << CalcLogBool(R.StoppedOnTimeLimit);
+            Row << FloatToStrF(R.Gap, ffFixed, 8, 4) << CalcLogNumber(R.CalcTimeSeconds, 8, 1)
+                << CalcLogNumber(R.PreProcessSeconds, 8, 1) << CalcLogNumber(R.PostProcessSeconds, 8, 1)
+                << CalcLogNumber(R.TotalObjective, 8, 1);
+            Add(ExportLogSLMilp, Row);
+        }
     }
 
     QStringList& W = ExportLogSLWarnings;

@@ -69,6 +69,10 @@ public:
     const QString& Currency() const { return FCurrency; }
     void SetCurrency(const QString& Value) { FCurrency = Value; }
 
+    // The run's method: the mixed-integer solver, or the dispatch by priority (which has no
+    // solver and no optimisation periods).
+    bool UsesMilpSolver = true;
+
     bool AnyStoppedOnTimeLimit = false;
     bool AnyWarnMissDemand = false;
     bool AnyWarnProdNotPos = false;

@@ -156,7 +156,7 @@ TEST_F(CalcRunProject, SummaryServicesReadTheCurrentAlternative)
     RunCalculationSummary(List, 0, 0, ">Outdoor", true, Log, S);
     EXPECT_EQ(Other.PID->CalcLogSLGeneral().size(), 7);
     EXPECT_TRUE(Ref.PID->CalcLogSLGeneral().isEmpty());
-    EXPECT_EQ(Other.PID->CalcLogSLGeneral()[2], "Solver:;Open source HiGHS ");
+    EXPECT_EQ(Other.PID->CalcLogSLGeneral()[2], "Solver:;None (Analytic method, dispatch by priority)");
 }
 
 }  // namespace
