@@ -232,7 +232,8 @@ private:
     // The reads of the month window [From, To), if any.
     const TCollateModelReads::TPeaks* MonthReads(TDateTime From, TDateTime To) const;
     // The priority path's production and consumption of every market's carrier at step k
-    // (stores, then units) and (WithDemand) the electricity demand.
+    // (stores, then units, each on the market of the carrier it trades with) and
+    // (WithDemand) the electricity demand.
     void PriorityPathMarketFlows(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units, std::vector<double>& P,
                                  std::vector<double>& C, double& D, bool WithDemand = true);
     // The market's priority group at step k (time t) and, WithCO2 or from the reads, its
@@ -288,6 +289,10 @@ private:
     const double* PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units);
     // The same into Out (2 x markets).
     void ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units, double* Out);
+    // Per market: 1 when it is the first market of its carrier (it takes the blow-off
+    // units' use), 2 when it also takes the electricity demand.
+    const std::vector<char>& MarketShares();
+    std::vector<char> FMarketShares;
     // The balances found so far in this collation, by step: the market peaks and the
     // market exchange ask for the same steps, and nothing the balance reads (the solved
     // model, the demands, the blow-off series) changes in between.
@@ -300,7 +305,7 @@ private:
     // The balance's scratch: the market flows where they were not read before the turn.
     std::vector<double> FBalanceP, FBalanceC;
     // PriorityPathMarketFlows' terms in its order (the stores' inlets and outlets, then
-    // each unit's output and input of its market's carrier), found at the first step.
+    // each unit's output and input of every traded carrier), found at the first step.
     struct TFlowTerm {
         size_t Market = 0;
         bool Output = false;

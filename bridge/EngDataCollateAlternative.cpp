@@ -817,6 +817,15 @@ uint32_t TEngCollateAlternativeTargets::MarketFuel(int32_t m) const
     return p ? p->FuelId() : 0;
 }
 
+int32_t TEngCollateAlternativeTargets::MarketSiteNdx(int32_t m) const
+{
+    const TPriorityPeriods* p = FMarkets ? FMarkets->GetData(mmtWholesale, m) : nullptr;
+    if (!p || p->GetSiteID() == 0) return -1;
+    return UIDToSiteNdx(p->GetSiteID());
+}
+
+uint32_t TEngCollateAlternativeTargets::ElectricityFuel() const { return CollateAltBuiltIn(bdtElectricity); }
+
 double TEngCollateAlternativeTargets::MarketCO2(int32_t m, TDateTime T, bool Import) const
 {
     const TPriorityPeriods* p = FMarkets ? FMarkets->GetData(mmtWholesale, m) : nullptr;

@@ -108,6 +108,8 @@ public:
     int32_t MarketGroupAt(int32_t m, TDateTime T) const override;
     bool MarketIsSpot(int32_t m) const override;
     uint32_t MarketFuel(int32_t m) const override;
+    int32_t MarketSiteNdx(int32_t m) const override;
+    uint32_t ElectricityFuel() const override;
     double MarketCO2(int32_t m, TDateTime T, bool Import) const override;
     double ElectricityDemandAt(TDateTime T) const override;
     void MarketCO2At(int32_t m, std::span<const TDateTime> T, bool Import, std::span<double> Out) const override;

@@ -80,11 +80,38 @@ void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::ve
         C = FBalanceC.data();
     }
     const TDateTime t = FSteps.TimeOfStep(k);
+    const std::vector<char>& share = MarketShares();
     for (int32_t m = 0; m < markets; ++m) {
-        const double B = FBalanceWithoutBlowOff ? 0.0 : FT.BlowOffElecCons(FT.MarketFuel(m), t);
-        Out[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - D - B);
-        Out[nm + size_t(m)] = std::max(0.0, C[size_t(m)] + D - P[size_t(m)] + B);
+        // The demand and the blow-off units' use count once, on the first market of their
+        // carrier.
+        const char s = share[size_t(m)];
+        const double B = FBalanceWithoutBlowOff || !(s & 1) ? 0.0 : FT.BlowOffElecCons(FT.MarketFuel(m), t);
+        const double Dm = s & 2 ? D : 0.0;
+        Out[size_t(m)] = std::max(0.0, P[size_t(m)] - C[size_t(m)] - Dm - B);
+        Out[nm + size_t(m)] = std::max(0.0, C[size_t(m)] + Dm - P[size_t(m)] + B);
     }
+}
+
+const std::vector<char>& TeEngDataCollate::MarketShares()
+{
+    const int32_t markets = FT.MarketCount();
+    if (FMarketShares.size() == size_t(std::max(markets, 0))) return FMarketShares;
+    FMarketShares.assign(size_t(std::max(markets, 0)), 0);
+    // Without a known electricity carrier the first market takes the demand.
+    const uint32_t elec = FT.ElectricityFuel();
+    bool demandPlaced = false;
+    for (int32_t m = 0; m < markets; ++m) {
+        bool first = true;
+        for (int32_t n = 0; n < m && first; ++n) first = FT.MarketFuel(n) != FT.MarketFuel(m);
+        if (!first) continue;
+        char s = 1;
+        if (!demandPlaced && (elec == 0 || FT.MarketFuel(m) == elec)) {
+            s |= 2;
+            demandPlaced = true;
+        }
+        FMarketShares[size_t(m)] = s;
+    }
+    return FMarketShares;
 }
 
 void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
@@ -107,11 +134,11 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
             for (int32_t i = 0; i < FT.FuelCount(); ++i)
                 if (FT.FuelUid(i) == FT.MarketFuel(m)) carrier[size_t(m)] = FT.FuelName(i);
         auto term = [this](size_t m, bool Output, TeEngEnergyConversionUnit* U, const QString& Carrier) {
-            TFlowTerm& t = FFlowTerms.emplace_back();
+            if (!U) return;
+            TFlowTerm t;
             t.Market = m;
             t.Output = Output;
             t.Unit = U;
-            if (!U) return;
             const TeEngECUEnergyTypeSpecificList& parts = U->EnergyTypes();
             for (int32_t i = 0; i < parts.Count(); ++i) {
                 TeEngECUEnergyTypeSpecific* p = parts.At(size_t(i));
@@ -119,27 +146,52 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
                                                : static_cast<TeEngBaseDataLoads*>(p->Input());
                 if (l && l->Name() == Carrier) t.Lines.push_back(l);
             }
+            if (!t.Lines.empty()) FFlowTerms.push_back(std::move(t));
         };
+        // Whatever of a carrier a unit or store takes or gives is exchanged with a market of
+        // that carrier: its own market when that one trades the carrier, else the first of
+        // the carrier at its site, else the first of the carrier without a site, else the
+        // first of the carrier (the solver path links the other sites through their lines).
+        auto marketOf = [&](int32_t Own, const QString& Carrier, int32_t Site) -> int32_t {
+            if (Carrier.isEmpty()) return -1;
+            if (Own >= 0 && Own < markets && carrier[size_t(Own)] == Carrier) return Own;
+            int32_t siteLess = -1, any = -1;
+            for (int32_t m = 0; m < markets; ++m) {
+                if (carrier[size_t(m)] != Carrier) continue;
+                const int32_t s = FT.MarketSiteNdx(m);
+                if (s == Site && Site >= 0) return m;
+                if (s < 0 && siteLess < 0) siteLess = m;
+                if (any < 0) any = m;
+            }
+            return siteLess >= 0 ? siteLess : any;
+        };
+        auto siteOf = [](TeEngEnergyConversionUnit* U) { return U && U->Node() ? U->Node()->NodeIndex() : -1; };
         for (TCollateStore* S : FT.InletOutletStores()) {
-            const int32_t m = FT.MarketIndexOfUid(S->ElectricityMarketID);
-            if (m < 0 || m >= markets) continue;
             TeEngEnergyConversionUnit* in = nullptr;
             TeEngEnergyConversionUnit* out = nullptr;
             if (const TInletOutletMapping* map = FCtx.fInletOutLetMapping.get()) {
                 in = map->InletECUList.value(S->UID, nullptr);
                 out = map->OutletECUList.value(S->UID, nullptr);
             }
+            // A store charged from its site's own carrier (a heat store) trades with no
+            // market unless some market trades that carrier.
+            const int32_t m = marketOf(FT.MarketIndexOfUid(S->ElectricityMarketID), S->ElecEnergyType, S->SiteNdx);
+            if (m < 0) continue;
             term(size_t(m), false, in, S->ElecEnergyType);
             term(size_t(m), true, out, S->ElecEnergyType);
         }
-        // The units' own electricity belongs to the balance of their market (the first
-        // market for a unit without one).
+        // Every unit's flows of every traded carrier (its fuels too).
+        std::vector<QString> traded;
+        for (const QString& c : carrier)
+            if (!c.isEmpty() && std::find(traded.begin(), traded.end(), c) == traded.end()) traded.push_back(c);
         for (int32_t u = 0; u < int32_t(Units.size()); ++u) {
-            int32_t m = FT.UnitMarketIndex(u);
-            if (m < 0) m = 0;
-            if (m >= markets || carrier[size_t(m)].isEmpty()) continue;
-            term(size_t(m), true, Units[size_t(u)], carrier[size_t(m)]);
-            term(size_t(m), false, Units[size_t(u)], carrier[size_t(m)]);
+            TeEngEnergyConversionUnit* U = Units[size_t(u)];
+            for (const QString& c : traded) {
+                const int32_t m = marketOf(FT.UnitMarketIndex(u), c, siteOf(U));
+                if (m < 0) continue;
+                term(size_t(m), true, U, c);
+                term(size_t(m), false, U, c);
+            }
         }
     }
     // Each term's lines are summed on their own, then added (as one unit's flow of a

@@ -263,6 +263,10 @@ public:
     // A user-defined or automatic spot market.
     virtual bool MarketIsSpot(int32_t m) const = 0;
     virtual uint32_t MarketFuel(int32_t m) const = 0;
+    // The index of the market's site (-1: a market without a site).
+    virtual int32_t MarketSiteNdx(int32_t) const { return -1; }
+    // The carrier of the electricity demand (0: not known).
+    virtual uint32_t ElectricityFuel() const { return 0; }
     virtual bool MarketIsSpotAuto(int32_t m) const = 0;
     // The direction whose connection a capacity optimisation sizes (true: export).
     virtual bool MarketOptiExport(int32_t m) const = 0;

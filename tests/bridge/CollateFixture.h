@@ -135,7 +135,8 @@ public:
     {
         return Get(FlowTs, std::tuple<int, int, int, int>{U, int(K), FuelNdx, Y}, Create);
     }
-    int32_t UnitMarketIndex(int32_t) const override { return -1; }
+    std::map<int, int> UnitMarket;  // unit -> market index
+    int32_t UnitMarketIndex(int32_t U) const override { return UnitMarket.count(U) ? UnitMarket.at(U) : -1; }
     bool OperFromStart(int32_t U) const override
     {
         auto it = OperFromStartOf.find(U);
@@ -252,6 +253,7 @@ public:
         bool Spot = false;
         uint32_t Fuel = 103;
         double CO2Import = 0, CO2Export = 0;
+        int32_t Site = -1;  // -1: no site
     };
     std::vector<TFakeMarket> FakeMarkets;
     double ElecDemand = 0;
@@ -269,6 +271,8 @@ public:
     }
     bool MarketIsSpot(int32_t m) const override { return FakeMarkets[size_t(m)].Spot; }
     uint32_t MarketFuel(int32_t m) const override { return FakeMarkets[size_t(m)].Fuel; }
+    int32_t MarketSiteNdx(int32_t m) const override { return FakeMarkets[size_t(m)].Site; }
+    uint32_t ElectricityFuel() const override { return 103; }
     double MarketCO2(int32_t m, TDateTime, bool Import) const override
     {
         return Import ? FakeMarkets[size_t(m)].CO2Import : FakeMarkets[size_t(m)].CO2Export;

@@ -269,3 +269,122 @@ TEST_F(CollateMarkets, WithoutMarketsNothingIsWritten)
 
 }  // namespace
 }  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// The priority path's exchange of every market kind: what the units (and an inlet/outlet
+// store) take of and give in a market's carrier is its import and export.
+struct TMarketFlowCase {
+    const char* Name;
+    std::vector<TCollateFakeTargets::TFakeMarket> Markets;
+    std::map<int, int> UnitMarket;  // unit -> its own market
+    // Per market: the day's export and import (all groups).
+    std::vector<std::pair<double, double>> Expected;
+};
+
+class PriorityPathMarketFlows : public ::testing::TestWithParam<TMarketFlowCase> {};
+
+TEST_P(PriorityPathMarketFlows, EachMarketTradesWhatItsUnitsTakeAndGive)
+{
+    const TMarketFlowCase& c = GetParam();
+    constexpr TDateTime Mar = 45717;  // 2025-03-01
+    TeEngCalculation eng;
+    eng.SetNumberOfPeriods(25);
+    eng.SetPeriodLength(1.0);
+    eng.SetCalcStartTime(Mar);
+    TeEngEnergyType* el = eng.EnergyTypes().Items(eng.AddEnergyType(QStringLiteral("Electricity")));
+    TeEngEnergyType* gas = eng.EnergyTypes().Items(eng.AddEnergyType(QStringLiteral("Gas")));
+    TeEngEnergyType* heat = eng.EnergyTypes().Items(eng.AddEnergyType(QStringLiteral("Heat")));
+    eng.AddNode(QStringLiteral("Site"));
+    TeEngDataCalcContext ctx;
+    ctx.fMonthNdx = 2;
+    ctx.fInletOutLetMapping = std::make_unique<TInletOutletMapping>();
+    TCollateFakeTargets T;
+    T.Model = &eng;
+    T.Fuels = {{103, QStringLiteral("Electricity")}, {7, QStringLiteral("Gas")}, {100, QStringLiteral("Heat")}};
+    T.Cal.CalcStart = EncodeDate(2025, 1, 1);
+    T.Cal.CalcEnd = EncodeDate(2026, 1, 1);
+    T.FakeMarkets = c.Markets;
+    T.UnitMarket = c.UnitMarket;
+    T.ElecDemand = 1;
+    // A CHP unit (20 gas -> 8 power + 10 heat), a heat pump (3 power -> 9 heat) and a gas
+    // boiler (11 gas -> 10 heat), all running every hour.
+    TeEngEnergyConversionUnit* chp = eng.AddEnergyConversionUnit(0, QStringLiteral("CHP"), 0);
+    chp->AddInput(gas, 2, {20, 0});
+    chp->AddOutput(el, 2, {8, 0});
+    chp->AddOutput(heat, 2, {10, 0});
+    TeEngEnergyConversionUnit* pump = eng.AddEnergyConversionUnit(0, QStringLiteral("Heat pump"), 0);
+    pump->AddInput(el, 2, {3, 0});
+    pump->AddOutput(heat, 2, {9, 0});
+    TeEngEnergyConversionUnit* boiler = eng.AddEnergyConversionUnit(0, QStringLiteral("Boiler"), 0);
+    boiler->AddInput(gas, 2, {11, 0});
+    boiler->AddOutput(heat, 2, {10, 0});
+    T.Units = 3;
+    // A heat store charged from the site's heat, drawn to the first market as a new store
+    // is: 4 in, 2 out every hour.
+    TCollateFakeStore tank;
+    tank.UID = 50;
+    tank.EnergyTypeStr = QStringLiteral("Heat");
+    tank.ElecEnergyType = QStringLiteral("Heat");
+    tank.ElectricityMarketID = 1;
+    TeEngEnergyConversionUnit* in = eng.AddEnergyConversionUnit(0, QStringLiteral("Inlet"), 0);
+    in->AddInput(heat, 2, {4, 0});
+    TeEngEnergyConversionUnit* out = eng.AddEnergyConversionUnit(0, QStringLiteral("Outlet"), 0);
+    out->AddOutput(heat, 2, {2, 0});
+    ctx.fInletOutLetMapping->InletECUList.insert(50, in);
+    ctx.fInletOutLetMapping->OutletECUList.insert(50, out);
+    T.IOStores = {&tank};
+    for (TeEngEnergyConversionUnit* u : {chp, pump, boiler, in, out})
+        for (int32_t k = 1; k <= 24; ++k) u->SetDelta(k, 1);
+    std::vector<bool> op;
+    TeEngDataCollate(eng, ctx, T, op).CollateMarketExchange(Mar, Mar + 1);
+    ASSERT_EQ(c.Expected.size(), c.Markets.size());
+    for (size_t m = 0; m < c.Markets.size(); ++m) {
+        double sale = 0, purchase = 0;
+        for (int32_t g = 0; g < c.Markets[m].Groups; ++g) {
+            sale += T.MarketM[{2, g, int(m), true}];
+            purchase += T.MarketM[{2, g, int(m), false}];
+        }
+        EXPECT_NEAR(sale, c.Expected[m].first, 1e-9) << c.Name << ", market " << m;
+        EXPECT_NEAR(purchase, c.Expected[m].second, 1e-9) << c.Name << ", market " << m;
+    }
+    // The import series of the gas market holds the hour's gas.
+    for (size_t m = 0; m < c.Markets.size(); ++m)
+        if (c.Markets[m].Fuel == 7 && c.Expected[m].second > 0) {
+            const TTimeValue* ts = T.MarketSeries(int32_t(m), 0, 0, false, false);
+            ASSERT_NE(ts, nullptr);
+            EXPECT_NEAR(ts->Value(Mar + 3.0 / 24), c.Expected[m].second / 24, 1e-9) << c.Name;
+        }
+}
+
+// Per hour: power 8 made, 3 + 1 (demand) used; gas 31 burnt. The heat store's heat never
+// appears on a market.
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PriorityPathMarketFlows,
+    ::testing::Values(
+        TMarketFlowCase{"spot and fuel market", {{1, true, 103}, {1, false, 7}}, {{0, 0}}, {{4 * 24, 0}, {0, 31 * 24}}},
+        // The gas market first: the units' power still goes to the electricity market.
+        TMarketFlowCase{"fuel market first", {{1, false, 7}, {1, true, 103}}, {}, {{0, 31 * 24}, {4 * 24, 0}}},
+        // A day/night tariff the heat pump buys on while the CHP sells on the spot market:
+        // the demand counts once, on the first electricity market.
+        TMarketFlowCase{"fixed tariff and spot",
+                        {{1, true, 103}, {2, false, 103}, {1, false, 7}},
+                        {{0, 0}, {1, 1}},
+                        {{7 * 24, 0}, {0, 3 * 24}, {0, 31 * 24}}},
+        // Two gas markets: the one at the units' site takes their gas.
+        TMarketFlowCase{"fuel market of the site",
+                        {{1, true, 103}, {1, false, 7, 0, 0, 1}, {1, false, 7, 0, 0, 0}},
+                        {},
+                        {{4 * 24, 0}, {0, 0}, {0, 31 * 24}}},
+        // The CHP unit's own market is the gas market: its power goes to the spot market.
+        TMarketFlowCase{"own market of another carrier", {{1, false, 7}, {1, true, 103}}, {{0, 0}}, {{0, 31 * 24}, {4 * 24, 0}}}),
+    [](const auto& i) {
+        std::string n = i.param.Name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+}  // namespace
+}  // namespace kx::test
