@@ -128,6 +128,9 @@ public:
     virtual const TTimeValue* PrivateWireSeries(int32_t Ndx, TEcoPrivateWire Kind, int32_t Year) const = 0;
     // The unit's levy setting is "none".
     virtual bool LevyNone(int32_t Ndx) const = 0;
+    // The unit's own (electricity) market and its site (0: none).
+    virtual uint32_t MarketID(int32_t /*Ndx*/) const { return 0; }
+    virtual uint32_t SiteID(int32_t /*Ndx*/) const { return 0; }
     // Rejected (blown-off) energy of a carrier at a site (by site index).
     virtual const TTimeValue* BlowOffSeries(uint32_t Fuel, int32_t Year, int32_t SiteNdx) const = 0;
     virtual double ABlowOff(uint32_t Fuel, int32_t Year, int32_t SiteNdx) const = 0;
@@ -188,6 +191,8 @@ public:
     virtual bool Peak(int32_t Ndx, int32_t Period, int32_t YearOrMonth, bool Annual, bool Export,
                       TTimeValueRec& Result) const = 0;
     virtual uint32_t FuelId(int32_t Ndx) const = 0;
+    // The market's site (0: a market without a site).
+    virtual uint32_t SiteID(int32_t /*Ndx*/) const { return 0; }
     // The unique id of the market's price series.
     virtual uint32_t ExternID(int32_t Ndx) const = 0;
     virtual const TTimeValue* CO2Series(int32_t Ndx, int32_t Year, bool Import) const = 0;

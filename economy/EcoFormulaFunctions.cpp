@@ -899,6 +899,11 @@ double UnitFlowOnNumbers(void* Env, TArtFormula& Running, const double* Args, in
 
 }  // namespace
 
+double NPCPointFlowOf(const TEnv& E, const TKXArtExpression& X, uint32_t Fuel, bool Output, bool Cooling)
+{
+    return NPCPointFlow(E, X, Fuel, Output, Cooling);
+}
+
 bool IsUnitFlowFunction(const FTableItem& Fn)
 {
     return Fn.numericCall == &UnitFlowOnNumbers<true> || Fn.numericCall == &UnitFlowOnNumbers<false>;

@@ -91,6 +91,13 @@ double EconomyFlowAt(const TEconomyFlowCall& Call, const TKXArtExpression& Amoun
 
 // --- the functions of markets, peaks, capacities, private wire and premiums -----------------------
 double FnExport(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export);
+// The market a unit takes the carrier from and gives it to: its own market when that one
+// trades the carrier, else the first market of the carrier at its site, else the first
+// without a site, else the first of the carrier (-1: none). The priority path's market
+// exchange books the unit's flows the same way.
+int32_t TradingMarketOfUnit(const TEnv& E, int32_t Unit, uint32_t Fuel);
+// The priced unit's flow of a carrier per unit of its main product at the priced point.
+double NPCPointFlowOf(const TEnv& E, const TKXArtExpression& X, uint32_t Fuel, bool Output, bool Cooling);
 double FnExchangeAcc(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export);
 double FnExchangePeak(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export);
 double FnPrivateWire(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, TEcoPrivateWire Kind);

@@ -91,8 +91,36 @@ double FnExport(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export
         if (Export) return 0;
         return m == X.ElecMarketID() && PeriodMatches(p, X) ? toEnergy : 0.0;
     case ectUnitConvert: X.SetConvertUnit(ConvTypeOf(ElectricityEnergyUnit())); return 0;
-    default: return 0;  // ectNPO, ectNPOCool and the rest
+    case ectNPO:
+    case ectNPOCool: {
+        // The priced unit's own flow of the market's carrier, where it trades with this
+        // market: its purchase (Import) or sale (Export) priced as its input or output.
+        const int32_t u = X.NPCProdUnitNdx();
+        if (!PeriodMatches(p, X) || u < 0 || !E.Src.Units || !E.Src.Fuels) return 0;
+        const uint32_t fuel = E.Src.Markets->FuelId(ndx);
+        if (TradingMarketOfUnit(E, u, fuel) != ndx) return 0;
+        return NPCPointFlowOf(E, X, fuel, Export, kind == ectNPOCool);
     }
+    default: return 0;
+    }
+}
+
+int32_t TradingMarketOfUnit(const TEnv& E, int32_t Unit, uint32_t Fuel)
+{
+    const IEcoMarketSource* markets = E.Src.Markets;
+    if (!markets || !E.Src.Units || Fuel == 0) return -1;
+    const int32_t own = markets->UidToIndex(E.Src.Units->MarketID(Unit));
+    if (own >= 0 && markets->FuelId(own) == Fuel) return own;
+    const uint32_t site = E.Src.Units->SiteID(Unit);
+    int32_t siteLess = -1, any = -1;
+    for (int32_t m = 0; m < markets->MarketCount(); ++m) {
+        if (markets->FuelId(m) != Fuel) continue;
+        const uint32_t s = markets->SiteID(m);
+        if (s != 0 && s == site) return m;
+        if (s == 0 && siteLess < 0) siteLess = m;
+        if (any < 0) any = m;
+    }
+    return siteLess >= 0 ? siteLess : any;
 }
 
 double FnExchangeAcc(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export)

@@ -85,6 +85,11 @@ public:
         const TPriorityPeriods* m = FCalc.GetData(mmtWholesale, Ndx);
         return m ? m->FuelId() : 0u;
     }
+    uint32_t SiteID(int32_t Ndx) const override
+    {
+        const TPriorityPeriods* m = FCalc.GetData(mmtWholesale, Ndx);
+        return m ? m->GetSiteID() : 0u;
+    }
     uint32_t ExternID(int32_t Ndx) const override
     {
         const TPriorityPeriods* m = FCalc.GetData(mmtWholesale, Ndx);

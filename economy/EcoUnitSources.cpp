@@ -170,6 +170,16 @@ public:
         const TEnergyPlant* u = FCalc.GetProdUnit(Ndx);
         return u && u->EEGUmlage() == eegumNone;
     }
+    uint32_t MarketID(int32_t Ndx) const override
+    {
+        const TEnergyPlant* u = FCalc.GetProdUnit(Ndx);
+        return u ? u->ElectricityMarketID() : 0u;
+    }
+    uint32_t SiteID(int32_t Ndx) const override
+    {
+        const TEnergyPlant* u = FCalc.GetProdUnit(Ndx);
+        return u ? u->GetSiteID() : 0u;
+    }
     const TTimeValue* BlowOffSeries(uint32_t Fuel, int32_t Year, int32_t SiteNdx) const override
     {
         return FCalc.GetABlowOffTimeseries(int32_t(Fuel), Year, SiteNdx);

@@ -91,7 +91,7 @@ void CalcPriorities(int32_t AMndx, bool, TEcoCalcType AEcoCalcType, bool ARemove
 
 bool IsImportPaymentFormula(const QString& APaymentSelectFormula)
 {
-    static const QRegularExpression import(QStringLiteral("(^|[^A-Za-z0-9_])Import\\s*\\("),
+    static const QRegularExpression import(QStringLiteral("(^|[^A-Za-z0-9_])(Import|Export)\\s*\\("),
                                            QRegularExpression::CaseInsensitiveOption);
     return import.match(APaymentSelectFormula).hasMatch();
 }
@@ -101,10 +101,11 @@ QStringList ImportPricesLeftOutNote(const QStringList& AUnits, const QStringList
     QStringList lines;
     for (const QString& u : AUnits) lines << u + QStringLiteral(": its energy prices are left out of its priority");
     // Short lines: the calculation log's page holds them.
-    lines << QStringLiteral("The net production costs count the payments on a market's import as 0 (%1):")
+    lines << QStringLiteral("The net production costs price a market's import and export only for the units that "
+                            "take from or give to it")
+          << QStringLiteral("(%1): none reached the units above, which are ranked as if their energy were free.")
                  .arg(AImportPayments.join(QStringLiteral(", ")))
-          << QStringLiteral("the units above are ranked as if their energy were free. Enter each unit's energy price "
-                            "as a payment")
+          << QStringLiteral("Enter each unit's energy price as a payment")
           << QStringLiteral("on its input (\"Payment concerns\": \"Energy conversion unit\", \"Input\"), set the "
                             "priorities yourself")
           << QStringLiteral("(\"User Defined Operation Strategy\") or calculate with the MILP solver.");

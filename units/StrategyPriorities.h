@@ -31,13 +31,15 @@ struct TNPCFormulaSet {
 void CalcPriorities(int32_t AMndx, bool AFromReport, TEcoCalcType AEcoCalcType, bool ARemoveDublicated,
                     bool APrivateWire);
 
-// Whether a payment's "Payment concerns" formula is a market's import ("Import(...)"):
-// such an amount counts 0 in a net production cost, so its prices reach no priority.
+// Whether a payment's "Payment concerns" formula is a market's import or export
+// ("Import(...)", "Export(...)"): such an amount prices only the units that take from or
+// give to that market in a net production cost.
 bool IsImportPaymentFormula(const QString& APaymentSelectFormula);
 
 // What the calculation log and the strategy window say of the units (their names) that
 // take energy in and whose payments add nothing to their priorities, while the payments
-// named (quoted) price a market's import: one line per unit, then why and what to do.
+// named (quoted) price a market's import or export: one line per unit, then why and what
+// to do.
 QStringList ImportPricesLeftOutNote(const QStringList& AUnits, const QStringList& AImportPayments);
 
 }  // namespace kx

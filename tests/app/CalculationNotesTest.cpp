@@ -53,9 +53,10 @@ TEST_F(CalculationNotes, ANoteOfARunIsInItsCalculationLogOnceAndOutsideARunInThe
 }
 
 // The payment window's default for a purchase is the market's import; on the priority
-// path such an amount counts 0 in a unit's net production cost. The log names each unit
-// whose energy is then priced nowhere, and what to do; a unit that some payment prices
-// is not named, and a plant priced on the units' inputs gets no such note.
+// path it prices the units that take from that market. Put on the power market, the gas
+// price reaches no unit: the log names each unit whose energy is then priced nowhere, the
+// payment and what to do; a unit that some payment prices is not named, and a plant
+// priced on the units' inputs gets no such note.
 TEST_F(CalculationNotes, AUnitWhoseEnergyIsPricedOnlyOnAMarketsImportIsNamedInTheLog)
 {
     const QString leftOut = QStringLiteral("its energy prices are left out of its priority");
@@ -83,7 +84,7 @@ TEST_F(CalculationNotes, AUnitWhoseEnergyIsPricedOnlyOnAMarketsImportIsNamedInTh
     EXPECT_EQ(named.first(), test::dh::Boiler + QStringLiteral(": ") + leftOut);
     // Then why, with the payments, and what to do.
     const QString why = log.mid(log.indexOf(named.first()) + 1).join(' ');
-    EXPECT_TRUE(why.contains(QStringLiteral("import as 0 (\"Gas purchase\")"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("(\"Gas purchase\"): none reached the units above"))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("\"Energy conversion unit\""))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("\"User Defined Operation Strategy\""))) << why.toStdString();
 }

@@ -399,10 +399,10 @@ TEST_F(StrategyEditor, NetProductionCostsOfTheUnitsAndTheirLineFunctions)
     EXPECT_EQ(NpcMaxAllowedFormula(*boiler, aptCalc), "") << "no electric chiller: no limit";
 }
 
-// The gas bought on a market's import (the payment window's default for a purchase)
-// counts 0 in a net production cost: the table shows what the dispatch ranks the boiler
-// by, and beside it the calculation log's note names the boiler, not the CHP unit,
-// whose power sale still prices it. Bought on the boiler's input, no note.
+// The gas priced on the import of a market no unit buys gas from (the power market)
+// reaches no net production cost: the table shows what the dispatch ranks the boiler by,
+// and beside it the calculation log's note names the boiler, not the CHP unit, whose
+// power sale still prices it, and the payment. Bought on the boiler's input, no note.
 TEST_F(StrategyEditor, TheTableSaysWhichUnitsTheImportPricesLeaveUnpriced)
 {
     TEconomyData* gas = nullptr;
@@ -420,14 +420,14 @@ TEST_F(StrategyEditor, TheTableSaysWhichUnitsTheImportPricesLeaveUnpriced)
     f->CalcPriorities(0, false, ectNPO, true, false);
     const TEnergyPlantCalc* units = GetEnergyPlantCalc();
     const double boiler = units->Priority(Row(f, dh::Boiler), 0);
-    EXPECT_NEAR(boiler, 0, 1e-3) << "the rule: the imported gas costs nothing";
+    EXPECT_NEAR(boiler, 0, 1e-3) << "the gas price reaches no unit";
     EXPECT_EQ(f->tvPrio->item(Row(f, dh::Boiler), 1)->text(), FloatToStr(boiler));
     EXPECT_FALSE(f->laImportPricesNote->isHidden());
     const QString note = f->laImportPricesNote->text();
     EXPECT_TRUE(note.startsWith(dh::Boiler + QStringLiteral(": its energy prices are left out of its priority. The net")))
         << note.toStdString();
     EXPECT_FALSE(note.contains(dh::Chp)) << note.toStdString();
-    EXPECT_TRUE(note.contains(QStringLiteral("import as 0 (\"Gas purchase\")"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("(\"Gas purchase\"): none reached the units above"))) << note.toStdString();
 
     gas->SetPaymentSelectFormular(onInput);
     Alt().RootDataRegister().UpdateInternalData(0, 0);
