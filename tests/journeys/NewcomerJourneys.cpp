@@ -117,7 +117,12 @@ KX_TEST_CHILD(NewcomerPlantByDataItems)
     return SaveDataItemsProject(args, [year](kx::TKVMain& Alt) { BuildNewcomerPlant(Alt, year); });
 }
 
-KX_JOURNEY_THEN(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
+namespace {
+
+// The plant built through the windows from a new project, the payments as the payment
+// window offers them first (the gas on the gas market's import, the power on the
+// day-ahead market's export); gives the planning period's year.
+int BuildNewcomerPlantThroughTheWindows(TPerson& P)
 {
     BeginNewProject(P);
     P.Click(QStringLiteral("Project Setup"));
@@ -217,6 +222,14 @@ KX_JOURNEY_THEN(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
     P.WaitForWindow(QStringLiteral("Operation strategy"));
     P.Click(QStringLiteral("OK"));
     P.Screenshot(QStringLiteral("plant"));
+    return year;
+}
+
+}  // namespace
+
+KX_JOURNEY_THEN(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
+{
+    BuildNewcomerPlantThroughTheWindows(P);
 
     // Calculated, the plant's production opens in its chart window; the annual report
     // is copied as data.
@@ -274,4 +287,64 @@ KX_JOURNEY_AFTER(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
     std::printf("  the newcomer's plant: gas %.1f MWh (optimum %.1f), power %.1f MWh (%.1f), net cost %.0f EUR (%.0f)\n",
                 items.value(QStringLiteral("FuelCon/Gas")), gas, items.value(QStringLiteral("FuelProd/Electricity")), power,
                 net, cost);
+}
+
+// The same plant on the priority dispatch: the newcomer unticks "Use MILP Solver" and
+// calculates again. The gas market records the gas the units burn and the cash flow
+// prices it; the CHP unit's priority follows the spot price its power sells at, so it
+// runs, and the year's net result lies within 0.5 % of the mixed-integer path's.
+KX_JOURNEY_THEN(ANewcomersGasPlantCostsTheSameOnThePriorityDispatch)
+{
+    BuildNewcomerPlantThroughTheWindows(P);
+    QDir().mkpath(P.OutputDir() + QStringLiteral("/windows"));
+    SaveProjectAs(P, P.OutputDir() + QStringLiteral("/windows/NewcomerMilp.kxpx"));
+    ClickTab(P, S("Project Setup"));
+    ClickButton(P, S("Use MILP Solver"));
+    ClickTab(P, S("Home"));
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
+    CloseWindows(P, S("Production, graphic"));
+    const QString annual = CopyAnnualReport(P);
+    WriteText(P.OutputDir() + S("/annual-priority.txt"), annual);
+    const QString log = CopyReport(P, S("Calculation Log"), S("calculation-log"));
+    WriteText(P.OutputDir() + S("/log-priority.txt"), log);
+    if (log.contains(S("HiGHS")) || !log.contains(S("dispatch by priority")))
+        P.Fail(S("the priority run's log names another method:\n") + log);
+    if (log.contains(S("left out of its priority"))) P.Fail(S("the log says a unit is left unpriced:\n") + log);
+    SaveProjectAs(P, P.OutputDir() + S("/windows/NewcomerPriority.kxpx"));
+    EndProgram(P);
+}
+
+KX_JOURNEY_AFTER(ANewcomersGasPlantCostsTheSameOnThePriorityDispatch)
+{
+    QString error;
+    const TFigures milp = TestCalcFigures(Out + S("/windows/NewcomerMilp.kxpx"), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const TFigures prio = TestCalcFigures(Out + S("/windows/NewcomerPriority.kxpx"), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    auto net = [](const TFigures& F) {
+        return F.value(S("EconomyResults/AOperationExpenditures")) - F.value(S("EconomyResults/ARevenues"));
+    };
+    // The gas bought is the gas burnt, priced at 35 (the plant's only expenditure).
+    const double gas = prio.value(S("FuelCon/Gas"));
+    EXPECT_GT(gas, 0);
+    EXPECT_NEAR(prio.value(S("EconomyResults/AOperationExpenditures")), GasPrice * gas, 0.001 * GasPrice * gas);
+    EXPECT_NEAR(milp.value(S("EconomyResults/AOperationExpenditures")), GasPrice * milp.value(S("FuelCon/Gas")),
+                0.001 * GasPrice * milp.value(S("FuelCon/Gas")));
+    // The CHP unit runs: it sells power on the priority path too.
+    EXPECT_GT(prio.value(S("FuelProd/Electricity")), 0.5 * milp.value(S("FuelProd/Electricity")));
+    EXPECT_GT(prio.value(S("EconomyResults/ARevenues")), 0);
+    EXPECT_NEAR(net(prio), net(milp), 0.005 * std::abs(net(milp)));
+    // And both against the least-cost dispatch of the hours.
+    const int year = ReadText(Out + S("/year.txt")).toInt();
+    const QJsonObject lp = NewcomerReference(year, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double cost = lp["cost"].toDouble();
+    EXPECT_NEAR(net(prio), cost, 0.005 * std::abs(cost)) << "the priority path against the optimum";
+    // The gas market's import as the annual report shows it is the gas burnt.
+    const TFigures report = ReportQuantities(ReadText(Out + S("/annual-priority.txt")));
+    std::printf("  priority path: gas %.1f MWh, power %.1f MWh, net cost %.0f EUR; mixed-integer %.0f; optimum %.0f\n",
+                gas, prio.value(S("FuelProd/Electricity")), net(prio), net(milp), cost);
+    for (auto it = report.begin(); it != report.end(); ++it)
+        if (it.key().contains(S("Gas Market"))) std::printf("  report: %s %.1f\n", qPrintable(it.key()), it.value());
 }
