@@ -734,7 +734,8 @@ void TStrategy::UpdateImportPricesNote()
             // (and the steps that keep equal costs apart) and no share of that price means
             // no price reached the unit.
             const TDoubleAr& row = u->State0()->PrioritiesNew();
-            bool priced = std::fabs(u->EcoCoeffAx) > 1e-9;
+            // The chart's line: a share of the spot price or a cost at a spot price of 0.
+            bool priced = std::fabs(u->EcoCoeffAx) > 1e-9 || std::fabs(u->EcoCoeffB) > 1e-9;
             for (int32_t k = 0; k < row.Count(); ++k) {
                 const double v = row.GetItem(k);
                 priced = priced || (std::fabs(v) > 1e-3 && std::fabs(v - double(u->GetPrioBand())) > 1e-3);

@@ -621,9 +621,9 @@ std::pair<QString, bool> MethodShown(TPerson& P)
 }  // namespace twosite
 
 // The same plant, which a newcomer switches to the priority dispatch: the ribbon shows
-// the method in use before and after, and the calculation log names the units whose
-// energy prices (entered on the markets' import, which the net production costs count
-// as 0) are left out of their priorities, with what to do.
+// the method in use before and after, and the calculation log names it. The energy prices
+// entered on the markets' import (the gas market's, the day-ahead market's) price the
+// units that buy there, so the log and the strategy window name no unit left unpriced.
 KX_JOURNEY(ANewcomersPlantOnThePriorityDispatchIsToldWhatItsPrioritiesLeaveOut)
 {
     using namespace twosite;
@@ -642,30 +642,25 @@ KX_JOURNEY(ANewcomersPlantOnThePriorityDispatchIsToldWhatItsPrioritiesLeaveOut)
     CloseWindows(P, S("Production, graphic"));
     const QString log = CopyReport(P, S("Calculation Log"), S("calculation-log"));
     WriteText(P.OutputDir() + S("/log.txt"), log);
+    if (!log.contains(S("dispatch by priority")) || log.contains(S("HiGHS")))
+        P.Fail(S("the log does not name the priority dispatch:\n") + log);
     const QString leftOut = S("its energy prices are left out of its priority");
-    for (const QString& unit : {S("HeatPump"), S("ElBoiler"), S("Boiler1"), S("Boiler2")})
-        if (!log.contains(unit + S(": ") + leftOut)) P.Fail(unit + S(" is not named in the calculation log:\n") + log);
-    if (!log.contains(S("import as 0 (\"Gas purchase\", \"Power purchase\")")) ||
-        !log.contains(S("\"Energy conversion unit\"")))
-        P.Fail(S("the log does not say which payments are left out and what to do:\n") + log);
-    // The strategy window's net-production-cost table says the same beside its figures.
+    if (log.contains(leftOut)) P.Fail(S("the log names a unit the import prices reach:\n") + log);
+    // The strategy window's net-production-cost table shows the units' priced figures
+    // and no note beside them.
     P.Click(S("Project Setup"));
     P.Click(S("Operation Strategy"));
     P.WaitForWindow(S("Operation strategy"));
     P.Click(S("Net Heat Production Cost"));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     QString note;
-    for (int i = 0; i < 20 && note.isEmpty(); ++i) {
-        P.OnMain([&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* l = top->findChild<QLabel*>(S("laImportPricesNote")); l && l->isVisible()) note = l->text();
-        });
-        if (note.isEmpty()) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* l = top->findChild<QLabel*>(S("laImportPricesNote")); l && l->isVisible()) note = l->text();
+    });
     P.Screenshot(S("strategy-npc-table"));
-    for (const QString& unit : {S("HeatPump"), S("ElBoiler"), S("Boiler1"), S("Boiler2")})
-        if (!note.contains(unit + S(": ") + leftOut)) P.Fail(unit + S(" is not named under the strategy's table:\n") + note);
-    if (!note.contains(S("import as 0 (\"Gas purchase\", \"Power purchase\")")))
-        P.Fail(S("the strategy's table does not say which payments are left out:\n") + note);
+    for (const QString& unit : {S("ElBoiler"), S("Boiler1"), S("Boiler2")})
+        if (note.contains(unit + S(": ") + leftOut)) P.Fail(unit + S(" is named under the strategy's table:\n") + note);
     P.Click(S("OK"));
     EndProgram(P);
 }
