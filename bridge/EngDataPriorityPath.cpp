@@ -438,17 +438,30 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             std::optional<TNPCPass> pass;
             const double band = double(plant->GetPrioBand());
             bool priced = false, evaluated = false;
+            // On a market of fixed tariffs a payment on one tariff element's import or
+            // export prices the steps of that element.
+            const TTimeValue* tariff = groupSeries(*plant);
+            std::vector<int32_t> periodsBefore;
+            if (tariff)
+                for (TKXArtExpression* a : formulas.Amounts) periodsBefore.push_back(a ? a->NPCElecPeriodNdx() : 0);
             for (int32_t i = 1; i < last; ++i) {
                 if (!point.Fill(i)) continue;
                 // As NPCWithFormulas, with the step's time and month made once.
                 const TDateTime t = stepTimes[size_t(i)];
                 const double price = prices ? (*prices)[size_t(i)] : 0.0;
+                if (tariff) {
+                    const int32_t g = int32_t(std::lround(tariff->Value(t)));
+                    for (TKXArtExpression* a : formulas.Amounts)
+                        if (a) a->SetNPCElecPeriodNdx(g);
+                }
                 if (!pass) pass.emplace(*plant, formulas.Prices, formulas.Amounts, &point.Curve(), &priceMemo);
                 const double v = pass->At(stepMonths[size_t(i)], t, price, scratch, i, point.Generation());
                 ecu.SetPriorityOfAllStates(i, v);
                 evaluated = true;
                 priced = priced || std::fabs(v - band) > 1e-9;
             }
+            for (size_t a = 0; a < periodsBefore.size(); ++a)
+                if (formulas.Amounts[a]) formulas.Amounts[a]->SetNPCElecPeriodNdx(periodsBefore[a]);
             if (evaluated && !priced && (plant->ElConsumption() || plant->FuelConsumption())) unpriced.push_back(plant);
         }
     }

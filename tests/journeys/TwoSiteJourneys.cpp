@@ -742,3 +742,65 @@ KX_JOURNEY_AFTER(APlannerBuildsTwoSitesJoinedByAHeatLine)
     std::printf("  the two sites: gas %.1f MWh (optimum %.1f), power %.1f MWh (%.1f), cost %.0f EUR (%.0f)\n", itemsGas,
                 gas, itemsPower, power, itemsCost, cost);
 }
+
+// The two-site plant with its day/night tariff, the electric boiler buying on the tariff:
+// on the priority dispatch the tariff's import is what the boiler takes, recorded in the
+// annual report and priced in its elements, and the day-ahead market's import is the heat
+// pump's power.
+KX_JOURNEY_THEN(APlannersTariffIsRecordedAndPricedOnThePriorityDispatch)
+{
+    using namespace twosite;
+    BuildPlant(P);
+    AddStore(P);
+    AddDayNightTariff(P);
+    P.Click(S("Project Setup"));
+    P.Click(S("Operation Strategy"));
+    P.WaitForWindow(S("Operation strategy"));
+    P.ClickCell(S("ElBoiler"), S("Electricity market"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    P.ClickPopupRow(S("Tariff"));
+    P.Screenshot(S("strategy-tariff"));
+    P.Click(S("OK"));
+    SaveProjectAs(P, P.OutputDir() + S("/TwoSiteTariffMilp.kxpx"));
+    ClickTab(P, S("Project Setup"));
+    ClickButton(P, S("Use MILP Solver"));
+    ClickTab(P, S("Home"));
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
+    CloseWindows(P, S("Production, graphic"));
+    WriteText(P.OutputDir() + S("/annual-priority.txt"), CopyAnnualReport(P));
+    SaveProjectAs(P, P.OutputDir() + S("/TwoSiteTariffPriority.kxpx"));
+    EndProgram(P);
+}
+
+KX_JOURNEY_AFTER(APlannersTariffIsRecordedAndPricedOnThePriorityDispatch)
+{
+    using namespace twosite;
+    QString error;
+    const TFigures milp = TestCalcFigures(Out + S("/TwoSiteTariffMilp.kxpx"), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const TFigures prio = TestCalcFigures(Out + S("/TwoSiteTariffPriority.kxpx"), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString annual = ReadText(Out + S("/annual-priority.txt"));
+    const TFigures report = ReportQuantities(annual);
+    for (auto it = report.begin(); it != report.end(); ++it)
+        if (it.key().contains(S("Tariff")) || it.key().contains(S("Dayahead")) || it.key().contains(S("Gas Market")))
+            std::printf("  report: %s %.1f\n", qPrintable(it.key()), it.value());
+    for (auto f = prio.begin(); f != prio.end(); ++f)
+        std::printf("  %s: priority %.1f, mixed-integer %.1f\n", qPrintable(f.key()), f.value(), milp.value(f.key()));
+    // The tariff's import by element, as the electricity's production side lists it.
+    const double night = report.value(S("Tariff Night Import")), day = report.value(S("Tariff Day Import"));
+    const double tariff = night + day, spot = report.value(S("Dayahead Import"));
+    const double power = prio.value(S("FuelCon/Electricity")), gas = prio.value(S("FuelCon/Gas"));
+    EXPECT_GT(tariff, 0) << annual.toStdString();
+    EXPECT_GT(spot, 0);
+    // The power bought is the power the units take, on the two markets.
+    EXPECT_NEAR(tariff + spot, power, 0.001 * power + 0.1);
+    // Priced: the gas at 35 on its input, the tariff's power at 30 or 80 a MWh, the
+    // day-ahead power at the hour's spot price (at least 0).
+    const double opex = prio.value(S("EconomyResults/AOperationExpenditures"));
+    EXPECT_GE(opex, GasPrice * gas + NightPrice * night + DayPrice * day - 1);
+    EXPECT_LE(opex, GasPrice * gas + NightPrice * night + DayPrice * day + 1000 * spot);
+    // The boiler's priority follows the tariff: it buys at night, at 30, not by day at 80.
+    EXPECT_GT(night, 0.9 * tariff);
+}
