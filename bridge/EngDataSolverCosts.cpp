@@ -5,6 +5,10 @@
 
 #include "engine/EngCalculation.h"
 #include "formula/KXArtExpression.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/PriorityPeriods.h"
+
+#include <algorithm>
 
 namespace kx {
 
@@ -31,8 +35,13 @@ void TeEngDataCalc::ResetPaymentFunctions()
 bool TeEngDataCalc::NeverIgnoreWhenDistributingEnergyFlag(uint32_t AElecMarketID) const
 {
     const TEngBridgeModelData& data = ModelData();
-    if (IslandOperation == biomPure || IslandOperation == biomNeededExchange || data.WholesaleMarkets().empty())
-        return true;
+    // Only a market of electricity takes what leaves the balance: beside a fuel market
+    // alone, a unit's power would come from nowhere and go nowhere.
+    const std::vector<TPriorityPeriods*> markets = data.WholesaleMarkets();
+    const bool powerMarket = std::any_of(markets.begin(), markets.end(), [](const TPriorityPeriods* m) {
+        return m && (m->FuelId() == 0 || m->FuelId() == kElectricityFuelID);
+    });
+    if (IslandOperation == biomPure || IslandOperation == biomNeededExchange || !powerMarket) return true;
     if (FFlags.StrategyMode != bsmMinimizeNPC) return false;
     // Only the project's first inlet/outlet store decides.
     const std::vector<uint32_t> stores = data.InletOutletStoreMarkets();

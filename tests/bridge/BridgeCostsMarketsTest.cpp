@@ -411,7 +411,8 @@ TEST(BridgeDistributionFlag, ElectricityNeverIgnoredTable)
     TeEngDataCalcContext ctx;
     ctx.FModelData = &data;
     TSwitchableBridge b(&ctx);
-    TPriorityPeriods market;
+    TPriorityPeriods market, gasMarket;
+    gasMarket.SetFuelId(7);
     struct TFlagCase {
         TBridgeIslandMode Island;
         bool WithMarket;
@@ -438,6 +439,14 @@ TEST(BridgeDistributionFlag, ElectricityNeverIgnoredTable)
         EXPECT_EQ(b.NeverIgnoreWhenDistributingEnergyFlag(c.Asked), c.Expected)
             << int(c.Island) << c.WithMarket << int(c.Mode) << c.Stores.size() << c.Asked;
     }
+    // A fuel market alone takes no power: the units' electricity stays in the balance.
+    b.IslandOperation = biomNone;
+    b.SetFlags().StrategyMode = bsmUserDefined;
+    data.StoreMarkets = {};
+    data.Markets = {&gasMarket};
+    EXPECT_TRUE(b.NeverIgnoreWhenDistributingEnergyFlag(7));
+    data.Markets = {&gasMarket, &market};
+    EXPECT_FALSE(b.NeverIgnoreWhenDistributingEnergyFlag(7));
 }
 
 TEST(BridgePowerCurve, OperatingPointOfAnElectricalLoadAndTheResidualForm)
