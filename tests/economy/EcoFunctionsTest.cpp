@@ -172,6 +172,57 @@ TEST_F(EcoFunctions, UnitFlowsAtTheLoadPointPerUnitOfMainProduct)
     Units.Point = nullptr;
 }
 
+// A market's import and export in a net production cost price the flows of the priced
+// unit where it trades with that market: its own market of the carrier, else the
+// carrier's market at its site, else the first without a site, else the first one;
+// another unit, another carrier or a tariff element not of the step adds nothing.
+TEST_F(EcoFunctions, MarketExchangeAtTheLoadPointOfTheUnitsTradingThere)
+{
+    TPowerCurve point;
+    Units.Point = &point;
+    // 4 MW heat and 3.6 MW power out of 8.64 MW gas and 0.4 MW power (a pump).
+    Units.PointFlows = {{{100, true}, 4}, {{103, true}, 3.6}, {{kFnGas, false}, 8.64}, {{103, false}, 0.4}};
+    // 500: the spot market (power); 501 a fixed tariff (power) at site 2, 502 and 503 gas
+    // markets at sites 1 and 2, 504 a gas market without a site.
+    Markets.More = {{501, 103, 2}, {502, kFnGas, 1}, {503, kFnGas, 2}, {504, kFnGas, 0}};
+    const TDateTime t = EncodeDate(2024, 3, 4);
+    struct TCase {
+        const char* Formula;
+        uint32_t OwnMarket, Site;
+        int32_t Ndx, Period;
+        double Expected;
+    };
+    const TCase cases[] = {
+        {"Export(500)", 500, 1, 0, 0, 0.9},        // the power sold on the unit's market, per MWh heat
+        {"Import(500)", 500, 1, 0, 0, 0.1},        // the pump's power bought there
+        {"Export(500)", 501, 2, 0, 0, 0},          // sold on its own tariff instead
+        {"Export(501)", 501, 2, 0, 0, 0.9},
+        // An element is stored counting on from the market's id: 502 is element 0.
+        {"Export(501;502)", 501, 2, 0, 0, 0.9},    // the tariff element of the step
+        {"Export(501;502)", 501, 2, 0, 1, 0},      // another element's steps
+        {"Export(501)", 500, 1, 1, 0, 0},          // unit 1 priced: no market of its own, the first
+        {"Import(502)", 500, 1, 0, 0, 2.16},       // gas from the market of its site
+        {"Import(503)", 500, 1, 0, 0, 0},
+        {"Import(503)", 500, 2, 0, 0, 2.16},
+        {"Import(504)", 500, 3, 0, 0, 2.16},       // no gas market at its site: the one without
+        {"Import(502)", 502, 2, 0, 0, 2.16},       // its own market, though of another site
+        {"Export(502)", 500, 1, 0, 0, 0},          // it gives no gas
+        {"Export(500)", 0, 0, 0, 0, 0.9},          // no market of its own, no site: the first
+    };
+    for (const TCase& c : cases) {
+        Units.MarketOf = {{0, c.OwnMarket}};
+        Units.SiteOf = {{0, c.Site}};
+        const double v = Eval(c.Formula, ectNPO, t, 0, [&](TKXArtExpression& x) {
+            x.SetNPCProdUnitNdx(c.Ndx);
+            x.SetDataObj(&point);
+            x.SetNPCElecPeriodNdx(c.Period);
+        });
+        EXPECT_NEAR(v, c.Expected, 1e-12) << c.Formula << " own " << c.OwnMarket << " site " << c.Site;
+    }
+    Units.Point = nullptr;
+    Markets.More.clear();
+}
+
 // Units whose series and load-point elements count how often they are looked up, and
 // carriers with factors of their own (0: a failed conversion).
 class CountingEcoUnits : public FakeEcoUnits {

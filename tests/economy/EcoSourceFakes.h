@@ -100,19 +100,39 @@ public:
     const TTimeValue* BlowOffSeries(uint32_t, int32_t, int32_t) const override { return nullptr; }
     double ABlowOff(uint32_t, int32_t, int32_t) const override { return 0; }
     bool PartLoadToZero(const QString&) const override { return false; }
+    // By unit index: its own market and its site (missing: none).
+    std::map<int32_t, uint32_t> MarketOf, SiteOf;
+    uint32_t MarketID(int32_t Ndx) const override { return MarketOf.count(Ndx) ? MarketOf.at(Ndx) : 0u; }
+    uint32_t SiteID(int32_t Ndx) const override { return SiteOf.count(Ndx) ? SiteOf.at(Ndx) : 0u; }
 };
 
-// One market with one tariff period; its annual and monthly peaks are given.
+// One market with one tariff period; its annual and monthly peaks are given. More
+// markets follow it (carrier and site of each) where a test adds them.
 class FakeEcoMarkets : public IEcoMarketSource {
 public:
     uint32_t Id = 0;
     TTimeValueRec AnnualExportPeak{0, 0};
     TTimeValueRec MonthlyExportPeak{0, 0};
     TTimeValue ExportSeries;
+    struct TMore {
+        uint32_t Id, Fuel, Site;
+    };
+    std::vector<TMore> More;
+    uint32_t Site = 0;  // of the first market
 
-    int32_t MarketCount() const override { return Id ? 1 : 0; }
-    int32_t UidToIndex(uint32_t MarketID) const override { return Id && MarketID == Id ? 0 : -1; }
-    uint32_t IndexToUid(int32_t Ndx) const override { return Ndx == 0 ? Id : 0; }
+    int32_t MarketCount() const override { return Id ? 1 + int32_t(More.size()) : 0; }
+    int32_t UidToIndex(uint32_t MarketID) const override
+    {
+        if (!Id || MarketID == 0) return -1;
+        if (MarketID == Id) return 0;
+        for (size_t i = 0; i < More.size(); ++i)
+            if (More[i].Id == MarketID) return int32_t(i) + 1;
+        return -1;
+    }
+    uint32_t IndexToUid(int32_t Ndx) const override
+    {
+        return Ndx == 0 ? Id : Ndx > 0 && size_t(Ndx) <= More.size() ? More[size_t(Ndx) - 1].Id : 0;
+    }
     TKVBaseData* Item(int32_t) const override { return nullptr; }
     int32_t PeriodCount(int32_t) const override { return 1; }
     const TTimeValue* ExchangeSeries(int32_t, int32_t Period, int32_t, bool Export) const override
@@ -128,7 +148,14 @@ public:
         Result = Annual ? AnnualExportPeak : MonthlyExportPeak;
         return true;
     }
-    uint32_t FuelId(int32_t) const override { return 103; }
+    uint32_t FuelId(int32_t Ndx) const override
+    {
+        return Ndx > 0 && size_t(Ndx) <= More.size() ? More[size_t(Ndx) - 1].Fuel : 103;
+    }
+    uint32_t SiteID(int32_t Ndx) const override
+    {
+        return Ndx > 0 && size_t(Ndx) <= More.size() ? More[size_t(Ndx) - 1].Site : Site;
+    }
     uint32_t ExternID(int32_t) const override { return 0; }
     const TTimeValue* CO2Series(int32_t, int32_t, bool) const override { return nullptr; }
 };
