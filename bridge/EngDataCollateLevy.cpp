@@ -52,10 +52,15 @@ void TeEngDataCollate::CollateEEG(TDateTime From, TDateTime To)
             double Nfull = levyClass == 0 ? D : 0.0;
             double Nnet = levyClass == 1 ? D : 0.0;
             double T = D;
-            // Every store of the market counts on both sides.
+            // Every store of the market that charges from and gives to it counts on both
+            // sides (a heat store drawn to the market gives heat, not power).
+            QString carrier;
+            for (int32_t i = 0; i < FT.FuelCount(); ++i)
+                if (FT.FuelUid(i) == FT.MarketFuel(m)) carrier = FT.FuelName(i);
             double Sout = 0, Sin = 0;
             for (TCollateStore* S : stores) {
                 if (FT.MarketIndexOfUid(S->ElectricityMarketID) != m) continue;
+                if (!carrier.isEmpty() && S->ElecEnergyType != carrier) continue;
                 if (const TTimeValue* o = S->Series(TCollStoreSeries::Output, Y, false)) Sout += o->Value(t);
                 if (const TTimeValue* i = S->Series(TCollStoreSeries::Input, Y, false)) Sin += i->Value(t);
             }

@@ -198,6 +198,19 @@ TEST_F(CollateMarkets, LevyAllocationInPriorityOrder)
     EXPECT_NEAR(m(0, TCollPrivateWire::FullLoadSpot), 0.3 * 24, 1e-9);
     EXPECT_EQ(m(0, TCollPrivateWire::Net), 0);
 
+    // A heat store drawn to the market gives heat: it covers none of the power demand.
+    TCollateFakeStore tank;
+    tank.ElectricityMarketID = 1;
+    tank.ElecEnergyType = QStringLiteral("Heat");
+    tank.Series(TCollStoreSeries::Output, 0, true)->InsertTimeValue(Mar, 5);
+    T.IOStores = {&tank};
+    T.WireTs.clear();
+    T.WireM.clear();
+    Collation().CollateEEG(Mar, Mar + 1);
+    EXPECT_DOUBLE_EQ(m(1, TCollPrivateWire::Net), 4);
+    EXPECT_EQ(T.StorageProdM[2], 0);
+    T.IOStores.clear();
+
     // A demand bearing the full levy: B covers 4 of it, A the remaining 2 and exports 3.
     T.ElecLevyClass = 0;
     T.SpotPrice[0] = 5;
