@@ -432,7 +432,11 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
     case solvEngCbc: {
         requireProgram(FCbcLocalPath, "Cbc");
         QStringList args{lpFn, QStringLiteral("ratio"), gap};
-        if (maxSeconds > 0) args << QStringLiteral("sec") << seconds;
+        // CBC counts its limit in CPU time unless told otherwise; the run is ended on wall
+        // time, so on a busy machine it was ended before its own limit and lost its
+        // incumbent. In wall time it stops itself first and writes what it found.
+        if (maxSeconds > 0)
+            args << QStringLiteral("timeMode") << QStringLiteral("elapsed") << QStringLiteral("sec") << seconds;
         args << QStringLiteral("branch") << QStringLiteral("printingOptions") << QStringLiteral("all")
              << QStringLiteral("solution") << solFn;
         run(FCbcLocalPath, args);
