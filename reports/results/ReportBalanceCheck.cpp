@@ -89,7 +89,7 @@ QStringList ReportBalanceBreaks(double RelTol)
             if (!supplied) continue;
             // The monthly report's Resources row over the year's months, with the energy
             // the calculation could not place.
-            const int32_t m0 = ext->MonthNdx(IncMonth(ext->CalcStartTime(), 12 * y)) - 1;
+            const int32_t m0 = ext->MonthNdx(IncMonth(ext->CalcStartTime(), 12 * y));
             double consumption = 0, production = 0;
             for (int32_t m = m0; m < m0 + 12; ++m) {
                 consumption += fuels->GetMFuelConsumption(m, f);
