@@ -8,6 +8,8 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
+#include "results/FuelImbalance.h"
+#include "sites/FuelsData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/FuelDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
@@ -119,6 +121,30 @@ QString TCurrentAlternativeQuantTestSource::DemandNotMetWarning()
     TProjectIDCalc* calc = GetProjectIDCalc();
     const TProjectID* pid = calc ? calc->GetData() : nullptr;
     return pid ? pid->QTDemandNotMetWarningStr : QString();
+}
+
+QStringList QuantTestDemandNotMetLines()
+{
+    QStringList lines;
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    TExtCondCalc* ext = GetExtCondCalc();
+    const int32_t years = ext ? std::max(0, ext->YearsInCalculation()) : 0;
+    for (int32_t f = 0; fuels && f < fuels->FuelCount(); ++f) {
+        const uint32_t id = fuels->FuelUID(f);
+        double missing = 0;
+        for (int32_t y = 0; y < years; ++y)
+            if (const TTimeValue* ts = GetMissingDemand(id, y, -1)) missing += ts->Total();
+        if (missing <= 0) continue;
+        const TFuels* fuel = fuels->GetDataUID(id);
+        lines << QStringLiteral("  %1: %2 %3").arg(fuels->FuelName(f), Format(QStringLiteral("%.1f"), {missing}),
+                                                   fuel ? fuel->UIReportEUStr() : QString());
+    }
+    TCurrentAlternativeQuantTestSource source;
+    const QString warning = source.DemandNotMetWarning();
+    if (lines.isEmpty() && warning.isEmpty()) return lines;
+    for (const QString& w : warning.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) lines << QStringLiteral("  ") + w;
+    lines.prepend(QStringLiteral("Demand not met:"));
+    return lines;
 }
 
 // --- the writer -------------------------------------------------------------------------

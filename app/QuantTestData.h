@@ -80,6 +80,12 @@ void WriteQuantTestData(const QString& XmlPath, int32_t Selector, TQuantTestSour
 // The same over the current alternative, with the errors of its calculation.
 void WriteQuantTestData(const QString& XmlPath, int32_t Selector, const QStringList& Errors = {});
 
+// What the test calculation says of the demand the current alternative's calculation
+// left unmet, a line each: "Demand not met:", each carrier's unmet energy over the
+// calculated years, then the calculation's warnings of it. Empty when every demand was
+// met.
+QStringList QuantTestDemandNotMetLines();
+
 inline constexpr const char* QuantTestResultXmlName = "QuantTestResult.xml";
 inline constexpr const char* QuantTestResultTxtName = "QuantTestResult.txt";
 inline constexpr const char* BottomLineFileName = "BottomLine.txt";

@@ -156,7 +156,16 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
             if (!Bal) continue;
             const bool MustRunOut = Nodes.HasAnyMustRunUnitsWithOutput(E);
             const bool MustRunIn = Nodes.HasAnyMustRunUnitsWithInput(E);
-            const bool DemandOrLoss = Bal->HasDemandOrLoss();
+            // The balance's own lists of lines are filled when the model is solved: a
+            // line's loss that arrives here counts from the model's lines. A site with
+            // nothing on it but such a loss needs the stand-in as much as one with a
+            // demand: what no unit can bring it is its heat not met.
+            bool LossArrives = false;
+            for (int32_t t = 0; t < C.Transmissions().Count() && !LossArrives; ++t) {
+                const TeEngTransmission* Tr = C.Transmissions().At(size_t(t));
+                LossArrives = Tr->NodeTo() == Node && Tr->EnergyType() == E && Tr->LossDefined();
+            }
+            const bool DemandOrLoss = Bal->HasDemandOrLoss() || LossArrives;
             // A model the market module keeps between the runs of a trading step has its
             // dummy units from the first solve.
             const QString notPossible = QStringLiteral("InternalProdNotPossible_") + E->Name();

@@ -770,7 +770,9 @@ double TEngCollateAlternativeTargets::GetMImport(int32_t M, uint32_t Fuel) const
 
 double TEngCollateAlternativeTargets::GetMStorageLoss(int32_t M, uint32_t Fuel) const
 {
-    return FStorages ? FStorages->GetMStorageLoss(M, -1, Fuel, false) : 0.0;
+    // The stores on the node alone: a store with an inlet and an outlet of its own loses
+    // from its charging, which the conversion loss (charging less discharging) holds.
+    return FStorages ? FStorages->GetMStorageLoss(M, -1, Fuel, true) : 0.0;
 }
 
 double TEngCollateAlternativeTargets::GetMConversionLoss(int32_t M, uint32_t Fuel) const

@@ -78,15 +78,19 @@ void AddMissingDemandWarnings(TProjectID& PID, const std::vector<TMilpCalcRes>& 
             else if (G->Intervals.empty() || G->Intervals.back().second != R.DTTo)
                 G->Intervals.emplace_back(R.DT, R.DTTo);
         }
+    // The same lines are the test calculation's account of the demand not met.
+    QStringList Lines;
     for (const TMissDemandGroup& G : Groups)
         for (const auto& [From, To] : G.Intervals) {
             if (SiteCount >= 2 && !G.Key.Site.isEmpty())
-                PID.WarninglistAdd(Format(QStringLiteral("%s demand not met in %s for period: %s - %s"),
-                                          {G.Key.Carrier, G.Key.Site, DateTimeToStr(From), DateTimeToStr(To)}));
+                Lines << Format(QStringLiteral("%s demand not met in %s for period: %s - %s"),
+                                {G.Key.Carrier, G.Key.Site, DateTimeToStr(From), DateTimeToStr(To)});
             else
-                PID.WarninglistAdd(Format(QStringLiteral("%s demand not met for period: %s - %s"),
-                                          {G.Key.Carrier, DateTimeToStr(From), DateTimeToStr(To)}));
+                Lines << Format(QStringLiteral("%s demand not met for period: %s - %s"),
+                                {G.Key.Carrier, DateTimeToStr(From), DateTimeToStr(To)});
+            PID.WarninglistAdd(Lines.back());
         }
+    PID.QTDemandNotMetWarningStr = Lines.join(QLatin1Char('\n'));
 }
 
 void AddStorageContentWarnings(TProjectID& PID, const std::vector<TMilpCalcRes>& List)

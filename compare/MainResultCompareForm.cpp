@@ -696,7 +696,7 @@ void TMainResultCompareForm::PrintStorageLosses()
             IndentedRow(QStringLiteral(" ") + sites.Names.value(id), energyUnit.value(fuelId),
                         PerAlternative([&, id](int32_t) {
                             const int32_t n = Sites().UIDToSiteNdx(id);
-                            return n < 0 ? 0.0 : Stores().GetAStorageLoss(y, n, fuelId, true);
+                            return n < 0 ? 0.0 : Stores().GetAStorageLoss(y, n, fuelId, false);
                         }));
     }
     EmptyLine(true, true);
@@ -735,22 +735,21 @@ void TMainResultCompareForm::PrintInletOutletStores()
         CheckNewPage(*FCanvas, 5);
         PrintBoldTextLine(T + name);
         if (ClipBoardData()) ClipBoardData()->AddLine(name);
-        // Charging, discharging and the change of content of each alternative; the losses
-        // are what is left of the charging.
-        std::vector<double> charging, discharging, change;
+        // Charging, discharging, the change of content and the losses of each alternative:
+        // charging less discharging less the losses is the change.
+        std::vector<double> charging, discharging, change, losses;
         {
             TBackToReference reference;
             for (int32_t a = 0; a < FAlternatives; ++a) {
                 MakeCurrent(a);
                 IStStorageInletOutletData* x = Stores().GetInletOutletStoreFromUID(id);
-                const double c = x ? x->GetAInput(y) : 0, d = x ? x->GetAOutput(y) : 0;
-                charging.push_back(c);
-                discharging.push_back(d);
-                change.push_back(x ? c * x->GetInletEfficiency() / 100 * x->GetOutletEfficiency() / 100 - d : 0);
+                const TInletOutletStoreFlows f = x ? InletOutletStoreYear(*x, y) : TInletOutletStoreFlows{};
+                charging.push_back(f.Charging);
+                discharging.push_back(f.Discharging);
+                change.push_back(f.Change);
+                losses.push_back(f.Losses);
             }
         }
-        std::vector<double> losses = charging;
-        for (size_t a = 0; a < losses.size(); ++a) losses[a] -= discharging[a] + change[a];
         auto row = [&](const QString& Label, const QString& Unit, const std::vector<double>& Values) {
             ValueRow(Label, Unit, {QString(), Label, Unit}, Values, QString());
         };

@@ -302,8 +302,8 @@ void TConversionExport::AddStorageLossColumns()
             c.Category = Label("Loss");
             c.Resource = CarrierColumnText(id, c.Unit);
             c.Scale = ScaleOf(id);
-            c.Annual = [stores, s, id](int32_t y) { return stores->GetAStorageLoss(y, s, id, true); };
-            c.Monthly = [stores, s, id](int32_t m) { return stores->GetMStorageLoss(m, s, id, true); };
+            c.Annual = [stores, s, id](int32_t y) { return stores->GetAStorageLoss(y, s, id, false); };
+            c.Monthly = [stores, s, id](int32_t m) { return stores->GetMStorageLoss(m, s, id, false); };
             c.Series = [stores, s, id](int32_t y) { return stores->GetALossTimeSeries(s, id, true, y); };
             FColumns.push_back(std::move(c));
         }

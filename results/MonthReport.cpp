@@ -467,8 +467,8 @@ void TMonthReport::SectionStorageLosses()
         const QString U = AddSquareBracket(fuels->GetData(f)->GeteuFuelEnergyStr());
         const QString title = fuels->GetData(f)->GetDataName() + " Store Loss (total for site)";
         auto lossRow = [&](int32_t s, const QString& ALabel) {
-            ValueRow(lfPlain, ALabel, f1, stores->GetAStorageLoss(FYearNdx, s, id, true),
-                     [&](int32_t m) { return stores->GetMStorageLoss(m, s, id, true); });
+            ValueRow(lfPlain, ALabel, f1, stores->GetAStorageLoss(FYearNdx, s, id, false),
+                     [&](int32_t m) { return stores->GetMStorageLoss(m, s, id, false); });
         };
         if (manySites) {
             CellLine(title, true);
@@ -532,7 +532,6 @@ void TMonthReport::SectionInletOutletStores()
             TKVBaseData* SD = X->GetStoreData();
             const TFuels* fuel = fuels->GetDataUID(X->GetStoreFuelID());
             const QString U = AddSquareBracket(fuel ? fuel->GeteuFuelEnergyStr() : QString());
-            const double etaIn = X->GetInletEfficiency() / 100, etaOut = X->GetOutletEfficiency() / 100;
             NewPageCheck(6);
             const QString head = (SD ? SD->GetDataName() : X->GetDataName()) + " " + U;
             if (TReportCanvas* c = FCanvas) {
@@ -547,14 +546,15 @@ void TMonthReport::SectionInletOutletStores()
             }
             const TDoubleAr& in = X->GetMInput();
             const TDoubleAr& out = X->GetMOutput();
-            const double C = X->GetAInput(y), D = -X->GetAOutput(y);
-            const double K = X->GetAInput(y) * etaIn * etaOut - X->GetAOutput(y);
-            auto change = [&](int32_t i) { return in[i] * etaIn * etaOut - out[i]; };
-            ValueRow(lfPlain, QStringLiteral("Charging"), f1, C, [&](int32_t i) { return in[i]; });
-            ValueRow(lfPlain, QStringLiteral("Discharging"), f1, D, [&](int32_t i) { return -out[i]; });
-            ValueRow(lfPlain, QStringLiteral("Change in storage content"), f1, K, change);
-            ValueRow(lfPlain, QStringLiteral("Losses"), f1, K - C - D,
-                     [&](int32_t i) { return change(i) - in[i] + out[i]; });
+            // Charging plus discharging (shown as leaving the site's side) less the losses
+            // is the content's change, in the year and in every month.
+            const TInletOutletStoreFlows year = InletOutletStoreYear(*X, y);
+            auto month = [X](int32_t i) { return InletOutletStoreMonth(*X, i); };
+            ValueRow(lfPlain, QStringLiteral("Charging"), f1, year.Charging, [&](int32_t i) { return in[i]; });
+            ValueRow(lfPlain, QStringLiteral("Discharging"), f1, -year.Discharging, [&](int32_t i) { return -out[i]; });
+            ValueRow(lfPlain, QStringLiteral("Change in storage content"), f1, year.Change,
+                     [&](int32_t i) { return month(i).Change; });
+            ValueRow(lfPlain, QStringLiteral("Losses"), f1, year.Losses, [&](int32_t i) { return month(i).Losses; });
             if (SD && stores->HasCycleCounter(SD->UniqueID())) {
                 const TDoubleAr& cycles = X->GetMCycles();
                 ValueRow(lfPlain, QStringLiteral("Full discharge equivalent cycles"), f1, X->GetACycles(y),

@@ -156,8 +156,8 @@ QStringList MonthYearTableLines(const TMonthYearTableOptions& AOptions, QString*
                 const QString siteName = s < sites->SiteListCount() ? sites->GetSiteData(s)->GetDataName() : QString();
                 const uint32_t id = p.Id;
                 w.ValueLine(siteName + settings->GetEnergyUnitStrByDemandType(p.Type, "]"),
-                            [&](int32_t k) { return stores->GetMStorageLoss(k, s, id, true); },
-                            [&](int32_t k) { return stores->GetAStorageLoss(k, s, id, true); });
+                            [&](int32_t k) { return stores->GetMStorageLoss(k, s, id, false); },
+                            [&](int32_t k) { return stores->GetAStorageLoss(k, s, id, false); });
                 L << QString();
             }
     }

@@ -10,6 +10,9 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QStringDecoder>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace kx {
 
 QString TAppRunOutcome::Describe() const
@@ -26,7 +29,7 @@ QString TAppRunOutcome::Describe() const
 bool RunConsoleApp(const QString& Path, const QString& Program, const QStringList& Arguments,
                    const TAppRunnerTextHandler& OnOutput, const TAppRunnerTextHandler& OnError,
                    const TAppRunnerIdleHandler& OnIdle, const QStringList& Environment, TAppRunOutcome* Outcome,
-                   int IdleMs, int64_t TimeLimitMs)
+                   int IdleMs, int64_t TimeLimitMs, int InterruptGraceMs)
 {
     TAppRunOutcome o;
     if (Outcome) *Outcome = o;
@@ -77,6 +80,17 @@ bool RunConsoleApp(const QString& Path, const QString& Program, const QStringLis
         if (QCoreApplication::instance() && QCoreApplication::closingDown()) o.Aborted = true;
         if (TimeLimitMs > 0 && running.elapsed() >= TimeLimitMs && p.state() != QProcess::NotRunning)
             o.TimedOut = true;
+        if (o.TimedOut && !o.Aborted && InterruptGraceMs > 0) {
+            ::kill(pid_t(p.processId()), SIGINT);
+            QElapsedTimer grace;
+            grace.start();
+            while (p.state() != QProcess::NotRunning && grace.elapsed() < InterruptGraceMs) {
+                if (!p.waitForReadyRead(50)) p.waitForFinished(0);
+                drain();
+            }
+            o.Interrupted = p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit;
+            if (o.Interrupted) break;
+        }
         if (o.Aborted || o.TimedOut) {
             p.terminate();
             if (!p.waitForFinished(2000)) {
@@ -90,7 +104,7 @@ bool RunConsoleApp(const QString& Path, const QString& Program, const QStringLis
     const bool ended = !o.Aborted && !o.TimedOut;
     o.Crashed = ended && p.exitStatus() != QProcess::NormalExit;
     // After a crash Qt reports the signal as the exit code on Unix.
-    o.ExitCode = ended ? p.exitCode() : -1;
+    o.ExitCode = ended || o.Interrupted ? p.exitCode() : -1;
     if (Outcome) *Outcome = o;
     return o.Clean() && !errorSeen;
 }
@@ -105,7 +119,7 @@ bool TAppRunner::RunApp(const QString& Path, const QString& Program, const QStri
     const bool ok = RunConsoleApp(
         Path, Program, Arguments, [this](const QString& t) { HandleOutput(t); },
         [this](const QString& t) { HandleErrorOutput(t); }, [this](bool& abort) { HandleIdle(abort); }, Environment,
-        &Outcome, 100, TimeLimitMs);
+        &Outcome, 100, TimeLimitMs, InterruptGraceMs);
     Started = Outcome.Started;
     ExitCode = Outcome.Started && !Outcome.Aborted && !Outcome.TimedOut && !Outcome.Crashed ? Outcome.ExitCode : -1;
     if (!ErrorOutput.isEmpty()) {

@@ -29,6 +29,9 @@ struct TAppRunOutcome {
     bool Aborted = false;   // ended on the abort flag or the application's shutdown
     bool TimedOut = false;  // ended because it ran longer than its time limit
     bool Crashed = false;   // ended by a signal or a crash
+    // Ran past its time limit, was interrupted (SIGINT) and then ended by itself within
+    // the grace given: what it wrote on the way out may be used.
+    bool Interrupted = false;
     // The exit code of a program that ended by itself; for a crash the signal number
     // where the system reports it; -1 when it did not start.
     int ExitCode = -1;
@@ -43,14 +46,16 @@ using TAppRunnerIdleHandler = std::function<void(bool& abort)>;
 // and waits for it; hands each chunk of output to its handler as it arrives (decoded
 // as the system's text, split characters kept for the next chunk) and calls the idle
 // handler about every IdleMs milliseconds. A set abort flag ends the program
-// (terminate, then kill), and so does a run longer than TimeLimitMs (0: no limit).
+// (terminate, then kill), and so does a run longer than TimeLimitMs (0: no limit;
+// with InterruptGraceMs it is interrupted first, see TAppRunner::InterruptGraceMs).
 // Environment holds name=value lines added to the child's environment only. True when
 // the program ran, ended by itself with exit code 0, was not aborted and printed
 // nothing on its error channel; Outcome gets how it ended.
 bool RunConsoleApp(const QString& Path, const QString& Program, const QStringList& Arguments,
                    const TAppRunnerTextHandler& OnOutput, const TAppRunnerTextHandler& OnError,
                    const TAppRunnerIdleHandler& OnIdle, const QStringList& Environment,
-                   TAppRunOutcome* Outcome = nullptr, int IdleMs = 100, int64_t TimeLimitMs = 0);
+                   TAppRunOutcome* Outcome = nullptr, int IdleMs = 100, int64_t TimeLimitMs = 0,
+                   int InterruptGraceMs = 0);
 
 class TAppRunner {
 public:
@@ -65,6 +70,10 @@ public:
     QStringList Environment;
     // The program is ended when it runs longer (ms; 0: no limit).
     int64_t TimeLimitMs = 0;
+    // Above 0: a program past its time limit is first interrupted (SIGINT, as a user's
+    // Ctrl+C) and given this long (ms) to end by itself, writing what it has, before it
+    // is terminated.
+    int InterruptGraceMs = 0;
     // Of the last run: its exit code (-1 when it did not start or did not end by
     // itself), whether it started, and how it ended.
     int ExitCode = -1;

@@ -45,9 +45,11 @@ inline std::atomic<int32_t> SolverMinOvertimeMs{10000};
 
 // Runs the program in its own folder with the solver runner of Calc (its output goes
 // to the calculation's log, the stop request ends it) and ends it once it has run past
-// MaxSeconds (0 or less: no limit) by the allowance. Raises nothing itself.
+// MaxSeconds (0 or less: no limit) by the allowance; Interruptible: interrupted first
+// (SIGINT) and given 5 s to end with what it found (CBC writes its incumbent then).
+// Raises nothing itself.
 TKxSolverProgramRun RunSolverProgramFor(TKxSolverCalc& Calc, const QString& Program, const QStringList& Args,
-                                        int32_t MaxSeconds);
+                                        int32_t MaxSeconds, bool Interruptible = false);
 
 // Why a run that was not stopped by the user gives no solution ("the program ended
 // with exit code 3"), or empty when it ended by itself with one of the accepted codes.

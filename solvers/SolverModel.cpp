@@ -93,6 +93,11 @@ bool TKxSolverCalc::IsNodeEnergyTypeUsed(const TeEngNodeEnergyTypeSpecific* b) c
 {
     if (!b) return false;
     if (b->DemandDefined() || b->SupplyDefined() || b->StorageDefined() || b->DumpDefined()) return true;
+    // A line's loss that arrives is a consumption of its own: a site with nothing else
+    // on it still takes it, and only its units may send it heat.
+    const TeEngTransmissionList& in = b->TransmissionsFromOther();
+    for (int32_t i = 0; i < in.Count(); ++i)
+        if (in.Items(i)->LossDefined()) return true;
     return b->Node() && b->Node()->EnergyConversionUnits().Count() > 0;
 }
 

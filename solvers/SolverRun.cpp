@@ -149,12 +149,14 @@ private:
 }  // namespace
 
 TKxSolverProgramRun RunSolverProgramFor(TKxSolverCalc& Calc, const QString& Program, const QStringList& Args,
-                                        int32_t MaxSeconds)
+                                        int32_t MaxSeconds, bool Interruptible)
 {
     TKxSolverRunner runner(&Calc);
     if (MaxSeconds > 0) {
         const int64_t limit = int64_t(MaxSeconds) * 1000;
         runner.TimeLimitMs = limit + std::max<int64_t>(limit, SolverMinOvertimeMs.load());
+        // A program that writes its best solution when interrupted gets the chance.
+        if (Interruptible) runner.InterruptGraceMs = 5000;
     }
     TKxSolverProgramRun run;
     try {
@@ -405,11 +407,13 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
     };
     TAppRunOutcome ran;
     auto run = [&](const QString& program, const QStringList& args) {
-        TKxSolverProgramRun r = RunSolverProgramFor(*this, program, args, maxSeconds);
+        TKxSolverProgramRun r = RunSolverProgramFor(*this, program, args, maxSeconds, FSolverEngine == solvEngCbc);
         FSolverOutput = r.Output;
         FSolverErrOutput = r.ErrorOutput;
         ran = r.Outcome;
-        if (!r.ErrorOutput.isEmpty()) throw EAppRunnerException(r.ErrorOutput);
+        // What a program ended on time says on its way out is no error of the solve: the
+        // time limit is its outcome.
+        if (!r.ErrorOutput.isEmpty() && !r.Outcome.TimedOut) throw EAppRunnerException(r.ErrorOutput);
     };
     auto stopped = [&]() {
         if (!FCalcEngine->StopCalculation()) return false;
@@ -432,7 +436,11 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
     case solvEngCbc: {
         requireProgram(FCbcLocalPath, "Cbc");
         QStringList args{lpFn, QStringLiteral("ratio"), gap};
-        if (maxSeconds > 0) args << QStringLiteral("sec") << seconds;
+        // CBC counts its limit in CPU time unless told otherwise; the run is ended on wall
+        // time, so on a busy machine it was ended before its own limit and lost its
+        // incumbent. In wall time it stops itself first and writes what it found.
+        if (maxSeconds > 0)
+            args << QStringLiteral("timeMode") << QStringLiteral("elapsed") << QStringLiteral("sec") << seconds;
         args << QStringLiteral("branch") << QStringLiteral("printingOptions") << QStringLiteral("all")
              << QStringLiteral("solution") << solFn;
         run(FCbcLocalPath, args);
@@ -441,9 +449,17 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
             const QStringList lines = FSolverOutput.split(QLatin1Char('\n'));
             if (lines.size() > 2) FSolverEngineVersion = lines[1].trimmed();
         }
-        if (stopped() || runFailed({0})) break;
+        // Ended by the driver past its limit, CBC is interrupted as by Ctrl+C first: it
+        // then writes its incumbent ("Result - User ctrl-c", a "Stopped on ..." file),
+        // which counts as a stop on the time limit.
+        const bool interrupted = ran.TimedOut && ran.Interrupted;
+        if (stopped() || (!interrupted && runFailed({0}))) break;
         const QString& out = FSolverOutput;
-        const bool timeLimit = out.contains(QLatin1String("Result - Stopped on time limit"));
+        if (interrupted && !QFileInfo::exists(solFn)) {
+            fail(solvErrStoppedOnTimeLimitInfeasible, SolverRunFailure(ran, maxSeconds, {0}));
+            break;
+        }
+        const bool timeLimit = interrupted || out.contains(QLatin1String("Result - Stopped on time limit"));
         if (timeLimit) {
             FStoppedOnTimeLimit = true;
             if (out.contains(QLatin1String("No feasible solution found"))) {
@@ -481,7 +497,8 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
         // The solution file's header states its status too ("Optimal - objective value
         // 3", "Stopped on time - ...", "Unbounded - ...").
         const QString head = SolverFirstLine(solFn);
-        const bool usable = timeLimit ? head.startsWith(QLatin1String("Stopped on time")) ||
+        // Interrupted, CBC names what it was doing when stopped ("Stopped on iterations").
+        const bool usable = timeLimit ? head.startsWith(QLatin1String(interrupted ? "Stopped on" : "Stopped on time")) ||
                                             head.startsWith(QLatin1String("Optimal"))
                                       : head.startsWith(QLatin1String("Optimal"));
         if (QFileInfo::exists(solFn) && (!usable || head.contains(QLatin1String("no integer solution")))) {

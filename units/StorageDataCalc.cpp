@@ -458,10 +458,11 @@ void TStorageDataCalc::StorageInletOutletNamesWithObject(TObjectStringList& SL) 
 
 // --- sums and tests ---------------------------------------------------------------------------------------------
 
-int32_t TStorageDataCalc::GetStorageWithLossCount(int32_t aSiteNdx, uint32_t aFuelId) const
+int32_t TStorageDataCalc::GetStorageWithLossCount(int32_t aSiteNdx, uint32_t aFuelId, bool aOnlySimple) const
 {
     return int32_t(std::count_if(FData.begin(), FData.end(), [&](const TStStorageBaseData* s) {
-        return s->IncludeLoss() && s->IsData(aSiteNdx, aFuelId, false);
+        const auto* io = dynamic_cast<const IStStorageInletOutletData*>(s);
+        return s->IncludeLoss() && s->IsData(aSiteNdx, aFuelId, false) && !(aOnlySimple && io && io->UsesInletOutlet());
     }));
 }
 
@@ -477,17 +478,22 @@ TTimeValue* TStorageDataCalc::GetALossTimeSeries(int32_t aSiteNdx, uint32_t aFue
     return nullptr;
 }
 
-double TStorageDataCalc::GetMStorageLoss(int32_t M, int32_t SiteNdx, uint32_t aFuelId, bool) const
+// With aOnlySimple only the stores on the carrier's node: a store with an inlet and an
+// outlet of its own loses from what its inlet took, which the node's balance already
+// carries as its charging.
+double TStorageDataCalc::GetMStorageLoss(int32_t M, int32_t SiteNdx, uint32_t aFuelId, bool aOnlySimple) const
 {
     double sum = 0;
-    for (TStStorageFuelData* g : GetStoresForFuel(aFuelId, SiteNdx)) sum += g->GetMStorageLoss().GetItem(M);
+    for (TStStorageFuelData* g : GetStoresForFuel(aFuelId, SiteNdx))
+        if (!(aOnlySimple && g->UsesInletOutlet())) sum += g->GetMStorageLoss().GetItem(M);
     return sum;
 }
 
-double TStorageDataCalc::GetAStorageLoss(int32_t Y, int32_t Sitendx, uint32_t aFuelId, bool) const
+double TStorageDataCalc::GetAStorageLoss(int32_t Y, int32_t Sitendx, uint32_t aFuelId, bool aOnlySimple) const
 {
     double sum = 0;
-    for (TStStorageFuelData* g : GetStoresForFuel(aFuelId, Sitendx)) sum += g->GetAStorageLoss(Y);
+    for (TStStorageFuelData* g : GetStoresForFuel(aFuelId, Sitendx))
+        if (!(aOnlySimple && g->UsesInletOutlet())) sum += g->GetAStorageLoss(Y);
     return sum;
 }
 
@@ -661,6 +667,41 @@ void TStorageDataCalc::SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula) co
             if (!AArtFormula.Silent()) ReportEventMessage(e.Message(), etError);
         }
     }
+}
+
+// --- the flows of a store with an inlet and an outlet ------------------------------------------------
+
+TInletOutletStoreFlows InletOutletStoreFlows(double In, double Out, double InletEfficiency, double OutletEfficiency,
+                                             double StandingLoss)
+{
+    TInletOutletStoreFlows r;
+    r.Charging = In;
+    r.Discharging = Out;
+    if (InletEfficiency > 0 && OutletEfficiency > 0)
+        r.Change = In * InletEfficiency / 100 - Out / (OutletEfficiency / 100) - StandingLoss;
+    r.Losses = In - Out - r.Change;
+    return r;
+}
+
+namespace {
+double StandingLossOf(IStStorageInletOutletData& X, int32_t Y, int32_t M)
+{
+    auto* item = dynamic_cast<TStStorageFuelData*>(X.GetStoreData());
+    if (!item || !item->IncludeLoss()) return 0;
+    return Y >= 0 ? item->GetAStorageLoss(Y) : item->GetMStorageLoss().GetItem(M);
+}
+}  // namespace
+
+TInletOutletStoreFlows InletOutletStoreYear(IStStorageInletOutletData& X, int32_t Y)
+{
+    return InletOutletStoreFlows(X.GetAInput(Y), X.GetAOutput(Y), X.GetInletEfficiency(), X.GetOutletEfficiency(),
+                                 StandingLossOf(X, Y, -1));
+}
+
+TInletOutletStoreFlows InletOutletStoreMonth(IStStorageInletOutletData& X, int32_t M)
+{
+    return InletOutletStoreFlows(X.GetMInput().GetItem(M), X.GetMOutput().GetItem(M), X.GetInletEfficiency(),
+                                 X.GetOutletEfficiency(), StandingLossOf(X, -1, M));
 }
 
 }  // namespace kx

@@ -26,6 +26,24 @@ struct TObjectStringList;
 // The monthly cycles of the storage at months 0 .. Mndx - 1 (0 for Mndx <= 0).
 double StorageCyclesAccumulated(int32_t Mndx, IStStorageInletOutletData& sto);
 
+// What a store charged and discharged through an inlet and an outlet of its own did in
+// a month or a year, in its carrier's energy: what its inlet took (Charging) and its
+// outlet gave (Discharging), the change of its content (what the inlet put in at its
+// efficiency, less what the outlet drew at its efficiency, less the standing loss) and
+// its losses (the inlet's, the outlet's and the standing loss), so that Charging -
+// Discharging - Losses = Change in every report that shows a store. An efficiency of 0
+// leaves the content change unknown: 0, everything else counted as lost. The outflow of
+// a store with an outflow series is not among these.
+struct TInletOutletStoreFlows {
+    double Charging = 0, Discharging = 0, Change = 0, Losses = 0;
+};
+// Efficiencies in percent.
+TInletOutletStoreFlows InletOutletStoreFlows(double In, double Out, double InletEfficiency, double OutletEfficiency,
+                                             double StandingLoss);
+// Of calculation year Y and of month M (the index of the storage's monthly results).
+TInletOutletStoreFlows InletOutletStoreYear(IStStorageInletOutletData& X, int32_t Y);
+TInletOutletStoreFlows InletOutletStoreMonth(IStStorageInletOutletData& X, int32_t M);
+
 // Registers "Cycles" (no argument): the storage's cycles accumulated before the month
 // (monthly optimisation) or the year (yearly) of the evaluation time; 1 without a
 // storage or at time 0, 0 at a negative time.
@@ -83,8 +101,14 @@ public:
     void StorageInletOutletNamesWithObject(TObjectStringList& SL) const;
 
     // --- sums and tests ---------------------------------------------------------------------------
-    int32_t GetStorageWithLossCount(int32_t aSiteNdx, uint32_t aFuelId) const;
-    bool AnyStorageLoss(int32_t SiteNdx, uint32_t aFuelID) const { return GetStorageWithLossCount(SiteNdx, aFuelID) > 0; }
+    // The stores of the carrier at the site (-1: all) with losses; aOnlySimple: only those
+    // on the carrier's node, whose loss the node's balance carries (a store with its own
+    // inlet and outlet loses what its inlet took).
+    int32_t GetStorageWithLossCount(int32_t aSiteNdx, uint32_t aFuelId, bool aOnlySimple = false) const;
+    bool AnyStorageLoss(int32_t SiteNdx, uint32_t aFuelID, bool aOnlySimple = false) const
+    {
+        return GetStorageWithLossCount(SiteNdx, aFuelID, aOnlySimple) > 0;
+    }
     bool AnyStorageWithLoss() const;
     TTimeValue* GetALossTimeSeries(int32_t aSiteNdx, uint32_t aFuelId, bool aOnlySimple, int32_t aYearNdx) const;
     double GetMStorageLoss(int32_t M, int32_t SiteNdx, uint32_t aFuelId, bool aOnlySimple) const;

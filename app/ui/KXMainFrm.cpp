@@ -1266,6 +1266,8 @@ void TKXMainForm::RunTestCalculation()
                     if (!w.trimmed().isEmpty()) MainFormStdErr(w);
         }
         SetCurrentKVMain(list.Items(0));
+        // A result with its warning: the run still succeeds.
+        for (const QString& l : QuantTestDemandNotMetLines()) MainFormStdErr(l);
         // 6: written also after a failed calculation, so the tester sees what came out.
         try {
             WriteQuantTestData(resultFile, 1, errors);

@@ -90,10 +90,12 @@ void AddDemands(const TResolutionRec& R, uint32_t AFuelId, TEnergyRecList& L)
     }
 }
 
+// The losses of the stores on the carrier's node; a store with an inlet and an outlet of
+// its own loses from what its inlet took, which its charging row already counts.
 void AddStorageLoss(const TResolutionRec& R, uint32_t AFuelId, TEnergyRecList& L)
 {
     TStorageDataCalc* stores = GetStorageDataCalc();
-    if (!stores || !stores->AnyStorageLoss(R._SiteNdx, AFuelId)) return;
+    if (!stores || !stores->AnyStorageLoss(R._SiteNdx, AFuelId, true)) return;
     const double e = Monthly(R) ? stores->GetMStorageLoss(R._ResPeriodIndex, R._SiteNdx, AFuelId, true)
                                 : stores->GetAStorageLoss(R._ResPeriodIndex, R._SiteNdx, AFuelId, true);
     L.push_back(Row(QStringLiteral("Storage loss"), std::max(0.0, e), NoPeakValue, NoOwnColor));

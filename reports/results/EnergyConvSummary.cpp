@@ -146,13 +146,14 @@ int32_t TEnergyConversionSummary::YearColumnCount(TDateTime Start, TDateTime End
 }
 
 TEnergyConversionSummary::TStoreRows TEnergyConversionSummary::StoreRows(double In, double Out, double InletEfficiency,
-                                                                         double OutletEfficiency)
+                                                                         double OutletEfficiency, double StandingLoss)
 {
+    const TInletOutletStoreFlows f = InletOutletStoreFlows(In, Out, InletEfficiency, OutletEfficiency, StandingLoss);
     TStoreRows r;
-    r.Charging = In;
-    r.Discharging = -Out;
-    r.Change = In * InletEfficiency / 100 * OutletEfficiency / 100 - Out;
-    r.Losses = -(In - Out - r.Change);
+    r.Charging = f.Charging;
+    r.Discharging = -f.Discharging;
+    r.Change = f.Change;
+    r.Losses = f.Losses;
     return r;
 }
 
@@ -415,7 +416,7 @@ void TEnergyConversionSummary::Run(TReportCanvas* ACanvas)
             for (int32_t s = 0; s < siteCount; ++s)
                 if (stores->GetStorageWithLossCount(s, id) > 0)
                     w.LabelRow(sites->SiteName(s) + euOf(id),
-                               [&](int32_t j) { return stores->GetAStorageLoss(j, s, id, true); }, kSumF1);
+                               [&](int32_t j) { return stores->GetAStorageLoss(j, s, id, false); }, kSumF1);
             w.BlockEnd();
         }
 
@@ -439,7 +440,8 @@ void TEnergyConversionSummary::Run(TReportCanvas* ACanvas)
                 w.Cell(heading);
                 w.Commit();
                 auto row = [&](int32_t j) {
-                    return StoreRows(x->GetAInput(j), x->GetAOutput(j), x->GetInletEfficiency(), x->GetOutletEfficiency());
+                    const TInletOutletStoreFlows f = InletOutletStoreYear(*x, j);
+                    return TStoreRows{f.Charging, -f.Discharging, f.Change, f.Losses};
                 };
                 w.LabelRow(QStringLiteral("Charging"), [&](int32_t j) { return row(j).Charging; }, kSumF1);
                 w.LabelRow(QStringLiteral("Discharging"), [&](int32_t j) { return row(j).Discharging; }, kSumF1);

@@ -27,12 +27,14 @@ public:
     static int32_t YearColumnCount(TDateTime Start, TDateTime End);
     // The saved-font slot of the body: the smaller font from 13 year columns on.
     static int32_t BodyFontSlot(int32_t Columns) { return Columns >= 13 ? 2 : 3; }
-    // The four rows of an inlet/outlet store from its year's charge, discharge and the
-    // efficiencies in percent: charging, discharging, content change, losses.
+    // The four rows of an inlet/outlet store from its year's charge, discharge, the
+    // efficiencies in percent and its standing loss: charging, discharging (negative),
+    // content change, losses (InletOutletStoreFlows).
     struct TStoreRows {
         double Charging, Discharging, Change, Losses;
     };
-    static TStoreRows StoreRows(double In, double Out, double InletEfficiency, double OutletEfficiency);
+    static TStoreRows StoreRows(double In, double Out, double InletEfficiency, double OutletEfficiency,
+                                double StandingLoss = 0);
     // Whether a resource with these period sums of consumption and production is listed.
     static bool ResourceListed(double Consumption, double Production);
 

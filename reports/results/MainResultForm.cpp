@@ -51,7 +51,7 @@ bool MarketShowsCO2(int32_t AMarket)
     return false;
 }
 
-// A / B, 0 where B is 0: an efficiency of 0 % gives no content change, not an endless one.
+// A / B, 0 where B is 0.
 double Ratio(double A, double B) { return B == 0 ? 0 : A / B; }
 
 }  // namespace
@@ -310,14 +310,11 @@ void TMainResultForm::PrintInletOutletStore(TEcoReportList& AList)
                             true, 3);
                         fuelLinePending = false;
                     }
-                    const double in = X->GetAInput(FYearNdx), out = X->GetAOutput(FYearNdx);
-                    const double etaIn = X->GetInletEfficiency() / 100, etaOut = X->GetOutletEfficiency() / 100;
-                    const bool outflow = X->GetOutflowTimeSeries() != 0;
-                    const double charging = in, discharging = -out;
-                    // With an outflow series the content is scaled back through the inlet.
-                    const double factor = outflow ? Ratio(1, etaIn) : etaOut;
-                    const double change = (in * etaIn - Ratio(out, etaOut)) * factor;
-                    const double losses = -(charging + discharging + change);
+                    // Discharging shown as what leaves the site's side: charging plus
+                    // discharging less the losses is the content's change.
+                    const TInletOutletStoreFlows flows = InletOutletStoreYear(*X, FYearNdx);
+                    const double charging = flows.Charging, discharging = -flows.Discharging;
+                    const double change = flows.Change, losses = flows.Losses;
                     TKVBaseData* item = X->GetStoreData();
                     double cycles = 0, lifetime = 0;
                     if (item && stores->HasCycleCounter(item->UniqueID())) {

@@ -145,6 +145,41 @@ TEST_F(BadInputRun, EachCaseEndsWithItsReasonOnStderr)
     }
 }
 
+// "-TestCalc" of a town that wants more heat in January than the boiler and the CHP unit
+// can give (16 MW): a result with its warning. The run succeeds, the result file holds
+// the demand not met and stderr says what was not met: by hand, 20,000 MWh spread over
+// the 744 hours of January less 16 MW in each, on both paths.
+TEST_F(BadInputRun, TestCalcOfAPlantThatMissesDemandWritesItAndSaysSo)
+{
+    const double january = 20000, possible = (dh::BoilerHeat + dh::ChpHeat) * 744, unmet = january - possible;
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        SCOPED_TRACE(solver < 0 ? "priority path" : "CBC");
+        const QString file = MakeProject(QStringLiteral("short%1.kxpx").arg(solver + 1), [&](TKVMain& Alt) {
+            TDistrictHeatingOptions o;
+            o.MonthlyHeat = {january, 3000, 3000, 2000, 1000, 1000, 1000, 1000, 1000, 2000, 3000, 4000};
+            o.MilpSolver = solver;
+            BuildDistrictHeatingPlant(Alt, o);
+        });
+        const TRun r = RunExecutable(file, QStringLiteral("-TestCalc"));
+        EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+        const QStringList lines = r.StdErr.split(QLatin1Char('\n'));
+        const qsizetype at = lines.indexOf(QStringLiteral("Demand not met:"));
+        ASSERT_GE(at, 0) << r.StdErr.toStdString();
+        // "  Heat: <MWh> MWh", then the warnings' periods.
+        const QString amount = lines.value(at + 1);
+        ASSERT_TRUE(amount.startsWith(QStringLiteral("  Heat: ")) && amount.endsWith(QStringLiteral(" MWh")))
+            << r.StdErr.toStdString();
+        EXPECT_NEAR(amount.mid(8, amount.size() - 12).toDouble(), unmet, 1e-3 * unmet) << r.StdErr.toStdString();
+        EXPECT_TRUE(lines.value(at + 2).startsWith(QStringLiteral("  Heat demand not met for period: ")))
+            << r.StdErr.toStdString();
+        QFile f(QFileInfo(file).absolutePath() + QStringLiteral("/Results/QuantTestResult.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString result = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(result.contains(QStringLiteral("<DemandNotMet>Heat demand not met for period: ")))
+            << result.toStdString();
+    }
+}
+
 // "-TestCalc" refuses a boiler that would make heat without fuel: exit code 1 and the
 // unit's error on stderr.
 TEST_F(BadInputRun, TestCalcRefusesAUnitThatGivesHeatWithoutFuel)

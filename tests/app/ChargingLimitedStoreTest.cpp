@@ -14,6 +14,7 @@
 #include "sites/FuelDataCalc.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
+#include "reports/results/ReportBalanceCheck.h"
 #include "sites/TransmissionDataCalc.h"
 #include "tests/app/DistrictHeatingPlant.h"
 #include "tests/app/GeneratedPlant.h"
@@ -46,6 +47,7 @@ struct TStoreYear {
     double Losses = 0;                                      // what the store lost, MWh
     double Cycles = 0;
     double Cost = 0;  // operation expenditures less revenues, EUR
+    QStringList ReportBreaks;  // where the reports do not add up
 };
 
 // The year of a generated plant: each site's heat (site 1 first), the line's flows and
@@ -59,6 +61,7 @@ struct TGeneratedYear {
     double HeatPumpHeat = 0, HeatPumpElec = 0;
     double Cost = 0;
     QString Units;  // each unit's heat of the year, for the reader of a failure
+    QStringList ReportBreaks;  // where the reports do not add up
 };
 
 struct TCase {
@@ -126,6 +129,7 @@ public:
                 r.Cycles = s->GetACycles(0);
             }
             r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
+            r.ReportBreaks = ReportBalanceBreaks();
         });
         return r;
     }
@@ -184,6 +188,7 @@ public:
                     r.StoreOut += s->GetMOutput().GetItem(m);
                 }
             r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
+            r.ReportBreaks = ReportBalanceBreaks();
         });
         return r;
     }
@@ -223,6 +228,8 @@ TEST_P(ChargingLimitedStore, ClosesTheHeatBalanceAtTheLeastCost)
     EXPECT_GE(y.InContent - y.OutContent - y.Losses, -1e-6);
     if (c.Loss > 0) EXPECT_GT(y.Losses, 1.0);
     else EXPECT_EQ(y.Losses, 0.0);
+    // The reports add up: the heat tables, the Resources row and the store's own rows.
+    EXPECT_TRUE(y.ReportBreaks.isEmpty()) << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
     EXPECT_NEAR(y.Cycles, y.OutContent / dh::StoreCapacity, 1e-3 * std::max(1.0, y.Cycles));
     const double optimum = best["cost"].toDouble();
     EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << "below the optimum";
@@ -341,6 +348,9 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
             const double site2 = y.Heat[1] + y.AB - y.LossAB - y.BA;
             const double demand = y.Demand[0] + y.Demand[1];
             EXPECT_NEAR(demand, test::gp::AnnualHeat, 1e-3 * test::gp::AnnualHeat) << name << ", " << path;
+            EXPECT_TRUE(y.ReportBreaks.isEmpty())
+                << name << ", " << path << ": the reports do not add up:\n"
+                << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
             EXPECT_NEAR(site1, y.Demand[0], storeSlack + 1e-3 * demand) << name << ", " << path << ": site 1";
             EXPECT_NEAR(site2, y.Demand[1], 1e-3 * demand) << name << ", " << path << ": site 2";
             if (o.TwoSites) {

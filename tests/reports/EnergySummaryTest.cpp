@@ -121,12 +121,13 @@ TEST_F(EnergySummary, SectionsOfTheResultsProjectPerCalculationYear)
 
 TEST_F(EnergySummary, StoreRowsAndTheResourceThreshold)
 {
-    // In 100, out 60, both efficiencies 90 %: the content grows by 100 x 0.9 x 0.9 - 60.
-    const auto s = TEnergyConversionSummary::StoreRows(100, 60, 90, 90);
+    // In 100, out 60, both efficiencies 90 %, 5 lost standing: the content grows by
+    // 100 x 0.9 - 60 / 0.9 - 5, and charging - discharging - losses is that change.
+    const auto s = TEnergyConversionSummary::StoreRows(100, 60, 90, 90, 5);
     EXPECT_DOUBLE_EQ(s.Charging, 100);
     EXPECT_DOUBLE_EQ(s.Discharging, -60);
-    EXPECT_NEAR(s.Change, 21, 1e-9);
-    EXPECT_NEAR(s.Losses, -19, 1e-9);
+    EXPECT_NEAR(s.Change, 90 - 60 / 0.9 - 5, 1e-9);
+    EXPECT_NEAR(s.Losses, 10 + 60 / 0.9 - 60 + 5, 1e-9);
     EXPECT_FALSE(TEnergyConversionSummary::ResourceListed(1E-13, 0));
     EXPECT_TRUE(TEnergyConversionSummary::ResourceListed(1E-11, 0));
     EXPECT_TRUE(TEnergyConversionSummary::ResourceListed(0, -1E-11));

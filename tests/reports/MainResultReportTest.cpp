@@ -115,30 +115,39 @@ TEST_F(MainResultReport, PerSiteTablesNameTheSiteOnTheDemandSide)
     EXPECT_EQ(std::count(rows.begin(), rows.end(), netPeak), 2);
 }
 
-TEST_F(MainResultReport, StorageRowsAndAnEfficiencyOfZero)
+TEST_F(MainResultReport, StorageRowsCloseWithTheirLossesAndAnEfficiencyOfZero)
 {
     TStStorageFuelData& tank = AddTank("Tank", 100, 50);
     TStStorageFuelData& broken = AddTank("Broken", 100, 0);
+    TStStorageFuelData& lossy = AddTank("Lossy", 90, 80);
+    lossy.SetIncludeLoss(true);
     Refresh();
     GetStorageDataCalc()->InitializeResultArrays(18);
-    for (TStStorageFuelData* st : {&tank, &broken}) {
+    for (TStStorageFuelData* st : {&tank, &broken, &lossy}) {
         st->GetMInput().SetItem(0, 100);
         st->GetMOutput().SetItem(0, 40);
     }
+    lossy.GetMStorageLoss().SetItem(0, 5);
     const QList<QStringList> rows = Rows();
     const qsizetype at = At(rows, QStringLiteral("Storages"));
     ASSERT_GE(at, 0) << Dump(rows);
     EXPECT_TRUE(rows[at - 1].isEmpty());
     EXPECT_EQ(rows[at + 1], (QStringList{"Heat", "Charging", "Discharging", "Change in content", "Losses",
                                          "Cycles 2024", "Cycles lifetime"}));
-    // (100 x 1 - 40 / 0.5) x 0.5 = 10 left in the tank, 70 lost.
-    EXPECT_EQ(rows[at + 2], (QStringList{"Tank [MWh]", "100.0", "-40.0", "10.0", "-70.0", "0.0", "0.0"}));
-    // No outlet efficiency: no content change rather than an endless one.
-    EXPECT_EQ(rows[at + 3], (QStringList{"Broken [MWh]", "100.0", "-40.0", "0.0", "-60.0", "0.0", "0.0"}));
-    // The balance lists see the storage too.
+    // Charging + discharging (shown negative) - losses = change in content: 100 in at
+    // 100 %, 40 out at 50 % drew 80, so 20 stay; 40 were the outlet's loss.
+    EXPECT_EQ(rows[at + 2], (QStringList{"Tank [MWh]", "100.0", "-40.0", "20.0", "40.0", "0.0", "0.0"}));
+    // No outlet efficiency: no content change rather than an endless one; the rest lost.
+    EXPECT_EQ(rows[at + 3], (QStringList{"Broken [MWh]", "100.0", "-40.0", "0.0", "60.0", "0.0", "0.0"}));
+    // 90 in, 50 drawn at 80 %, 5 standing loss: 35 stay, 10 + 10 + 5 lost.
+    EXPECT_EQ(rows[at + 4], (QStringList{"Lossy [MWh]", "100.0", "-40.0", "35.0", "25.0", "0.0", "0.0"}));
+    // The heat balance carries each store's charging and discharging, and a store with
+    // its own inlet no storage loss beside them: its loss came out of its charging.
     const qsizetype heat = At(rows, QStringLiteral("Heat"));
     EXPECT_EQ(rows[heat + 3].value(0), "Charging, Tank");
     EXPECT_EQ(rows[heat + 4].value(0), "Charging, Broken");
+    EXPECT_EQ(rows[heat + 5].value(0), "Charging, Lossy");
+    for (qsizetype i = heat; i < at; ++i) EXPECT_NE(rows[i].value(0), "Storage loss") << Dump(rows);
 }
 
 TEST_F(MainResultReport, MarketExchangeFuelLinesPeriodsAndCO2Total)

@@ -2,6 +2,7 @@
 // solution readers and the solution written back into the engine model.
 #include "solvers/AppRunnerUtils.h"
 #include "solvers/SolverCalc.h"
+#include "solvers/SolverCalcExternalRun.h"
 #include "solvers/rOziDSolver.h"
 #include "tests/solvers/MilpFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -12,6 +13,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -394,6 +396,91 @@ TEST_F(SolverCbcRun, InfeasibleModelsStoppedRunsAndMissingPrograms)
     calc2.CreateModel();
     EXPECT_TRUE(calc2.CalculateLp(0.01, 0, QString(), QString(), QString()).isEmpty());
     EXPECT_EQ(calc2.SolverErr(), solvErrProblemIsInfeasible);
+}
+
+// CBC ended on time keeps its incumbent. The model: six equations over 60 binaries whose
+// misses cost (a market split), which CBC cannot prove optimal in 2 s but where it soon
+// holds a solution. On a busy machine (a program that lets the real CBC have a fifth of
+// the processor, stopped 0.4 s of every 0.5 s) its limit must count wall time, as the
+// driver's end of a run that overstays does: in CPU time it would still be searching
+// when the driver ends it (a 2 s limit ends it after 4 s here). And a CBC that overstays
+// all the same (here one that is not given its limit) is interrupted as by Ctrl+C
+// before it is ended, so that it writes what it found.
+TEST_F(SolverCbcRun, EndedOnTimeItKeepsItsIncumbent)
+{
+    const QString folder = NewTempFolder(QStringLiteral("cbcbusy"));
+    QByteArray lp = "Minimize\n obj:";
+    for (int i = 0; i < 6; ++i) lp += QByteArray(i ? " +" : "") + " sp" + QByteArray::number(i) + " + sm" + QByteArray::number(i);
+    lp += "\nSubject To\n";
+    uint32_t seed = 7;
+    for (int i = 0; i < 6; ++i) {
+        QByteArray row = " c" + QByteArray::number(i) + ":";
+        int total = 0;
+        for (int j = 0; j < 60; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            const int a = int((seed >> 16) % 100u);
+            total += a;
+            row += QByteArray(j ? " +" : "") + " " + QByteArray::number(a) + " x" + QByteArray::number(j);
+        }
+        lp += row + " + sp" + QByteArray::number(i) + " - sm" + QByteArray::number(i) + " = " +
+              QByteArray::number(total / 2) + "\n";
+    }
+    lp += "Binaries\n";
+    for (int j = 0; j < 60; ++j) lp += " x" + QByteArray::number(j);
+    lp += "\nEnd\n";
+    const QString lpFn = RunWriteFile(folder, QStringLiteral("split.lp"), lp);
+    const QString pidFn = QDir(folder).filePath(QStringLiteral("cbc.pid"));
+    const QByteArray cbc = "'" + Cbc.toUtf8() + "'";
+    struct TCase {
+        const char* Name;
+        QByteArray Script;  // after writing its process id, becomes CBC
+        qint64 FromMs, ToMs;
+        const char* Said;   // CBC's result line
+    };
+    const TCase cases[] = {
+        {"busy machine",
+         "( while kill -0 $me 2>/dev/null; do sleep 0.1; kill -STOP $me 2>/dev/null; sleep 0.4; "
+         "kill -CONT $me 2>/dev/null; done ) >/dev/null 2>&1 &\nexec " + cbc + " \"$@\"\n",
+         1900, 4000, "Result - Stopped on time limit"},
+        {"limit not given",
+         "skip=0\nfor a do shift; if [ $skip = 1 ]; then skip=0; continue; fi\n"
+         "case $a in sec|timeMode) skip=1; continue;; esac; set -- \"$@\" \"$a\"; done\nexec " + cbc + " \"$@\"\n",
+         3900, 9000, "Result - User ctrl-c"},
+    };
+    const int32_t savedOvertime = SolverMinOvertimeMs.exchange(200);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString program = RunWriteFile(folder, QStringLiteral("cbc-") + QString::fromLatin1(c.Name).replace(' ', '-'),
+                                             "#!/bin/sh\nme=$$\necho $me > '" + pidFn.toUtf8() + "'\n" + c.Script, true);
+        TMilpPlant plant = BoilerPlant(4);
+        std::unique_ptr<TeEngCalculation> eng = BuildMilpEngine(plant);
+        TKxSolverCalc calc(eng.get(), solvEngCbc);
+        calc.SetCbcLocalPath(program);
+        calc.CreateModel();
+        QElapsedTimer t;
+        t.start();
+        const QString sol = calc.CalculateLp(0.0, 2, lpFn, QString(), QString());
+        const qint64 ms = t.elapsed();
+        // Should the run have been ended while stopped, the program is let go and ended here.
+        QFile pf(pidFn);
+        if (pf.open(QIODevice::ReadOnly)) {
+            const QString pid = QString::fromLatin1(pf.readAll().trimmed());
+            QProcess::execute(QStringLiteral("/bin/sh"),
+                              {QStringLiteral("-c"), QStringLiteral("kill -CONT %1 2>/dev/null; kill -KILL %1 2>/dev/null; true").arg(pid)});
+        }
+        EXPECT_EQ(calc.SolverErr(), solvErrOk) << calc.SolverErrOutput().toStdString() << "\n"
+                                               << calc.SolverOutput().right(2000).toStdString();
+        EXPECT_TRUE(calc.StoppedOnTimeLimit());
+        EXPECT_GE(ms, c.FromMs);
+        EXPECT_LT(ms, c.ToMs);
+        EXPECT_TRUE(calc.SolverOutput().contains(QLatin1String(c.Said))) << calc.SolverOutput().right(2000).toStdString();
+        ASSERT_FALSE(sol.isEmpty());
+        QFile f(sol);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readLine().startsWith("Stopped on"));
+        EXPECT_GT(calc.ResultObjective(), 0.0);
+    }
+    SolverMinOvertimeMs = savedOvertime;
 }
 
 // --- proprietary and other solvers through stub programs ------------------------------------------
