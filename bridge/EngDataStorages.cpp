@@ -73,6 +73,9 @@ struct TSiteHeatStep {
     std::vector<std::pair<double, double>> Supply;  // price, MW
     // What the outlet could replace, dearest unit first.
     std::vector<std::pair<double, double>> Replace;  // price, MW
+    // The heat no unit can make for the store's site or, over the line from it, for
+    // another site (MW): what the outlet gives there first.
+    double Unmet = 0;
 };
 
 // The sites whose units meet a store's site's heat: the store's own and every site a
@@ -204,6 +207,9 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             if (r > EngCompareEpsilon) h.Replace.emplace_back(w.Prio, r);
         }
     };
+    h.Unmet = need[0];
+    for (size_t x = 1; x < A.Sites.size(); ++x) h.Unmet += std::min(need[x], std::max(lineOut[x], 0.0));
+    if (!(h.Unmet > EngCompareEpsilon)) h.Unmet = 0;
     // The units cannot meet the store's site's need: the dearest that reaches it runs.
     const TUnit* last = nullptr;
     for (size_t i = 0; i < units.size(); ++i) {
@@ -292,6 +298,14 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     const int32_t endHigh = levels(std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)));
     const int32_t endLow = std::min(int32_t(std::ceil(Storage.UltimoMinDesired() / level - 1e-9)), endHigh);
     std::vector<int32_t> cap(size_t(n), 0);
+    // Heat given where demand would go unmet is worth more than any cycle of the store
+    // could earn elsewhere: the store holds nothing back while demand is not met.
+    double topPrice = 1;
+    for (const TSiteHeatStep& st : Steps) {
+        for (const auto& [price, mw] : st.Supply) topPrice = std::max(topPrice, std::abs(price));
+        for (const auto& [price, mw] : st.Replace) topPrice = std::max(topPrice, std::abs(price));
+    }
+    const double unmetWorth = 10 * topPrice / (EtaIn * EtaOut);
     // A step's charge in pieces of rising price (each unit's room in turn, up to the
     // inlet's load) and its discharge in pieces of falling worth (up to the outlet's).
     std::vector<std::vector<std::pair<double, int32_t>>> pieces(static_cast<size_t>(n)), outPieces(static_cast<size_t>(n));
@@ -307,6 +321,12 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             if (w > 0) pieces[size_t(s)].emplace_back(price, w);
         }
         double give = StoreUnitLoad(Outlet, Carrier, false, s);
+        if (st.Unmet > 0) {
+            const double mw = std::min(give, st.Unmet);
+            give -= mw;
+            const int32_t w = levels(mw * Hours / EtaOut);
+            if (w > 0) outPieces[size_t(s)].emplace_back(unmetWorth, w);
+        }
         for (const auto& [price, share] : st.Replace) {
             const double mw = std::min(give, share);
             give -= mw;
@@ -314,23 +334,33 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             if (w > 0) outPieces[size_t(s)].emplace_back(price, w);
         }
     }
+    // The store's loss in step s from the content at the step's start, in levels (the
+    // engine takes it from that content, as the step's flows go in and out).
+    const bool lossy = Storage.LossDefined();
+    auto lossLevels = [&](int32_t s, double Levels) {
+        return lossy ? Storage.GetLossAt(s, Levels * level) * Hours / level : 0.0;
+    };
     // The move of step s from level c with the value row V of the step's end: the level
-    // it ends at. The same rule builds the values backwards and the schedule forwards.
+    // it ends at before the step's loss. The same rule builds the values backwards and
+    // the schedule forwards. The best levels are those of the content after the loss:
+    // the loss Shift (levels) is charged on top of them.
     std::vector<std::vector<int32_t>> upBest(static_cast<size_t>(n));
     std::vector<std::vector<int32_t>> downBest(static_cast<size_t>(n));
-    auto move = [&](int32_t s, int32_t c) {
+    auto move = [&](int32_t s, int32_t c, int32_t Shift) {
         int32_t to = c;
         const auto& ps = pieces[size_t(s)];
-        for (size_t k = 0; k < ps.size() && k < upBest[size_t(s)].size() && to < upBest[size_t(s)][k]; ++k) {
+        const auto& ub = upBest[size_t(s)];
+        for (size_t k = 0; k < ps.size() && k < ub.size() && to < std::min(ub[k] + Shift, K); ++k) {
             const int32_t full = to + ps[k].second;
-            to = std::min(upBest[size_t(s)][k], full);
+            to = std::min(std::min(ub[k] + Shift, K), full);
             if (to < full) break;
         }
         if (to > c) return to;
         const auto& qs = outPieces[size_t(s)];
-        for (size_t k = 0; k < qs.size() && k < downBest[size_t(s)].size() && to > downBest[size_t(s)][k]; ++k) {
+        const auto& db = downBest[size_t(s)];
+        for (size_t k = 0; k < qs.size() && k < db.size() && to > db[k] + Shift; ++k) {
             const int32_t full = to - qs[k].second;
-            to = std::max(downBest[size_t(s)][k], full);
+            to = std::max(db[k] + Shift, full);
             if (to > full) break;
         }
         return to;
@@ -360,37 +390,71 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
     for (int32_t c = endLow; c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
     for (int32_t s = n - 1; s >= 1; --s) {
-        if (!pieces[size_t(s)].empty() || !outPieces[size_t(s)].empty()) {
-            const auto& ps = pieces[size_t(s)];
-            const auto& qs = outPieces[size_t(s)];
-            std::vector<double> bestUp(ps.size(), none), bestDown(qs.size(), none);
-            upBest[size_t(s)].assign(ps.size(), 0);
-            downBest[size_t(s)].assign(qs.size(), K);
-            for (int32_t c = 0; c <= K; ++c) {
-                if (next[size_t(c)] <= none) continue;
-                // Among levels of the same worth the least is taken in and the most given
-                // back now: the period's last day is a look-ahead the next period
-                // calculates again, where heat parked for it would wait unused.
-                for (size_t k = 0; k < ps.size(); ++k) {
-                    const double u = next[size_t(c)] - ps[k].first / EtaIn * c * level;
-                    if (u > bestUp[k] + 1e-9) bestUp[k] = u, upBest[size_t(s)][k] = c;
-                }
-                for (size_t k = 0; k < qs.size(); ++k) {
-                    const double d = next[size_t(c)] - qs[k].first * EtaOut * c * level;
-                    if (d > bestDown[k] + 1e-9) bestDown[k] = d, downBest[size_t(s)][k] = c;
-                }
-            }
+        // The levels the rest of the period can still use (one run of them).
+        int32_t lo = 0, hi = K;
+        while (lo <= K && next[size_t(lo)] <= none) ++lo;
+        while (hi >= lo && next[size_t(hi)] <= none) --hi;
+        if (lo > hi) {
+            std::fill(cur.begin(), cur.end(), none);
+            std::swap(cur, next);
+            continue;
         }
+        const auto& ps = pieces[size_t(s)];
+        const auto& qs = outPieces[size_t(s)];
+        // The level of the row next - a * c that pays best: on the concave row the first
+        // whose step to the level above gains no more than a. Among levels of the same
+        // worth the least is taken in and the most given back now: the period's last day
+        // is a look-ahead the next period calculates again, where heat parked for it
+        // would wait unused.
+        auto best = [&](double A) {
+            int32_t a = lo, b = hi;
+            while (a < b) {
+                const int32_t m = a + (b - a) / 2;
+                if (next[size_t(m) + 1] - next[size_t(m)] - A > 1e-9) a = m + 1;
+                else b = m;
+            }
+            return a;
+        };
+        upBest[size_t(s)].resize(ps.size());
+        downBest[size_t(s)].resize(qs.size());
+        for (size_t k = 0; k < ps.size(); ++k) upBest[size_t(s)][k] = best(ps[k].first / EtaIn * level);
+        for (size_t k = 0; k < qs.size(); ++k) downBest[size_t(s)][k] = best(qs[k].first * EtaOut * level);
+        // What the store holds after the step's loss, between the grid's levels: a content
+        // the loss would take below empty is refilled by the inlet at the step's price.
+        const double p = Steps[size_t(s)].Price;
+        const double refill = std::isnan(p) ? 0.0 : p / EtaIn * level;
+        auto after = [&](double X) {
+            double cost = 0;
+            if (X < 0) cost = -X * refill, X = 0;
+            if (X < lo) X = X > lo - 1 ? lo : X;
+            if (X > hi) X = X < hi + 1 ? hi : X;
+            if (X < lo || X > hi) return none;
+            const int32_t i = std::min(int32_t(X), hi);
+            const double f = X - i;
+            const double v = f > 0 && i < hi ? next[size_t(i)] + f * (next[size_t(i) + 1] - next[size_t(i)])
+                                             : next[size_t(i)];
+            return v - cost;
+        };
         for (int32_t c = 0; c <= K; ++c) {
-            const int32_t to = c > cap[size_t(s) - 1] ? c : move(s, c);
-            cur[size_t(c)] = c > cap[size_t(s) - 1] || next[size_t(to)] <= none ? none : next[size_t(to)] + gain(s, c, to);
+            if (c > cap[size_t(s) - 1]) {
+                cur[size_t(c)] = none;
+                continue;
+            }
+            const double loss = lossLevels(s, c);
+            const int32_t to = move(s, c, int32_t(std::lround(loss)));
+            const double v = lossy ? after(to - loss) : next[size_t(to)];
+            cur[size_t(c)] = v <= none ? none : v + gain(s, c, to);
         }
         std::swap(cur, next);
     }
     block(0);
+    // The schedule forwards on the content the engine will hold, the step's loss taken
+    // as it takes it; the grid's level nearest to it decides the step's move.
+    double content = std::clamp(Storage.GetSTu(0), 0.0, top);
     int32_t c = first;
     for (int32_t s = 1; s < n; ++s) {
-        const int32_t to = move(s, c);
+        const double loss = lossLevels(s, content / level);
+        const int32_t to = move(s, c, int32_t(std::lround(loss)));
         const double p = Steps[size_t(s)].Price;
         block(s);
         if (to > c) {
@@ -419,7 +483,8 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             Outlet.SetPriorityOfAllStates(s, prio);
             SetStoreUnitLoad(Outlet, s, out / EtaOut, out);
         }
-        c = to;
+        content = std::clamp(content + (to - c) * level - loss * level, 0.0, top);
+        c = std::clamp(int32_t(std::lround(content / level)), 0, K);
     }
 }
 
