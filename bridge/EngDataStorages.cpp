@@ -148,6 +148,8 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
         size_t Site;
         double Used = 0, Replaceable = 0;  // what the store's outlet could give in its place
         double Own = 0;  // a far unit's heat for its own site
+        double Min = 0;  // its heat at its minimum load: it runs at least that much or not at all
+        bool Off = false;  // the need left for it lies below its minimum load
     };
     std::vector<TUnit> units;
     for (size_t x = 0; x < A.Sites.size(); ++x) {
@@ -160,7 +162,9 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             const std::span<const double> row = part->Output()->StoredRow(s);
             const double prio = u->GetPriority(0, s);
             if (row.empty() || !(row[0] > EngCompareEpsilon) || EngSameValue(prio, EngPriorityBlocked)) continue;
-            units.push_back({prio, row[0], x});
+            const double minDelta = u->GetMinDelta(s);
+            const double min = minDelta > 0 ? std::min(part->Output()->GetLoad(s, minDelta), row[0]) : 0.0;
+            units.push_back({prio, row[0], x, 0, 0, 0, std::max(min, 0.0)});
         }
     }
     TSiteHeatStep h;
@@ -179,6 +183,16 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
     };
     for (TUnit& u : units) {
         double left = u.Cap;
+        // A unit the need left for it cannot run at its minimum load stays off, as the
+        // dispatch leaves it: it neither charges the store nor has heat it could replace.
+        if (u.Min > EngCompareEpsilon) {
+            double reach = u.Site == 0 ? need[0] : need[u.Site] + std::min(need[0], lineIn[u.Site]);
+            for (size_t x = 1; u.Site == 0 && x < A.Sites.size(); ++x) reach += std::min(need[x], std::max(lineOut[x], 0.0));
+            if (std::min(reach, u.Cap) < u.Min - EngCompareEpsilon) {
+                u.Off = true;
+                continue;
+            }
+        }
         if (u.Site == 0) {
             give(left, need[0], left);
             for (size_t x = 1; x < A.Sites.size() && left > 0; ++x) lineOut[x] -= give(left, need[x], lineOut[x]);
@@ -200,10 +214,12 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             const TUnit& w = units[j];
             double r = w.Replaceable;
             if (w.Site != 0 && w.Own > 0) {
-                const double over = std::min(w.Own, std::max(room[w.Site], 0.0));
+                const double over = std::min({w.Own, std::max(room[w.Site], 0.0), std::max(w.Used - w.Min - r, 0.0)});
                 room[w.Site] -= over;
                 r += over;
             }
+            // Replaced down to its minimum load at most: below it the unit could not run.
+            r = std::min(r, std::max(w.Used - w.Min, 0.0));
             if (r > EngCompareEpsilon) h.Replace.emplace_back(w.Prio, r);
         }
     };
@@ -214,7 +230,8 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
     const TUnit* last = nullptr;
     for (size_t i = 0; i < units.size(); ++i) {
         const TUnit& u = units[i];
-        const double reach = u.Site == 0 ? u.Cap - u.Used : std::min(u.Cap - u.Used, lineIn[u.Site]);
+        const double reach =
+            u.Site == 0 ? u.Cap - u.Used : std::min(u.Cap - u.Used, lineIn[u.Site]);
         if (reach > EngCompareEpsilon) {
             h.Price = u.Prio;
             std::vector<double> through = lineIn;
@@ -227,7 +244,7 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             replace(i);
             return h;
         }
-        if (u.Site == 0 || A.Sites[u.Site].ToStore) last = &u;
+        if (!u.Off && (u.Site == 0 || A.Sites[u.Site].ToStore)) last = &u;
     }
     if (last) {
         h.Price = last->Prio;
@@ -365,29 +382,12 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         }
         return to;
     };
-    auto gain = [&](int32_t s, int32_t from, int32_t to) {
-        if (to == from) return 0.0;  // also where the step has no price
-        double g = 0;
-        if (to < from) {
-            int32_t c = from;
-            for (const auto& [price, w] : outPieces[size_t(s)]) {
-                const int32_t d = std::min(w, c - to);
-                g += price * EtaOut * d * level;
-                c -= d;
-                if (c <= to) break;
-            }
-            return g;
-        }
-        int32_t c = from;
-        for (const auto& [price, w] : pieces[size_t(s)]) {
-            const int32_t d = std::min(w, to - c);
-            g -= price / EtaIn * d * level;
-            c += d;
-            if (c >= to) break;
-        }
-        return g;
-    };
     std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
+    struct TPiece {
+        int32_t Best, Width;
+        double Worth;  // per level
+    };
+    std::vector<TPiece> upP, downP;
     for (int32_t c = endLow; c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
     for (int32_t s = n - 1; s >= 1; --s) {
         // The levels the rest of the period can still use (one run of them).
@@ -435,55 +435,72 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
                                              : next[size_t(i)];
             return v - cost;
         };
-        for (int32_t c = 0; c <= K; ++c) {
-            if (c > cap[size_t(s) - 1]) {
-                cur[size_t(c)] = none;
-                continue;
+        // Every level's move and what it earns, the step's pieces walked in turn as move
+        // walks them (the widths, best levels and worth per level of each piece at hand).
+        const size_t nUp = ps.size(), nDown = qs.size();
+        upP.resize(nUp);
+        downP.resize(nDown);
+        for (size_t k = 0; k < nUp; ++k) upP[k] = {upBest[size_t(s)][k], ps[k].second, ps[k].first / EtaIn * level};
+        for (size_t k = 0; k < nDown; ++k)
+            downP[k] = {downBest[size_t(s)][k], qs[k].second, qs[k].first * EtaOut * level};
+        const int32_t top1 = std::min(cap[size_t(s) - 1], K);
+        for (int32_t c = top1 + 1; c <= K; ++c) cur[size_t(c)] = none;
+        for (int32_t c = 0; c <= top1; ++c) {
+            const double loss = lossy ? lossLevels(s, c) : 0.0;
+            const int32_t shift = lossy ? int32_t(std::lround(loss)) : 0;
+            int32_t to = c;
+            double g = 0;
+            for (size_t k = 0; k < nUp; ++k) {
+                const int32_t t = std::min(upP[k].Best + shift, K);
+                if (to >= t) break;
+                const int32_t full = to + upP[k].Width, nt = std::min(t, full);
+                g -= upP[k].Worth * (nt - to);
+                to = nt;
+                if (nt < full) break;
             }
-            const double loss = lossLevels(s, c);
-            const int32_t to = move(s, c, int32_t(std::lround(loss)));
+            if (to == c)
+                for (size_t k = 0; k < nDown; ++k) {
+                    const int32_t t = downP[k].Best + shift;
+                    if (to <= t) break;
+                    const int32_t full = to - downP[k].Width, nt = std::max(t, full);
+                    g += downP[k].Worth * (to - nt);
+                    to = nt;
+                    if (nt > full) break;
+                }
             const double v = lossy ? after(to - loss) : next[size_t(to)];
-            cur[size_t(c)] = v <= none ? none : v + gain(s, c, to);
+            cur[size_t(c)] = v <= none ? none : v + g;
         }
         std::swap(cur, next);
     }
     block(0);
     // The schedule forwards on the content the engine will hold, the step's loss taken
-    // as it takes it; the grid's level nearest to it decides the step's move.
+    // as it takes it; the grid's level nearest to it decides the step's move. Each
+    // step's charge and discharge are handed to the engine as fixed flows (the store's
+    // units locked at them): the schedule has decided them, and units the engine would
+    // try again after every start of any other unit cost it most of its time.
     double content = std::clamp(Storage.GetSTu(0), 0.0, top);
     int32_t c = first;
+    auto fix = [&](TeEngEnergyConversionUnit& U, int32_t s, double In, double Out) {
+        SetStoreUnitLoad(U, s, In, Out);
+        U.SetDelta(s, 1.0);
+        U.SetUserLocked(s, true);
+    };
     for (int32_t s = 1; s < n; ++s) {
         const double loss = lossLevels(s, content / level);
         const int32_t to = move(s, c, int32_t(std::lround(loss)));
-        const double p = Steps[size_t(s)].Price;
         block(s);
-        if (to > c) {
-            const double in = (to - c) * level / EtaIn / Hours;  // MW of the site's heat
-            double dearest = p;  // the price of the last unit the charge needs
-            for (int32_t k = 0, sum = 0; k < int32_t(pieces[size_t(s)].size()) && c + sum < to; ++k)
-                dearest = pieces[size_t(s)][size_t(k)].first, sum += pieces[size_t(s)][size_t(k)].second;
-            const double prio = std::max(dearest, dearest / (EtaIn * EtaOut));
-            Inlet.SetPriorityOfAllStates(s, prio);
-            SetStoreUnitLoad(Inlet, s, in, in * EtaIn);
-        } else if (const double keep = Storage.LossDefined() ? std::max(Storage.GetLossEmptyStorage(s), 0.0) : 0.0;
-                   keep > 0 && !std::isnan(p)) {
-            // A store's loss at empty storage goes on while nothing is charged: the inlet
-            // may bring that much in every step, or else the period's stand-in unit for
-            // missing heat would cover it unseen.
-            const double prio = std::max(p, p / (EtaIn * EtaOut));
-            Inlet.SetPriorityOfAllStates(s, prio);
-            SetStoreUnitLoad(Inlet, s, keep / EtaIn, keep);
-        }
-        if (to < c) {
-            const double out = (c - to) * level * EtaOut / Hours;
-            double cheapest = p;  // the price of the last unit the discharge replaces
-            for (int32_t k = 0, sum = 0; k < int32_t(outPieces[size_t(s)].size()) && c - sum > to; ++k)
-                cheapest = outPieces[size_t(s)][size_t(k)].first, sum += outPieces[size_t(s)][size_t(k)].second;
-            const double prio = cheapest - 1e-6 * std::max(1.0, std::abs(cheapest));
-            Outlet.SetPriorityOfAllStates(s, prio);
-            SetStoreUnitLoad(Outlet, s, out / EtaOut, out);
-        }
-        content = std::clamp(content + (to - c) * level - loss * level, 0.0, top);
+        const double lost = loss * level;  // MWh
+        const double room = std::max(Storage.GetSTmax(s), 0.0);
+        double charge = 0, discharge = 0;  // MWh into and out of the content
+        if (to > c) charge = std::min((to - c) * level, std::max(room - content + lost, 0.0));
+        if (to < c) discharge = std::min((c - to) * level, std::max(content - lost, 0.0));
+        // A loss the content cannot bear is brought in by the inlet: the store's loss at
+        // empty storage goes on while nothing is charged.
+        if (content + charge - discharge - lost < 0 && discharge == 0)
+            charge = std::min(lost - content, StoreUnitLoad(Inlet, Carrier, true, s) * EtaIn * Hours);
+        if (charge > 0) fix(Inlet, s, charge / EtaIn / Hours, charge / Hours);
+        if (discharge > 0) fix(Outlet, s, discharge / Hours, discharge * EtaOut / Hours);
+        content = std::clamp(content + charge - discharge - lost, 0.0, room);
         c = std::clamp(int32_t(std::lround(content / level)), 0, K);
     }
 }
