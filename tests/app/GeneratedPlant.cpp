@@ -35,6 +35,7 @@ QString TGeneratedPlant::Describe() const
     s += BoilerFirst ? QStringLiteral(", boiler first") : QStringLiteral(", CHP first");
     if (StoreLosses) s += QStringLiteral(", the store with losses and 90/85 %");
     if (ChpMinLoad) s += QStringLiteral(", the CHP unit's minimum load");
+    if (DemandFactor != 1) s += QStringLiteral(", demand x%1").arg(DemandFactor);
     return s;
 }
 
@@ -50,6 +51,7 @@ TGeneratedPlant GeneratedPlant(int Seed)
     p.BoilerFirst = (Seed / 64) % 2 == 0;
     p.StoreLosses = (Seed / 128) % 2 == 1 && p.StorePower() > 0;
     p.ChpMinLoad = (Seed / 256) % 2 == 1;
+    p.DemandFactor = (Seed / 512) % 2 == 1 ? gp::HighDemandFactor : 1.0;
     return p;
 }
 
@@ -172,11 +174,15 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         site2Name = item.GetDataName();
     }
     const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
+    const auto scaled = [&](std::vector<double> D) {
+        for (double& v : D) v *= P.DemandFactor;
+        return D;
+    };
     if (P.TwoSites) {
-        AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town 1"), s.Demand1);
-        AddHeatDemand(Alt, s.Start, site2, QStringLiteral("Town 2"), s.Demand2);
+        AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town 1"), scaled(s.Demand1));
+        AddHeatDemand(Alt, s.Start, site2, QStringLiteral("Town 2"), scaled(s.Demand2));
     } else {
-        AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town"), s.Demand);
+        AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town"), scaled(s.Demand));
     }
     const TPriorityPeriods& market = P.Tariff
                                          ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"), QStringLiteral("Day"))
@@ -280,11 +286,17 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     p["spot"] = P.Tariff ? JsonArray(std::vector<double>(s.Spot.size(), gp::TariffPrice)) : JsonArray(s.Spot);
     p["gas_price"] = gp::GasPrice;
     const int last = P.TwoSites ? 1 : 0;
+    const auto scaled = [&](std::vector<double> D) {
+        for (double& v : D) v *= P.DemandFactor;
+        return D;
+    };
     if (P.TwoSites)
-        p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", JsonArray(s.Demand1)}},
-                                QJsonObject{{"name", "Site 2"}, {"demand", JsonArray(s.Demand2)}}};
+        p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", JsonArray(scaled(s.Demand1))}},
+                                QJsonObject{{"name", "Site 2"}, {"demand", JsonArray(scaled(s.Demand2))}}};
     else
-        p["demand"] = JsonArray(s.Demand);
+        p["demand"] = JsonArray(scaled(s.Demand));
+    // Above the capacity: what no unit can make is left unmet, as little as can be.
+    if (P.DemandFactor > 1) p["allow_unmet"] = true;
     const auto unit = [](const QString& Name, int Site, double QMax, double Gas, double Elec) {
         return QJsonObject{{"name", Name}, {"site", Site}, {"qmax", QMax}, {"gas", Gas}, {"elec", Elec}};
     };

@@ -36,6 +36,8 @@ Problem (JSON object):
               hour, whatever the line carries; the flow leaves the sending site and
               arrives whole
   allow_dump  optional bool (default false): heat may exceed the demand
+  allow_unmet optional bool (default false): heat may fall short of the demand; the least
+            unmet heat comes first (a penalty far above any price), the cost after it
   by_months optional {"extra_days"}: the optimum of each calendar month in turn, each
             looking extra_days days past its month's end and handing the store's content
             at the month's end to the next (a calculation run month by month)
@@ -70,6 +72,7 @@ Answer (JSON object):
   lines [{"name", "ab" [T], "ba" [T], "ab_month" [12], "ba_month" [12],
           "loss_ab_month" [12], "loss_ba_month" [12]}]   (with lines) MW, MWh
   sites [{"name", "demand_month" [12]}]
+  unmet                   heat not met, MWh (with allow_unmet), "unmet_hourly" [T] MW
   months                  the calendar month (1..12) of every hour, for checks
 """
 
@@ -212,6 +215,9 @@ def site_demands(p, T):
     return d
 
 
+UNMET_PENALTY = 1e5  # EUR/MWh of heat not met
+
+
 def widened(rows, n):
     """The constraint rows with zero columns added up to n variables."""
     if rows.shape[1] == n:
@@ -281,6 +287,12 @@ def solve_optimum(p, demands, spot, units):
                 down[t, first_on + k * T + t] = qmin
             ub_rows += [up.tocsr(), down.tocsr()]
             ub_rhs += [np.zeros(T), np.zeros(T)]
+    # Unmet heat u_s,t >= 0 last, at a penalty: balance + u = demand.
+    first_unmet = len(c)
+    if p.get("allow_unmet"):
+        c = np.concatenate([c, np.full(S * T, UNMET_PENALTY)])
+        bounds += [(0.0, None)] * (S * T)
+        balance = scipy.sparse.hstack([balance, scipy.sparse.identity(S * T, format="csr")], format="csr")
     if p.get("allow_dump"):
         ub_rows.append(-balance)
         ub_rhs.append(-rhs.ravel())
@@ -296,7 +308,7 @@ def solve_optimum(p, demands, spot, units):
         r = (float(store.get("loss_full", 0.0)) - e) / float(store["capacity"])
         diff = (1.0 + r) * scipy.sparse.identity(T, format="csr") - scipy.sparse.eye(T, k=-1, format="csr")
         content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, U * T)), -eff_c * eye, eye / eff_d, diff,
-                                       scipy.sparse.csr_matrix((T, F * T + len(sized) + len(floors) * T))],
+                                       scipy.sparse.csr_matrix((T, len(c) - U * T - 3 * T))],
                                       format="csr")
         eq_rows.append(content)
         start = np.full(T, -e)
@@ -310,11 +322,13 @@ def solve_optimum(p, demands, spot, units):
         b_eq=np.concatenate(eq_rhs) if eq_rhs else None,
         bounds=bounds,
         method="highs",
-        integrality=np.concatenate([np.zeros(first_on), np.ones(len(c) - first_on)]) if floors else None,
+        integrality=np.concatenate([np.zeros(first_on), np.ones(len(floors) * T),
+                                    np.zeros(len(c) - first_on - len(floors) * T)]) if floors else None,
     )
     if res.status != 0:
         return None, None, None, res.message
     q = res.x[: U * T].reshape(U, T)
+    p["_unmet"] = res.x[first_unmet:first_unmet + S * T].reshape(S, T).sum(axis=0) if p.get("allow_unmet") else None
     p["_capacities"] = {units[u].get("name", "unit %d" % u): float(res.x[first_cap + k])
                         for k, u in enumerate(sized)}
     st = None
@@ -351,6 +365,10 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
         if qm is None:
             return None, None, None, "month from hour %d: %s" % (a, msg)
         q[:, a:b] = qm[:, : b - a]
+        if sub.get("_unmet") is not None:
+            if p.get("_unmet") is None:
+                p["_unmet"] = np.zeros(T)
+            p["_unmet"][a:b] = sub["_unmet"][: b - a]
         dirs, fm = lines
         if flows is None:
             flows = np.zeros((len(dirs), T))
@@ -433,6 +451,9 @@ def answer(p):
     if p.get("sites"):
         result["sites"] = [{"name": s.get("name", ""), "demand_month": month_sums(demands[k], months)}
                            for k, s in enumerate(p["sites"])]
+    if p.get("_unmet") is not None:
+        result["unmet"] = float(np.sum(p["_unmet"]))
+        result["unmet_hourly"] = np.asarray(p["_unmet"]).tolist()
     if p.get("_capacities"):
         result["capacities"] = p["_capacities"]
         result["cost"] += sum(float(u["cap_cost"]) * p["_capacities"][u["name"]]
