@@ -480,6 +480,8 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     // try again after every start of any other unit cost it most of its time.
     double content = std::clamp(Storage.GetSTu(0), 0.0, top);
     int32_t c = first;
+    StoreLock(&Inlet, 0);
+    StoreLock(&Outlet, 0);
     auto fix = [&](TeEngEnergyConversionUnit& U, int32_t s, double In, double Out) {
         SetStoreUnitLoad(U, s, In, Out);
         U.SetDelta(s, 1.0);
@@ -498,8 +500,12 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         // empty storage goes on while nothing is charged.
         if (content + charge - discharge - lost < 0 && discharge == 0)
             charge = std::min(lost - content, StoreUnitLoad(Inlet, Carrier, true, s) * EtaIn * Hours);
+        // Off in every other step, locked too: a search for a supplier or a consumer
+        // would otherwise try them there, each trial over the rest of the period.
         if (charge > 0) fix(Inlet, s, charge / EtaIn / Hours, charge / Hours);
+        else StoreLock(&Inlet, s);
         if (discharge > 0) fix(Outlet, s, discharge / Hours, discharge * EtaOut / Hours);
+        else StoreLock(&Outlet, s);
         content = std::clamp(content + charge - discharge - lost, 0.0, room);
         c = std::clamp(int32_t(std::lround(content / level)), 0, K);
     }
@@ -899,6 +905,7 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
     TeEngCalculation& model = *Ctx.FCalc;
     const QString elec = Src.BuiltInFuelName(bdtElectricity);
     const int32_t steps = model.NumberOfPeriods() + 1;
+    Ctx.fInletOutLetMapping->ScheduledStoreTypes.clear();
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
         for (TBridgeInletOutletStore* store : Src.InletOutletStores(n)) {
@@ -916,10 +923,10 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
             TeEngNodeEnergyTypeSpecific* balance = node->EnergyTypes().GetItemByEnergyType(carrier);
             if (!balance || (balance->Demand() && balance->Demand()->InfiniteInAllPeriods())) continue;
             TeEngStorage* storage = nullptr;
+            TeEngNodeEnergyTypeSpecific* kept = nullptr;
             for (int32_t i = 0; i < outlet->EnergyTypes().Count() && !storage; ++i)
                 if (outlet->EnergyTypes().At(size_t(i))->Input())
-                    if (TeEngNodeEnergyTypeSpecific* kept =
-                            node->EnergyTypes().GetItemByEnergyType(outlet->EnergyTypes().At(size_t(i))->EnergyType()))
+                    if ((kept = node->EnergyTypes().GetItemByEnergyType(outlet->EnergyTypes().At(size_t(i))->EnergyType())))
                         storage = kept->Storage();
             if (!storage) continue;
             // The heat of a step costs what the unit that makes its next MWh at the
@@ -930,6 +937,8 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
             for (int32_t s = 1; s < steps - 1; ++s) heat[size_t(s)] = SiteHeatStepAt(area, s);
             SiteHeatStoreRows(*inlet, *outlet, carrier, *storage, heat, store->InletEfficiency / 100,
                               store->OutletEfficiency / 100, model.PeriodLength());
+            // The store's own carrier has nothing else than the fixed flows (no outflow).
+            if (!kept->DemandDefined()) Ctx.fInletOutLetMapping->ScheduledStoreTypes.insert(kept->EnergyType());
         }
     }
 }
