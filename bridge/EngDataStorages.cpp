@@ -184,7 +184,8 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
     for (TUnit& u : units) {
         double left = u.Cap;
         // A unit the need left for it cannot run at its minimum load stays off, as the
-        // dispatch leaves it: it neither charges the store nor has heat it could replace.
+        // dispatch leaves it: it has no heat the outlet could replace (a charge may still
+        // start it).
         if (u.Min > EngCompareEpsilon) {
             double reach = u.Site == 0 ? need[0] : need[u.Site] + std::min(need[0], lineIn[u.Site]);
             for (size_t x = 1; u.Site == 0 && x < A.Sites.size(); ++x) reach += std::min(need[x], std::max(lineOut[x], 0.0));
