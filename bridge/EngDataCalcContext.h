@@ -16,6 +16,7 @@
 #include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -93,6 +94,10 @@ public:
     QHash<uint32_t, TeEngEnergyConversionUnit*> InletDemandECUList;
     // The own energy type of each inlet/outlet store.
     QHash<uint32_t, TeEngEnergyType*> StoreEnergyTypeList;
+    // The own energy types of the stores whose charge and discharge the priority path's
+    // schedule fixed in every step of the model: nothing is missing there that a stand-in
+    // unit would have to make.
+    QSet<const TeEngEnergyType*> ScheduledStoreTypes;
 };
 
 // External electricity lookups, keyed by the unique ids of data items.

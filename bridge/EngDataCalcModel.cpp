@@ -168,6 +168,9 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
             const bool DemandOrLoss = Bal->HasDemandOrLoss() || LossArrives;
             // A model the market module keeps between the runs of a trading step has its
             // dummy units from the first solve.
+            // A store's own carrier whose flows the schedule fixed needs no stand-in: its
+            // trials, every one a run over the rest of the period, only cost time.
+            if (Ctx.fInletOutLetMapping && Ctx.fInletOutLetMapping->ScheduledStoreTypes.contains(E)) continue;
             const QString notPossible = QStringLiteral("InternalProdNotPossible_") + E->Name();
             const QString missing = QStringLiteral("InternalMissDemand_") + E->Name();
             if (MustRunOut && !NodeHasUnit(C, n, notPossible)) {

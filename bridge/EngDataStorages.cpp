@@ -73,6 +73,9 @@ struct TSiteHeatStep {
     std::vector<std::pair<double, double>> Supply;  // price, MW
     // What the outlet could replace, dearest unit first.
     std::vector<std::pair<double, double>> Replace;  // price, MW
+    // The heat no unit can make for the store's site or, over the line from it, for
+    // another site (MW): what the outlet gives there first.
+    double Unmet = 0;
 };
 
 // The sites whose units meet a store's site's heat: the store's own and every site a
@@ -145,6 +148,8 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
         size_t Site;
         double Used = 0, Replaceable = 0;  // what the store's outlet could give in its place
         double Own = 0;  // a far unit's heat for its own site
+        double Min = 0;  // its heat at its minimum load: it runs at least that much or not at all
+        bool Off = false;  // the need left for it lies below its minimum load
     };
     std::vector<TUnit> units;
     for (size_t x = 0; x < A.Sites.size(); ++x) {
@@ -157,7 +162,9 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             const std::span<const double> row = part->Output()->StoredRow(s);
             const double prio = u->GetPriority(0, s);
             if (row.empty() || !(row[0] > EngCompareEpsilon) || EngSameValue(prio, EngPriorityBlocked)) continue;
-            units.push_back({prio, row[0], x});
+            const double minDelta = u->GetMinDelta(s);
+            const double min = minDelta > 0 ? std::min(part->Output()->GetLoad(s, minDelta), row[0]) : 0.0;
+            units.push_back({prio, row[0], x, 0, 0, 0, std::max(min, 0.0)});
         }
     }
     TSiteHeatStep h;
@@ -176,6 +183,17 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
     };
     for (TUnit& u : units) {
         double left = u.Cap;
+        // A unit the need left for it cannot run at its minimum load stays off, as the
+        // dispatch leaves it: it has no heat the outlet could replace (a charge may still
+        // start it).
+        if (u.Min > EngCompareEpsilon) {
+            double reach = u.Site == 0 ? need[0] : need[u.Site] + std::min(need[0], lineIn[u.Site]);
+            for (size_t x = 1; u.Site == 0 && x < A.Sites.size(); ++x) reach += std::min(need[x], std::max(lineOut[x], 0.0));
+            if (std::min(reach, u.Cap) < u.Min - EngCompareEpsilon) {
+                u.Off = true;
+                continue;
+            }
+        }
         if (u.Site == 0) {
             give(left, need[0], left);
             for (size_t x = 1; x < A.Sites.size() && left > 0; ++x) lineOut[x] -= give(left, need[x], lineOut[x]);
@@ -197,18 +215,24 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             const TUnit& w = units[j];
             double r = w.Replaceable;
             if (w.Site != 0 && w.Own > 0) {
-                const double over = std::min(w.Own, std::max(room[w.Site], 0.0));
+                const double over = std::min({w.Own, std::max(room[w.Site], 0.0), std::max(w.Used - w.Min - r, 0.0)});
                 room[w.Site] -= over;
                 r += over;
             }
+            // Replaced down to its minimum load at most: below it the unit could not run.
+            r = std::min(r, std::max(w.Used - w.Min, 0.0));
             if (r > EngCompareEpsilon) h.Replace.emplace_back(w.Prio, r);
         }
     };
+    h.Unmet = need[0];
+    for (size_t x = 1; x < A.Sites.size(); ++x) h.Unmet += std::min(need[x], std::max(lineOut[x], 0.0));
+    if (!(h.Unmet > EngCompareEpsilon)) h.Unmet = 0;
     // The units cannot meet the store's site's need: the dearest that reaches it runs.
     const TUnit* last = nullptr;
     for (size_t i = 0; i < units.size(); ++i) {
         const TUnit& u = units[i];
-        const double reach = u.Site == 0 ? u.Cap - u.Used : std::min(u.Cap - u.Used, lineIn[u.Site]);
+        const double reach =
+            u.Site == 0 ? u.Cap - u.Used : std::min(u.Cap - u.Used, lineIn[u.Site]);
         if (reach > EngCompareEpsilon) {
             h.Price = u.Prio;
             std::vector<double> through = lineIn;
@@ -221,7 +245,7 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             replace(i);
             return h;
         }
-        if (u.Site == 0 || A.Sites[u.Site].ToStore) last = &u;
+        if (!u.Off && (u.Site == 0 || A.Sites[u.Site].ToStore)) last = &u;
     }
     if (last) {
         h.Price = last->Prio;
@@ -292,6 +316,14 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     const int32_t endHigh = levels(std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)));
     const int32_t endLow = std::min(int32_t(std::ceil(Storage.UltimoMinDesired() / level - 1e-9)), endHigh);
     std::vector<int32_t> cap(size_t(n), 0);
+    // Heat given where demand would go unmet is worth more than any cycle of the store
+    // could earn elsewhere: the store holds nothing back while demand is not met.
+    double topPrice = 1;
+    for (const TSiteHeatStep& st : Steps) {
+        for (const auto& [price, mw] : st.Supply) topPrice = std::max(topPrice, std::abs(price));
+        for (const auto& [price, mw] : st.Replace) topPrice = std::max(topPrice, std::abs(price));
+    }
+    const double unmetWorth = 10 * topPrice / (EtaIn * EtaOut);
     // A step's charge in pieces of rising price (each unit's room in turn, up to the
     // inlet's load) and its discharge in pieces of falling worth (up to the outlet's).
     std::vector<std::vector<std::pair<double, int32_t>>> pieces(static_cast<size_t>(n)), outPieces(static_cast<size_t>(n));
@@ -307,6 +339,12 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             if (w > 0) pieces[size_t(s)].emplace_back(price, w);
         }
         double give = StoreUnitLoad(Outlet, Carrier, false, s);
+        if (st.Unmet > 0) {
+            const double mw = std::min(give, st.Unmet);
+            give -= mw;
+            const int32_t w = levels(mw * Hours / EtaOut);
+            if (w > 0) outPieces[size_t(s)].emplace_back(unmetWorth, w);
+        }
         for (const auto& [price, share] : st.Replace) {
             const double mw = std::min(give, share);
             give -= mw;
@@ -314,112 +352,163 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             if (w > 0) outPieces[size_t(s)].emplace_back(price, w);
         }
     }
+    // The store's loss in step s from the content at the step's start, in levels (the
+    // engine takes it from that content, as the step's flows go in and out).
+    const bool lossy = Storage.LossDefined();
+    auto lossLevels = [&](int32_t s, double Levels) {
+        return lossy ? Storage.GetLossAt(s, Levels * level) * Hours / level : 0.0;
+    };
     // The move of step s from level c with the value row V of the step's end: the level
-    // it ends at. The same rule builds the values backwards and the schedule forwards.
+    // it ends at before the step's loss. The same rule builds the values backwards and
+    // the schedule forwards. The best levels are those of the content after the loss:
+    // the loss Shift (levels) is charged on top of them.
     std::vector<std::vector<int32_t>> upBest(static_cast<size_t>(n));
     std::vector<std::vector<int32_t>> downBest(static_cast<size_t>(n));
-    auto move = [&](int32_t s, int32_t c) {
+    auto move = [&](int32_t s, int32_t c, int32_t Shift) {
         int32_t to = c;
         const auto& ps = pieces[size_t(s)];
-        for (size_t k = 0; k < ps.size() && k < upBest[size_t(s)].size() && to < upBest[size_t(s)][k]; ++k) {
+        const auto& ub = upBest[size_t(s)];
+        for (size_t k = 0; k < ps.size() && k < ub.size() && to < std::min(ub[k] + Shift, K); ++k) {
             const int32_t full = to + ps[k].second;
-            to = std::min(upBest[size_t(s)][k], full);
+            to = std::min(std::min(ub[k] + Shift, K), full);
             if (to < full) break;
         }
         if (to > c) return to;
         const auto& qs = outPieces[size_t(s)];
-        for (size_t k = 0; k < qs.size() && k < downBest[size_t(s)].size() && to > downBest[size_t(s)][k]; ++k) {
+        const auto& db = downBest[size_t(s)];
+        for (size_t k = 0; k < qs.size() && k < db.size() && to > db[k] + Shift; ++k) {
             const int32_t full = to - qs[k].second;
-            to = std::max(downBest[size_t(s)][k], full);
+            to = std::max(db[k] + Shift, full);
             if (to > full) break;
         }
         return to;
     };
-    auto gain = [&](int32_t s, int32_t from, int32_t to) {
-        if (to == from) return 0.0;  // also where the step has no price
-        double g = 0;
-        if (to < from) {
-            int32_t c = from;
-            for (const auto& [price, w] : outPieces[size_t(s)]) {
-                const int32_t d = std::min(w, c - to);
-                g += price * EtaOut * d * level;
-                c -= d;
-                if (c <= to) break;
-            }
-            return g;
-        }
-        int32_t c = from;
-        for (const auto& [price, w] : pieces[size_t(s)]) {
-            const int32_t d = std::min(w, to - c);
-            g -= price / EtaIn * d * level;
-            c += d;
-            if (c >= to) break;
-        }
-        return g;
-    };
     std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
+    struct TPiece {
+        int32_t Best, Width;
+        double Worth;  // per level
+    };
+    std::vector<TPiece> upP, downP;
     for (int32_t c = endLow; c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
     for (int32_t s = n - 1; s >= 1; --s) {
-        if (!pieces[size_t(s)].empty() || !outPieces[size_t(s)].empty()) {
-            const auto& ps = pieces[size_t(s)];
-            const auto& qs = outPieces[size_t(s)];
-            std::vector<double> bestUp(ps.size(), none), bestDown(qs.size(), none);
-            upBest[size_t(s)].assign(ps.size(), 0);
-            downBest[size_t(s)].assign(qs.size(), K);
-            for (int32_t c = 0; c <= K; ++c) {
-                if (next[size_t(c)] <= none) continue;
-                // Among levels of the same worth the least is taken in and the most given
-                // back now: the period's last day is a look-ahead the next period
-                // calculates again, where heat parked for it would wait unused.
-                for (size_t k = 0; k < ps.size(); ++k) {
-                    const double u = next[size_t(c)] - ps[k].first / EtaIn * c * level;
-                    if (u > bestUp[k] + 1e-9) bestUp[k] = u, upBest[size_t(s)][k] = c;
-                }
-                for (size_t k = 0; k < qs.size(); ++k) {
-                    const double d = next[size_t(c)] - qs[k].first * EtaOut * c * level;
-                    if (d > bestDown[k] + 1e-9) bestDown[k] = d, downBest[size_t(s)][k] = c;
-                }
-            }
+        // The levels the rest of the period can still use (one run of them).
+        int32_t lo = 0, hi = K;
+        while (lo <= K && next[size_t(lo)] <= none) ++lo;
+        while (hi >= lo && next[size_t(hi)] <= none) --hi;
+        if (lo > hi) {
+            std::fill(cur.begin(), cur.end(), none);
+            std::swap(cur, next);
+            continue;
         }
-        for (int32_t c = 0; c <= K; ++c) {
-            const int32_t to = c > cap[size_t(s) - 1] ? c : move(s, c);
-            cur[size_t(c)] = c > cap[size_t(s) - 1] || next[size_t(to)] <= none ? none : next[size_t(to)] + gain(s, c, to);
+        const auto& ps = pieces[size_t(s)];
+        const auto& qs = outPieces[size_t(s)];
+        // The level of the row next - a * c that pays best: on the concave row the first
+        // whose step to the level above gains no more than a. Among levels of the same
+        // worth the least is taken in and the most given back now: the period's last day
+        // is a look-ahead the next period calculates again, where heat parked for it
+        // would wait unused.
+        auto best = [&](double A) {
+            int32_t a = lo, b = hi;
+            while (a < b) {
+                const int32_t m = a + (b - a) / 2;
+                if (next[size_t(m) + 1] - next[size_t(m)] - A > 1e-9) a = m + 1;
+                else b = m;
+            }
+            return a;
+        };
+        upBest[size_t(s)].resize(ps.size());
+        downBest[size_t(s)].resize(qs.size());
+        for (size_t k = 0; k < ps.size(); ++k) upBest[size_t(s)][k] = best(ps[k].first / EtaIn * level);
+        for (size_t k = 0; k < qs.size(); ++k) downBest[size_t(s)][k] = best(qs[k].first * EtaOut * level);
+        // What the store holds after the step's loss, between the grid's levels: a content
+        // the loss would take below empty is refilled by the inlet at the step's price.
+        const double p = Steps[size_t(s)].Price;
+        const double refill = std::isnan(p) ? 0.0 : p / EtaIn * level;
+        auto after = [&](double X) {
+            double cost = 0;
+            if (X < 0) cost = -X * refill, X = 0;
+            if (X < lo) X = X > lo - 1 ? lo : X;
+            if (X > hi) X = X < hi + 1 ? hi : X;
+            if (X < lo || X > hi) return none;
+            const int32_t i = std::min(int32_t(X), hi);
+            const double f = X - i;
+            const double v = f > 0 && i < hi ? next[size_t(i)] + f * (next[size_t(i) + 1] - next[size_t(i)])
+                                             : next[size_t(i)];
+            return v - cost;
+        };
+        // Every level's move and what it earns, the step's pieces walked in turn as move
+        // walks them (the widths, best levels and worth per level of each piece at hand).
+        const size_t nUp = ps.size(), nDown = qs.size();
+        upP.resize(nUp);
+        downP.resize(nDown);
+        for (size_t k = 0; k < nUp; ++k) upP[k] = {upBest[size_t(s)][k], ps[k].second, ps[k].first / EtaIn * level};
+        for (size_t k = 0; k < nDown; ++k)
+            downP[k] = {downBest[size_t(s)][k], qs[k].second, qs[k].first * EtaOut * level};
+        const int32_t top1 = std::min(cap[size_t(s) - 1], K);
+        for (int32_t c = top1 + 1; c <= K; ++c) cur[size_t(c)] = none;
+        for (int32_t c = 0; c <= top1; ++c) {
+            const double loss = lossy ? lossLevels(s, c) : 0.0;
+            const int32_t shift = lossy ? int32_t(std::lround(loss)) : 0;
+            int32_t to = c;
+            double g = 0;
+            for (size_t k = 0; k < nUp; ++k) {
+                const int32_t t = std::min(upP[k].Best + shift, K);
+                if (to >= t) break;
+                const int32_t full = to + upP[k].Width, nt = std::min(t, full);
+                g -= upP[k].Worth * (nt - to);
+                to = nt;
+                if (nt < full) break;
+            }
+            if (to == c)
+                for (size_t k = 0; k < nDown; ++k) {
+                    const int32_t t = downP[k].Best + shift;
+                    if (to <= t) break;
+                    const int32_t full = to - downP[k].Width, nt = std::max(t, full);
+                    g += downP[k].Worth * (to - nt);
+                    to = nt;
+                    if (nt > full) break;
+                }
+            const double v = lossy ? after(to - loss) : next[size_t(to)];
+            cur[size_t(c)] = v <= none ? none : v + g;
         }
         std::swap(cur, next);
     }
     block(0);
+    // The schedule forwards on the content the engine will hold, the step's loss taken
+    // as it takes it; the grid's level nearest to it decides the step's move. Each
+    // step's charge and discharge are handed to the engine as fixed flows (the store's
+    // units locked at them): the schedule has decided them, and units the engine would
+    // try again after every start of any other unit cost it most of its time.
+    double content = std::clamp(Storage.GetSTu(0), 0.0, top);
     int32_t c = first;
+    StoreLock(&Inlet, 0);
+    StoreLock(&Outlet, 0);
+    auto fix = [&](TeEngEnergyConversionUnit& U, int32_t s, double In, double Out) {
+        SetStoreUnitLoad(U, s, In, Out);
+        U.SetDelta(s, 1.0);
+        U.SetUserLocked(s, true);
+    };
     for (int32_t s = 1; s < n; ++s) {
-        const int32_t to = move(s, c);
-        const double p = Steps[size_t(s)].Price;
+        const double loss = lossLevels(s, content / level);
+        const int32_t to = move(s, c, int32_t(std::lround(loss)));
         block(s);
-        if (to > c) {
-            const double in = (to - c) * level / EtaIn / Hours;  // MW of the site's heat
-            double dearest = p;  // the price of the last unit the charge needs
-            for (int32_t k = 0, sum = 0; k < int32_t(pieces[size_t(s)].size()) && c + sum < to; ++k)
-                dearest = pieces[size_t(s)][size_t(k)].first, sum += pieces[size_t(s)][size_t(k)].second;
-            const double prio = std::max(dearest, dearest / (EtaIn * EtaOut));
-            Inlet.SetPriorityOfAllStates(s, prio);
-            SetStoreUnitLoad(Inlet, s, in, in * EtaIn);
-        } else if (const double keep = Storage.LossDefined() ? std::max(Storage.GetLossEmptyStorage(s), 0.0) : 0.0;
-                   keep > 0 && !std::isnan(p)) {
-            // A store's loss at empty storage goes on while nothing is charged: the inlet
-            // may bring that much in every step, or else the period's stand-in unit for
-            // missing heat would cover it unseen.
-            const double prio = std::max(p, p / (EtaIn * EtaOut));
-            Inlet.SetPriorityOfAllStates(s, prio);
-            SetStoreUnitLoad(Inlet, s, keep / EtaIn, keep);
-        }
-        if (to < c) {
-            const double out = (c - to) * level * EtaOut / Hours;
-            double cheapest = p;  // the price of the last unit the discharge replaces
-            for (int32_t k = 0, sum = 0; k < int32_t(outPieces[size_t(s)].size()) && c - sum > to; ++k)
-                cheapest = outPieces[size_t(s)][size_t(k)].first, sum += outPieces[size_t(s)][size_t(k)].second;
-            const double prio = cheapest - 1e-6 * std::max(1.0, std::abs(cheapest));
-            Outlet.SetPriorityOfAllStates(s, prio);
-            SetStoreUnitLoad(Outlet, s, out / EtaOut, out);
-        }
-        c = to;
+        const double lost = loss * level;  // MWh
+        const double room = std::max(Storage.GetSTmax(s), 0.0);
+        double charge = 0, discharge = 0;  // MWh into and out of the content
+        if (to > c) charge = std::min((to - c) * level, std::max(room - content + lost, 0.0));
+        if (to < c) discharge = std::min((c - to) * level, std::max(content - lost, 0.0));
+        // A loss the content cannot bear is brought in by the inlet: the store's loss at
+        // empty storage goes on while nothing is charged.
+        if (content + charge - discharge - lost < 0 && discharge == 0)
+            charge = std::min(lost - content, StoreUnitLoad(Inlet, Carrier, true, s) * EtaIn * Hours);
+        // Off in every other step, locked too: a search for a supplier or a consumer
+        // would otherwise try them there, each trial over the rest of the period.
+        if (charge > 0) fix(Inlet, s, charge / EtaIn / Hours, charge / Hours);
+        else StoreLock(&Inlet, s);
+        if (discharge > 0) fix(Outlet, s, discharge / Hours, discharge * EtaOut / Hours);
+        else StoreLock(&Outlet, s);
+        content = std::clamp(content + charge - discharge - lost, 0.0, room);
+        c = std::clamp(int32_t(std::lround(content / level)), 0, K);
     }
 }
 
@@ -817,6 +906,7 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
     TeEngCalculation& model = *Ctx.FCalc;
     const QString elec = Src.BuiltInFuelName(bdtElectricity);
     const int32_t steps = model.NumberOfPeriods() + 1;
+    Ctx.fInletOutLetMapping->ScheduledStoreTypes.clear();
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
         for (TBridgeInletOutletStore* store : Src.InletOutletStores(n)) {
@@ -834,10 +924,10 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
             TeEngNodeEnergyTypeSpecific* balance = node->EnergyTypes().GetItemByEnergyType(carrier);
             if (!balance || (balance->Demand() && balance->Demand()->InfiniteInAllPeriods())) continue;
             TeEngStorage* storage = nullptr;
+            TeEngNodeEnergyTypeSpecific* kept = nullptr;
             for (int32_t i = 0; i < outlet->EnergyTypes().Count() && !storage; ++i)
                 if (outlet->EnergyTypes().At(size_t(i))->Input())
-                    if (TeEngNodeEnergyTypeSpecific* kept =
-                            node->EnergyTypes().GetItemByEnergyType(outlet->EnergyTypes().At(size_t(i))->EnergyType()))
+                    if ((kept = node->EnergyTypes().GetItemByEnergyType(outlet->EnergyTypes().At(size_t(i))->EnergyType())))
                         storage = kept->Storage();
             if (!storage) continue;
             // The heat of a step costs what the unit that makes its next MWh at the
@@ -848,6 +938,8 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
             for (int32_t s = 1; s < steps - 1; ++s) heat[size_t(s)] = SiteHeatStepAt(area, s);
             SiteHeatStoreRows(*inlet, *outlet, carrier, *storage, heat, store->InletEfficiency / 100,
                               store->OutletEfficiency / 100, model.PeriodLength());
+            // The store's own carrier has nothing else than the fixed flows (no outflow).
+            if (!kept->DemandDefined()) Ctx.fInletOutLetMapping->ScheduledStoreTypes.insert(kept->EnergyType());
         }
     }
 }

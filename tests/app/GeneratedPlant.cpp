@@ -12,6 +12,7 @@
 #include "sites/StrategyData.h"
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
+#include "units/StStorageFuelData.h"
 
 #include <QtCore/QJsonArray>
 #include <QtWidgets/QComboBox>
@@ -32,6 +33,9 @@ QString TGeneratedPlant::Describe() const
     if (HeatPump) s += QStringLiteral(", heat pump");
     if (ElBoiler) s += QStringLiteral(", electric boiler");
     s += BoilerFirst ? QStringLiteral(", boiler first") : QStringLiteral(", CHP first");
+    if (StoreLosses) s += QStringLiteral(", the store with losses and 90/85 %");
+    if (ChpMinLoad) s += QStringLiteral(", the CHP unit's minimum load");
+    if (DemandFactor != 1) s += QStringLiteral(", demand x%1").arg(DemandFactor);
     return s;
 }
 
@@ -45,6 +49,9 @@ TGeneratedPlant GeneratedPlant(int Seed)
     p.HeatPump = (Seed / 16) % 2 == 1;
     p.ElBoiler = (Seed / 32) % 2 == 1;
     p.BoilerFirst = (Seed / 64) % 2 == 0;
+    p.StoreLosses = (Seed / 128) % 2 == 1 && p.StorePower() > 0;
+    p.ChpMinLoad = (Seed / 256) % 2 == 1;
+    p.DemandFactor = (Seed / 512) % 2 == 1 ? gp::HighDemandFactor : 1.0;
     return p;
 }
 
@@ -64,6 +71,13 @@ std::vector<int> PairwiseSeeds()
             const int tariff = (v >> 3) & 1, two = (v >> 2) & 1, hp = (v >> 1) & 1, eb = v & 1;
             seeds.push_back(store + 4 * tariff + 8 * two + 16 * hp + 32 * eb + 64 * second);
         }
+    // The store with losses on spot and on the tariff, 10 and 4 MW; the CHP unit's
+    // minimum load without a store. (Beside a store with charging limits, 256 + 2 and
+    // 256 + 2 + 4 + 16, the priority path keeps the minimum load but lies 3.7 % and 1.6 %
+    // above the optimum: the schedule prices the steps by a merit order without minimum
+    // loads; KX_DISPATCH_SEED runs them.)
+    for (const int seed : {128 + 2, 128 + 3 + 4 + 8, 256 + 0})
+        seeds.push_back(seed);
     return seeds;
 }
 
@@ -160,11 +174,15 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         site2Name = item.GetDataName();
     }
     const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
+    const auto scaled = [&](std::vector<double> D) {
+        for (double& v : D) v *= P.DemandFactor;
+        return D;
+    };
     if (P.TwoSites) {
-        AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town 1"), s.Demand1);
-        AddHeatDemand(Alt, s.Start, site2, QStringLiteral("Town 2"), s.Demand2);
+        AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town 1"), scaled(s.Demand1));
+        AddHeatDemand(Alt, s.Start, site2, QStringLiteral("Town 2"), scaled(s.Demand2));
     } else {
-        AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town"), s.Demand);
+        AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town"), scaled(s.Demand));
     }
     const TPriorityPeriods& market = P.Tariff
                                          ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"), QStringLiteral("Day"))
@@ -172,7 +190,16 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
 
     // The line and the store before the units, so the units' editors offer them.
     if (P.TwoSites) AddHeatLine(Alt, site1, site2, gp::Line, gp::LineCapacity, gp::LineLoss);
-    if (P.Store > 0) AddHeatStore(Alt, site1, gp::StoreCapacity, P.StorePower());
+    if (P.Store > 0) {
+        TStStorageFuelData& store =
+            P.StoreLosses ? AddHeatStore(Alt, site1, gp::StoreCapacity, P.StorePower(), gp::StoreLossAtFull,
+                                         gp::StoreLossAtEmpty)
+                          : AddHeatStore(Alt, site1, gp::StoreCapacity, P.StorePower());
+        if (P.StoreLosses) {
+            store.SetInletEfficiency(100 * gp::StoreInletEfficiency);
+            store.SetOutletEfficiency(100 * gp::StoreOutletEfficiency);
+        }
+    }
 
     // Every unit may put its heat on the line; those of site 1 into the store (the editors
     // offer that for a store on the heat node only: one with charging limits takes its
@@ -180,10 +207,20 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     const bool toStore = P.Store > 0, toLines = P.TwoSites, editorToStore = P.Store == 1;
     const auto gasUnit = [&](uint32_t Site, const QString& Name, double Heat, double Elec, double GasIn) {
         TEnergyPlant& u = AddUnit(Alt, Site, Elec > 0 ? puCHP : puBoiler, Name, plant::Gas, gas, GasIn, Heat,
-                                  [&](TEnergyPlant&, TPowerCurve& pc) {
+                                  [&](TEnergyPlant& U, TPowerCurve& pc) {
                                       if (Elec > 0) {
                                           AddCurveEntry(pc, QStringLiteral("Electricity"), 0, Elec);
                                           pc.SetColumnValue(pvElProd, float(Elec));
+                                      }
+                                      if (Elec > 0 && P.ChpMinLoad) {
+                                          // The power curve's second row: the minimum load.
+                                          const double m = gp::ChpMinShare;
+                                          TPowerCurve& min = U.State0()->PowerCurve().Add();
+                                          AddCurveEntry(min, plant::Gas, m * GasIn, 0);
+                                          AddCurveEntry(min, QStringLiteral("Heat"), 0, m * Heat);
+                                          AddCurveEntry(min, QStringLiteral("Electricity"), 0, m * Elec);
+                                          min.SetColumnValue(pvHeatProd, float(m * Heat));
+                                          min.SetColumnValue(pvElProd, float(m * Elec));
                                       }
                                   });
         if (Elec > 0) u.SetElectricityMarketID(market.UniqueID());
@@ -249,17 +286,24 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     p["spot"] = P.Tariff ? JsonArray(std::vector<double>(s.Spot.size(), gp::TariffPrice)) : JsonArray(s.Spot);
     p["gas_price"] = gp::GasPrice;
     const int last = P.TwoSites ? 1 : 0;
+    const auto scaled = [&](std::vector<double> D) {
+        for (double& v : D) v *= P.DemandFactor;
+        return D;
+    };
     if (P.TwoSites)
-        p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", JsonArray(s.Demand1)}},
-                                QJsonObject{{"name", "Site 2"}, {"demand", JsonArray(s.Demand2)}}};
+        p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", JsonArray(scaled(s.Demand1))}},
+                                QJsonObject{{"name", "Site 2"}, {"demand", JsonArray(scaled(s.Demand2))}}};
     else
-        p["demand"] = JsonArray(s.Demand);
+        p["demand"] = JsonArray(scaled(s.Demand));
+    // Above the capacity: what no unit can make is left unmet, as little as can be.
+    if (P.DemandFactor > 1) p["allow_unmet"] = true;
     const auto unit = [](const QString& Name, int Site, double QMax, double Gas, double Elec) {
         return QJsonObject{{"name", Name}, {"site", Site}, {"qmax", QMax}, {"gas", Gas}, {"elec", Elec}};
     };
-    QJsonArray units{unit(gp::Boiler1, 0, gp::Boiler1Heat, 1 / gp::Boiler1Efficiency, 0),
-                     unit(gp::Chp, 0, gp::ChpHeat, (gp::ChpHeat + gp::ChpElec) / gp::ChpTotalEfficiency / gp::ChpHeat,
-                          gp::ChpElec / gp::ChpHeat)};
+    QJsonObject chp = unit(gp::Chp, 0, gp::ChpHeat, (gp::ChpHeat + gp::ChpElec) / gp::ChpTotalEfficiency / gp::ChpHeat,
+                           gp::ChpElec / gp::ChpHeat);
+    if (P.ChpMinLoad) chp["qmin"] = gp::ChpMinShare * gp::ChpHeat;
+    QJsonArray units{unit(gp::Boiler1, 0, gp::Boiler1Heat, 1 / gp::Boiler1Efficiency, 0), chp};
     if (P.TwoSites) units.append(unit(gp::Boiler2, 1, gp::Boiler2Heat, 1 / gp::Boiler2Efficiency, 0));
     if (P.HeatPump) {
         std::vector<double> airOut;
@@ -295,8 +339,12 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         QJsonObject store{{"capacity", gp::StoreCapacity}, {"power", 1e6}, {"end_empty", false}, {"site", 0}};
         if (P.StorePower() > 0) {
             store["power"] = P.StorePower();
-            store["charge_eff"] = 0.95;
-            store["discharge_eff"] = 0.95;
+            store["charge_eff"] = P.StoreLosses ? gp::StoreInletEfficiency : 0.95;
+            store["discharge_eff"] = P.StoreLosses ? gp::StoreOutletEfficiency : 0.95;
+        }
+        if (P.StoreLosses) {
+            store["loss_full"] = gp::StoreLossAtFull;
+            store["loss_empty"] = gp::StoreLossAtEmpty;
         }
         p["store"] = store;
     }

@@ -25,6 +25,15 @@ struct TGeneratedPlant {
     bool HeatPump = false;
     bool ElBoiler = false;
     bool BoilerFirst = true;  // boiler 1 made before the CHP unit
+    // Seeds from GeneratedPlantCount on: the store with charging limits loses heat
+    // (gp::StoreLossAtFull / AtEmpty) and charges and discharges at gp::StoreInletEfficiency
+    // / OutletEfficiency instead of the editor's 95 % each; the CHP unit has a row at its
+    // minimum load (gp::ChpMinShare of its full load) and may not run below it.
+    // ... and every site's heat demand is DemandFactor times its own, above what the
+    // units can make in the coldest hours.
+    bool StoreLosses = false;
+    bool ChpMinLoad = false;
+    double DemandFactor = 1;
     // Through the mixed-integer path with this solver (a TKxSolverEngine); -1: the
     // priority path.
     int MilpSolver = -1;
@@ -35,11 +44,16 @@ struct TGeneratedPlant {
 
 // The plant of a seed: its digits in mixed radix give the store (4 values), the market,
 // the sites, the heat pump, the electric boiler and the order of making (2 each), so
-// the seeds 0 to 127 are every plant once.
+// the seeds 0 to 127 are every plant once; the next digits (seeds from 128 on) give the
+// store's losses, the CHP unit's minimum load and the demand above the plant's capacity
+// (2 each, the losses only with charging limits).
 TGeneratedPlant GeneratedPlant(int Seed);
 inline constexpr int GeneratedPlantCount = 128;
+inline constexpr int GeneratedPlantCountWithFurther = 8 * GeneratedPlantCount;
 // Six seeds that give every value of any two of the choices above together at least
-// once (the store's charging limits of 10 and 4 MW counted as one kind of store).
+// once (the store's charging limits of 10 and 4 MW counted as one kind of store), and
+// plants of the further choices: the store with losses and its own efficiencies, a CHP
+// unit with a minimum load.
 std::vector<int> PairwiseSeeds();
 
 // The plant's figures, shared by the project and the reference.
@@ -57,6 +71,10 @@ inline constexpr double ElBoilerHeat = 4, ElBoilerEfficiency = 0.99;
 inline constexpr double HeatPumpCop = 3.2, HeatPumpElec = 1, HeatPumpMaxHeat = 3, HeatPumpCutOff = -10;
 inline constexpr double HeatPumpAirDrop = 4;
 inline constexpr double StoreCapacity = 40;                   // MWh
+inline constexpr double StoreLossAtFull = 0.1, StoreLossAtEmpty = 0.04;  // MW
+inline constexpr double StoreInletEfficiency = 0.9, StoreOutletEfficiency = 0.85;
+inline constexpr double ChpMinShare = 0.5;
+inline constexpr double HighDemandFactor = 3;
 inline constexpr double LineCapacity = 5, LineLoss = 0.2;     // MW
 inline const QString Boiler1 = QStringLiteral("Boiler 1"), Boiler2 = QStringLiteral("Boiler 2"),
                      Chp = QStringLiteral("CHP"), HeatPump = QStringLiteral("Heat pump"),

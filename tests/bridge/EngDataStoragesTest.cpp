@@ -364,29 +364,33 @@ TEST(EngDataStorages, AStoreOfTheSitesHeatIsScheduledAgainstTheHeatUnits)
         double taken = 0, given = 0;
         for (int32_t s = 0; s <= f.N; ++s) {
             const bool cheap = s <= f.N / 2;
-            const double pin = in->GetPriority(0, s), pout = out->GetPriority(0, s);
-            EXPECT_EQ(in->GetPriority(1, s), pin) << c.Name << " " << s;
-            EXPECT_EQ(out->GetPriority(1, s), pout) << c.Name << " " << s;
-            if (pin != EngPriorityBlocked) {
-                // Charges from the cheap unit only, at what its heat costs given back: after
-                // that unit, before the boiler whose heat it replaces.
+            // The schedule's flows are fixed: the units locked in every step, on at their
+            // full load where they run, off elsewhere; the engine never dispatches them.
+            for (int32_t state = 0; state < 2; ++state) {
+                EXPECT_EQ(in->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
+                EXPECT_EQ(out->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
+            }
+            EXPECT_TRUE(in->GetUserLocked(s)) << c.Name << " " << s;
+            EXPECT_TRUE(out->GetUserLocked(s)) << c.Name << " " << s;
+            const bool charging = in->GetDelta(s) > 0, giving = out->GetDelta(s) > 0;
+            if (charging) {
+                // Charges from the cheap unit only, no more than it spares.
                 EXPECT_TRUE(cheap) << c.Name << " " << s;
-                EXPECT_NEAR(pin, c.Early / 0.72, 1e-9) << c.Name << " " << s;
+                EXPECT_EQ(in->GetDelta(s), 1.0) << c.Name << " " << s;
                 const double load = TStoreFixture::Line0(in->EnergyTypes().At(0)->Input(), s);
                 EXPECT_LE(load, 2 + 1e-9) << c.Name << " " << s;
                 EXPECT_NEAR(TStoreFixture::Line0(in->EnergyTypes().At(1)->Output(), s), 0.9 * load, 1e-9) << c.Name;
                 taken += load;
             }
-            if (pout != EngPriorityBlocked) {
-                // Gives back just before the boiler, never where the cheap unit makes the heat.
+            if (giving) {
+                // Gives back in place of the boiler, never where the cheap unit makes the heat.
                 EXPECT_FALSE(cheap) << c.Name << " " << s;
-                EXPECT_LT(pout, 40) << c.Name;
-                EXPECT_GT(pout, 40 - 1e-3) << c.Name;
+                EXPECT_EQ(out->GetDelta(s), 1.0) << c.Name << " " << s;
                 const double load = TStoreFixture::Line0(out->EnergyTypes().At(1)->Output(), s);
                 EXPECT_LE(load, 2 + 1e-9) << c.Name << " " << s;
                 given += load;
             }
-            EXPECT_FALSE(pin != EngPriorityBlocked && pout != EngPriorityBlocked) << c.Name << " " << s;
+            EXPECT_FALSE(charging && giving) << c.Name << " " << s;
         }
         // The content's grid costs a little of each.
         EXPECT_NEAR(taken, c.In, 0.05) << c.Name;

@@ -15,6 +15,8 @@ Problem (JSON object):
               qmax and elec a number or one value per hour,
               "heat_pump" optional, in place of qmax, gas and elec: an electric heat
               pump whose COP follows its actual temperatures (below),
+              "qmin" optional (MW heat): the unit's minimum load; in each hour it is
+              off or runs between qmin and qmax (a binary on/off decision per hour),
               "cap_cost" optional (EUR per MW of heat capacity for the whole period):
               the unit's capacity is then a decision c_u in [0, qmax], its load at
               most c_u, and c_u * cap_cost is added to the cost}]
@@ -34,6 +36,8 @@ Problem (JSON object):
               hour, whatever the line carries; the flow leaves the sending site and
               arrives whole
   allow_dump  optional bool (default false): heat may exceed the demand
+  allow_unmet optional bool (default false): heat may fall short of the demand; the least
+            unmet heat comes first (a penalty far above any price), the cost after it
   by_months optional {"extra_days"}: the optimum of each calendar month in turn, each
             looking extra_days days past its month's end and handing the store's content
             at the month's end to the next (a calculation run month by month)
@@ -42,7 +46,7 @@ Problem (JSON object):
             capacity until the demand is met (no store); "order" is one list of unit
             indexes for every hour, or one list per hour
 
-Load is continuous from 0 to qmax (no minimum load). Cost of an hour:
+Load is continuous from 0 to qmax unless the unit has a qmin. Cost of an hour:
   sum_u q_u,t * gas_u * G  -  q_u,t * elec_u,t * S_t
 
 A heat pump {"cop" (design COP), "design" [heated from, heated to, cooled from, cooled
@@ -68,6 +72,7 @@ Answer (JSON object):
   lines [{"name", "ab" [T], "ba" [T], "ab_month" [12], "ba_month" [12],
           "loss_ab_month" [12], "loss_ba_month" [12]}]   (with lines) MW, MWh
   sites [{"name", "demand_month" [12]}]
+  unmet                   heat not met, MWh (with allow_unmet), "unmet_hourly" [T] MW
   months                  the calendar month (1..12) of every hour, for checks
 """
 
@@ -210,6 +215,16 @@ def site_demands(p, T):
     return d
 
 
+UNMET_PENALTY = 1e5  # EUR/MWh of heat not met
+
+
+def widened(rows, n):
+    """The constraint rows with zero columns added up to n variables."""
+    if rows.shape[1] == n:
+        return rows
+    return scipy.sparse.hstack([rows, scipy.sparse.csr_matrix((rows.shape[0], n - rows.shape[1]))], format="csr")
+
+
 def solve_optimum(p, demands, spot, units):
     U, T, S = len(units), len(spot), len(demands)
     store = p.get("store")
@@ -254,6 +269,30 @@ def solve_optimum(p, demands, spot, units):
                 rows[t, first_cap + k] = -1.0
             ub_rows.append(rows.tocsr())
             ub_rhs.append(np.zeros(T))
+    # On/off decisions of the units with a minimum load, last: qmin o_t <= q_t <= qmax o_t.
+    floors = [u for u, unit in enumerate(units) if float(unit.get("qmin", 0)) > 0]
+    first_on = len(c)
+    if floors:
+        c = np.concatenate([c, np.zeros(len(floors) * T)])
+        bounds += [(0.0, 1.0)] * (len(floors) * T)
+        balance = scipy.sparse.hstack([balance, scipy.sparse.csr_matrix((S * T, len(floors) * T))], format="csr")
+        for k, u in enumerate(floors):
+            qmin, qmax = float(units[u]["qmin"]), units[u]["qmax"]
+            up = scipy.sparse.lil_matrix((T, len(c)))
+            down = scipy.sparse.lil_matrix((T, len(c)))
+            for t in range(T):
+                up[t, u * T + t] = 1.0
+                up[t, first_on + k * T + t] = -float(qmax[t])
+                down[t, u * T + t] = -1.0
+                down[t, first_on + k * T + t] = qmin
+            ub_rows += [up.tocsr(), down.tocsr()]
+            ub_rhs += [np.zeros(T), np.zeros(T)]
+    # Unmet heat u_s,t >= 0 last, at a penalty: balance + u = demand.
+    first_unmet = len(c)
+    if p.get("allow_unmet"):
+        c = np.concatenate([c, np.full(S * T, UNMET_PENALTY)])
+        bounds += [(0.0, None)] * (S * T)
+        balance = scipy.sparse.hstack([balance, scipy.sparse.identity(S * T, format="csr")], format="csr")
     if p.get("allow_dump"):
         ub_rows.append(-balance)
         ub_rhs.append(-rhs.ravel())
@@ -269,23 +308,27 @@ def solve_optimum(p, demands, spot, units):
         r = (float(store.get("loss_full", 0.0)) - e) / float(store["capacity"])
         diff = (1.0 + r) * scipy.sparse.identity(T, format="csr") - scipy.sparse.eye(T, k=-1, format="csr")
         content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, U * T)), -eff_c * eye, eye / eff_d, diff,
-                                       scipy.sparse.csr_matrix((T, F * T + len(sized)))], format="csr")
+                                       scipy.sparse.csr_matrix((T, len(c) - U * T - 3 * T))],
+                                      format="csr")
         eq_rows.append(content)
         start = np.full(T, -e)
         start[0] += float(store.get("init", 0.0))
         eq_rhs.append(start)
     res = scipy.optimize.linprog(
         c,
-        A_ub=scipy.sparse.vstack(ub_rows, format="csr") if ub_rows else None,
+        A_ub=scipy.sparse.vstack([widened(r, len(c)) for r in ub_rows], format="csr") if ub_rows else None,
         b_ub=np.concatenate(ub_rhs) if ub_rhs else None,
         A_eq=scipy.sparse.vstack(eq_rows, format="csr") if eq_rows else None,
         b_eq=np.concatenate(eq_rhs) if eq_rhs else None,
         bounds=bounds,
         method="highs",
+        integrality=np.concatenate([np.zeros(first_on), np.ones(len(floors) * T),
+                                    np.zeros(len(c) - first_on - len(floors) * T)]) if floors else None,
     )
     if res.status != 0:
         return None, None, None, res.message
     q = res.x[: U * T].reshape(U, T)
+    p["_unmet"] = res.x[first_unmet:first_unmet + S * T].reshape(S, T).sum(axis=0) if p.get("allow_unmet") else None
     p["_capacities"] = {units[u].get("name", "unit %d" % u): float(res.x[first_cap + k])
                         for k, u in enumerate(sized)}
     st = None
@@ -322,6 +365,10 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
         if qm is None:
             return None, None, None, "month from hour %d: %s" % (a, msg)
         q[:, a:b] = qm[:, : b - a]
+        if sub.get("_unmet") is not None:
+            if p.get("_unmet") is None:
+                p["_unmet"] = np.zeros(T)
+            p["_unmet"][a:b] = sub["_unmet"][: b - a]
         dirs, fm = lines
         if flows is None:
             flows = np.zeros((len(dirs), T))
@@ -404,6 +451,9 @@ def answer(p):
     if p.get("sites"):
         result["sites"] = [{"name": s.get("name", ""), "demand_month": month_sums(demands[k], months)}
                            for k, s in enumerate(p["sites"])]
+    if p.get("_unmet") is not None:
+        result["unmet"] = float(np.sum(p["_unmet"]))
+        result["unmet_hourly"] = np.asarray(p["_unmet"]).tolist()
     if p.get("_capacities"):
         result["capacities"] = p["_capacities"]
         result["cost"] += sum(float(u["cap_cost"]) * p["_capacities"][u["name"]]

@@ -1,0 +1,169 @@
+// The priority path's schedule of a heat store with charging limits: the district-heating
+// example with its 40 MWh store, calculated for one year through the program's
+// calculation (the program started offscreen) with the store's charging limits on
+// (10 MW inlet and outlet, the schedule) and, in the same run just before, off (the same
+// store on the site's heat node), at hourly and at 15-minute steps. Counters: both times,
+// their ratio, the charging-limited run's time per calculated step, and each run's model
+// building (the schedule is part of it) and solve (the engine).
+#include "app/CalcBridgeRegistry.h"
+#include "calcrun/EngDataCalcPeriodBridge.h"
+#include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "document/RootDataRegister.h"
+#include "document/Setting.h"
+#include "examples/DistrictHeatingPlant.h"
+#include "examples/PlantBuilding.h"
+#include "tests/app/StartedProgram.h"
+#include "units/StStorageFuelData.h"
+#include "bench/StartedProgramBenchMain.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using namespace kx;
+using TClock = std::chrono::steady_clock;
+
+int64_t NsSince(TClock::time_point From)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now() - From).count();
+}
+
+// The time of the model building and of the solve, summed over the periods.
+struct TPhaseSums {
+    int64_t BuildNs = 0, SolveNs = 0;
+};
+
+class TTimedBridge : public TCalcPeriodBridge {
+public:
+    TTimedBridge(std::unique_ptr<TCalcPeriodBridge> Real, TPhaseSums& Sums) : FReal(std::move(Real)), FSums(Sums) {}
+    void BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        const auto t0 = TClock::now();
+        FReal->BuildModel(Period, Context);
+        FSums.BuildNs += NsSince(t0);
+    }
+    TCalculationStatus Solve(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        const auto t0 = TClock::now();
+        const TCalculationStatus s = FReal->Solve(Period, Context);
+        FSums.SolveNs += NsSince(t0);
+        return s;
+    }
+    void PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context) override
+    {
+        FReal->PrepareCollation(Period, Context);
+    }
+    void Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context) override { FReal->Collate(Period, Context); }
+
+private:
+    std::unique_ptr<TCalcPeriodBridge> FReal;
+    TPhaseSums& FSums;
+};
+
+struct TProgram {
+    QTemporaryDir Dir;
+    std::unique_ptr<TStartup> Startup;
+    std::unique_ptr<TKXMainForm> Form;
+    TKVMain* Alt = nullptr;
+    TStStorageFuelData* Store = nullptr;
+    bool Ok = false;
+
+    TProgram()
+    {
+        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
+        if (test::StartProgram(Startup) != 0) return;
+        Form = std::make_unique<TKXMainForm>();
+        Form->show();
+        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
+        if (!Alt) return;
+        examples::TDistrictHeatingOptions o;
+        o.WithStore = true;
+        o.StoreChargePower = 10;
+        examples::BuildDistrictHeatingPlant(*Alt, o);
+        TKVSubData& stores = examples::Node(*Alt, ridStorageDataCalc);
+        for (int32_t i = 0; i < stores.SubData().Count() && !Store; ++i)
+            Store = dynamic_cast<TStStorageFuelData*>(stores.SubData().Items(i).BaseData());
+        // The coarse series' note on a 15-minute step is a warning the run does not need.
+        GetProjectIDCalc()->GetData()->SetWarnTimeStepResolution(false);
+        Ok = Store != nullptr;
+    }
+    ~TProgram() { test::StopProgram(Form, Startup); }
+
+    // One calculation in turn with the store's charging limits on or off at the step
+    // length: the wall time in seconds, or a negative value when it failed.
+    double Calculate(bool ChargingLimits, int StepMinutes, TPhaseSums& Sums)
+    {
+        Settings()->Threading = false;
+        TKVMain* alt = Alt;
+        SetCalcPeriodBridgeFactory([alt, &Sums](const TEngCalcData& Period) -> std::unique_ptr<TCalcPeriodBridge> {
+            return std::make_unique<TTimedBridge>(MakeEngDataCalcBridgeFactory(alt)(Period), Sums);
+        });
+        Store->SetUseCharging(ChargingLimits);
+        GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(StepMinutes);
+        Alt->RootDataRegister().UpdateInternalData(0, 0);
+        SetCurrentKVMain(Alt);
+        const auto t0 = TClock::now();
+        const bool ok = Alt->Calculate();
+        const double seconds = 1e-9 * double(NsSince(t0));
+        SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
+        if (!ok) std::fprintf(stderr, "calculation failed: %s\n", Alt->ErrorList().join("; ").toLocal8Bit().constData());
+        return ok ? seconds : -1;
+    }
+};
+
+TProgram* Program = nullptr;
+
+void BM_ChargingLimitedStore_Ratio(benchmark::State& state)
+{
+    if (!Program || !Program->Ok) {
+        state.SkipWithError("the program or the project did not start");
+        return;
+    }
+    const int minutes = int(state.range(0));
+    double node = 0, limited = 0;
+    TPhaseSums sums[2];
+    for (auto _ : state) {
+        const double a = Program->Calculate(false, minutes, sums[0]);
+        const double b = Program->Calculate(true, minutes, sums[1]);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("the calculation failed");
+            return;
+        }
+        node += a;
+        limited += b;
+    }
+    const double n = double(state.iterations());
+    const double steps = 365.0 * 24 * 60 / minutes;
+    state.counters["heat_node_s"] = node / n;
+    state.counters["charging_limited_s"] = limited / n;
+    state.counters["ratio"] = node > 0 ? limited / node : 0;
+    state.counters["charging_limited_us_per_step"] = 1e6 * limited / n / steps;
+    state.counters["heat_node_build_s"] = 1e-9 * double(sums[0].BuildNs) / n;
+    state.counters["heat_node_solve_s"] = 1e-9 * double(sums[0].SolveNs) / n;
+    state.counters["charging_limited_build_s"] = 1e-9 * double(sums[1].BuildNs) / n;
+    state.counters["charging_limited_solve_s"] = 1e-9 * double(sums[1].SolveNs) / n;
+}
+// Hourly and at 15-minute steps; the median of three repetitions is the figure.
+BENCHMARK(BM_ChargingLimitedStore_Ratio)
+    ->Arg(60)
+    ->Arg(15)
+    ->ArgName("step_minutes")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return kx::bench::RunStartedProgramBenchmarks(argc, argv, Program);
+}
