@@ -13,6 +13,7 @@
 
 #include "document/KVBaseData.h"
 #include "document/ui/KVBaseForm.h"
+#include "foundation/GridClock.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/axsDialogs.h"
@@ -764,6 +765,16 @@ bool TEditTimeSeriesForm::ConfirmOtherDateFormat(const QString& FoundFormat, con
     return axsMessageDlg(msg, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
 }
 
+namespace {
+// Pasted times are read as the wizard reads a file's: on the project zone's local
+// clock, brought onto the grid's standard time (the autumn's repeated hour kept).
+void PastedTimesOntoGrid(std::vector<TDateTime>& Dates)
+{
+    TExtCondCalc* calc = GetExtCondCalc();
+    if (calc) ToGridTimes(Dates, TSourceClock::LocalClock, calc->TimeZoneInfo());
+}
+}  // namespace
+
 void TEditTimeSeriesForm::HandleCombinedDateTimeData(QStringList Lines)
 {
     RemoveBlankPasteLines(Lines);
@@ -781,6 +792,7 @@ void TEditTimeSeriesForm::HandleCombinedDateTimeData(QStringList Lines)
                 .arg(Bad, fs.ShortDateFormat, fs.LongTimeFormat);
         }))
         return;
+    PastedTimesOntoGrid(dates);
     for (size_t i = 0; i < fields.size(); ++i) {
         double v = 0;
         if (!PasteTextToFloat(PasteField(fields[i], 2), true, v)) v = 0;
@@ -839,6 +851,7 @@ void TEditTimeSeriesForm::HandleSeparateDateTimeData(QStringList Lines)
             return QStringLiteral("Invalid date format: %1 is found. The expected format is %2").arg(Bad, fs.ShortDateFormat);
         }))
         return;
+    PastedTimesOntoGrid(dates);
     for (size_t i = 0; i < fields.size(); ++i) {
         double v = 0;
         if (!PasteTextToFloat(PasteField(fields[i], 3), true, v)) v = 0;
