@@ -417,6 +417,7 @@ void TEditTimeSeriesForm::RefillTable()
     const QString unit = vUnit->isVisibleTo(this) || !cboUnit->isVisibleTo(this) ? vUnit->text() : cboUnit->currentText();
     Model->ValueCaption = lFrom == tsfFuel ? QStringLiteral("[") + unit + QStringLiteral("]")
                                            : vSymbol->text() + QStringLiteral(" [") + unit + QStringLiteral("]");
+    Model->DateCaption = QStringLiteral("Date (%1)").arg(GridClock());
     if (sender() == vSymbol || sender() == vUnit || sender() == cboUnit) {
         emit Model->headerDataChanged(Qt::Horizontal, TTimeSeriesTableModel::colValue, TTimeSeriesTableModel::colValue);
         return;
@@ -598,7 +599,9 @@ void TEditTimeSeriesForm::CopyLines(bool OnlySelected)
     else
         for (int i = 0; i < int(TTVA.size()); ++i) rows.push_back(i);
     QStringList text;
-    text.reserve(qsizetype(rows.size()));
+    text.reserve(qsizetype(rows.size()) + 1);
+    // The head names the clock of the times; Paste reads them back in it.
+    text << QStringLiteral("Date\tTime (%1)\tValue").arg(GridClock());
     for (int r : rows) {
         if (r >= int(TTVA.size())) continue;
         const TTimeValueRec& l = TTVA[size_t(r)];
@@ -766,14 +769,35 @@ bool TEditTimeSeriesForm::ConfirmOtherDateFormat(const QString& FoundFormat, con
 }
 
 namespace {
-// Pasted times are read as the wizard reads a file's: on the project zone's local
-// clock, brought onto the grid's standard time (the autumn's repeated hour kept).
-void PastedTimesOntoGrid(std::vector<TDateTime>& Dates)
+TTZI ProjectZone()
 {
     TExtCondCalc* calc = GetExtCondCalc();
-    if (calc) ToGridTimes(Dates, TSourceClock::LocalClock, calc->TimeZoneInfo());
+    return calc ? calc->TimeZoneInfo() : TTZI();
+}
+
+// The clock a pasted text's first line names ("Date<TAB>Time (standard time, UTC+01:00)
+// <TAB>Value", as "Copy all" writes it); false for a line of data.
+bool PasteHeadClock(const QString& Line, TSourceClock& Clock)
+{
+    const QString l = Line.trimmed();
+    if (l.isEmpty() || l.front().isDigit()) return false;
+    if (l.contains(QLatin1String("standard time"), Qt::CaseInsensitive)) Clock = TSourceClock::StandardTime;
+    else if (l.contains(QLatin1String("(UTC)"))) Clock = TSourceClock::Utc;
+    else if (l.contains(QLatin1String("local time"), Qt::CaseInsensitive)) Clock = TSourceClock::LocalClock;
+    else return false;
+    return true;
 }
 }  // namespace
+
+QString TEditTimeSeriesForm::GridClock() const { return GridClockName(ProjectZone()); }
+
+// Pasted times are read as the wizard reads a file's: in the clock the text names, else on
+// the project zone's local clock, brought onto the grid's standard time (the autumn's
+// repeated hour kept).
+void TEditTimeSeriesForm::PastedTimesOntoGrid(std::vector<TDateTime>& Dates) const
+{
+    ToGridTimes(Dates, PasteClock, ProjectZone());
+}
 
 void TEditTimeSeriesForm::HandleCombinedDateTimeData(QStringList Lines)
 {
@@ -920,7 +944,9 @@ void TEditTimeSeriesForm::TSPasteBtnClick()
     }
     // The table's own edits first, as leaving the table for the button does.
     TSGridExit();
-    const QStringList lines = PasteTextLines(text);
+    QStringList lines = PasteTextLines(text);
+    PasteClock = TSourceClock::LocalClock;
+    if (!lines.isEmpty() && PasteHeadClock(lines[0], PasteClock)) lines.removeFirst();
     const qsizetype fieldCount = lines.isEmpty() ? 0 : PasteFields(lines[0]).size();
     if (fieldCount == 2) HandleCombinedDateTimeData(lines);
     else if (fieldCount >= 25) TSMatrixFromClipboard(lines);

@@ -1,5 +1,6 @@
 #include "tests/timeseries/ui/TimeSeriesEditorFixture.h"
 
+#include "foundation/ReportClipBoardData.h"
 #include "timeseries/AXTimezone.h"
 
 #include <QtCore/QRegularExpression>
@@ -88,6 +89,32 @@ TEST_F(TimeSeriesPaste, ALocalTimeYearLandsOnTheProjectsStandardTimeHourByHour)
     }
     EXPECT_EQ(Table().filter(QRegularExpression("^2025-10-26 0[0-3]")), (QStringList{"2025-10-26 00:00=7152", "2025-10-26 01:00=7153",
                                                            "2025-10-26 02:00=7154", "2025-10-26 03:00=7155"}));
+}
+
+// "Copy all" names the clock of its times in its head; Paste reads them back in it, so
+// summer hours of a Danish project come back where they were.
+TEST_F(TimeSeriesPaste, CopyAllThenPasteKeepsTheHoursOfADanishProject)
+{
+    TTZIPersistent dk;
+    dk.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(QStringLiteral("Romance Standard Time")));
+    Alt.Cond().SetTimeZone(QStringLiteral("Romance Standard Time"));
+    Alt.Cond().SetTimeZoneInfo(dk);
+    const TTimeValueAr lines{{EncodeDateTime(2025, 7, 1, 12, 0, 0, 0), 1, 0, 0},
+                             {EncodeDateTime(2025, 10, 26, 1, 0, 0, 0), 2, 0, 0},
+                             {EncodeDateTime(2025, 10, 26, 2, 0, 0, 0), 3, 0, 0}};
+    SetLines(lines);
+    EXPECT_EQ(Editor->Model->headerData(TTimeSeriesTableModel::colDate, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Date (standard time, UTC+01:00)"));
+    Editor->CopyAllBtnClick();
+    const QString copied = HeadlessClipboardText();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("Date\tTime (standard time, UTC+01:00)\tValue\r\n")));
+    SetLines({});
+    Paste(copied);
+    EXPECT_EQ(Table(), (QStringList{"2025-07-01 12:00=1", "2025-10-26 01:00=2", "2025-10-26 02:00=3"}));
+    // Without the head the same times are the local clock's: summer's 12:00 is 11:00.
+    SetLines({});
+    Paste(copied.section(QStringLiteral("\r\n"), 1));
+    EXPECT_EQ(Table().value(0), QStringLiteral("2025-07-01 11:00=1"));
 }
 
 TEST_F(TimeSeriesPaste, ErrorsOfTheDateAndTimeLayoutsAddNothing)
