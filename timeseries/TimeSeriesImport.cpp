@@ -256,8 +256,8 @@ void TTimeSeriesImportReader::ReadDataRows(bool whole)
         if (clockRepeat && SourceClock == TSourceClock::LocalClock && !ZoneHasSummerTime(ClockChangeZone))
             text += QStringLiteral(
                         "\nThe times repeat an hour, as a clock does when summer time ends, but the project's time "
-                        "zone (%1) has no summer time. Set the project's time zone under External conditions > Time "
-                        "zone, or choose the file's clock above.")
+                        "zone (%1) has no summer time. Set the project's time zone under Project Setup > "
+                        "External Conditions, or choose the file's clock above.")
                         .arg(GridClockName(ClockChangeZone));
         Message(text);
     }

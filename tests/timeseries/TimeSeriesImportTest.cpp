@@ -418,7 +418,7 @@ TEST_F(TimeSeriesImport, TextsOfEveryClockLandOnStandardTime)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Detected duplicate(s) date at 2, didn't include\nThe times repeat an hour"));
     EXPECT_TRUE(messages[0].contains("(standard time, UTC+00:00)"));
-    EXPECT_TRUE(messages[0].contains("External conditions > Time zone"));
+    EXPECT_TRUE(messages[0].contains("Project Setup > External Conditions"));
 }
 
 // An ISO 8601 time with an offset or "Z" states its clock: it is read at its instant,

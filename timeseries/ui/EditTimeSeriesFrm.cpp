@@ -418,6 +418,10 @@ void TEditTimeSeriesForm::RefillTable()
     Model->ValueCaption = lFrom == tsfFuel ? QStringLiteral("[") + unit + QStringLiteral("]")
                                            : vSymbol->text() + QStringLiteral(" [") + unit + QStringLiteral("]");
     Model->DateCaption = QStringLiteral("Date (%1)").arg(GridClock());
+    // The date column is as wide as its caption, which names the clock.
+    const int captionWidth = tvTSTable->horizontalHeader()->fontMetrics().horizontalAdvance(Model->DateCaption) + 16;
+    if (tvTSTable->columnWidth(TTimeSeriesTableModel::colDate) < captionWidth)
+        tvTSTable->setColumnWidth(TTimeSeriesTableModel::colDate, captionWidth);
     if (sender() == vSymbol || sender() == vUnit || sender() == cboUnit) {
         emit Model->headerDataChanged(Qt::Horizontal, TTimeSeriesTableModel::colValue, TTimeSeriesTableModel::colValue);
         return;
