@@ -421,6 +421,24 @@ TEST_F(TimeSeriesImport, TextsOfEveryClockLandOnStandardTime)
     EXPECT_TRUE(messages[0].contains("Project Setup > External Conditions"));
 }
 
+// A Danish local-time price year (30 March without 02:00, 26 October with 02:00 twice) as
+// the other entry paths get it: 8,760 values, each UTC hour on its own standard-time hour.
+TEST_F(TimeSeriesImport, ADanishLocalYearGivesEveryHourOnce)
+{
+    r.ClockChangeZone = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2025);
+    const QTimeZone cph("Europe/Copenhagen");
+    const TDateTime firstUtc = EncodeDateTime(2024, 12, 31, 23, 0, 0, 0);
+    QString text = "Time;Price\n";
+    for (int h = 0; h < 8760; ++h)
+        text += FormatDateTime("dd-mm-yyyy hh:nn", UtcToZoneTime(IncHour(firstUtc, h), cph)) + QString(";%1\n").arg(h);
+    ReadRows(text);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ASSERT_EQ(r.TimeSeriesFormats.size(), 8760u);
+    for (int h = 0; h < 8760; ++h) ASSERT_EQ(At(IncHour(firstUtc, h + 1)), QStringList{QString::number(h)}) << h;
+    EXPECT_EQ(At(EncodeDateTime(2025, 10, 26, 1, 0, 0, 0)), QStringList{"7153"});
+    EXPECT_EQ(At(EncodeDateTime(2025, 10, 26, 2, 0, 0, 0)), QStringList{"7154"});
+}
+
 // An ISO 8601 time with an offset or "Z" states its clock: it is read at its instant,
 // whatever clock is chosen for the others.
 TEST_F(TimeSeriesImport, IsoTimesWithAnOffsetAreReadAtTheirInstants)
