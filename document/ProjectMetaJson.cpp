@@ -61,6 +61,26 @@ QString IsoDate(TDateTime v)
            QStringLiteral("%1:%2").arg(a / 3600, 2, 10, QLatin1Char('0')).arg((a / 60) % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The planning period is zone-free: its fields as the project holds them, without an
+// offset (so that no machine's zone moves it), read back as written whatever offset an
+// older file gave them.
+bool IsZoneFree(const QString& Name) { return Name != QLatin1String("SaveDate"); }
+
+QString ZoneFreeIsoDate(TDateTime v)
+{
+    const QDateTime t = DateTimeToQDateTime(v);
+    if (!t.isValid() || t.date().year() < 1 || t.date().year() > 9999)
+        throw EConvertError(QStringLiteral("The date-time %1 has no ISO 8601 form").arg(v));
+    return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+TDateTime ParseZoneFreeIsoDate(const QString& s)
+{
+    TDateTime v = 0;
+    if (!TryIsoTextToDateTime(s, Qt::ISODateWithMs, v)) throw EConvertError(QStringLiteral("Invalid date-time \"%1\"").arg(s));
+    return v;
+}
+
 TDateTime ParseIsoDate(const QString& s)
 {
     QDateTime d = QDateTime::fromString(s, Qt::ISODateWithMs);
@@ -169,7 +189,11 @@ QByteArray TProjMetaInformation::WriteToBytes()
         case headStr: Quote(j.Out, *std::get<QString*>(p.PropertyValue)); break;
         case headInt: j.Out += QByteArray::number(*std::get<int32_t*>(p.PropertyValue)); break;
         case headBool: j.Out += *std::get<bool*>(p.PropertyValue) ? "true" : "false"; break;
-        case headDT: Quote(j.Out, IsoDate(*std::get<TDateTime*>(p.PropertyValue))); break;
+        case headDT: {
+            const TDateTime v = *std::get<TDateTime*>(p.PropertyValue);
+            Quote(j.Out, IsZoneFree(p.PropertyName) ? ZoneFreeIsoDate(v) : IsoDate(v));
+            break;
+        }
         case headDbl: break;  // no property of this version
         }
         j.End(true);
@@ -244,9 +268,11 @@ void TProjMetaInformation::ReadFromBytes(const QByteArray& Bytes)
         case headBool:
             *std::get<bool*>(p.PropertyValue) = Required(I, key.constData(), hold, QJsonValue::Bool).toBool();
             break;
-        case headDT:
+        case headDT: {
+            const QString text = Required(I, key.constData(), hold, QJsonValue::String).toString();
             *std::get<TDateTime*>(p.PropertyValue) =
-                ParseIsoDate(Required(I, key.constData(), hold, QJsonValue::String).toString());
+                IsZoneFree(p.PropertyName) ? ParseZoneFreeIsoDate(text) : ParseIsoDate(text);
+        }
             break;
         case headDbl: break;
         }

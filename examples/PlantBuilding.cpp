@@ -13,6 +13,7 @@
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
 #include "sites/TransmissionData.h"
+#include "timeseries/AXTimezone.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/PowerCurveData.h"
@@ -24,6 +25,7 @@
 namespace kx::examples {
 
 namespace {
+const QString DanishTimeZone = QStringLiteral("Romance Standard Time");
 
 constexpr double PlantPi2 = 2 * std::numbers::pi;
 constexpr double PlantHeatingLimit = 15;  // deg C, below which a site heats
@@ -109,6 +111,13 @@ const TExtCondWeather& StartPlantProject(TKVMain& Alt, const TPlantYear& Year)
     auto* ext = dynamic_cast<TExtCond*>(Node(Alt, ridExtCondCalc).BaseData());
     ext->SetCalcStart(Year.Start);
     ext->SetCalcEnd(Year.End);
+    // The plants are Danish: their zone is Denmark's whatever the machine that builds them
+    // (the grid is its standard time, where the hourly series stand), so local Danish
+    // prices imported into them land on their hours.
+    ext->SetTimeZone(DanishTimeZone);
+    TTZIPersistent zone;
+    zone.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(DanishTimeZone));
+    ext->SetTimeZoneInfo(zone);
     AddHourlySeries(Alt, Year.Start, QStringLiteral("Outdoor temperature"), plant::Outdoor, QStringLiteral("°C"),
                    Year.Outdoor);
     return AddHourlySeries(Alt, Year.Start, QStringLiteral("Spot price"), plant::Spot, QStringLiteral("EUR/MWh"),

@@ -387,7 +387,9 @@ void TTimeValue::ModifyDayLigth(const TTZI& ATZI, const TTZI& AProjTZI, bool /*U
     if (FTimes.empty()) return;
     const int64_t dl = int64_t(ATZI.DaylightBias) - AProjTZI.DaylightBias;
     const bool moveBias = !(ATZI.Bias == AProjTZI.Bias || ATZI.Bias == NoBias);
-    const int64_t biasShift = int64_t(AProjTZI.Bias) - ATZI.Bias;
+    // A point of the source's standard time t is the instant t + source bias (UTC), which
+    // the project's standard time shows as t + source bias - project bias.
+    const int64_t biasShift = int64_t(ATZI.Bias) - AProjTZI.Bias;
     int windowYear = -1;
     TDstWindow window;
     auto shift = [&](TDateTime t) {

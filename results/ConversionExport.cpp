@@ -14,6 +14,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
 #include "formula/KVCTimeValue.h"
+#include "foundation/GridClock.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/axsDialogs.h"
@@ -509,7 +510,9 @@ QStringList TConversionExport::Lines(TDateTime AStartDt, TDateTime AEndDt)
     const TDateTime now = Now();
     out << Label("Export energy conversion") + sep + DateToStr(now, FFormat) + sep +
                FormatDateTime(FFormat.ShortTimeFormat, now, FFormat);
-    out << QStringLiteral("Start") + sep + QStringLiteral("End");
+    // The rows' times are the grid's: the project zone's standard time all year.
+    const QString clock = QStringLiteral(" (%1)").arg(GridClockName(ext ? ext->TimeZoneInfo() : TTZI()));
+    out << QStringLiteral("Start") + clock + sep + QStringLiteral("End") + clock;
     const QString labels[5] = {Label("Site:"), Label("Name:"), Label("Category:"), Label("Resource:"),
                                Label("Unit:")};
     for (int32_t r = 0; r < 5; ++r) {

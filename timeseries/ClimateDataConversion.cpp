@@ -1,5 +1,6 @@
 #include "timeseries/ClimateDataConversion.h"
 
+#include "foundation/GridClock.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -91,7 +92,7 @@ void FillClimateValues(const TClimateDataSet& Data, const std::vector<double>& V
     case odsCfsr:
     case odsCfsr2:
         for (size_t i = 0; i < n; ++i) {
-            const TDateTime local = UtcToLocalTime(IncMinute(Data.Times[i], -60), ProjectTzi);
+            const TDateTime local = UtcToGridTime(IncMinute(Data.Times[i], -60), ProjectTzi);
             // 1000 marks a missing value; NaN is no number at all.
             const bool missing = std::isnan(Values[i]) || std::nearbyint(Values[i]) == 1000;
             if (YearOf(local) == Data.ImportYear && !missing) Series.InsertTimeValue(local, Values[i]);
@@ -99,15 +100,14 @@ void FillClimateValues(const TClimateDataSet& Data, const std::vector<double>& V
         break;
     case odsERA5:
         for (size_t i = 0; i < n; ++i) {
-            const TDateTime local = UtcToLocalTime(Data.Times[i] + 1e-4, ProjectTzi) - 1e-4;
+            const TDateTime local = UtcToGridTime(Data.Times[i] + 1e-4, ProjectTzi) - 1e-4;
             if (YearOf(local) == Data.ImportYear) Series.InsertTimeValue(local, Values[i]);
         }
         break;
     case odsHeliosat:
         for (size_t i = 0; i < n; ++i) {
-            const TDateTime local = UtcToLocalTime(Data.Times[i], ProjectTzi);
+            const TDateTime local = UtcToGridTime(Data.Times[i], ProjectTzi);
             if (YearOf(local) != Data.ImportYear) continue;
-            if (i + 1 < n && UtcToLocalTime(Data.Times[i + 1], ProjectTzi) == local) continue;
             Series.InsertTimeValue(local, Values[i]);
         }
         break;

@@ -40,8 +40,8 @@ void InterpolateSixHourlyToHourly(const TClimateDataSet& Data, const std::vector
 // incomplete last group is the mean of its own samples.
 void DailyMeansOfSixHourly(const TClimateDataSet& Data, const std::vector<double>& Values, TTimeValue& Series);
 
-// Fills Series (emptied first) from the data set by its source, converting with the
-// project's rule record where the source is in UTC.
+// Fills Series (emptied first) from the data set by its source; a source in UTC is
+// brought onto the grid, the project zone's standard time (every UTC hour its own).
 void FillClimateValues(const TClimateDataSet& Data, const std::vector<double>& Values, const TTZI& ProjectTzi,
                        TTimeValue& Series);
 

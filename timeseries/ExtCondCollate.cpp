@@ -84,6 +84,16 @@ double ConvertByConversionTable(const TConversionColl& Table, double V)
     return Table.GetItems(n - 1).ConvOutput();
 }
 
+// The clock a recorded series' points are written in: its own zone where it has one,
+// else the project's; summer time only where the series is marked as in it. The copy
+// moves the points from it onto the grid (the project zone's standard time).
+TTZI SeriesSourceZone(const TExtCondWeather& WD, const TTZI& ProjectZone)
+{
+    TTZI zone = WD.TimeZoneDefined() ? WD.TimeZoneInfo().TimeZoneInfo() : ProjectZone;
+    if (!WD.IsInDaylightSaving()) zone.DaylightBias = 0;
+    return zone;
+}
+
 }  // namespace
 
 TProjectID* TExtCondCalc::OwnProjectID()
@@ -135,12 +145,7 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
     TTZI sourceZone = projectZone;
     if (!function) {
         WD->IsConstant = WD->WeatherData().Count() == 1;
-        sourceZone = TimeZoneInfo();
-        if (WD->TimeZoneDefined()) {
-            sourceZone = WD->TimeZoneInfo().TimeZoneInfo();
-            sourceZone.Bias = projectZone.Bias - sourceZone.Bias;
-        }
-        if (!WD->IsInDaylightSaving()) sourceZone.DaylightBias = 0;
+        sourceZone = SeriesSourceZone(*WD, TimeZoneInfo());
     }
     const TTimeValue* indexSource = nullptr;
     if (!function && WD->DevelopingFlag())
@@ -261,12 +266,7 @@ void TExtCondCalc::CollatePrecedingSpan(const TExtCondWeather& WD, TDateTime Fro
 {
     if (WD.WeatherDataType() == wdtTSFunctions || WD.WeatherData().Count() == 0 || !(From < To)) return;
     const TTZI projectZone = CalculationGridZone();
-    TTZI sourceZone = TimeZoneInfo();
-    if (WD.TimeZoneDefined()) {
-        sourceZone = WD.TimeZoneInfo().TimeZoneInfo();
-        sourceZone.Bias = projectZone.Bias - sourceZone.Bias;
-    }
-    if (!WD.IsInDaylightSaving()) sourceZone.DaylightBias = 0;
+    const TTZI sourceZone = SeriesSourceZone(WD, TimeZoneInfo());
     const TTimeValue* indexSource = nullptr;
     if (WD.DevelopingFlag())
         if (TIndexData* index = GetIndexDataUID(WD.DevelopingIndexID())) indexSource = &index->CalcIndexvalues();

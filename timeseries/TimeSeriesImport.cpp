@@ -4,11 +4,33 @@
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimeZone>
+
 #include <algorithm>
 
 namespace kx {
 
 namespace {
+// An ISO 8601 date and time that names its clock ("Z" or an offset): its UTC instant.
+bool ReadIsoInstant(const QString& Text, TDateTime& Utc)
+{
+    static const QRegularExpression iso(QStringLiteral(
+        R"(^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(:\d{2}(\.\d{1,3})?)?(Z|[+-]\d{2}(:?\d{2})?)$)"));
+    QString t = Text.trimmed();
+    if (!iso.match(t).hasMatch()) return false;
+    t[10] = QLatin1Char('T');
+    const QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid()) return false;
+    try {
+        Utc = QDateTimeToDateTime(dt, QTimeZone::utc());
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
+}
+
 QChar firstChar(const QString& s) { return s.isEmpty() ? QChar() : s.front(); }
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -99,8 +121,14 @@ QStringList TTimeSeriesImportReader::SplitLine(const QString& Line, bool JoinDat
     return f;
 }
 
-bool TTimeSeriesImportReader::ReadDateTime(const QString& Text, TDateTime& Value, const TFormatSettings& FS) const
+bool TTimeSeriesImportReader::ReadDateTime(const QString& Text, TDateTime& Value, const TFormatSettings& FS,
+                                           bool* Instant) const
 {
+    if (Instant) *Instant = false;
+    if (ReadIsoInstant(Text, Value)) {
+        if (Instant) *Instant = true;
+        return true;
+    }
     // The run-time library's parser knows the orders D-M-Y, M-D-Y and Y-M-D
     // only (by the first letter of the format); the orders with the year in the
     // middle or the month last are brought into one of those first, so that
@@ -175,7 +203,8 @@ void TTimeSeriesImportReader::ReadDataRows(bool whole)
     for (int32_t k = 0; k <= last - metaLineCount; ++k) {
         const int32_t line = metaLineCount + k;
         const QStringList f = SplitLine(SL[line], true);
-        const bool hasDate = !f.isEmpty() && ReadDateTime(f[0], t, fs);
+        bool instant = false;
+        const bool hasDate = !f.isEmpty() && ReadDateTime(f[0], t, fs, &instant);
         if (f.size() < 2 || !hasDate) {
             // Lines above the first dated one are headings; below it a line that is
             // not blank and is passed over is named.
@@ -203,16 +232,35 @@ void TTimeSeriesImportReader::ReadDataRows(bool whole)
                 bad(line, QStringLiteral("\"%1\" is not a number").arg(field));
             }
         }
-        rows.push_back({t, k, std::move(values)});
+        rows.push_back({t, k, std::move(values), instant});
         if (OnProgress && k % redraw == 0) OnProgress(k, lastIndex);
     }
     ToStandardTime(rows);
+    bool clockRepeat = false;
     for (TDatedRow& r : rows) {
-        if (TimeSeriesFormats.count(r.Time)) duplicates << QString::number(r.Row);
+        if (TimeSeriesFormats.count(r.Time)) {
+            duplicates << QString::number(r.Row);
+            // Clocks leave summer time early on a Sunday morning (March/April in the south,
+            // September to November in the north).
+            const int month = MonthOf(r.Time);
+            clockRepeat = clockRepeat || (!r.Instant && DayOfTheWeek(r.Time) == DaySunday && HourOf(r.Time) < 4 &&
+                                          (month == 3 || month == 4 || (month >= 9 && month <= 11)));
+        }
         else if (!r.Values.isEmpty()) TimeSeriesFormats.emplace(r.Time, std::move(r.Values));
     }
-    if (!duplicates.isEmpty())
-        Message(QStringLiteral("Detected duplicate(s) date at %1, didn't include").arg(duplicates.join(QStringLiteral(", "))));
+    if (!duplicates.isEmpty()) {
+        QString text =
+            QStringLiteral("Detected duplicate(s) date at %1, didn't include").arg(duplicates.join(QStringLiteral(", ")));
+        // A repeated hour is what a local clock shows when its summer time ends: the
+        // project's zone then is not the file's.
+        if (clockRepeat && SourceClock == TSourceClock::LocalClock && !ZoneHasSummerTime(ClockChangeZone))
+            text += QStringLiteral(
+                        "\nThe times repeat an hour, as a clock does when summer time ends, but the project's time "
+                        "zone (%1) has no summer time. Set the project's time zone under Project Setup > "
+                        "External Conditions, or choose the file's clock above.")
+                        .arg(GridClockName(ClockChangeZone));
+        Message(text);
+    }
     if (ReportBadLines && !BadLines.isEmpty()) Message(BadLinesMessage());
     if (blankSeen && !ImportClicked)
         Message(QStringLiteral(
@@ -325,58 +373,22 @@ void TTimeSeriesImportReader::ReadMatrixRows()
         Message(QStringLiteral("Detected duplicate(s) date at %1, didn't include").arg(duplicateRows.join(QStringLiteral(", "))));
 }
 
-void TTimeSeriesImportReader::ToStandardTime(std::vector<TDatedRow>& Rows) const
+void TTimeSeriesImportReader::ToStandardTime(std::vector<TDatedRow>& Rows)
 {
-    const int32_t shiftMinutes = -ClockChangeZone.DaylightBias;
-    if (shiftMinutes <= 0 || Rows.size() < 2 || ClockChangeZone.StandardDate.wMonth == 0) return;
-    const TDateTime shift = shiftMinutes / double(MinsPerDay);
-    struct TChange {
-        TDateTime Start, End;  // summer time from Start (standard clock) to End (summer clock)
-    };
-    // The changes of every year the rows touch, as the zone's rule gives them.
-    std::vector<std::pair<int, TChange>> changes;
-    auto changeOf = [&](TDateTime T) -> const TChange* {
-        const int year = YearOf(T);
-        for (const auto& [y, c] : changes)
-            if (y == year) return &c;
-        TChange c{0, 0};
-        try {
-            GetDaylightSavingPeriod(year, ClockChangeZone, c.Start, c.End);
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-        // A southern-hemisphere rule has its summer across the turn of the year; its
-        // texts are taken as they are.
-        if (!(c.Start > 0 && c.Start < c.End)) return nullptr;
-        changes.emplace_back(year, c);
-        return &changes.back().second;
-    };
-    // The autumn hour read a second time: the rows from one at or before its
-    // predecessor inside the repeated hour to the end of that hour. The spring day
-    // without its skipped hour: one row within the hour before the gap, the next
-    // within the hour after it.
-    // Times within half a millisecond are the same time.
-    const auto atOrAfter = [](TDateTime A, TDateTime B) { return A > B - OneMillisecond / 2; };
-    std::vector<bool> secondPass(Rows.size(), false);
-    bool follows = false, second = false;
-    for (size_t i = 1; i < Rows.size(); ++i) {
-        const TDateTime t = Rows[i].Time, before = Rows[i - 1].Time;
-        const TChange* c = changeOf(t);
-        if (!c) continue;
-        const bool repeated = atOrAfter(t, c->End - shift) && !atOrAfter(t, c->End);
-        if (!repeated) second = false;
-        else if (!second && atOrAfter(before, t)) second = true;
-        secondPass[i] = second;
-        follows = follows || second ||
-                  (!atOrAfter(before, c->Start) && atOrAfter(before, c->Start - shift) &&
-                   atOrAfter(t, c->Start + shift) && !atOrAfter(t, c->Start + 2 * shift));
-    }
-    if (!follows) return;
-    for (size_t i = 0; i < Rows.size(); ++i) {
-        const TChange* c = changeOf(Rows[i].Time);
-        if (!c || secondPass[i]) continue;
-        if (atOrAfter(Rows[i].Time, c->Start + shift) && !atOrAfter(Rows[i].Time, c->End))
-            Rows[i].Time = IncMilliSecond(Rows[i].Time, -int64_t(shiftMinutes) * 60000);
+    // Times with an offset are instants; the others are in the chosen clock, in their order
+    // (the autumn's repeated hour is told by a time going back).
+    std::vector<double> written, instants;
+    for (const TDatedRow& r : Rows) (r.Instant ? instants : written).push_back(r.Time);
+    TGridMove move = ToGridTimes(written, SourceClock, ClockChangeZone);
+    const TGridMove utc = ToGridTimes(instants, TSourceClock::Utc, ClockChangeZone);
+    size_t w = 0, u = 0;
+    for (TDatedRow& r : Rows) r.Time = r.Instant ? instants[u++] : written[w++];
+    if (!instants.empty() && written.empty()) {
+        MoveText = QStringLiteral("Times with an offset read at their instants: ") +
+                   GridMoveText(utc, TSourceClock::Utc, ClockChangeZone).section(QStringLiteral(": "), 1);
+    } else {
+        MoveText = GridMoveText(move, SourceClock, ClockChangeZone);
+        if (!instants.empty()) MoveText += QStringLiteral("; %1 time(s) with an offset read at their instants").arg(instants.size());
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/rtl/DateUtils.h"
+#include "foundation/GridClock.h"
 #include "foundation/QELTimeZoneRules.h"
 #include "platform/rtl/FormatSettings.h"
 #include "timeseries/TimeSeriesSettings.h"
@@ -29,11 +30,13 @@ public:
     bool isMatrix = false;
     int32_t maxRecordCount = 100;
     bool ImportClicked = false;
-    // The project's zone. A text whose times follow its clock changes (the repeated
-    // hour of the autumn change, or the spring day without its skipped hour) is read
-    // as wall-clock time and its entries are brought into the zone's standard time,
-    // where the series and the calculation keep them: each hour once, none lost.
+    // The project's zone. The entries are brought onto its standard time, where the
+    // series and the calculation keep them: each hour once, none lost. A time with an
+    // offset or "Z" (ISO 8601) is read at its instant; one without is in SourceClock.
     TTZI ClockChangeZone;
+    TSourceClock SourceClock = TSourceClock::LocalClock;
+    // What the last dated-row reading moved, in one line (empty before a reading).
+    QString MoveText;
 
     // The text's lines (CR LF, LF or CR; a final line break adds no line).
     void SetText(const QString& Text);
@@ -67,8 +70,10 @@ public:
     // A line split into fields (every separator counts; an empty line has no
     // field), date and time joined when they stand in separate fields.
     QStringList SplitLine(const QString& Line, bool JoinDateTime) const;
-    // A date-time text in the set-up's order and separators.
-    bool ReadDateTime(const QString& Text, TDateTime& Value, const TFormatSettings& FS) const;
+    // A date-time text in the set-up's order and separators, or an ISO 8601 text with
+    // an offset or "Z": then Value is its UTC instant and Instant (when given) is set.
+    bool ReadDateTime(const QString& Text, TDateTime& Value, const TFormatSettings& FS,
+                      bool* Instant = nullptr) const;
     // A number of the matrix layout: an optional sign, the decimal separator or
     // "." as decimal mark, an optional exponent.
     bool ReadMatrixNumber(const QString& Text, double& Value) const;
@@ -78,9 +83,10 @@ private:
         TDateTime Time;
         int32_t Row;
         QStringList Values;
+        bool Instant = false;  // a UTC instant (the text had an offset)
     };
-    // The rows' times in standard time when they follow the zone's clock changes.
-    void ToStandardTime(std::vector<TDatedRow>& Rows) const;
+    // The rows' times onto the zone's standard time; sets MoveText.
+    void ToStandardTime(std::vector<TDatedRow>& Rows);
     void Message(const QString& Text) const;
 };
 

@@ -109,7 +109,10 @@ void LayOutProjectSetupRibbon(TKXMainForm& Form, TKXRibbon& R)
     AddEdit(R, "External Conditions", K::ekCombo, "bcbToDate", "To", true)->SetEditWidth(130);
     AddEdit(R, "External Conditions", K::ekCombo, "bcbHolidays", "");
     AddEdit(R, "External Conditions", K::ekCombo, "bcbHolidayArea", "", true)->SetEditWidth(170);
-    AddEdit(R, "External Conditions", K::ekCombo, "bcbTimeZone", "")->SetEditWidth(220);
+    TKXBarEditItem* zone = AddEdit(R, "External Conditions", K::ekCombo, "bcbTimeZone", "");
+    zone->SetEditWidth(220);
+    // The box has no caption: its name is its tip's header.
+    if (auto* box = zone->findChild<QComboBox*>()) box->setAccessibleName(QStringLiteral("Time zone"));
     AddForwardButton(R, "External Conditions", "bbtEditHolidays", "Edit...", "bbtnExternalConditions");
 
     TKXBarEditItem* currency = AddEdit(R, "Economy", K::ekCombo, "bcbCurrency", "Currency");

@@ -365,9 +365,18 @@ void TKxChart::SetBottomLabelFormat(const QString& Format, double IncrementDays)
     RelabelBottom();
 }
 
+std::function<QString()>& TKxChart::DateTimeClockName()
+{
+    static std::function<QString()> name;
+    return name;
+}
+
 void TKxChart::SetBottomTitle(const QString& Value)
 {
-    FBottom->setTitleText(Value);
+    QString title = Value;
+    if (FDateTimeX && !title.isEmpty() && DateTimeClockName())
+        if (const QString clock = DateTimeClockName()(); !clock.isEmpty()) title += QStringLiteral(" (%1)").arg(clock);
+    FBottom->setTitleText(title);
 }
 
 void TKxChart::SetBottomRange(double Min, double Max)

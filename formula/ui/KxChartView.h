@@ -114,7 +114,10 @@ public:
     void SetBottomLabelFormat(const QString& Format, double IncrementDays);
     const QString& BottomLabelFormat() const { return FLabelFormat; }
     double BottomIncrement() const { return FIncrement; }
+    // A date-time axis's title names the clock its times are on, as the program's
+    // provider (DateTimeClockName) gives it: "Time (standard time, UTC+01:00)".
     void SetBottomTitle(const QString& Value);
+    static std::function<QString()>& DateTimeClockName();
     void SetBottomRange(double Min, double Max);
     double BottomMin() const { return FBottomMin; }
     double BottomMax() const { return FBottomMax; }

@@ -57,9 +57,8 @@ void FillClimateSeries(TKVBaseData* Item, TKVSubData* Node, void* Data)
     w->SetDescription(QStringLiteral("%1 time series created from online %2 data at position %3 in the year %4")
                           .arg(c->desc, c->datasetStr, d.LatiString + QLatin1Char(' ') + d.LongiString)
                           .arg(c->Y));
-    const bool utcSource = d.FDataSetType == odsCfsr || d.FDataSetType == odsCfsr2 || d.FDataSetType == odsERA5 ||
-                           d.FDataSetType == odsHeliosat;
-    if (utcSource && tzi.DaylightBias != 0) w->SetIsInDaylightSaving(true);
+    // The values are on the grid's standard time already: no summer time to take back.
+    w->SetIsInDaylightSaving(false);
     if (DataTreeObservers().StartEdit) DataTreeObservers().StartEdit(Node);
     if (calc) {
         calc->UpdateInternalData(1, 0);

@@ -1,5 +1,6 @@
 #include "overviews/ui/KXDataOverviewTimeSeriesForm.h"
 
+#include "foundation/GridClock.h"
 #include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -192,7 +193,19 @@ TKXDataOverviewTimeSeriesForm::TKXDataOverviewTimeSeriesForm(QWidget* parent) : 
     edDatePicker->setTimeSpec(Qt::UTC);
     connect(edDatePicker, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime& T) { ShowValuesAt(QDateTimeToDateTime(T)); });
+    PickerToPlanningStart();
     PlaceDatePicker();
+}
+
+void TKXDataOverviewTimeSeriesForm::PickerToPlanningStart()
+{
+    // Before any series is shown the box starts at the planning period's start (not at
+    // Qt's default day), and it names the clock of the grid its times are on.
+    TExtCondCalc* ext = GetExtCondCalc();
+    if (!edDatePicker || !ext) return;
+    const QSignalBlocker block(edDatePicker);
+    edDatePicker->setDateTime(DateTimeToQDateTime(ext->CalcStartTime()));
+    edDatePicker->setToolTip(QStringLiteral("Value at time (%1)").arg(GridClockName(ext->TimeZoneInfo())));
 }
 
 TExtCondWeather* TKXDataOverviewTimeSeriesForm::SeriesOf(const TKXOverviewRow* Row)
@@ -231,6 +244,7 @@ void TKXDataOverviewTimeSeriesForm::FillEditorLists()
         erComboBox.Items = names.Strings;
     }
     if (TKVMain* alt = Alternative()) alt->SetupDataReferenceRegistry();
+    PickerToPlanningStart();
 }
 
 void TKXDataOverviewTimeSeriesForm::ShowDataInNode(TKXOverviewRow* Row, TKVSubData* Data)
@@ -616,7 +630,7 @@ void TKXDataOverviewTimeSeriesForm::AppendExportLines(QStringList& Lines) const
     for (TKXOverviewRow* r : Grid()->Model()->AllRows())
         if (r->Value(colShowAsChart).toBool() && SeriesOf(r)) rows << r;
     if (rows.isEmpty()) return;
-    QString header = QStringLiteral("Date-Time");
+    QString header = QStringLiteral("Date-Time (%1)").arg(GridClockName(ext->TimeZoneInfo()));
     for (TKXOverviewRow* r : rows) header += QLatin1Char('\t') + r->Value(colName).toString();
     Lines << header;
     const TDateTime start = ext->CalcStartTime(), end = ext->CalcEndTime();

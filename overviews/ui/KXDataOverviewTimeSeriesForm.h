@@ -68,6 +68,7 @@ public:
 
 private:
     void PlaceDatePicker();
+    void PickerToPlanningStart();
     void AppendExportLines(QStringList& Lines) const;
     void AddIndexRefreshed(const std::function<void()>& Add);
     bool CustomDrawCell(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index);

@@ -1,5 +1,6 @@
 #include "providers/sql/MssqlStoredProcedure.h"
 
+#include "foundation/GridClock.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
@@ -45,8 +46,8 @@ void TMssqlStoredProcedureSQLHandler::GetValuesFromAccessName(const QString& Sto
     QStringList fields;
     for (int32_t i = 0; i < ProviderItems.Count(); ++i) fields << ProviderItems.GetItems(i).Name();
     if (FConvertToLocalTime) {
-        DTStart = LocalToUtcTime(DTStart, FLocalTZI);
-        DTEnd = LocalToUtcTime(DTEnd, FLocalTZI);
+        DTStart = GridTimeToUtc(DTStart, FLocalTZI);
+        DTEnd = GridTimeToUtc(DTEnd, FLocalTZI);
     }
     // The name is a quoted identifier and the three values are parameters: nothing of
     // them becomes SQL text of its own.
@@ -67,7 +68,7 @@ void TMssqlStoredProcedureSQLHandler::GetValuesFromAccessName(const QString& Sto
     for (int32_t i = 0; i < ProviderItems.Count(); ++i) ProviderItems.GetItems(i).TS().Clear();
     while (q.next()) {
         TDateTime t = UnixSecondsToDateTime(q.value(tsCol).toLongLong());
-        if (FConvertToLocalTime) t = UtcToLocalTime(t, FLocalTZI);
+        if (FConvertToLocalTime) t = UtcToGridTime(t, FLocalTZI);
         for (size_t i = 0; i < cols.size(); ++i) {
             const QVariant v = q.value(cols[i]);
             if (!v.isNull()) ProviderItems.GetItems(int32_t(i)).TS().InsertTimeValue(t, v.toDouble());

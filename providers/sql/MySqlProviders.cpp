@@ -1,5 +1,6 @@
 #include "providers/sql/MySqlProviders.h"
 
+#include "foundation/GridClock.h"
 #include "providers/sql/DataProviderBaseMsSql.h"
 #include "providers/sql/SqlConnectionThread.h"
 #include "providers/sql/SqlHelpers.h"
@@ -192,7 +193,7 @@ void TSROOvnikMySQLHandler::GetValuesFromAccessName(const QString& AccessName, T
         while (q.next()) {
             if (q.value(1).isNull()) continue;
             TDateTime t = SqlColumnTime(q.value(0));
-            if (convert) t = TMSSQLHandler::UtcToLocalTime(t, tzi);
+            if (convert) t = UtcToGridTime(t, tzi);
             read->emplace_back(t, q.value(1).toDouble());
         }
         if (q.lastError().isValid()) SqlFail(q);

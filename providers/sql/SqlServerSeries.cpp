@@ -1,5 +1,6 @@
 #include "providers/sql/SqlServerSeries.h"
 
+#include "foundation/GridClock.h"
 #include "providers/sql/SqlHelpers.h"
 
 #include <QtCore/QDateTime>
@@ -262,7 +263,7 @@ void TSROTarselSQLHandler::GetValuesFromAccessName(const QString& AccessName, TD
     const int cV = ColumnOf(r, "DVAL"), cT = ColumnOf(r, "DATE");
     while (q.next()) {
         TDateTime t = DateOfValue(q.value(cT));
-        if (FConvertToLocalTime) t = UtcToLocalTime(t, FLocalTZI);
+        if (FConvertToLocalTime) t = UtcToGridTime(t, FLocalTZI);
         oTV.InsertTimeValue(t, q.value(cV).toDouble());
     }
 }

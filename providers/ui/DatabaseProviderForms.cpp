@@ -19,10 +19,17 @@ namespace kx {
 
 namespace dbforms {
 
+QString ConvertBoxTip()
+{
+    return QStringLiteral("The database's times are UTC: bring them onto the project's clock (its zone's standard "
+                                 "time all year, each of the autumn's 25 hours kept)");
+}
+
 QCheckBox* NewConvertBox(QWidget* parent)
 {
     auto* c = new QCheckBox(QStringLiteral("Convert to local time"), parent);
     c->setObjectName(QStringLiteral("cxConvertToLocalTime"));
+    c->setToolTip(ConvertBoxTip());
     return c;
 }
 

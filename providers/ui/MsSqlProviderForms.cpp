@@ -107,6 +107,8 @@ TDataProviderMssqlStoredProcedureForm::TDataProviderMssqlStoredProcedureForm(QWi
     auto* fl = new QFormLayout;
     cxConvertToLocalTime = new QCheckBox(QStringLiteral("Convert to local time"), gboxBase);
     cxConvertToLocalTime->setObjectName(QStringLiteral("cxConvertToLocalTime"));
+    cxConvertToLocalTime->setToolTip(QStringLiteral("The database's times are UTC: bring them onto the project's clock (its zone's standard "
+                                 "time all year, each of the autumn's 25 hours kept)"));
     fl->addRow(cxConvertToLocalTime);
     CbStoredProcedureName = new QComboBox(gboxBase);
     CbStoredProcedureName->setObjectName(QStringLiteral("CbStoredProcedureName"));

@@ -6,6 +6,7 @@
 // reference frames, the clipboard export at a 15-minute step, a file of the wrong kind
 // loaded and removed, and the edits saved with the project and read back.
 #include "app/ui/KXRibbon.h"
+#include "foundation/GridClock.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/NeighbourServices.h"
@@ -231,6 +232,8 @@ TEST_F(TimeSeriesGrid, EachRowKindShowsItsCellsAndThePickedTimeMovesOnlyTheValue
     EXPECT_EQ(Text(g, outdoor, g->colMax), FormatFloat(",0.00;-,0.00", warmest));
     EXPECT_EQ(Text(g, "Warm", g->colMax), FormatFloat(",0.00;-,0.00", warmest + 2.5));
     EXPECT_EQ(QDateTimeToDateTime(g->edDatePicker->dateTime()), GetExtCondCalc()->CalcStartTime());
+    EXPECT_EQ(g->edDatePicker->toolTip(),
+              QStringLiteral("Value at time (%1)").arg(GridClockName(GetExtCondCalc()->TimeZoneInfo())));
     const QString maxBefore = Text(g, outdoor, g->colMax);
     g->edDatePicker->setDateTime(DateTimeToQDateTime(GetExtCondCalc()->CalcStartTime() + 5.0 / 24));
     EXPECT_EQ(Text(g, outdoor, g->colValAtTime), FormatFloat(",0.00;-,0.00", hours.Outdoor[5]));
@@ -387,8 +390,9 @@ TEST_F(TimeSeriesGrid, TheExportHasOneLinePerQuarterHourFromStartToEnd)
     ASSERT_GT(lines.size(), 3);
     EXPECT_TRUE(lines.last().isEmpty()) << "each line ends with CR LF";
     // The index is no series; the series in row order.
-    EXPECT_EQ(lines.first(), QStringLiteral("Date-Time\t%1\tWarm").arg(outdoor));
     TExtCondCalc* ext = GetExtCondCalc();
+    // The head names the grid's clock.
+    EXPECT_EQ(lines.first(), QStringLiteral("Date-Time (%1)\t%2\tWarm").arg(GridClockName(ext->TimeZoneInfo()), outdoor));
     const QDateTime start = DateTimeToQDateTime(ext->CalcStartTime()), end = DateTimeToQDateTime(ext->CalcEndTime());
     const qint64 quarters = start.secsTo(end) / 900 + 1;
     EXPECT_EQ(lines.size() - 2, quarters);

@@ -7,6 +7,7 @@
 #include "foundation/ShowStatus.h"
 #include "platform/stream/Streams.h"
 #include "tests/document/ConfigFixture.h"
+#include "tests/providers/ZoneGuard.h"
 #include "tests/support/SystemPython.h"
 
 #include <QtCore/QDateTime>
@@ -14,6 +15,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -726,6 +728,47 @@ print(int(datetime.fromisoformat(d['SaveDate']).utcoffset().total_seconds()))
     EXPECT_EQ(back.Statics, QStringList{QStringLiteral("kept")});  // absent "Statics" keeps the list
     ASSERT_EQ(back.SiteImages.size(), 1);
     EXPECT_EQ(back.SiteImages[0].Description, QStringLiteral("Site 1"));
+}
+
+// The planning period is written and read as the project holds it, in any machine's zone
+// (the start page showed the DistrictHeating example's start as 31 Dec 2024 18:00 in New
+// York); the save date keeps its instant. Older files carry an offset on the period too:
+// it is left aside.
+TEST_F(ProjectFiles, MetaInformationPlanningPeriodIsTheSameInEveryZone)
+{
+    const TDateTime start = EncodeDate(2025, 1, 1), end = EncodeDate(2026, 1, 1);
+    const TDateTime saved = EncodeDateTime(2025, 7, 1, 12, 0, 0, 0);
+    for (const char* writer : {"UTC", "Europe/Copenhagen", "America/New_York"}) {
+        QByteArray json;
+        {
+            const ZoneGuard zone(writer);
+            TProjMetaInformation meta;
+            meta.Data.StartPlanPeriod = start;
+            meta.Data.EndPlanPeriod = end;
+            meta.Data.SaveDate = saved;
+            json = meta.WriteToBytes();
+        }
+        EXPECT_TRUE(json.contains("\"StartPlanPeriod\": \"2025-01-01T00:00:00.000\"")) << writer;
+        for (const char* reader : {"UTC", "America/New_York", "Australia/Adelaide"}) {
+            SCOPED_TRACE(testing::Message() << writer << " -> " << reader);
+            const ZoneGuard zone(reader);
+            TProjMetaInformation back;
+            back.ReadFromBytes(json);
+            EXPECT_EQ(DateTimeToMilliseconds(back.Data.StartPlanPeriod), DateTimeToMilliseconds(start));
+            EXPECT_EQ(DateTimeToMilliseconds(back.Data.EndPlanPeriod), DateTimeToMilliseconds(end));
+            // The save date is an instant: the reader's clock shows it.
+            EXPECT_EQ(DateTimeToLocalQDateTime(back.Data.SaveDate).toUTC(),
+                      QDateTime(QDate(2025, 7, 1), QTime(12, 0), QTimeZone(writer)).toUTC());
+        }
+    }
+    for (const char* old : {"2025-01-01T00:00:00.000Z", "2025-01-01T00:00:00.000+01:00", "2025-01-01T00:00:00.000-05:00"}) {
+        const ZoneGuard zone("America/New_York");
+        TProjMetaInformation back;
+        back.ReadFromBytes(QByteArray("{\"KaloriMaxProjectInformation\": {\"MetaVersion\": \"1.1.1\", \"ShortDesc\": \"x\", "
+                                      "\"LongDesc\": \"y\", \"StartPlanPeriod\": \"") +
+                           old + "\", \"Tags\": [], \"SiteImages\": []}}");
+        EXPECT_EQ(DateTimeToMilliseconds(back.Data.StartPlanPeriod), DateTimeToMilliseconds(start)) << old;
+    }
 }
 
 TEST_F(ProjectFiles, MetaInformationReadFailuresLeaveTheObjectAsItWas)

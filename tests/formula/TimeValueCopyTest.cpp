@@ -252,9 +252,10 @@ TEST(TimeValueCopy, DaylightShiftMovesSummerPointsOnly)
     TTimeValue copy;
     copy.CopyTimeSeries(src, false, EncodeDate(2024, 1, 2), EncodeDate(2024, 12, 1), from, to, 60, false, nullptr,
                         0, 0, false, 1, 0);
-    // Winter: bias -60 -> -120 moves 60 minutes back; summer another 60.
-    EXPECT_EQ(copy.Value(IncHour(EncodeDate(2024, 2, 1), 5)), src.Value(IncHour(EncodeDate(2024, 2, 1), 6)));
-    EXPECT_EQ(copy.Value(IncHour(jul, 5)), src.Value(IncHour(jul, 7)));
+    // Winter: the source's 04:00 (UTC+1) is 05:00 in UTC+2; in summer the source's wall
+    // clock is UTC+2 itself.
+    EXPECT_EQ(copy.Value(IncHour(EncodeDate(2024, 2, 1), 5)), src.Value(IncHour(EncodeDate(2024, 2, 1), 4)));
+    EXPECT_EQ(copy.Value(IncHour(jul, 5)), src.Value(IncHour(jul, 5)));
 }
 
 TEST(TimeValueCopy, StepAdaptationTakesTimeWeightedMeans)

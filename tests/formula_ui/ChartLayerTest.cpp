@@ -312,5 +312,22 @@ TEST(ChartUtilities, TheEditorOpensOnceAndRestoresThePalette)
     ChartUtilityHooks() = {};
 }
 
+// A time axis names the clock of its times (the program gives the grid's); a number axis
+// and an untitled one are left as they are.
+TEST(KxChart, ATimeAxisTitleNamesTheClock)
+{
+    TKxChart::DateTimeClockName() = [] { return QStringLiteral("standard time, UTC+01:00"); };
+    TKxChart chart;
+    const auto bottom = [&] { return chart.chart()->axes(Qt::Horizontal).first()->titleText(); };
+    chart.SetBottomTitle(QStringLiteral("Time"));
+    EXPECT_EQ(bottom(), QStringLiteral("Time (standard time, UTC+01:00)"));
+    chart.SetBottomTitle(QString());
+    EXPECT_EQ(bottom(), QString());
+    chart.SetBottomDateTime(false);
+    chart.SetBottomTitle(QStringLiteral("Angle"));
+    EXPECT_EQ(bottom(), QStringLiteral("Angle"));
+    TKxChart::DateTimeClockName() = nullptr;
+}
+
 }  // namespace
 }  // namespace kx

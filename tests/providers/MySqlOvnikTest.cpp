@@ -161,15 +161,36 @@ TEST_F(OvnikDb, TheChangeDaysInDanishTimeReadHourByHour)
             EXPECT_EQ(DateTimeToMilliseconds(tv.At(i).Time), DateTimeToMilliseconds(IncMinute(d.FirstUtc, 60 * i)));
             EXPECT_EQ(tv.At(i).Value, i);
         }
-        // Taken as UTC: the local day's hours from midnight, the repeated autumn hour once
-        // (the later row), the spring's missing one not at all.
+        // Taken as UTC ("Convert to local time"): every row on its own hour of the grid's
+        // standard time (UTC+1), the autumn's two 02:00 of the wall clock at 01:00 and 02:00.
         TSROOvnikMySQLHandler("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", dk, true)
             .GetValuesFromAccessName("T1", d.FirstUtc, last + 1, tv);  // whole dates
-        ASSERT_EQ(tv.Count(), 23 + (d.Hours == 25 ? 1 : 0));
+        ASSERT_EQ(tv.Count(), d.Hours);
+        for (int i = 0; i < d.Hours; ++i) {
+            EXPECT_EQ(DateTimeToMilliseconds(tv.At(i).Time), DateTimeToMilliseconds(IncMinute(d.FirstUtc, 60 * (i + 1))));
+            EXPECT_EQ(tv.At(i).Value, i);
+        }
         const TDateTime day = DateOf(d.FirstUtc) + 1;
-        EXPECT_EQ(DateTimeToMilliseconds(tv.At(0).Time), DateTimeToMilliseconds(day));
-        EXPECT_EQ(DateTimeToMilliseconds(tv.At(tv.Count() - 1).Time), DateTimeToMilliseconds(day + 23.0 / 24));
-        EXPECT_EQ(tv.Value(day + 2.5 / 24), d.Hours == 25 ? 3 : 1);
+        if (d.Hours == 25) {
+            EXPECT_EQ(tv.Value(day + 1.0 / 24), 2);  // UTC 00:00, the first 02:00 on the wall
+            EXPECT_EQ(tv.Value(day + 2.0 / 24), 3);  // UTC 01:00, the second
+        }
+    }
+    // A whole Danish year of UTC rows: 8,760 values, each an hour after its UTC stamp.
+    QStringList year;
+    const TDateTime jan1 = EncodeDate(2025, 1, 1);
+    for (int h = 0; h < 8760; ++h)
+        year << QStringLiteral("('%1', %2)").arg(FormatDateTime("yyyy-mm-dd hh:nn:ss", IncHour(jan1, h))).arg(h);
+    ASSERT_TRUE(server->Sql("DELETE FROM Ovnik_Ostevad.Historik WHERE `TimeStamp` > '2024-02-01';"
+                            "INSERT INTO Ovnik_Ostevad.Historik (`TimeStamp`, T1) VALUES " +
+                            year.join(", ") + ";"));
+    TTimeValue tv;
+    TSROOvnikMySQLHandler("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", dk, true)
+        .GetValuesFromAccessName("T1", jan1, EncodeDate(2026, 1, 1), tv);
+    ASSERT_EQ(tv.Count(), 8760);
+    for (int h = 0; h < 8760; ++h) {
+        ASSERT_EQ(DateTimeToMilliseconds(tv.At(h).Time), DateTimeToMilliseconds(IncHour(jan1, h + 1))) << h;
+        ASSERT_EQ(tv.At(h).Value, h);
     }
     ASSERT_TRUE(server->Sql("DELETE FROM Ovnik_Ostevad.Historik WHERE `TimeStamp` > '2024-02-01';"));
 }

@@ -398,10 +398,11 @@ TEST(ScadaDb, TarselReadsTheSpringChangeHoursInDanishTime)
         TSROTarselSQLHandler(server.Server(), "log", "kx", "pw", dk, convert)
             .GetValuesFromAccessName("P1", EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 1), tv);
         ASSERT_EQ(tv.Count(), 3);
-        // As stored; or taken as UTC: 03:00, 04:00 and 05:00 local summer time.
+        // As stored; or taken as UTC: 02:00, 03:00 and 04:00 of the grid's standard time
+        // (03:00, 04:00 and 05:00 on the summer clock).
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(DateTimeToMilliseconds(tv.At(i).Time),
-                      DateTimeToMilliseconds(EncodeDateTime(2024, 3, 31, 1 + i + (convert ? 2 : 0), 0, 0, 0)));
+                      DateTimeToMilliseconds(EncodeDateTime(2024, 3, 31, 1 + i + (convert ? 1 : 0), 0, 0, 0)));
     }
 }
 

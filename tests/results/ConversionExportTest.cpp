@@ -2,6 +2,8 @@
 // column groups, number forms and resolutions, checked with Python's csv module.
 #include "tests/results/ResultsFixture.h"
 
+#include "foundation/GridClock.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -30,7 +32,10 @@ TEST_F(ConversionExportTest, HeadLinesColumnsAndMonthRows)
     ASSERT_EQ(sl.size(), 8 + 18);
     EXPECT_EQ(sl[0], "plant.kxpx");  // one alternative: no alternative name
     EXPECT_EQ(sl[1], "Export energy conversion;14.12.2026;17:45");
-    EXPECT_EQ(sl[2], "Start;End");
+    // The times' clock: the project zone's standard time (a new project's is the machine's).
+    const QString clock = GridClockName(GetExtCondCalc()->TimeZoneInfo());
+    EXPECT_TRUE(clock.startsWith("standard time, UTC")) << clock.toStdString();
+    EXPECT_EQ(sl[2], "Start (" + clock + ");End (" + clock + ")");
     // The missing production of the second year has its column although year 0 has none.
     EXPECT_EQ(sl[3], "Site:;;North;North;All sites");
     EXPECT_EQ(sl[4], "Name:;;Boiler;Boiler;Missing Heat production");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kx;
@@ -61,23 +62,38 @@ TEST(ClimateConversion, SourcesAndTimeZone)
     EXPECT_EQ(DateTimeToMilliseconds(s.At(0).Time), DateTimeToMilliseconds(EncodeDateTime(2020, 6, 1, 13, 0, 0, 0)));
 }
 
-TEST(ClimateConversion, HeliosatKeepsOneValueOfTheRepeatedHour)
+// Online climate data come in UTC and land on the grid (the zone's standard time): every
+// source in UTC keeps both samples of the autumn's repeated hour, each on its own hour,
+// and a summer sample is an hour earlier than the wall clock showed.
+TEST(ClimateConversion, UtcSourcesKeepEveryHourOnStandardTime)
 {
     TTZI cet;  // Central Europe: last Sunday of March 02:00 to last Sunday of October 03:00
     cet.Bias = -60;
     cet.DaylightBias = -60;
     cet.StandardDate = {0, 10, 0, 5, 3, 0, 0, 0};
     cet.DaylightDate = {0, 3, 0, 5, 2, 0, 0, 0};
-    TClimateDataSet d;
-    d.DataSetType = odsHeliosat;
-    d.ImportYear = 2021;
-    // 31 October 2021: 00:00 UTC is 02:00 summer time, 01:00 UTC 02:00 winter time.
-    for (int h = 23; h <= 26; ++h) d.Times.push_back(EncodeDateTime(2021, 10, 30, 0, 0, 0, 0) + h / 24.0);
-    TTimeValue s;
-    FillClimateValues(d, {1, 2, 3, 4}, cet, s);
-    ASSERT_EQ(s.Count(), 3);
-    EXPECT_EQ(s.At(1).Value, 3);  // the later of the two samples at 02:00
-    EXPECT_EQ(HourOf(s.At(1).Time), 2);
+    for (const TOnlineDatasetType type : {odsHeliosat, odsERA5, odsCfsr}) {
+        SCOPED_TRACE(int(type));
+        TClimateDataSet d;
+        d.DataSetType = type;
+        d.ImportYear = 2021;
+        // 31 October 2021: 00:00 UTC is 02:00 summer time, 01:00 UTC 02:00 winter time.
+        for (int h = 23; h <= 26; ++h) d.Times.push_back(EncodeDateTime(2021, 10, 30, 0, 0, 0, 0) + h / 24.0);
+        // 1 July 12:00 UTC: 14:00 on the wall, 13:00 standard time.
+        d.Times.push_back(EncodeDateTime(2021, 7, 1, 12, 0, 0, 0));
+        std::sort(d.Times.begin(), d.Times.end());
+        TTimeValue s;
+        FillClimateValues(d, {9, 1, 2, 3, 4}, cet, s);
+        ASSERT_EQ(s.Count(), 5);
+        // CFSR's samples stand for the hour before them.
+        const int64_t back = type == odsCfsr ? 60 : 0;
+        for (int32_t i = 0; i < s.Count(); ++i)
+            EXPECT_EQ(DateTimeToMilliseconds(s.At(i).Time),
+                      DateTimeToMilliseconds(IncMinute(d.Times[size_t(i)], 60 - back)))
+                << i;
+        EXPECT_EQ(s.Value(EncodeDateTime(2021, 10, 31, 1, 0, 0, 0) - back / 1440.0), 2);
+        EXPECT_EQ(s.Value(EncodeDateTime(2021, 10, 31, 2, 0, 0, 0) - back / 1440.0), 3);
+    }
 }
 
 TEST(ClimateConversion, Resampling)

@@ -383,6 +383,81 @@ TEST_F(SeriesGeneration, TheGridRunsInTheProjectZonesStandardTime)
     }
 }
 
+// A series with its own time zone is moved from that zone's clock onto the project zone's
+// standard time: by (series bias - project bias), and back from summer time where the
+// series is marked as in it. Hours of the move of a stamp, in winter and in summer.
+TEST_F(SeriesGeneration, ASeriesOwnZoneMovesItOntoTheProjectsStandardTime)
+{
+    const struct {
+        const char* Project;
+        const char* Series;
+        int Winter, Summer, SummerMarked;
+    } cases[] = {
+        {"Romance Standard Time", "Romance Standard Time", 0, 0, -1},
+        {"Romance Standard Time", "UTC", 1, 1, 1},
+        {"Romance Standard Time", "Eastern Standard Time", 6, 6, 5},
+        {"Romance Standard Time", "Tokyo Standard Time", -8, -8, -8},
+        {"Eastern Standard Time", "Eastern Standard Time", 0, 0, -1},
+        {"Eastern Standard Time", "Romance Standard Time", -6, -6, -7},
+        {"Eastern Standard Time", "UTC", -5, -5, -5},
+        {"UTC", "Romance Standard Time", -1, -1, -2},
+        {"UTC", "UTC", 0, 0, 0},
+    };
+    TExtCondWeather& w = AddSeries(*A.Series, "Foreign", "FOREIGN");
+    w.WeatherData().Clear();
+    const TDateTime first = GenDay(2024, 1, 1);
+    for (int h = 0; h < 366 * 24; ++h) w.WeatherData().InsertTimeValue(IncHour(first, h), h);
+    const auto rule = [](const char* Zone) {
+        TTZIPersistent r;
+        r.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(QString::fromLatin1(Zone)));
+        return r;
+    };
+    // The move of the stamp that lands on grid hour T.
+    const auto moveAt = [&](TDateTime T) {
+        const TTimeValue& y = *w.GetACalcWeatherData(0);
+        return int(std::lround((T - first) * 24 - y.Value(T)));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Project << " <- " << c.Series);
+        A.Cond().SetTimeZone(QString::fromLatin1(c.Project));
+        A.Cond().SetTimeZoneInfo(rule(c.Project));
+        w.SetTimeZone(QString::fromLatin1(c.Series));
+        w.SetTimeZoneInfo(rule(c.Series));
+        for (const bool marked : {false, true}) {
+            w.SetIsInDaylightSaving(marked);
+            Refresh(A);
+            A.Calc().CollateTS(&w, true, 0, 0, false, false);
+            EXPECT_EQ(moveAt(GenAt(2024, 1, 15, 12)), c.Winter) << "marked " << marked;
+            EXPECT_EQ(moveAt(GenAt(2024, 7, 1, 12)), marked ? c.SummerMarked : c.Summer) << "marked " << marked;
+        }
+    }
+}
+
+// A Danish project and UTC data in a series of its own zone UTC: the 8,784 hours of 2024
+// each on its own grid hour, an hour after the UTC stamp all year; the autumn's two
+// 02:00 of the wall clock (UTC 00:00 and 01:00) are 01:00 and 02:00 standard time.
+TEST_F(SeriesGeneration, UtcDataInASeriesOfZoneUtcLandsOnTheDanishGridHourByHour)
+{
+    TTZIPersistent dk, utc;
+    dk.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(QStringLiteral("Romance Standard Time")));
+    utc.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(QStringLiteral("UTC")));
+    A.Cond().SetTimeZone(QStringLiteral("Romance Standard Time"));
+    A.Cond().SetTimeZoneInfo(dk);
+    TExtCondWeather& w = AddSeries(*A.Series, "Spot UTC", "SPOTUTC");
+    w.WeatherData().Clear();
+    const TDateTime first = GenDay(2024, 1, 1);
+    const int hours = 366 * 24;
+    for (int h = 0; h < hours; ++h) w.WeatherData().InsertTimeValue(IncHour(first, h), h);
+    w.SetTimeZone(QStringLiteral("UTC"));
+    w.SetTimeZoneInfo(utc);
+    Refresh(A);
+    A.Calc().CollateTS(&w, true, 0, 0, false, false);
+    const TTimeValue& y = *w.GetACalcWeatherData(0);
+    for (int h = 1; h < hours; ++h) ASSERT_EQ(y.Value(IncHour(first, h)), h - 1) << h;
+    EXPECT_EQ(y.Value(GenAt(2024, 10, 27, 1)), (GenDay(2024, 10, 27) - first) * 24);
+    EXPECT_EQ(y.Value(GenAt(2024, 10, 27, 2)), (GenDay(2024, 10, 27) - first) * 24 + 1);
+}
+
 TEST_F(SeriesGeneration, FunctionsReadTheirPrecedentsYearSeries)
 {
     TExtCondWeather& p = AddSeries(*A.Series, "Outside", "TAMB");

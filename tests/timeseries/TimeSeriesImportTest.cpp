@@ -364,10 +364,11 @@ TEST_F(TimeSeriesImport, CompareImportTimes)
 }
 
 
-// Texts in the project's clock time: Danish hourly prices of the days of the 2024 clock
-// changes (31 March has no 02:00, 27 October has it twice) land each on its standard-time
-// hour once; a text in standard time, and any text without a zone, is read as written.
-TEST_F(TimeSeriesImport, TextsFollowingTheClockChangesLandOnStandardTime)
+// The clock of a text is asked, never guessed: Danish hourly prices of the days of the
+// 2024 clock changes (31 March has no 02:00, 27 October has it twice) and of a summer day
+// that meets no change, written on the local clock, in standard time or in UTC, land each
+// on its standard-time hour once.
+TEST_F(TimeSeriesImport, TextsOfEveryClockLandOnStandardTime)
 {
     const TTZI danish = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2024);
     ASSERT_EQ(danish.DaylightBias, -60);
@@ -377,39 +378,96 @@ TEST_F(TimeSeriesImport, TextsFollowingTheClockChangesLandOnStandardTime)
         DecodeDateTime(T, y, m, d, h, n, s, z);
         return QString::asprintf("%02d-%02d-%04d %02d:%02d;%d\n", d, m, y, h, n, Value);
     };
-    struct Case {
-        int Month, Day;
-        bool WallClock;  // the text's times follow the clock changes
-        bool Zoned;      // the reader knows the project's zone
-    };
-    for (const Case c : {Case{3, 31, true, true}, Case{10, 27, true, true}, Case{3, 31, false, true},
-                         Case{10, 27, false, true}, Case{3, 31, false, false}}) {
-        SCOPED_TRACE(testing::Message() << c.Month << " wall clock " << c.WallClock << " zoned " << c.Zoned);
-        // From 22:00 the day before to 02:00 the day after, in standard time (UTC+1).
-        const TDateTime first = EncodeDateTime(2024, c.Month, c.Day - 1, 22, 0, 0, 0);
-        QString text;
-        const int hours = 28;
-        for (int i = 0; i < hours; ++i) {
-            const TDateTime standard = IncHour(first, i);
-            text += line(c.WallClock ? UtcToZoneTime(IncHour(standard, -1), cph) : standard, i);
+    for (const int month : {3, 6, 10})
+        for (const TSourceClock clock : {TSourceClock::LocalClock, TSourceClock::StandardTime, TSourceClock::Utc}) {
+            const int day = month == 3 ? 31 : month == 6 ? 15 : 27;
+            SCOPED_TRACE(testing::Message() << month << " clock " << int(clock));
+            // From 22:00 the day before to 02:00 the day after, in standard time (UTC+1).
+            const TDateTime first = EncodeDateTime(2024, month, day - 1, 22, 0, 0, 0);
+            QString text;
+            const int hours = 28;
+            for (int i = 0; i < hours; ++i) {
+                const TDateTime standard = IncHour(first, i), utc = IncHour(standard, -1);
+                text += line(clock == TSourceClock::LocalClock ? UtcToZoneTime(utc, cph)
+                             : clock == TSourceClock::Utc      ? utc
+                                                               : standard,
+                             i);
+            }
+            messages.clear();
+            r.TimeSeriesFormats.clear();
+            r.ClockChangeZone = danish;
+            r.SourceClock = clock;
+            ReadRows(text);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+            ASSERT_EQ(r.TimeSeriesFormats.size(), size_t(hours));
+            for (int i = 0; i < hours; ++i) EXPECT_EQ(At(IncHour(first, i)), QStringList{QString::number(i)}) << i;
+            // The one line of what was moved.
+            EXPECT_EQ(r.MoveText.contains(QStringLiteral("time(s) moved")), clock != TSourceClock::StandardTime)
+                << r.MoveText.toStdString();
         }
-        messages.clear();
-        r.TimeSeriesFormats.clear();
-        r.ClockChangeZone = c.Zoned ? danish : TTZI();
-        ReadRows(text);
-        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-        ASSERT_EQ(r.TimeSeriesFormats.size(), size_t(hours));
-        for (int i = 0; i < hours; ++i) EXPECT_EQ(At(IncHour(first, i)), QStringList{QString::number(i)}) << i;
-    }
-    // Without the zone the autumn's second 02:00 is a duplicate, as it always was.
+    // In a zone without summer time a repeated autumn hour is a duplicate, and the message
+    // names the project's zone and where to set it.
     QString autumn;
     for (int i = 0; i < 6; ++i)
         autumn += line(UtcToZoneTime(IncHour(EncodeDateTime(2024, 10, 26, 23, 0, 0, 0), i), cph), i);
     messages.clear();
     r.TimeSeriesFormats.clear();
     r.ClockChangeZone = TTZI();
+    r.SourceClock = TSourceClock::LocalClock;
     ReadRows(autumn);
-    EXPECT_EQ(messages, QStringList{"Detected duplicate(s) date at 2, didn't include"});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Detected duplicate(s) date at 2, didn't include\nThe times repeat an hour"));
+    EXPECT_TRUE(messages[0].contains("(standard time, UTC+00:00)"));
+    EXPECT_TRUE(messages[0].contains("Project Setup > External Conditions"));
+}
+
+// A Danish local-time price year (30 March without 02:00, 26 October with 02:00 twice) as
+// the other entry paths get it: 8,760 values, each UTC hour on its own standard-time hour.
+TEST_F(TimeSeriesImport, ADanishLocalYearGivesEveryHourOnce)
+{
+    r.ClockChangeZone = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2025);
+    const QTimeZone cph("Europe/Copenhagen");
+    const TDateTime firstUtc = EncodeDateTime(2024, 12, 31, 23, 0, 0, 0);
+    QString text = "Time;Price\n";
+    for (int h = 0; h < 8760; ++h)
+        text += FormatDateTime("dd-mm-yyyy hh:nn", UtcToZoneTime(IncHour(firstUtc, h), cph)) + QString(";%1\n").arg(h);
+    ReadRows(text);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ASSERT_EQ(r.TimeSeriesFormats.size(), 8760u);
+    for (int h = 0; h < 8760; ++h) ASSERT_EQ(At(IncHour(firstUtc, h + 1)), QStringList{QString::number(h)}) << h;
+    EXPECT_EQ(At(EncodeDateTime(2025, 10, 26, 1, 0, 0, 0)), QStringList{"7153"});
+    EXPECT_EQ(At(EncodeDateTime(2025, 10, 26, 2, 0, 0, 0)), QStringList{"7154"});
+}
+
+// An ISO 8601 time with an offset or "Z" states its clock: it is read at its instant,
+// whatever clock is chosen for the others.
+TEST_F(TimeSeriesImport, IsoTimesWithAnOffsetAreReadAtTheirInstants)
+{
+    r.Setup.DecimalSeparator = ",";
+    r.ClockChangeZone = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2025);
+    for (const TSourceClock clock : {TSourceClock::LocalClock, TSourceClock::Utc}) {
+        r.TimeSeriesFormats.clear();
+        messages.clear();
+        r.SourceClock = clock;
+        ReadRows("Time;Price\n2025-03-30T01:00:00+01:00;40,5\n2025-03-30T03:00:00+02:00;41,14\n"
+                 "2025-10-26T02:00:00+02:00;7\n2025-10-26T02:00:00+01:00;8\n2025-10-26T02:00:00Z;9\n"
+                 "2025-07-01 12:30+0200;3\n");
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        EXPECT_EQ(At(EncodeDateTime(2025, 3, 30, 1, 0, 0, 0)), QStringList{"40,5"});
+        EXPECT_EQ(At(EncodeDateTime(2025, 3, 30, 2, 0, 0, 0)), QStringList{"41,14"});
+        EXPECT_EQ(At(EncodeDateTime(2025, 10, 26, 1, 0, 0, 0)), QStringList{"7"});
+        EXPECT_EQ(At(EncodeDateTime(2025, 10, 26, 2, 0, 0, 0)), QStringList{"8"});
+        EXPECT_EQ(At(EncodeDateTime(2025, 10, 26, 3, 0, 0, 0)), QStringList{"9"});
+        EXPECT_EQ(At(EncodeDateTime(2025, 7, 1, 11, 30, 0, 0)), QStringList{"3"});
+        EXPECT_EQ(r.TimeSeriesFormats.size(), 6u);
+        EXPECT_TRUE(r.MoveText.startsWith("Times with an offset read at their instants")) << r.MoveText.toStdString();
+    }
+    // Not ISO, or no clock: the set-up's reading (D-M-Y here) decides.
+    TDateTime t = 0;
+    bool instant = true;
+    EXPECT_TRUE(r.ReadDateTime("30-03-2025 03:00", t, r.GetFormatSettings(), &instant));
+    EXPECT_FALSE(instant);
+    EXPECT_FALSE(r.ReadDateTime("2025-13-30T03:00:00+02:00", t, r.GetFormatSettings(), &instant));
 }
 
 }  // namespace

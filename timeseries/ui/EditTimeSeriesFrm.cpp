@@ -13,6 +13,7 @@
 
 #include "document/KVBaseData.h"
 #include "document/ui/KVBaseForm.h"
+#include "foundation/GridClock.h"
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/axsDialogs.h"
@@ -416,6 +417,11 @@ void TEditTimeSeriesForm::RefillTable()
     const QString unit = vUnit->isVisibleTo(this) || !cboUnit->isVisibleTo(this) ? vUnit->text() : cboUnit->currentText();
     Model->ValueCaption = lFrom == tsfFuel ? QStringLiteral("[") + unit + QStringLiteral("]")
                                            : vSymbol->text() + QStringLiteral(" [") + unit + QStringLiteral("]");
+    Model->DateCaption = QStringLiteral("Date (%1)").arg(GridClock());
+    // The date column is as wide as its caption, which names the clock.
+    const int captionWidth = tvTSTable->horizontalHeader()->fontMetrics().horizontalAdvance(Model->DateCaption) + 16;
+    if (tvTSTable->columnWidth(TTimeSeriesTableModel::colDate) < captionWidth)
+        tvTSTable->setColumnWidth(TTimeSeriesTableModel::colDate, captionWidth);
     if (sender() == vSymbol || sender() == vUnit || sender() == cboUnit) {
         emit Model->headerDataChanged(Qt::Horizontal, TTimeSeriesTableModel::colValue, TTimeSeriesTableModel::colValue);
         return;
@@ -597,7 +603,9 @@ void TEditTimeSeriesForm::CopyLines(bool OnlySelected)
     else
         for (int i = 0; i < int(TTVA.size()); ++i) rows.push_back(i);
     QStringList text;
-    text.reserve(qsizetype(rows.size()));
+    text.reserve(qsizetype(rows.size()) + 1);
+    // The head names the clock of the times; Paste reads them back in it.
+    text << QStringLiteral("Date\tTime (%1)\tValue").arg(GridClock());
     for (int r : rows) {
         if (r >= int(TTVA.size())) continue;
         const TTimeValueRec& l = TTVA[size_t(r)];
@@ -764,6 +772,37 @@ bool TEditTimeSeriesForm::ConfirmOtherDateFormat(const QString& FoundFormat, con
     return axsMessageDlg(msg, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
 }
 
+namespace {
+TTZI ProjectZone()
+{
+    TExtCondCalc* calc = GetExtCondCalc();
+    return calc ? calc->TimeZoneInfo() : TTZI();
+}
+
+// The clock a pasted text's first line names ("Date<TAB>Time (standard time, UTC+01:00)
+// <TAB>Value", as "Copy all" writes it); false for a line of data.
+bool PasteHeadClock(const QString& Line, TSourceClock& Clock)
+{
+    const QString l = Line.trimmed();
+    if (l.isEmpty() || l.front().isDigit()) return false;
+    if (l.contains(QLatin1String("standard time"), Qt::CaseInsensitive)) Clock = TSourceClock::StandardTime;
+    else if (l.contains(QLatin1String("(UTC)"))) Clock = TSourceClock::Utc;
+    else if (l.contains(QLatin1String("local time"), Qt::CaseInsensitive)) Clock = TSourceClock::LocalClock;
+    else return false;
+    return true;
+}
+}  // namespace
+
+QString TEditTimeSeriesForm::GridClock() const { return GridClockName(ProjectZone()); }
+
+// Pasted times are read as the wizard reads a file's: in the clock the text names, else on
+// the project zone's local clock, brought onto the grid's standard time (the autumn's
+// repeated hour kept).
+void TEditTimeSeriesForm::PastedTimesOntoGrid(std::vector<TDateTime>& Dates) const
+{
+    ToGridTimes(Dates, PasteClock, ProjectZone());
+}
+
 void TEditTimeSeriesForm::HandleCombinedDateTimeData(QStringList Lines)
 {
     RemoveBlankPasteLines(Lines);
@@ -781,6 +820,7 @@ void TEditTimeSeriesForm::HandleCombinedDateTimeData(QStringList Lines)
                 .arg(Bad, fs.ShortDateFormat, fs.LongTimeFormat);
         }))
         return;
+    PastedTimesOntoGrid(dates);
     for (size_t i = 0; i < fields.size(); ++i) {
         double v = 0;
         if (!PasteTextToFloat(PasteField(fields[i], 2), true, v)) v = 0;
@@ -839,6 +879,7 @@ void TEditTimeSeriesForm::HandleSeparateDateTimeData(QStringList Lines)
             return QStringLiteral("Invalid date format: %1 is found. The expected format is %2").arg(Bad, fs.ShortDateFormat);
         }))
         return;
+    PastedTimesOntoGrid(dates);
     for (size_t i = 0; i < fields.size(); ++i) {
         double v = 0;
         if (!PasteTextToFloat(PasteField(fields[i], 3), true, v)) v = 0;
@@ -907,7 +948,9 @@ void TEditTimeSeriesForm::TSPasteBtnClick()
     }
     // The table's own edits first, as leaving the table for the button does.
     TSGridExit();
-    const QStringList lines = PasteTextLines(text);
+    QStringList lines = PasteTextLines(text);
+    PasteClock = TSourceClock::LocalClock;
+    if (!lines.isEmpty() && PasteHeadClock(lines[0], PasteClock)) lines.removeFirst();
     const qsizetype fieldCount = lines.isEmpty() ? 0 : PasteFields(lines[0]).size();
     if (fieldCount == 2) HandleCombinedDateTimeData(lines);
     else if (fieldCount >= 25) TSMatrixFromClipboard(lines);

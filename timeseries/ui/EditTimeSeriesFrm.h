@@ -6,6 +6,7 @@
 // and tells it through UpdateTSTable what kind of series it edits.
 #pragma once
 
+#include "foundation/GridClock.h"
 #include "document/ui/KVBaseSiteForm.h"
 #include "formula/KVCTimeValue.h"
 #include "foundation/QELTimeZoneRules.h"
@@ -92,6 +93,7 @@ public:
 
     // --- the paste layouts (lines of the clipboard text) ------------------------------------
     void HandleCombinedDateTimeData(QStringList Lines);
+    void PastedTimesOntoGrid(std::vector<TDateTime>& Dates) const;
     void HandleSeparateDateTimeData(QStringList Lines);
     void TSMatrixFromClipboard(const QStringList& Lines);
     void PopulateFromImportWizard(const TTimeSeriesImportForm& Dialog);
@@ -140,6 +142,11 @@ public:
     double FLatitudeUI = TSUndefinedLocation;
     double FLongitudeUI = TSUndefinedLocation;
     TTimeValueAr TTVA;
+    // The clock of the pasted times: the project zone's local clock, unless the text's
+    // first line names another (as "Copy all" writes it).
+    TSourceClock PasteClock = TSourceClock::LocalClock;
+    // "standard time, UTC+01:00": the clock the table shows.
+    QString GridClock() const;
     std::vector<TTimeValueAr> TTVArofAr;
     QString Header;
     bool DChanged = false;

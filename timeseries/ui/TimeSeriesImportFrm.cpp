@@ -1,5 +1,6 @@
 #include "timeseries/ui/TimeSeriesImportFrm.h"
 
+#include "foundation/GridClock.h"
 #include "timeseries/ui/TimeSeriesUi.h"
 
 #include "timeseries/ExtCondCalc.h"
@@ -141,6 +142,13 @@ TTimeSeriesImportForm::TTimeSeriesImportForm(QWidget* parent) : QDialog(parent)
     setup->addRow(QStringLiteral("Decimal Separator:"), cbDecSep);
     setup->addRow(QStringLiteral("Separate Date Time:"), cbxSepDT);
     setup->addRow(QStringLiteral("Fill blank numbers with 0:"), cbxBlankToZero);
+    // The clock of times without an offset: asked, never guessed from the file.
+    cbClock = SetupBox("cbClock",
+                       {SourceClockName(TSourceClock::LocalClock), SourceClockName(TSourceClock::StandardTime),
+                        SourceClockName(TSourceClock::Utc)},
+                       false, FnCbSetup);
+    cbClock->setCurrentIndex(0);
+    setup->addRow(QStringLiteral("Times without an offset are in:"), cbClock);
     layout->addWidget(FnCbSetup);
 
     gbPreview = new QGroupBox(QStringLiteral("Preview data (First 50 entries):"), this);
@@ -161,6 +169,10 @@ TTimeSeriesImportForm::TTimeSeriesImportForm(QWidget* parent) : QDialog(parent)
     }
     panDataTop->hide();
     preview->addWidget(panDataTop);
+    lbClockMove = new QLabel(gbPreview);
+    lbClockMove->setObjectName(QStringLiteral("lbClockMove"));
+    lbClockMove->hide();
+    preview->addWidget(lbClockMove);
     tsPreviewGrid = new QTableWidget(0, 2, gbPreview);
     tsPreviewGrid->setObjectName(QStringLiteral("tsPreviewGrid"));
     tsPreviewGrid->horizontalHeader()->hide();
@@ -202,6 +214,7 @@ TTimeSeriesImportForm::TTimeSeriesImportForm(QWidget* parent) : QDialog(parent)
     for (QComboBox* box : {cbDateFormat, cbSep, cbDateSep, cbTimeSep, cbDecSep})
         connect(box, &QComboBox::currentTextChanged, this, &TTimeSeriesImportForm::DataSetupChange);
     connect(cbxSepDT, &QCheckBox::toggled, this, &TTimeSeriesImportForm::DataSetupChange);
+    connect(cbClock, &QComboBox::currentIndexChanged, this, &TTimeSeriesImportForm::DataSetupChange);
     connect(cbxBlankToZero, &QCheckBox::toggled, this, &TTimeSeriesImportForm::DataSetupChange);
     connect(gridClearBtn, &QPushButton::clicked, this, &TTimeSeriesImportForm::gridClearBtnClick);
     connect(ImportBtn, &QPushButton::clicked, this, &TTimeSeriesImportForm::ImportBtnClick);
@@ -228,6 +241,7 @@ void TTimeSeriesImportForm::SetupFromBoxes()
     s.DecimalSeparator = cbDecSep->currentText();
     s.SeparateDateTime = cbxSepDT->isChecked();
     s.BlankToZero = cbxBlankToZero->isChecked();
+    Reader.SourceClock = TSourceClock(std::clamp(cbClock->currentIndex(), 0, 2));
 }
 
 void TTimeSeriesImportForm::LoadDataSetup()
@@ -474,6 +488,9 @@ void TTimeSeriesImportForm::LoadImportText(const QString& Text)
         panDataTop->show();
         Reader.ReadDataRows(false);
         progBarLoading->hide();
+        // The preview shows the times on the grid; the line says what was moved.
+        lbClockMove->setText(Reader.MoveText);
+        lbClockMove->setVisible(!Reader.MoveText.isEmpty());
         bool first = true;
         for (const auto& e : Reader.TimeSeriesFormats) {
             const int d = int(e.second.size()) + 2;

@@ -83,6 +83,8 @@ public:
     QComboBox* cbDecSep = nullptr;
     QCheckBox* cbxSepDT = nullptr;
     QCheckBox* cbxBlankToZero = nullptr;
+    QComboBox* cbClock = nullptr;
+    QLabel* lbClockMove = nullptr;
     QGroupBox* gbPreview = nullptr;
     QWidget* panDataTop = nullptr;
     QPushButton* gridClearBtn = nullptr;

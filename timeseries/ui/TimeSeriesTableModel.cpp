@@ -90,7 +90,7 @@ QVariant TTimeSeriesTableModel::headerData(int section, Qt::Orientation orientat
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
     case colNum: return QStringLiteral("#");
-    case colDate: return QStringLiteral("Date");
+    case colDate: return DateCaption;
     case colValue: return ValueCaption;
     default: return QString();
     }

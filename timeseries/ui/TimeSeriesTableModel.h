@@ -35,6 +35,8 @@ public:
     void ClearChangedMarks();
 
     QString ValueCaption;
+    // The date column's caption, naming the clock of its times.
+    QString DateCaption = QStringLiteral("Date");
 
     // The date column's text: the locale's date and long time, the time left
     // out by the platform at midnight written as 00:00:00 all the same.

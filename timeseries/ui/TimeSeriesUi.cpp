@@ -1,5 +1,8 @@
 #include "timeseries/ui/TimeSeriesUi.h"
 
+#include "formula/ui/KxChartView.h"
+#include "foundation/GridClock.h"
+#include "timeseries/ExtCondCalc.h"
 #include "document/NeighbourServices.h"
 #include "document/ui/KVBaseForm.h"
 #include "timeseries/ui/ExtCondBaseForms.h"
@@ -19,6 +22,11 @@ TExtCondFormHooks& ExtCondFormHooks()
 
 void RegisterTimeSeriesUi()
 {
+    // Charts over time name the grid's clock on their time axis.
+    TKxChart::DateTimeClockName() = [] {
+        TExtCondCalc* calc = GetExtCondCalc();
+        return calc ? GridClockName(calc->TimeZoneInfo()) : QString();
+    };
     RegisterDataFormClass(QStringLiteral("TExternalC"), [] { return new TExternalC(); });
     RegisterDataFormClass(QStringLiteral("TExtCondTimeSeriesBaseForm"), [] { return new TExtCondTimeSeriesBaseForm(); });
     RegisterDataFormClass(QStringLiteral("TExtCondTimeSeriesFunctionsBaseForm"),

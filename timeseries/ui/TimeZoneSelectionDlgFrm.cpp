@@ -64,6 +64,7 @@ TTimeZoneSelectionDlgForm::TTimeZoneSelectionDlgForm(QWidget* parent) : QDialog(
     TimeZoneCombo = new QComboBox(this);
     TimeZoneCombo->setObjectName(QStringLiteral("TimeZoneCombo"));
     TimeZoneCombo->setToolTip(QStringLiteral("Select time zone"));
+    TimeZoneCombo->setAccessibleName(QStringLiteral("Time zone"));
     main->addWidget(TimeZoneCombo);
     auto* bias = new QHBoxLayout();
     TimeZoneBias = Hours(this, "TimeZoneBias");

@@ -113,10 +113,12 @@ TEST_F(EditTimeSeriesForm, CopiesDateTimeAndValueUnderTheLocale)
     SetFormatSettings(dayFirst);
     SetLines({{EncodeDate(2024, 1, 1), 1.5, 0, 0}, {EncodeDateTime(2024, 1, 2, 6, 15, 0, 0), 2.0, 0, 0}});
     Editor->CopyAllBtnClick();
-    EXPECT_EQ(HeadlessClipboardText(), QStringLiteral("01.01.2024\t00:00:00\t1.5000\r\n02.01.2024\t06:15:00\t2.0000"));
+    // The head names the project zone's clock (the machine's zone in a project that set none).
+    const QString head = QStringLiteral("Date\tTime (%1)\tValue\r\n").arg(Editor->GridClock());
+    EXPECT_EQ(HeadlessClipboardText(), head + QStringLiteral("01.01.2024\t00:00:00\t1.5000\r\n02.01.2024\t06:15:00\t2.0000"));
     Editor->tvTSTable->selectRow(1);
     Editor->CopySelectedBtnClick();
-    EXPECT_EQ(HeadlessClipboardText(), QStringLiteral("02.01.2024\t06:15:00\t2.0000"));
+    EXPECT_EQ(HeadlessClipboardText(), head + QStringLiteral("02.01.2024\t06:15:00\t2.0000"));
 }
 
 TEST_F(EditTimeSeriesForm, DeletesSelectedLinesAndAllAfterTheQuestion)

@@ -1,5 +1,10 @@
 #include "tests/timeseries/ui/TimeSeriesEditorFixture.h"
 
+#include "foundation/ReportClipBoardData.h"
+#include "timeseries/AXTimezone.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimeZone>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QTableView>
@@ -55,6 +60,61 @@ TEST_F(TimeSeriesPaste, SeparateDateAndTimeWithTheLocalesNumbers)
     SetLines({});
     Paste(QStringLiteral("01-02-2024;00:00;1.234,5\n01-02-2024;01:00;1.5\n01-02-2024;02:00;7,25\n"));
     EXPECT_EQ(Table(), (QStringList{"2024-02-01 00:00=1234.5", "2024-02-01 01:00=15", "2024-02-01 02:00=7.25"}));
+}
+
+// A Danish price year pasted as the wall clock wrote it (30 March without 02:00, 26 October
+// with 02:00 twice) lands as the import wizard puts it: 8,760 lines, each UTC hour on its
+// own hour of standard time (UTC+1), the autumn pair at 01:00 and 02:00.
+TEST_F(TimeSeriesPaste, ALocalTimeYearLandsOnTheProjectsStandardTimeHourByHour)
+{
+    TTZIPersistent dk;
+    dk.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(QStringLiteral("Romance Standard Time")));
+    Alt.Cond().SetTimeZone(QStringLiteral("Romance Standard Time"));
+    Alt.Cond().SetTimeZoneInfo(dk);
+    const QTimeZone cph("Europe/Copenhagen");
+    // UTC hours from 2024-12-31 23:00, the first local hour of 2025.
+    const TDateTime firstUtc = EncodeDateTime(2024, 12, 31, 23, 0, 0, 0);
+    QString text;
+    for (int h = 0; h < 8760; ++h)
+        text += FormatDateTime(QStringLiteral("m/d/yyyy hh:nn"), UtcToZoneTime(IncHour(firstUtc, h), cph)) +
+                QStringLiteral("\t%1\n").arg(h);
+    SetLines({});
+    Paste(text);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+    const TTimeValueAr& lines = Editor->Model->Lines();
+    ASSERT_EQ(lines.size(), 8760u);
+    for (int h = 0; h < 8760; ++h) {
+        ASSERT_EQ(DateTimeToMilliseconds(lines[size_t(h)].Time), DateTimeToMilliseconds(IncHour(firstUtc, h + 1))) << h;
+        ASSERT_EQ(lines[size_t(h)].Value, h);
+    }
+    EXPECT_EQ(Table().filter(QRegularExpression("^2025-10-26 0[0-3]")), (QStringList{"2025-10-26 00:00=7152", "2025-10-26 01:00=7153",
+                                                           "2025-10-26 02:00=7154", "2025-10-26 03:00=7155"}));
+}
+
+// "Copy all" names the clock of its times in its head; Paste reads them back in it, so
+// summer hours of a Danish project come back where they were.
+TEST_F(TimeSeriesPaste, CopyAllThenPasteKeepsTheHoursOfADanishProject)
+{
+    TTZIPersistent dk;
+    dk.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(QStringLiteral("Romance Standard Time")));
+    Alt.Cond().SetTimeZone(QStringLiteral("Romance Standard Time"));
+    Alt.Cond().SetTimeZoneInfo(dk);
+    const TTimeValueAr lines{{EncodeDateTime(2025, 7, 1, 12, 0, 0, 0), 1, 0, 0},
+                             {EncodeDateTime(2025, 10, 26, 1, 0, 0, 0), 2, 0, 0},
+                             {EncodeDateTime(2025, 10, 26, 2, 0, 0, 0), 3, 0, 0}};
+    SetLines(lines);
+    EXPECT_EQ(Editor->Model->headerData(TTimeSeriesTableModel::colDate, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Date (standard time, UTC+01:00)"));
+    Editor->CopyAllBtnClick();
+    const QString copied = HeadlessClipboardText();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("Date\tTime (standard time, UTC+01:00)\tValue\r\n")));
+    SetLines({});
+    Paste(copied);
+    EXPECT_EQ(Table(), (QStringList{"2025-07-01 12:00=1", "2025-10-26 01:00=2", "2025-10-26 02:00=3"}));
+    // Without the head the same times are the local clock's: summer's 12:00 is 11:00.
+    SetLines({});
+    Paste(copied.section(QStringLiteral("\r\n"), 1));
+    EXPECT_EQ(Table().value(0), QStringLiteral("2025-07-01 11:00=1"));
 }
 
 TEST_F(TimeSeriesPaste, ErrorsOfTheDateAndTimeLayoutsAddNothing)

@@ -1,0 +1,153 @@
+#include "foundation/GridClock.h"
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace kx {
+
+namespace {
+
+// Times within half a millisecond are the same time.
+bool AtOrAfter(double A, double B) { return A > B - OneMillisecond / 2; }
+
+// Summer time from Start (standard clock) to End (summer clock) of one year; false
+// without a summer time that year.
+bool SummerOf(int year, const TTZI& zone, double& start, double& end)
+{
+    if (!ZoneHasSummerTime(zone)) return false;
+    try {
+        GetDaylightSavingPeriod(year, zone, start, end);
+    } catch (const Exception&) {
+        return false;
+    }
+    return start != end;
+}
+
+// [From, To) on the wall clock; a southern summer runs over the turn of the year.
+bool Within(double t, double from, double to)
+{
+    if (from > to) return AtOrAfter(t, from) || !AtOrAfter(t, to);
+    return AtOrAfter(t, from) && !AtOrAfter(t, to);
+}
+
+QString Offset(int32_t minutes)
+{
+    const QChar sign = minutes < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    const int32_t m = std::abs(minutes);
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(sign)
+        .arg(m / 60, 2, 10, QLatin1Char('0'))
+        .arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString Grouped(int32_t n)
+{
+    QString s = QString::number(n);
+    for (qsizetype i = s.size() - 3; i > 0; i -= 3) s.insert(i, QLatin1Char(','));
+    return s;
+}
+
+QString Minutes(int32_t m)
+{
+    if (m % 60 == 0) return m == 60 ? QStringLiteral("1 hour") : QStringLiteral("%1 hours").arg(m / 60);
+    return QStringLiteral("%1 minutes").arg(m);
+}
+
+}  // namespace
+
+int32_t StandardOffsetMinutes(const TTZI& zone)
+{
+    // The record that stands for "no zone" moves nothing.
+    if (zone.Bias == INT32_MAX) return 0;
+    return -(zone.Bias + zone.StandardBias);
+}
+
+bool ZoneHasSummerTime(const TTZI& zone)
+{
+    return zone.StandardDate.wMonth != 0 && !IsEmptySystemTime(zone.DaylightDate) &&
+           !IsEmptySystemTime(zone.StandardDate) && zone.StandardBias != zone.DaylightBias;
+}
+
+double UtcToGridTime(double utc, const TTZI& zone) { return IncMinute(utc, StandardOffsetMinutes(zone)); }
+
+double GridTimeToUtc(double grid, const TTZI& zone) { return IncMinute(grid, -StandardOffsetMinutes(zone)); }
+
+TGridMove ToGridTimes(std::vector<double>& Times, TSourceClock Clock, const TTZI& zone)
+{
+    TGridMove move;
+    if (Clock == TSourceClock::StandardTime || Times.empty()) return move;
+    if (Clock == TSourceClock::Utc) {
+        const int32_t offset = StandardOffsetMinutes(zone);
+        move.MinutesEarlier = -offset;
+        if (offset == 0) return move;
+        for (double& t : Times) t = IncMinute(t, offset);
+        move.Moved = int32_t(Times.size());
+        return move;
+    }
+    // The summer shift: how far the summer clock is ahead of the standard one.
+    const int32_t shift = zone.StandardBias - zone.DaylightBias;
+    if (shift <= 0 || !ZoneHasSummerTime(zone)) return move;
+    move.MinutesEarlier = shift;
+    const double span = shift / double(MinsPerDay);
+    int cachedYear = -1;
+    bool known = false;
+    double start = 0, end = 0;
+    const auto summer = [&](double t) {
+        const int y = YearOf(t);
+        if (y != cachedYear) {
+            cachedYear = y;
+            known = SummerOf(y, zone, start, end);
+        }
+        return known;
+    };
+    const std::vector<double> wall = Times;
+    bool second = false;
+    for (size_t i = 0; i < wall.size(); ++i) {
+        const double t = wall[i];
+        if (!summer(t)) {
+            second = false;
+            continue;
+        }
+        const bool repeated = Within(t, end - span, end);
+        if (!repeated) second = false;
+        else if (!second && i > 0 && AtOrAfter(wall[i - 1], t)) second = true;
+        if (second) {
+            ++move.RepeatedHour;
+            continue;
+        }
+        if (Within(t, start + span, end)) {
+            Times[i] = IncMinute(t, -shift);
+            ++move.Moved;
+        }
+    }
+    return move;
+}
+
+QString GridClockName(const TTZI& zone) { return QStringLiteral("standard time, ") + Offset(StandardOffsetMinutes(zone)); }
+
+QString SourceClockName(TSourceClock Clock)
+{
+    switch (Clock) {
+    case TSourceClock::LocalClock: return QStringLiteral("Local time of the project's zone (summer time included)");
+    case TSourceClock::StandardTime: return QStringLiteral("Standard time of the project's zone");
+    case TSourceClock::Utc: return QStringLiteral("UTC");
+    }
+    return {};
+}
+
+QString GridMoveText(const TGridMove& Move, TSourceClock Clock, const TTZI& zone)
+{
+    const QString grid = GridClockName(zone);
+    if (Move.Moved == 0) return QStringLiteral("Read onto %1: no time moved").arg(grid);
+    const QString from = Clock == TSourceClock::Utc ? QStringLiteral("Read in UTC")
+                                                    : QStringLiteral("Read in local time (summer time included)");
+    const int32_t m = Move.MinutesEarlier;
+    return QStringLiteral("%1: %2 time(s) moved %3 %4 onto %5")
+        .arg(from, Grouped(Move.Moved), Minutes(std::abs(m)), m >= 0 ? QStringLiteral("earlier") : QStringLiteral("later"),
+             grid);
+}
+
+}  // namespace kx

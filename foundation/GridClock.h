@@ -1,0 +1,54 @@
+// The clock of the calculation grid: the project zone's standard time all year, so that a
+// year has 8,760 (8,784) distinct hours, the spring change day 23 and the autumn one 25.
+// Every way into a series (the import wizard, Paste, a series' own zone, the database
+// providers, online climate data) brings the instant each value stands for onto it here.
+#pragma once
+
+#include "foundation/QELTimeZoneRules.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace kx {
+
+// The clock a source's times are written in.
+enum class TSourceClock : uint8_t {
+    LocalClock,    // the zone's wall clock, summer time included
+    StandardTime,  // the zone's standard time all year (the grid itself)
+    Utc,
+};
+
+// Minutes the zone's standard time is ahead of UTC.
+int32_t StandardOffsetMinutes(const TTZI& zone);
+// Whether the zone's rule has a summer time at all.
+bool ZoneHasSummerTime(const TTZI& zone);
+
+// A UTC instant on the grid and back (exact to the millisecond).
+double UtcToGridTime(double utc, const TTZI& zone);
+double GridTimeToUtc(double grid, const TTZI& zone);
+
+// What a conversion did, for the one line the user is told.
+struct TGridMove {
+    int32_t Moved = 0;         // times that changed
+    int32_t RepeatedHour = 0;  // times of the autumn's second pass through the repeated hour
+    int32_t MinutesEarlier = 0;  // the move of a summer time (or a UTC time) in minutes; negative: later
+};
+
+// The times of a source, in the order the source gives them, moved onto the grid in place.
+// A local-clock time in summer time is moved back by the zone's summer shift; in the
+// autumn's repeated hour a time at or before the one before it starts the second
+// (standard-time) pass, which stays as it is. A time in the spring's gap does not exist
+// on the clock and is read as standard time. UTC times move by the standard offset.
+TGridMove ToGridTimes(std::vector<double>& Times, TSourceClock Clock, const TTZI& zone);
+
+// "standard time, UTC+01:00" (the grid's clock, for headers and exports).
+QString GridClockName(const TTZI& zone);
+// The one line telling what a conversion moved, e.g. "Read in local time (summer time
+// included): 5,000 times moved 1 hour earlier onto standard time, UTC+01:00".
+QString GridMoveText(const TGridMove& Move, TSourceClock Clock, const TTZI& zone);
+// The names of the clocks as the import window offers them.
+QString SourceClockName(TSourceClock Clock);
+
+}  // namespace kx

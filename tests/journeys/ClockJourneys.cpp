@@ -1,0 +1,95 @@
+// The clock of a series: a planner in Denmark sets the project's zone, imports a price
+// file whose ISO times carry their offsets (or "Z") and finds each value at its instant on
+// the grid, the project zone's standard time, which the table's head and "Copy all" name.
+#include "tests/journeys/Journey.h"
+#include "tests/journeys/Steps.h"
+
+#include "platform/rtl/DateUtils.h"
+#include "timeseries/AXTimezone.h"
+#include "timeseries/ui/TimeSeriesTableModel.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtWidgets/QApplication>
+
+using namespace kx::journey;
+
+namespace {
+
+void ExpectClock(TPerson& P, bool Ok, const QString& What, const QString& Shown)
+{
+    if (!Ok) P.Fail(QStringLiteral("%1; the screen said: \"%2\"").arg(What, Shown));
+}
+
+}  // namespace
+
+KX_JOURNEY(IsoTimesWithOffsetsLandAtTheirInstantsOnTheNamedClock)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("prices.csv"));
+    {
+        QFile f(csv);
+        if (!f.open(QIODevice::WriteOnly)) P.Fail(QStringLiteral("cannot write ") + csv);
+        // The spring's first summer hour, a July hour and the autumn's repeated 02:00
+        // twice, each with its offset; one in UTC.
+        f.write("Time;Price\n2026-03-29T00:00:00Z;10\n2026-03-29T03:00:00+02:00;11\n2026-07-01T14:00:00+02:00;12\n"
+                "2026-10-25T02:00:00+02:00;13\n2026-10-25T02:00:00+01:00;14\n");
+    }
+    BeginNewProject(P);
+    // The project's zone: Denmark's.
+    QString danish;
+    P.OnMain([&] { danish = kx::AXTimezones().DisplayNameFromID(QStringLiteral("Romance Standard Time")); });
+    P.Click(QStringLiteral("Project Setup"));
+    P.Click(QStringLiteral("External Conditions"));
+    P.Choose(QStringLiteral("Time zone"), danish);
+    P.Screenshot(QStringLiteral("time-zone"));
+    P.Press(QStringLiteral("Escape"));
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.Click(QStringLiteral("Time series"));
+    P.WaitForWindow(QStringLiteral("New Time series"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Spot price"));
+    P.TypeInto(QStringLiteral("Symbol"), QStringLiteral("SPOT"));
+    P.TypeInto(QStringLiteral("Unit"), QStringLiteral("EUR/MWh"));
+    P.Click(QStringLiteral("Paste Wizard"));
+    P.WaitForWindow(QStringLiteral("Import Wizard"));
+    P.TypeInto(QStringLiteral("File name"), csv);
+    P.Press(QStringLiteral("Tab"));
+    // The one line of what was moved, above the preview.
+    P.WaitToSee(QStringLiteral("Times with an offset read at their instants: 5 time(s) moved 1 hour later onto "
+                               "standard time, UTC+01:00"));
+    const QString said = P.FrontWindowText();
+    P.Screenshot(QStringLiteral("wizard"));
+    ExpectClock(P, said.contains(QStringLiteral("onto standard time, UTC+01:00")), QStringLiteral("the wizard named no clock"),
+           said);
+    P.Click(QStringLiteral("Import"));
+    P.Click(QStringLiteral("Yes"));
+    P.WaitForWindow(QStringLiteral("New Time series"));
+    P.Screenshot(QStringLiteral("table"));
+
+    // Each value at its instant, one hour after UTC all year.
+    const QString dateColumn = QStringLiteral("Date (standard time, UTC+01:00)");
+    const struct {
+        int Month, Day, Hour;
+        const char* Value;
+    } rows[] = {{3, 29, 1, "10"}, {3, 29, 2, "11"}, {7, 1, 13, "12"}, {10, 25, 1, "13"}, {10, 25, 2, "14"}};
+    for (int i = 0; i < 5; ++i) {
+        const auto& r = rows[i];
+        QString wanted;
+        P.OnMain([&] { wanted = kx::TTimeSeriesTableModel::DateText(kx::EncodeDateTime(2026, r.Month, r.Day, r.Hour, 0, 0, 0)); });
+        const QString row = QString::number(i + 1);
+        const QString shown = P.CellText(row, dateColumn);
+        ExpectClock(P, shown == wanted, QStringLiteral("row %1 is not at %2").arg(row, wanted), shown);
+        const QString value = P.CellText(row, QStringLiteral("SPOT [EUR/MWh]"));
+        ExpectClock(P, value.toDouble() == QString::fromLatin1(r.Value).toDouble(),
+               QStringLiteral("row %1 holds no %2").arg(row, QString::fromLatin1(r.Value)), value);
+    }
+    // "Copy all" names the clock in its head.
+    P.Click(QStringLiteral("Copy all"));
+    QString copied;
+    P.OnMain([&] { copied = QApplication::clipboard()->text(); });
+    ExpectClock(P, copied.startsWith(QStringLiteral("Date\tTime (standard time, UTC+01:00)\tValue\r\n")),
+           QStringLiteral("Copy all names no clock"), copied.left(80));
+    P.Click(QStringLiteral("OK"));
+    EndProgram(P);
+}
