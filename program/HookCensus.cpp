@@ -46,6 +46,7 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
 #include "formula/ui/ChartUtils.h"
+#include "formula/ui/KxChartView.h"
 #include "overviews/ui/KVDataGroupForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
 #include "platform/stream/Persistent.h"
@@ -289,6 +290,7 @@ void CensusOfWindows(THookCensus& C)
     AddSlot(C, "EngDebugFormFactory", bool(EngDebugFormFactory()));
     KX_CENSUS_TABLE(C, "EngDebugHooks", EngDebugHooks(), ShowEngineeringMode)
     AddSlot(C, "TSkinnedLayoutPanel.SkinColorLookup", bool(TSkinnedLayoutPanel::SkinColorLookup()));
+    AddSlot(C, "TKxChart.DateTimeClockName", bool(TKxChart::DateTimeClockName()));
     AddSlot(C, "TAboutBox.OpenUrl", bool(TAboutBox::OpenUrl()));
     AddSlot(C, "ChartEditorShownHook", bool(ChartEditorShownHook()));
     AddSlot(C, "IAMGraphicShownHook", bool(IAMGraphicShownHook()));
