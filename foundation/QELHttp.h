@@ -158,6 +158,13 @@ public:
     TQELHttpRequest* Request() const { return FRequest.get(); }
     TQELHttpResponse* Response() const { return FResponse.get(); }
     int32_t ResponseCode() const { return FResponse->ResponseCode(); }
+    // Forgets the last response's status, so that the next request's failure is not read
+    // with an earlier answer's status.
+    void ForgetResponse()
+    {
+        FResponse->FResponseCode = -1;
+        FResponse->FResponseText.clear();
+    }
 
     uint32_t ConnectTimeout() const { return FConnectTimeout; }
     void SetConnectTimeout(uint32_t ms) { FConnectTimeout = ms; }

@@ -288,7 +288,7 @@ bool TDataProviderSroOvnik::GetList(const QString& Host, const QString& Port, co
     });
 }
 
-bool TDataProviderSroOvnik::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderSroOvnik::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     return ReadEachProviderItem(
         ProviderItems(), Emsg,

@@ -152,13 +152,19 @@ QString TDataProviderQelDkPrices::RequestUrl(const QString& Base, bool WithPerio
         .arg(Base, qelweb::DayText(startTime), qelweb::DayText(endTime));
 }
 
-bool TDataProviderQelDkPrices::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderQelDkPrices::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
-    return UpdateProviderDataInt(FDataType, FDk2Prices, lStartTime, lEndTime, Emsg);
+    return ReadPrices(FDataType, FDk2Prices, lStartTime, lEndTime, Emsg);
 }
 
 bool TDataProviderQelDkPrices::UpdateProviderDataInt(TQelOnlineDataType lDataType, bool lDk2Prices,
                                                      TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+{
+    return UpdateItemsBy(Emsg, [&] { return ReadPrices(lDataType, lDk2Prices, lStartTime, lEndTime, Emsg); });
+}
+
+bool TDataProviderQelDkPrices::ReadPrices(TQelOnlineDataType lDataType, bool lDk2Prices, TDateTime lStartTime,
+                                          TDateTime lEndTime, QString& Emsg)
 {
     for (int32_t i = 0; i < ProviderItems().Count(); ++i) ProviderItems().GetItems(i).TS().Clear();
     const bool period = lStartTime != 0 || lEndTime != 0;

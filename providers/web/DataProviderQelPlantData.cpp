@@ -97,7 +97,7 @@ QString TDataProviderQelPlantData::RequestUrl(const QString& lBaseUrl, TDateTime
     return lBaseUrl + (lBaseUrl.contains(u'?') ? QStringLiteral("&") : QStringLiteral("?")) + query;
 }
 
-bool TDataProviderQelPlantData::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderQelPlantData::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     return fetchAndParse(FBaseURL, lStartTime, lEndTime, Emsg);
 }

@@ -189,6 +189,7 @@ TVolueWs::TVolueWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, co
 
 QByteArray TVolueWs::Request(const QString& Method, const QString& Path, const QByteArray& Body)
 {
+    FHTTP->ForgetResponse();
     QBuffer answer;
     answer.open(QIODevice::WriteOnly);
     const QString url = FURL + Path;
@@ -234,14 +235,23 @@ void TVolueWs::GetSpotPriceSingleDay(const QString& priceArea, TDateTime day, bo
     }
 }
 
+bool TVolueWs::DayNotThere() const
+{
+    return FHTTP->ResponseCode() == 404;
+}
+
 void TVolueWs::GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, const QString& priceArea, bool forecast,
                             TTimeValue& TV)
 {
     for (TDateTime d = DateOf(lStartTime); d < lEndTime; d += 1) {
         try {
             GetSpotPriceSingleDay(priceArea, d, forecast, TV);
-        } catch (const std::exception&) {
-            return;  // the days not yet priced
+        } catch (const QELHttpException&) {
+            // The service answers "not found" for the days not yet priced: they end the range.
+            // Any other failure (no connection, a refusal, a server error, a cut answer) is the
+            // caller's, so it is never taken for a range without prices.
+            if (DayNotThere()) return;
+            throw;
         }
     }
 }
@@ -273,8 +283,9 @@ void TVolueWs::GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QSt
         if (SameDate(d, tomorrow) && now - DateOf(now) < 13.5 / 24.0) break;
         try {
             GetEffectPlanSingleDay(d, plantId, read);
-        } catch (const std::exception&) {
-            break;
+        } catch (const QELHttpException&) {
+            if (DayNotThere()) break;  // not planned yet
+            throw;
         }
     }
     read.ResampleInto(TV, lStartTime, d, 5);

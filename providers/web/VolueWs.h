@@ -82,6 +82,9 @@ public:
     // POSTs and then PUTs the whole list.
     void SendBids(const TVoluePlan& plan);
 
+    // The last request failed with "not found": the service has no data of that day yet.
+    bool DayNotThere() const;
+
 private:
     QByteArray Request(const QString& Method, const QString& Path, const QByteArray& Body = QByteArray());
 
