@@ -47,7 +47,10 @@ QString DayText(TDateTime T)
 
 QString ServiceBaseUrl(const QString& Section, const QString& Ident, const QString& Path)
 {
-    return QELVerReg()->AXReadString(Section, Ident, WebApiHost() + Path, true).trimmed();
+    // A missing address is created with its default, but only on a web API host that is set:
+    // a bare path would stay in the settings as the service's address.
+    const QString host = WebApiHost();
+    return QELVerReg()->AXReadString(Section, Ident, host.isEmpty() ? QString() : host + Path, !host.isEmpty()).trimmed();
 }
 
 }  // namespace qelweb

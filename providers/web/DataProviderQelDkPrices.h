@@ -40,7 +40,7 @@ public:
     void ParseAnswer(const QString& Body, bool includeZero, bool DatesOnly);
 
     // The service's base addresses (settings of "kmarkt", written with their default on
-    // the API's own address when missing).
+    // the API's own address when missing; empty while neither is set).
     static QString ElBaseUrl(bool Dk2);
     static QString GasBaseUrl();
     static QString TaxBaseUrl();

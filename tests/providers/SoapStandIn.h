@@ -46,6 +46,7 @@ public:
         FProcess.waitForFinished();
     }
     bool Started() const { return FPort > 0; }
+    int Port() const { return FPort; }
     QString Url(const char* Path) const
     {
         return QStringLiteral("%1://127.0.0.1:%2%3").arg(FScheme).arg(FPort).arg(QLatin1String(Path));
