@@ -36,7 +36,7 @@ QString TDataProviderQelStoreSqlite::StoreFileName() const
 void TDataProviderQelStoreSqlite::CheckStoreReachable() const
 {
     TDataProviderSqliteHandler h(StoreFileName(), FDatabase);
-    h.DBConnect();
+    h.CheckUsable();
 }
 
 bool TDataProviderQelStoreSqlite::UpdateProviderDataStr(const QString& lDataStr, TDateTime lStartTime,
