@@ -823,6 +823,11 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
         throw QELHttpException(QStringLiteral("The response could not be written to its stream"));
     if (t.Aborted == TTransfer::Abort::BadStatus)
         throw statusError(FResponse->FResponseCode);
+    if (r.Code == CURLE_TOO_MANY_REDIRECTS)
+        throw QELHttpException(QStringLiteral("Too many redirects: %1 (%2) kept sending the request on; it was given up "
+                                              "after %3.")
+                                   .arg(parts.Host, UrlForDisplay(Url))
+                                   .arg(20));
     if (r.Code != CURLE_OK) {
         if (!t.StatusSeen) {
             if (t.UploadFailed || (r.Code == CURLE_SEND_ERROR && t.Uploaded > 0))

@@ -438,6 +438,15 @@ TEST_F(HttpClientTest, RedirectsAreFollowed)
     EXPECT_EQ(http.ResponseCode(), 200);
 }
 
+TEST_F(HttpClientTest, ARedirectLoopSaysTooManyRedirectsWithTheHost)
+{
+    TQELHttp http;
+    const QString msg = ErrorOf([&] { http.Get(Server->Url("/loop")); });
+    EXPECT_TRUE(msg.startsWith("Too many redirects")) << msg.toStdString();
+    EXPECT_TRUE(msg.contains("127.0.0.1")) << msg.toStdString();
+    EXPECT_FALSE(msg.contains("error code 302")) << msg.toStdString();
+}
+
 TEST_F(HttpClientTest, CredentialsStayWithTheirOriginAcrossRedirects)
 {
     const QString elsewhere = QStringLiteral("http://localhost:%1/echo?hop=2").arg(Server->Port());
