@@ -127,8 +127,7 @@ bool TLoadTSThread::ParseItem(const QJsonValue& Element, QString& Group, QString
 
 QString TLoadTSThread::GetCatalogueUrl()
 {
-    return QELVerReg()->AXReadString(QLatin1String(DatalinksSection), QStringLiteral("TimeSeries"),
-                                     QStringLiteral("https://api.kalorimax.com/kalorimax/v1/timeseries/%s"), true);
+    return WebApiCatalogueUrl(QStringLiteral("TimeSeries"), QStringLiteral("/kalorimax/v1/timeseries/%s"));
 }
 
 }  // namespace kx

@@ -43,6 +43,7 @@ public:
     bool ParseItem(const QJsonValue& Element, QString& Group, QString& Path, QString& Name,
                    std::unique_ptr<TPersistent>& Data) override;
     QString GetCatalogueUrl() override;
+    QString CatalogueContents() const override { return QStringLiteral("The online time series"); }
 };
 
 }  // namespace kx

@@ -9,7 +9,21 @@ namespace kx {
 QString WebApiVersionParameter()
 {
     return QELVerReg()->AXReadString(QLatin1String(DatalinksSection), QStringLiteral("VersionParameter"),
-                                     QStringLiteral("?version=5_1"), true);
+                                     QStringLiteral("?version=5_1"), false);
+}
+
+QString WebApiCatalogueUrl(const QString& Ident, const QString& Path)
+{
+    const QString own =
+        QELVerReg()->AXReadString(QLatin1String(DatalinksSection), Ident, QString(), false).trimmed();
+    if (!own.isEmpty()) return own;
+    const QString host = WebApiHost();
+    return host.isEmpty() ? QString() : host + Path;
+}
+
+QString WebApiAddressNeeded(const QString& What)
+{
+    return QStringLiteral("%1 need the web API's address: set it in Options \u2192 \"Online Data\".").arg(What);
 }
 
 bool IsSafeLeafName(const QString& Name)
