@@ -4,6 +4,8 @@
 // false with a message, and every item keeps the points it had.
 #include "providers/files/DataProviderDMIFile.h"
 #include "providers/files/DataProviderEnforFile.h"
+#include "providers/sql/MySqlProviders.h"
+#include "providers/sql/SqlServerSeries.h"
 #include "providers/web/DataProviderEnergiDk.h"
 #include "providers/web/DataProviderMK.h"
 #include "providers/web/DataProviderNEAS.h"
@@ -17,7 +19,9 @@
 #include "tests/providers/DcWsStandIn.h"
 #include "tests/providers/FtpServer.h"
 #include "tests/providers/SoapStandIn.h"
+#include "tests/providers/TdsStandIn.h"
 #include "tests/providers/WsStandIn.h"
+#include "tests/support/MariaDbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +314,50 @@ TEST_F(FailingServices, EveryFtpProviderKeepsItsPointsAndSaysWhy)
     kinds[2].Files(server);
     std::unique_ptr<TDataProviderBaseData> p = kinds[2].Make(server.Host(), FtpServer::Pass);
     ExpectFailedAndKept(*p, "MK cut on MDTM");
+}
+
+// The database kinds: SQL Server (the TDS stand-in) and MySQL (a MariaDB of the test's own).
+TEST_F(FailingServices, EverySqlProviderKeepsItsPointsAndSaysWhy)
+{
+    const QJsonArray tv{QJsonArray{"TimeStamp", "datetime"}, QJsonArray{"Value", "float"}};
+    const QJsonObject exists{{"match", "WHERE TABLE_NAME = @P1"}, {"columns", QJsonArray{QJsonArray{"TABLE_NAME", "nvarchar"}}},
+                             {"rows", QJsonArray{QJsonArray{"Heat"}}}};
+    QJsonObject rows{{"match", "FROM [Heat]"}, {"columns", tv},
+                     {"rows", QJsonArray{QJsonArray{"2024-03-05 01:00:00", 4.5}, QJsonArray{"2024-03-05 02:00:00", 5}}}};
+    for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer}) {
+        QJsonObject read = rows;
+        if (f == TFailure::ServerError) read = QJsonObject{{"match", "FROM [Heat]"}, {"error", "Invalid object name 'Heat'."}};
+        if (f == TFailure::CutAnswer) read["cut"] = true;
+        TdsStandIn server("kx", "pw", QJsonArray{exists, read});
+        ASSERT_TRUE(server.Started());
+        TDataProviderQelStoreMsSql p;
+        p.SetURL(f == TFailure::Unreachable ? QStringLiteral("127.0.0.1,1") : server.Server());
+        p.SetDatabase("store");
+        p.SetUser("kx");
+        p.SetPass(f == TFailure::RefusedLogin ? "wrong" : "pw");
+        p.ProviderItems().Add("Heat", 0);
+        ExpectFailedAndKept(p, std::string("SqlServer ") + FailureName(f));
+    }
+
+    MariaDbServer maria;
+    ASSERT_TRUE(maria.Started()) << maria.Error().toStdString();
+    ASSERT_TRUE(maria.Sql("CREATE DATABASE Ovnik_Ostevad; CREATE TABLE Ovnik_Ostevad.Historik (ID INT AUTO_INCREMENT "
+                          "PRIMARY KEY, `TimeStamp` DATETIME NOT NULL, T1 DOUBLE); INSERT INTO Ovnik_Ostevad.Historik "
+                          "(`TimeStamp`, T1) VALUES ('2024-03-05 01:00:00', 1); CREATE USER 'kx'@'127.0.0.1' "
+                          "IDENTIFIED BY 'Maria-Pw-1'; GRANT SELECT ON *.* TO 'kx'@'127.0.0.1';"));
+    // A cut answer of MySQL: the stall test of the server's own (its read time-out) stands for it.
+    for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError}) {
+        TDataProviderSroOvnik p;
+        p.SetURL("127.0.0.1");
+        p.SetPORT(f == TFailure::Unreachable ? QStringLiteral("1") : QString::number(maria.Port()));
+        p.SetDatabase("Ovnik_Ostevad");
+        p.SetUser("kx");
+        p.SetPass(f == TFailure::RefusedLogin ? "wrong" : "Maria-Pw-1");
+        p.ProviderItems().Add("T1", 0);
+        // A signal the table has no column of: the query fails after the first item was read.
+        if (f == TFailure::ServerError) p.ProviderItems().Add("NoSuchSignal", 0);
+        ExpectFailedAndKept(p, std::string("MySql ") + FailureName(f));
+    }
 }
 
 }  // namespace
