@@ -4,6 +4,7 @@
 #include "formula/KVCUtils.h"
 #include "foundation/QELHttp.h"
 #include "providers/ZoneTimes.h"
+#include "providers/web/NeasWsHttp.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -175,7 +176,7 @@ double DcJsonNumber(const QJsonValue& Value, bool* Ok)
 // ---- construction and requests --------------------------------------------------------------
 
 TDcWs::TDcWs(const QString& lURL, const TTZI& iLocalTZI, int32_t proxyPort, const QString& proxyServer)
-    : FURL(lURL), FHTTP(std::make_unique<TQELHttp>()), FLocalTZI(iLocalTZI)
+    : FURL(lURL), FHTTP(std::make_shared<TQELHttp>()), FLocalTZI(iLocalTZI)
 {
     FHTTP->Request()->SetContentType(QStringLiteral("application/json"));
     FHTTP->Request()->SetAccept(QStringLiteral("application/json"));
@@ -197,21 +198,19 @@ void TDcWs::SetCAFile(const QString& FileName) { FHTTP->SetCAFile(FileName); }
 QByteArray TDcWs::Request(const QByteArray& Method, const QString& Path, const QByteArray& Body)
 {
     const QString url = FURL + ApiVersion + QLatin1Char('/') + Path;
-    QByteArray reply;
-    QBuffer out(&reply);
-    out.open(QIODevice::WriteOnly);
-    QByteArray body = Body;
-    QBuffer in(&body);
-    in.open(QIODevice::ReadOnly);
-    if (Method == "GET")
-        FHTTP->Get(url, out);
-    else if (Method == "POST")
-        FHTTP->Post(url, in, out);
-    else if (Method == "PUT")
-        FHTTP->Put(url, in, out);
-    else
-        FHTTP->Delete(url, in, out);
-    return reply;
+    return RunBesideTheWindow(FHTTP, url, [Method, url, Body](TQELHttp& Http, QIODevice& out) {
+        QByteArray body = Body;
+        QBuffer in(&body);
+        in.open(QIODevice::ReadOnly);
+        if (Method == "GET")
+            Http.Get(url, out);
+        else if (Method == "POST")
+            Http.Post(url, in, out);
+        else if (Method == "PUT")
+            Http.Put(url, in, out);
+        else
+            Http.Delete(url, in, out);
+    });
 }
 
 QByteArray TDcWs::ReadRequest(const QString& Path)

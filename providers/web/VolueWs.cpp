@@ -179,7 +179,7 @@ QByteArray TVoluePlan::ToJson() const
 // ---- the client -------------------------------------------------------------------------------
 
 TVolueWs::TVolueWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, const QString& proxyServer)
-    : FURL(lURL), FHTTP(std::make_unique<TQELHttp>()), FLocalTZI(iLocalTZI)
+    : FURL(lURL), FHTTP(std::make_shared<TQELHttp>()), FLocalTZI(iLocalTZI)
 {
     SetUpWebServiceHttp(*FHTTP, proxyPort, proxyServer);
     FHTTP->Request()->SetContentType(QStringLiteral("application/json"));
@@ -190,23 +190,22 @@ TVolueWs::TVolueWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, co
 QByteArray TVolueWs::Request(const QString& Method, const QString& Path, const QByteArray& Body)
 {
     FHTTP->ForgetResponse();
-    QBuffer answer;
-    answer.open(QIODevice::WriteOnly);
     const QString url = FURL + Path;
-    if (Method == QLatin1String("GET")) {
-        FHTTP->Get(url, answer);
-    } else if (Method == QLatin1String("DELETE")) {
-        FHTTP->Delete(url, answer);
-    } else {
-        QByteArray body = Body;
-        QBuffer request(&body);
-        request.open(QIODevice::ReadOnly);
-        if (Method == QLatin1String("PUT"))
-            FHTTP->Put(url, request, answer);
-        else
-            FHTTP->Post(url, request, answer);
-    }
-    return answer.data();
+    return RunBesideTheWindow(FHTTP, url, [Method, url, Body](TQELHttp& Http, QIODevice& Answer) {
+        if (Method == QLatin1String("GET")) {
+            Http.Get(url, Answer);
+        } else if (Method == QLatin1String("DELETE")) {
+            Http.Delete(url, Answer);
+        } else {
+            QByteArray body = Body;
+            QBuffer request(&body);
+            request.open(QIODevice::ReadOnly);
+            if (Method == QLatin1String("PUT"))
+                Http.Put(url, request, Answer);
+            else
+                Http.Post(url, request, Answer);
+        }
+    });
 }
 
 void TVolueWs::Connect(const QString& lUser, const QString& lPass)
