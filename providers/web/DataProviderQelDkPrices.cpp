@@ -6,12 +6,14 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/TypInfo.h"
+#include "providers/web/NeasWsHttp.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtCore/QRegularExpression>
 
 #include <cmath>
 #include <exception>
+#include <memory>
 
 namespace kx {
 
@@ -212,9 +214,15 @@ bool TDataProviderQelDkPrices::fetchAndParseTax(QString& Emsg)
 bool TDataProviderQelDkPrices::fetchAndParse(const QString& aURL, bool includeZero, QString& Emsg, bool DatesOnly)
 {
     try {
-        TQELHttp http;
-        AddWebApiAuth(http, aURL);
-        ParseAnswer(http.GetFromUTF8(aURL), includeZero, DatesOnly);
+        if (aURL.startsWith(u'?'))
+            throw Exception(QStringLiteral("The price service has no address: set the web API's address in Options "
+                                           "\u2192 \"Online Data\"."));
+        auto http = std::make_shared<TQELHttp>();
+        AddWebApiAuth(*http, aURL);
+        const QString url = aURL;
+        ParseAnswer(QString::fromUtf8(RunBesideTheWindow(
+                        http, url, [url](TQELHttp& Http, QIODevice& Answer) { Http.Get(url, Answer); })),
+                    includeZero, DatesOnly);
     } catch (const std::exception& e) {
         Emsg = QString::fromUtf8(e.what());
         if (Emsg.isEmpty()) Emsg = QStringLiteral("Reading %1 failed").arg(TQELHttp::UrlForDisplay(aURL));
