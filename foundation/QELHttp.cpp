@@ -466,7 +466,7 @@ struct TQELHttp::TConnection {
 
 // State of one request shared with the libcurl callbacks.
 struct TQELHttp::TTransfer {
-    enum class Abort { None, Cancelled, BadStatus, StreamWrite, LeftOrigin, Downgrade };
+    enum class Abort { None, Cancelled, BadStatus, StreamWrite, LeftOrigin, Downgrade, TooLarge };
 
     TQELHttp* Owner = nullptr;
     CURL* Easy = nullptr;
@@ -546,6 +546,11 @@ struct TQELHttp::TTransfer {
                     t->Aborted = Abort::BadStatus;
                     return 0;
                 }
+            }
+            const int64_t cap = t->Owner->FMaxResponseBytes;
+            if (cap > 0 && t->Received + int64_t(n) > cap) {
+                t->Aborted = Abort::TooLarge;
+                return 0;
             }
             for (size_t done = 0; done < n;) {
                 const qint64 block = qint64(std::min<size_t>(n - done, 1024));
@@ -677,6 +682,8 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
     curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.constData());
     if (FConnectTimeout != 0)
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(FConnectTimeout));
+    if (FTotalTimeout != 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(FTotalTimeout));
 
     const QByteArray proxy = FProxyHostPort.toUtf8();
     if (FProxyMode == TProxyMode::pmDirect)
@@ -821,8 +828,21 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
     }
     if (t.Aborted == TTransfer::Abort::StreamWrite)
         throw QELHttpException(QStringLiteral("The response could not be written to its stream"));
+    if (t.Aborted == TTransfer::Abort::TooLarge)
+        throw QELHttpException(QStringLiteral("The answer of %1 is larger than the limit of %2 MB; it was broken off.")
+                                   .arg(parts.Host)
+                                   .arg(double(FMaxResponseBytes) / (1024.0 * 1024.0), 0, 'g', 4));
+    if (r.Code == CURLE_OPERATION_TIMEDOUT && FTotalTimeout != 0)
+        throw QELHttpException(QStringLiteral("%1 did not finish its answer within the time limit of %2 s.")
+                                   .arg(parts.Host)
+                                   .arg(double(FTotalTimeout) / 1000.0, 0, 'g', 4));
     if (t.Aborted == TTransfer::Abort::BadStatus)
         throw statusError(FResponse->FResponseCode);
+    if (r.Code == CURLE_TOO_MANY_REDIRECTS)
+        throw QELHttpException(QStringLiteral("Too many redirects: %1 (%2) kept sending the request on; it was given up "
+                                              "after %3.")
+                                   .arg(parts.Host, UrlForDisplay(Url))
+                                   .arg(20));
     if (r.Code != CURLE_OK) {
         if (!t.StatusSeen) {
             if (t.UploadFailed || (r.Code == CURLE_SEND_ERROR && t.Uploaded > 0))

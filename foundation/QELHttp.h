@@ -158,11 +158,26 @@ public:
     TQELHttpRequest* Request() const { return FRequest.get(); }
     TQELHttpResponse* Response() const { return FResponse.get(); }
     int32_t ResponseCode() const { return FResponse->ResponseCode(); }
+    // Forgets the last response's status, so that the next request's failure is not read
+    // with an earlier answer's status.
+    void ForgetResponse()
+    {
+        FResponse->FResponseCode = -1;
+        FResponse->FResponseText.clear();
+    }
 
     uint32_t ConnectTimeout() const { return FConnectTimeout; }
     void SetConnectTimeout(uint32_t ms) { FConnectTimeout = ms; }
     uint32_t ReadTimeout() const { return FReadTimeout; }
     void SetReadTimeout(uint32_t ms) { FReadTimeout = ms; }
+    // The whole request's time, however its bytes trickle in (0: no limit beyond the
+    // stall time-out above); past it the request fails naming the host and the limit.
+    uint32_t TotalTimeout() const { return FTotalTimeout; }
+    void SetTotalTimeout(uint32_t ms) { FTotalTimeout = ms; }
+    // The most bytes of an answer's body taken (0: no limit); a longer answer fails with a
+    // message naming the host and the limit, after that many bytes reached the stream.
+    int64_t MaxResponseBytes() const { return FMaxResponseBytes; }
+    void SetMaxResponseBytes(int64_t Bytes) { FMaxResponseBytes = Bytes; }
     const QString& CustomUserAgent() const { return FCustomUserAgent; }
     void SetCustomUserAgent(const QString& v) { FCustomUserAgent = v; }
     void SetOnWork(TQELHttpWork f) { FOnWork = std::move(f); }
@@ -214,6 +229,8 @@ private:
     TQELHttpWorkBegin FOnWorkBegin;
     uint32_t FConnectTimeout = 10000;
     uint32_t FReadTimeout = 30000;
+    uint32_t FTotalTimeout = 0;
+    int64_t FMaxResponseBytes = 0;
     int32_t FResponseCode = 0;
     std::unique_ptr<TQELHttpRequest> FRequest;
     std::unique_ptr<TQELHttpResponse> FResponse;

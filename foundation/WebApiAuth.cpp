@@ -26,8 +26,7 @@ QString OnlineDataAuthToken()
 QString WebApiHost()
 {
     QString host = QELVerReg()
-                       ->AXReadString(QLatin1String(OnlineSection), QStringLiteral("WebApiHost"),
-                                      QStringLiteral("https://api.kalorimax.com"), true)
+                       ->AXReadString(QLatin1String(OnlineSection), QStringLiteral("WebApiHost"), QString(), false)
                        .trimmed();
     while (host.endsWith(QLatin1Char('/'))) host.chop(1);
     return host;

@@ -13,7 +13,8 @@ class TQELHttp;
 // Nothing is built in: without a setting the requests go without the header.
 QString OnlineDataAuthToken();
 // The API's own address, scheme, host and port ("OnlineData", "WebApiHost"), without a
-// trailing "/"; only requests to it carry the token.
+// trailing "/"; only requests to it carry the token. None is built in: empty until set,
+// and reading it writes nothing.
 QString WebApiHost();
 // True when Url goes to the API's own scheme, host and port.
 bool IsWebApiUrl(const QString& Url);

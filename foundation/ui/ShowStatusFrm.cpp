@@ -243,6 +243,8 @@ void TStatusMsgForm::ArrangeHeight()
 
 void TStatusMsgForm::ShowWindow()
 {
+    QWidget* active = QApplication::activeWindow();
+    FWasActive = active != this ? active : nullptr;
     ArrangeHeight();
     QWidget* main = MainForm();
     const QRect ref = main ? main->geometry() : PrimaryWorkArea();
@@ -306,6 +308,13 @@ void TStatusMsgForm::RestoreDefaultCursor()
 
 void TStatusMsgForm::BringMainFormToFront()
 {
+    // A window of its own (a download's explorer, a provider's window) is not buried under
+    // the main window when the wait it started ends.
+    if (FWasActive && FWasActive->isVisible() && FWasActive != MainForm()) {
+        FWasActive->raise();
+        FWasActive->activateWindow();
+        return;
+    }
     if (QWidget* main = MainForm()) {
         main->raise();
         main->activateWindow();

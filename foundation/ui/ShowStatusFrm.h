@@ -73,6 +73,8 @@ private:
     bool FF7Latched = false;
     bool FStepLatched = false;
     bool FContinueLatched = false;
+    // The window the person worked in when the status came up: it comes back to the front.
+    QPointer<QWidget> FWasActive;
 };
 
 // The windows layer's factory for SetStatusWindowFactory.

@@ -211,8 +211,9 @@ QByteArray InflateRaw(const QByteArray& In)
 
 bool ExecuteOnlineRequest(TPersistent* DataIn, TPersistent* DataOut, const QString& ServiceID, const QString& MethodID,
                           int32_t Version, bool Compressed, uint32_t TimeOutSec, bool ShowProgress,
-                          const TOnRequestSent& OnSent)
+                          const TOnRequestSent& OnSent, QString* Failure)
 {
+    if (Failure) Failure->clear();
     const int64_t started = OnlineElapsedMs();
     auto seconds = [started] { return (OnlineElapsedMs() - started) / 1000; };
     QString requestId;
@@ -228,6 +229,7 @@ bool ExecuteOnlineRequest(TPersistent* DataIn, TPersistent* DataOut, const QStri
                            .arg(ServiceID, MethodID)
                            .arg(Version)
                            .arg(requestId, text));
+        if (Failure) *Failure = text;
         ShowRequestError(text);
         return false;
     }
@@ -243,6 +245,7 @@ bool ExecuteOnlineRequest(TPersistent* DataIn, TPersistent* DataOut, const QStri
     bool success = false;
     bool cancelled = false;
     bool lastCall = handler.RequestAsync(msIn, ServiceID, MethodID, Version, requestId);
+    const bool taken = lastCall;
     if (lastCall) {
         if (OnSent) OnSent(msIn);
         int32_t delay = 0;
@@ -298,6 +301,16 @@ bool ExecuteOnlineRequest(TPersistent* DataIn, TPersistent* DataOut, const QStri
         }
     }
     if (cancelled || (pb && pb->GetCancelled())) handler.CancelRequest(requestId);
+    if (!success && Failure) {
+        QString why = impl->GetLastError().trimmed();
+        if (cancelled) why = QStringLiteral("Cancelled");
+        else if (seconds() > int64_t(TimeOutSec)) why = QStringLiteral("No answer in %1 s").arg(TimeOutSec);
+        else if (why.isEmpty() && !taken)
+            why = QStringLiteral("The online-data server did not take the request %1 of %2").arg(MethodID, ServiceID);
+        else if (why.isEmpty())
+            why = QStringLiteral("The online-data server gave no result");
+        *Failure = why;
+    }
     if (seconds() > int64_t(TimeOutSec))
         OnlineDebugLog(QStringLiteral("swTimeOut.Seconds > TimeOutSec: %1 Error: Timeout").arg(fields()));
     else if (lastCall)

@@ -57,10 +57,11 @@ private:
 
 using TOnRequestSent = std::function<void(TStream& Request)>;
 
-// Runs one request; true only when the result was fetched and read.
+// Runs one request; true only when the result was fetched and read. Failure, when given,
+// receives why it was not (the server's or the connection's words) on a false.
 bool ExecuteOnlineRequest(TPersistent* DataIn, TPersistent* DataOut, const QString& ServiceID, const QString& MethodID,
                           int32_t Version, bool Compressed, uint32_t TimeOutSec, bool ShowProgress,
-                          const TOnRequestSent& OnSent = {});
+                          const TOnRequestSent& OnSent = {}, QString* Failure = nullptr);
 
 // The climate-data job: point, years and, in the answer, the result files one a line.
 struct TClimateRequestProxy_Process {

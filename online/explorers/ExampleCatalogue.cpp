@@ -31,8 +31,7 @@ bool TLoadExamplesThread::ParseItem(const QJsonValue& Element, QString& Group, Q
 
 QString TLoadExamplesThread::GetCatalogueUrl()
 {
-    return QELVerReg()->AXReadString(QLatin1String(DatalinksSection), QStringLiteral("Examples"),
-                                     QStringLiteral("https://api.kalorimax.com/kalorimax/v1/samples/%s"), true);
+    return WebApiCatalogueUrl(QStringLiteral("Examples"), QStringLiteral("/kalorimax/v1/samples/%s"));
 }
 
 QString OnlineProjectsFileBase(const QString& Leaf)

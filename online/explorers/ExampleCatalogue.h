@@ -16,6 +16,7 @@ public:
     bool ParseItem(const QJsonValue& Element, QString& Group, QString& Path, QString& Name,
                    std::unique_ptr<TPersistent>& Data) override;
     QString GetCatalogueUrl() override;
+    QString CatalogueContents() const override { return QStringLiteral("The online examples"); }
 };
 
 // The work folder's "Online Projects" folder + Leaf; raises when Leaf would leave it.

@@ -29,6 +29,7 @@ QString TExplorerDataLoadThread::GetVersionParameter()
 QString TExplorerDataLoadThread::CatalogueUrl()
 {
     QString url = GetCatalogueUrl();
+    if (url.isEmpty()) return url;
     return url.replace(QLatin1String("%s"), GetVersionParameter());
 }
 
@@ -48,6 +49,8 @@ void TExplorerDataLoadThread::ParseCatalogue(const QByteArray& Utf8)
 void TExplorerDataLoadThread::LoadCatalogue()
 {
     if (FUrl.isEmpty()) FUrl = CatalogueUrl();  // called without Launch (on this thread)
+    // No address is built in: without one nothing is asked, and the note says what to set.
+    if (FUrl.isEmpty()) throw Exception(WebApiAddressNeeded(CatalogueContents()));
     TQELHttp http;
     if (!FAuth.isEmpty()) http.Request()->CustomHeaders()->SetValue(QStringLiteral("X-Auth"), FAuth);
     ParseCatalogue(http.GetFromUTF8(FUrl).toUtf8());

@@ -48,6 +48,8 @@ public:
     // A format text with one "%s" for the version parameter.
     virtual QString GetCatalogueUrl() = 0;
     virtual QString GetVersionParameter();
+    // What the catalogue lists, as the note without an address names it ("The online examples").
+    virtual QString CatalogueContents() const { return QStringLiteral("The online catalogues"); }
 
     // The catalogue's address with the version parameter in place.
     QString CatalogueUrl();

@@ -5,7 +5,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
 
+#include <memory>
+
 #include "foundation/QELHttp.h"
+#include "foundation/ServerCallThread.h"
 #include "foundation/QELVerRegDm.h"
 #include "online/explorers/WebApiSettings.h"
 #include "platform/stream/TypInfo.h"
@@ -98,13 +101,36 @@ void TOnlineTSJSON::DownloadTo(QString& FileBase) const
     if (!QDir().mkpath(base.path()))
         throw Exception(QStringLiteral("The folder \"%1\" cannot be made.").arg(base.path()));
     const QString target = FirstFreeFileName(FileBase, QStringLiteral(".kxwj"));
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(target, file.errorString()));
-    TQELHttp http;
-    AddWebApiAuth(http, DownloadURL);
-    http.Get(DownloadURL, file);
-    file.close();
+    const QString url = DownloadURL;
+    const QString host = TQELHttp::AnalyseUrl(url).Host;
+    // The settings are read here, on the caller's thread; the transfer runs beside it, so a
+    // server that trickles or never ends holds no window: the status shows the wait and its
+    // Abort, and the limits of time and size end it in any case.
+    auto http = std::make_shared<TQELHttp>();
+    AddWebApiAuth(*http, url);
+    ApplyDownloadLimits(*http);
+    TServerCallThread call(QStringLiteral("Waiting for %1").arg(host),
+                           QStringLiteral("The download from %1 was aborted").arg(host));
+    call.Interrupt = [http] { http->Disconnect(); };
+    try {
+        call.Run([http, url, target] {
+            QFile file(target);
+            if (!file.open(QIODevice::WriteOnly))
+                throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(target, file.errorString()));
+            try {
+                http->Get(url, file);
+            } catch (...) {
+                // A failed download leaves no file: the next one keeps its name.
+                file.close();
+                file.remove();
+                throw;
+            }
+            file.close();
+        });
+    } catch (...) {
+        QFile::remove(target);
+        throw;
+    }
     FileBase = QFileInfo(target).absoluteFilePath();
 }
 
@@ -127,8 +153,7 @@ bool TLoadTSThread::ParseItem(const QJsonValue& Element, QString& Group, QString
 
 QString TLoadTSThread::GetCatalogueUrl()
 {
-    return QELVerReg()->AXReadString(QLatin1String(DatalinksSection), QStringLiteral("TimeSeries"),
-                                     QStringLiteral("https://api.kalorimax.com/kalorimax/v1/timeseries/%s"), true);
+    return WebApiCatalogueUrl(QStringLiteral("TimeSeries"), QStringLiteral("/kalorimax/v1/timeseries/%s"));
 }
 
 }  // namespace kx

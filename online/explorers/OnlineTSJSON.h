@@ -22,8 +22,9 @@ public:
     // Fills the fields from one catalogue element; raises on wrongly typed keys.
     void ReadFromString(const QJsonValue& Value);
     // Downloads the series into FileBase + ".kxwj" (or the first free " (n)" name) in
-    // the download folder and answers that file's full name in FileBase. A failed download
-    // raises; the file made for it stays.
+    // the download folder and answers that file's full name in FileBase. The transfer runs
+    // on a thread of its own with the status's wait and Abort, within the download limits
+    // (ApplyDownloadLimits). A failed or aborted download raises and leaves no file.
     void DownloadTo(QString& FileBase) const;
 };
 
@@ -43,6 +44,7 @@ public:
     bool ParseItem(const QJsonValue& Element, QString& Group, QString& Path, QString& Name,
                    std::unique_ptr<TPersistent>& Data) override;
     QString GetCatalogueUrl() override;
+    QString CatalogueContents() const override { return QStringLiteral("The online time series"); }
 };
 
 }  // namespace kx

@@ -9,7 +9,30 @@ namespace kx {
 QString WebApiVersionParameter()
 {
     return QELVerReg()->AXReadString(QLatin1String(DatalinksSection), QStringLiteral("VersionParameter"),
-                                     QStringLiteral("?version=5_1"), true);
+                                     QStringLiteral("?version=5_1"), false);
+}
+
+QString WebApiCatalogueUrl(const QString& Ident, const QString& Path)
+{
+    const QString own =
+        QELVerReg()->AXReadString(QLatin1String(DatalinksSection), Ident, QString(), false).trimmed();
+    if (!own.isEmpty()) return own;
+    const QString host = WebApiHost();
+    return host.isEmpty() ? QString() : host + Path;
+}
+
+void ApplyDownloadLimits(TQELHttp& Http)
+{
+    TQELVerReg* reg = QELVerReg();
+    const int seconds = reg->AXReadInteger(QStringLiteral("OnlineData"), QStringLiteral("DownloadTimeLimitSeconds"), 300, false);
+    const int mb = reg->AXReadInteger(QStringLiteral("OnlineData"), QStringLiteral("DownloadLimitMB"), 256, false);
+    Http.SetTotalTimeout(seconds > 0 ? uint32_t(seconds) * 1000u : 0u);
+    Http.SetMaxResponseBytes(mb > 0 ? int64_t(mb) * 1024 * 1024 : 0);
+}
+
+QString WebApiAddressNeeded(const QString& What)
+{
+    return QStringLiteral("%1 need the web API's address: set it in Options \u2192 \"Online Data\".").arg(What);
 }
 
 bool IsSafeLeafName(const QString& Name)

@@ -11,6 +11,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "foundation/QELVerRegDm.h"
+#include "foundation/WebApiAuth.h"
 #include "online/client/OnlineDataService.h"
 
 namespace kx {
@@ -63,6 +64,36 @@ TClientForm::TClientForm(QWidget* Parent) : TAXBaseForm(Parent)
     grid->addWidget(Button1, 4, 3);
     lay->addWidget(server);
 
+    // The catalogues of examples and time series and the price services come from the web
+    // API: its address is the user's, none is built in.
+    auto* api = new QGroupBox(QStringLiteral("Web API"), this);
+    auto* apiGrid = new QGridLayout(api);
+    auto* lHost = new QLabel(QStringLiteral("Address:"), api);
+    eWebApiHost = new QLineEdit(api);
+    eWebApiHost->setObjectName(QStringLiteral("eWebApiHost"));
+    eWebApiHost->setPlaceholderText(QStringLiteral("https://..."));
+    lHost->setBuddy(eWebApiHost);
+    auto* lToken = new QLabel(QStringLiteral("Access token:"), api);
+    eWebApiToken = new QLineEdit(api);
+    eWebApiToken->setObjectName(QStringLiteral("eWebApiToken"));
+    eWebApiToken->setEchoMode(QLineEdit::Password);
+    lToken->setBuddy(eWebApiToken);
+    apiGrid->addWidget(lHost, 0, 0);
+    apiGrid->addWidget(eWebApiHost, 0, 1);
+    apiGrid->addWidget(lToken, 1, 0);
+    apiGrid->addWidget(eWebApiToken, 1, 1);
+    lay->addWidget(api);
+    // Written only when changed: looking at the page leaves the settings alone.
+    connect(eWebApiHost, &QLineEdit::editingFinished, this, [this] {
+        const QString host = eWebApiHost->text().trimmed();
+        if (host != WebApiHost()) QELVerReg()->AXWriteString(QStringLiteral("OnlineData"), QStringLiteral("WebApiHost"), host);
+    });
+    connect(eWebApiToken, &QLineEdit::editingFinished, this, [this] {
+        const QString token = eWebApiToken->text().trimmed();
+        if (token != OnlineDataAuthToken())
+            QELVerReg()->AXWriteString(QStringLiteral("OnlineData"), QStringLiteral("OnlineDataAuthToken"), token);
+    });
+
     auto* logs = new QGroupBox(QStringLiteral("Logs during this session"), this);
     auto* logLay = new QVBoxLayout(logs);
     meErrorList = new QPlainTextEdit(logs);
@@ -94,6 +125,8 @@ void TClientForm::FormCreate()
     cbUseProxy->setChecked(reg->AXReadBoolean(kMap, QStringLiteral("OnlineData_UseProxy_1"), true, true));
     lProxyLogin->setText(reg->AXReadString(kMap, QStringLiteral("OnlineData_ProxyLogin_1"), QString(), true));
     lProxyPassword->setText(ReadOnlineProxyPassword());
+    eWebApiHost->setText(WebApiHost());
+    eWebApiToken->setText(OnlineDataAuthToken());
     cbUseProxyClick();
     TAXBaseForm::FormCreate();
 }

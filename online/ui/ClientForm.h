@@ -21,6 +21,9 @@ public:
 
     QPlainTextEdit* meErrorList = nullptr;
     QLineEdit* eServer = nullptr;
+    // The web API's address and access token (kept as they are typed, when editing ends).
+    QLineEdit* eWebApiHost = nullptr;
+    QLineEdit* eWebApiToken = nullptr;
     QCheckBox* cbUseProxy = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* lProxyLogin = nullptr;

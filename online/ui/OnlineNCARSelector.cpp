@@ -198,6 +198,14 @@ TTTimeSeriesOnlineNCARSelectorDlg::TTTimeSeriesOnlineNCARSelectorDlg(QWidget* Pa
     mapLayout->setContentsMargins(0, 0, 0, 0);
     MapControl = new TMapControl(gbMapParent);
     mapLayout->addWidget(MapControl);
+    CoverageProblem = new QLabel(MapControl);
+    CoverageProblem->setObjectName(QStringLiteral("CoverageProblem"));
+    CoverageProblem->setWordWrap(true);
+    CoverageProblem->setFixedWidth(380);
+    CoverageProblem->setMargin(6);
+    CoverageProblem->setStyleSheet(QStringLiteral("background: #fff3cd; color: #5c4400; border: 1px solid #c8a200;"));
+    CoverageProblem->move(8, 28);  // below the map's attribution
+    CoverageProblem->hide();
     main->addWidget(gbMapParent, 1);
 
     auto* column = new QVBoxLayout;
@@ -275,7 +283,15 @@ TTTimeSeriesOnlineNCARSelectorDlg::TTTimeSeriesOnlineNCARSelectorDlg(QWidget* Pa
     columnWidget->setLayout(column);
     columnWidget->setFixedWidth(260);
     main->addWidget(columnWidget);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(OKButton, &QPushButton::clicked, this, [this] {
+        // OK without a chosen data source would close with nothing to fetch: say so.
+        if (datasetType == odsNotSet) {
+            axsShowMessage(QStringLiteral("No data source is chosen: click a position on the map, then double-click "
+                                          "one of the data sources shown there."));
+            return;
+        }
+        accept();
+    });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // Without a tile server to ask, the map starts on the offline world outline.
@@ -433,11 +449,13 @@ void TTTimeSeriesOnlineNCARSelectorDlg::UpdateDescription()
     reAttribution->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-bool TTTimeSeriesOnlineNCARSelectorDlg::GetCoverage(const TGeoPoint& Point, const QString& ServiceId, TGeoArray& Points)
+bool TTTimeSeriesOnlineNCARSelectorDlg::GetCoverage(const TGeoPoint& Point, const QString& ServiceId, TGeoArray& Points,
+                                                    QString* Failure)
 {
     online::TGP gp(Point.Lng, Point.Lat);
     TCoverageCheckOut out;
-    if (!ExecuteOnlineRequest(&gp, &out, ServiceId, QStringLiteral("GetCoverage"), 1, false, 0xFFFFFFFFu, true))
+    if (!ExecuteOnlineRequest(&gp, &out, ServiceId, QStringLiteral("GetCoverage"), 1, false, 0xFFFFFFFFu, true, {},
+                              Failure))
         return false;
     if (!out.Coverage) return false;
     Points = out.CoverGPs;
@@ -451,10 +469,16 @@ void TTTimeSeriesOnlineNCARSelectorDlg::UpdateSources()
     FMapHelper->ClearPointList();
     FMapHelper->MarkSiteCenter(FSite.Lat, FSite.Lng);
     bool first = true;
+    QString problem;
     for (const TOnlineDatasetInfo& d : OnlineDatasets()) {
         TGeoArray points;
-        const bool ok = GetCoverage(FSite, QString::fromLatin1(d.CoverageService), points);
-        if (!ok && first) break;  // without ERA5 the others are not asked
+        QString why;
+        const bool ok = GetCoverage(FSite, QString::fromLatin1(d.CoverageService), points, &why);
+        if (!ok && first) {
+            // Without ERA5 the others are not asked; the map says why it stays empty.
+            if (!why.isEmpty()) problem = QStringLiteral("The data sources could not be fetched: %1").arg(why);
+            break;
+        }
         first = false;
         if (!ok) continue;
         for (size_t i = 0; i < points.size(); ++i) {
@@ -465,6 +489,9 @@ void TTTimeSeriesOnlineNCARSelectorDlg::UpdateSources()
         }
     }
     FMapHelper->EndUpdate();
+    CoverageProblem->setText(problem);
+    CoverageProblem->setVisible(!problem.isEmpty());
+    if (!problem.isEmpty()) CoverageProblem->adjustSize();
 
     if (selectedMarker != selectedMarkerOld || isPointDobbleClicked) {
         FMapHelper->BeginUpdate();

@@ -76,7 +76,8 @@ protected:
     void done(int Result) override;
 
 private:
-    bool GetCoverage(const TGeoPoint& Point, const QString& ServiceId, TGeoArray& Points);
+    bool GetCoverage(const TGeoPoint& Point, const QString& ServiceId, TGeoArray& Points,
+                     QString* Failure = nullptr);
     void UpdateDescription();
     void QuantitiesChanged();
 
@@ -101,6 +102,8 @@ private:
     QCheckBox* OfflineMap = nullptr;
     QTextEdit* reAttribution = nullptr;
     QPushButton* OKButton = nullptr;
+    // On the map: why no data sources are shown (the coverage could not be fetched).
+    QLabel* CoverageProblem = nullptr;
 };
 
 // Runs the selector; true when it was closed with OK (the data are filled when the

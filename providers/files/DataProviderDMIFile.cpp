@@ -75,7 +75,7 @@ bool TDataProviderDMIFile::ReadWeatherFile(const QString& Path, TDateTime Server
     return true;
 }
 
-bool TDataProviderDMIFile::UpdateProviderData(TDateTime, TDateTime, QString& Emsg)
+bool TDataProviderDMIFile::ReadProviderData(TDateTime, TDateTime, QString& Emsg)
 {
     TFtpClient ftp;  // closed and freed on every way out
     SetUpClient(ftp, URL());

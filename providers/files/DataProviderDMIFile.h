@@ -13,7 +13,7 @@ public:
     TDataProviderDMIFile() = default;
 
     // Raises the FTP client's errors (server, login, transfer) to the caller.
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
 
     // Sets Location and StartTime from the file's first two lines.
     bool ReadWeatherFile(const QString& Path, TDateTime ServerTime, QString& Emsg);

@@ -102,7 +102,7 @@ bool TDataProviderEnforFile::ReadForecastFile(const QString& Path, TDateTime Ser
     return true;
 }
 
-bool TDataProviderEnforFile::UpdateProviderData(TDateTime, TDateTime, QString& Emsg)
+bool TDataProviderEnforFile::ReadProviderData(TDateTime, TDateTime, QString& Emsg)
 {
     bool result = false;
     TFtpClient ftp;  // closed and freed on every way out

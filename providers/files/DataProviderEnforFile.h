@@ -13,7 +13,7 @@ public:
     TDataProviderEnforFile() = default;
 
     // Raises the FTP client's errors (server, login, transfer) to the caller.
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
 
     static QString FtpHostFromUrl(const QString& Url);
     static TDateTime ParseForecastTimestamp(const QString& Text);

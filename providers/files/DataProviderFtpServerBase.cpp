@@ -62,7 +62,7 @@ void TDataProviderFtpServerBase::ReadFromServer(const QString& lUrl, const QStri
     FUserName = lUsername;
     FPassword.SetClear(lPassword);
     QString emsg;
-    UpdateProviderData(0, 0, emsg);
+    if (!UpdateProviderData(0, 0, emsg) && !emsg.isEmpty()) throw Exception(emsg);
 }
 
 bool TDataProviderFtpServerBase::UpdateReserveMarketData(uint32_t, TDateTime, TDateTime, const TPriceAmountDataList&,

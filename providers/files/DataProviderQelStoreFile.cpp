@@ -179,7 +179,7 @@ QStringList TDataProviderQelStoreFile::SeriesNames() const
     return names;
 }
 
-bool TDataProviderQelStoreFile::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderQelStoreFile::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
         TDataProviderItem& item = ProviderItems().GetItems(i);
@@ -199,7 +199,7 @@ bool TDataProviderQelStoreFile::WriteDeliverData(uint32_t lDeliverUID, TDateTime
     return WriteDeliverDataStr(item->Name(), lStartTime, lEndTime, tv, Emsg);
 }
 
-bool TDataProviderQelStoreFile::UpdateDayAheadData(uint32_t, TDateTime lStartTime, TDateTime lEndTime,
+bool TDataProviderQelStoreFile::ReadDayAheadData(uint32_t, TDateTime lStartTime, TDateTime lEndTime,
                                                    TDayAheadData& dayAheadData, bool, QString& Emsg)
 {
     dayAheadData.BlockBids().DeleteAllInPeriod(lStartTime, lEndTime);

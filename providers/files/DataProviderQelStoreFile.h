@@ -16,10 +16,10 @@ public:
     void SetFolder(const QString& Value) { StoreCalc(FFolder, Value); }
 
     bool SupportsRegulatingReserve(bool consUnit) const override;
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
     bool WriteDeliverData(uint32_t lDeliverUID, TDateTime lStartTime, TDateTime lEndTime, const TTimeValue& tv,
                           QString& Emsg) override;
-    bool UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
+    bool ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
                             bool prog, QString& Emsg) override;
     bool DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                              const TDayAheadData& dayAheadData, bool priceDep, bool prog, QString& Emsg) override;

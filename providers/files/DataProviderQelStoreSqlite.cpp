@@ -36,7 +36,7 @@ QString TDataProviderQelStoreSqlite::StoreFileName() const
 void TDataProviderQelStoreSqlite::CheckStoreReachable() const
 {
     TDataProviderSqliteHandler h(StoreFileName(), FDatabase);
-    h.DBConnect();
+    h.CheckUsable();
 }
 
 bool TDataProviderQelStoreSqlite::UpdateProviderDataStr(const QString& lDataStr, TDateTime lStartTime,
@@ -59,7 +59,7 @@ bool TDataProviderQelStoreSqlite::SeriesTableNames(QStringList& Names, QString& 
     return h.SeriesTableNames(Names, Emsg);
 }
 
-bool TDataProviderQelStoreSqlite::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderQelStoreSqlite::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     Emsg.clear();
     for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
@@ -85,7 +85,7 @@ namespace {
 QString StoreTable(const char* Prefix, uint32_t lUID) { return QLatin1String(Prefix) + QString::number(lUID); }
 }  // namespace
 
-bool TDataProviderQelStoreSqlite::UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
+bool TDataProviderQelStoreSqlite::ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                                                      TDayAheadData& dayAheadData, bool, QString& Emsg)
 {
     dayAheadData.BlockBids().DeleteAllInPeriod(lStartTime, lEndTime);

@@ -198,7 +198,7 @@ bool TDataProviderQorn::DeliverDayAheadData(uint32_t, TDateTime lStartTime, TDat
     return true;
 }
 
-bool TDataProviderQorn::UpdateDayAheadData(uint32_t, TDateTime lStartTime, TDateTime lEndTime,
+bool TDataProviderQorn::ReadDayAheadData(uint32_t, TDateTime lStartTime, TDateTime lEndTime,
                                            TDayAheadData& dayAheadData, bool prog, QString& Emsg)
 {
     Emsg.clear();
@@ -235,7 +235,7 @@ bool TDataProviderQorn::UpdateDayAheadData(uint32_t, TDateTime lStartTime, TDate
     return true;
 }
 
-bool TDataProviderQorn::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderQorn::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     Emsg.clear();
     QStringList names;

@@ -49,8 +49,8 @@ public:
     bool SupportsPrimary(bool consUnit) const override;
     bool SupportsRegulating(bool consUnit) const override;
     bool SupportsDayAheadProg(bool consUnit) const override;
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
-    bool UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
                             bool prog, QString& Emsg) override;
     bool DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                              const TDayAheadData& dayAheadData, bool priceDep, bool prog, QString& Emsg) override;

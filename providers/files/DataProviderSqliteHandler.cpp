@@ -80,6 +80,19 @@ bool TDataProviderSqliteHandler::DBConnect()
     throw ESqliteStore(QStringLiteral("Unable to connect to local database!"));
 }
 
+void TDataProviderSqliteHandler::CheckUsable()
+{
+    DBConnect();
+    QString why;
+    {
+        QSqlQuery q(QSqlDatabase::database(FConnection, false));
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) why = q.lastError().text().trimmed();
+    }
+    Disconnect();
+    if (!why.isEmpty())
+        throw ESqliteStore(QStringLiteral("The local store %1 cannot be used: %2").arg(FFilename, why));
+}
+
 template <class F>
 bool TDataProviderSqliteHandler::Run(QString& Emsg, F&& Steps)
 {

@@ -29,6 +29,9 @@ public:
     // Opens the store file (made empty when missing); raises "Unable to connect to local
     // database!" when it cannot be opened.
     bool DBConnect();
+    // Opens the store and reads its schema (SQLite reads a file's head only when asked):
+    // raises with the driver's words ("file is not a database") when the file is no store.
+    void CheckUsable();
 
     // Each clears Emsg, opens the file, does its work and closes it again; true when
     // Emsg is still empty. Both ends of a period are inclusive.

@@ -45,7 +45,7 @@ bool TermisTime(const QString& Text, TDateTime& T)
 
 }  // namespace
 
-bool TDataProviderTermisFile::UpdateProviderData(TDateTime, TDateTime, QString& Emsg)
+bool TDataProviderTermisFile::ReadProviderData(TDateTime, TDateTime, QString& Emsg)
 {
     QFile f(FFilename);
     if (!QFile::exists(FFilename) || !f.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -17,7 +17,7 @@ public:
     TDateTime ProgTime() const { return FProgTime; }
     void SetProgTime(TDateTime Value) { FProgTime = Value; }
 
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
     // The update with another file; the setting is put back and the result dropped.
     void ReadFromFilename(const QString& filename);
 

@@ -487,7 +487,7 @@ std::vector<TDateTime> DcDaysOf(TDateTime lStartTime, TDateTime lEndTime)
 
 }  // namespace dcsql
 
-bool TDataProviderDC::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderDC::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     Emsg.clear();
     try {
@@ -551,7 +551,7 @@ void TDataProviderDC::NotifyProductionScheduleChanges(const TTimeValue& OldSched
     if (n && km && km->GetData()) km->GetData()->Notifications().Add(std::move(n));
 }
 
-bool TDataProviderDC::UpdateDayAheadData(uint32_t, TDateTime lStartTime, TDateTime lEndTime,
+bool TDataProviderDC::ReadDayAheadData(uint32_t, TDateTime lStartTime, TDateTime lEndTime,
                                          TDayAheadData& dayAheadData, bool, QString& Emsg)
 {
     Emsg.clear();

@@ -140,7 +140,7 @@ bool TDataProviderMssqlStoredProcedureData::GetStoredProcedureNames(const QStrin
     }
 }
 
-bool TDataProviderMssqlStoredProcedureData::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime,
+bool TDataProviderMssqlStoredProcedureData::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime,
                                                                QString& Emsg)
 {
     Emsg.clear();

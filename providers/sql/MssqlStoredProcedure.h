@@ -54,7 +54,7 @@ public:
     // Fills StoredProcedureNames; false with Emsg set on an error (Emsg is not cleared).
     bool GetStoredProcedureNames(const QString& Host, const QString& Name, const QString& User,
                                  const QString& Pass, QString& Emsg);
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
 
 protected:
     void AssignTo(TPersistent& Dest) const override;

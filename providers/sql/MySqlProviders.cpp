@@ -80,7 +80,24 @@ TMySQLHandler::~TMySQLHandler()
     FThread.reset();
 }
 
-void TMySQLHandler::RunOnConnection(const std::function<void(QSqlDatabase&)>& Call) { FThread->Run(Call); }
+void TMySQLHandler::RunOnConnection(const std::function<void(QSqlDatabase&)>& Call)
+{
+    try {
+        FThread->Run(Call);
+    } catch (const EMSSQLError& e) {
+        // The client's own words for a read that ran into its time-out name neither the
+        // server nor the wait.
+        const QString m = e.Message();
+        if (!m.contains(QLatin1String("gone away"), Qt::CaseInsensitive) &&
+            !m.contains(QLatin1String("Lost connection"), Qt::CaseInsensitive))
+            throw;
+        throw EMSSQLError(QStringLiteral("The MySQL server %1 gave no answer within the read time-out of %2 s or "
+                                         "closed the connection (%3)")
+                              .arg(FDBHost)
+                              .arg(ReadWriteTimeoutSeconds)
+                              .arg(m));
+    }
+}
 
 QSqlQuery TMySQLHandler::NewQuery(QSqlDatabase& Db)
 {
@@ -289,7 +306,7 @@ bool TDataProviderSroOvnik::GetList(const QString& Host, const QString& Port, co
     });
 }
 
-bool TDataProviderSroOvnik::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderSroOvnik::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     return ReadEachProviderItem(
         ProviderItems(), Emsg,

@@ -128,7 +128,7 @@ public:
 
     bool GetList(const QString& Host, const QString& Port, const QString& Name, const QString& User,
                  const QString& Pass, const QString& DllPath, QString& Emsg);
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
 
 protected:
     void AssignTo(TPersistent& Dest) const override;

@@ -133,7 +133,7 @@ void TDataProviderQelStoreMsSql::AssignTo(TPersistent& Dest) const
     TDataProviderBaseMsSql::AssignTo(Dest);
 }
 
-bool TDataProviderQelStoreMsSql::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderQelStoreMsSql::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     return ReadEachProviderItem(
         ProviderItems(), Emsg,
@@ -292,7 +292,7 @@ bool TDataProviderBrumoSro::GetList(const QString& Host, const QString& Name, co
     return ListAccessNames(FAvailVars, Emsg, [&] { return TSROSQLHandler(Host, Name, User, Pass, ProjectTimeZone()); });
 }
 
-bool TDataProviderBrumoSro::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderBrumoSro::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     return ReadEachProviderItem(
         ProviderItems(), Emsg, [&] { return TSROSQLHandler(URL(), Database(), User(), Pass(), ProjectTimeZone()); },
@@ -328,7 +328,7 @@ bool TDataProviderSroTarsel::GetList(const QString& Host, const QString& Name, c
                            [&] { return TSROTarselSQLHandler(Host, Name, User, Pass, ProjectTimeZone(), false); });
 }
 
-bool TDataProviderSroTarsel::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderSroTarsel::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     return ReadEachProviderItem(
         ProviderItems(), Emsg,

@@ -30,7 +30,7 @@ class TDataProviderQelStoreMsSql : public TDataProviderBaseMsSql {
     KX_STREAMED_CLASS(TDataProviderQelStoreMsSql)
 public:
     TDataProviderQelStoreMsSql();
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
     bool WriteDeliverData(uint32_t lDeliverUID, TDateTime lStartTime, TDateTime lEndTime, const TTimeValue& tv,
                           QString& Emsg) override;
     // The store's tables, with the connection values as typed; false with Emsg on an error.
@@ -67,7 +67,7 @@ public:
     QStringList& AvailVars() { return FAvailVars; }
     const QStringList& AvailVars() const { return FAvailVars; }
     bool GetList(const QString& Host, const QString& Name, const QString& User, const QString& Pass, QString& Emsg);
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
 
 protected:
     void AssignTo(TPersistent& Dest) const override;
@@ -85,7 +85,7 @@ public:
     bool ConvertToLocalTime() const { return FConvertToLocalTime; }
     void SetConvertToLocalTime(bool Value) { StoreCalc(FConvertToLocalTime, Value); }
     bool GetList(const QString& Host, const QString& Name, const QString& User, const QString& Pass, QString& Emsg);
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
 
 protected:
     void AssignTo(TPersistent& Dest) const override;

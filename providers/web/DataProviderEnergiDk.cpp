@@ -137,7 +137,7 @@ bool TDataProviderEnergiDkWeb::SupportsPriceDepHourlyBids(bool) const
     return false;
 }
 
-bool TDataProviderEnergiDkWeb::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderEnergiDkWeb::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     Emsg.clear();
     return RunPartyCallGuarded(Emsg, [&] {
@@ -224,7 +224,7 @@ std::unique_ptr<TKmarktChangedProdPlanNotification> TDataProviderEnergiDkWeb::Pl
     return note;
 }
 
-bool TDataProviderEnergiDkWeb::UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
+bool TDataProviderEnergiDkWeb::ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                                                   TDayAheadData& dayAheadData, bool, QString& Emsg)
 {
     Emsg.clear();

@@ -135,7 +135,7 @@ void TDataProviderMK::SetUpSqliteStore()
     FStore->SetPriceAmountItems(PriceAmountItems());
 }
 
-bool TDataProviderMK::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderMK::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     Emsg.clear();
     return RunPartyCallGuarded(Emsg, [&] {
@@ -155,7 +155,7 @@ bool TDataProviderMK::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTim
     });
 }
 
-bool TDataProviderMK::UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
+bool TDataProviderMK::ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                                          TDayAheadData& dayAheadData, bool prog, QString& Emsg)
 {
     SetUpSqliteStore();

@@ -58,8 +58,8 @@ public:
     const TMKTradeUnitItems& TradedUnits() const { return FTradedUnits; }
     void SetTradedUnits(const TMKTradeUnitItems& Value) { FTradedUnits.Assign(Value); }
 
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
-    bool UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
                             bool prog, QString& Emsg) override;
     bool DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, const TDayAheadData& dayAheadData,
                              bool priceDep, bool prog, QString& Emsg) override;

@@ -153,7 +153,7 @@ std::unique_ptr<TNEASWs> TDataProviderNEAS::GetNeasWs() const
     return std::make_unique<TNEASWs>(FWSURL, ProviderProjectTimeZone(), port, server);
 }
 
-bool TDataProviderNEAS::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderNEAS::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     Emsg.clear();
     try {
@@ -188,7 +188,7 @@ bool TDataProviderNEAS::UpdateProviderData(TDateTime lStartTime, TDateTime lEndT
     return Emsg.isEmpty();
 }
 
-bool TDataProviderNEAS::UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
+bool TDataProviderNEAS::ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                                            TDayAheadData& dayAheadData, bool, QString& Emsg)
 {
     Emsg.clear();

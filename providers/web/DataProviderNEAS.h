@@ -63,8 +63,8 @@ public:
     const TNEASTradeUnitItems& TradedUnits() const { return FTradedUnits; }
 
     bool SupportsPriceDepHourlyBids(bool consUnit) const override;
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
-    bool UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
                             bool prog, QString& Emsg) override;
     // The client's errors are not caught here: they reach the caller.
     bool DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,

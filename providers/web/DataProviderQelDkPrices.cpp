@@ -6,12 +6,14 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/TypInfo.h"
+#include "providers/web/NeasWsHttp.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtCore/QRegularExpression>
 
 #include <cmath>
 #include <exception>
+#include <memory>
 
 namespace kx {
 
@@ -47,7 +49,10 @@ QString DayText(TDateTime T)
 
 QString ServiceBaseUrl(const QString& Section, const QString& Ident, const QString& Path)
 {
-    return QELVerReg()->AXReadString(Section, Ident, WebApiHost() + Path, true).trimmed();
+    // A missing address is created with its default, but only on a web API host that is set:
+    // a bare path would stay in the settings as the service's address.
+    const QString host = WebApiHost();
+    return QELVerReg()->AXReadString(Section, Ident, host.isEmpty() ? QString() : host + Path, !host.isEmpty()).trimmed();
 }
 
 }  // namespace qelweb
@@ -152,13 +157,19 @@ QString TDataProviderQelDkPrices::RequestUrl(const QString& Base, bool WithPerio
         .arg(Base, qelweb::DayText(startTime), qelweb::DayText(endTime));
 }
 
-bool TDataProviderQelDkPrices::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderQelDkPrices::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
-    return UpdateProviderDataInt(FDataType, FDk2Prices, lStartTime, lEndTime, Emsg);
+    return ReadPrices(FDataType, FDk2Prices, lStartTime, lEndTime, Emsg);
 }
 
 bool TDataProviderQelDkPrices::UpdateProviderDataInt(TQelOnlineDataType lDataType, bool lDk2Prices,
                                                      TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+{
+    return UpdateItemsBy(Emsg, [&] { return ReadPrices(lDataType, lDk2Prices, lStartTime, lEndTime, Emsg); });
+}
+
+bool TDataProviderQelDkPrices::ReadPrices(TQelOnlineDataType lDataType, bool lDk2Prices, TDateTime lStartTime,
+                                          TDateTime lEndTime, QString& Emsg)
 {
     for (int32_t i = 0; i < ProviderItems().Count(); ++i) ProviderItems().GetItems(i).TS().Clear();
     const bool period = lStartTime != 0 || lEndTime != 0;
@@ -203,9 +214,15 @@ bool TDataProviderQelDkPrices::fetchAndParseTax(QString& Emsg)
 bool TDataProviderQelDkPrices::fetchAndParse(const QString& aURL, bool includeZero, QString& Emsg, bool DatesOnly)
 {
     try {
-        TQELHttp http;
-        AddWebApiAuth(http, aURL);
-        ParseAnswer(http.GetFromUTF8(aURL), includeZero, DatesOnly);
+        if (aURL.startsWith(u'?'))
+            throw Exception(QStringLiteral("The price service has no address: set the web API's address in Options "
+                                           "\u2192 \"Online Data\"."));
+        auto http = std::make_shared<TQELHttp>();
+        AddWebApiAuth(*http, aURL);
+        const QString url = aURL;
+        ParseAnswer(QString::fromUtf8(RunBesideTheWindow(
+                        http, url, [url](TQELHttp& Http, QIODevice& Answer) { Http.Get(url, Answer); })),
+                    includeZero, DatesOnly);
     } catch (const std::exception& e) {
         Emsg = QString::fromUtf8(e.what());
         if (Emsg.isEmpty()) Emsg = QStringLiteral("Reading %1 failed").arg(TQELHttp::UrlForDisplay(aURL));

@@ -22,9 +22,12 @@ public:
     // A period is given when either end is not 0; without one the service's default
     // window is read (taxes never take a period). On failure Emsg holds why; on success
     // it is left as it was.
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    // The window's read of a chosen kind, on the update's rule (a failure keeps the items).
     bool UpdateProviderDataInt(TQelOnlineDataType lDataType, bool lDk2Prices, TDateTime lStartTime,
                                TDateTime lEndTime, QString& Emsg);
+    bool ReadPrices(TQelOnlineDataType lDataType, bool lDk2Prices, TDateTime lStartTime, TDateTime lEndTime,
+                    QString& Emsg);
     bool fetchAndParseEl(bool lDk2Prices, TDateTime startTime, TDateTime endTime, QString& Emsg);
     bool fetchAndParseLastWeekEl(bool lDk2Prices, QString& Emsg);
     bool fetchAndParseGas(TDateTime startTime, TDateTime endTime, QString& Emsg);
@@ -37,7 +40,7 @@ public:
     void ParseAnswer(const QString& Body, bool includeZero, bool DatesOnly);
 
     // The service's base addresses (settings of "kmarkt", written with their default on
-    // the API's own address when missing).
+    // the API's own address when missing; empty while neither is set).
     static QString ElBaseUrl(bool Dk2);
     static QString GasBaseUrl();
     static QString TaxBaseUrl();

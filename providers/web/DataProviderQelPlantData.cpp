@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/TypInfo.h"
 #include "providers/web/DataProviderQelDkPrices.h"
+#include "providers/web/NeasWsHttp.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtCore/QBuffer>
@@ -18,6 +19,7 @@
 #include <QtCore/QUrl>
 
 #include <exception>
+#include <memory>
 
 namespace kx {
 
@@ -97,7 +99,7 @@ QString TDataProviderQelPlantData::RequestUrl(const QString& lBaseUrl, TDateTime
     return lBaseUrl + (lBaseUrl.contains(u'?') ? QStringLiteral("&") : QStringLiteral("?")) + query;
 }
 
-bool TDataProviderQelPlantData::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderQelPlantData::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     return fetchAndParse(FBaseURL, lStartTime, lEndTime, Emsg);
 }
@@ -115,12 +117,10 @@ bool TDataProviderQelPlantData::fetchAndParse(const QString& aURL, QString& Emsg
             throw Exception(QStringLiteral("The plant-data service has no address"));
         // Characters an address may not hold are percent-encoded; its separators stay.
         const QString url = QString::fromLatin1(QUrl(aURL.trimmed(), QUrl::TolerantMode).toEncoded());
-        TQELHttp http;
-        AddWebApiAuth(http, url);
-        QBuffer body;
-        body.open(QIODevice::WriteOnly);
-        http.Get(url, body);
-        ParseAnswer(BodyText(body.data()));
+        auto http = std::make_shared<TQELHttp>();
+        AddWebApiAuth(*http, url);
+        ParseAnswer(BodyText(
+            RunBesideTheWindow(http, url, [url](TQELHttp& Http, QIODevice& Answer) { Http.Get(url, Answer); })));
     } catch (const std::exception& e) {
         Emsg = QString::fromUtf8(e.what());
         if (Emsg.isEmpty()) Emsg = QStringLiteral("Reading %1 failed").arg(TQELHttp::UrlForDisplay(aURL));

@@ -17,7 +17,7 @@ public:
     void SetBaseURL(const QString& Value) { StoreCalc(FBaseURL, Value); }
 
     // On failure Emsg holds why; on success it is left as it was.
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
     bool fetchAndParse(const QString& lBaseUrl, TDateTime startTime, TDateTime endTime, QString& Emsg);
     bool fetchAndParse(const QString& aURL, QString& Emsg);
     // lBaseUrl + "?kmarkt=1&start=yyyy-mm-dd&end=yyyy-mm-dd" ("&kmarkt=1..." when it has a query).

@@ -139,7 +139,7 @@ std::unique_ptr<TVolueWs> TDataProviderVolue::GetVolueWs() const
     return std::make_unique<TVolueWs>(FWSURL, ProviderProjectTimeZone(), port, server);
 }
 
-bool TDataProviderVolue::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderVolue::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     Emsg.clear();
     try {
@@ -192,7 +192,7 @@ bool TDataProviderVolue::DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime
     return true;
 }
 
-bool TDataProviderVolue::UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
+bool TDataProviderVolue::ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                                             TDayAheadData& dayAheadData, bool, QString& Emsg)
 {
     Emsg.clear();
@@ -212,8 +212,9 @@ bool TDataProviderVolue::UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime,
             StartDay(plan, unit->PlantIdStr, d);
             try {
                 ws->FetchPlan(d, unit->PlantIdStr, plan);
-            } catch (const std::exception&) {
-                break;  // the days not yet planned
+            } catch (const QELHttpException&) {
+                if (ws->DayNotThere()) break;  // the days not yet planned
+                throw;
             }
             TVolueBlockBids blocks;
             plan.FillBids(d, QStringLiteral("ProductionPlanDTO"), &dayAheadData.HourlyBids().Amount(), nullptr, nullptr,

@@ -4,6 +4,7 @@
 #include "formula/KVCUtils.h"
 #include "foundation/QELHttp.h"
 #include "providers/ZoneTimes.h"
+#include "providers/web/NeasWsHttp.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -175,7 +176,7 @@ double DcJsonNumber(const QJsonValue& Value, bool* Ok)
 // ---- construction and requests --------------------------------------------------------------
 
 TDcWs::TDcWs(const QString& lURL, const TTZI& iLocalTZI, int32_t proxyPort, const QString& proxyServer)
-    : FURL(lURL), FHTTP(std::make_unique<TQELHttp>()), FLocalTZI(iLocalTZI)
+    : FURL(lURL), FHTTP(std::make_shared<TQELHttp>()), FLocalTZI(iLocalTZI)
 {
     FHTTP->Request()->SetContentType(QStringLiteral("application/json"));
     FHTTP->Request()->SetAccept(QStringLiteral("application/json"));
@@ -197,21 +198,36 @@ void TDcWs::SetCAFile(const QString& FileName) { FHTTP->SetCAFile(FileName); }
 QByteArray TDcWs::Request(const QByteArray& Method, const QString& Path, const QByteArray& Body)
 {
     const QString url = FURL + ApiVersion + QLatin1Char('/') + Path;
-    QByteArray reply;
-    QBuffer out(&reply);
-    out.open(QIODevice::WriteOnly);
-    QByteArray body = Body;
-    QBuffer in(&body);
-    in.open(QIODevice::ReadOnly);
-    if (Method == "GET")
-        FHTTP->Get(url, out);
-    else if (Method == "POST")
-        FHTTP->Post(url, in, out);
-    else if (Method == "PUT")
-        FHTTP->Put(url, in, out);
-    else
-        FHTTP->Delete(url, in, out);
-    return reply;
+    return RunBesideTheWindow(FHTTP, url, [Method, url, Body](TQELHttp& Http, QIODevice& out) {
+        QByteArray body = Body;
+        QBuffer in(&body);
+        in.open(QIODevice::ReadOnly);
+        if (Method == "GET")
+            Http.Get(url, out);
+        else if (Method == "POST")
+            Http.Post(url, in, out);
+        else if (Method == "PUT")
+            Http.Put(url, in, out);
+        else
+            Http.Delete(url, in, out);
+    });
+}
+
+QByteArray TDcWs::ReadRequest(const QString& Path)
+{
+    const QByteArray reply = Request("GET", Path);
+    const int32_t status = FHTTP->ResponseCode();
+    if (status / 100 == 2) return reply;
+    bool ok = false;
+    const QJsonDocument doc = ParseJson(reply, ok);
+    QString why = ok ? ErrorDescription(doc) : QString();
+    if (why.isEmpty()) why = FHTTP->Response()->ResponseText();
+    const QString text = QStringLiteral("%1 answered HTTP status %2%3")
+                             .arg(TQELHttp::AnalyseUrl(FURL).Host)
+                             .arg(status)
+                             .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+    if (status == 404) throw EDcWsNoData(text);
+    throw EDcWsError(text);
 }
 
 void TDcWs::Connect(const QString& lUser, const QString& lPass)
@@ -321,7 +337,7 @@ void TDcWs::GetSpotPriceSingleDay(const QString& priceArea, TDateTime day, bool 
                                            forecast ? "marketData/prices/power/spotForecast"
                                                     : "marketData/prices/power/spot",
                                            Enc(priceArea).toUtf8().constData(), DayText(day).toUtf8().constData());
-    for (const QJsonValue& v : ReplyList(Request("GET", path))) {
+    for (const QJsonValue& v : ReplyList(ReadRequest(path))) {
         const QJsonObject o = v.toObject();
         TDateTime t = 0;
         bool ok = false;
@@ -336,9 +352,10 @@ void TDcWs::GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, const QString
     for (TDateTime d = DcDayOf(lStartTime); d < lEndTime; d += 1) {
         try {
             GetSpotPriceSingleDay(priceArea, d, forecast, TV);
-        } catch (const std::exception&) {
-            break;  // a day that cannot be read ends the range; what was read stays
+        } catch (const EDcWsNoData&) {
+            break;  // a day the service has no prices of yet ends the range; what was read stays
         }
+        // Any other failure is the caller's: a cut answer or a server error is no range without prices.
     }
 }
 
@@ -347,7 +364,7 @@ void TDcWs::GetGasPriceSingleDay(TDateTime day, bool cheapest, TTimeValue& TV)
     const QString path = QString::asprintf("%s?currency=%s&unit=%s&productionDate=%s&cheapest=%s",
                                            "marketData/prices/gas", "DKK", "Nm3", DayText(day).toUtf8().constData(),
                                            cheapest ? "True" : "False");
-    const QJsonArray list = ReplyList(Request("GET", path));
+    const QJsonArray list = ReplyList(ReadRequest(path));
     if (list.isEmpty()) return;
     bool ok = false;
     const double price =
@@ -360,7 +377,7 @@ void TDcWs::GetGasPrice(TDateTime lStartTime, TDateTime lEndTime, bool cheapest,
     for (TDateTime d = DcDayOf(lStartTime); d < lEndTime; d += 1) {
         try {
             GetGasPriceSingleDay(d, cheapest, TV);
-        } catch (const std::exception&) {
+        } catch (const EDcWsNoData&) {
             break;
         }
     }
@@ -372,7 +389,13 @@ void TDcWs::GetEffectPlanSingleDay(TDateTime day, const QString& plantId, const 
     const TDateTime d = DcDayOf(day);
     const QString path = QStringLiteral("effectPlan/assets/") + Enc(plantId) + QStringLiteral("?productionDate=") +
                          DayText(d);
-    for (const QJsonValue& v : ReplyList(Request("GET", path))) {
+    QByteArray reply;
+    try {
+        reply = ReadRequest(path);
+    } catch (const EDcWsNoData&) {
+        // no plan of that day: it reads as zero
+    }
+    for (const QJsonValue& v : ReplyList(reply)) {
         const QJsonObject o = v.toObject();
         if (o.value(QStringLiteral("unitId")).toVariant().toString() != unitId) continue;
         for (const QJsonValue& e : o.value(QStringLiteral("timeSeries")).toArray()) {

@@ -30,6 +30,12 @@ public:
     using Exception::Exception;
 };
 
+// A read answered "not found".
+class EDcWsNoData : public EDcWsError {
+public:
+    using EDcWsError::EDcWsError;
+};
+
 struct TDcUnit {
     QString Name;
     QString Id;
@@ -139,12 +145,15 @@ public:
 private:
     // The reply body of any status; connection failures raise.
     QByteArray Request(const QByteArray& Method, const QString& Path, const QByteArray& Body = QByteArray());
+    // A GET of market data or plans: a status outside 2xx raises with the service's words,
+    // "not found" as EDcWsNoData (the service has nothing of that day yet).
+    QByteArray ReadRequest(const QString& Path);
     void SendUnitPlan(const QByteArray& Method, const QString& Path, const QByteArray& Text);
     QString UnitPlanPath(const QString& UnitId, TDateTime Day) const;
 
     QString FURL;
     QString FToken;
-    std::unique_ptr<TQELHttp> FHTTP;
+    std::shared_ptr<TQELHttp> FHTTP;  // shared with a request that runs beside the window
     TTZI FLocalTZI;
     double FEuroToDKK = 7.45;
     QStringList* FLogStrings = nullptr;

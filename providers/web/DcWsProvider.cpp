@@ -11,6 +11,7 @@
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kx {
 
@@ -201,13 +202,14 @@ std::unique_ptr<TKmarktChangedProdPlanNotification> TDataProviderDcWeb::CompareP
     return n;
 }
 
-bool TDataProviderDcWeb::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderDcWeb::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     Emsg.clear();
     std::unique_ptr<TDcWs> ws = LoggedInClient();
     int32_t stepMinutes = 60;
     if (TProjectIDCalc* pc = GetProjectIDCalc())
         if (TProjectID* pid = pc->GetData()) stepMinutes = pid->CalcPeriodLengthMinutes();
+    std::vector<std::unique_ptr<TKmarktChangedProdPlanNotification>> changes;
     for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
         TDataProviderItem& item = ProviderItems().GetItems(i);
         const uint32_t uid = item.UID();
@@ -232,11 +234,13 @@ bool TDataProviderDcWeb::UpdateProviderData(TDateTime lStartTime, TDateTime lEnd
                 threshold = types->GetPlanChangedConfValue();
             std::unique_ptr<TKmarktChangedProdPlanNotification> n =
                 ComparePlans(old, item.TS(), CurrentOrSimulatedTime(), threshold, item.Name());
-            if (n)
-                if (TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc())
-                    if (TKaloriMarktData* setup = calc->GetData()) setup->Notifications().Add(std::move(n));
+            if (n) changes.push_back(std::move(n));
         }
     }
+    // A changed plan is told only once the whole read went through (a failed one keeps the old plans).
+    for (auto& n : changes)
+        if (TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc())
+            if (TKaloriMarktData* setup = calc->GetData()) setup->Notifications().Add(std::move(n));
     return true;
 }
 
@@ -348,7 +352,7 @@ bool TDataProviderDcWeb::DeliverDayAheadDataFinal(QString& Emsg)
     return true;
 }
 
-bool TDataProviderDcWeb::UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
+bool TDataProviderDcWeb::ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                                             TDayAheadData& dayAheadData, bool, QString& Emsg)
 {
     Emsg.clear();

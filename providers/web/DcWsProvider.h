@@ -74,12 +74,12 @@ public:
 
     bool SupportsPriceDepHourlyBids(bool consUnit) const override;
     bool SupportsRegulatingReserve(bool consUnit) const override;
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
     void PrepareDayAheadDelivery(TDateTime lStartTime, TDateTime lEndTime) override;
     bool DeliverDayAheadDataFinal(QString& Emsg) override;
     void PrepareReserveDelivery(TDateTime lStartTime, TDateTime lEndTime) override;
     bool DeliverReserveFinal(QString& Emsg) override;
-    bool UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
+    bool ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
                             bool prog, QString& Emsg) override;
     bool DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                              const TDayAheadData& dayAheadData, bool priceDep, bool prog, QString& Emsg) override;

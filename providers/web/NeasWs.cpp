@@ -152,7 +152,7 @@ QByteArray TNeasBidList::ToJson() const
 // ---- the client -------------------------------------------------------------------------------
 
 TNEASWs::TNEASWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, const QString& proxyServer)
-    : FURL(lURL), FHTTP(std::make_unique<TQELHttp>()), FLocalTZI(iLocalTZI)
+    : FURL(lURL), FHTTP(std::make_shared<TQELHttp>()), FLocalTZI(iLocalTZI)
 {
     SetUpWebServiceHttp(*FHTTP, proxyPort, proxyServer);
     FHTTP->Request()->SetAccept(QStringLiteral("application/json"));
@@ -161,22 +161,19 @@ TNEASWs::TNEASWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, cons
 
 QString TNEASWs::Get(const QString& Path)
 {
-    QBuffer body;
-    body.open(QIODevice::WriteOnly);
-    FHTTP->Get(FURL + Path, body);
-    return QString::fromUtf8(body.data());
+    const QString url = FURL + Path;
+    return QString::fromUtf8(
+        RunBesideTheWindow(FHTTP, url, [url](TQELHttp& Http, QIODevice& Answer) { Http.Get(url, Answer); }));
 }
 
 void TNEASWs::Connect(const QString& lUser, const QString& lPass)
 {
     if (!FToken.isEmpty()) return;
-    QBuffer answer;
-    answer.open(QIODevice::WriteOnly);
-    FHTTP->Post(FURL + QStringLiteral("auth/token"),
-                QStringList{QStringLiteral("grant_type=password"), QStringLiteral("username=") + lUser,
-                            QStringLiteral("password=") + lPass, QStringLiteral("client_id=QuilTor")},
-                answer);
-    const QByteArray text = answer.data();
+    const QString url = FURL + QStringLiteral("auth/token");
+    const QStringList form{QStringLiteral("grant_type=password"), QStringLiteral("username=") + lUser,
+                           QStringLiteral("password=") + lPass, QStringLiteral("client_id=QuilTor")};
+    const QByteArray text = RunBesideTheWindow(
+        FHTTP, url, [url, form](TQELHttp& Http, QIODevice& Answer) { Http.Post(url, form, Answer); });
     if (text.isEmpty()) return;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
@@ -318,16 +315,17 @@ void TNEASWs::SendBids(TDateTime lStartTime, TDateTime lEndTime, const QString& 
         const QString id = UnitIdOf(v.toObject());
         if (!ids.contains(id)) ids << id;
     }
-    QByteArray body = bids.ToJson();
-    QBuffer request(&body);
-    request.open(QIODevice::ReadOnly);
-    QBuffer answer;
-    answer.open(QIODevice::WriteOnly);
-    FHTTP->Post(FURL + QStringLiteral("v1/bids?unitIds=") + ids.join(u',') + QStringLiteral("&start=")
-                    + Utc(lStartTime) + QStringLiteral("&end=") + Utc(lEndTime),
-                request, answer);
-    if (answer.data().isEmpty()) return;
-    const QJsonDocument doc = QJsonDocument::fromJson(answer.data());
+    const QByteArray body = bids.ToJson();
+    const QString url = FURL + QStringLiteral("v1/bids?unitIds=") + ids.join(u',') + QStringLiteral("&start=")
+                        + Utc(lStartTime) + QStringLiteral("&end=") + Utc(lEndTime);
+    const QByteArray answer = RunBesideTheWindow(FHTTP, url, [url, body](TQELHttp& Http, QIODevice& Answer) {
+        QByteArray sent = body;
+        QBuffer request(&sent);
+        request.open(QIODevice::ReadOnly);
+        Http.Post(url, request, Answer);
+    });
+    if (answer.isEmpty()) return;
+    const QJsonDocument doc = QJsonDocument::fromJson(answer);
     if (doc.isNull()) return;
     QStringList lines;
     if (doc.isArray())

@@ -103,7 +103,7 @@ private:
 
     QString FURL;
     QString FToken;
-    std::unique_ptr<TQELHttp> FHTTP;
+    std::shared_ptr<TQELHttp> FHTTP;  // shared with a request that runs beside the window
     TTZI FLocalTZI;
     double FEuroToDKK = 7.45;
 };

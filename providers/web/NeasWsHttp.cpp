@@ -1,6 +1,9 @@
 #include "providers/web/NeasWsHttp.h"
 
 #include "foundation/QELVerRegDm.h"
+#include "foundation/ServerCallThread.h"
+
+#include <QtCore/QBuffer>
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -29,6 +32,21 @@ void WebServiceProxy(int& ProxyPort, QString& ProxyServer)
         ProxyPort = 8888;
         ProxyServer = QStringLiteral("127.0.0.1");
     }
+}
+
+QByteArray RunBesideTheWindow(const std::shared_ptr<TQELHttp>& Http, const QString& Url,
+                              std::function<void(TQELHttp& Http, QIODevice& Answer)> Request)
+{
+    const QString host = TQELHttp::AnalyseUrl(Url).Host;
+    auto answer = std::make_shared<QByteArray>();
+    TServerCallThread call(QStringLiteral("Waiting for %1").arg(host), QStringLiteral("The call to %1 was aborted").arg(host));
+    call.Interrupt = [Http] { Http->Disconnect(); };
+    call.Run([Http, answer, Request = std::move(Request)] {
+        QBuffer out(answer.get());
+        out.open(QIODevice::WriteOnly);
+        Request(*Http, out);
+    });
+    return *answer;
 }
 
 QByteArray OrderedJson(const QJsonValue& Value, const QStringList& KeyOrder)

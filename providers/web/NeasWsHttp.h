@@ -11,6 +11,9 @@
 
 #include <QtCore/QString>
 
+#include <functional>
+#include <memory>
+
 namespace kx {
 
 // The proxy is used only when ProxyServer is not empty. The CA file is the setting
@@ -20,6 +23,14 @@ void SetUpWebServiceHttp(TQELHttp& Http, int ProxyPort, const QString& ProxyServ
 // 8888 and "127.0.0.1" when "FiddlerDebug" of "kMarkt" is on (written as false when
 // missing), else 0 and "".
 void WebServiceProxy(int& ProxyPort, QString& ProxyServer);
+
+// Runs one request of a party's web client beside the window: the status shows "Waiting for
+// <host>" and, after a second, Abort, which ends the wait at once ("The call to <host> was
+// aborted"; the client is spent then). Request writes the answer into its stream and owns
+// what it uses (captured by value): an aborted request may end after the wait. Answers the
+// body.
+QByteArray RunBesideTheWindow(const std::shared_ptr<TQELHttp>& Http, const QString& Url,
+                              std::function<void(TQELHttp& Http, QIODevice& Answer)> Request);
 
 // Compact JSON whose objects list their members in the order of KeyOrder (members not in
 // it follow in name order): QJsonObject itself keeps names sorted, and a peer may read a

@@ -179,7 +179,7 @@ QByteArray TVoluePlan::ToJson() const
 // ---- the client -------------------------------------------------------------------------------
 
 TVolueWs::TVolueWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, const QString& proxyServer)
-    : FURL(lURL), FHTTP(std::make_unique<TQELHttp>()), FLocalTZI(iLocalTZI)
+    : FURL(lURL), FHTTP(std::make_shared<TQELHttp>()), FLocalTZI(iLocalTZI)
 {
     SetUpWebServiceHttp(*FHTTP, proxyPort, proxyServer);
     FHTTP->Request()->SetContentType(QStringLiteral("application/json"));
@@ -189,23 +189,23 @@ TVolueWs::TVolueWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, co
 
 QByteArray TVolueWs::Request(const QString& Method, const QString& Path, const QByteArray& Body)
 {
-    QBuffer answer;
-    answer.open(QIODevice::WriteOnly);
+    FHTTP->ForgetResponse();
     const QString url = FURL + Path;
-    if (Method == QLatin1String("GET")) {
-        FHTTP->Get(url, answer);
-    } else if (Method == QLatin1String("DELETE")) {
-        FHTTP->Delete(url, answer);
-    } else {
-        QByteArray body = Body;
-        QBuffer request(&body);
-        request.open(QIODevice::ReadOnly);
-        if (Method == QLatin1String("PUT"))
-            FHTTP->Put(url, request, answer);
-        else
-            FHTTP->Post(url, request, answer);
-    }
-    return answer.data();
+    return RunBesideTheWindow(FHTTP, url, [Method, url, Body](TQELHttp& Http, QIODevice& Answer) {
+        if (Method == QLatin1String("GET")) {
+            Http.Get(url, Answer);
+        } else if (Method == QLatin1String("DELETE")) {
+            Http.Delete(url, Answer);
+        } else {
+            QByteArray body = Body;
+            QBuffer request(&body);
+            request.open(QIODevice::ReadOnly);
+            if (Method == QLatin1String("PUT"))
+                Http.Put(url, request, Answer);
+            else
+                Http.Post(url, request, Answer);
+        }
+    });
 }
 
 void TVolueWs::Connect(const QString& lUser, const QString& lPass)
@@ -234,14 +234,23 @@ void TVolueWs::GetSpotPriceSingleDay(const QString& priceArea, TDateTime day, bo
     }
 }
 
+bool TVolueWs::DayNotThere() const
+{
+    return FHTTP->ResponseCode() == 404;
+}
+
 void TVolueWs::GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, const QString& priceArea, bool forecast,
                             TTimeValue& TV)
 {
     for (TDateTime d = DateOf(lStartTime); d < lEndTime; d += 1) {
         try {
             GetSpotPriceSingleDay(priceArea, d, forecast, TV);
-        } catch (const std::exception&) {
-            return;  // the days not yet priced
+        } catch (const QELHttpException&) {
+            // The service answers "not found" for the days not yet priced: they end the range.
+            // Any other failure (no connection, a refusal, a server error, a cut answer) is the
+            // caller's, so it is never taken for a range without prices.
+            if (DayNotThere()) return;
+            throw;
         }
     }
 }
@@ -273,8 +282,9 @@ void TVolueWs::GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QSt
         if (SameDate(d, tomorrow) && now - DateOf(now) < 13.5 / 24.0) break;
         try {
             GetEffectPlanSingleDay(d, plantId, read);
-        } catch (const std::exception&) {
-            break;
+        } catch (const QELHttpException&) {
+            if (DayNotThere()) break;  // not planned yet
+            throw;
         }
     }
     read.ResampleInto(TV, lStartTime, d, 5);

@@ -82,12 +82,15 @@ public:
     // POSTs and then PUTs the whole list.
     void SendBids(const TVoluePlan& plan);
 
+    // The last request failed with "not found": the service has no data of that day yet.
+    bool DayNotThere() const;
+
 private:
     QByteArray Request(const QString& Method, const QString& Path, const QByteArray& Body = QByteArray());
 
     QString FURL;
     QString FToken;
-    std::unique_ptr<TQELHttp> FHTTP;
+    std::shared_ptr<TQELHttp> FHTTP;  // shared with a request that runs beside the window
     TTZI FLocalTZI;
     double FEuroToDKK = 7.45;
 };

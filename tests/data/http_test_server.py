@@ -16,6 +16,7 @@ Paths:
   /stall?size=N         promises N bytes, sends 10 and stays silent
   /auth?user=U&pass=P   200 "welcome" for Basic U:P, else 401
   /redirect?to=PATH     302 to PATH
+  /loop                 302 to itself, for ever
   /page                 the file onlineTest.xml next to this script
 
 --cert FILE --key FILE  serve HTTPS with that certificate instead of HTTP
@@ -154,6 +155,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(401, b"denied", [("WWW-Authenticate", 'Basic realm="test"')])
         elif path == "/redirect":
             self.answer(302, b"moved", [("Location", q.get("to", "/echo"))])
+        elif path == "/loop":
+            self.answer(302, b"moved", [("Location", "/loop")])
         elif path == "/page":
             with open(os.path.join(HERE, "onlineTest.xml"), "rb") as f:
                 self.answer(200, f.read(), [("Content-Type", "text/xml")])

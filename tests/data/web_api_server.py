@@ -14,6 +14,8 @@ Routes:
   /kalorimax/files/<name>.kxwj         a small time-series file named after <name>
   /kalorimax/files/<name>              else the file set for <name> by /control
   /other/<anything>                    same as files, but never asks for the token
+  /other/trickle/<name>                promises 100000 bytes and sends one a second
+  /other/endless/<name>                sends bytes without end (no Content-Length)
   /files/kalorimax/<name>              the maker's public site (the version file, the list
                                        of changes): the text set for the path by /control,
                                        without token; 404 when none is set
@@ -88,6 +90,23 @@ class Handler(BaseHTTPRequestHandler):
             delay = STATE["delay"]
         if delay:
             time.sleep(delay)
+        if self.path.startswith("/other/trickle/") or self.path.startswith("/other/endless/"):
+            endless = self.path.startswith("/other/endless/")
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            if not endless:
+                self.send_header("Content-Length", "100000")
+            self.end_headers()
+            try:
+                while True:
+                    self.wfile.write(b"x" * 65536 if endless else b"{")
+                    self.wfile.flush()
+                    if not endless:
+                        time.sleep(1)
+            except OSError:
+                pass  # the client went away
+            self.close_connection = True
+            return
         if self.path.startswith("/files/kalorimax/"):
             with LOCK:
                 text = STATE["site"].get(self.path.split("?", 1)[0])

@@ -438,6 +438,40 @@ TEST_F(HttpClientTest, RedirectsAreFollowed)
     EXPECT_EQ(http.ResponseCode(), 200);
 }
 
+TEST_F(HttpClientTest, ATricklingAnswerEndsAtTheTimeLimitAndALongOneAtTheSizeLimit)
+{
+    // A block every 200 ms never trips the stall time-out, but the whole has its limit.
+    TQELHttp slow;
+    slow.SetTotalTimeout(700);
+    QElapsedTimer t;
+    t.start();
+    const QString late = ErrorOf([&] { slow.Get(Server->Url("/big?size=20480&pause=200")); });
+    EXPECT_EQ(late, "127.0.0.1 did not finish its answer within the time limit of 0.7 s.");
+    EXPECT_LT(t.elapsed(), 3000);
+
+    TQELHttp capped;
+    capped.SetMaxResponseBytes(4096);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    const QString big = ErrorOf([&] { capped.Get(Server->Url("/big?size=100000&nolength=1"), sink); });
+    EXPECT_EQ(big, "The answer of 127.0.0.1 is larger than the limit of 0.003906 MB; it was broken off.");
+    EXPECT_LE(sink.size(), 4096);
+    // Up to the limit is taken.
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    capped.Get(Server->Url("/big?size=4096"), whole);
+    EXPECT_EQ(whole.size(), 4096);
+}
+
+TEST_F(HttpClientTest, ARedirectLoopSaysTooManyRedirectsWithTheHost)
+{
+    TQELHttp http;
+    const QString msg = ErrorOf([&] { http.Get(Server->Url("/loop")); });
+    EXPECT_TRUE(msg.startsWith("Too many redirects")) << msg.toStdString();
+    EXPECT_TRUE(msg.contains("127.0.0.1")) << msg.toStdString();
+    EXPECT_FALSE(msg.contains("error code 302")) << msg.toStdString();
+}
+
 TEST_F(HttpClientTest, CredentialsStayWithTheirOriginAcrossRedirects)
 {
     const QString elsewhere = QStringLiteral("http://localhost:%1/echo?hop=2").arg(Server->Port());

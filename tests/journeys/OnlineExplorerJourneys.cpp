@@ -5,10 +5,15 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonObject>
 #include <QtCore/QFileInfo>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QWidget>
 #include <unistd.h>
+
+#include <atomic>
+#include <memory>
 
 #include "document/KVMain.h"
 #include "document/ProjectMetaInformation.h"
@@ -125,6 +130,65 @@ KX_JOURNEY(AnOnlineSeriesWhoseDownloadIsAnErrorPageIsAMessage)
     // The program goes on: the window is still there and the project has no new series.
     P.WaitForWindow(QStringLiteral("Online Time Series"));
     if (SeriesCount(P) != before) P.Fail(QStringLiteral("a series was added from an error page"));
+    CloseWindows(P, QStringLiteral("Online Time Series"));
+    EndProgram(P);
+}
+
+// A series whose server sends one byte a second: the double click waits beside the window
+// (a timer of the window keeps ticking), the status shows the wait with Abort, a click on
+// Abort ends it with its message and no file stays; an answer without end stops at the size
+// limit with a message, no file either.
+KX_JOURNEY(ATricklingOnlineSeriesIsAbortedAndAnEndlessOneStopsAtTheLimit)
+{
+    kx::test::WebApiStandIn server;
+    const QString trickle = QStringLiteral("http://localhost:%1/other/trickle/slow_2023.kxwj").arg(server.Port());
+    const QString endless = QStringLiteral("http://localhost:%1/other/endless/endless_2023.kxwj").arg(server.Port());
+    server.Configure({{"catalogue", QJsonArray{kx::test::TsEntry("Denmark/Prices/", trickle, "Slow prices"),
+                                               kx::test::TsEntry("Denmark/Prices/", endless, "Endless prices")}}});
+    const QString work = kx::test::NewTempFolder("online-ts-trickle");
+    BeginNewProject(P);
+    PointAtTheStandIn(P, server, work);
+    P.OnMain([&] { kx::QELVerReg()->AXWriteInteger("OnlineData", "DownloadLimitMB", 2); });
+    const int before = SeriesCount(P);
+    OpenOnlinePrices(P);
+    P.WaitToSee(QStringLiteral("slow_2023"));
+    auto ticks = std::make_shared<std::atomic<int>>(0);
+    QTimer* ticker = nullptr;
+    P.OnMain([&] {
+        ticker = new QTimer(QApplication::activeWindow());
+        QObject::connect(ticker, &QTimer::timeout, [ticks] { ++*ticks; });
+        ticker->start(50);
+    });
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    P.DoubleClickRow(QStringLiteral("slow_2023"));
+    P.WaitToSee(QStringLiteral("Waiting for localhost"), 5000);
+    const qint64 abortAfter = sinceClick.elapsed();
+    const int ticksBefore = *ticks;
+    P.Screenshot(QStringLiteral("online-series-trickling"));
+    if (*ticks <= ticksBefore) P.Settle();
+    if (*ticks <= ticksBefore) P.Fail(QStringLiteral("the window's timer stood still during the download"));
+    QElapsedTimer sinceAbort;
+    sinceAbort.start();
+    P.Click(QStringLiteral("Abort"));
+    P.WaitToSee(QStringLiteral("The download from localhost was aborted"), 5000);
+    const qint64 took = sinceAbort.elapsed();
+    if (abortAfter > 3000) P.Fail(QStringLiteral("Abort came only after %1 ms").arg(abortAfter));
+    if (took > 2000) P.Fail(QStringLiteral("the wait went on for %1 ms after Abort").arg(took));
+    P.Click(QStringLiteral("OK"));
+    P.WaitForWindow(QStringLiteral("Online Time Series"));
+    const QStringList left = QDir(work + "/Online TimeSeries").entryList(QDir::Files);
+    if (!left.isEmpty()) P.Fail(QStringLiteral("an aborted download left ") + left.join(QStringLiteral(", ")));
+
+    P.DoubleClickRow(QStringLiteral("endless_2023"));
+    P.WaitToSee(QStringLiteral("The answer of localhost is larger than the limit of 2 MB; it was broken off."), 30000);
+    P.Screenshot(QStringLiteral("online-series-too-large"));
+    P.Click(QStringLiteral("OK"));
+    P.WaitForWindow(QStringLiteral("Online Time Series"));
+    const QStringList after = QDir(work + "/Online TimeSeries").entryList(QDir::Files);
+    if (!after.isEmpty()) P.Fail(QStringLiteral("an endless download left ") + after.join(QStringLiteral(", ")));
+    if (SeriesCount(P) != before) P.Fail(QStringLiteral("a series was added from a failed download"));
+    P.OnMain([&] { delete ticker; });
     CloseWindows(P, QStringLiteral("Online Time Series"));
     EndProgram(P);
 }

@@ -67,7 +67,10 @@ KX_JOURNEY(PriceAndPlantDataServicesAreAddedAndTestedAgainstTheWebApi)
         P.Fail(QStringLiteral("the prices read: %1").arg(prices));
     P.Screenshot(QStringLiteral("price-service"));
     P.Click(QStringLiteral("OK"));
-    const QJsonArray calls = server.Calls();
+    // The start page's examples come from the same API now that its address is set.
+    QJsonArray calls;
+    for (const QJsonValue& c : server.Calls())
+        if (c.toObject()["path"].toString().startsWith("/prices/")) calls.append(c);
     if (calls.size() != 1 || calls[0].toObject()["path"].toString() != "/prices/v1/electricity/DK2/?kmarkt=1" ||
         calls[0].toObject()["auth"].toString() != kx::test::WebApiToken)
         P.Fail(QStringLiteral("the service was asked: %1")

@@ -126,6 +126,27 @@ TEST_F(ExamplesExplorerTest, AServerThatIsDownShowsErrorReachingServer)
     EXPECT_EQ(pane.cbLanguage->count(), 0);
 }
 
+TEST_F(ExamplesExplorerTest, WithoutTheWebApisAddressTheExplorersSaySoAskNothingAndWriteNothing)
+{
+    // A fresh start: neither the API's host nor a catalogue's own address is set.
+    Reg->AXDeleteIdent("OnlineData", "WebApiHost");
+    Reg->AXDeleteIdent("OnlineData\\Datalinks", "Examples");
+    Reg->AXDeleteIdent("OnlineData\\Datalinks", "TimeSeries");
+    Server->Configure({});
+    QWidget host;
+    TProjectPreviewForm preview(&host);
+    TExamplesPane pane(&host, &preview, [](const QString&) {});
+    host.show();
+    pane.Reload();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.Explorer()->isFetchingData, WaitLimitMs);
+    EXPECT_EQ(pane.Explorer()->StatusText(),
+              QStringLiteral("The online examples need the web API's address: set it in Options \u2192 \"Online Data\"."));
+    EXPECT_TRUE(Server->Calls().isEmpty()) << "a request went out without an address";
+    EXPECT_FALSE(Reg->AXKeyExists("OnlineData", "WebApiHost")) << "the API's host was written";
+    for (const char* key : {"Examples", "TimeSeries", "VersionParameter"})
+        EXPECT_FALSE(Reg->AXKeyExists("OnlineData\\Datalinks", key)) << key << " was written";
+}
+
 TEST_F(ExamplesExplorerTest, ASingleLanguageIsShownToo)
 {
     Server->Configure({{"samples", QJsonArray{Example("samples/District", FileUrl("Harbour.kxpx"), "English")}}});

@@ -12,6 +12,7 @@
 
 #include "document/ObjectStreaming.h"
 #include "foundation/QELDialogsImpl.h"
+#include "foundation/axsDialogs.h"
 #include "foundation/QELFileUtils.h"
 #include "foundation/QELZip.h"
 #include "online/client/HTTPRequest.h"
@@ -278,6 +279,28 @@ TEST_F(OnlineSelectorTest, WithoutERA5CoverageNoOtherDatasetIsAskedAndNothingIsF
     TNCARESystemBasicData data;
     EXPECT_FALSE(dlg.FetchSelectedData(data));  // no point chosen: nothing fetched
     EXPECT_TRUE(dlg.findChild<QPushButton*>("OKButton")->isEnabled());
+    // The map says why it stays empty, in the server's words.
+    auto* problem = dlg.findChild<QLabel*>("CoverageProblem");
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(problem->text().startsWith("The data sources could not be fetched: ")) << problem->text().toStdString();
+    EXPECT_TRUE(problem->text().contains("did not take the request GetCoverage of siERA5BasicCover"))
+        << problem->text().toStdString();
+    // OK without a chosen source says so and keeps the dialog.
+    RegisterQELDialogsImpl();
+    QString said;
+    const auto saved = OnShowMessageForm;
+    OnShowMessageForm = [&](const QString& Msg, const QString&, bool) { said = Msg; };
+    QTest::mouseClick(dlg.findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    OnShowMessageForm = saved;
+    EXPECT_TRUE(said.startsWith("No data source is chosen")) << said.toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), 0);
+
+    // A place the server covers again: the notice goes.
+    Server->Configure(Config);
+    QTest::mouseClick(dlg.Map()->viewport(), Qt::LeftButton, {}, dlg.Map()->GeoToScreen(55.45, 12.1));
+    EXPECT_FALSE(problem->isVisible());
 }
 
 TEST(OnlineSelectorRules, YearsTextsAndTags)

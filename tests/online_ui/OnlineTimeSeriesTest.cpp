@@ -3,7 +3,9 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -13,6 +15,7 @@
 
 #include "document/ObjectStreaming.h"
 #include "foundation/QELDialogsImpl.h"
+#include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
 #include "online/explorers/OnlineTSJSON.h"
 #include "online/explorers/WebApiSettings.h"
@@ -327,6 +330,58 @@ TEST_F(OnlineTimeSeriesFormTest, AFailedDownloadSaysSoAndAddsNothing)
     OnShowMessageForm = saved;
     EXPECT_FALSE(said.isEmpty());
     EXPECT_TRUE(Loaded.isEmpty());
+}
+
+// A double click on a series whose server sends a byte a second: the window goes on (its
+// timers tick), the status shows the wait and its Abort ends the download at once; an
+// answer without end stops at the size limit. Neither leaves a file.
+TEST_F(OnlineTimeSeriesFormTest, ATricklingDownloadIsAbortedAnEndlessOneStopsAtTheLimitAndNoFileStays)
+{
+    const QString trickle = QStringLiteral("http://localhost:%1/other/trickle/Slow.kxwj").arg(Server->Port());
+    const QString endless = QStringLiteral("http://localhost:%1/other/endless/Endless.kxwj").arg(Server->Port());
+    Serve({TsEntry("a/b", trickle, "Slow"), TsEntry("a/b", endless, "Endless")});
+    TOnlineTimeSeriesForm f;
+    f.show();
+    QTRY_VERIFY_WITH_TIMEOUT(Settled(f), WaitLimitMs);
+    f.Explorer()->tlItems->expandAll();
+    QString said;
+    const auto saved = OnShowMessageForm;
+    OnShowMessageForm = [&](const QString& Msg, const QString&, bool) { said = Msg; };
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    QString statusDuringWait;
+    QElapsedTimer sinceAbort;
+    QObject pressScope;
+    QTimer::singleShot(1500, &pressScope, [&] {
+        statusDuringWait = GetStatusMsg()->Status();
+        sinceAbort.start();
+        GetStatusMsg()->Button1Click();
+    });
+    QTreeWidgetItem* slow = Find(f.Explorer()->tlItems->topLevelItem(0), "Slow");
+    ASSERT_TRUE(slow);
+    DoubleClick(f.Explorer()->tlItems, slow);
+    const qint64 afterAbort = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
+    EXPECT_EQ(statusDuringWait, "Waiting for localhost");
+    EXPECT_GE(ticks, 20) << "the window stood still";
+    EXPECT_GE(afterAbort, 0);
+    EXPECT_LT(afterAbort, 1000) << "the download went on " << afterAbort << " ms after Abort";
+    EXPECT_EQ(said, "The download from localhost was aborted");
+    EXPECT_TRUE(Loaded.isEmpty());
+    EXPECT_TRUE(QDir(OnlineTimeSeriesFolder()).entryList(QDir::Files).isEmpty())
+        << QDir(OnlineTimeSeriesFolder()).entryList(QDir::Files).join(", ").toStdString();
+
+    Reg->AXWriteInteger("OnlineData", "DownloadLimitMB", 2);
+    said.clear();
+    QTreeWidgetItem* big = Find(f.Explorer()->tlItems->topLevelItem(0), "Endless");
+    ASSERT_TRUE(big);
+    DoubleClick(f.Explorer()->tlItems, big);
+    OnShowMessageForm = saved;
+    EXPECT_EQ(said, "The answer of localhost is larger than the limit of 2 MB; it was broken off.");
+    EXPECT_TRUE(Loaded.isEmpty());
+    EXPECT_TRUE(QDir(OnlineTimeSeriesFolder()).entryList(QDir::Files).isEmpty());
 }
 
 }  // namespace

@@ -115,11 +115,17 @@ TEST(DcWsLogin, RepliesThatAreNoTokenNeverPassForALogin)
         EXPECT_FALSE(error.contains(c.password));
         EXPECT_FALSE(ws.HasToken());
         if (!c.error.isEmpty()) continue;
-        // An empty login reply: the next requests carry no token header.
+        // An empty login reply: the next requests carry no token header, and the refusal of
+        // the read is an error, not a day without prices.
         TTimeValue tv;
-        ws.GetSpotPriceSingleDay("DK1", EncodeDate(2024, 3, 1), true, tv);
+        try {
+            ws.GetSpotPriceSingleDay("DK1", EncodeDate(2024, 3, 1), true, tv);
+            ADD_FAILURE() << "a refused read passed";
+        } catch (const EDcWsError& e) {
+            EXPECT_TRUE(e.Message().contains("401")) << e.Message().toStdString();
+        }
         EXPECT_FALSE(CallHasHeader(service.Calls().last(), "token"));
-        EXPECT_EQ(tv.Count(), 0);  // the refusal of the read is no data
+        EXPECT_EQ(tv.Count(), 0);
     }
 }
 
@@ -149,7 +155,7 @@ TEST(DcWsTimes, WireTimesAreUtcWithMillisecondsAndReadWithOrWithoutOffset)
     EXPECT_EQ(TDcWs::DayText(EncodeDateTime(2024, 7, 1, 23, 59, 0, 0)), "2024-07-01");
 }
 
-TEST(DcWsMarketData, DayRangesFetchWholeDaysAndAFailingSpotDayEndsTheRange)
+TEST(DcWsMarketData, DayRangesFetchWholeDaysADayWithoutPricesEndsTheRangeACutAnswerFails)
 {
     DcWsStandIn service;
     ASSERT_TRUE(service.Started());
@@ -160,7 +166,7 @@ TEST(DcWsMarketData, DayRangesFetchWholeDaysAndAFailingSpotDayEndsTheRange)
     config["spotForecast"] = QJsonObject{{"DK1|2024-03-01", day("2024-03-01", 50.5)},
                                          {"DK1|2024-03-02", day("2024-03-02", 60)},
                                          {"DK1|2024-03-04", day("2024-03-04", 70)}};
-    config["failDays"] = QJsonArray{"2024-03-03"};
+    config["missingDays"] = QJsonArray{"2024-03-03"};
     config["gas"] = QJsonObject{{"2024-03-01|True", QJsonArray{QJsonObject{{"price", Price(3.25)}},
                                                                QJsonObject{{"price", Price(9)}}}}};
     service.Configure(config);
@@ -180,6 +186,14 @@ TEST(DcWsMarketData, DayRangesFetchWholeDaysAndAFailingSpotDayEndsTheRange)
     EXPECT_EQ(days, QStringList({"2024-03-01", "2024-03-02", "2024-03-03"}));  // the 4th is never asked
     EXPECT_EQ(spot.Times(), (std::vector<double>{EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2)}));
     EXPECT_EQ(spot.ValuesArray(), (std::vector<double>{50.5, 60}));
+
+    // A cut answer is no day without prices: the read fails.
+    QJsonObject cut = config;
+    cut["missingDays"] = QJsonArray{};
+    cut["failDays"] = QJsonArray{"2024-03-03"};
+    service.Configure(cut);
+    TTimeValue failed;
+    EXPECT_THROW(ws.GetSpotPrice(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 5), "DK1", true, failed), Exception);
 
     service.Configure(config);
     TTimeValue gas;

@@ -150,7 +150,11 @@ TEST_F(FileStore, TwoUnitsOneDayTheSecondsBidsRemainAndBidsReadBack)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("01:00\t03:00\t10\t1\t-4\t0\n");
     f.close();
-    EXPECT_THROW(P.UpdateDayAheadData(0, Mar5 + 2, Mar5 + 3, shortLine, false, Emsg), EConvertError);
+    // A line that does not read is the read's false with its words; the bids stay as they were.
+    EXPECT_FALSE(P.UpdateDayAheadData(0, Mar5 + 2, Mar5 + 3, shortLine, false, Emsg));
+    EXPECT_NE(Emsg, "kept");
+    EXPECT_FALSE(Emsg.isEmpty());
+    EXPECT_EQ(shortLine.HourlyBids().Amount().Count(), 1);
 }
 
 TEST_F(FileStore, ReservesByTheItemsNameAndUnknownIdsTouchNothing)

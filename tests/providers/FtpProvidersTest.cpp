@@ -121,24 +121,17 @@ TEST(ForecastVendorFiles, ARefusedLoginRaisesAnErrorWithoutThePassword)
     p.SetUserName(User);
     p.SetPassword("wrong-" + Pass);
     QString emsg;
-    try {
-        p.UpdateProviderData(0, 0, emsg);
-        ADD_FAILURE() << "a refused login passed";
-    } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains("ftp://" + server.Host() + "/")) << e.Message().toStdString();
-        EXPECT_FALSE(e.Message().contains(Pass)) << e.Message().toStdString();
-    }
+    EXPECT_FALSE(p.UpdateProviderData(0, 0, emsg)) << "a refused login passed";
+    EXPECT_TRUE(emsg.contains("ftp://" + server.Host() + "/")) << emsg.toStdString();
+    EXPECT_FALSE(emsg.contains(Pass)) << emsg.toStdString();
     EXPECT_EQ(p.ProviderItems().Count(), 0);
 
     // No server there: an error naming the address, not a quiet false.
     TDataProviderDMIFile nobody;
     nobody.SetURL("127.0.0.1:1");
-    try {
-        nobody.UpdateProviderData(0, 0, emsg);
-        ADD_FAILURE() << "no server, yet no error";
-    } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains("ftp://127.0.0.1:1/")) << e.Message().toStdString();
-    }
+    emsg.clear();
+    EXPECT_FALSE(nobody.UpdateProviderData(0, 0, emsg));
+    EXPECT_TRUE(emsg.contains("ftp://127.0.0.1:1/")) << emsg.toStdString();
 
     // Another server for one read: the settings come back, also after the error.
     EXPECT_THROW(p.ReadFromServer(server.Host(), User, "bad"), Exception);
@@ -222,7 +215,9 @@ TEST(ForecastVendorFiles, ExplicitTlsTrustsTheGivenCertificateOnly)
     q.SetUserName(User);
     q.SetPassword(Pass);
     q.SetUseTls(true);
-    EXPECT_THROW(q.UpdateProviderData(0, 0, emsg), Exception);
+    emsg.clear();
+    EXPECT_FALSE(q.UpdateProviderData(0, 0, emsg));
+    EXPECT_FALSE(emsg.isEmpty());
 }
 
 // A provider as the program stored it before the two FTP providers shared their base and

@@ -19,7 +19,8 @@ public:
     static inline const QString User = QStringLiteral("vendor");
     static inline const QString Pass = QStringLiteral("s3cret-Pa55");
 
-    explicit FtpServer(bool tls = false)
+    // Spoil: "RETR=cut", "MDTM=550", ... (ftp_server.py's --spoil).
+    explicit FtpServer(bool tls = false, const QStringList& Spoil = {})
     {
         FFolder = NewTempFolder(QStringLiteral("ftp"));
         QDir().mkpath(FFolder + "/files");
@@ -31,6 +32,7 @@ public:
                          User,
                          "--password",
                          Pass};
+        for (const QString& s : Spoil) args << "--spoil" << s;
         if (tls) {
             // A certificate of our own, the only one the client is to trust.
             QProcess ssl;

@@ -474,6 +474,21 @@ TEST(MKProvider, AStoreThatCannotBeUsedFailsBeforeAnythingIsSentAndAnEmptyFaultI
         EXPECT_EQ(emsg, "Unable to connect to local database!");
         EXPECT_EQ(f.standIn.Records().size(), 0u) << "nothing reaches the party: " << store.toStdString();
     }
+    // A file that opens but is no database: its schema is read before anything goes out.
+    const QString text = NewTempFolder("mktext") + "/notes.txt";
+    {
+        QFile t(text);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("These are my notes, not a database. They go on for a while so SQLite reads them.\n");
+    }
+    f.mk.SqlitePath = text;
+    QString why;
+    EXPECT_FALSE(f.mk.DeliverDayAheadData(f.Unit().DayAheadUID, At(2024, 3, 5), At(2024, 3, 6), data, false, false, why));
+    EXPECT_TRUE(why.contains("file is not a database")) << why.toStdString();
+    EXPECT_TRUE(why.contains(text)) << why.toStdString();
+    EXPECT_FALSE(f.mk.DeliverReserveMarketData(f.Unit().RegUID, At(2024, 3, 5), At(2024, 3, 6), list, why));
+    EXPECT_TRUE(why.contains("file is not a database")) << why.toStdString();
+    EXPECT_EQ(f.standIn.Records().size(), 0u) << "a plan was posted to a party whose sending could not be stored";
 
     f.mk.SqlitePath = f.store;
     QJsonObject cfg = MkConfig();

@@ -215,6 +215,7 @@ TEST_F(OvnikDb, AServerThatStopsAnsweringAfterTheLoginEndsTheReadWithAnError)
     test::ThawProcess(server->Pid());
     TMySQLHandler::ReadWriteTimeoutSeconds = kept;
     EXPECT_FALSE(raised.isEmpty()) << "a stalled read must fail";
+    EXPECT_TRUE(raised.contains("127.0.0.1") && raised.contains("read time-out of 2 s")) << raised.toStdString();
     EXPECT_LT(waited, 15000) << "the read waited " << waited << " ms";
 }
 

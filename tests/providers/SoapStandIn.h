@@ -46,6 +46,9 @@ public:
         FProcess.waitForFinished();
     }
     bool Started() const { return FPort > 0; }
+    int Port() const { return FPort; }
+    // The stand-in's process (a test freezes it with SIGSTOP).
+    qint64 Pid() const { return FProcess.processId(); }
     QString Url(const char* Path) const
     {
         return QStringLiteral("%1://127.0.0.1:%2%3").arg(FScheme).arg(FPort).arg(QLatin1String(Path));

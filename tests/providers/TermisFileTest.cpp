@@ -39,20 +39,22 @@ TEST(TermisFile, SeriesByTheHeadingAndTheMessagesOfBadFiles)
     EXPECT_EQ(p.ProviderItems().GetItems(1).TS().Times(), (std::vector<double>{six + 1 / 24.0}));  // the gap
     const uint32_t uid = p.ProviderItems().GetItems(0).UID();
 
-    // The heading clears the series; what was read before the fault stays.
+    // A bad file is the update's false with its message; the items keep what they had, also
+    // when some lines were read before the fault.
     struct Case {
         const char* Text;
         const char* Message;
-        int Points;
     };
     for (const Case& c :
-         {Case{"Time;Step;Supply\n05.03.2024 06:00;1;80\n", "Date time convert error", 0},
-          Case{"Time;Step;Supply\n2024-03-05 06:00;1;8o\n", "'8o' is not a valid floating point value", 0},
-          Case{"Time;Step;Supply\n2024-03-05 06:00;1;80;3\n", "Line 2 has more values than the heading names", 1}}) {
+         {Case{"Time;Step;Supply\n05.03.2024 06:00;1;80\n", "Date time convert error"},
+          Case{"Time;Step;Supply\n2024-03-05 06:00;1;8o\n", "'8o' is not a valid floating point value"},
+          Case{"Time;Step;Supply\n2024-03-05 06:00;1;80;3\n", "Line 2 has more values than the heading names"},
+          Case{"Time;Step;Supply\n2024-03-05 08:00;1;80\n2024-03-05 09:00;1;80;3\n",
+               "Line 3 has more values than the heading names"}}) {
         write(c.Text);
         EXPECT_FALSE(p.UpdateProviderData(0, 0, emsg));
         EXPECT_EQ(emsg, c.Message);
-        EXPECT_EQ(p.ProviderItems().GetItems(0).TS().Count(), c.Points) << c.Text;
+        EXPECT_EQ(p.ProviderItems().GetItems(0).TS().Times(), (std::vector<double>{six, six + 1 / 24.0})) << c.Text;
     }
     // Items are found again by name and keep their identity.
     EXPECT_EQ(p.ProviderItems().Count(), 2);

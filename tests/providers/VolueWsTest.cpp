@@ -285,21 +285,35 @@ TEST_F(VolueWs, ADayAheadSendingDeletesTheOldBidPlansKeepsProductionPlansAndRead
     EXPECT_THROW(p->DeliverDayAheadData(uid, At(2024, 3, 1), At(2024, 3, 2), data, false, false, emsg), Exception);
 }
 
-TEST_F(VolueWs, AFailingDaysReadBackIsResetTheLaterDaysUntouchedAndNoMessage)
+TEST_F(VolueWs, ADayNotYetPlannedEndsTheReadBackAFailingDayKeepsTheBidsAndSaysWhy)
 {
     const QJsonArray plan{ServicePlan("ProductionPlanDTO", "", {QJsonObject{{"minute", "60"}, {"amountPowerOutputMegawatt", 9}}})};
-    Server->Configure({{"plans", QJsonObject{{"P1/20240301", plan}}}, {"fail", QJsonArray{"plans/20240302$"}}});
     auto p = Provider();
+    const uint32_t uid = p->TradedUnits().GetItems(0).DayAheadUID;
+    auto oldBids = [](TDayAheadData& back) {
+        back.HourlyBids().Amount().InsertTimeValue(At(2024, 3, 2, 5), 77);
+        back.HourlyBids().Amount().InsertTimeValue(At(2024, 3, 3, 5), 88);
+    };
+    // "Not found": the days not yet planned; the day is reset, the later days untouched.
+    Server->Configure({{"plans", QJsonObject{{"P1/20240301", plan}}}, {"missing", QJsonArray{"plans/20240302$"}}});
     TDayAheadData back;
-    back.HourlyBids().Amount().InsertTimeValue(At(2024, 3, 2, 5), 77);
-    back.HourlyBids().Amount().InsertTimeValue(At(2024, 3, 3, 5), 88);
+    oldBids(back);
     QString emsg = "old";
-    EXPECT_TRUE(p->UpdateDayAheadData(p->TradedUnits().GetItems(0).DayAheadUID, At(2024, 3, 1), At(2024, 3, 4), back,
-                                      false, emsg));
+    EXPECT_TRUE(p->UpdateDayAheadData(uid, At(2024, 3, 1), At(2024, 3, 4), back, false, emsg));
     EXPECT_EQ(emsg, "");
     EXPECT_EQ(back.HourlyBids().Amount().Value(At(2024, 3, 1, 2)), 9);
     EXPECT_EQ(back.HourlyBids().Amount().Value(At(2024, 3, 2, 6)), 0);
     EXPECT_EQ(back.HourlyBids().Amount().Value(At(2024, 3, 3, 6)), 88);
+
+    // A server error is no day without plans: false with the service's words, the bids as they were.
+    Server->Configure({{"plans", QJsonObject{{"P1/20240301", plan}}}, {"fail", QJsonArray{"plans/20240302$"}}});
+    TDayAheadData kept;
+    oldBids(kept);
+    emsg.clear();
+    EXPECT_FALSE(p->UpdateDayAheadData(uid, At(2024, 3, 1), At(2024, 3, 4), kept, false, emsg));
+    EXPECT_TRUE(emsg.contains("500")) << emsg.toStdString();
+    EXPECT_EQ(kept.HourlyBids().Amount().Count(), 2);
+    EXPECT_EQ(kept.HourlyBids().Amount().Value(At(2024, 3, 2, 6)), 77);
 }
 
 TEST_F(VolueWs, ManualReservePlansAndAPrimaryReserveSendingFails)

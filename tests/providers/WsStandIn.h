@@ -59,6 +59,8 @@ public:
         }
     }
     int Port() const { return FPort; }
+    // The stand-in's process (a test freezes it with SIGSTOP).
+    qint64 Pid() const { return FProcess.processId(); }
     QString Cert() const { return FFolder + "/cert.pem"; }
     QString Url(const QString& Path = QString(), const QString& Host = QStringLiteral("127.0.0.1")) const
     {

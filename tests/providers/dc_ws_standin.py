@@ -17,6 +17,8 @@ Configuration keys:
   steps          {"<area>": [step objects]} for the price-limitation steps
   spot, spotForecast  {"<area>|<yyyy-mm-dd>": [price objects]}
   failDays       ["yyyy-mm-dd", ...]: price reads of these days get the connection closed
+  missingDays    ["yyyy-mm-dd", ...]: price reads of these days get 404 (no prices yet)
+  status500      true: every read under /v4 but the login answers 500
   gas            {"<yyyy-mm-dd>|True" or "|False": [price objects]}
   effect         {"<assetId>|<yyyy-mm-dd>": [unit plan objects]}
   plans          {"<unitId>|<yyyy-mm-dd>": document}: answered as given
@@ -166,9 +168,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(200, CONFIG.get("units", {}).get(parts[1], []))
         if path == "marketData/prices/power/priceLimitationSteps":
             return self.answer(200, CONFIG.get("steps", {}).get(area, []))
+        if CONFIG.get("status500") and path != "authentication/login":
+            return self.answer(500, {"errors": [{"description": "Internal trouble"}]})
         if path in ("marketData/prices/power/spot", "marketData/prices/power/spotForecast"):
             if day in CONFIG.get("failDays", []):
                 return self.drop()
+            if day in CONFIG.get("missingDays", []):
+                return self.answer(404, {"errors": [{"description": "No prices for the day"}]})
             kind = "spot" if path.endswith("/spot") else "spotForecast"
             return self.answer(200, CONFIG.get(kind, {}).get(area + "|" + day, []))
         if path == "marketData/prices/gas":

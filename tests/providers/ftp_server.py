@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """An FTP server on 127.0.0.1 for the provider tests: one user, one folder, plain or with
-explicit TLS. Prints "PORT <n>" once it listens."""
+explicit TLS. --spoil CMD=cut closes the session when the command CMD (RETR, MDTM, ...)
+comes, --spoil CMD=550 refuses it. Prints "PORT <n>" once it listens."""
 import argparse
 import logging
 
@@ -14,6 +15,7 @@ ap.add_argument("--user", required=True)
 ap.add_argument("--password", required=True)
 ap.add_argument("--cert")
 ap.add_argument("--key")
+ap.add_argument("--spoil", action="append", default=[])
 args = ap.parse_args()
 logging.basicConfig(level=logging.WARNING)
 
@@ -41,6 +43,23 @@ if args.cert:
     ControlHandler.tls_control_required = True
     ControlHandler.tls_data_required = True
     handler = ControlHandler
+
+if args.spoil:
+    class Spoiling(handler):
+        pass
+
+    def spoiler(how):
+        def spoil(self, *_):
+            if how == "cut":
+                self.close()
+            else:
+                self.respond(how + " Failing on purpose.")
+        return spoil
+
+    for entry in args.spoil:
+        command, _, how = entry.partition("=")
+        setattr(Spoiling, "ftp_" + command.upper(), spoiler(how))
+    handler = Spoiling
 
 handler.authorizer = auth
 handler.auth_failed_timeout = 0.1

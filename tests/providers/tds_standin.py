@@ -13,7 +13,8 @@ Prints "PORT <n>" once it listens. The canned file: {"results": [{"match": text,
 {"match": text, "error": text}, ...]}, either with "delay": seconds to wait first, "when":
 a text that must also occur in the call's parameters (as JSON), and "output": the text
 given back in every output parameter of a procedure call (a datetime value is the text
-"yyyy-mm-dd hh:mm:ss"); the first entry whose match text occurs (case folded) in the
+"yyyy-mm-dd hh:mm:ss"), and "cut": true to send half of the answer and close the
+connection; the first entry whose match text occurs (case folded) in the
 batch or the called procedure's statement answers it, none: an empty answer.
 
 Tables: a statement no canned entry answers runs against the stand-in's own tables when
@@ -106,6 +107,14 @@ def entry_for(text, params=None):
     return None
 
 
+class CutAnswer(Exception):
+    """Half an answer: what goes out before the connection is closed."""
+
+    def __init__(self, part):
+        super().__init__("cut")
+        self.part = part
+
+
 def answer(text, token=0xFD, params=None, args=None):
     """Tokens answering a statement (batch text or the called procedure's statement)."""
     entry = entry_for(text, params)
@@ -114,7 +123,10 @@ def answer(text, token=0xFD, params=None, args=None):
             time.sleep(entry.get("delay", 0))  # a slow server
             if "error" in entry:
                 return error_token(50000, entry["error"]), True
-            return result_set(entry["columns"], entry["rows"], token), False
+            tokens = result_set(entry["columns"], entry["rows"], token)
+            if entry.get("cut"):
+                raise CutAnswer(tokens[:len(tokens) // 2])
+            return tokens, False
     tabled = table_answer(text, token, args or {})
     if tabled is not None:
         return tabled
@@ -538,6 +550,11 @@ class Handler(socketserver.BaseRequestHandler):
                 return
             try:
                 self.dispatch(kind, data)
+            except CutAnswer as cut:
+                # A packet that says more follows, then the line goes dead.
+                self.request.sendall(struct.pack(">BBHHBB", 0x04, 0, len(cut.part) + 8, 0, 1, 0) + cut.part)
+                self.request.close()
+                return
             except Exception as e:  # the record says what the stand-in could not read
                 record({"kind": "fault", "type": kind, "what": str(e)})
                 self.send(error_token(50001, "stand-in fault") + done(status=0x02))

@@ -12,7 +12,7 @@ Prints "PORT n" once it listens (HTTPS with TLS 1.2 or later when a certificate 
   DELETE api/plants/P/bidplans/YYYYMMDD/ID  removes that bid plan from the stored list (404
                                       when it has none of that id)
 Every request but the login needs "Authorization: <token>" (no scheme word; 401 otherwise).
-A path matching one of the "fail" patterns of /control gets 500. GET /calls answers the
+A path matching one of the "fail" patterns of /control gets 500, of the "missing" ones 404. GET /calls answers the
 record of the requests and the stored plans; POST /control sets {"prices": {day: [...]},
 "plans": {"P/YYYYMMDD": [...]}, "fail": [regex], "login_empty"} and clears the record.
 """
@@ -90,6 +90,8 @@ class Handler(BaseHTTPRequestHandler):
             config = dict(STATE["config"])
         if any(re.search(p, path) for p in config.get("fail", [])):
             return self.answer(500, "failing on purpose", "text/plain")
+        if any(re.search(p, path) for p in config.get("missing", [])):
+            return self.answer(404, "not planned yet", "text/plain")
         if method == "POST" and path.endswith("/login"):
             try:
                 login = json.loads(body)

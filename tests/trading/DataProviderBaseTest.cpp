@@ -17,6 +17,21 @@ namespace {
 
 using test::TTestProvider;
 
+// A provider with nothing of its own beyond the two answers every provider must give.
+class TBareProvider : public TDataProviderBaseData {
+    KX_PERSISTENT_CLASS()
+public:
+    bool UpdateReserveMarketData(uint32_t, TDateTime, TDateTime, const TPriceAmountDataList&, QString&) override
+    {
+        return false;
+    }
+    bool DeliverReserveMarketData(uint32_t, TDateTime, TDateTime, const TPriceAmountDataList&, QString&) override
+    {
+        return false;
+    }
+};
+KX_DEFINE_PERSISTENT_CLASS(TBareProvider, TDataProviderBaseData)
+
 TEST(ProviderBase, ANewProviderAnswersAsTheBase)
 {
     TTestProvider p;
@@ -40,7 +55,8 @@ TEST(ProviderBase, ANewProviderAnswersAsTheBase)
     TDayAheadData bids;
     THeatBidCurveItems curve;
     TTimeValue tv;
-    EXPECT_FALSE(p.TDataProviderBaseData::UpdateProviderData(1, 2, e));
+    TBareProvider bare;
+    EXPECT_FALSE(bare.UpdateProviderData(1, 2, e));
     EXPECT_FALSE(p.WriteDeliverData(1, 1, 2, tv, e));
     EXPECT_FALSE(p.UpdateDayAheadData(1, 1, 2, bids, false, e));
     EXPECT_FALSE(p.DeliverDayAheadData(1, 1, 2, bids, false, false, e));

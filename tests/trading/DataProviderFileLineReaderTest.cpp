@@ -36,11 +36,15 @@ TEST(DataProviderFileLineReader, FillsItsItemsAndTheLaterLineOfATimeWins)
     EXPECT_EQ(p.GenTextReader().AvailCols, QStringList({"A", "B"}));
     EXPECT_EQ(b.Count(), 0);
 
-    // Reading errors pass on to the caller.
+    // A reading error is the update's false with the reader's words; the items keep their points.
+    ASSERT_TRUE(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("Time;A\n;1\n");
+    f.write("Time;A;B\n2024-03-05 01:00;1;2\n;1\n");
     f.close();
-    EXPECT_THROW(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg), EGenericTextReader);
+    EXPECT_FALSE(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
+    EXPECT_FALSE(emsg.isEmpty());
+    ASSERT_EQ(b.Count(), 2);
+    EXPECT_EQ(b.ValuesArray()[0], 20);
 }
 
 TEST(DataProviderFileLineReader, CopiesReaderSettingsOnlyAndStreams)

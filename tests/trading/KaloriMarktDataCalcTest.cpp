@@ -244,12 +244,12 @@ class TStandInProvider : public TDataProviderBaseData {
 public:
     TStandInProvider() { FHeatTrader = true; }
     QStringList Asked;
-    bool UpdateDayAheadData(uint32_t lUID, TDateTime, TDateTime, TDayAheadData& D, bool prog, QString& Emsg) override
+    bool ReadDayAheadData(uint32_t lUID, TDateTime, TDateTime, TDayAheadData& D, bool prog, QString& Emsg) override
     {
         Asked << QStringLiteral("day-ahead %1%2").arg(lUID).arg(prog ? " prog" : "");
         D.HourlyBids().Amount().InsertTimeValue(46000, prog ? 2 : 1);
-        Emsg = QStringLiteral("ignored");
-        return false;
+        Emsg.clear();
+        return true;
     }
     bool UpdateHeatBidCurve(uint32_t lUID, TDateTime, TDateTime, THeatBidCurveItems&, QString&) override
     {

@@ -73,7 +73,7 @@ bool TRecordingProvider::Final(QString& Emsg)
 bool TRecordingProvider::DeliverDayAheadDataFinal(QString& Emsg) { return Final(Emsg); }
 bool TRecordingProvider::DeliverReserveFinal(QString& Emsg) { return Final(Emsg); }
 
-bool TRecordingProvider::UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
+bool TRecordingProvider::ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                                             TDayAheadData& dayAheadData, bool, QString& Emsg)
 {
     Record(QStringLiteral("fetch"), lUID, true);

@@ -17,7 +17,7 @@ TTestProvider::TTestProvider() = default;
 
 bool TTestProvider::SupportsRegulatingReserve(bool) const { return RegReserve; }
 
-bool TTestProvider::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TTestProvider::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
 {
     Asked.emplace_back(lStartTime, lEndTime);
     if (Throw) throw Exception(QStringLiteral("the source is not there"));

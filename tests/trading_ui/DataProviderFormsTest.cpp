@@ -408,7 +408,10 @@ TEST_F(ProviderForms, FtpServerSetToTlsInItsWindowIsSavedReopenedAndFetchesOverT
     f->cbUseTls->click();
     f->SetData();
     EXPECT_FALSE(p->UseTls());
-    EXPECT_THROW(p->UpdateProviderData(0, 0, emsg), Exception);
+    emsg.clear();
+    EXPECT_FALSE(p->UpdateProviderData(0, 0, emsg));
+    EXPECT_FALSE(emsg.isEmpty());
+    EXPECT_EQ(p->ProviderItems().GetItemFromName("TEMP")->TS().Count(), 4);  // what was read stays
 }
 
 TEST_F(ProviderForms, FolderStoreWindowListsTheFoldersSeries)

@@ -4,6 +4,7 @@
 #include "platform/stream/Filer.h"
 
 #include <cmath>
+#include <exception>
 
 namespace kx {
 
@@ -315,7 +316,102 @@ bool TDataProviderBaseData::SupportsDayAheadProg(bool) const { return false; }
 
 void TDataProviderBaseData::UpdateInternal(TDateTime, TDateTime) {}
 
-bool TDataProviderBaseData::UpdateProviderData(TDateTime, TDateTime, QString&) { return false; }
+// A provider without a read answers false and leaves the text alone.
+bool TDataProviderBaseData::ReadProviderData(TDateTime, TDateTime, QString&) { return false; }
+
+namespace {
+
+// What a provider's items held before a read: put back when the read fails.
+class TItemsKept {
+public:
+    explicit TItemsKept(const TDataProviderItems& Items)
+    {
+        FKept.reserve(size_t(Items.Count()));
+        for (int32_t i = 0; i < Items.Count(); ++i) {
+            const TDataProviderItem& item = Items.GetItems(i);
+            FKept.push_back({item.UID(), item.PrognosisTime(), item.TS()});
+        }
+    }
+    void Restore(TDataProviderItems& Items) const
+    {
+        // Items a failed read added (from a reply's header) go again.
+        for (int32_t i = Items.Count() - 1; i >= 0; --i) {
+            TDataProviderItem& item = Items.GetItems(i);
+            const TKept* kept = Find(item.UID());
+            if (!kept) {
+                Items.Delete(i);
+                continue;
+            }
+            item.SetPrognosisTime(kept->PrognosisTime);
+            item.TS().Assign(kept->TS);
+        }
+    }
+
+private:
+    struct TKept {
+        uint32_t UID;
+        TDateTime PrognosisTime;
+        TTimeValue TS;
+    };
+    const TKept* Find(uint32_t UID) const
+    {
+        for (const TKept& k : FKept)
+            if (k.UID == UID) return &k;
+        return nullptr;
+    }
+    std::vector<TKept> FKept;
+};
+
+// Runs one read of a provider: true when it went through. It failed when it answered
+// false, raised (its words become Emsg) or put a text of its own into Emsg. A read that
+// fails without a word leaves Emsg as it was given (a provider without such a read, or one
+// that found nothing to read); the caller's text also stays when the read leaves it alone.
+template <typename F>
+bool RunProviderRead(QString& Emsg, F&& Read)
+{
+    const QString given = Emsg;
+    bool ok = false;
+    try {
+        ok = Read();
+    } catch (const Exception& e) {
+        Emsg = e.Message().isEmpty() ? QStringLiteral("Unknown error") : e.Message();
+    } catch (const std::exception& e) {
+        Emsg = *e.what() ? QString::fromUtf8(e.what()) : QStringLiteral("Unknown error");
+    } catch (...) {
+        Emsg = QStringLiteral("Unknown error");
+    }
+    return ok && (Emsg.isEmpty() || Emsg == given);
+}
+
+}  // namespace
+
+bool TDataProviderBaseData::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+{
+    return UpdateItemsBy(Emsg, [&] { return ReadProviderData(lStartTime, lEndTime, Emsg); });
+}
+
+bool TDataProviderBaseData::UpdateItemsBy(QString& Emsg, const std::function<bool()>& Read)
+{
+    // Every list of items a read may fill is kept; most reads touch ProviderItems only.
+    const TItemsKept provider(FProviderItems), dayAhead(FDayAheadItems), priceAmount(FPriceAmountItems);
+    if (RunProviderRead(Emsg, Read)) return true;
+    provider.Restore(FProviderItems);
+    dayAhead.Restore(FDayAheadItems);
+    priceAmount.Restore(FPriceAmountItems);
+    return false;
+}
+
+bool TDataProviderBaseData::UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
+                                               TDayAheadData& dayAheadData, bool prog, QString& Emsg)
+{
+    TDayAheadData kept;
+    kept.Assign(dayAheadData);
+    if (RunProviderRead(Emsg,
+                        [&] { return ReadDayAheadData(lUID, lStartTime, lEndTime, dayAheadData, prog, Emsg); }))
+        return true;
+    dayAheadData.Assign(kept);
+    return false;
+}
 
 bool TDataProviderBaseData::WriteDeliverData(uint32_t, TDateTime, TDateTime, const TTimeValue&, QString&)
 {
@@ -338,7 +434,7 @@ bool TDataProviderBaseData::DeliverReserveFinal(QString& Emsg)
     return true;
 }
 
-bool TDataProviderBaseData::UpdateDayAheadData(uint32_t, TDateTime, TDateTime, TDayAheadData&, bool, QString&)
+bool TDataProviderBaseData::ReadDayAheadData(uint32_t, TDateTime, TDateTime, TDayAheadData&, bool, QString&)
 {
     return false;
 }

@@ -15,6 +15,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kx {
@@ -228,16 +229,22 @@ public:
 
     // ---- fetches and deliveries (Emsg: empty means success) -------------------------------
     virtual void UpdateInternal(TDateTime lStartTime, TDateTime lEndTime);
-    // Reads the provider's series for the period into the TS of its ProviderItems.
-    virtual bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg);
+    // Reads the provider's series for the period into the TS of its ProviderItems (through
+    // ReadProviderData). The items keep what they had unless the whole read went through: a
+    // failure (false, a message of the read's or a raised error, whose words become Emsg)
+    // puts every item back as it was and answers false. A read that fails without a word
+    // (none to make, nothing found) leaves Emsg as it was.
+    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg);
     virtual bool WriteDeliverData(uint32_t lDeliverUID, TDateTime lStartTime, TDateTime lEndTime, const TTimeValue& tv,
                                   QString& Emsg);
     virtual void PrepareDayAheadDelivery(TDateTime lStartTime, TDateTime lEndTime);
     virtual bool DeliverDayAheadDataFinal(QString& Emsg);
     virtual void PrepareReserveDelivery(TDateTime lStartTime, TDateTime lEndTime);
     virtual bool DeliverReserveFinal(QString& Emsg);
-    virtual bool UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
-                                    TDayAheadData& dayAheadData, bool prog, QString& Emsg);
+    // Reads the bids of the day-ahead item lUID back into dayAheadData (through
+    // ReadDayAheadData), on the same rule: a failed read leaves dayAheadData as it was.
+    bool UpdateDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime, TDayAheadData& dayAheadData,
+                            bool prog, QString& Emsg);
     virtual bool DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                                      const TDayAheadData& dayAheadData, bool priceDep, bool prog, QString& Emsg);
     // The day of lDate at 11:00 and at 14:00.
@@ -253,6 +260,17 @@ public:
     virtual void PreCalc();
 
 protected:
+    // The reads of the concrete providers, called only by the two updates above: they may
+    // clear and fill the items (or dayAheadData) as they go, raise, or answer false with
+    // Emsg; the updates keep what was there when they fail.
+    virtual bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg);
+    virtual bool ReadDayAheadData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
+                                  TDayAheadData& dayAheadData, bool prog, QString& Emsg);
+
+    // Another read of the items (a window's own choice of what to read) on the rule of
+    // UpdateProviderData.
+    bool UpdateItemsBy(QString& Emsg, const std::function<bool()>& Read);
+
     void AssignTo(TPersistent& Dest) const override;
     // For the streamed secrets of concrete providers:
     //     p.Prop("Pass", &T::PassSealed, &T::SetPassSealed);

@@ -22,7 +22,7 @@ void TDataProviderFileLineReader::AssignTo(TPersistent& Dest) const
     TDataProviderBaseData::AssignTo(Dest);
 }
 
-bool TDataProviderFileLineReader::UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& /*Emsg*/)
+bool TDataProviderFileLineReader::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& /*Emsg*/)
 {
     QStringList& cols = FGenTextReader.ColsToFetch();
     cols.clear();

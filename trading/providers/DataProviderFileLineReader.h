@@ -19,7 +19,7 @@ public:
     // Reads the period into the series of the provider items (emptied first); a period
     // starting at 0 reads the header only and refreshes the reader's AvailCols. Reading
     // errors pass on to the caller.
-    bool UpdateProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override;
     // No reserve market here: they fail with a message and change nothing.
     bool UpdateReserveMarketData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                                  const TPriceAmountDataList& PriceAmountData, QString& Emsg) override;

@@ -523,14 +523,8 @@ void TDataProviderFileLineReaderForm::btUpdateProviderClick()
     if (!p) return;
     ControlsToReader();
     QString emsg;
-    try {
-        p->UpdateProviderData(0, 0, emsg);
-    } catch (const Exception& e) {
-        // A file that cannot be read as set up: say why, the list keeps what was read.
-        axsShowMessage(e.Message());
-    } catch (const std::exception& e) {
-        axsShowMessage(QString::fromUtf8(e.what()));
-    }
+    // A file that cannot be read as set up: say why; the items keep what they had.
+    if (!p->UpdateProviderData(0, 0, emsg) && !emsg.isEmpty()) axsShowMessage(emsg);
     FillVars();
 }
 

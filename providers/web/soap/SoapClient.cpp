@@ -3,16 +3,17 @@
 #include <curl/curl.h>
 
 #include "foundation/QELVerRegDm.h"
+#include "foundation/ServerCallThread.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QUrl>
+
+#include <atomic>
+#include <memory>
 
 namespace kx {
 
 namespace {
-
-size_t AppendBody(char* Data, size_t Size, size_t Count, void* User)
-{
-    static_cast<QByteArray*>(User)->append(Data, qsizetype(Size * Count));
-    return Size * Count;
-}
 
 // The address without a user part, for messages.
 QString UrlShown(const QString& Url)
@@ -32,11 +33,44 @@ QString WebServiceCAFile()
                : QString();
 }
 
-QDomElement TSoapTransport::Call(const QByteArray& Envelope, const QString& SoapAction)
-{
-    QByteArray request = Envelope;
-    if (BeforeSend) BeforeSend(request);
+namespace {
 
+// One exchange with the service, owned jointly by the caller and the thread it runs on (an
+// aborted wait leaves the thread to end it by itself).
+struct TSoapExchange {
+    QByteArray Url, User, Pass, Proxy, Ca, Action, Request;
+    bool Basic = false;
+    QByteArray Body;
+    long Status = 0;
+    CURLcode Code = CURLE_OK;
+    QString Errors;
+    bool TooLarge = false;
+    std::atomic<bool> Abort{false};
+};
+
+// The whole exchange's time and the most bytes of an answer taken.
+constexpr long SoapTimeLimitSeconds = 300;
+constexpr qsizetype SoapAnswerLimit = qsizetype(256) * 1024 * 1024;
+
+size_t AppendCapped(char* Data, size_t Size, size_t Count, void* User)
+{
+    auto* x = static_cast<TSoapExchange*>(User);
+    const size_t n = Size * Count;
+    if (x->Body.size() + qsizetype(n) > SoapAnswerLimit) {
+        x->TooLarge = true;
+        return 0;
+    }
+    x->Body.append(Data, qsizetype(n));
+    return n;
+}
+
+int AbortWhenAsked(void* User, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<TSoapExchange*>(User)->Abort ? 1 : 0;
+}
+
+void Perform(TSoapExchange& x)
+{
     CURL* e = curl_easy_init();
     if (!e) throw Exception(QStringLiteral("The web-service client could not be created"));
     struct TCleanup {
@@ -48,50 +82,81 @@ QDomElement TSoapTransport::Call(const QByteArray& Envelope, const QString& Soap
             curl_easy_cleanup(E);
         }
     } cleanup{e};
-    const QByteArray url = Url.toUtf8();
-    const QByteArray user = UserName.toUtf8();
-    const QByteArray pass = Password.toUtf8();
-    const QByteArray proxy = Proxy.toUtf8();
-    const QByteArray ca = (CaFile.isEmpty() ? WebServiceCAFile() : CaFile).toUtf8();
-    const QByteArray action = "SOAPAction: \"" + SoapAction.toUtf8() + "\"";
     char errors[CURL_ERROR_SIZE] = {};
-    QByteArray body;
     cleanup.H = curl_slist_append(cleanup.H, "Content-Type: text/xml; charset=utf-8");
-    cleanup.H = curl_slist_append(cleanup.H, action.constData());
+    cleanup.H = curl_slist_append(cleanup.H, x.Action.constData());
     cleanup.H = curl_slist_append(cleanup.H, "Expect:");
-    curl_easy_setopt(e, CURLOPT_URL, url.constData());
+    curl_easy_setopt(e, CURLOPT_URL, x.Url.constData());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    if (!ca.isEmpty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData());  // "" goes without one
+    if (!x.Ca.isEmpty()) curl_easy_setopt(e, CURLOPT_CAINFO, x.Ca.constData());
+    curl_easy_setopt(e, CURLOPT_PROXY, x.Proxy.constData());  // "" goes without one
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errors);
-    // The main thread waits for the answer: a server that never answers must not hold it forever.
+    // A server that never answers, or answers without end, must not hold the call forever.
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 120L);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT, SoapTimeLimitSeconds);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &AbortWhenAsked);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &x);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, cleanup.H);
     curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.constData());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(request.size()));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
-    if (!UserName.isEmpty()) {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, x.Request.constData());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(x.Request.size()));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendCapped);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &x);
+    if (x.Basic) {
         curl_easy_setopt(e, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        curl_easy_setopt(e, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(e, CURLOPT_PASSWORD, pass.constData());
+        curl_easy_setopt(e, CURLOPT_USERNAME, x.User.constData());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, x.Pass.constData());
     }
-    const CURLcode code = curl_easy_perform(e);
-    if (code != CURLE_OK) {
-        QString detail = QString::fromUtf8(errors).trimmed();
-        if (detail.isEmpty()) detail = QString::fromUtf8(curl_easy_strerror(code));
+    x.Code = curl_easy_perform(e);
+    x.Errors = QString::fromUtf8(errors).trimmed();
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &x.Status);
+}
+
+}  // namespace
+
+QDomElement TSoapTransport::Call(const QByteArray& Envelope, const QString& SoapAction)
+{
+    auto x = std::make_shared<TSoapExchange>();
+    x->Request = Envelope;
+    if (BeforeSend) BeforeSend(x->Request);
+    x->Url = Url.toUtf8();
+    x->User = UserName.toUtf8();
+    x->Pass = Password.toUtf8();
+    x->Basic = !UserName.isEmpty();
+    x->Proxy = Proxy.toUtf8();
+    x->Ca = (CaFile.isEmpty() ? WebServiceCAFile() : CaFile).toUtf8();
+    x->Action = "SOAPAction: \"" + SoapAction.toUtf8() + "\"";
+    // The exchange runs beside the window: the status shows the wait, and its Abort ends it.
+    const QString host = QUrl(Url).host();
+    TServerCallThread thread(QStringLiteral("Waiting for %1").arg(host),
+                             QStringLiteral("The call to the web service at %1 was aborted").arg(host));
+    thread.Interrupt = [x] { x->Abort = true; };
+    QElapsedTimer took;
+    took.start();
+    thread.Run([x] { Perform(*x); });
+    if (x->TooLarge)
+        throw Exception(QStringLiteral("The answer of the web service at %1 is larger than the limit of %2 MB")
+                            .arg(UrlShown(Url))
+                            .arg(SoapAnswerLimit / (1024 * 1024)));
+    if (x->Code == CURLE_OPERATION_TIMEDOUT && took.elapsed() >= SoapTimeLimitSeconds * 1000 - 500)
+        throw Exception(QStringLiteral("The web service at %1 did not finish its answer within %2 s")
+                            .arg(UrlShown(Url))
+                            .arg(SoapTimeLimitSeconds));
+    if (x->Code != CURLE_OK) {
+        QString detail = x->Errors;
+        if (detail.isEmpty()) detail = QString::fromUtf8(curl_easy_strerror(x->Code));
         if (!Password.isEmpty()) detail.replace(Password, QStringLiteral("***"));
         throw Exception(QStringLiteral("Web service at %1 could not be reached: %2").arg(UrlShown(Url), detail));
     }
-    long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    const long status = x->Status;
+    const QByteArray& body = x->Body;
 
     FResponse = QDomDocument();
     QString parseError;

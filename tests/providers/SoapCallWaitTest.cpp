@@ -1,0 +1,72 @@
+// A call of the trading parties' clients (the SOAP transport of Energi Danmark and MK, the
+// web clients of Volue, NEAS and DC) to a service that falls silent: it runs beside the window, whose timers keep ticking, the status
+// shows the wait, and Abort ends it at once with the update's message; the items keep their
+// points.
+#include "providers/web/DataProviderEnergiDk.h"
+#include "providers/web/DataProviderVolue.h"
+
+#include "platform/rtl/DateUtils.h"
+#include "tests/providers/SoapStandIn.h"
+#include "tests/providers/StalledServer.h"
+#include "tests/providers/WsStandIn.h"
+
+#include <gtest/gtest.h>
+
+namespace kx::test::soapwait {
+namespace {
+
+TEST(SoapCalls, ASilentServiceKeepsTheWindowRunningAndAbortEndsTheWait)
+{
+    SoapStandIn standIn;
+    ASSERT_TRUE(standIn.Started());
+    standIn.SetConfig(QJsonObject{{"pba", QJsonObject{{"user", "producer"}, {"password", "Edk-Pa55"}}}});
+    TDataProviderEnergiDkWeb p;
+    p.FData.WSURL = standIn.Url("/pba");
+    p.FData.WSUser = "producer";
+    p.FData.WSPass.SetClear("Edk-Pa55");
+    TTimeValue& spot = p.ProviderItems().GetItems(0).TS();
+    spot.InsertTimeValue(EncodeDate(2024, 3, 5), 42);
+    const auto [error, afterAbort] = CallWhileServerStalls(standIn.Pid(), "Waiting for 127.0.0.1", [&] {
+        QString emsg;
+        EXPECT_FALSE(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
+        return emsg;
+    });
+    EXPECT_EQ(error, "The call to the web service at 127.0.0.1 was aborted");
+    EXPECT_GE(afterAbort, 0);
+    EXPECT_LT(afterAbort, 1000) << "the call went on for " << afterAbort << " ms after Abort";
+    ASSERT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 1);
+    EXPECT_EQ(p.ProviderItems().GetItems(0).TS().At(0).Value, 42);
+}
+
+TEST(PartyWebCalls, ASilentServiceKeepsTheWindowRunningAndAbortEndsTheWait)
+{
+    QString folder;
+    std::unique_ptr<TRegistryStore> store;
+    std::unique_ptr<TQELVerReg> reg;
+    TQELVerReg* previous = QELVerRegOrNil();
+    MakeOwnWsSettings(folder, store, reg);
+    {
+        WsStandIn volue("volue_standin.py");
+        TDataProviderVolue p;
+        p.SetWSURL(volue.Url("/"));
+        p.SetWSUser(WsUser);
+        p.SetWSPass(WsPass);
+        p.SetPriceArea("DK1");
+        TTimeValue& spot = p.ProviderItems().GetItems(0).TS();
+        spot.InsertTimeValue(EncodeDate(2024, 3, 5), 42);
+        const auto [error, afterAbort] = CallWhileServerStalls(volue.Pid(), "Waiting for 127.0.0.1", [&] {
+            QString emsg;
+            EXPECT_FALSE(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
+            return emsg;
+        });
+        EXPECT_EQ(error, "The call to 127.0.0.1 was aborted");
+        EXPECT_GE(afterAbort, 0);
+        EXPECT_LT(afterAbort, 1000) << "the call went on for " << afterAbort << " ms after Abort";
+        ASSERT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 1);
+        EXPECT_EQ(p.ProviderItems().GetItems(0).TS().At(0).Value, 42);
+    }
+    SetQELVerReg(previous);
+}
+
+}  // namespace
+}  // namespace kx::test::soapwait

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""An HTTP proxy on 127.0.0.1 in front of a stand-in, for the tests of failing services:
+some requests pass, the others are spoiled.
+
+Usage: spoiling_proxy.py UPSTREAM_PORT MODE SPARE_REGEX
+MODE "500": a spoiled request is answered HTTP 500 "Internal trouble" (the stand-in never
+sees it); "cut": it reaches the stand-in, whose answer comes back with its head and half
+of its body before the connection is closed. Requests whose request line matches
+SPARE_REGEX (the logins) pass unchanged. Prints "PORT n" once it listens.
+"""
+import re
+import socket
+import socketserver
+import sys
+
+UPSTREAM, MODE, SPARE = int(sys.argv[1]), sys.argv[2], re.compile(sys.argv[3])
+
+
+def read_message(f):
+    """The head and body of one HTTP message (by Content-Length), or (None, None) at the end."""
+    head = b""
+    while True:
+        line = f.readline()
+        if not line:
+            return None, None
+        head += line
+        if line in (b"\r\n", b"\n"):
+            break
+    length = 0
+    for field in head.split(b"\r\n")[1:]:
+        name, _, value = field.partition(b":")
+        if name.strip().lower() == b"content-length":
+            length = int(value.strip())
+    return head, f.read(length) if length else b""
+
+
+class Handler(socketserver.StreamRequestHandler):
+    def handle(self):
+        while True:
+            head, body = read_message(self.rfile)
+            if head is None:
+                return
+            line = head.split(b"\r\n", 1)[0].decode("latin-1")
+            spare = SPARE.search(line) is not None
+            if not spare and MODE == "500":
+                text = b"Internal trouble"
+                self.wfile.write(b"HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\n"
+                                 b"Content-Length: %d\r\n\r\n%s" % (len(text), text))
+                self.wfile.flush()
+                continue
+            with socket.create_connection(("127.0.0.1", UPSTREAM)) as up:
+                up.sendall(head + body)
+                rhead, rbody = read_message(up.makefile("rb"))
+            if rhead is None:
+                return
+            if spare:
+                self.wfile.write(rhead + rbody)
+                self.wfile.flush()
+                continue
+            # The head promises the whole body; half of it comes, then the line goes dead.
+            self.wfile.write(rhead + rbody[:len(rbody) // 2] if rbody else rhead[:len(rhead) // 2])
+            self.wfile.flush()
+            return
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+server = Server(("127.0.0.1", 0), Handler)
+print("PORT %d" % server.server_address[1], flush=True)
+server.serve_forever()
