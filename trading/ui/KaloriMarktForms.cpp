@@ -1282,6 +1282,9 @@ TKaloriMarktUnitForm::TKaloriMarktUnitForm(QWidget* parent) : TKVBaseSiteForm(pa
     fR->addRow(QStringLiteral("Min capacity of upward bid:"), ceUpMinDiff);
     cbRegAllowBlowOff = Named(new QCheckBox(QStringLiteral("Allow blow off in regulation hour"), paRegContent), "cbRegAllowBlowOff");
     fR->addRow(cbRegAllowBlowOff);
+    // The calculation has no blow-off of its own in a regulating hour: the stored
+    // setting is kept, but not offered as if it acted.
+    cbRegAllowBlowOff->setVisible(false);
     cbSpecialRegTS = Named(new QComboBox(paRegContent), "cbSpecialRegTS");
     fR->addRow(QStringLiteral("Special regulation time series:"), cbSpecialRegTS);
     ceSpecialMargin = Number(paRegContent, 1, "ceSpecialMargin");

@@ -859,13 +859,22 @@ void TkmarktMainForm::btnKmarktConfClick()
     });
 }
 
+bool TkmarktMainForm::ScheduleHoldsCalculation() const
+{
+    // The schedule's run (up to its last sending) and the set-up dialog hold the
+    // calculation; a run already calculating refuses by itself.
+    return FAuto && FAuto->Operation().CalculationInProgress;
+}
+
 void TkmarktMainForm::btnSpotCalcClick(bool FromButton)
 {
+    if (FromButton && ScheduleHoldsCalculation()) return;
     if (KmarktMainFormHooks().DayAheadCalculation) KmarktMainFormHooks().DayAheadCalculation(*this, FromButton);
 }
 
 void TkmarktMainForm::btnCalcRegulatingClick()
 {
+    if (ScheduleHoldsCalculation()) return;
     if (KmarktMainFormHooks().RegulatingCalculation) KmarktMainFormHooks().RegulatingCalculation(*this);
 }
 

@@ -89,6 +89,8 @@ public:
     void btnSaveAsClick();
     void btnKmarktConfClick();
     void btnSpotCalcClick(bool FromButton);
+    // The schedule's run or the set-up dialog holds the calculation: no run by hand.
+    bool ScheduleHoldsCalculation() const;
     void btnCalcRegulatingClick();
     void kmFileExitBarButtonClick();
     void kmHelpAboutBarButtonClick();
