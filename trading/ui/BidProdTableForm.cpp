@@ -539,7 +539,7 @@ TkMarktBidProdTableForm::TkMarktBidProdTableForm(QWidget* Parent) : QWidget(Pare
     // The designed columns and the "Expand" band.
     grBidPlanned->Bands.push_back({QStringLiteral("Expand"), 0, -1, true, true});
     grBidPlanned->Columns.push_back({QStringLiteral("Time"), 0, -1, false, true, false, false});
-    grBidPlanned->Columns.push_back({QStringLiteral("Spot price (prog) [DKK/MWh]"), 0, 1, false, true, false, false});
+    grBidPlanned->Columns.push_back({BtCaption(QStringLiteral("Spot price (prog)"), BtCurrencyPerEnergyText()), 0, 1, false, true, false, false});
     grBidPlanned->FooterTextOf = [](int Col) {
         if (Col != 0) return QString();
         return QStringLiteral("Total ") +

@@ -1,6 +1,7 @@
 #include "trading/ui/KaloriMarktForms.h"
 
 #include "document/KVMain.h"
+#include "economy/EcoDataCalc.h"
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -1242,7 +1243,10 @@ TKaloriMarktUnitForm::TKaloriMarktUnitForm(QWidget* parent) : TKVBaseSiteForm(pa
     auto* rowDep = new QHBoxLayout;
     cbUserPriceDep = Named(new QCheckBox(QStringLiteral("User defined:"), gbDayAhead), "cbUserPriceDep");
     teUserPriceDep = Named(new QLineEdit(gbDayAhead), "teUserPriceDep");
-    lbUserPriceDepUnit = new QLabel(QStringLiteral("DKK/MWh"), gbDayAhead);
+    // Prices in the project's currency.
+    const TEconomyDataCalc* eco = GetEconomyDataCalc();
+    const QString perMWh = (eco ? eco->GetCurrency() : QStringLiteral("DKK")) + QStringLiteral("/MWh");
+    lbUserPriceDepUnit = new QLabel(perMWh, gbDayAhead);
     cbUseFullCapacity = Named(new QCheckBox(QStringLiteral("Use full capacity"), gbDayAhead), "cbUseFullCapacity");
     rowDep->addWidget(cbUserPriceDep);
     rowDep->addWidget(teUserPriceDep);
@@ -1252,7 +1256,7 @@ TKaloriMarktUnitForm::TKaloriMarktUnitForm(QWidget* parent) : TKVBaseSiteForm(pa
     auto* rowBlock = new QHBoxLayout;
     cbUserBlockBids = Named(new QCheckBox(QStringLiteral("User defined:"), gbDayAhead), "cbUserBlockBids");
     teUserBlockBid = Named(new QLineEdit(gbDayAhead), "teUserBlockBid");
-    lbUserBlockBidUnit = new QLabel(QStringLiteral("DKK/MWh"), gbDayAhead);
+    lbUserBlockBidUnit = new QLabel(perMWh, gbDayAhead);
     rowBlock->addWidget(cbUserBlockBids);
     rowBlock->addWidget(teUserBlockBid);
     rowBlock->addWidget(lbUserBlockBidUnit);
@@ -1288,7 +1292,7 @@ TKaloriMarktUnitForm::TKaloriMarktUnitForm(QWidget* parent) : TKVBaseSiteForm(pa
     cbSpecialRegTS = Named(new QComboBox(paRegContent), "cbSpecialRegTS");
     fR->addRow(QStringLiteral("Special regulation time series:"), cbSpecialRegTS);
     ceSpecialMargin = Number(paRegContent, 1, "ceSpecialMargin");
-    ceSpecialMargin->setSuffix(QStringLiteral(" DKK/MWh"));
+    ceSpecialMargin->setSuffix(QLatin1Char(' ') + perMWh);
     fR->addRow(QStringLiteral("Margin:"), ceSpecialMargin);
     cbRegUserDefined = Named(new QCheckBox(QStringLiteral("User defined: "), paRegContent), "cbRegUserDefined");
     fR->addRow(cbRegUserDefined);
