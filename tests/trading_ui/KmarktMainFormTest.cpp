@@ -387,6 +387,23 @@ TEST_F(TradingProgram, SavesTrimsAndClosesWithTheClosedNotification)
     EXPECT_TRUE(w->close());
 }
 
+// "Save as" offers the project's own folder and name, also for a project the command
+// line opened.
+TEST_F(TradingProgram, SaveAsOpensInTheProjectsFolder)
+{
+    TkmarktMainForm* w = Start();
+    ASSERT_NE(w, nullptr);
+    QString offered;
+    const TOnShowFileDialog saved = std::exchange(OnShowFileDialog, [&offered](TFileDialogRequest& r) {
+        offered = r.FileName;
+        return false;
+    });
+    w->btnSaveAsClick();
+    OnShowFileDialog = saved;
+    EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(FProject).absolutePath()) << offered.toStdString();
+    EXPECT_EQ(QFileInfo(offered).fileName(), QFileInfo(FProject).fileName());
+}
+
 TEST_F(TradingProgram, HelpAndRemoteSupportOpenOnlyWhatIsThere)
 {
     TkmarktMainForm* w = Start();
