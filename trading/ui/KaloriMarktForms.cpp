@@ -1192,6 +1192,10 @@ TKaloriMarktUnitForm::TKaloriMarktUnitForm(QWidget* parent) : TKVBaseSiteForm(pa
     paPrimRow = providerRow(QStringLiteral("Primary reserve market:"), cbPrim, "cbPrim", cbPrimItem, "cbPrimItem", nullptr);
     paRegReserveRow = providerRow(QStringLiteral("Regulating reserve market:"), cbRegReserve, "cbRegReserve",
                                   cbRegReserveItem, "cbRegReserveItem", nullptr);
+    lbProviderHint = Named(new QLabel(gbTS), "lbProviderHint");
+    lbProviderHint->setWordWrap(true);
+    lbProviderHint->setVisible(false);
+    fTs->addRow(lbProviderHint);
     cbNoWarnProdPlanChange =
         Named(new QCheckBox(QStringLiteral("No warning on production plan change"), gbTS), "cbNoWarnProdPlanChange");
     fTs->addRow(cbNoWarnProdPlanChange);
@@ -1384,6 +1388,7 @@ void TKaloriMarktUnitForm::GetData()
         QComboBox* Items;
         uint32_t ProvId, ItemId;
         bool DayAhead, Reserve;
+        QString Market;
     };
     // A list offers the providers that serve its market: day-ahead items for the day-ahead
     // market, price/amount items for the reserve markets, and for the regulating reserve
@@ -1393,10 +1398,14 @@ void TKaloriMarktUnitForm::GetData()
         if (p.PriceAmountItems().Count() == 0) return false;
         return !r.Reserve || p.SupportsRegulatingReserve(false);
     };
-    const TRow rows[] = {{cbDayAheadProvider, cbDayAheadItem, d.DayAheadProvider, d.DayAheadProviderItem, true, false},
-                         {cbReg, cbRegItem, d.RegProvider, d.RegProviderItem, false, false},
-                         {cbPrim, cbPrimItem, d.PrimProvider, d.PrimProviderItem, false, false},
-                         {cbRegReserve, cbRegReserveItem, d.RegReserveProvider, d.RegReserveProviderItem, false, true}};
+    const TRow rows[] = {{cbDayAheadProvider, cbDayAheadItem, d.DayAheadProvider, d.DayAheadProviderItem, true, false,
+                          QStringLiteral("Day ahead market")},
+                         {cbReg, cbRegItem, d.RegProvider, d.RegProviderItem, false, false, QStringLiteral("Regulating market")},
+                         {cbPrim, cbPrimItem, d.PrimProvider, d.PrimProviderItem, false, false,
+                          QStringLiteral("Primary reserve market")},
+                         {cbRegReserve, cbRegReserveItem, d.RegReserveProvider, d.RegReserveProviderItem, false, true,
+                          QStringLiteral("Regulating reserve market")}};
+    QStringList hints;
     for (const TRow& r : rows) {
         {
             const QSignalBlocker block(r.Prov);
@@ -1406,10 +1415,21 @@ void TKaloriMarktUnitForm::GetData()
                     r.Prov->addItem(calc->GetData(i)->GetDataName(), calc->GetData(i)->UniqueID());
             const int at = r.Prov->findData(r.ProvId);
             r.Prov->setCurrentIndex(at >= 0 ? at : (r.Prov->count() > 0 ? 0 : -1));
+            // An empty list says what it needs.
+            const QString why =
+                r.Prov->count() > 0 ? QString()
+                : r.DayAhead        ? QStringLiteral("No provider has a day-ahead bid list (a store's \"Bid lists\")")
+                : r.Reserve         ? QStringLiteral("No provider with a price/amount list serves the regulating reserve")
+                                    : QStringLiteral("No provider has a price/amount list (a store's \"Bid lists\")");
+            r.Prov->setPlaceholderText(why);
+            r.Prov->setToolTip(why);
+            if (!why.isEmpty()) hints << r.Market + QStringLiteral(": ") + why;
         }
         FillProviderItems(r.Prov, r.Items, r.DayAhead);
         if (!r.Reserve || r.Prov->count() > 0) r.Items->setCurrentIndex(r.Items->findData(r.ItemId));
     }
+    lbProviderHint->setText(hints.join(QLatin1Char('\n')));
+    lbProviderHint->setVisible(!hints.isEmpty());
     // Bid type
     const int bid = d.DayAheadBidType == kmDABPriceIndep ? 0 : d.DayAheadBidType == kmDABPriceDep ? 2 : 3;
     rgDayAheadBidType[size_t(bid)]->setChecked(true);
