@@ -768,7 +768,8 @@ TEST_F(BidEditor, DragsAmountsAndPeriodEndsUndoesAndStoresTheDay)
         // The end of the offered period from 12 to 14: hours 12 and 13 take hour 11's 7.
         Press(a, 12.02, 3);
         EXPECT_TRUE(f->FMovingMengdeTidsRum);
-        EXPECT_EQ(f->windowTitle(), "0");
+        // A press leaves the title alone (it showed a press count).
+        EXPECT_EQ(f->windowTitle(), "Edit day ahead offer - ");
         Move(a, 13.0, 3);
         Move(a, 14.0, 3);
         Release(a, 14.0, 3);
@@ -805,6 +806,8 @@ TEST_F(BidEditor, DragsAmountsAndPeriodEndsUndoesAndStoresTheDay)
         Press(a, 5.5, 0.5 * 2 + 0.6);
         Release(a, 5.5, 1.6);
         EXPECT_EQ(f->BandStart[1], 5);
+        // The drags leave the title alone.
+        EXPECT_EQ(f->windowTitle(), "Edit day ahead offer - ");
         test::ClickButton(f, "&Ok");
     });
     OpenFromHeader();

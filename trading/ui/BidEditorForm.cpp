@@ -448,7 +448,7 @@ int TRedigerTilbudGrafiskForm::FindAmountEdgeAt(const QPoint& Pos, int& PointNdx
 
 void TRedigerTilbudGrafiskForm::ChartMouseDown(TBidChartView* Chart, Qt::MouseButton Button, const QPoint& Pos)
 {
-    setWindowTitle(QString::number(FPressCount++));
+    ++FPressCount;
     FGraphsChangedDuringMouseDown = false;
     const int c = Chart->Tag, other = 1 - c;
     const QPointF val = Chart->ValueAt(Pos);
