@@ -10,7 +10,11 @@ namespace kx {
 struct TMissDemandItem {
     QString Carrier;
     QString Site;
+    // The start of the first step that misses the demand and the end of the last one;
+    // 0: not known (the whole period is named).
+    double From = 0, To = 0;
     bool operator==(const TMissDemandItem&) const = default;
+    bool SameDemand(const TMissDemandItem& O) const { return Carrier == O.Carrier && Site == O.Site; }
 };
 
 // A storage whose wanted content was not met, with its site.

@@ -447,10 +447,15 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
             TeEngBaseDataLoads* loads = part->GetLoads();
             double last = 0;
             bool first = true;
+            TDateTime missFrom = 0, missTo = 0;  // the steps that miss it, named in the warning
             for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
                 const TDateTime t = FSteps.TimeOfStep(k);
                 if (!(t < PeriodEnd)) break;
                 const double v = loads ? loads->GetLoad(k, u->GetDelta(k)) : 0.0;
+                if (v > 0) {
+                    if (missFrom == 0) missFrom = t;
+                    missTo = std::min(PeriodEnd, FSteps.TimeOfStep(k + 1));
+                }
                 if (first || v != 0 || last != 0) {
                     W.InsertTimeValue(t, v);
                     last = v;
@@ -475,7 +480,7 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
             if (prodNot)
                 FCtx.ProdNotPossibleItems.append(site.isEmpty() ? name : name + QLatin1Char(';') + site);
             else
-                FCtx.MissDemandItems.push_back({name, site});
+                FCtx.MissDemandItems.push_back({name, site, missFrom, missTo});
             if (TTimeValue* ts = FT.ImbalanceSeries(n, missDemand, fuel, Y, false)) {
                 ts->AddTimeValue(W, nullptr);
             } else {

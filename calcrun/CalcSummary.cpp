@@ -67,16 +67,20 @@ void AddMissingDemandWarnings(TProjectID& PID, const std::vector<TMilpCalcRes>& 
         for (const TMissDemandItem& Item : R.WarnMissDemand) {
             if (Item.Carrier.isEmpty() && Item.Site.isEmpty())
                 continue;
-            auto G = std::find_if(Groups.begin(), Groups.end(), [&](const TMissDemandGroup& X) { return X.Key == Item; });
+            auto G = std::find_if(Groups.begin(), Groups.end(),
+                                  [&](const TMissDemandGroup& X) { return X.Key.SameDemand(Item); });
             if (G == Groups.end()) {
                 Groups.push_back({Item, {}});
                 G = Groups.end() - 1;
             }
+            // The steps that missed it where the calculation knows them, else the period.
+            const bool steps = Item.From > 0 && Item.To > Item.From;
+            const TDateTime from = steps ? Item.From : R.DT, to = steps ? Item.To : R.DTTo;
             // A demand named twice in one period counts once.
-            if (!G->Intervals.empty() && G->Intervals.back().second == R.DT)
-                G->Intervals.back().second = R.DTTo;
-            else if (G->Intervals.empty() || G->Intervals.back().second != R.DTTo)
-                G->Intervals.emplace_back(R.DT, R.DTTo);
+            if (!G->Intervals.empty() && G->Intervals.back().second == from)
+                G->Intervals.back().second = to;
+            else if (G->Intervals.empty() || G->Intervals.back().second != to)
+                G->Intervals.emplace_back(from, to);
         }
     // The same lines are the test calculation's account of the demand not met.
     QStringList Lines;

@@ -154,6 +154,18 @@ TBidSendResult TKmarktBidSender::SendDayAhead(bool Silent, bool AllDays, bool Pr
                 r.Start += 1;
             }
             r.End = AllDays ? CalcEnd() : r.Start + 1;
+            // A day the calculation did not reach has no bids of its own: sending it
+            // would replace the stored bids with nothing.
+            const TDateTime calcEnd = CalcEnd();
+            if (calcEnd > 0 && r.Start + 1 > calcEnd + OneSecond) {
+                const QString text = QStringLiteral("Day-ahead bids for %1 not sent: the calculation ends %2")
+                                         .arg(DateToStr(r.Start), DateTimeToStr(calcEnd));
+                r.Errors << text;
+                if (TKaloriMarktData* setup = Setup()) setup->Notifications().AddSendingFailed(text);
+                UpdateNotificationWindow();
+                if (!Silent) axsMessageDlg(text, mtError, TMsgDlgButtons{mbOK}, 0);
+                return r;
+            }
         }
         if (prepared.Add(p)) p->PrepareDayAheadDelivery(r.Start, r.End);
         QString msg = HandlerFoundText();

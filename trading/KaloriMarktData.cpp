@@ -534,8 +534,9 @@ bool TKmTradedUnit::PlantOperational(TDateTime Time) const
 
 void TKmTradedUnit::SetRegBlowOffOnUnits(bool enable)
 {
+    // The members' run flag only: the stored "Allow blow off in regulation hour" is the
+    // user's and stays as set.
     for (TEnergyPlant* u : ExistingMembers()) u->TradeAllowBlowOffOnRegulatingStep = enable;
-    FData.RegAllowBlowOff = enable;
 }
 
 void TKmTradedUnit::SetMinTimeForBlockBid(std::vector<float>& oldVals, std::vector<float>& oldUnitChangeVals)

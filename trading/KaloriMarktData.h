@@ -314,6 +314,7 @@ public:
     double CombinedMaxElProd(TDateTime lDT) const;
     double CombinedMaxElCons(TDateTime lDT) const;
     bool PlantOperational(TDateTime Time) const;
+    // Sets the members' run flag of a regulating hour; the stored setting is left alone.
     void SetRegBlowOffOnUnits(bool enable);
     // Block bids only: members that are not price-independent run at least 3 hours and
     // change load at most every 3 steps while the bids are made; the old values are kept.

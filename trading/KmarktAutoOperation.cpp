@@ -9,6 +9,7 @@
 #include "timeseries/ExtCondWeather.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/KmarktClock.h"
+#include "trading/TradeRuns.h"
 #include "trading/providers/DataProviderCalc.h"
 
 #include <QtCore/QFile>
@@ -131,6 +132,12 @@ void TKmarktAutoOperation::AutoCalcTick()
         CalcPostponeFormActive = false;
     }
     TKaloriMarktData* setup = AutoSetup();
+    // A run started by hand holds the schedule off; a record that falls due meanwhile
+    // runs at the first tick after it.
+    if (TKmarktTradeRuns::RunActive()) {
+        sbAutoCalcStr = QStringLiteral("Autocalc waiting for running calculation");
+        return;
+    }
     if (CalculationInProgress || ProviderUpdateInProgess) {
         if (CalculationInProgress && setup && setup->AutoDataProviderUpDateEnabled())
             sbAutoUpdateProvStr = QStringLiteral("Provider update waiting for calc.");
@@ -248,8 +255,8 @@ void TKmarktAutoOperation::tiUpdateProvidersTimer()
         ProviderUpdatePostponeFormActive = false;
     }
     if (!providers || providers->LastProviderUpdate == 0) return;
-    if (CalculationInProgress || ProviderUpdateInProgess) {
-        if (CalculationInProgress) sbAutoUpdateProvStr = QStringLiteral("Provider update waiting for calc.");
+    if (CalculationInProgress || ProviderUpdateInProgess || TKmarktTradeRuns::RunActive()) {
+        if (CalculationInProgress || TKmarktTradeRuns::RunActive()) sbAutoUpdateProvStr = QStringLiteral("Provider update waiting for calc.");
         if (ProviderUpdateInProgess && setup->AutoRecalculationEnabled())
             sbAutoCalcStr = QStringLiteral("Calc. waiting for provider update.");
         return;

@@ -475,16 +475,28 @@ std::unique_ptr<C> BidsSent(TDateTime Start, TDateTime End)
 }
 }  // namespace
 
+void TKmarktNotifications::Settle(const char* Guid)
+{
+    const TDateTime now = Now();
+    for (int32_t i = 0; i < Count(); ++i)
+        if (TKmarktNotification* n = Items(i); n && n->TypeGuid() == QLatin1String(Guid) && n->AcknowledgeDateTime() == 0)
+            n->SetAcknowledgeDateTime(now);
+}
+
+// A sending ends the "not sent yet" warning of its kind: it no longer waits or blinks.
 TKmarktNotification* TKmarktNotifications::AddDayAHeadSend(TDateTime Start, TDateTime End)
 {
+    Settle(KmarktTypeGuids::DayAheadNotSent);
     return Add(BidsSent<TKmarktDayAheadSendNotification>(Start, End));
 }
 TKmarktNotification* TKmarktNotifications::AddRegulatingSend(TDateTime Start, TDateTime End)
 {
+    Settle(KmarktTypeGuids::RegulatingNotSent);
     return Add(BidsSent<TKmarktRegulatingSendNotification>(Start, End));
 }
 TKmarktNotification* TKmarktNotifications::AddPrimarySend(TDateTime Start, TDateTime End)
 {
+    Settle(KmarktTypeGuids::PrimaryNotSent);
     return Add(BidsSent<TKmarktPrimarySendNotification>(Start, End));
 }
 TKmarktNotification* TKmarktNotifications::AddDayAheadNOTSendYet()

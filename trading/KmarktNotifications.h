@@ -310,6 +310,8 @@ public:
     TKmarktNotification* AddSaved();
     TKmarktNotification* AddDayAHeadPerformed();
     TKmarktNotification* AddRegulatingPerformed(TDateTime Start, TDateTime End);
+    // Acknowledges the waiting notifications of a type (their cause has ended).
+    void Settle(const char* Guid);
     TKmarktNotification* AddDayAHeadSend(TDateTime Start, TDateTime End);
     TKmarktNotification* AddRegulatingSend(TDateTime Start, TDateTime End);
     TKmarktNotification* AddPrimarySend(TDateTime Start, TDateTime End);

@@ -60,6 +60,19 @@ const QString Section = QStringLiteral("kMarkt");
 
 // Marks the trading calculation as started by the schedule (or by hand) for the length
 // of a run, and gives the earlier mark back after it.
+// Runs under way in this process. The engine and the trade-calculation state are one
+// per process, so a run that starts while another calculates (the schedule's timer or a
+// button, reached while the solver lets events through) would replace them under it.
+int GRunsActive = 0;
+
+class TRunScope {
+public:
+    TRunScope() { ++GRunsActive; }
+    ~TRunScope() { --GRunsActive; }
+    TRunScope(const TRunScope&) = delete;
+    TRunScope& operator=(const TRunScope&) = delete;
+};
+
 class TUnattendedRun {
 public:
     explicit TUnattendedRun(bool Unattended) : FKept(GetKMarktCalc().FUnattended)
@@ -533,8 +546,13 @@ bool TKmarktTradeRuns::ReadyToRun(const QString& Run)
                   (reasons.isEmpty() ? QStringLiteral("the data check failed") : reasons.join(QStringLiteral("; "))));
 }
 
+bool TKmarktTradeRuns::RunActive() { return GRunsActive > 0; }
+
 bool TKmarktTradeRuns::DayAheadCalculation(bool FromButton)
 {
+    // Refused without a word: the state the running run reports through stays its own.
+    if (RunActive()) return false;
+    const TRunScope scope;
     if (!ReadyToRun(QStringLiteral("Day-ahead calculation"))) return false;
     GetKMarktCalc().FRegCalc = false;
     const TUnattendedRun unattended(!FromButton);
@@ -723,12 +741,17 @@ void TKmarktTradeRuns::CheckDailyPlannedProduction()
         const TKmTradedUnit& u = *km->GetTradedUnit(i);
         const TExtCondWeather* planned = Series(u.FData.TSPlannedElProd);
         if (!planned) continue;
-        // From the next full hour, day by day.
-        TDateTime a = CeilToMultiple(CurrentOrSimulatedTime(), 1.0 / 24);
-        TDateTime e = CeilToMultiple(a, 1.0);
-        while (a < end) {
-            const double plan = planned->WeatherData().SumValue(a, e);
-            const double real = u.RealizedElProduction.SumValue(a, e);
+        // From the next full hour, day by day, over the hours the plan covers: the plan
+        // holds up to its last point, the hours after it are free and not compared.
+        const std::vector<double>& planTimes = planned->WeatherData().Times();
+        if (planTimes.empty()) continue;
+        const TDateTime planEnd = std::min(end, TDateTime(planTimes.back()));
+        TDateTime a = std::max(CeilToMultiple(CurrentOrSimulatedTime(), 1.0 / 24), TDateTime(planTimes.front()));
+        TDateTime e = CeilToMultiple(a + 1.0 / 86400, 1.0);
+        while (a < planEnd) {
+            const TDateTime to = std::min(e, planEnd);
+            const double plan = planned->WeatherData().SumValue(a, to);
+            const double real = u.RealizedElProduction.SumValue(a, to);
             if (std::fabs(plan) > 0 && std::fabs(plan - real) > limit) {
                 if (!fail) fail = std::make_unique<TKmarktFailPlanProdDailyNotification>();
                 fail->AddFail(std::floor(e - 60.0 / 86400), u.GetDataName(), plan, real);
@@ -1449,6 +1472,9 @@ bool TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
 {
     TKaloriMarktDataCalc* km = Trading();
     if (!km || km->TradedUnitCount() == 0) return false;
+    // Refused without a word: the state the running run reports through stays its own.
+    if (RunActive()) return false;
+    const TRunScope scope;
     if (!ReadyToRun(QStringLiteral("Regulating calculation"))) return false;
     const TUnattendedRun unattended(lAuto);
     TkMarktcalc& tc = GetKMarktCalc();
@@ -1509,6 +1535,9 @@ bool TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
             for (size_t i = 0; S && i < Saved.size() && int32_t(i) < S->GetDataCount(); ++i)
                 S->GetData(int32_t(i))->SetUltimoStorageEx(Saved[i]);
             Reset();
+            // No member keeps the run flag of the last regulating hour.
+            if (TKaloriMarktDataCalc* k = GetKaloriMarktDataCalc())
+                for (int32_t i = 0; i < k->TradedUnitCount(); ++i) k->GetTradedUnit(i)->SetRegBlowOffOnUnits(false);
             R.FRegUnit = nullptr;
             R.SetProgress(false, 0, 0);
             if (St) St->Hide();

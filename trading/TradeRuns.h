@@ -205,6 +205,11 @@ public:
     // Why the last run could not run (empty when it ran).
     QString LastRefusal;
 
+    // True while a day-ahead or regulating run of this process calculates; another run
+    // asked meanwhile does not start and answers false, leaving the run objects' state
+    // (LastRefusal, the flags) as the running run keeps it.
+    static bool RunActive();
+
     // "Day ahead calculation": FromButton false when the window's first showing or the
     // automatic timer calls it. False when the run could not run: the reason is listed
     // in the notifications (and their log) and kept in LastRefusal.

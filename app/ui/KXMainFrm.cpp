@@ -1660,7 +1660,9 @@ bool TKXMainForm::SaveProject(bool SaveAs)
         request.DefaultExt = MainFormDefaultExt();
         QString offered = QFileInfo(FCurrentFile).fileName();
         if (!offered.isEmpty() && !offered.endsWith(QLatin1Char('x'), Qt::CaseInsensitive)) offered += QLatin1Char('x');
-        QString folder = DialogStartFolder();
+        // A project that has a file is saved anew beside it by default (a project opened
+        // from the command line left the dialog folder where it was).
+        QString folder = FCurrentFile.isEmpty() ? DialogStartFolder() : QFileInfo(FCurrentFile).absolutePath();
         if (!FBackupOrigFilename.isEmpty()) {
             offered = QFileInfo(FBackupOrigFilename).fileName();
             folder = QFileInfo(FBackupOrigFilename).absolutePath();

@@ -136,9 +136,15 @@ bool TDataProviderQelStoreSqlite::UpdateReserveMarketData(uint32_t lUID, TDateTi
 bool TDataProviderQelStoreSqlite::DeliverReserveMarketData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                                                            const TPriceAmountDataList& PriceAmountData, QString& Emsg)
 {
-    return ForEachReserveTable(lUID, PriceAmountData, Emsg, [&](const QString& table, TTimeValue& tv) {
-        return WriteDeliverDataStr(table, lStartTime, lEndTime, tv, Emsg);
-    });
+    // One transaction for the four tables: a failed sending leaves none half written.
+    std::vector<std::pair<QString, const TTimeValue*>> tables;
+    if (!ForEachReserveTable(lUID, PriceAmountData, Emsg, [&](const QString& table, TTimeValue& tv) {
+            tables.emplace_back(table, &tv);
+            return true;
+        }))
+        return false;
+    TDataProviderSqliteHandler h(StoreFileName(), FDatabase);
+    return h.WriteDeliverDataSetStr(tables, lStartTime, lEndTime, Emsg);
 }
 
 void RegisterSqliteStoreProvider()

@@ -127,6 +127,7 @@ QString TDataProviderSqliteHandler::TimeStampText(TDateTime Time)
     QString text = QString::asprintf("%04u-%02u-%02u", unsigned(y), unsigned(mo), unsigned(d));
     if (h != 0 || mi != 0 || s != 0 || ms != 0)
         text += QString::asprintf(" %02u:%02u:%02u", unsigned(h), unsigned(mi), unsigned(s));
+    if (ms != 0) text += QString::asprintf(".%03u", unsigned(ms));
     return text;
 }
 
@@ -206,7 +207,11 @@ void TDataProviderSqliteHandler::WriteSeriesRows(QSqlQuery& q, const QString& lN
     const QString table = QuoteName(lName);
     SqliteExec(q, QStringLiteral("DELETE FROM %1 WHERE \"TimeStamp\" BETWEEN ? AND ?").arg(table),
                {TimeStampText(lStartTime), TimeStampText(lEndTime)});
-    const QString insert = QStringLiteral("INSERT INTO %1 (\"TimeStamp\", \"Value\") VALUES (?, ?)").arg(table);
+    // Two points a rounding error apart (a bid list's "second before the hour" computed
+    // once and read back once) share their millisecond text: the later is the one in
+    // force, so it takes the row instead of failing the whole sending.
+    const QString insert =
+        QStringLiteral("INSERT OR REPLACE INTO %1 (\"TimeStamp\", \"Value\") VALUES (?, ?)").arg(table);
     const std::vector<double>& times = tv.Times();
     const std::vector<double>& values = tv.ValuesArray();
     for (size_t i = 0; i < times.size(); ++i)
@@ -234,6 +239,19 @@ bool TDataProviderSqliteHandler::WriteDeliverDataStr(const QString& lName, TDate
     return Run(Emsg, [&](QSqlQuery& q) {
         CreateSeriesTable(lName);
         SqliteTransaction(FConnection, [&] { WriteSeriesRows(q, lName, lStartTime, lEndTime, tv); });
+    });
+}
+
+bool TDataProviderSqliteHandler::WriteDeliverDataSetStr(const std::vector<std::pair<QString, const TTimeValue*>>& Tables,
+                                                        TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+{
+    return Run(Emsg, [&](QSqlQuery& q) {
+        SqliteTransaction(FConnection, [&] {
+            for (const auto& t : Tables) {
+                CreateSeriesTable(t.first);
+                WriteSeriesRows(q, t.first, lStartTime, lEndTime, *t.second);
+            }
+        });
     });
 }
 

@@ -5,6 +5,9 @@
 // text by the range conditions.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -49,13 +52,20 @@ public:
     bool WriteDayAheadDataStr(const QString& lBlockName, const QString& lHourlyName, TDateTime lStartTime,
                               TDateTime lEndTime, const TDayAheadBlockBids& bids, const TTimeValue& hourly,
                               QString& Emsg);
+    // Several series tables (a reserve sending's amounts and prices) in one transaction:
+    // every table takes its new rows, or none changes.
+    bool WriteDeliverDataSetStr(const std::vector<std::pair<QString, const TTimeValue*>>& Tables,
+                                TDateTime lStartTime, TDateTime lEndTime, QString& Emsg);
     // The tables laid out as series (for the set-up window's list), in name order.
     bool SeriesTableNames(QStringList& Names, QString& Emsg);
 
     const QString& FileName() const { return FFilename; }
     const QString& Database() const { return FDatabase; }
 
-    // The stored text of a time and back; the reading raises EConvertError.
+    // The stored text of a time and back; the reading raises EConvertError. A time is
+    // written to the millisecond it is held at ("2024-03-05 10:59:59.500"), a whole
+    // second without fraction, midnight as the date alone, so that distinct times never
+    // share a text and SQLite's own date functions read every text.
     static QString TimeStampText(TDateTime Time);
     static TDateTime TimeStampFromText(const QString& Text);
     // A name as a quoted SQL identifier: whatever its text, it stays one name.

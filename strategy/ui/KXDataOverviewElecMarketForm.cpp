@@ -320,8 +320,11 @@ void TKXDataOverviewElecMarketForm::ApplyNodeToData(TKXOverviewRow* Row, TKVSubD
     if (changed(colColor)) p->SetColor(Row->Value(colColor).toInt());
     if (changed(colEnergyType))
         if (const uint32_t id = RowFuelId(Row)) p->SetFuelId(id);
-    if (changed(colSettlementPrices))
+    if (changed(colSettlementPrices)) {
         if (TExtCondWeather* w = SeriesNamed(text(colSettlementPrices))) p->SetExternID(w->UniqueID());
+        // "(No time series attached)" is kept as chosen, as the market's window keeps it.
+        else if (text(colSettlementPrices) == QLatin1String(NoSeriesText)) p->SetExternID(0);
+    }
     if (changed(colPlanningPrices))
         if (TExtCondWeather* w = SeriesNamed(text(colPlanningPrices))) {
             if (p->MainMarketType() == mmtWholesale && IsSpotMarket(p->MarketType())) {

@@ -398,7 +398,11 @@ void TMarketTypeEditingFrame::SetData(TPriorityPeriods& Data)
         // Balancing markets keep their two series too: their check asks for the settlement one.
         const uint32_t settle = ChosenId(cbSpotPrices), plan = ChosenId(cbPrognosis);
         const bool regulation = Data.MainMarketType() == mmtRegPowerUp || Data.MainMarketType() == mmtRegPowerDown;
-        if (settle && (plan || regulation)) {
+        if (!settle) {
+            // "(No time series attached)" is kept as chosen; the data check names what the
+            // market then lacks.
+            Data.SetExternID(0);
+        } else if (plan || regulation) {
             Data.SetExternID(settle);
             if (regulation) {
                 Data.SetRegulationID(plan);

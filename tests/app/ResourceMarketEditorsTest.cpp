@@ -507,6 +507,23 @@ TEST_F(ResourceMarketEditors, EveryMarketKindIsEnteredStoredAndReopenedEqual)
     }
 }
 
+// "(No time series attached)" chosen for a day-ahead market's prices is kept.
+TEST_F(ResourceMarketEditors, NoPriceSeriesChosenForTheMarketIsKept)
+{
+    SetMarketModule(true);
+    const uint32_t spot = SeriesId(examples::plant::Spot), outdoor = SeriesId(examples::plant::Outdoor);
+    TPriorityPeriods* m = NewMarket(amDayAhead);
+    ASSERT_NE(m, nullptr);
+    for (const uint32_t chosen : {spot, 0u}) {
+        auto* form = Open<TPrio>(m);
+        ASSERT_NE(form, nullptr);
+        PickId(form->Frame()->cbSpotPrices, chosen);
+        PickId(form->Frame()->cbPrognosis, outdoor);
+        Leave();
+        EXPECT_EQ(m->ExternID(), chosen);
+    }
+}
+
 TEST_F(ResourceMarketEditors, AKindWithoutAnEntryKeepsItsKindsAndARefusedCloseChangesNothing)
 {
     TPriorityPeriods* m = NewMarket(amFixedTariff);

@@ -335,6 +335,9 @@ TEST_F(CollateDriver, DummyUnitsFileTheirSeriesAndNameTheirCarriers)
     ASSERT_EQ(ctx.MissDemandItems.size(), 1u);
     EXPECT_EQ(ctx.MissDemandItems[0].Carrier, "District heat");
     EXPECT_EQ(ctx.MissDemandItems[0].Site, "Site");
+    // The warning names the steps that missed it: 02:00 to 04:00.
+    EXPECT_NEAR(ctx.MissDemandItems[0].From, mar + 2.0 / 24, 1e-9);
+    EXPECT_NEAR(ctx.MissDemandItems[0].To, mar + 4.0 / 24, 1e-9);
 
     // A store's own carrier has no name of its own: the store's stands in.
     T.Sites.pop_back();

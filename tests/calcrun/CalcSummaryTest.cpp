@@ -97,6 +97,24 @@ TEST_F(SummaryFixture, MissingDemandJoinsConsecutivePeriods)
     }
 }
 
+// Where the calculation names the steps that missed the demand, the warning names those
+// hours, not the period; steps running on across two periods join.
+TEST_F(SummaryFixture, MissingDemandNamesTheHoursThatMissedIt)
+{
+    const TDateTime d = SummaryDay(4, 14), h = 1.0 / 24;
+    const auto text = [](TDateTime A, TDateTime B) {
+        return QStringLiteral("Heat demand not met for period: ") + DateTimeToStr(A) + QStringLiteral(" - ") +
+               DateTimeToStr(B);
+    };
+    EXPECT_EQ(Summarise({Span(d + 10 * h, d + 7, {{"Heat", "", d + 14 * h, d + 15 * h}})}),
+              QStringList{text(d + 14 * h, d + 15 * h)});
+    PID.ClearWarnings();
+    EXPECT_EQ(Summarise({Span(d, d + 1, {{"Heat", "", d + 22 * h, d + 1}}),
+                         Span(d + 1, d + 2, {{"Heat", "", d + 1, d + 1 + 3 * h}}),
+                         Span(d + 2, d + 3, {{"Heat", "", d + 2 + 5 * h, d + 2 + 6 * h}})}),
+              QStringList({text(d + 22 * h, d + 1 + 3 * h), text(d + 2 + 5 * h, d + 2 + 6 * h)}));
+}
+
 TEST_F(SummaryFixture, SiteIsNamedOnlyWithTwoOrMoreSites)
 {
     const std::vector<TMilpCalcRes> List{Span(SummaryDay(1, 1), SummaryDay(2, 1), {{"Heat", "North"}})};

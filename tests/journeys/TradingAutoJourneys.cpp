@@ -6,6 +6,7 @@
 #include "examples/PlantBuilding.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "sites/MarketsCalc.h"
+#include "solvers/SolverCalc.h"
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/PlantComparison.h"
 #include "tests/journeys/Steps.h"
@@ -34,13 +35,18 @@ KX_TEST_CHILD(SaveTradingAutoPlant)
         [&](kx::TKXMainForm& Form) {
             using namespace kx;
             TKVMain& alt = *KVMainList().Items(0);
-            examples::BuildDistrictHeatingPlant(alt, {});
+            // "milp": the mixed-integer path (CBC) over a long look-ahead, so that a
+            // run lasts while the schedule's timer ticks.
+            const bool milp = args.size() > 1 && args[1] == QStringLiteral("milp");
+            examples::TDistrictHeatingOptions o;
+            if (milp) o.MilpSolver = int(solvEngCbc);
+            examples::BuildDistrictHeatingPlant(alt, o);
             test::TTradingProjectSpec spec;
             spec.TradedUnits.clear();
             spec.DemandGroups.clear();
             spec.DayAheadSentToday = false;
             test::AddTradingSetup(alt, spec);
-            examples::DefaultStrategy(alt).SetOptiDaysAhead(2);
+            examples::DefaultStrategy(alt).SetOptiDaysAhead(milp ? 200 : 2);
             GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(60);
             TKVSubData& providers = examples::ExtCondGroup(alt, "TDataProviderBaseBaseData");
             auto& store = examples::NewItem<TDataProviderQelStoreSqlite>(alt, providers, 0, "TDataProviderQelStoreSqlite",
@@ -126,6 +132,61 @@ KX_JOURNEY_ARGS(TheTradingProgramCalculatesAndSendsItsBidsOnSchedule)
     QFile::remove(file);
     QFile::remove(StoreFileOf(file));
     const QString error = SaveByDataItems("SaveTradingAutoPlant", file);
+    if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
+    return {QStringLiteral("-kmarkt"), QStringLiteral("-kmarkttestmode"), QStringLiteral("2025,1,6,10,1"), file};
+}
+
+// "Day ahead calculation" pressed shortly before the schedule's record falls due (the
+// minute's pause after the start), on the mixed-integer path whose solve lets events
+// through: the record waits for the hand run, then runs once and sends; both runs are
+// listed and the program keeps running.
+KX_JOURNEY_STARTED(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
+{
+    AcceptDataProtection(P);
+    P.WaitToSee(QStringLiteral("KaloriMARKT Started"), 120000);
+    QString project;
+    P.OnMain([&] { project = kx::kmarktMainForm->Planning()->CurrentFile(); });
+    const QString logName = QFileInfo(project).absolutePath() + QStringLiteral("/runbyhand_notification.log");
+    const auto count = [&](const char* Text) {
+        QFile log(logName);
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count(Text)) : -1;
+    };
+    // The start's own run first; the minute's pause counts from its end.
+    for (int i = 0; i < 600 && count("\tDay-ahead calculation\t") < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto firstRunEnded = std::chrono::steady_clock::now();
+    if (count("\tDay-ahead calculation\t") != 1) P.Fail(QStringLiteral("the start's run is not listed"));
+    // A few seconds before the pause ends (a run here lasts about five seconds).
+    std::this_thread::sleep_until(firstRunEnded + std::chrono::seconds(56));
+    if (count("Day-ahead bids sent") != 0) P.Fail(QStringLiteral("the record ran before its pause ended"));
+    P.Click(QStringLiteral("Day ahead calculation"));
+    P.Screenshot(QStringLiteral("trading-run-by-hand-running"));
+    P.WaitToSee(QStringLiteral("Day-ahead bids sent"), 600000);
+    // Both runs listed, the hand run's before the record's and its sending; the record
+    // ran once.
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    P.Screenshot(QStringLiteral("trading-run-by-hand-after"));
+    QFile log(logName);
+    if (!log.open(QIODevice::ReadOnly)) P.Fail(QStringLiteral("no notification log"));
+    QStringList kinds;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() >= 3 && (f[2] == "Day-ahead calculation" || f[2] == "Day-ahead bids sent"))
+            kinds << QString::fromUtf8(f[2]);
+    }
+    const QStringList expected{QStringLiteral("Day-ahead calculation"), QStringLiteral("Day-ahead calculation"),
+                               QStringLiteral("Day-ahead calculation"), QStringLiteral("Day-ahead bids sent")};
+    if (kinds != expected) P.Fail(QStringLiteral("listed: ") + kinds.join(QStringLiteral(", ")));
+    EndProgram(P);
+}
+
+KX_JOURNEY_ARGS(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
+{
+    const QString file = Out + QStringLiteral("/runbyhand.kmpx");
+    QFile::remove(file);
+    QFile::remove(StoreFileOf(file));
+    QFile::remove(Out + QStringLiteral("/runbyhand_notification.log"));
+    const QString error = SaveByDataItems("SaveTradingAutoPlant", file, {QStringLiteral("milp")});
     if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
     return {QStringLiteral("-kmarkt"), QStringLiteral("-kmarkttestmode"), QStringLiteral("2025,1,6,10,1"), file};
 }

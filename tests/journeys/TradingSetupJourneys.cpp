@@ -183,7 +183,7 @@ KX_JOURNEY(AProvidersPasswordAndATradedUnitsSettingSurviveSaveAndReopen)
     P.ClickPopupRow(QStringLiteral("Add new traded unit"));
     P.WaitToSee(QStringLiteral("Energy conversion units"));
     P.TypeInto(QStringLiteral("Name:"), QStringLiteral("CHP unit"));
-    P.Click(QStringLiteral("Allow blow off in regulation hour"));
+    P.Click(QStringLiteral("No warning on production plan change"));
     P.Screenshot(QStringLiteral("new-traded-unit"));
     P.Click(QStringLiteral("OK"));
     P.Settle();
@@ -201,9 +201,9 @@ KX_JOURNEY(AProvidersPasswordAndATradedUnitsSettingSurviveSaveAndReopen)
     P.Click(QStringLiteral("Cancel"));
     P.ClickRow(QStringLiteral("Traded units"));
     P.DoubleClickRow(QStringLiteral("CHP unit"));
-    P.WaitToSee(QStringLiteral("Allow blow off in regulation hour"));
-    if (!P.IsTicked(QStringLiteral("Allow blow off in regulation hour")))
-        P.Fail(QStringLiteral("the traded unit's blow-off setting was not kept"));
+    P.WaitToSee(QStringLiteral("No warning on production plan change"));
+    if (!P.IsTicked(QStringLiteral("No warning on production plan change")))
+        P.Fail(QStringLiteral("the traded unit's production-plan warning setting was not kept"));
     P.Click(QStringLiteral("Cancel"));
     if (P.FrontWindowTitle().contains(QStringLiteral("(Modified)")))
         P.Fail(QStringLiteral("reopened and only looked at, the title reads ") + P.FrontWindowTitle());

@@ -190,6 +190,33 @@ TEST_F(SqliteStore, NamesAndPathsAreTakenAsTheyAre)
     EXPECT_EQ(Sqlite3(slashed, "SELECT * FROM S;"), QStringList({"2024-03-05 03:00:00|3"}));
 }
 
+// A reserve sending: the four tables in one transaction, times to the millisecond; two
+// points a rounding error apart give one row (the later value); a failing table leaves
+// every table as it was.
+TEST_F(SqliteStore, ASeriesSetIsWrittenWholeOrNotAtAll)
+{
+    H h(File(), QString());
+    QString emsg;
+    const TDateTime hour = At(5, 11);
+    const TTimeValue up = Series({{hour - 1.0 / 86400, 0}, {hour - 1.0 / 86400 + 1e-11, 0.5}, {hour, 3.6}, {hour + 0.5 / 86400, 3.5}});
+    const TTimeValue price = Series({{hour - 1.0 / 86400, 0}, {hour, 41.5}});
+    ASSERT_TRUE(h.WriteDeliverDataSetStr({{"UpAmount_5", &up}, {"UpPrice_5", &price}}, At(5, 0), At(6, 0), emsg))
+        << emsg.toStdString();
+    EXPECT_EQ(Sqlite3(File(), "SELECT * FROM UpAmount_5 ORDER BY 1;"),
+              QStringList({"2024-03-05 10:59:59|0.5", "2024-03-05 11:00:00|3.6", "2024-03-05 11:00:00.500|3.5"}));
+    EXPECT_EQ(Sqlite3(File(), "SELECT * FROM UpPrice_5 ORDER BY 1;"),
+              QStringList({"2024-03-05 10:59:59|0", "2024-03-05 11:00:00|41.5"}));
+    // SQLite's own date functions read the texts.
+    EXPECT_EQ(Sqlite3(File(), "SELECT strftime('%s', TimeStamp) FROM UpAmount_5 ORDER BY 1 LIMIT 1;"),
+              QStringList({"1709636399"}));
+    // A table that cannot take the rows (a view of that name) rolls the others back.
+    Sqlite3(File(), "CREATE VIEW DownAmount_5 AS SELECT 1 AS TimeStamp, 2 AS Value;");
+    const TTimeValue later = Series({{hour, 9}});
+    EXPECT_FALSE(h.WriteDeliverDataSetStr({{"UpAmount_5", &later}, {"DownAmount_5", &later}}, At(5, 0), At(6, 0), emsg));
+    EXPECT_FALSE(emsg.isEmpty());
+    EXPECT_EQ(Sqlite3(File(), "SELECT count(*) FROM UpAmount_5;"), QStringList({"3"}));
+}
+
 TEST_F(SqliteStore, ThePlacesOfTimeStampTexts)
 {
     struct Case {
@@ -198,9 +225,15 @@ TEST_F(SqliteStore, ThePlacesOfTimeStampTexts)
     };
     for (const Case& c : {Case{At(5, 0), "2024-03-05"}, Case{At(5, 0, 0, 1), "2024-03-05 00:00:01"},
                           Case{EncodeDateTime(999, 1, 2, 23, 59, 59, 0), "0999-01-02 23:59:59"},
-                          Case{At(5, 13, 5, 7) + 0.4 / 86400, "2024-03-05 13:05:07"}}) {
+                          Case{At(5, 13, 5, 7) + 0.4 / 86400, "2024-03-05 13:05:07.400"},
+                          // A second before the hour and the hour itself, as a regulating
+                          // list holds them: two texts.
+                          Case{At(5, 11) - 1.0 / 86400, "2024-03-05 10:59:59"},
+                          Case{At(5, 11) - 0.0004 / 86400, "2024-03-05 11:00:00"},
+                          Case{At(5, 10, 59, 59) + 0.9996 / 86400, "2024-03-05 11:00:00"},
+                          Case{At(5, 23, 59, 59) + 0.001 / 86400, "2024-03-05 23:59:59.001"}}) {
         EXPECT_EQ(H::TimeStampText(c.T), c.Text);
-        EXPECT_NEAR(H::TimeStampFromText(c.Text), c.T, 0.5 / 86400) << c.Text;
+        EXPECT_NEAR(H::TimeStampFromText(c.Text), c.T, 0.0005 / 86400) << c.Text;
     }
     // Texts other programs write: without seconds, with a "T".
     EXPECT_EQ(H::TimeStampFromText("2024-03-05 13:05"), At(5, 13, 5));
@@ -271,21 +304,22 @@ TEST_F(SqliteProvider, DayAheadBidsGoAndComeBackWithNewIdentities)
     EXPECT_EQ(Points(in.HourlyBids().Amount()), (std::vector<std::pair<TDateTime, double>>{{At(5, 1), 4}}));
 }
 
-TEST_F(SqliteProvider, ReserveTablesInTurnAndAFailureStopsThere)
+TEST_F(SqliteProvider, ReserveTablesInOneTransaction)
 {
     Up.Amount().InsertTimeValue(At(5, 1), 1);
     Up.Price().InsertTimeValue(At(5, 1), 500);
     Down.Amount().InsertTimeValue(At(5, 1), 3);
     Down.Price().InsertTimeValue(At(5, 1), 4);
     QString emsg;
-    // The up-price table refuses the price: up amounts are written, the down tables never made.
+    // The up-price table refuses the price: the sending is one transaction, so no table
+    // of it is written or made.
     Sqlite3(File(), "CREATE TABLE UpPrice_3 (TimeStamp TIMESTAMP NOT NULL PRIMARY KEY, "
                     "Value Flow NOT NULL CHECK (Value < 100));");
     EXPECT_FALSE(P.DeliverReserveMarketData(3, At(5, 0), At(6, 0), Reserve, emsg));
     EXPECT_FALSE(emsg.isEmpty());
     EXPECT_EQ(Sqlite3(File(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"),
-              QStringList({"UpAmount_3", "UpPrice_3"}));
-    EXPECT_EQ(Sqlite3(File(), "SELECT * FROM UpAmount_3;"), QStringList({"2024-03-05 01:00:00|1"}));
+              QStringList({"UpPrice_3"}));
+    EXPECT_EQ(Sqlite3(File(), "SELECT count(*) FROM UpPrice_3;"), QStringList({"0"}));
 
     ASSERT_TRUE(P.DeliverReserveMarketData(4, At(5, 0), At(6, 0), Reserve, emsg)) << emsg.toStdString();
     TPriceAmountData up, down;

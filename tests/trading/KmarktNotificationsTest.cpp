@@ -127,6 +127,27 @@ TEST_F(KmarktNotifications, ANewerNotificationOfATypeSupersedesTheOlderOnes)
     EXPECT_EQ(ReadText(Log()), logged);
 }
 
+// A sending ends the "not sent yet" warning of its own kind only.
+TEST_F(KmarktNotifications, ASendingSettlesItsNotSentYetWarning)
+{
+    using TAdd = TKmarktNotification* (TKmarktNotifications::*)();
+    using TSent = TKmarktNotification* (TKmarktNotifications::*)(TDateTime, TDateTime);
+    const TAdd waits[] = {&TKmarktNotifications::AddDayAheadNOTSendYet, &TKmarktNotifications::AddRegulatingNOTSendYet,
+                          &TKmarktNotifications::AddPrimaryNOTSendYet};
+    const TSent sent[] = {&TKmarktNotifications::AddDayAHeadSend, &TKmarktNotifications::AddRegulatingSend,
+                          &TKmarktNotifications::AddPrimarySend};
+    for (int kind = 0; kind < 3; ++kind) {
+        List().Clear();
+        TKmarktNotification* waiting[3];
+        for (int k = 0; k < 3; ++k) {
+            waiting[k] = (List().*waits[k])();
+            ASSERT_NE(waiting[k], nullptr);
+        }
+        ASSERT_NE((List().*sent[kind])(46000, 46001), nullptr);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(waiting[k]->AcknowledgeDateTime() != 0, k == kind) << kind << " " << k;
+    }
+}
+
 TEST_F(KmarktNotifications, DetailLines)
 {
     TFormatSettings fs = FormatSettings();

@@ -619,13 +619,17 @@ TEST_F(TradeRunsProject, TheDailyPlanCheckFlagsADayThePlantCannotMeet)
     struct TCase {
         double Planned;  // MW from 12:00 to 15:00
         bool Flagged;
+        bool OneHour = false;  // the plan is 12:00 to 13:00 alone; the other hours are free
     };
     int n = 0;
-    for (const TCase c : {TCase{10, true}, TCase{examples::dh::ChpElec, false}}) {
+    for (const TCase c : {TCase{10, true}, TCase{examples::dh::ChpElec, false},
+                          TCase{examples::dh::ChpElec, false, true}}) {
         std::vector<double> plan(24, 0.0);
         for (int h = 12; h < 15; ++h) plan[size_t(h)] = c.Planned;
+        if (c.OneHour) plan = {c.Planned, c.Planned};
         ++n;
-        TExtCondWeather& planned = examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("CHP plan %1").arg(n),
+        TExtCondWeather& planned = examples::AddHourlySeries(*FAlt, c.OneHour ? MondayP + 12 * OneHourP : MondayP,
+                                                             QStringLiteral("CHP plan %1").arg(n),
                                                              QStringLiteral("CHPPLAN%1").arg(n), QString(), plan);
         FUnit->SetTSPlannedElProd(planned.UniqueID());
         FAlt->RootDataRegister().UpdateInternalData(0, 0);
@@ -635,7 +639,8 @@ TEST_F(TradeRunsProject, TheDailyPlanCheckFlagsADayThePlantCannotMeet)
         const TKmarktFailPlanProdDailyNotification* daily = nullptr;
         for (int32_t i = before; i < notes.Count(); ++i)
             if (auto* d = dynamic_cast<const TKmarktFailPlanProdDailyNotification*>(notes.Items(i))) daily = d;
-        ASSERT_EQ(daily != nullptr, c.Flagged) << c.Planned;
+        ASSERT_EQ(daily != nullptr, c.Flagged)
+            << c.Planned << " " << (daily ? daily->Fails.join('|').toStdString() : std::string());
         if (!daily) continue;
         // 30 MWh planned today, 3 hours at full power realised.
         ASSERT_EQ(daily->Fails.size(), 1) << daily->Fails.join(QLatin1Char('|')).toStdString();
@@ -705,6 +710,170 @@ TEST_F(TradeRunsProject, TwoDemandGroupsRaiseThePlanAndStoreFindings)
 // The plan holds the unit on the mixed-integer path too: off where it is planned off,
 // at full power where planned so.
 // The calculation's message boxes of a test, caught instead of shown.
+// A run started by hand holds the schedule off. The schedule's timer ticks while the run
+// calculates (as it does when the solver lets events through): it starts no run of its
+// own and a second press does not start one either; the 10:00 record that fell due
+// meanwhile runs once when the hand run has ended, and both are listed.
+TEST_F(TradeRunsProject, ARunByHandHoldsTheScheduleOffAndTheRecordDueFollowsOnce)
+{
+    TKmarktAutoCalcItem& r = KmSetup().AutoCalcItems().Add();
+    r.DaysInWeekFilter = "All";
+    r.Intervals = 3600;
+    r.Dt = 10.0 / 24;
+    r.SendDayAhead = kmdtNextDay;
+    KmSetup().SetAutoRecalculationEnabled(true);
+    FAlt->RootDataRegister().UpdateInternalData(0, 0);
+
+    struct TTickingRuns : TKmarktTradeRuns {
+        std::function<void()> DuringStep;
+        void Step() override
+        {
+            if (DuringStep) DuringStep();
+            TKmarktTradeRuns::Step();
+        }
+    } hand;
+    struct TRuns : test::TSendingAutoRuns {
+        TKmarktTradeRuns* Runs = nullptr;
+        int Started = 0;
+        bool CalculateDayAhead() override
+        {
+            ++Started;
+            return Runs->DayAheadCalculation(false);
+        }
+        bool CalculateRegulating(bool S, TKmarktHourType H) override { return Runs->CalculateRegulating(S, uint8_t(H)); }
+        void RefreshTradeData() override {}
+    } runs;
+    runs.Runs = &hand;
+    test::TFakeClock clock;
+    const TDateTime start = MondayP + 10 * OneHourP - 2.0 / 86400;
+    SimulatedNow = start;
+    KmarktClock().Reset();
+    KmarktClock().SetNow(start);
+    struct TResetClock {
+        ~TResetClock() { KmarktClock().Reset(); }
+    } resetClock;
+    TKmarktAutoOperation op(runs);
+    runs.Op = &op;
+    op.Start();
+    TKmarktNotifications& notes = KmSetup().Notifications();
+    const int before = notes.Count();
+
+    int ticks = 0, nestedRefused = 0;
+    hand.DuringStep = [&] {
+        clock.Advance(5000);  // past 10:00 while the run calculates
+        if (op.tiAutoCalc().Enabled()) op.tiAutoCalcTimer();
+        ++ticks;
+        TKmarktTradeRuns second;
+        if (!second.DayAheadCalculation(true)) ++nestedRefused;
+        EXPECT_FALSE(second.CalculateRegulating(false, 0));
+    };
+    ASSERT_TRUE(hand.DayAheadCalculation(true)) << hand.LastRefusal.toStdString();
+    hand.DuringStep = nullptr;
+    ASSERT_GT(ticks, 0);
+    EXPECT_EQ(nestedRefused, ticks);
+    EXPECT_EQ(runs.Started, 0) << "the schedule ran inside the hand run";
+    // One run calculated: the nested ones did not list a run of their own.
+    EXPECT_EQ(NotesOf(notes, before, KmarktTypeGuids::DayAheadCalc).size(), 1);
+
+    // After it: the record's run, once, with its sending.
+    for (int i = 0; i < 120; ++i) {
+        clock.Advance(1000);
+        if (op.tiAutoCalc().Enabled()) op.tiAutoCalcTimer();
+    }
+    EXPECT_EQ(runs.Started, 1);
+    EXPECT_EQ(NotesOf(notes, before, KmarktTypeGuids::DayAheadCalc).size(), 2);
+    EXPECT_EQ(NotesOf(notes, before, KmarktTypeGuids::DayAheadSent).size(), 1);
+    EXPECT_FALSE(op.CalculationInProgress);
+    EXPECT_FALSE(TKmarktTradeRuns::RunActive());
+}
+
+// A real regulating run's bids go into the SQLite store whole: the second before each
+// first hour and the hours themselves, every point as the run holds it, read back with
+// the sqlite3 program; the run leaves "Allow blow off in regulation hour" as stored.
+TEST_F(TradeRunsProject, RegulatingBidsReachTheStoreAndTheStoredSettingStays)
+{
+    std::vector<double> plan(13, 0.0);
+    plan[12] = examples::dh::ChpElec;
+    TExtCondWeather& planned = examples::AddHourlySeries(*FAlt, MondayP, QStringLiteral("CHP plan"),
+                                                         QStringLiteral("CHPPLAN"), QString(), plan);
+    FUnit->SetTSPlannedElProd(planned.UniqueID());
+    FUnit->FData.RegulatingEnabled = true;
+    FUnit->FData.RegProvider = FUnit->FData.DayAheadProvider;
+    FUnit->FData.RegProviderItem = 5;
+    FAlt->RootDataRegister().UpdateInternalData(0, 0);
+    TradeRunHooks().RegSetupDialog = [](TRegSetupRequest& R) {
+        R.Period = 2;
+        return true;
+    };
+    const QString store = FDir + QStringLiteral("/store.sqlite");
+    for (const bool stored : {false, true}) {
+        FUnit->FData.RegAllowBlowOff = stored;
+        FRuns.RegulatingCalculation();
+        EXPECT_EQ(FUnit->FData.RegAllowBlowOff, stored);
+        EXPECT_FALSE(Chp().TradeAllowBlowOffOnRegulatingStep);
+
+        TBidSendContext ctx;
+        ctx.TableDate = [] { return MondayP; };
+        const TBidSendResult sent = TKmarktBidSender(ctx).SendRegBids(true, false, false);
+        ASSERT_TRUE(sent.Success) << sent.Errors.join('\n').toStdString();
+        struct TTable {
+            const char* Name;
+            const TTimeValue& Held;
+        };
+        for (const TTable& t : {TTable{"UpAmount_5", FUnit->CalcRegUpData.Amount()},
+                                TTable{"UpPrice_5", FUnit->CalcRegUpData.Price()},
+                                TTable{"DownAmount_5", FUnit->CalcRegDownData.Amount()},
+                                TTable{"DownPrice_5", FUnit->CalcRegDownData.Price()}}) {
+            const QStringList rows =
+                Sqlite3(store, QStringLiteral("SELECT TimeStamp, Value FROM %1 ORDER BY TimeStamp;").arg(t.Name));
+            std::vector<std::pair<TDateTime, double>> held;
+            for (int32_t i = 0; i < t.Held.Count(); ++i)
+                if (t.Held.Times()[size_t(i)] >= MondayP && t.Held.Times()[size_t(i)] <= MondayP + 1)
+                    held.emplace_back(t.Held.Times()[size_t(i)], t.Held.ValuesArray()[size_t(i)]);
+            ASSERT_EQ(rows.size(), qsizetype(held.size())) << t.Name << " " << rows.join(' ').toStdString();
+            ASSERT_GE(held.size(), 2u) << t.Name;
+            for (size_t i = 0; i < held.size(); ++i) {
+                const QStringList f = rows[qsizetype(i)].split('|');
+                ASSERT_EQ(f.size(), 2);
+                EXPECT_NEAR(TDataProviderSqliteHandler::TimeStampFromText(f[0]), held[i].first, 0.001 / 86400)
+                    << t.Name << " " << f[0].toStdString();
+                EXPECT_NEAR(f[1].toDouble(), held[i].second, 1e-9) << t.Name << " " << f[0].toStdString();
+            }
+        }
+    }
+}
+
+// After the 11:00 deadline a scheduled sending goes to the day after tomorrow; with a
+// look-ahead that does not reach it, nothing is sent, the store keeps what it has and
+// the list says why.
+TEST_F(TradeRunsProject, ADayBeyondTheCalculationIsNotSent)
+{
+    SimulatedNow = MondayP + 13 * OneHourP;
+    FUnit->FData.DayAheadProviderItem = 3;
+    ASSERT_TRUE(FRuns.DayAheadCalculation(false)) << FRuns.LastRefusal.toStdString();
+    const QString store = FDir + QStringLiteral("/store.sqlite");
+    Sqlite3(store, QStringLiteral("CREATE TABLE IF NOT EXISTS NoPrice_3 (TimeStamp TIMESTAMP NOT NULL PRIMARY KEY, "
+                                  "Value Flow NOT NULL); INSERT INTO NoPrice_3 VALUES ('2025-01-08 05:00:00', 1.5);"));
+    TKmarktNotifications& notes = KmSetup().Notifications();
+    const int before = notes.Count();
+    const TBidSendContext ctx;
+    const TBidSendResult sent = TKmarktBidSender(ctx).SendDayAhead(true, false, false);
+    EXPECT_FALSE(sent.Success);
+    EXPECT_TRUE(NotesOf(notes, before, KmarktTypeGuids::DayAheadSent).isEmpty());
+    const QStringList failed = NotesOf(notes, before, KmarktTypeGuids::SendingFailed);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("not sent: the calculation ends"))) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].contains(DateToStr(MondayP + 2))) << failed[0].toStdString();
+    EXPECT_EQ(Sqlite3(store, QStringLiteral("SELECT * FROM NoPrice_3;")), QStringList{"2025-01-08 05:00:00|1.5"});
+
+    // With a day more of look-ahead the day is calculated and goes out.
+    examples::DefaultStrategy(*FAlt).SetOptiDaysAhead(3);
+    ASSERT_TRUE(FRuns.DayAheadCalculation(false));
+    const int again = notes.Count();
+    EXPECT_TRUE(TKmarktBidSender(ctx).SendDayAhead(true, false, false).Success);
+    EXPECT_EQ(NotesOf(notes, again, KmarktTypeGuids::DayAheadSent).size(), 1);
+}
+
 struct TBoxesShown {
     QStringList Boxes;
     std::function<void(const QString&)> Kept = KVMainHooks().ShowMessage;

@@ -1,6 +1,7 @@
 // The bid and production table, the block-bid list with its split dialog and the
 // graphical bid editor on the district-heating plant as a calculated trading project,
 // driven by mouse and key events.
+#include "platform/rtl/NumFormat.h"
 #include "foundation/axsDialogs.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/support/TestSupport.h"
@@ -767,7 +768,8 @@ TEST_F(BidEditor, DragsAmountsAndPeriodEndsUndoesAndStoresTheDay)
         // The end of the offered period from 12 to 14: hours 12 and 13 take hour 11's 7.
         Press(a, 12.02, 3);
         EXPECT_TRUE(f->FMovingMengdeTidsRum);
-        EXPECT_EQ(f->windowTitle(), "0");
+        // A press leaves the title alone (it showed a press count).
+        EXPECT_EQ(f->windowTitle(), "Edit day ahead offer - ");
         Move(a, 13.0, 3);
         Move(a, 14.0, 3);
         Release(a, 14.0, 3);
@@ -804,6 +806,8 @@ TEST_F(BidEditor, DragsAmountsAndPeriodEndsUndoesAndStoresTheDay)
         Press(a, 5.5, 0.5 * 2 + 0.6);
         Release(a, 5.5, 1.6);
         EXPECT_EQ(f->BandStart[1], 5);
+        // The drags leave the title alone.
+        EXPECT_EQ(f->windowTitle(), "Edit day ahead offer - ");
         test::ClickButton(f, "&Ok");
     });
     OpenFromHeader();
@@ -888,6 +892,48 @@ TEST_F(BidEditor, ABlockBidOnlyUnitOpensItFromItsCalculatedBand)
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, h->BandRect(band).center());
     EXPECT_TRUE(opened);
     EXPECT_EQ(BidMessages().back(), "Editing will remove all block bids. Continue?");
+}
+
+// After the editor's OK a block-bid unit's day is held by the hour: its amount column
+// shows the hours and the total adds what is held, unrounded; another day with blocks
+// hides the column again.
+TEST_F(BidEditor, ABlockBidUnitsDayHeldByTheHourShowsItsAmounts)
+{
+    TkMarktBidProdTableForm& t = Table();
+    t.UpdateGridCols();
+    ASSERT_TRUE(View()->isColumnHidden(Col(2)));
+    int band = -1;
+    for (int b = 1; b < int(t.grBidPlanned->Bands.size()); ++b)
+        if (t.grBidPlanned->Bands[size_t(b)].Underlined) band = b;
+    ASSERT_GT(band, 0);
+    test::DriveModal([&](QWidget* modal) {
+        TRedigerTilbudGrafiskForm* f = Editor(modal);
+        ASSERT_NE(f, nullptr);
+        test::ClickButton(f, "&Ok");
+    });
+    THeadlessDialogs::PushReply(mrYes);
+    t.show();
+    QApplication::processEvents();
+    TBandedHeaderView* h = t.grBidPlanned->Header();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, h->BandRect(band).center());
+    ASSERT_EQ(P.Unit->CalcDayAheadData.BlockBids().Count(), 0);
+    EXPECT_FALSE(View()->isColumnHidden(Col(2)));
+    EXPECT_EQ(Cell(9, Col(2)), "7.00");
+    // A third of a MW in three hours: 1.00 in total, not three rounded 0.33.
+    TTimeValue& amount = P.Unit->CalcDayAheadData.HourlyBids().Amount();
+    for (int hr = 20; hr < 23; ++hr) amount.InsertPeriodValue(P.Day + hr / 24.0, P.Day + (hr + 1) / 24.0, 1.0 / 3);
+    t.UpdateGridData();
+    EXPECT_EQ(Cell(20, Col(2)), "0.33");
+    double held = 0;
+    for (int hr = 0; hr < 24; ++hr) held += amount.MeanValue(P.Day + hr / 24.0, P.Day + (hr + 1) / 24.0);
+    EXPECT_EQ(t.grBidPlanned->Footer()->Text(Col(2)), FormatFloat(QStringLiteral(",.00"), held));
+
+    // The next day has calculated blocks: the column hides there.
+    P.Unit->CalcDayAheadData.BlockBids().Add(40, 2, P.Day + 1 + 8 / 24.0, P.Day + 1 + 12 / 24.0, 1, false);
+    t.SetDate(P.Day + 1);
+    EXPECT_TRUE(View()->isColumnHidden(Col(2)));
+    t.SetDate(P.Day);
+    EXPECT_FALSE(View()->isColumnHidden(Col(2)));
 }
 
 TEST_F(BidEditor, AConsumingUnitIsShownPositiveAndStoredWithItsSign)

@@ -558,6 +558,9 @@ TEST_F(KaloriMarktForms, TradedUnitMembersProvidersFormulasSavedAndReopened)
         EXPECT_EQ(b->count(), 1);
         EXPECT_EQ(b->currentData().toUInt(), providers->GetData(1)->UniqueID());
     }
+    // Only the regulating reserve's empty list is explained.
+    EXPECT_EQ(f->lbProviderHint->text(),
+              "Regulating reserve market: No provider with a price/amount list serves the regulating reserve");
     EXPECT_EQ(SetupComboTexts(f->cbRegItem), QStringList({"Reserve B"}));
     EXPECT_EQ(f->cbRegReserve->count(), 0);
     EXPECT_TRUE(f->cbDayAheadItem->isVisibleTo(f));
@@ -679,6 +682,13 @@ TEST_F(KaloriMarktForms, TradedUnitWithoutProvidersKeepsItsSections)
     ASSERT_NE(f, nullptr);
     for (QComboBox* b : {f->cbDayAheadProvider, f->cbReg, f->cbPrim, f->cbRegReserve}) EXPECT_EQ(b->count(), 0);
     for (QComboBox* b : {f->cbDayAheadItem, f->cbRegItem, f->cbPrimItem, f->cbRegReserveItem}) EXPECT_FALSE(b->isEnabled());
+    // Each empty list says what it needs.
+    EXPECT_EQ(f->cbDayAheadProvider->placeholderText(), "No provider has a day-ahead bid list (a store's \"Bid lists\")");
+    for (QComboBox* b : {f->cbReg, f->cbPrim})
+        EXPECT_EQ(b->placeholderText(), "No provider has a price/amount list (a store's \"Bid lists\")");
+    EXPECT_EQ(f->cbRegReserve->placeholderText(), "No provider with a price/amount list serves the regulating reserve");
+    EXPECT_TRUE(f->lbProviderHint->isVisibleTo(f));
+    EXPECT_EQ(f->lbProviderHint->text().count('\n'), 3) << f->lbProviderHint->text().toStdString();
     EXPECT_TRUE(f->gbDayAhead->isVisibleTo(f));
     EXPECT_TRUE(f->gbRegulating->isVisibleTo(f));
     // Storing leaves the provider ids alone.

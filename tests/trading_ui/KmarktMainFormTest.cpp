@@ -387,6 +387,43 @@ TEST_F(TradingProgram, SavesTrimsAndClosesWithTheClosedNotification)
     EXPECT_TRUE(w->close());
 }
 
+// "Add traded unit" in the ribbon adds a unit through its window's dialog, and the
+// older interface's "Settings" menu offers it too.
+TEST_F(TradingProgram, ATradedUnitIsAddedFromTheRibbon)
+{
+    TkmarktMainForm* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int32_t before = Calc().GetTradedUnitCount();
+    QAction* add = w->kmarktRibbon->Action(QStringLiteral("bbtnAddTradedUnit"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->text(), "Add traded unit");
+    auto saved = std::exchange(KVMainHooks().RunDataDialog, [](TKVSubData*, QString&) { return true; });
+    add->trigger();
+    KVMainHooks().RunDataDialog = std::move(saved);
+    Calc().UpdateInternalData(0, 0);
+    EXPECT_EQ(Calc().GetTradedUnitCount(), before + 1);
+    QStringList menu;
+    for (QAction* a : w->kmSettingsSubItem->actions()) menu << a->text();
+    EXPECT_TRUE(menu.contains("Add traded unit")) << menu.join(", ").toStdString();
+}
+
+// "Save as" offers the project's own folder and name, also for a project the command
+// line opened.
+TEST_F(TradingProgram, SaveAsOpensInTheProjectsFolder)
+{
+    TkmarktMainForm* w = Start();
+    ASSERT_NE(w, nullptr);
+    QString offered;
+    const TOnShowFileDialog saved = std::exchange(OnShowFileDialog, [&offered](TFileDialogRequest& r) {
+        offered = r.FileName;
+        return false;
+    });
+    w->btnSaveAsClick();
+    OnShowFileDialog = saved;
+    EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(FProject).absolutePath()) << offered.toStdString();
+    EXPECT_EQ(QFileInfo(offered).fileName(), QFileInfo(FProject).fileName());
+}
+
 TEST_F(TradingProgram, HelpAndRemoteSupportOpenOnlyWhatIsThere)
 {
     TkmarktMainForm* w = Start();

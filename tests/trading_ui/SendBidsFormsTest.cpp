@@ -16,10 +16,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace kx {
 namespace {
 
 void Click(QWidget* W) { QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(8, W->height() / 2)); }
+
+std::unique_ptr<QWidget> Probe(const char* Title)
+{
+    auto w = std::make_unique<QWidget>();
+    w->setWindowTitle(QString::fromLatin1(Title));
+    return w;
+}
 
 QRadioButton* Radio(QWidget* W, const QString& Text)
 {
@@ -48,7 +58,10 @@ TEST(SendPeriodDialog, TheBidTypeMovesThePeriodAndOkGivesTheChoice)
     });
     EXPECT_TRUE(SelectSendPeriod(true, allDays, prog));
     EXPECT_EQ(title, "Select period to send");
-    EXPECT_EQ(size, QSize(210, 191));
+    // 191 high; wide enough for the whole title, at least 210.
+    EXPECT_EQ(size.height(), 191);
+    EXPECT_GE(size.width(), 210);
+    EXPECT_EQ(size.width(), std::max(210, TitleFittingWidth(*Probe("Select period to send"))));
     EXPECT_TRUE(typeShown);
     EXPECT_TRUE(allDaysFirst);
     EXPECT_TRUE(followed);
@@ -69,7 +82,8 @@ TEST(SendPeriodDialog, WithoutTheBidTypeOnlyThePeriodIsAskedAndCancelGivesNothin
         Click(w->findChild<QPushButton*>("btOk"));
     });
     EXPECT_TRUE(SelectSendPeriod(false, allDays, prog));
-    EXPECT_EQ(size, QSize(210, 118));
+    EXPECT_EQ(size.height(), 118);
+    EXPECT_EQ(size.width(), std::max(210, TitleFittingWidth(*Probe("Select period to send"))));
     EXPECT_FALSE(typeShown);
     EXPECT_TRUE(selectedFirst);
     EXPECT_TRUE(allDays);

@@ -1,13 +1,59 @@
 #include "timeseries/ui/TimeSeriesTableModel.h"
 
+#include "foundation/axsDialogs.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
+
+#include <QtCore/QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 
 namespace kx {
+
+namespace {
+
+// A month given by its name, as the settings show it or in English, 1..12; 0: none.
+int MonthOfName(const QString& Name, const TFormatSettings& FS)
+{
+    const TFormatSettings en = TFormatSettings::EnUS();
+    for (const TFormatSettings* f : {&FS, &en})
+        for (int m = 0; m < 12; ++m)
+            if (Name.compare(f->ShortMonthNames[size_t(m)], Qt::CaseInsensitive) == 0 ||
+                Name.compare(f->LongMonthNames[size_t(m)], Qt::CaseInsensitive) == 0)
+                return m + 1;
+    return 0;
+}
+
+}  // namespace
+
+bool TTimeSeriesTableModel::ParseTypedDateTime(const QString& Text, TDateTime& Value)
+{
+    const TFormatSettings& fs = FormatSettings();
+    if (TryStrToDateTime(Text, Value, fs)) return true;
+    // The table's own display with a month name ("1 Feb 2025 00:00:00", as a locale such
+    // as C shows dates), and ISO dates; each with an optional time.
+    static const QRegularExpression named(QStringLiteral(
+        R"(^(\d{1,2})[ ./-]+([^\d\s./-]+)[ ./-]+(\d{4})(?:[ T]+(\d{1,2})[:.](\d{2})(?:[:.](\d{2}))?)?$)"));
+    static const QRegularExpression iso(QStringLiteral(
+        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T]+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
+    int y = 0, mo = 0, d = 0;
+    QRegularExpressionMatch m = named.match(Text);
+    if (m.hasMatch()) {
+        d = m.captured(1).toInt();
+        mo = MonthOfName(m.captured(2), fs);
+        y = m.captured(3).toInt();
+    } else if ((m = iso.match(Text)).hasMatch()) {
+        y = m.captured(1).toInt();
+        mo = m.captured(2).toInt();
+        d = m.captured(3).toInt();
+    } else {
+        return false;
+    }
+    return mo > 0 && TryEncodeDateTime(y, mo, d, m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), 0,
+                                       Value);
+}
 
 TTimeSeriesTableModel::TTimeSeriesTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -69,7 +115,14 @@ bool TTimeSeriesTableModel::setData(const QModelIndex& index, const QVariant& va
     if (role != Qt::EditRole) return false;
     if (col == colDate) {
         TDateTime t = 0;
-        if (!TryStrToDateTime(value.toString().trimmed(), t, FormatSettings())) return false;
+        const QString typed = value.toString().trimmed();
+        if (!ParseTypedDateTime(typed, t)) {
+            // Said, not dropped without a word; the line keeps its time.
+            axsShowMessage(QStringLiteral("\"%1\" is not a date and time. Type it as the table shows it (%2) or as "
+                                          "yyyy-mm-dd hh:nn.")
+                               .arg(typed, DateText(line.Time)));
+            return false;
+        }
         line.Time = t;
     } else if (col == colValue) {
         double v = 0;

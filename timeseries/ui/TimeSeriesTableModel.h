@@ -41,6 +41,9 @@ public:
     // The date column's text: the locale's date and long time, the time left
     // out by the platform at midnight written as 00:00:00 all the same.
     static QString DateText(TDateTime Value);
+    // A typed date and time: the format settings' form, the table's own display (month
+    // names included) or ISO "yyyy-mm-dd", each with an optional time.
+    static bool ParseTypedDateTime(const QString& Text, TDateTime& Value);
 
 signals:
     // A date, value or changed mark was edited in the table.

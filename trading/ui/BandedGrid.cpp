@@ -228,7 +228,7 @@ QString TGridFooter::Text(int Col) const
     TGridDataSource* s = FGrid->DataSource();
     if (c.FooterSum && s) {
         double sum = 0;
-        for (int r = 0; r < s->GetRecordCount(); ++r) sum += s->GetValue(r, Col).toDouble();
+        for (int r = 0; r < s->GetRecordCount(); ++r) sum += s->GetSumValue(r, Col).toDouble();
         return FormatFloat(QStringLiteral(",.00"), sum);
     }
     return FGrid->FooterTextOf ? FGrid->FooterTextOf(Col) : QString();

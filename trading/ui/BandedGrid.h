@@ -48,6 +48,8 @@ public:
 
     virtual int GetRecordCount() const = 0;
     virtual QVariant GetValue(int ARecord, int AItem) const = 0;
+    // The value the footer adds up: GetValue unless a source shows rounded values.
+    virtual QVariant GetSumValue(int ARecord, int AItem) const { return GetValue(ARecord, AItem); }
     virtual void SetValue(int ARecord, int AItem, const QVariant& AValue) { (void)ARecord, (void)AItem, (void)AValue; }
     // Tells the view that everything may have changed.
     void DataChanged();

@@ -1,5 +1,6 @@
 #include "trading/ui/BidEditorForm.h"
 
+#include "economy/EcoDataCalc.h"
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/NumFormat.h"
 #include "trading/DayAheadBlockBids.h"
@@ -193,8 +194,10 @@ void TRedigerTilbudGrafiskForm::FormShow()
 {
     TAXBaseForm::FormShow();
     if (!FFirstShow) return;
-    CreateBidChart(QStringLiteral("Elpriser [kr/MWh]"), 0);
-    CreateBidChart(QStringLiteral("Eltilbud [MWh/h]"), 1);
+    const TEconomyDataCalc* eco = GetEconomyDataCalc();
+    const QString currency = eco ? eco->GetCurrency() : QStringLiteral("DKK");
+    CreateBidChart(QStringLiteral("Electricity prices [%1/MWh]").arg(currency), 0);
+    CreateBidChart(QStringLiteral("Electricity bids [MWh/h]"), 1);
     SetValueAxis(1, 0, AmountAxisMax());
 
     // The prognosis as steps; hours of exactly 0 are gaps.
@@ -445,7 +448,7 @@ int TRedigerTilbudGrafiskForm::FindAmountEdgeAt(const QPoint& Pos, int& PointNdx
 
 void TRedigerTilbudGrafiskForm::ChartMouseDown(TBidChartView* Chart, Qt::MouseButton Button, const QPoint& Pos)
 {
-    setWindowTitle(QString::number(FPressCount++));
+    ++FPressCount;
     FGraphsChangedDuringMouseDown = false;
     const int c = Chart->Tag, other = 1 - c;
     const QPointF val = Chart->ValueAt(Pos);

@@ -196,7 +196,9 @@ TKmTradedUnit* TGridProdBidDataSource::UnitOfItem(int AItem) const
     return BtUnitAt((AItem - 2) / std::max(1, ColumnsPerUnit));
 }
 
-QVariant TGridProdBidDataSource::GetValue(int ARecord, int AItem) const
+QVariant TGridProdBidDataSource::GetValue(int ARecord, int AItem) const { return Value(ARecord, AItem, true); }
+
+QVariant TGridProdBidDataSource::Value(int ARecord, int AItem, bool Rounded) const
 {
     const TTableRows rows = Rows();
     if (AItem == 0) return rows.TimeText(ARecord);
@@ -233,7 +235,7 @@ QVariant TGridProdBidDataSource::GetValue(int ARecord, int AItem) const
             case 2: v = block; break;
             default: v = amount + block; break;
         }
-        return BtRound2(v);
+        return Rounded ? BtRound2(v) : v;
     }
     if (pos >= 14 && pos <= 33) {
         const TTimeValue* tv = BtPriceAmountSeries(*u, pos);
@@ -537,7 +539,7 @@ TkMarktBidProdTableForm::TkMarktBidProdTableForm(QWidget* Parent) : QWidget(Pare
     // The designed columns and the "Expand" band.
     grBidPlanned->Bands.push_back({QStringLiteral("Expand"), 0, -1, true, true});
     grBidPlanned->Columns.push_back({QStringLiteral("Time"), 0, -1, false, true, false, false});
-    grBidPlanned->Columns.push_back({QStringLiteral("Spot price (prog) [DKK/MWh]"), 0, 1, false, true, false, false});
+    grBidPlanned->Columns.push_back({BtCaption(QStringLiteral("Spot price (prog)"), BtCurrencyPerEnergyText()), 0, 1, false, true, false, false});
     grBidPlanned->FooterTextOf = [](int Col) {
         if (Col != 0) return QString();
         return QStringLiteral("Total ") +
@@ -610,7 +612,34 @@ void TkMarktBidProdTableForm::SetDate(TDateTime lDate)
 
 void TkMarktBidProdTableForm::DateChanged()
 {
-    if (!FSettingDate) UpdateGridData();
+    if (FSettingDate) return;
+    ShowHourlyDays();
+    UpdateGridData();
+}
+
+void TkMarktBidProdTableForm::ShowHourlyDays()
+{
+    // A block-bid unit's day held by the hour alone (the graphical editor writes the day
+    // by the hour and removes its blocks): its hourly amounts are what is sent, so its
+    // calculated amount column shows for that day.
+    const TDateTime day = BtMidnight(TableDate());
+    bool changed = false;
+    for (int i = 0; i < BtUnitCount(); ++i) {
+        const TKmTradedUnit* u = BtUnitAt(i);
+        const size_t c = size_t(2 + i * FColumnsPerUnit + 2);
+        if (!u || c >= grBidPlanned->Columns.size()) continue;
+        bool hourly = false, blocks = false;
+        for (int h = 0; h < 24; ++h) {
+            const TDateTime t = day + h / 24.0;
+            hourly = hourly || u->CalcDayAheadData.HourlyBids().Amount().MeanValue(t, t + 1.0 / 24) != 0;
+            blocks = blocks || u->CalcDayAheadData.BlockBids().GetAmount(t) != 0;
+        }
+        const bool visible = !u->CalcBlockBids() || u->AnyPriceIndependent() || (hourly && !blocks);
+        if (grBidPlanned->Columns[c].Visible == visible) continue;
+        grBidPlanned->Columns[c].Visible = visible;
+        changed = true;
+    }
+    if (changed) ApplyVisibility();
 }
 
 void TkMarktBidProdTableForm::BeginUpdate()
@@ -839,6 +868,7 @@ void TkMarktBidProdTableForm::UpdateGridCols()
     cbTableType->setCurrentIndex(BtUnitCount() > 0 && cbTableType->count() > 1 ? 1 : 0);
     SetDate(CurrentOrSimulatedTime() + (BtUnitCount() > 0 ? 1 : 0));
     FSettingDate = false;
+    ShowHourlyDays();
     cbTableTypePropertiesChange();
 }
 
@@ -1058,6 +1088,8 @@ void TkMarktBidProdTableForm::CalcDayAheadHeaderClick(int Col)
     }
     SetShownDayUserDefined(true, 1);
     MirrorUserDefined();
+    // The day is held by the hour now: a block-bid unit shows its amount column.
+    ShowHourlyDays();
     FGridDataSource->DataChanged();
     u->SetCalcChanged(true);
     if (OnDataChanged) OnDataChanged(this);

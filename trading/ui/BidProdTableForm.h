@@ -69,6 +69,8 @@ public:
 
     int GetRecordCount() const override;
     QVariant GetValue(int ARecord, int AItem) const override;
+    // The day-ahead cells unrounded, so that a total is the sum of what is held.
+    QVariant GetSumValue(int ARecord, int AItem) const override { return Value(ARecord, AItem, false); }
     void SetValue(int ARecord, int AItem, const QVariant& AValue) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // The unit of a column, or null (the two first columns, a unit that no longer exists).
@@ -76,6 +78,7 @@ public:
     int PositionOfItem(int AItem) const { return AItem < 2 ? -1 : (AItem - 2) % std::max(1, ColumnsPerUnit); }
 
 private:
+    QVariant Value(int ARecord, int AItem, bool Rounded) const;
     TTableRows Rows() const { return {BaseTime, DailyValues}; }
     // Writes the value; false when the position has nothing to write into.
     bool Write(TKmTradedUnit& Unit, int Pos, int ARecord, double V);
@@ -202,6 +205,8 @@ private:
     void MakeEnergyTypes();
     void BuildEnergyTypeColumns(int Ndx);
     void BuildUnitColumns(int UnitNdx, bool& HeatTrader);
+    // The calculated amount column of a block-bid unit whose shown day is held by the hour.
+    void ShowHourlyDays();
     void FillTableTypes();
     void GridDayAheadEdited(TGridProdBidDataSource&);
     void GridPrimaryEdited(TGridProdBidDataSource&);

@@ -1,4 +1,5 @@
 #include "trading/ui/DataProviderForms.h"
+#include "trading/ui/SendBidsForms.h"
 #include "trading/ui/kMarktRegCalcSetupForm.h"
 #include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/PrognosesForm.h"
@@ -534,6 +535,8 @@ TDataProviderSelStartEndTimeForm::TDataProviderSelStartEndTimeForm(QWidget* pare
 {
     setObjectName(QStringLiteral("DataProviderSelStartEndTimeForm"));
     setWindowTitle(QStringLiteral("Select start and end time"));
+    // The whole title shows (the dialog's contents alone made it narrower).
+    setMinimumWidth(TitleFittingWidth(*this));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* l = new QFormLayout(this);
     deStart = new QDateTimeEdit(this);

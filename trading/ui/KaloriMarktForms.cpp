@@ -1,6 +1,7 @@
 #include "trading/ui/KaloriMarktForms.h"
 
 #include "document/KVMain.h"
+#include "economy/EcoDataCalc.h"
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -1191,6 +1192,10 @@ TKaloriMarktUnitForm::TKaloriMarktUnitForm(QWidget* parent) : TKVBaseSiteForm(pa
     paPrimRow = providerRow(QStringLiteral("Primary reserve market:"), cbPrim, "cbPrim", cbPrimItem, "cbPrimItem", nullptr);
     paRegReserveRow = providerRow(QStringLiteral("Regulating reserve market:"), cbRegReserve, "cbRegReserve",
                                   cbRegReserveItem, "cbRegReserveItem", nullptr);
+    lbProviderHint = Named(new QLabel(gbTS), "lbProviderHint");
+    lbProviderHint->setWordWrap(true);
+    lbProviderHint->setVisible(false);
+    fTs->addRow(lbProviderHint);
     cbNoWarnProdPlanChange =
         Named(new QCheckBox(QStringLiteral("No warning on production plan change"), gbTS), "cbNoWarnProdPlanChange");
     fTs->addRow(cbNoWarnProdPlanChange);
@@ -1242,7 +1247,10 @@ TKaloriMarktUnitForm::TKaloriMarktUnitForm(QWidget* parent) : TKVBaseSiteForm(pa
     auto* rowDep = new QHBoxLayout;
     cbUserPriceDep = Named(new QCheckBox(QStringLiteral("User defined:"), gbDayAhead), "cbUserPriceDep");
     teUserPriceDep = Named(new QLineEdit(gbDayAhead), "teUserPriceDep");
-    lbUserPriceDepUnit = new QLabel(QStringLiteral("DKK/MWh"), gbDayAhead);
+    // Prices in the project's currency.
+    const TEconomyDataCalc* eco = GetEconomyDataCalc();
+    const QString perMWh = (eco ? eco->GetCurrency() : QStringLiteral("DKK")) + QStringLiteral("/MWh");
+    lbUserPriceDepUnit = new QLabel(perMWh, gbDayAhead);
     cbUseFullCapacity = Named(new QCheckBox(QStringLiteral("Use full capacity"), gbDayAhead), "cbUseFullCapacity");
     rowDep->addWidget(cbUserPriceDep);
     rowDep->addWidget(teUserPriceDep);
@@ -1252,7 +1260,7 @@ TKaloriMarktUnitForm::TKaloriMarktUnitForm(QWidget* parent) : TKVBaseSiteForm(pa
     auto* rowBlock = new QHBoxLayout;
     cbUserBlockBids = Named(new QCheckBox(QStringLiteral("User defined:"), gbDayAhead), "cbUserBlockBids");
     teUserBlockBid = Named(new QLineEdit(gbDayAhead), "teUserBlockBid");
-    lbUserBlockBidUnit = new QLabel(QStringLiteral("DKK/MWh"), gbDayAhead);
+    lbUserBlockBidUnit = new QLabel(perMWh, gbDayAhead);
     rowBlock->addWidget(cbUserBlockBids);
     rowBlock->addWidget(teUserBlockBid);
     rowBlock->addWidget(lbUserBlockBidUnit);
@@ -1282,10 +1290,13 @@ TKaloriMarktUnitForm::TKaloriMarktUnitForm(QWidget* parent) : TKVBaseSiteForm(pa
     fR->addRow(QStringLiteral("Min capacity of upward bid:"), ceUpMinDiff);
     cbRegAllowBlowOff = Named(new QCheckBox(QStringLiteral("Allow blow off in regulation hour"), paRegContent), "cbRegAllowBlowOff");
     fR->addRow(cbRegAllowBlowOff);
+    // The calculation has no blow-off of its own in a regulating hour: the stored
+    // setting is kept, but not offered as if it acted.
+    cbRegAllowBlowOff->setVisible(false);
     cbSpecialRegTS = Named(new QComboBox(paRegContent), "cbSpecialRegTS");
     fR->addRow(QStringLiteral("Special regulation time series:"), cbSpecialRegTS);
     ceSpecialMargin = Number(paRegContent, 1, "ceSpecialMargin");
-    ceSpecialMargin->setSuffix(QStringLiteral(" DKK/MWh"));
+    ceSpecialMargin->setSuffix(QLatin1Char(' ') + perMWh);
     fR->addRow(QStringLiteral("Margin:"), ceSpecialMargin);
     cbRegUserDefined = Named(new QCheckBox(QStringLiteral("User defined: "), paRegContent), "cbRegUserDefined");
     fR->addRow(cbRegUserDefined);
@@ -1377,6 +1388,7 @@ void TKaloriMarktUnitForm::GetData()
         QComboBox* Items;
         uint32_t ProvId, ItemId;
         bool DayAhead, Reserve;
+        QString Market;
     };
     // A list offers the providers that serve its market: day-ahead items for the day-ahead
     // market, price/amount items for the reserve markets, and for the regulating reserve
@@ -1386,10 +1398,14 @@ void TKaloriMarktUnitForm::GetData()
         if (p.PriceAmountItems().Count() == 0) return false;
         return !r.Reserve || p.SupportsRegulatingReserve(false);
     };
-    const TRow rows[] = {{cbDayAheadProvider, cbDayAheadItem, d.DayAheadProvider, d.DayAheadProviderItem, true, false},
-                         {cbReg, cbRegItem, d.RegProvider, d.RegProviderItem, false, false},
-                         {cbPrim, cbPrimItem, d.PrimProvider, d.PrimProviderItem, false, false},
-                         {cbRegReserve, cbRegReserveItem, d.RegReserveProvider, d.RegReserveProviderItem, false, true}};
+    const TRow rows[] = {{cbDayAheadProvider, cbDayAheadItem, d.DayAheadProvider, d.DayAheadProviderItem, true, false,
+                          QStringLiteral("Day ahead market")},
+                         {cbReg, cbRegItem, d.RegProvider, d.RegProviderItem, false, false, QStringLiteral("Regulating market")},
+                         {cbPrim, cbPrimItem, d.PrimProvider, d.PrimProviderItem, false, false,
+                          QStringLiteral("Primary reserve market")},
+                         {cbRegReserve, cbRegReserveItem, d.RegReserveProvider, d.RegReserveProviderItem, false, true,
+                          QStringLiteral("Regulating reserve market")}};
+    QStringList hints;
     for (const TRow& r : rows) {
         {
             const QSignalBlocker block(r.Prov);
@@ -1399,10 +1415,21 @@ void TKaloriMarktUnitForm::GetData()
                     r.Prov->addItem(calc->GetData(i)->GetDataName(), calc->GetData(i)->UniqueID());
             const int at = r.Prov->findData(r.ProvId);
             r.Prov->setCurrentIndex(at >= 0 ? at : (r.Prov->count() > 0 ? 0 : -1));
+            // An empty list says what it needs.
+            const QString why =
+                r.Prov->count() > 0 ? QString()
+                : r.DayAhead        ? QStringLiteral("No provider has a day-ahead bid list (a store's \"Bid lists\")")
+                : r.Reserve         ? QStringLiteral("No provider with a price/amount list serves the regulating reserve")
+                                    : QStringLiteral("No provider has a price/amount list (a store's \"Bid lists\")");
+            r.Prov->setPlaceholderText(why);
+            r.Prov->setToolTip(why);
+            if (!why.isEmpty()) hints << r.Market + QStringLiteral(": ") + why;
         }
         FillProviderItems(r.Prov, r.Items, r.DayAhead);
         if (!r.Reserve || r.Prov->count() > 0) r.Items->setCurrentIndex(r.Items->findData(r.ItemId));
     }
+    lbProviderHint->setText(hints.join(QLatin1Char('\n')));
+    lbProviderHint->setVisible(!hints.isEmpty());
     // Bid type
     const int bid = d.DayAheadBidType == kmDABPriceIndep ? 0 : d.DayAheadBidType == kmDABPriceDep ? 2 : 3;
     rgDayAheadBidType[size_t(bid)]->setChecked(true);

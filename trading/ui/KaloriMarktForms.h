@@ -270,6 +270,8 @@ public:
     QWidget* paRegRow = nullptr;
     QWidget* paRegReserveRow = nullptr;
     QCheckBox* cbNoWarnProdPlanChange = nullptr;
+    // Why a provider list above is empty (hidden while every list offers providers).
+    QLabel* lbProviderHint = nullptr;
     QGroupBox* gbRegReserve = nullptr;
     QCheckBox* cbRegReserveEnabled = nullptr;
     QGroupBox* gbPrimary = nullptr;

@@ -10,6 +10,9 @@
 #include "document/KVBaseReportForm.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "document/ui/KVBaseForm.h"
+#include "document/ui/KVMainDataForms.h"
+#include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
@@ -259,6 +262,7 @@ void TkmarktMainForm::BuildMenus()
     kmSettingsSubItem = barMainMenu->addMenu(QStringLiteral("&Settings"));
     kmSettingsSubItem->setObjectName(QStringLiteral("kmSettingsSubItem"));
     kmSettingsSubItem->addAction(action("btnKmarktConf", "Configuration", [this] { btnKmarktConfClick(); }));
+    kmSettingsSubItem->addAction(action("btnAddTradedUnit", "Add traded unit", [this] { btnAddTradedUnitClick(); }));
     btnTradedUnits = kmSettingsSubItem->addMenu(QStringLiteral("Traded units"));
     btnTradedUnits->setObjectName(QStringLiteral("btnTradedUnits"));
     btnDemandGroups = kmSettingsSubItem->addMenu(QStringLiteral("Demand groups"));
@@ -296,6 +300,8 @@ void TkmarktMainForm::BuildMenus()
     settings->setObjectName(QStringLiteral("subgrpHomeSettings"));
     r.AddButton(kHome, QStringLiteral("Settings"), QStringLiteral("bbtnConfigure"), QStringLiteral("Configuration"));
     connect(r.Action(QStringLiteral("bbtnConfigure")), &QAction::triggered, this, [this] { btnKmarktConfClick(); });
+    r.AddButton(kHome, QStringLiteral("Settings"), QStringLiteral("bbtnAddTradedUnit"), QStringLiteral("Add traded unit"));
+    connect(r.Action(QStringLiteral("bbtnAddTradedUnit")), &QAction::triggered, this, [this] { btnAddTradedUnitClick(); });
     subgrpHomeReports = r.Group(kHome, QStringLiteral("Reports"));
     subgrpHomeReports->setObjectName(QStringLiteral("subgrpHomeReports"));
     subgrpTSTimeseries = r.Group(kTimeSeries, QStringLiteral("Time Series"));
@@ -859,13 +865,41 @@ void TkmarktMainForm::btnKmarktConfClick()
     });
 }
 
+bool TkmarktMainForm::ScheduleHoldsCalculation() const
+{
+    // The schedule's run (up to its last sending) and the set-up dialog hold the
+    // calculation; a run already calculating refuses by itself.
+    return FAuto && FAuto->Operation().CalculationInProgress;
+}
+
+void TkmarktMainForm::btnAddTradedUnitClick()
+{
+    // As the "Traded units" list's "Add": the new unit's window opens in its dialog.
+    TKVMain* alt = CurrentKVMain();
+    if (!alt) return;
+    TKVSubData* folder = nullptr;
+    for (int32_t i = 0; !folder && i < alt->Root().Count(); ++i)
+        ForEachNodePreOrder(alt->Root().Items(i), [&](TKVSubData& n) {
+            if (!folder && n.DataClassName() == QLatin1String("TKmTradedUnitSubData")) folder = &n;
+        });
+    TKVBaseForm* form = folder ? GetOrCreateDataForm(*alt, QStringLiteral("TKaloriMarktUnitBaseForm")) : nullptr;
+    if (!form) return;
+    form->SetKVSubData(folder);
+    form->AddItemClick();
+    UpdateTimeSeriesButtons();
+    if (bidTable) bidTable->UpdateGridCols();
+    if (notiTable) notiTable->Update();
+}
+
 void TkmarktMainForm::btnSpotCalcClick(bool FromButton)
 {
+    if (FromButton && ScheduleHoldsCalculation()) return;
     if (KmarktMainFormHooks().DayAheadCalculation) KmarktMainFormHooks().DayAheadCalculation(*this, FromButton);
 }
 
 void TkmarktMainForm::btnCalcRegulatingClick()
 {
+    if (ScheduleHoldsCalculation()) return;
     if (KmarktMainFormHooks().RegulatingCalculation) KmarktMainFormHooks().RegulatingCalculation(*this);
 }
 

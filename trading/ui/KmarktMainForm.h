@@ -88,7 +88,11 @@ public:
     void btnSaveClick();
     void btnSaveAsClick();
     void btnKmarktConfClick();
+    // "Add traded unit" (ribbon and menu).
+    void btnAddTradedUnitClick();
     void btnSpotCalcClick(bool FromButton);
+    // The schedule's run or the set-up dialog holds the calculation: no run by hand.
+    bool ScheduleHoldsCalculation() const;
     void btnCalcRegulatingClick();
     void kmFileExitBarButtonClick();
     void kmHelpAboutBarButtonClick();

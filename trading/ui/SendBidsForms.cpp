@@ -15,6 +15,15 @@
 
 namespace kx {
 
+int TitleFittingWidth(const QWidget& Dialog)
+{
+    // The title bar's font is the window manager's; the application's title-bar font
+    // (else the dialog's own, bold) stands in, with room for its buttons.
+    QFont f = QApplication::font("QMdiSubWindowTitleBar");
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(Dialog.windowTitle()) + 120;
+}
+
 TkMarktSelectSendPeriodForm::TkMarktSelectSendPeriodForm(bool ShowBidType, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("kMarktSelectSendPeriodForm"));
@@ -66,12 +75,14 @@ TkMarktSelectSendPeriodForm::TkMarktSelectSendPeriodForm(bool ShowBidType, QWidg
     connect(rbPrognosis, &QRadioButton::toggled, this, [this](bool On) {
         if (On) rbAllDays->setChecked(true);
     });
+    // Wide enough for the whole title beside the title bar's buttons (at 210 it was cut).
+    const int width = std::max(210, TitleFittingWidth(*this));
     if (ShowBidType) {
         rbAllDays->setChecked(true);
-        setFixedSize(210, 191);
+        setFixedSize(width, 191);
     } else {
         rgTypeOfBid->setVisible(false);
-        setFixedSize(210, 118);
+        setFixedSize(width, 118);
     }
 }
 

@@ -17,6 +17,9 @@ namespace kx {
 
 class TSharedTimer;
 
+// The width a fixed-size dialog needs for its whole title beside the title bar's buttons.
+int TitleFittingWidth(const QWidget& Dialog);
+
 class TkMarktSelectSendPeriodForm : public QDialog {
     Q_OBJECT
 public:

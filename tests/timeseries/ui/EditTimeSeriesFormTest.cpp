@@ -5,6 +5,7 @@
 #include "platform/rtl/DateUtils.h"
 
 #include "foundation/ReportClipBoardData.h"
+#include "foundation/axsDialogs.h"
 #include "timeseries/AXTimezone.h"
 #include "timeseries/ui/TimeZoneSelectionDlgFrm.h"
 
@@ -102,6 +103,38 @@ TEST_F(EditTimeSeriesForm, EditingACellMarksTheLineChangedAndTheEditor)
     TTimeValueAr plain;
     Editor->GetTTVAFromTable(plain);
     EXPECT_EQ(plain[0].Tags, 0);
+}
+
+// Typed dates: the settings' form, the table's own display with month names (as the C
+// locale shows dates) and ISO; anything else is refused with a message and the line
+// keeps its time.
+TEST_F(EditTimeSeriesForm, TypedDatesInTheTablesOwnFormAndISOAreTaken)
+{
+    TFormatSettings c = TFormatSettings::Create(QLocale::c());
+    SetFormatSettings(c);
+    SetLines({{EncodeDate(2025, 1, 1), 1.0, 0, 0}});
+    const QModelIndex date = Editor->Model->index(0, TTimeSeriesTableModel::colDate);
+    const QString shown = Editor->Model->data(date, Qt::DisplayRole).toString();
+    struct TCase {
+        QString Typed;
+        TDateTime Want;  // 0: refused
+    };
+    const TCase cases[] = {{shown, EncodeDate(2025, 1, 1)},
+                           {QStringLiteral("1 Feb 2025 00:00:00"), EncodeDate(2025, 2, 1)},
+                           {QStringLiteral("3 march 2025 06:30"), EncodeDateTime(2025, 3, 3, 6, 30, 0, 0)},
+                           {QStringLiteral("2025-04-14 10:00"), EncodeDateTime(2025, 4, 14, 10, 0, 0, 0)},
+                           {QStringLiteral("31 Feb 2025"), 0},
+                           {QStringLiteral("tomorrow"), 0}};
+    for (const TCase& k : cases) {
+        THeadlessDialogs::Clear();
+        const TDateTime before = Editor->Model->Lines()[0].Time;
+        EXPECT_EQ(Editor->Model->setData(date, k.Typed), k.Want != 0) << k.Typed.toStdString();
+        EXPECT_EQ(Editor->Model->Lines()[0].Time, k.Want != 0 ? k.Want : before) << k.Typed.toStdString();
+        EXPECT_EQ(THeadlessDialogs::Requests().size(), k.Want != 0 ? 0u : 1u) << k.Typed.toStdString();
+        if (k.Want == 0 && !THeadlessDialogs::Requests().empty()) {
+            EXPECT_TRUE(THeadlessDialogs::Requests().back().Msg.startsWith("\"" + k.Typed + "\" is not a date and time"));
+        }
+    }
 }
 
 TEST_F(EditTimeSeriesForm, CopiesDateTimeAndValueUnderTheLocale)
