@@ -194,7 +194,7 @@ void TDataProviderSqliteHandler::WriteSeriesRows(QSqlQuery& q, const QString& lN
     SqliteExec(q, QStringLiteral("DELETE FROM %1 WHERE \"TimeStamp\" BETWEEN ? AND ?").arg(table),
                {TimeStampText(lStartTime), TimeStampText(lEndTime)});
     const QString insert = QStringLiteral("INSERT INTO %1 (\"TimeStamp\", \"Value\") VALUES (?, ?)").arg(table);
-    const std::vector<double>& times = tv.Times();
+    const auto& times = tv.Times();
     const std::vector<double>& values = tv.ValuesArray();
     for (size_t i = 0; i < times.size(); ++i)
         if (times[i] >= lStartTime && times[i] <= lEndTime) SqliteExec(q, insert, {TimeStampText(times[i]), values[i]});
