@@ -145,7 +145,13 @@ public:
     }
     void Append(const double* T, size_t n)
     {
-        for (size_t i = 0; i < n; ++i) push_back(T[i]);
+        for (size_t i = 0; i < n;) {
+            if (FGrid) {
+                i += AppendOnGrid(T + i, n - i);
+                if (i >= n) break;
+            }
+            push_back(T[i++]);
+        }
     }
     // The times kept one by one from now on, for any change but an append.
     std::vector<double>& Times()
@@ -202,6 +208,30 @@ private:
         return MillisecondsToDateTime(ms);
     }
     double GridTime(size_t i) const { return MsTime(FStartMs + int64_t(i) * FStepMs); }
+    // The leading times of T that are the grid's next ones, appended; their number. The
+    // grid's times are made as MsTime makes them, the day and its milliseconds stepped on
+    // instead of divided out at every time.
+    size_t AppendOnGrid(const double* T, size_t n)
+    {
+        const int64_t ms = FStartMs + int64_t(FCount) * FStepMs;
+        if (ms < 0 || FStepMs >= MSecsPerDay) return 0;
+        int64_t day = ms / MSecsPerDay, of = ms - day * MSecsPerDay;
+        size_t i = 0;
+        for (; i < n && day >= DateDelta && day <= INT32_MAX; ++i) {
+            const double g = double(int32_t(day) - DateDelta) + double(int32_t(of)) / MSecsPerDay;
+            if (!SameBits(g, T[i])) break;
+            of += FStepMs;
+            if (of >= MSecsPerDay) {
+                of -= MSecsPerDay;
+                ++day;
+            }
+        }
+        if (i > 0) {
+            FCount += i;
+            FLast = T[i - 1];
+        }
+        return i;
+    }
     // Near the place of t on the grid (within a point or two): a start for the walk.
     size_t GridGuess(double t) const
     {

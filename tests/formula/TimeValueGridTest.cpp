@@ -114,6 +114,28 @@ TEST(TimeValueGrid, ASeriesOnTheStepGridKeepsNoTimesAndReadsAsOneThatKeepsThem)
     }
 }
 
+// Blocks of points appended at once (the collation's flag series) join the grid point by
+// point as far as they lie on it: a block with a time off the step in its middle keeps
+// every time from there on, and reads as the series that kept them all along.
+TEST(TimeValueGrid, BlocksAppendedAtOnceJoinTheGridAsFarAsTheyLieOnIt)
+{
+    for (const int32_t off : {-1, 0, 1, 700, 1999}) {
+        std::vector<std::pair<double, double>> points = Steps(kStart, 2000, 15);
+        if (off >= 0) points[size_t(off)].first = IncMilliSecond(points[size_t(off)].first, 1);
+        std::vector<double> t, v;
+        for (const auto& [a, b] : points) {
+            t.push_back(a);
+            v.push_back(b);
+        }
+        TTimeValue blocks;
+        blocks.InsertTimeValues(t.data(), v.data(), 600);
+        blocks.InsertTimeValues(t.data() + 600, v.data() + 600, t.size() - 600);
+        const TTwins w = Twins(points);
+        EXPECT_EQ(blocks.Times().OnGrid(), off < 0) << off;
+        ExpectSameReads(blocks, w.Kept);
+    }
+}
+
 // Whatever takes a series off the grid leaves it reading as the series that kept its
 // times all along; what keeps it on the grid is noted.
 TEST(TimeValueGrid, ChangesOffTheGridReadAsTheSeriesThatKeptItsTimes)
