@@ -15,6 +15,11 @@
 // sums in the parallel run (all_*_s: what running side by side costs each phase; of the
 // collation, all_collate_reads_s was taken before the period's turn), and
 // the span of the periods alone in each run with its speed-up (periods_speedup).
+// The memory benchmarks run this program again as a child that only calculates the project
+// (KX_BENCH_CHILD, KX_BENCH_YEARS, KX_BENCH_STEP_MINUTES) and read its peak memory
+// (wait4's ru_maxrss): per simulated 15-minute year against the hourly year, and the
+// 100-year 15-minute run. BM_HourlyYearWithStatusWindow: a simulated hourly year in turn
+// with the status window shown, and the share of it the status texts cost.
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "calcrun/KVCalculation.h"
@@ -43,7 +48,6 @@
 #include <cstdio>
 #include <sched.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <string>
 #include <thread>
@@ -173,6 +177,14 @@ struct TProgram {
             const bool ok = seconds >= 0;
             std::fprintf(stderr, "calculated %d years at %d minutes in %.3f s, %d periods\n", Years, StepMinutes,
                          seconds, sums.Periods.load());
+            // The peak of this process's own memory (VmHWM): the rusage a parent gets also
+            // counts the parent's memory when the child was spawned.
+            if (const QString peak = qEnvironmentVariable("KX_BENCH_PEAK_FILE"); ok && !peak.isEmpty()) {
+                QFile status(QStringLiteral("/proc/self/status")), out(peak);
+                if (status.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                    for (const QByteArray& line : status.readAll().split('\n'))
+                        if (line.startsWith("VmHWM:")) out.write(line.mid(6).trimmed().split(' ').value(0));
+            }
             std::fflush(nullptr);
             std::_Exit(ok ? 0 : 3);
         }
@@ -355,14 +367,17 @@ void BM_HourlyYearWithStatusWindow(benchmark::State& state)
 }
 BENCHMARK(BM_HourlyYearWithStatusWindow)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
-// The peak resident memory (MiB) of this program run as a child that calculates the
+// The peak resident memory (MiB, the child's own VmHWM) of this program run as a child that calculates the
 // project once for Years years at StepMinutes-minute steps (its periods in parallel, or in
 // turn); negative when it failed.
 double ChildPeakMiB(int Years, int StepMinutes, bool Parallel)
 {
+    QTemporaryDir dir;
+    const QString peakFile = dir.filePath(QStringLiteral("peak"));
+    const std::string peakVar = "KX_BENCH_PEAK_FILE=" + peakFile.toStdString();
     const std::string years = "KX_BENCH_YEARS=" + std::to_string(Years);
     const std::string step = "KX_BENCH_STEP_MINUTES=" + std::to_string(StepMinutes);
-    std::vector<std::string> env = {years, step, Parallel ? "KX_BENCH_CHILD=1" : "KX_BENCH_CHILD=turn"};
+    std::vector<std::string> env = {years, step, peakVar, Parallel ? "KX_BENCH_CHILD=1" : "KX_BENCH_CHILD=turn"};
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         if (v.rfind("KX_BENCH_", 0) != 0) env.push_back(v);
@@ -375,9 +390,11 @@ double ChildPeakMiB(int Years, int StepMinutes, bool Parallel)
     pid_t pid = 0;
     if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return double(usage.ru_maxrss) / 1024.0;  // KiB
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    QFile peak(peakFile);
+    bool ok = false;
+    const double kib = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toDouble(&ok) : 0;
+    return ok ? kib / 1024.0 : -1;
 }
 
 // Peak memory per simulated 15-minute year: the difference of a 6-year and a 2-year run
