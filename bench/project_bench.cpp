@@ -15,6 +15,11 @@
 // sums in the parallel run (all_*_s: what running side by side costs each phase; of the
 // collation, all_collate_reads_s was taken before the period's turn), and
 // the span of the periods alone in each run with its speed-up (periods_speedup).
+// The memory benchmarks run this program again as a child that only calculates the project
+// (KX_BENCH_CHILD, KX_BENCH_YEARS, KX_BENCH_STEP_MINUTES) and read its peak memory
+// (wait4's ru_maxrss): per simulated 15-minute year against the hourly year, and the
+// 100-year 15-minute run. BM_HourlyYearWithStatusWindow: a simulated hourly year in turn
+// with the status window shown, and the share of it the status texts cost.
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "calcrun/KVCalculation.h"
@@ -23,6 +28,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "document/Setting.h"
 #include "document/RootDataRegister.h"
+#include "foundation/ShowStatus.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
 #include "tests/app/StartedProgram.h"
@@ -41,7 +47,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <string>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -54,6 +66,18 @@ const int Years = [] {
     const int y = qEnvironmentVariableIntValue("KX_BENCH_YEARS", &ok);
     return ok && y > 0 ? y : 25;
 }();
+
+// KX_BENCH_STEP_MINUTES gives the calculation step (the example's own: an hour).
+const int StepMinutes = [] {
+    bool ok = false;
+    const int m = qEnvironmentVariableIntValue("KX_BENCH_STEP_MINUTES", &ok);
+    return ok && m > 0 ? m : 0;
+}();
+
+// KX_BENCH_CHILD set: the process only calculates the project once (in parallel) and
+// ends, its exit code 0 when the calculation succeeded; the memory benchmarks below read
+// its peak memory.
+const bool ChildRun = !qEnvironmentVariableIsEmpty("KX_BENCH_CHILD");
 
 int64_t NsSince(TClock::time_point From)
 {
@@ -145,7 +169,25 @@ struct TProgram {
         // months then run in turn whatever the setting says. The example has no store, so
         // without the transfer it calculates the same figures, with its months in parallel.
         GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(false);
+        if (StepMinutes > 0) GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(StepMinutes);
         Ok = true;
+        if (ChildRun) {
+            TPhaseSums sums;
+            const double seconds = Calculate(qEnvironmentVariable("KX_BENCH_CHILD") != QLatin1String("turn"), sums);
+            const bool ok = seconds >= 0;
+            std::fprintf(stderr, "calculated %d years at %d minutes in %.3f s, %d periods\n", Years, StepMinutes,
+                         seconds, sums.Periods.load());
+            // The peak of this process's own memory (VmHWM): the rusage a parent gets also
+            // counts the parent's memory when the child was spawned.
+            if (const QString peak = qEnvironmentVariable("KX_BENCH_PEAK_FILE"); ok && !peak.isEmpty()) {
+                QFile status(QStringLiteral("/proc/self/status")), out(peak);
+                if (status.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                    for (const QByteArray& line : status.readAll().split('\n'))
+                        if (line.startsWith("VmHWM:")) out.write(line.mid(6).trimmed().split(' ').value(0));
+            }
+            std::fflush(nullptr);
+            std::_Exit(ok ? 0 : 3);
+        }
     }
     ~TProgram() { test::StopProgram(Form, Startup); }
 
@@ -278,6 +320,132 @@ void BM_DistrictHeating25Years(benchmark::State& state)
 // which moves one pair's ratio by a third; the median row (of every counter, the ratios
 // taken in each repetition) is the figure, the repetitions' rows show the spread.
 BENCHMARK(BM_DistrictHeating25Years)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+
+
+// A simulated hourly year calculated in turn with the status window shown (the periods in
+// parallel show none): the seconds per year, the status texts shown per year, and the
+// share of the run those showings cost: each showing timed in the same run (a hundred
+// texts of the collation's kind set on the shown window) times the showings, over the
+// run's time.
+void BM_HourlyYearWithStatusWindow(benchmark::State& state)
+{
+    if (!Program || !Program->Ok) {
+        state.SkipWithError("the program or the project did not start");
+        return;
+    }
+    struct TCounting : IStatusLabel {
+        void SetText(const QString&) override { ++Shown; }
+        int64_t Shown = 0;
+    } label;
+    TStatusMsg* status = GetStatusMsg();
+    status->addLabel(&label);
+    status->Show();
+    double seconds = 0, perShow = 0;
+    int64_t shown = 0;
+    for (auto _ : state) {
+        TPhaseSums sums;
+        label.Shown = 0;
+        const double s = Program->Calculate(false, sums);
+        if (s < 0) {
+            state.SkipWithError("the calculation failed");
+            break;
+        }
+        seconds += s;
+        shown += label.Shown;
+        const auto t0 = TClock::now();
+        for (int i = 0; i < 100; ++i)
+            status->SetStatus(QStringLiteral("Collating monthly values %1 %2/2025").arg(i % 7).arg(1 + i % 12));
+        perShow += 1e-9 * double(NsSince(t0)) / 100;
+    }
+    status->removeLabel(&label);
+    status->Hide();
+    const double n = double(state.iterations());
+    state.counters["s_per_year"] = seconds / n / Years;
+    state.counters["shows_per_year"] = double(shown) / n / Years;
+    state.counters["s_per_show"] = perShow / n;
+    state.counters["status_share"] = seconds > 0 ? double(shown) * (perShow / n) / seconds : 0;
+}
+BENCHMARK(BM_HourlyYearWithStatusWindow)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+// The peak resident memory (MiB, the child's own VmHWM) of this program run as a child that calculates the
+// project once for Years years at StepMinutes-minute steps (its periods in parallel, or in
+// turn); negative when it failed.
+double ChildPeakMiB(int Years, int StepMinutes, bool Parallel)
+{
+    QTemporaryDir dir;
+    const QString peakFile = dir.filePath(QStringLiteral("peak"));
+    const std::string peakVar = "KX_BENCH_PEAK_FILE=" + peakFile.toStdString();
+    const std::string years = "KX_BENCH_YEARS=" + std::to_string(Years);
+    const std::string step = "KX_BENCH_STEP_MINUTES=" + std::to_string(StepMinutes);
+    std::vector<std::string> env = {years, step, peakVar, Parallel ? "KX_BENCH_CHILD=1" : "KX_BENCH_CHILD=turn"};
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("KX_BENCH_", 0) != 0) env.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string self = QCoreApplication::applicationFilePath().toStdString(), filter = "--benchmark_filter=^$";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    QFile peak(peakFile);
+    bool ok = false;
+    const double kib = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toDouble(&ok) : 0;
+    return ok ? kib / 1024.0 : -1;
+}
+
+// Peak memory per simulated 15-minute year: the difference of a 6-year and a 2-year run
+// (each its own process, the periods in turn, so that what the parallel periods hold at
+// once does not blur it) over the four years between, against the same at hourly steps in
+// the same run (a 15-minute year holds four times the steps).
+void BM_PeakMemoryPerYear(benchmark::State& state)
+{
+    double perQuarter = 0, perHour = 0, base = 0;
+    for (auto _ : state) {
+        const double q2 = ChildPeakMiB(2, 15, false), q6 = ChildPeakMiB(6, 15, false);
+        const double h2 = ChildPeakMiB(2, 60, false), h6 = ChildPeakMiB(6, 60, false);
+        if (q2 < 0 || q6 < 0 || h2 < 0 || h6 < 0) {
+            state.SkipWithError("a calculation failed");
+            return;
+        }
+        perQuarter = (q6 - q2) / 4;
+        perHour = (h6 - h2) / 4;
+        base = q2;
+    }
+    state.counters["mib_per_15min_year"] = perQuarter;
+    state.counters["mb_per_15min_year"] = perQuarter * 1.048576;
+    state.counters["mib_per_hourly_year"] = perHour;
+    state.counters["ratio_15min_to_hourly"] = perHour > 0 ? perQuarter / perHour : 0;
+    state.counters["peak_2_years_15min_mib"] = base;
+}
+BENCHMARK(BM_PeakMemoryPerYear)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The longest run the program allows at 15-minute steps: 100 years (KX_BENCH_LONG_YEARS
+// gives fewer for a quick look), its periods in parallel as a planner runs it, its peak
+// memory against a 2-year run's in the same run.
+void BM_PeakMemory100Years15Minutes(benchmark::State& state)
+{
+    bool ok = false;
+    int years = qEnvironmentVariableIntValue("KX_BENCH_LONG_YEARS", &ok);
+    if (!ok || years <= 0) years = 100;
+    double peak = 0, small = 0;
+    for (auto _ : state) {
+        small = ChildPeakMiB(2, 15, true);
+        peak = ChildPeakMiB(years, 15, true);
+        if (peak < 0 || small < 0) {
+            state.SkipWithError("a calculation failed");
+            return;
+        }
+    }
+    state.counters["years"] = years;
+    state.counters["peak_mib"] = peak;
+    state.counters["peak_gb"] = peak * 1.048576 / 1000;
+    state.counters["ratio_to_2_years"] = small > 0 ? peak / small : 0;
+}
+BENCHMARK(BM_PeakMemory100Years15Minutes)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // The same plant with a battery of 2 MWh on its spot market, against the plant alone
 // measured just before in the same run (both on every core). The battery keeps the

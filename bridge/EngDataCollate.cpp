@@ -81,7 +81,7 @@ bool TeEngDataCollate::ShowCollationStatus() const
 void TeEngDataCollate::Status(int32_t Number, TDateTime T) const
 {
     if (!ShowCollationStatus()) return;
-    if (TStatusMsg* s = GetStatusMsg())
+    if (TStatusMsg* s = GetStatusMsg(); s && s->StatusDue())
         s->SetStatus(QStringLiteral("%1 %2 %3")
                          .arg(CollateStatusText())
                          .arg(Number)
@@ -113,7 +113,7 @@ void TeEngDataCollate::AddToYear(TTimeValue* Target, const TTimeValue& Work, boo
 int32_t TeEngDataCollate::YearRoomFor(const TTimeValue& Work)
 {
     if (Work.Count() < 2) return 0;
-    const std::vector<double>& t = Work.Times();
+    const auto& t = Work.Times();
     if (!(t.back() > t.front())) return 0;
     const double perDay = double(t.size()) / (t.back() - t.front());
     return int32_t(std::min(perDay * 367.0, double(t.size()) * 14.0));
@@ -123,8 +123,8 @@ void TeEngDataCollate::PrepareYearRoom(const TCollateModelReads& R, const void* 
 {
     if (N <= 0) return;
     TCollateModelReads::TYearRoom& room = R.Rooms[{Key, Tag}];
-    // Every page is faulted in here, without a zero-fill the appends overwrite anyway.
-    ReserveFaultedIn(room.Times, size_t(N));
+    // Every page is faulted in here, without a zero-fill the appends overwrite anyway. Values
+    // only: a year's series on the step grid keeps no times (one off it makes its own room).
     ReserveFaultedIn(room.Values, size_t(N));
 }
 
@@ -163,7 +163,7 @@ std::vector<TeEngEnergyConversionUnit*> TeEngDataCollate::EngineUnits()
 bool TeEngDataCollate::CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo)
 {
     if (ShowCollationStatus())
-        if (TStatusMsg* s = GetStatusMsg()) s->SetStatus(CollateStatusText());
+        if (TStatusMsg* s = GetStatusMsg(); s && s->StatusDue()) s->SetStatus(CollateStatusText());
     const TDateTime periodEnd = std::min(DTTo, IncMonth(DtFrom, FFlags.StrategyCalcMonthly ? 1 : 12));
     const int32_t markets = FT.MarketCount();
     // Reads taken before the period's turn, when they are of this window.
@@ -581,7 +581,7 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
             TakeYearRoom(flTs, r, 1);
             TakeYearRoom(accTs, r, 2);
             // The points before this period stay as they are, and so does their running total.
-            const std::vector<double>& times = flTs->Times();
+            const auto& times = flTs->Times();
             const int32_t before =
                 int32_t((flp->Count() > 0 ? std::lower_bound(times.begin(), times.end(), flp->Times().front()) : times.end()) -
                         times.begin());

@@ -79,7 +79,7 @@ size_t CollateGroupSlot(int32_t g, size_t n) { return (g >= 0 && size_t(g) < n) 
 template <class F>
 void CollateWalkIntervals(const TTimeValue& TS, TDateTime DtFrom, TDateTime DtTo, bool Tail, F&& Visit)
 {
-    const std::vector<double>& T = TS.Times();
+    const auto& T = TS.Times();
     const std::vector<double>& X = TS.ValuesArray();
     const size_t n = T.size();
     if (n == 0) return;

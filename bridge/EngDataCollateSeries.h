@@ -173,7 +173,7 @@ public:
     double At(TDateTime T1)
     {
         if (!FTs) return 0.0;
-        const std::vector<double>& t = FTs->Times();
+        const auto& t = FTs->Times();
         const size_t n = t.size();
         if (n == 0) return 0.0;
         if (FI < 0 || !(t[size_t(FI)] <= T1)) {

@@ -6,7 +6,7 @@ namespace kx {
 
 double EngStoreSeriesIntegral(TDateTime DtFrom, TDateTime DTTo, const TTimeValue& TS)
 {
-    const std::vector<double>& times = TS.Times();
+    const auto& times = TS.Times();
     const std::vector<double>& values = TS.ValuesArray();
     double sum = 0;
     if (times.empty()) return 0;

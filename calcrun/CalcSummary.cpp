@@ -288,7 +288,7 @@ QString SeriesAssumptionNote(const QString& Name, const TTimeValue& Series, int3
     // The finest spacing of the entered points, in whole minutes. It only gets finer, so
     // once it is no coarser than the step the answer stands (the weather series of a long
     // run hold a point per step: the walk ends at their second point).
-    const std::vector<double>& T = Series.Times();
+    const auto& T = Series.Times();
     double finest = 0;
     for (int32_t I = 1; I < n; ++I) {
         const double d = (T[size_t(I)] - T[size_t(I - 1)]) * 1440.0;

@@ -55,7 +55,7 @@ void MoveInto(std::vector<double>& Cumulative, std::vector<double>& Accumulator,
 double SeriesSum(const TTimeValue* TS, TDateTime T0, TDateTime T1)
 {
     if (!TS) return 0;
-    const std::vector<double>& t = TS->Times();
+    const auto& t = TS->Times();
     const std::vector<double>& v = TS->ValuesArray();
     // A hair below the period start: step times carry rounding of their own.
     constexpr double kTol = 1e-9;

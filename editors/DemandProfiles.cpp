@@ -95,7 +95,7 @@ double ProfileKeyTime(double Key)
 double ProfileChecksum(const TTimeValue& Profile)
 {
     double sum = 0;
-    const std::vector<double>& t = Profile.Times();
+    const auto& t = Profile.Times();
     const std::vector<double>& v = Profile.ValuesArray();
     for (size_t i = 0; i < t.size(); ++i) sum += double(i + 1) * (t[i] * 1000.0 + v[i] / 100.0);
     return sum;
@@ -148,7 +148,7 @@ QString DemandFormulaFromEdit(const QString& Shown, const TFormatSettings& Fs)
 std::vector<TProfileRow> ProfileRowsOf(const TTimeValue& Profile, bool Weekly)
 {
     std::vector<TProfileRow> rows;
-    const std::vector<double>& t = Profile.Times();
+    const auto& t = Profile.Times();
     const std::vector<double>& v = Profile.ValuesArray();
     for (size_t i = 0; i < t.size(); ++i) {
         const double key = ProfileKeyOfPoint(t[i], Weekly);

@@ -215,6 +215,33 @@ int64_t PointsInStoredBytes(int64_t bytes)
 
 // ---- container ------------------------------------------------------------------------
 
+void TPointTimes::ReserveInto(std::vector<double>& v, size_t n) { ReserveLarge(v, n); }
+
+bool TPointTimes::StartGrid(double t0, double t1)
+{
+    if (!std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0)) return false;
+    const int64_t m0 = DateTimeToMilliseconds(t0), m1 = DateTimeToMilliseconds(t1);
+    if (m1 <= m0 || !SameBits(MsTime(m0), t0) || !SameBits(MsTime(m1), t1)) return false;
+    FGrid = true;
+    FStartMs = m0;
+    FStepMs = m1 - m0;
+    FCount = 2;
+    FLast = t1;
+    std::vector<double>().swap(FTimes);
+    return true;
+}
+
+void TPointTimes::MakeTimes()
+{
+    std::vector<double> t;
+    const size_t n = FCount;
+    ReserveInto(t, std::max({FRoom, n + 1, n * 2}));
+    for (size_t i = 0; i < n; ++i) t.push_back(GridTime(i));
+    FGrid = false;
+    FCount = 0;
+    FTimes.swap(t);
+}
+
 TTimeValue::TTimeValue() : TStSortedCollection(int32_t(sizeof(TTimeValueRec)), DefaultPageSize, false) {}
 
 TTimeValue::TTimeValue(const TTimeValue& other)
@@ -250,7 +277,7 @@ void TTimeValue::Clear()
 
 void TTimeValue::Reserve(int32_t n)
 {
-    ReserveLarge(FTimes, size_t(std::max(n, 0)));
+    FTimes.reserve(size_t(std::max(n, 0)));
     ReserveLarge(FValues, size_t(std::max(n, 0)));
 }
 
@@ -261,25 +288,29 @@ void TTimeValue::ReserveFaultedIn(int32_t n)
         Reserve(n);
         return;
     }
-    if (k > FTimes.capacity()) kx::ReserveFaultedIn(FTimes, k);
+    // The times' room is made only once they are kept one by one.
+    FTimes.reserve(k);
     if (k > FValues.capacity()) kx::ReserveFaultedIn(FValues, k);
 }
 
 void TTimeValue::TakeRoom(std::vector<double>& Times, std::vector<double>& Values)
 {
     if (!FTimes.empty() || !FValues.empty() || !Times.empty() || !Values.empty()) return;
-    if (Times.capacity() <= FTimes.capacity() || Values.capacity() <= FValues.capacity()) return;
-    FTimes.swap(Times);
+    if (Values.capacity() <= FValues.capacity()) return;
     FValues.swap(Values);
+    // Room for times only where some was made (a series on the grid keeps none).
+    FTimes.TakeRoom(Times);
 }
 
 void TTimeValue::TakePoints(TTimeValue& Other)
 {
     if (this == &Other) return;
-    std::vector<double> times = std::move(Other.FTimes), values = std::move(Other.FValues);
+    TPointTimes times;
+    times.swap(Other.FTimes);
+    std::vector<double> values = std::move(Other.FValues);
     Other.Clear();
     *this = Other;  // everything but the points, as a copy has it
-    FTimes = std::move(times);
+    FTimes.swap(times);
     FValues = std::move(values);
 }
 
@@ -289,13 +320,13 @@ void TTimeValue::ReserveMore(size_t more)
     if (need <= FTimes.capacity() && need <= FValues.capacity()) return;
     // Geometric growth, so that appending block by block stays linear.
     const size_t room = std::max(need, FTimes.size() * 2);
-    ReserveLarge(FTimes, room);
+    FTimes.reserve(room);
     ReserveLarge(FValues, room);
 }
 
 void TTimeValue::AppendPoint(TDateTime t, double v)
 {
-    if (FTimes.size() == FTimes.capacity() || FValues.size() == FValues.capacity()) ReserveMore(1);
+    if (FValues.size() == FValues.capacity()) ReserveMore(1);
     FTimes.push_back(t);
     FValues.push_back(v);
 }
@@ -312,12 +343,12 @@ TTimeValueRec TTimeValue::At(int32_t Index) const
 int32_t TTimeValue::HintedFloor(double Low, double High) const
 {
     const int32_t n = Count();
-    const double* times = FTimes.data();
+    const TPointTimes& times = FTimes;
     const int32_t h = FHint.load(std::memory_order_relaxed);
-    if (h < 0 || h >= n || !(times[h] <= Low)) return -1;
-    if (h + 1 == n || High < times[h + 1]) return h;
+    if (h < 0 || h >= n || !(times[size_t(h)] <= Low)) return -1;
+    if (h + 1 == n || High < times[size_t(h) + 1]) return h;
     // The next point, as a run of look-ups step by step finds it.
-    if (times[h + 1] <= Low && (h + 2 == n || High < times[h + 2])) {
+    if (times[size_t(h) + 1] <= Low && (h + 2 == n || High < times[size_t(h) + 2])) {
         FHint.store(h + 1, std::memory_order_relaxed);
         return h + 1;
     }
@@ -329,8 +360,7 @@ int32_t TTimeValue::FloorIndex(TDateTime t) const
     const int32_t n = Count();
     if (n == 0) return -1;
     if (const int32_t h = HintedFloor(t, t); h >= 0) return h;
-    const double* times = FTimes.data();
-    const int32_t i = int32_t(std::upper_bound(times, times + n, t) - times) - 1;
+    const int32_t i = int32_t(FTimes.UpperCount(t)) - 1;
     FHint.store(std::max(i, 0), std::memory_order_relaxed);
     return i;
 }
@@ -338,15 +368,15 @@ int32_t TTimeValue::FloorIndex(TDateTime t) const
 int32_t TTimeValue::LowerIndex(TDateTime t) const
 {
     const int32_t n = Count();
-    const double* times = FTimes.data();
+    const TPointTimes& times = FTimes;
     const int32_t h = FHint.load(std::memory_order_relaxed);
     if (h >= 0 && h < n) {
-        if (times[h] < t && (h + 1 == n || t <= times[h + 1])) return h + 1;
+        const double th = times[size_t(h)];
+        if (th < t && (h + 1 == n || t <= times[size_t(h) + 1])) return h + 1;
         // The point just found by a look-up, overwritten next (the collation's sums).
-        if (times[h] == t && (h == 0 || times[h - 1] < t)) return h;
+        if (th == t && (h == 0 || times[size_t(h) - 1] < t)) return h;
     }
-    const int32_t i = int32_t(std::lower_bound(times, times + n, t) - times);
-    return i;
+    return int32_t(FTimes.LowerCount(t));
 }
 
 int32_t TTimeValue::IndexOf(TDateTime Time) const
@@ -358,23 +388,32 @@ int32_t TTimeValue::IndexOf(TDateTime Time) const
 void TTimeValue::InsertAt(int32_t index, TDateTime t, double v)
 {
     ReserveMore(1);
-    FTimes.insert(FTimes.begin() + index, t);
+    std::vector<double>& times = FTimes.Times();
+    times.insert(times.begin() + index, t);
     FValues.insert(FValues.begin() + index, v);
 }
 
 void TTimeValue::DeleteAt(int32_t Index)
 {
     if (Index < 0 || Index >= Count()) ListIndexError(Index);
-    FTimes.erase(FTimes.begin() + Index);
+    if (Index + 1 == Count()) {
+        FTimes.resize(size_t(Index));  // the last point: the grid, if any, stays
+    } else {
+        std::vector<double>& times = FTimes.Times();
+        times.erase(times.begin() + Index);
+    }
     FValues.erase(FValues.begin() + Index);
 }
 
-void TTimeValue::AssignPoints(const std::vector<double>& times, const std::vector<double>& values)
+void TTimeValue::AssignPoints(const TPointTimes& times, const std::vector<double>& values)
 {
     FTimes.clear();
     FValues.clear();
     Reserve(int32_t(times.size()));
-    FTimes.assign(times.begin(), times.end());
+    if (times.OnGrid())
+        FTimes = times;
+    else
+        FTimes.Append(times, 0);
     FValues.assign(values.begin(), values.end());
     FHint.store(0, std::memory_order_relaxed);
 }
@@ -538,8 +577,10 @@ void TTimeValue::InsertTimeValueAt(TDateTime Time, double Value, int32_t& Cursor
     }
     // Time is not after the last point: its place is below Count().
     const int32_t n = Count();
-    const double* times = FTimes.data();
-    auto isPlace = [&](int32_t j) { return j >= 0 && j < n && Time <= times[j] && (j == 0 || times[j - 1] < Time); };
+    const TPointTimes& times = FTimes;
+    auto isPlace = [&](int32_t j) {
+        return j >= 0 && j < n && Time <= times[size_t(j)] && (j == 0 || times[size_t(j) - 1] < Time);
+    };
     int32_t i = 0;
     if (isPlace(Cursor))
         i = Cursor;
@@ -577,7 +618,7 @@ void TTimeValue::InsertTimeValues(const double* Times, const double* Values, siz
         return;
     }
     ReserveMore(n);
-    FTimes.insert(FTimes.end(), Times, Times + n);
+    FTimes.Append(Times, n);
     FValues.insert(FValues.end(), Values, Values + n);
 }
 
@@ -604,7 +645,8 @@ bool TTimeValue::InsertPeriodValue(TDateTime TimeStart, TDateTime TimeEnd, doubl
     int32_t b = a + 1;
     while (b < Count() && FTimes[size_t(b)] > TimeStart && FTimes[size_t(b)] < TimeEnd) ++b;
     if (b > a + 1) {
-        FTimes.erase(FTimes.begin() + a + 1, FTimes.begin() + b);
+        std::vector<double>& times = FTimes.Times();
+        times.erase(times.begin() + a + 1, times.begin() + b);
         FValues.erase(FValues.begin() + a + 1, FValues.begin() + b);
     }
     InsertTimeValue(TimeStart, Value);
@@ -662,8 +704,10 @@ void TTimeValue::AddStArray(const TStDateTimeValueAr& A, bool DataClear)
 namespace {
 // Whether t[from..] rise strictly after the last point (none NaN: NaN is not greater):
 // whole blocks are compared without a branch per point.
-bool RisingFrom(const std::vector<double>& t, size_t from)
+bool RisingFrom(const TPointTimes& times, size_t from)
 {
+    if (times.OnGrid()) return true;  // finite and rising by its making
+    const std::vector<double>& t = *times.Kept();
     if (std::isnan(t[from])) return false;
     constexpr size_t kBlock = 64;
     size_t i = from + 1;
@@ -685,7 +729,7 @@ void TTimeValue::AddTimeValue(const TTimeValue& TV, const TTimeValue* TVDoNotAdd
         ReserveMore(TV.FTimes.size());
         // Points that all follow the last one, at strictly rising times (none NaN), are
         // what the loop below appends one by one: copied as a block.
-        const std::vector<double>& t = TV.FTimes;
+        const TPointTimes& t = TV.FTimes;
         // The leading points not after the last one go through InsertTimeValue, which
         // leaves the last point where it is (a point on it, the first of a month added to
         // the month before, is overwritten); the rest is the case above from there.
@@ -694,7 +738,7 @@ void TTimeValue::AddTimeValue(const TTimeValue& TV, const TTimeValue* TVDoNotAdd
             for (; from < t.size() && !FTimes.empty() && !(t[from] > FTimes.back()); ++from)
                 InsertTimeValue(t[from], TV.FValues[from]);
         if (from < t.size() && TV.FValues.size() == t.size() && RisingFrom(t, from)) {
-            FTimes.insert(FTimes.end(), t.begin() + ptrdiff_t(from), t.end());
+            FTimes.Append(t, from);
             FValues.insert(FValues.end(), TV.FValues.begin() + ptrdiff_t(from), TV.FValues.end());
             return;
         }
@@ -726,24 +770,34 @@ void TTimeValue::DeletePeriod(TDateTime startTime, TDateTime endTime, const TTim
     int32_t to = from;
     const int32_t n = Count();
     while (to < n && FTimes[size_t(to)] <= endTime) ++to;
-    int32_t w = from;
-    for (int32_t i = from; i < to; ++i) {
-        if (TVDoNotDelete && TVDoNotDelete->Value(FTimes[size_t(i)]) == 1) {
-            FTimes[size_t(w)] = FTimes[size_t(i)];
-            FValues[size_t(w)] = FValues[size_t(i)];
-            ++w;
-        }
-    }
-    FTimes.erase(FTimes.begin() + w, FTimes.begin() + to);
-    FValues.erase(FValues.begin() + w, FValues.begin() + to);
     FHint.store(0, std::memory_order_relaxed);
+    if (from == to) return;
+    int32_t w = from;
+    if (TVDoNotDelete)
+        for (int32_t i = from; i < to; ++i)
+            if (TVDoNotDelete->Value(FTimes[size_t(i)]) == 1) {
+                if (w != i) {
+                    std::vector<double>& times = FTimes.Times();
+                    times[size_t(w)] = times[size_t(i)];
+                }
+                FValues[size_t(w)] = FValues[size_t(i)];
+                ++w;
+            }
+    if (to == n && w == from) {
+        FTimes.resize(size_t(w));  // a cut end: the grid, if any, stays
+    } else if (w < to) {
+        std::vector<double>& times = FTimes.Times();
+        times.erase(times.begin() + w, times.begin() + to);
+    }
+    FValues.erase(FValues.begin() + w, FValues.begin() + to);
 }
 
 void TTimeValue::RemoveDublicatedValues(bool AStrictflag)
 {
     const int32_t n = Count();
     if (n == 0) return;
-    const std::vector<double> times = std::move(FTimes);
+    TPointTimes times;
+    times.swap(FTimes);
     const std::vector<double> values = std::move(FValues);
     Clear();
     InsertTimeValue(times[0], values[0]);

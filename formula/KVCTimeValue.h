@@ -4,13 +4,15 @@
 // the last value from then on. Times are local times of the series' own zone.
 //
 // Points are kept in two parallel flat arrays (times, values) in ascending time
-// order with no two equal times. Appending in time order is O(1) amortised, a
+// order with no two equal times; on a regular step grid only the values are kept and
+// the times follow from the grid's start and step (TPointTimes). Appending in time order is O(1) amortised, a
 // lookup by time is a binary search that first tries the neighbourhood of the
 // previous lookup, so stepping through a series in time order is O(1) per step.
 // All time arithmetic is done in whole milliseconds (IncMilliSecond and its
 // relatives), so times produced by stepping compare exactly.
 #pragma once
 
+#include "formula/KVCPointTimes.h"
 #include "foundation/QELTimeZoneRules.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/systools/StColl.h"
@@ -69,12 +71,13 @@ public:
     ~TTimeValue() override = default;
 
     // ---- container ------------------------------------------------------------
-    int32_t Count() const override { return int32_t(FTimes.size()); }
+    int32_t Count() const override { return int32_t(FValues.size()); }
     void Clear() override;
     // Index 0 .. Count-1; outside raises EListError.
     TTimeValueRec At(int32_t Index) const;
-    // Direct read access to the points, in time order.
-    const std::vector<double>& Times() const { return FTimes; }
+    // Direct read access to the points, in time order (the times of a series on a regular
+    // grid are worked out as they are read: TPointTimes).
+    const TPointTimes& Times() const { return FTimes; }
     const std::vector<double>& ValuesArray() const { return FValues; }
     // The index of the point with exactly this time, or -1.
     int32_t IndexOf(TDateTime Time) const;
@@ -294,7 +297,7 @@ private:
     void ReserveMore(size_t more);
     // Adds a point after the last one; the caller has checked the order.
     void AppendPoint(TDateTime t, double v);
-    void AssignPoints(const std::vector<double>& times, const std::vector<double>& values);
+    void AssignPoints(const TPointTimes& times, const std::vector<double>& values);
     double Extreme(TDateTime TimeBegin, TDateTime TimeEnd, bool max);
     double ExtremePer(TDateTime TimeBegin, TDateTime TimeEnd, TDateTime* atTime, bool max) const;
     void InsertCopied(TDateTime t, double v);
@@ -308,7 +311,7 @@ private:
     void CopyDayByDate(const TCopySource& src, TDateTime Day, int direction);
     void CopyDayByWeek(const TCopySource& src, TDateTime Day, int direction);
 
-    std::vector<double> FTimes;
+    TPointTimes FTimes;
     std::vector<double> FValues;
     mutable std::atomic<int32_t> FHint{0};  // where the previous lookup ended
 

@@ -177,18 +177,20 @@ void TTimeValue::InsertCopied(TDateTime t, double v)
 
 void TTimeValue::AppendCopied(const TCopySource& src, int32_t k0, int32_t k1)
 {
-    const double* t = src.Points.FTimes.data();
+    const TPointTimes& t = src.Points.FTimes;
     const double* v = src.Points.FValues.data();
     int32_t k = k0;
     // Points not after the last one need the general insertion; the source
     // ascends, so once past the last point the rest are appended.
-    for (; k < k1 && !FTimes.empty() && !(t[k] > FTimes.back()); ++k) InsertCopied(t[k], v[k] * src.Factor(0, t[k]));
+    for (; k < k1 && !FTimes.empty() && !(t[size_t(k)] > FTimes.back()); ++k)
+        InsertCopied(t[size_t(k)], v[k] * src.Factor(0, t[size_t(k)]));
     if (k >= k1) return;
     ReserveMore(size_t(k1 - k));
     double last = 0;
     for (; k < k1; ++k) {
-        last = v[k] * src.Factor(0, t[k]);
-        FTimes.push_back(t[k]);
+        const double tk = t[size_t(k)];
+        last = v[k] * src.Factor(0, tk);
+        FTimes.push_back(tk);
         FValues.push_back(last);
     }
     fOldval = last;

@@ -340,7 +340,12 @@ void TTimeValue::ContinueAccumulated(TTimeValue& AAccTS, double AConvertFactor, 
         r += FValues[k] * AConvertFactor;
         totals[k - kept] = r;
     }
-    AAccTS.InsertTimeValues(FTimes.data() + kept, totals.data(), totals.size());
+    if (const std::vector<double>* kt = FTimes.Kept()) {
+        AAccTS.InsertTimeValues(kt->data() + kept, totals.data(), totals.size());
+    } else {
+        const std::vector<double> times(FTimes.begin() + std::ptrdiff_t(kept), FTimes.end());
+        AAccTS.InsertTimeValues(times.data(), totals.data(), totals.size());
+    }
 }
 
 void TTimeValue::ResampleInto(TTimeValue& Target, TDateTime TimeBegin, TDateTime TimeEnd, int32_t StepMinutes) const

@@ -224,6 +224,7 @@ void TStatusMsg::SetStatus(const QString& Value)
         return;
     }
     FStatus = Value;
+    FShown.start();
     UpdateStatusLabels();
     FWindow->BringToFront();
     if (ctx.IsCalcAutoTest())

@@ -11,6 +11,7 @@
 // factory GetStatusMsg() uses THeadlessStatusWindow, which never blocks.
 #pragma once
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
@@ -225,6 +226,10 @@ public:
 
     QString Status() const { return FStatus; }
     void SetStatus(const QString& Value);
+    // Whether a running status (a calculation's, many times a second) is due to be shown
+    // again: at most every 100 ms since SetStatus last showed one, as each showing lays the
+    // window out and processes the waiting events.
+    bool StatusDue() const { return !FShown.isValid() || FShown.elapsed() >= 100; }
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& Value);
     TProgressBarController& progressBar() { return *fProgressBarController; }
@@ -254,6 +259,7 @@ private:
 
     std::unique_ptr<IStatusWindow> FWindow;
     QString FStatus;
+    QElapsedTimer FShown;
     QString FCaption;
     std::unique_ptr<TProgressBarController> fProgressBarController;
     std::vector<IStatusLabel*> fStatusLabels;

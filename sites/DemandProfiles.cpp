@@ -51,7 +51,7 @@ bool DemandTradingMain()
 // A time stamp, counted in minutes from the first and rounded, off the step.
 bool DemandStampsAsync(const TTimeValue& S, int32_t Step)
 {
-    const std::vector<double>& t = S.Times();
+    const auto& t = S.Times();
     if (t.size() < 2) return false;
     for (double x : t)
         if (std::llround((x - t.front()) * 1440.0) % Step != 0) return true;
@@ -71,7 +71,7 @@ double DemandStepIntegralDays(const TTimeValue& S, TDateTime Start, TDateTime En
     const int32_t n = S.Count();
     if (n == 0) return 0;
     if (n == 1) return S.ValuesArray()[0] * (End - Start);
-    const std::vector<double>& t = S.Times();
+    const auto& t = S.Times();
     const std::vector<double>& v = S.ValuesArray();
     // The first interval whose end lies at or after Start.
     size_t i = size_t(std::lower_bound(t.begin(), t.end(), Start) - t.begin());
@@ -272,7 +272,7 @@ void TDemandData::UpdateCalcDemandSpecified(bool ADuringShow, bool Aprognosis, T
                 cannotGenerate();
                 return;
             }
-            const std::vector<double>& pt = prod.Times();
+            const auto& pt = prod.Times();
             const std::vector<double>& pv = prod.ValuesArray();
             for (size_t i = 0; i < pt.size(); ++i) {
                 const TDateTime t = pt[i];
@@ -293,7 +293,7 @@ void TDemandData::UpdateCalcDemandSpecified(bool ADuringShow, bool Aprognosis, T
                 }
                 return;
             }
-            const std::vector<double>& wt = w.Times();
+            const auto& wt = w.Times();
             const std::vector<double>& wv = w.ValuesArray();
             for (size_t i = 0; i < wt.size(); ++i) {
                 const double v = (sw != 0 ? FDemandCalcMultiplicator * wv[i] : 0) + FDemandCalcConstant;
@@ -320,11 +320,11 @@ void TDemandData::UpdateCalcDemandSpecified(bool ADuringShow, bool Aprognosis, T
                 cannotGenerate();
                 return;
             }
-            const std::vector<double>& pt = prod.Times();
+            const auto& pt = prod.Times();
             const std::vector<double>& pv = prod.ValuesArray();
             for (size_t i = 0; i < pt.size(); ++i) ACalcDemand.InsertTimeValue(pt[i], pv[i] / sp * total);
         } else {
-            const std::vector<double>& mt = months.Times();
+            const auto& mt = months.Times();
             const std::vector<double>& mv = months.ValuesArray();
             for (size_t i = 0; i < mt.size(); ++i) ACalcDemand.InsertTimeValue(mt[i], mv[i]);
         }
@@ -358,7 +358,7 @@ void TDemandData::GenerateTimeCycleInSpecifiedPeriod(TTimeValue& TCTS, TDateTime
     TCTS.InsertTimeValue(start, cv.back());
     auto timeOfDayMs = [](TDateTime t) { return DateTimeToMilliseconds(t) - DateTimeToMilliseconds(DateOf(t)); };
     if (FTimeCycleType == tcDayly) {
-        const std::vector<double>& ct = FTimeCycle.Times();
+        const auto& ct = FTimeCycle.Times();
         for (int64_t d = 0; d < days; ++d) {
             const TDateTime day = IncDay(start, int(d));
             for (size_t i = 0; i < ct.size(); ++i) TCTS.InsertTimeValue(IncMilliSecond(day, timeOfDayMs(ct[i])), cv[i]);
@@ -368,7 +368,7 @@ void TDemandData::GenerateTimeCycleInSpecifiedPeriod(TTimeValue& TCTS, TDateTime
         const TDateTime weekStart = 2.0, weekEnd = 9.0;
         TTimeValue week;
         week.CopyTimeSeries(FTimeCycle, true, weekStart, weekEnd, step, false, nullptr, 0, 0);
-        const std::vector<double>& wt = week.Times();
+        const auto& wt = week.Times();
         const std::vector<double>& wv = week.ValuesArray();
         for (int64_t d = 0; d < days; ++d) {
             const TDateTime day = IncDay(start, int(d));
@@ -461,7 +461,7 @@ double TDemandData::_DemandPeak(TDateTime StartTime, TDateTime EndTime) const
     const int32_t n = FCalcDemands.Count();
     if (n == 0) return 0;
     if (n == 1) return FCalcDemands.Value(StartTime);
-    const std::vector<double>& t = FCalcDemands.Times();
+    const auto& t = FCalcDemands.Times();
     const std::vector<double>& v = FCalcDemands.ValuesArray();
     size_t i = size_t(std::lower_bound(t.begin(), t.end(), StartTime) - t.begin());
     i = i > 0 ? i - 1 : 0;

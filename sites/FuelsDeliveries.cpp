@@ -104,7 +104,7 @@ double TFuels::FuelDeliveryMWh(TDateTime StartTime, TDateTime EndTime) const
     const int32_t n = FCalcDeliveries.Count();
     if (!FAdvanced || n == 0) return 0;
     if (n == 1) return FCalcDeliveries.Value(StartTime) * (EndTime - StartTime) * 24.0;
-    const std::vector<double>& times = FCalcDeliveries.Times();
+    const auto& times = FCalcDeliveries.Times();
     const std::vector<double>& values = FCalcDeliveries.ValuesArray();
     double sum = 0;
     int32_t p = 0;

@@ -781,7 +781,7 @@ bool TKmarktTradeRuns::StorageContentSeriesOutdated()
     if (r.isEmpty()) return false;
     const TDateTime now = CurrentOrSimulatedTime();
     const auto lastTime = [](const TExtCondWeather& W) {
-        const std::vector<double>& times = W.WeatherData().Times();
+        const auto& times = W.WeatherData().Times();
         return times.empty() ? TDateTime(0) : times.back();
     };
     for (int32_t i = 0; i < ext->GetWeatherCount(); ++i) {

@@ -714,7 +714,7 @@ QString TEconomyIndexForm::ChartHintText(const QPoint& ViewPos) const
     const int32_t n = calc.Count();
     if (n == 0) return QString();
     const double at = Chart1->ValueAt(ViewPos).x();
-    const std::vector<double>& times = calc.Times();
+    const auto& times = calc.Times();
     if (at >= times.back()) return QString();
     int32_t step = 0;
     for (int32_t i = 1; i < n; ++i)

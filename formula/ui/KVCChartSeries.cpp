@@ -63,7 +63,7 @@ void TimeValueToChartSeries(const TTimeValue* TV, TChartSeriesData& Series, TDat
                             bool SkipValues, double SkipValue, bool VerticalSteps)
 {
     if (!TV || TV->Count() == 0) return;
-    const std::vector<double>& t = TV->Times();
+    const auto& t = TV->Times();
     const std::vector<double>& v = TV->ValuesArray();
     if (TimeBegin == 0) TimeBegin = t.front();
     if (TimeEnd == 0) TimeEnd = t.back();

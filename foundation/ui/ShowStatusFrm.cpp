@@ -32,7 +32,9 @@ public:
     explicit TLabelAdapter(QLabel* l) : FLabel(l) {}
     void SetText(const QString& Text) override
     {
-        if (FLabel) {
+        // The same text again is not laid out again (the word-wrapped label measures itself
+        // at every new text).
+        if (FLabel && FLabel->text() != Text) {
             FLabel->setText(Text);
             FLabel->update();
         }

@@ -124,7 +124,7 @@ bool TDataProviderQelStoreFile::WriteDeliverDataStr(const QString& lDataStr, TDa
     // millisecond before the end (the last line of a day ending at midnight).
     TTimeValue copy;
     copy.InsertTimeValue(lStartTime, tv.Value(lStartTime));
-    const std::vector<double>& times = tv.Times();
+    const auto& times = tv.Times();
     const std::vector<double>& values = tv.ValuesArray();
     for (size_t i = 0; i < times.size(); ++i)
         if (times[i] > lStartTime && times[i] <= lEndTime) copy.InsertTimeValue(times[i], values[i]);

@@ -212,7 +212,7 @@ void TDataProviderSqliteHandler::WriteSeriesRows(QSqlQuery& q, const QString& lN
     // force, so it takes the row instead of failing the whole sending.
     const QString insert =
         QStringLiteral("INSERT OR REPLACE INTO %1 (\"TimeStamp\", \"Value\") VALUES (?, ?)").arg(table);
-    const std::vector<double>& times = tv.Times();
+    const auto& times = tv.Times();
     const std::vector<double>& values = tv.ValuesArray();
     for (size_t i = 0; i < times.size(); ++i)
         if (times[i] >= lStartTime && times[i] <= lEndTime) SqliteExec(q, insert, {TimeStampText(times[i]), values[i]});

@@ -170,7 +170,7 @@ bool TDataProviderEnergiDkWeb::ReadProviderData(TDateTime lStartTime, TDateTime 
                 TTimeValue plan;
                 ws->GetEffectPlan2(lStartTime, lEndTime, plan, unit->Data.UnitIdStr, !unit->Data.ConsumptionUnit);
                 TTimeValue& series = fresh.emplace_back(&item, TTimeValue(), true).Series;
-                const std::vector<double>& t = plan.Times();
+                const auto& t = plan.Times();
                 const std::vector<double>& v = plan.ValuesArray();
                 const double sign = unit->Data.ConsumptionUnit ? -1 : 1;
                 for (size_t k = 0; k < t.size(); ++k) series.InsertTimeValue(t[k], sign * v[k]);
@@ -217,7 +217,7 @@ std::unique_ptr<TKmarktChangedProdPlanNotification> TDataProviderEnergiDkWeb::Pl
         }
     };
     test(Now, Item.TS().Value(Now));
-    const std::vector<double>& times = Item.TS().Times();
+    const auto& times = Item.TS().Times();
     const std::vector<double>& values = Item.TS().ValuesArray();
     for (size_t k = 0; k < times.size(); ++k)
         if (times[k] > Now && times[k] <= lastOld) test(times[k], values[k]);

@@ -52,7 +52,7 @@ namespace {
 // The points of Source from lStart to lEnd, both included.
 void MKCopyPoints(const TTimeValue& Source, TDateTime lStart, TDateTime lEnd, TTimeValue& Dest)
 {
-    const std::vector<double>& t = Source.Times();
+    const auto& t = Source.Times();
     const std::vector<double>& v = Source.ValuesArray();
     for (size_t i = 0; i < t.size(); ++i)
         if (t[i] >= lStart && t[i] <= lEnd) Dest.InsertTimeValue(t[i], v[i]);

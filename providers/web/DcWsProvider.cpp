@@ -195,7 +195,7 @@ std::unique_ptr<TKmarktChangedProdPlanNotification> TDataProviderDcWeb::CompareP
         }
     };
     if (Now <= last) check(Now, NewPlan.Value(Now));
-    const std::vector<double>& times = NewPlan.Times();
+    const auto& times = NewPlan.Times();
     const std::vector<double>& values = NewPlan.ValuesArray();
     for (size_t i = 0; i < times.size(); ++i)
         if (times[i] > Now && times[i] <= last) check(times[i], values[i]);

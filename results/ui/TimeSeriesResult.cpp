@@ -1208,7 +1208,7 @@ void TTimeSeriesResultForm::DrawInto(const TTimeValue& S, TResultSeries& X, bool
     X.ZeroIsGap = ZeroIsGap;
     X.StepX.clear();
     X.StepY.clear();
-    const std::vector<double>& t = S.Times();
+    const auto& t = S.Times();
     const std::vector<double>& v = S.ValuesArray();
     for (size_t k = 0; k < t.size() && k < v.size(); ++k) {
         if (t[k] >= CEnd()) break;

@@ -4,6 +4,11 @@
 // month, stores, dummy units and the month-end state.
 #include "tests/bridge/CollateFixture.h"
 
+#include "foundation/ShowStatus.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+
 #include <gtest/gtest.h>
 
 namespace kx::test {
@@ -118,6 +123,38 @@ TEST_F(CollateDriver, OneMonthWithExtraDaysIntegratesTheCalendarMonthOnly)
     // The state for the next period is that of the month's last step.
     c->StoreMonthEndState(apr);
     EXPECT_EQ(T.LastDeltas[std::make_pair(0, 2)], 0.5);
+}
+
+// The collation's status text ("Collating monthly values" at each period, the unit and
+// month as it goes) is shown at most every 100 ms: each showing lays the status window
+// out and processes the waiting events. Collations in quick succession show it once; one
+// after a pause shows it again, with the text of the moment.
+TEST_F(CollateDriver, TheStatusTextIsShownAtMostEveryTenthOfASecond)
+{
+    struct TCounting : IStatusLabel {
+        void SetText(const QString& t) override
+        {
+            Texts.push_back(t);
+        }
+        std::vector<QString> Texts;
+    } label;
+    TStatusMsg* status = GetStatusMsg();
+    status->addLabel(&label);
+    const TDateTime mar = EncodeDate(2025, 3, 1), apr = EncodeDate(2025, 4, 1);
+    Model(mar, 31);
+    Boiler();
+    Boiler();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 20; ++i) Collation()->CollateMonthlyValues(mar, apr);
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LE(int64_t(label.Texts.size()), 1 + elapsed / 100) << elapsed << " ms";
+    QThread::msleep(110);
+    const size_t before = label.Texts.size();
+    Collation()->CollateMonthlyValues(mar, apr);
+    ASSERT_GT(label.Texts.size(), before);
+    EXPECT_TRUE(label.Texts[before].contains(QStringLiteral("Collating monthly values"))) << label.Texts[before].toStdString();
+    status->removeLabel(&label);
 }
 
 // The priority the dispatch ranked the unit by is kept at its changes: a month at one

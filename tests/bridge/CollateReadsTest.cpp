@@ -193,19 +193,21 @@ TEST_F(CollateReads, TheYearsFirstPeriodTakesTheRoomMadeWithTheReads)
     ASSERT_FALSE(r.Rooms.empty());
     std::map<const double*, size_t> rooms;
     for (const auto& [key, room] : r.Rooms) {
-        EXPECT_TRUE(room.Times.empty());
-        EXPECT_GT(room.Times.capacity(), 1u);
-        rooms[room.Times.data()] = room.Times.capacity();
+        EXPECT_TRUE(room.Values.empty());
+        EXPECT_GT(room.Values.capacity(), 1u);
+        // Values only: the year's series on the step grid keep no times.
+        EXPECT_EQ(room.Times.capacity(), 0u);
+        rooms[room.Values.data()] = room.Values.capacity();
     }
     CollateOn(r, kMar, kMar + 1);
     ExpectSameFigures(inTurn, given);
     size_t taken = 0;
     for (const auto* series : {&given.FlowTs, &given.MarketTs})
         for (const auto& [key, ts] : *series)
-            if (ts) taken += rooms.count(ts->Times().data());
+            if (ts) taken += rooms.count(ts->ValuesArray().data());
     for (const auto* series : {&given.UnitTs, &given.FuelTs, &given.CostTs})
         for (const auto& [key, ts] : *series)
-            if (ts) taken += rooms.count(ts->Times().data());
+            if (ts) taken += rooms.count(ts->ValuesArray().data());
     EXPECT_EQ(taken, rooms.size()) << "every room went to a year's series";
     // A later period of the year makes none.
     for (TCollateFakeTargets* t : {&inTurn, &given}) t->Cal.CalcStart = EncodeDate(2025, 1, 1);

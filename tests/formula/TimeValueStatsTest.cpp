@@ -179,7 +179,7 @@ TEST(TimeValueStats, ContinuedAccumulationEqualsTheSumFromTheFirstPoint)
     TTimeValue series, continued;
     // Periods of 100 hours, each with 30 hours beyond its end that the next rewrites.
     for (int32_t start = 0; start < 600; start += 100) {
-        const std::vector<double>& times = series.Times();
+        const auto& times = series.Times();
         const int32_t kept = int32_t(std::lower_bound(times.begin(), times.end(), At(start)) - times.begin());
         for (int32_t h = start; h < start + 130; ++h) series.InsertTimeValue(At(h), value(h) + start);
         series.ContinueAccumulated(continued, factor, kept);

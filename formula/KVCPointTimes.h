@@ -1,0 +1,260 @@
+// The times of a time-value series' points. A series on a regular step grid (every
+// point start + i x step to the millisecond: calculation results, weather and price
+// series at a fixed step) keeps no times at all, only the grid's start, step and point
+// count; any other keeps them one by one. A series starts on the grid when its first two
+// points allow it and leaves it for good (the times are made out) at the first point off
+// it or any change in its middle. The times read are the very doubles that were
+// appended: a point joins the grid only when the grid's time for it is bit for bit its
+// own, so lookups, stored files and exports see the same figures either way.
+#pragma once
+
+#include "platform/rtl/DateUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+namespace kx {
+
+class TPointTimes {
+public:
+    // ---- reading (what a const std::vector<double> offers) --------------------------------
+    size_t size() const { return FGrid ? FCount : FTimes.size(); }
+    bool empty() const { return size() == 0; }
+    double operator[](size_t i) const { return FGrid ? GridTime(i) : FTimes[i]; }
+    double front() const { return (*this)[0]; }
+    double back() const { return FGrid ? FLast : FTimes.back(); }
+    // On the grid: no time is kept.
+    bool OnGrid() const { return FGrid; }
+    int64_t GridStepMs() const { return FGrid ? FStepMs : 0; }
+    // The times kept one by one; nullptr on the grid.
+    const std::vector<double>* Kept() const { return FGrid ? nullptr : &FTimes; }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = double;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const double*;
+        using reference = double;
+        const_iterator() = default;
+        const_iterator(const TPointTimes* o, size_t i) : FO(o), FI(i) {}
+        double operator*() const { return (*FO)[FI]; }
+        double operator[](difference_type d) const { return (*FO)[size_t(difference_type(FI) + d)]; }
+        const_iterator& operator++() { ++FI; return *this; }
+        const_iterator operator++(int) { const_iterator c = *this; ++FI; return c; }
+        const_iterator& operator--() { --FI; return *this; }
+        const_iterator operator--(int) { const_iterator c = *this; --FI; return c; }
+        const_iterator& operator+=(difference_type d) { FI = size_t(difference_type(FI) + d); return *this; }
+        const_iterator& operator-=(difference_type d) { FI = size_t(difference_type(FI) - d); return *this; }
+        friend const_iterator operator+(const_iterator a, difference_type d) { return a += d; }
+        friend const_iterator operator+(difference_type d, const_iterator a) { return a += d; }
+        friend const_iterator operator-(const_iterator a, difference_type d) { return a -= d; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return difference_type(a.FI) - difference_type(b.FI);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.FI == b.FI; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.FI <=> b.FI; }
+
+    private:
+        const TPointTimes* FO = nullptr;
+        size_t FI = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    // A copy of the times (readers that keep a vector of them).
+    operator std::vector<double>() const { return std::vector<double>(begin(), end()); }
+    friend bool operator==(const TPointTimes& a, const std::vector<double>& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+    friend bool operator==(const TPointTimes& a, const TPointTimes& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+    // The number of times <= t (std::upper_bound's place) and < t (std::lower_bound's).
+    size_t UpperCount(double t) const
+    {
+        if (!FGrid) return size_t(std::upper_bound(FTimes.begin(), FTimes.end(), t) - FTimes.begin());
+        if (std::isnan(t)) return FCount;  // no time is greater than NaN
+        size_t i = GridGuess(t);
+        while (i < FCount && GridTime(i) <= t) ++i;
+        while (i > 0 && GridTime(i - 1) > t) --i;
+        return i;
+    }
+    size_t LowerCount(double t) const
+    {
+        if (!FGrid) return size_t(std::lower_bound(FTimes.begin(), FTimes.end(), t) - FTimes.begin());
+        if (std::isnan(t)) return 0;  // no time is less than NaN
+        size_t i = GridGuess(t);
+        while (i < FCount && GridTime(i) < t) ++i;
+        while (i > 0 && GridTime(i - 1) >= t) --i;
+        return i;
+    }
+
+    // ---- changing ----------------------------------------------------------------------------
+    void clear()
+    {
+        FGrid = false;
+        FCount = 0;
+        FTimes.clear();
+    }
+    // Room for n times, made where they are kept one by one; on the grid (or before it is
+    // known) the room is made only if the series leaves it.
+    void reserve(size_t n)
+    {
+        FRoom = std::max(FRoom, n);
+        if (!FGrid && FTimes.size() >= 2) ReserveTimes(n);
+    }
+    size_t capacity() const { return FGrid ? SIZE_MAX : (FTimes.size() >= 2 ? FTimes.capacity() : SIZE_MAX); }
+    void push_back(double t)
+    {
+        if (FGrid) {
+            const int64_t ms = FStartMs + int64_t(FCount) * FStepMs;
+            const double g = MsTime(ms);
+            if (SameBits(g, t)) {
+                ++FCount;
+                FLast = g;
+                return;
+            }
+            MakeTimes();
+        } else if (FTimes.size() == 1 && StartGrid(FTimes[0], t)) {
+            return;
+        }
+        if (FTimes.size() == FTimes.capacity()) ReserveTimes(std::max({FRoom, FTimes.size() + 1, FTimes.size() * 2}));
+        FTimes.push_back(t);
+    }
+    // Appends Other's times from From on.
+    void Append(const TPointTimes& Other, size_t From)
+    {
+        const size_t n = Other.size();
+        if (From >= n) return;
+        if (FGrid && Other.FGrid && Other.FStepMs == FStepMs &&
+            Other.FStartMs + int64_t(From) * Other.FStepMs == FStartMs + int64_t(FCount) * FStepMs) {
+            FCount += n - From;
+            FLast = Other.FLast;
+            return;
+        }
+        for (size_t i = From; i < n; ++i) push_back(Other[i]);
+    }
+    void Append(const double* T, size_t n)
+    {
+        for (size_t i = 0; i < n;) {
+            if (FGrid) {
+                i += AppendOnGrid(T + i, n - i);
+                if (i >= n) break;
+            }
+            push_back(T[i++]);
+        }
+    }
+    // The times kept one by one from now on, for any change but an append.
+    std::vector<double>& Times()
+    {
+        if (FGrid) MakeTimes();
+        return FTimes;
+    }
+    // Takes the room of Times (no elements) while there are no times.
+    void TakeRoom(std::vector<double>& Times)
+    {
+        if (!empty() || !Times.empty() || Times.capacity() <= FTimes.capacity()) return;
+        FTimes.swap(Times);
+    }
+    void swap(TPointTimes& o) noexcept
+    {
+        std::swap(FGrid, o.FGrid);
+        std::swap(FStartMs, o.FStartMs);
+        std::swap(FStepMs, o.FStepMs);
+        std::swap(FCount, o.FCount);
+        std::swap(FLast, o.FLast);
+        std::swap(FRoom, o.FRoom);
+        FTimes.swap(o.FTimes);
+    }
+    // Keeps the first n times.
+    void resize(size_t n)
+    {
+        if (n >= size()) return;
+        if (FGrid) {
+            FCount = n;
+            if (n < 2) {
+                const double first = n ? GridTime(0) : 0.0;
+                FGrid = false;
+                FCount = 0;
+                FTimes.clear();
+                if (n) FTimes.push_back(first);
+            } else {
+                FLast = GridTime(n - 1);
+            }
+            return;
+        }
+        FTimes.resize(n);
+    }
+
+private:
+    static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    // MillisecondsToDateTime with its common case inline.
+    static double MsTime(int64_t ms)
+    {
+        if (ms >= 0) {
+            const int64_t day = ms / MSecsPerDay;
+            if (day >= DateDelta && day <= INT32_MAX)
+                return double(int32_t(day) - DateDelta) + double(int32_t(ms - day * MSecsPerDay)) / MSecsPerDay;
+        }
+        return MillisecondsToDateTime(ms);
+    }
+    double GridTime(size_t i) const { return MsTime(FStartMs + int64_t(i) * FStepMs); }
+    // The leading times of T that are the grid's next ones, appended; their number. The
+    // grid's times are made as MsTime makes them, the day and its milliseconds stepped on
+    // instead of divided out at every time.
+    size_t AppendOnGrid(const double* T, size_t n)
+    {
+        const int64_t ms = FStartMs + int64_t(FCount) * FStepMs;
+        if (ms < 0 || FStepMs >= MSecsPerDay) return 0;
+        int64_t day = ms / MSecsPerDay, of = ms - day * MSecsPerDay;
+        size_t i = 0;
+        for (; i < n && day >= DateDelta && day <= INT32_MAX; ++i) {
+            const double g = double(int32_t(day) - DateDelta) + double(int32_t(of)) / MSecsPerDay;
+            if (!SameBits(g, T[i])) break;
+            of += FStepMs;
+            if (of >= MSecsPerDay) {
+                of -= MSecsPerDay;
+                ++day;
+            }
+        }
+        if (i > 0) {
+            FCount += i;
+            FLast = T[i - 1];
+        }
+        return i;
+    }
+    // Near the place of t on the grid (within a point or two): a start for the walk.
+    size_t GridGuess(double t) const
+    {
+        const double f = (t - GridTime(0)) * double(MSecsPerDay) / double(FStepMs);
+        if (!(f > 0)) return 0;
+        if (f >= double(FCount)) return FCount;
+        return size_t(f);
+    }
+    // Whether a grid can start on the first two times (both exact millisecond times); it
+    // starts when it can.
+    bool StartGrid(double t0, double t1);
+    // Off the grid: the times made out.
+    void MakeTimes();
+    void ReserveTimes(size_t n) { ReserveInto(FTimes, n); }
+    static void ReserveInto(std::vector<double>& v, size_t n);
+
+    std::vector<double> FTimes;  // off the grid
+    bool FGrid = false;
+    int64_t FStartMs = 0;
+    int64_t FStepMs = 0;
+    size_t FCount = 0;
+    double FLast = 0;
+    size_t FRoom = 0;  // room asked for, made once the times are kept
+};
+
+}  // namespace kx
