@@ -247,6 +247,8 @@ void TStatusMsgForm::ShowWindow()
     QWidget* main = MainForm();
     const QRect ref = main ? main->geometry() : PrimaryWorkArea();
     move(ref.center() - QPoint(width() / 2, height() / 2));
+    QWidget* active = QApplication::activeWindow();
+    FWasActive = active && active != this ? active : nullptr;
     show();
 }
 
@@ -306,9 +308,13 @@ void TStatusMsgForm::RestoreDefaultCursor()
 
 void TStatusMsgForm::BringMainFormToFront()
 {
-    if (QWidget* main = MainForm()) {
-        main->raise();
-        main->activateWindow();
+    // Back to the window the user was in (a chart window over the main window stays in
+    // front), else the main window.
+    QWidget* front = FWasActive && FWasActive->isVisible() ? FWasActive.data() : MainForm();
+    FWasActive = nullptr;
+    if (front) {
+        front->raise();
+        front->activateWindow();
     }
 }
 

@@ -66,6 +66,8 @@ protected:
 
 private:
     TStatusMsg* FService = nullptr;
+    // The window the user worked in when the status came up: it gets the front back.
+    QPointer<QWidget> FWasActive;
     std::unique_ptr<IStatusLabel> FLabel;
     std::unique_ptr<IStatusProgressBar> FBar;
     bool FF7Down = false;
