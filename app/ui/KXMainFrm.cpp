@@ -825,6 +825,8 @@ void TKXMainForm::CreateNewProject()
     CompleteNewProject();
     // After the demand types' carriers: they are added below the fuels without the tree hooks.
     UpdateDataTree();
+    // One alternative again: no "Calculate All", no comparisons.
+    UpdateAlternativeControls();
 }
 
 bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
