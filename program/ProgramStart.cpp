@@ -314,7 +314,7 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The graph windows of the items (the data forms' graph hook); the charts take the
     // skin's colours; a new or loaded project closes the graph windows with the others.
     RegisterResultsUi();
-    // The overview grids' "Show line charts" and "Show in seperate charts": one graph
+    // The overview grids' "Show line charts" and "Show in separate charts": one graph
     // window of the ticked items, named after the category (the window owns the list).
     OverviewGridHooks().ShowLineCharts = [](const QString& Caption, const QList<TKVBaseData*>& Items, double From,
                                             double To, bool SeparateCharts) {

@@ -131,7 +131,7 @@ const TCmdButton CmdRibbonButtons[] = {
     {"Tools", "Export", "acExportEnergyConversion", "Energy Conversion", "Export energy conversion"},
     {"Tools", "Export", "acExportEconomy", "Economy", "Export economy"},
     {"Tools", "Export", "acExportHydralic", "Hydraulic", "Export hydraulic transmissions"},
-    {"Tools", "Analysis", "acDraftComparision", "Draft comparision", "Draft comparison of key financial figures"},
+    {"Tools", "Analysis", "acDraftComparision", "Draft comparison", "Draft comparison of key financial figures"},
     {"Tools", "Analysis", "bbtCharts", "Charts", ""},
     {"Tools", "Analysis", "bbtnShowLogReport", "Calculation Log", ""},
     {"Tools", "Data", "bbtDataToJsonConversion", "Convert data to JSON", ""},
