@@ -1,4 +1,6 @@
 #include "program/ProgramStart.h"
+
+#include "app/ui/GuardedWebView.h"
 #include "program/ShownReport.h"
 #include "program/XmlCommandFileWindow.h"
 #include "platform/rtl/SysUtils.h"
@@ -371,6 +373,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
 int RunProgram(bool Windows)
 {
     try {
+        // Before any web view: as root the dashboard and the Sankey diagram run without
+        // the sandbox that cannot start as root (outside pages still do not).
+        if (Windows) SwitchOffSandboxForOwnPagesAsRoot();
         TStartup startup;
         StartProgramUnits(startup, Windows);
         return Windows ? startup.Run(&RunMainWindow) : startup.Run();
