@@ -157,3 +157,27 @@ KX_JOURNEY(AfterClosingTheProjectTheRibbonOffersNoComparisons)
     if (comparing) P.Fail(QStringLiteral("the comparisons of the closed project are still enabled"));
     EndProgram(P);
 }
+
+// Ticking "Storage loss" in a new thermal store's editor at its default size keeps the
+// capacity rows whole: each field as high as it asks to be, none squeezed to a sliver.
+KX_JOURNEY(TickingStorageLossKeepsTheCapacityRowsWhole)
+{
+    BeginNewProject(P);
+    P.ClickRow(QStringLiteral("Storages"));
+    P.Click(QStringLiteral("Thermal store"));
+    P.WaitForWindow(QStringLiteral("New Thermal store"));
+    P.Click(QStringLiteral("Storage loss"));
+    P.Settle();
+    P.Screenshot(QStringLiteral("store-with-loss"));
+    QStringList squeezed;
+    P.OnMain([&] {
+        QWidget* editor = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+        for (QWidget* w : editor ? editor->findChildren<QWidget*>() : QList<QWidget*>{})
+            if (w->isVisible() && (w->inherits("QLineEdit") || w->inherits("QComboBox")) &&
+                w->height() < w->minimumSizeHint().height() - 2)
+                squeezed << QStringLiteral("%1 %2 of %3 px").arg(w->objectName()).arg(w->height()).arg(w->minimumSizeHint().height());
+    });
+    if (!squeezed.isEmpty()) P.Fail(QStringLiteral("fields squeezed: ") + squeezed.join(QStringLiteral(", ")));
+    P.Click(QStringLiteral("Cancel"));
+    EndProgram(P);
+}
