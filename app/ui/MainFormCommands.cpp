@@ -711,8 +711,13 @@ void TKXMainForm::windowBarSubItemClick()
             connect(entry, &QAction::triggered, this, [i, kind] {
                 const QWidgetList now = QApplication::topLevelWidgets();
                 if (i >= now.size() || CmdWindowClass(now[i]) != kind) return;
-                now[i]->showNormal();
-                now[i]->activateWindow();
+                // Back at the size it had (showNormal took a maximised chart down to the
+                // size it was first given), in front.
+                QWidget* w = now[i];
+                if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                w->show();
+                w->raise();
+                w->activateWindow();
             });
         }
     }
