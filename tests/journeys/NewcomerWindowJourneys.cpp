@@ -10,6 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <cstdio>
 #include <thread>
 
 using namespace kx;
@@ -179,5 +180,63 @@ KX_JOURNEY(TickingStorageLossKeepsTheCapacityRowsWhole)
     });
     if (!squeezed.isEmpty()) P.Fail(QStringLiteral("fields squeezed: ") + squeezed.join(QStringLiteral(", ")));
     P.Click(QStringLiteral("Cancel"));
+    EndProgram(P);
+}
+
+// Each kind of new item opens its editor the same way: "(Modified)" in every title or in
+// none; and a new market from the grid's "Day ahead" offers electricity first.
+KX_JOURNEY(NewItemsOpenAlikeAndADayAheadMarketOffersElectricity)
+{
+    BeginNewProject(P);
+    QStringList titles;
+    auto take = [&](const QString& Title) {
+        P.WaitForWindow(Title);
+        titles << P.FrontWindowTitle();
+        P.Click(QStringLiteral("Cancel"));
+        P.Settle();
+    };
+    P.ClickRow(QStringLiteral("Storages"));
+    P.Click(QStringLiteral("Thermal store"));
+    take(QStringLiteral("New Thermal store"));
+    P.ClickRow(QStringLiteral("Demands"));
+    P.Click(QStringLiteral("Demand"));
+    P.Click(QStringLiteral("OK"));
+    take(QStringLiteral("New Demand"));
+    P.ClickRow(QStringLiteral("Energy conversion units"));
+    P.Click(QStringLiteral("Production unit"));
+    P.ClickPopupRow(QStringLiteral("Boiler"));
+    take(QStringLiteral("New Boiler"));
+    P.ClickRow(QStringLiteral("Storages"));
+    P.Click(QStringLiteral("Battery"));
+    P.Settle();
+    titles << P.FrontWindowTitle();
+    P.Click(QStringLiteral("Cancel"));
+    P.Settle();
+    P.ClickRow(QStringLiteral("Resources"));
+    P.Click(QStringLiteral("Resource"));
+    P.Settle();
+    titles << P.FrontWindowTitle();
+    P.Click(QStringLiteral("Cancel"));
+    P.Settle();
+    P.Click(QStringLiteral("Economy"));
+    P.Click(QStringLiteral("Operation expenditures Payment"));
+    take(QStringLiteral("New Payment"));
+    P.ClickRow(QStringLiteral("Investments"));
+    P.Click(QStringLiteral("Investment"));
+    P.Settle();
+    titles << P.FrontWindowTitle();
+    P.Click(QStringLiteral("Cancel"));
+    P.Settle();
+    P.ClickRow(QStringLiteral("Markets"));
+    P.Click(QStringLiteral("Day ahead"));
+    P.WaitToSee(QStringLiteral("Please select a resource:"));
+    const QString offered = P.FieldText(QStringLiteral("Please select a resource:"));
+    P.Click(QStringLiteral("OK"));
+    take(QStringLiteral("Day ahead"));
+    std::printf("titles: %s\n", qPrintable(titles.join(QStringLiteral(" | "))));
+    if (offered != QStringLiteral("Electricity")) P.Fail(QStringLiteral("\"Day ahead\" offers \"%1\" first").arg(offered));
+    int modified = 0;
+    for (const QString& t : titles) modified += t.endsWith(QStringLiteral("(Modified)")) ? 1 : 0;
+    if (modified != 0 && modified != titles.size()) P.Fail(QStringLiteral("new items open unlike: ") + titles.join(QStringLiteral(" | ")));
     EndProgram(P);
 }
