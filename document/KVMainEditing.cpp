@@ -143,7 +143,7 @@ TKVBaseData* TKVMain::NewData(TKVSubData* lSD, int32_t DType, bool NewLevel, con
             TKVBaseData* item = N->BaseData();
             // A new item of any kind is not calculated yet: its window says "(Modified)"
             // as every kind's does (some kinds marked it themselves, others not).
-            N->CalcDataChanged = true;
+            item->SetCalcChanged(true);
             if (newDataCB) newDataCB(item, N, data);
             if (lDataClassName == QLatin1String("TStStorageFuelData") && ns.OnAfterStorageAdd)
                 ns.OnAfterStorageAdd(FuelIdOfItem(item));
