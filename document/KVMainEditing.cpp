@@ -141,9 +141,6 @@ TKVBaseData* TKVMain::NewData(TKVSubData* lSD, int32_t DType, bool NewLevel, con
         }
         if (N && N->BaseData()) {
             TKVBaseData* item = N->BaseData();
-            // A new item of any kind is not calculated yet: its window says "(Modified)"
-            // as every kind's does (some kinds marked it themselves, others not).
-            item->SetCalcChanged(true);
             if (newDataCB) newDataCB(item, N, data);
             if (lDataClassName == QLatin1String("TStStorageFuelData") && ns.OnAfterStorageAdd)
                 ns.OnAfterStorageAdd(FuelIdOfItem(item));

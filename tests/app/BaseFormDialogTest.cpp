@@ -173,7 +173,7 @@ TEST_F(DataDialog, ADoubleClickEditsTheItemInAFreshFormAndOKWritesItAndRenamesTh
     });
     DoubleClick(node);
     EXPECT_EQ(objectName, QStringLiteral("KVBaseFormDialog"));
-    EXPECT_EQ(caption, QStringLiteral("Loan A (Modified)")) << "a new item, not calculated yet";
+    EXPECT_EQ(caption, QStringLiteral("Loan A"));
     EXPECT_DOUBLE_EQ(FLoan->AnnualInterest(), 7.5);
     EXPECT_EQ(node->GetName(), QStringLiteral("Bank loan")) << "renamed after the dialog, trimmed";
     EXPECT_EQ(FLoan->GetDataName(), QStringLiteral("Bank loan"));
