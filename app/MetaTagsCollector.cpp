@@ -54,7 +54,7 @@ QStringList CollectMetaStatics(const TProjMetaInformationData& Data)
 {
     QStringList lines;
     lines << TrCollector("Number of sites: ") + QString::number(Data.NumOfSites);
-    lines << TrCollector("Number of alternatives: ") + QString::number(Data.NumOfAlternatives);
+    lines << TrCollector("Alternatives besides the reference: ") + QString::number(Data.NumOfAlternatives);
     lines << TrCollector("Start of planning period: ") + DateTimeToStr(Data.StartPlanPeriod);
     lines << TrCollector("Language: ") + Data.Language;
     if (!Data.PlanningPeriodStr.isEmpty())
@@ -64,7 +64,7 @@ QStringList CollectMetaStatics(const TProjMetaInformationData& Data)
     lines << TrCollector("Calculation Step: ") + QString::number(Data.CalculationStep) + QLatin1Char(' ') + TrCollector("Minutes");
     lines << Data.OptimisationPeriod;
     if (Data.StorageTransfer) lines << TrCollector("Transfer Storage Between Months");
-    lines << TrCollector("Meassuring Units: ") + Data.MeassuringUnits;
+    lines << TrCollector("Measuring units: ") + Data.MeassuringUnits;
     lines << TrCollector("Saved in ") + Data.SaveVersion;
     return lines;
 }

@@ -17,10 +17,13 @@ struct TMissDemandItem {
     bool SameDemand(const TMissDemandItem& O) const { return Carrier == O.Carrier && Site == O.Site; }
 };
 
-// A storage whose wanted content was not met, with its site.
+// A storage whose wanted content was not met, with its site and, where the collation
+// knew them (Known), the content it ended with and the one wanted (MWh).
 struct TStorageContentItem {
     QString Storage;
     QString Site;
+    bool Known = false;
+    double Content = 0, Wanted = 0;
     bool operator==(const TStorageContentItem&) const = default;
 };
 

@@ -908,7 +908,7 @@ void TeEngDataCollate::CheckEndContent(const TCollateStore& S, TDateTime T, doub
     const double wanted = const_cast<TCollateStore&>(S).UltimoStorage(T);
     if (EngCompareValue(wanted, Content) == 0) return;
     CollateAppendEntry(FCtx.fStoreContentNotMet, S.Name + QLatin1Char('\n') + FT.SiteName(S.SiteNdx));
-    FCtx.StoreContentNotMetItems.push_back({S.Name, FT.SiteName(S.SiteNdx)});
+    FCtx.StoreContentNotMetItems.push_back({S.Name, FT.SiteName(S.SiteNdx), true, Content, wanted});
 }
 
 void TeEngDataCollate::CollateFuelStores(TDateTime Start, TDateTime PeriodEnd)

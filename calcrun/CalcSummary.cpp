@@ -101,8 +101,14 @@ void AddStorageContentWarnings(TProjectID& PID, const std::vector<TMilpCalcRes>&
 {
     for (const TMilpCalcRes& R : List)
         for (const TStorageContentItem& S : R.WarnStorageContent)
-            PID.WarninglistAdd(Format(QStringLiteral("%s in %s: The content on %s differs from the wanted content"),
-                                      {S.Storage, S.Site, DateTimeToStr(R.DTTo)}));
+            if (S.Known)
+                PID.WarninglistAdd(
+                    Format(QStringLiteral("%s in %s: The content on %s is %s MWh, the wanted content %s MWh"),
+                           {S.Storage, S.Site, DateTimeToStr(R.DTTo), FormatFloat(QStringLiteral("0.0"), S.Content),
+                            FormatFloat(QStringLiteral("0.0"), S.Wanted)}));
+            else
+                PID.WarninglistAdd(Format(QStringLiteral("%s in %s: The content on %s differs from the wanted content"),
+                                          {S.Storage, S.Site, DateTimeToStr(R.DTTo)}));
 }
 
 }  // namespace

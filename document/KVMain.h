@@ -57,6 +57,10 @@ struct TReportTreeView {
 // What a report window tells the decision whether it must be calculated first.
 struct TReportCalcNeeds {
     bool NeedCalculationUncond = false;
+    // A comparison asks this of each alternative in turn (it is the current one then):
+    // whether the results the report shows are missing there (the hourly series, which
+    // a project file does not hold). Unset: NeedCalculationUncond for every alternative.
+    std::function<bool()> ResultsMissing;
     bool NeedCalculation = true;
     bool IsCompareReport = false;  // needs every alternative calculated
     QString ReportName;            // the report window's class name (the export set-up's type)
@@ -534,6 +538,9 @@ struct TKVMainHooks {
     std::function<void(const QString&)> ShowErrorDialog;
     std::function<void(bool Busy)> SetBusyCursor;
     std::function<bool()> ForceCalculation;
+    // A comparison whose results are missing in Count alternatives that are calculated
+    // otherwise (a reopened project): true calculates them again. Unset: true.
+    std::function<bool(int32_t Count)> ConfirmCalculationForResults;
     std::function<bool()> ProjectClosing;
     std::function<bool()> TradingIsMainApplication;
     // The main window saves the project under a name the user chooses (a project must

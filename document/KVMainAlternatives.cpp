@@ -683,6 +683,22 @@ TShowReportOutcome TKVMain::ShowReport(const TReportCalcNeeds* F, bool FromNode)
     TKVMainList& list = KVMainList();
     if (needs.IsCompareReport) {
         TCurrentKVMainGuard guard;
+        // Each alternative is asked on its own whether it lacks the report's results: one
+        // that has them is not calculated again. Alternatives calculated but without the
+        // results (their series are not stored in the file) are calculated only once the
+        // user agrees: that may take minutes.
+        std::vector<char> calculate(size_t(list.Count()), 0);
+        int32_t onlyMissing = 0;
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            TKVMain* alt = list.Items(i);
+            SetCurrentKVMain(alt);
+            const bool changed = needs.NeedCalculation && alt->CalcDataChanged();
+            const bool missing = needs.ResultsMissing ? needs.ResultsMissing() : needs.NeedCalculationUncond;
+            calculate[size_t(i)] = changed || missing;
+            if (missing && !changed) ++onlyMissing;
+        }
+        if (onlyMissing > 0 && h.ConfirmCalculationForResults && !h.ConfirmCalculationForResults(onlyMissing))
+            return TShowReportOutcome::ExportCancelled;
         for (int32_t i = 0; i < list.Count(); ++i) {
             TKVMain* alt = list.Items(i);
             SetCurrentKVMain(alt);
@@ -692,9 +708,7 @@ TShowReportOutcome TKVMain::ShowReport(const TReportCalcNeeds* F, bool FromNode)
                 Call(h.ShowErrorList, true);
                 return TShowReportOutcome::NotReady;
             }
-            if ((needs.NeedCalculationUncond || (needs.NeedCalculation && alt->CalcDataChanged())) &&
-                !alt->Calculate())
-                return TShowReportOutcome::CalcFailed;
+            if (calculate[size_t(i)] && !alt->Calculate()) return TShowReportOutcome::CalcFailed;
         }
     } else {
         if (!ReadyForCalculation(false)) {

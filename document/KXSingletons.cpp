@@ -2,6 +2,8 @@
 
 #include "platform/rtl/FormatSettings.h"
 
+#include <QtCore/QFileInfo>
+
 namespace kx {
 
 TExportConfig::TExportConfig() { Reset(); }
@@ -20,6 +22,16 @@ void TExportConfig::Reset()
     ExportFileSaveName.clear();
     DataDestination = ddClipboard;
     DataListSeparator = QLatin1Char(';');
+}
+
+QString TExportConfig::StatusText(const QString& What, bool Done) const
+{
+    if (DataDestination == ddFile)
+        // The file's name: its folder the user chose in the set-up just before.
+        return Done ? QStringLiteral("%1 exported to %2").arg(What, QFileInfo(ExportFileSaveName).fileName())
+                    : QStringLiteral("Exporting %1 to %2...").arg(What.toLower(), QFileInfo(ExportFileSaveName).fileName());
+    return Done ? QStringLiteral("%1 copied to the clipboard").arg(What)
+                : QStringLiteral("Copying %1 to the clipboard...").arg(What.toLower());
 }
 
 TExportConfig& TExportConfig::Construct()

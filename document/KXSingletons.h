@@ -32,6 +32,9 @@ public:
 
     TDataDestination GetDataDestination() const { return DataDestination; }
     TResolution GetDataResolution() const { return DataResolution; }
+    // What the status window says of an export of What ("Energy conversion",
+    // "Payments") to this destination: under way, or Done.
+    QString StatusText(const QString& What, bool Done) const;
 
 private:
     // One instance, made at the first use and freed at the end of the process; no

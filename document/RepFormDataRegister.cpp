@@ -115,6 +115,7 @@ TReportCalcNeeds ReportNeedsOf(TKVBaseReportForm& Form, bool FromNode)
     n.NeedCalculationUncond = Form.NeedCalculationUncond();
     n.NeedCalculation = Form.NeedCalculation();
     n.IsCompareReport = Form.IsCompareReport();
+    if (n.IsCompareReport) n.ResultsMissing = [&Form] { return Form.NeedCalculationUncond(); };
     n.ReportName = Form.ClassName();
     return n;
 }

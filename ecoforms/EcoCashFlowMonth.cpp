@@ -334,7 +334,7 @@ bool TEconomyCashFlowMonthfrm::ExportPayments(QStringList* SL)
     const TExportConfig& cfg = ExportConfig();
     TStatusMsg* status = GetStatusMsg();
     const QString key = QStringLiteral("EconomyExport");
-    status->QueueStatus(key, QStringLiteral("Is copying Payments to ClipBoard...."), QString());
+    status->QueueStatus(key, cfg.StatusText(QStringLiteral("Payments"), false), QString());
     TFinally done([status, key] {
         status->Hide();
         status->FreeStatus(key);

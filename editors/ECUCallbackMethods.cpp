@@ -5,8 +5,10 @@
 #include "sites/ECUsDatatypes.h"
 #include "sites/EnergyCarrierIds.h"
 #include "units/EnergyPlant.h"
+#include "units/SolarUnitData.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -105,6 +107,17 @@ void SetupNewProductionUnit(TEnergyPlant* Plant, TKVSubData* Node, int32_t Type)
                 Type <= int32_t(puFuelConsumer))
                 s->SetProductionUnitType(TProductionUnitType(Type));
             break;
+    }
+    // A collector field at its defaults yields heat: a common flat-plate collector's
+    // coefficients (an efficiency and incidence modifier of 0 give nothing at all).
+    if (Type == puSolarCollector || Type == puTubeSolarCollector) {
+        TSolarUnitData& sol = Plant->SolarUnit();
+        sol.SetN0(kNewCollectorN0);
+        sol.SetK0(kNewCollectorA1);
+        sol.SetK1(kNewCollectorA2);
+        sol.SetIncidenceAngleModSavedAsCoeff(true);
+        sol.SetIncidenceAngleModCoef(kNewCollectorIamCoefficient);
+        sol.SetIncidenceAngleMod50(1 - std::pow(std::tan(25 * 3.141592653589793 / 180), kNewCollectorIamCoefficient));
     }
     // Default carriers of the general units and the chillers, in the order heat,
     // electricity, cooling.

@@ -20,6 +20,10 @@ QString UnitTypeToFormClassName(int32_t Type);
 // The new-data callback: the type's presets and, for the general units and the chillers,
 // the default energy carriers. Node is the node the creating operation made for Plant.
 void SetupNewProductionUnit(TEnergyPlant* Plant, TKVSubData* Node, int32_t Type);
+// What a new solar collector starts with: start efficiency, the two loss coefficients
+// (W/(m2 K), W/(m2 K2)) and the incidence angle modifier's coefficient (K(50) about 0.94).
+inline constexpr double kNewCollectorN0 = 0.8, kNewCollectorA1 = 3.5, kNewCollectorA2 = 0.015,
+                        kNewCollectorIamCoefficient = 3.6;
 
 // One entry of the add-unit menu.
 struct TAddUnitMenuEntry {

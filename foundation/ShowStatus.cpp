@@ -1,5 +1,8 @@
 #include "foundation/ShowStatus.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+
 #include <algorithm>
 
 namespace kx {
@@ -252,9 +255,15 @@ void TStatusMsg::UpdateStatusLabels()
 
 void TStatusMsg::Show()
 {
-    if (FWindow->WindowVisible())
+    if (FWindow->WindowVisible() && !FNoticeShown)
         return;
-    FWindow->ShowWindow();
+    // An operation takes over a notice's window, with its Abort.
+    if (FNoticeShown) {
+        FNoticeShown = false;
+        FWindow->SetAbortButtonVisible(true);
+    }
+    if (!FWindow->WindowVisible())
+        FWindow->ShowWindow();
     SetActive(true);
     FWindow->SetStepButtonsVisible(KXAppContext().TradingStep().FF7Stepping);
     FWindow->BringToFront();
@@ -271,6 +280,26 @@ void TStatusMsg::Hide()
     if (!KXAppContext().XMLModCMD())
         FWindow->BringMainFormToFront();
     FWindow->SetProgressBoxVisible(false);
+}
+
+void TStatusMsg::ShowNotice(const QString& Text, int Milliseconds)
+{
+    SetStatus(Text);
+    if (FWindow->WindowVisible()) return;
+    FWindow->SetProgressBoxVisible(false);
+    FWindow->SetAbortButtonVisible(false);
+    FWindow->ShowWindow();
+    FWindow->BringToFront();
+    FNoticeShown = true;
+    QTimer::singleShot(Milliseconds, QCoreApplication::instance(), [this, alive = std::weak_ptr<int>(FAlive), Text] {
+        if (alive.expired() || !FNoticeShown) return;
+        FNoticeShown = false;
+        FWindow->SetAbortButtonVisible(true);
+        // An operation that took the window meanwhile keeps it.
+        if (fActive || FStatus != Text || !FWindow->WindowVisible()) return;
+        FWindow->HideWindow();
+        if (!KXAppContext().XMLModCMD()) FWindow->BringMainFormToFront();
+    });
 }
 
 void TStatusMsg::Button1Click()

@@ -239,6 +239,11 @@ public:
     // Showing and hiding the window (the operations that use it decide).
     void Show();
     void Hide();
+    // A notice of something done (an export went to its file): the window shows Text
+    // without progress or Abort and goes by itself after Milliseconds, while the program
+    // stays usable (nothing is frozen). A window already shown for an operation only
+    // takes the text.
+    void ShowNotice(const QString& Text, int Milliseconds = 1500);
     // The buttons.
     void Button1Click();     // Abort
     void buContinueClick();  // Continue
@@ -260,6 +265,9 @@ private:
     std::unique_ptr<IStatusWindow> FWindow;
     QString FStatus;
     QElapsedTimer FShown;
+    // Lets a notice's timer know that this service still exists.
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+    bool FNoticeShown = false;
     QString FCaption;
     std::unique_ptr<TProgressBarController> fProgressBarController;
     std::vector<IStatusLabel*> fStatusLabels;

@@ -176,7 +176,7 @@ void CensusOfDocument(THookCensus& C)
                     OptiNeedsFullUpdate, VersionConversionInprogress, VersionConversionInprogressDoNotRunCalcstatus,
                     PaymentKind, Backup, SetMainCaption, Refreshdata, ShowErrorList, ShowExportSetup,
                     UpdateErrButton, SetErrButtonVisible, MainFormVisible, RedrawMainForm, ShowMessage,
-                    ShowErrorDialog, SetBusyCursor, ForceCalculation, ProjectClosing, TradingIsMainApplication,
+                    ShowErrorDialog, SetBusyCursor, ForceCalculation, ConfirmCalculationForResults, ProjectClosing, TradingIsMainApplication,
                     SaveProjectAs, TradingProjectSaved, KmarktCalculationCancelled, StopEditForms, AddReportPage,
                     UpdateGraphical,
                     UpdateTree, SolverName, TestNameOK, EditNodeInForm, CreateAndAddGraphicalComponents,

@@ -1,4 +1,6 @@
 #include "program/ProgramStart.h"
+
+#include "app/ui/GuardedWebView.h"
 #include "program/ShownReport.h"
 #include "program/XmlCommandFileWindow.h"
 #include "platform/rtl/SysUtils.h"
@@ -314,7 +316,7 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
     // The graph windows of the items (the data forms' graph hook); the charts take the
     // skin's colours; a new or loaded project closes the graph windows with the others.
     RegisterResultsUi();
-    // The overview grids' "Show line charts" and "Show in seperate charts": one graph
+    // The overview grids' "Show line charts" and "Show in separate charts": one graph
     // window of the ticked items, named after the category (the window owns the list).
     OverviewGridHooks().ShowLineCharts = [](const QString& Caption, const QList<TKVBaseData*>& Items, double From,
                                             double To, bool SeparateCharts) {
@@ -371,6 +373,9 @@ void StartProgramUnits(TStartup& Startup, bool Windows)
 int RunProgram(bool Windows)
 {
     try {
+        // Before any web view: as root the dashboard and the Sankey diagram run without
+        // the sandbox that cannot start as root (outside pages still do not).
+        if (Windows) SwitchOffSandboxForOwnPagesAsRoot();
         TStartup startup;
         StartProgramUnits(startup, Windows);
         return Windows ? startup.Run(&RunMainWindow) : startup.Run();

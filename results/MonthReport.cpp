@@ -1,6 +1,5 @@
 #include "results/MonthReport.h"
 
-#include <QtCore/QThread>
 
 #include <cmath>
 #include <vector>
@@ -72,18 +71,17 @@ void TMonthReport::GetData(bool FromNode, bool DoPrintNow)
             o.Destination = cfg.DataDestination;
             o.FileName = cfg.ExportFileSaveName;
             o.ProjectFile = KXAppContext().CurrentFile();
-            CopyMonthYearValues(o);
+            if (!CopyMonthYearValues(o)) return;
         } else if (cfg.DataResolution != rExit) {
             TConversionExportOptions o = TConversionExportOptions::FromConfig(cfg, FormatSettings());
             o.ProjectFile = KXAppContext().CurrentFile();
-            TConversionExport(o).Run();
+            if (!TConversionExport(o).Run()) return;
         }
-        // The user sees for a moment that the energy conversion went to its destination.
-        TStatusMsg* status = GetStatusMsg();
-        status->SetStatus(QStringLiteral("Is copying energy conversion to ClipBoard...."));
-        status->Show();
-        QThread::msleep(1000);
-        status->Hide();
+        if (cfg.DataResolution == rExit || cfg.DataDestination == ddSL) return;
+        // The user sees for a moment where the energy conversion went. The notice goes by
+        // itself while the program goes on: waiting here would leave it unpainted and
+        // the windows behind it deaf to clicks.
+        GetStatusMsg()->ShowNotice(cfg.StatusText(QStringLiteral("Energy conversion"), true));
         return;
     }
     if (DoPrintNow) {

@@ -295,7 +295,7 @@ bool ExportHydraulicTransmissions(QStringList* SL)
     if (status) {
         status->SetStatus(QString());
         if (!xml) status->Show();
-        status->SetStatus(QStringLiteral("Is copying hydraulic transmissions to ClipBoard...."));
+        status->SetStatus(ExportConfig().StatusText(QStringLiteral("Hydraulic transmissions"), false));
     }
     return e.Run(SL);
 }

@@ -9,12 +9,38 @@
 
 namespace kx {
 
-bool WebEngineCanStart(QString* Why)
+namespace {
+bool gSandboxOffForOwnPages = false;
+
+bool SandboxSwitchSet()
+{
+    return qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+}
+}  // namespace
+
+void SwitchOffSandboxForOwnPagesAsRoot()
+{
+    if (::geteuid() != 0 || SandboxSwitchSet()) return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    gSandboxOffForOwnPages = true;
+}
+
+bool SandboxSwitchedOffForOwnPages() { return gSandboxOffForOwnPages; }
+
+void ForgetSandboxSwitchForOwnPages()
+{
+    if (gSandboxOffForOwnPages) qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    gSandboxOffForOwnPages = false;
+}
+
+bool WebEngineCanStart(QString* Why, bool OwnPages)
 {
 #ifdef KX_HAVE_WEBENGINE
-    // As root the view runs only when the sandbox was switched off on purpose.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
-        !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"))) {
+    // As root an outside page runs only when the sandbox was switched off on purpose,
+    // the program's own pages also when the program switched it off for them.
+    const bool switched = SandboxSwitchSet() && (OwnPages || !gSandboxOffForOwnPages);
+    if (::geteuid() == 0 && !switched) {
         if (Why)
             *Why = QStringLiteral("The web view does not run as the root user with its sandbox on. Start the "
                                   "program as another user, or set QTWEBENGINE_DISABLE_SANDBOX=1.");
@@ -27,13 +53,13 @@ bool WebEngineCanStart(QString* Why)
 #endif
 }
 
-QWidget* NewGuardedWebView(QWidget* Parent)
+QWidget* NewGuardedWebView(QWidget* Parent, bool OwnPages)
 {
     QString why;
 #ifdef KX_HAVE_WEBENGINE
-    if (WebEngineCanStart(&why)) return new QWebEngineView(Parent);
+    if (WebEngineCanStart(&why, OwnPages)) return new QWebEngineView(Parent);
 #else
-    WebEngineCanStart(&why);
+    WebEngineCanStart(&why, OwnPages);
 #endif
     auto* text = new QTextBrowser(Parent);
     text->setOpenExternalLinks(true);

@@ -39,6 +39,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
@@ -572,6 +573,13 @@ void TKXMainForm::InstallDocumentHooks()
     // show-report operation asks again once it has calculated.
     hooks.ForceCalculation = [this] { return FForceCalculation && ProgramCalculationRuns() == FForceRunsAtStart; };
     hooks.ProjectClosing = [this] { return FDuringCloseProject; };
+    hooks.ConfirmCalculationForResults = [](int32_t Count) {
+        const QString which = Count == 1 ? QStringLiteral("one alternative") : QStringLiteral("%1 alternatives").arg(Count);
+        return axsMessageDlg(QStringLiteral("The project is calculated, but its file does not hold the hourly results "
+                                            "this report shows. Calculate %1 again now?")
+                                 .arg(which),
+                             mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+    };
     hooks.UpdateWarningListVisibility = [this] { UpdateErrButton(); };
     hooks.SetStatusBarPanel = [this](int32_t Panel, const QString& Text, int32_t Width) {
         if (Panel < 0 || Panel >= FStatusPanels.size()) return;
@@ -607,6 +615,7 @@ void TKXMainForm::RemoveDocumentHooks()
     hooks.SetBusyCursor = nullptr;
     hooks.ForceCalculation = nullptr;
     hooks.ProjectClosing = nullptr;
+    hooks.ConfirmCalculationForResults = nullptr;
     hooks.SetStatusBarPanel = nullptr;
     BaseFormHooks().SetTempComponentColor = nullptr;
     OnApplySkin = nullptr;
@@ -825,6 +834,8 @@ void TKXMainForm::CreateNewProject()
     CompleteNewProject();
     // After the demand types' carriers: they are added below the fuels without the tree hooks.
     UpdateDataTree();
+    // One alternative again: no "Calculate All", no comparisons.
+    UpdateAlternativeControls();
 }
 
 bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
@@ -1564,9 +1575,29 @@ QString TKXMainForm::QuickAccessIniFile()
     return QDir(QELVerReg()->AXApplicationDataRoot()).filePath(QStringLiteral("QuickAccess.ini"));
 }
 
+QRect CascadedPlacement(const QRect& From, bool Maximised, const QRect& Available)
+{
+    constexpr int kStep = 40;
+    // From a maximised window: the new one a little smaller, so both show.
+    const QRect base = Maximised ? Available.adjusted(0, 0, -3 * kStep, -3 * kStep) : From;
+    return FitOnScreen(base.translated(kStep, kStep), Available);
+}
+
 bool StartProgramInstance(const QStringList& Args)
 {
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), Args);
+    QProcess p;
+    p.setProgram(QCoreApplication::applicationFilePath());
+    p.setArguments(Args);
+    // The new window goes beside the window it was started from, not over it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (QWidget* from = QApplication::activeWindow() ? QApplication::activeWindow()->window() : nullptr) {
+        const QRect g = from->frameGeometry();
+        env.insert(QStringLiteral("KX_PLACE_BESIDE"), QStringLiteral("%1,%2,%3,%4,%5")
+                                                          .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                                                          .arg(int(from->isMaximized())));
+    }
+    p.setProcessEnvironment(env);
+    return p.startDetached();
 }
 
 bool TKXMainForm::LaunchFurtherInstance(const QStringList& Args)
@@ -1850,6 +1881,21 @@ void TKXMainForm::DeferClose()
 
 void TKXMainForm::ShowAsLeft()
 {
+    // A further instance: beside the window it was started from.
+    const QStringList beside = qEnvironmentVariable("KX_PLACE_BESIDE").split(QLatin1Char(','));
+    qunsetenv("KX_PLACE_BESIDE");
+    if (beside.size() == 5) {
+        int b[5] = {};
+        bool fine = true;
+        for (int i = 0; fine && i < 5; ++i) b[i] = beside[i].toInt(&fine);
+        QScreen* screen = fine ? QGuiApplication::screenAt(QPoint(b[0] + b[2] / 2, b[1] + b[3] / 2)) : nullptr;
+        if (!screen && fine) screen = QGuiApplication::primaryScreen();
+        if (screen && b[2] > 0 && b[3] > 0) {
+            setGeometry(CascadedPlacement(QRect(b[0], b[1], b[2], b[3]), b[4] != 0, screen->availableGeometry()));
+            show();
+            return;
+        }
+    }
     // "left,top,width,height,maximised"
     const QStringList parts =
         QELVerReg()->AXReadString(QStringLiteral("MainForm"), QLatin1String(MainFormPlacementIdent), QString(), false).split(QLatin1Char(','));

@@ -434,4 +434,7 @@ private:
     QTimer CalcTestTimer1;
 };
 
+// The question before a calculation of a project with warnings: the warnings it has.
+QString WarningsQuestion(const QStringList& Warnings);
+
 }  // namespace kx

@@ -147,7 +147,7 @@ void TKXMainForm::BuildAlternativeCommands()
     connect(r.Action(QStringLiteral("bbtCompareOverview")), &QAction::triggered, this,
             [this] { bbtCompareOverviewClick(); });
     r.AddButton(QStringLiteral("Home"), QStringLiteral("Compare"), QStringLiteral("barbtnQuickandDirty"),
-                QStringLiteral("Draft comparision"));
+                QStringLiteral("Draft comparison"));
     connect(r.Action(QStringLiteral("barbtnQuickandDirty")), &QAction::triggered, this,
             [this] { barbtnQuickandDirtyClick(); });
     r.Group(QStringLiteral("Project Setup"), QStringLiteral("Synchronise"))

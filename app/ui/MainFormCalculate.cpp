@@ -31,6 +31,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 
+#include <algorithm>
+
 namespace kx {
 
 namespace {
@@ -162,21 +164,32 @@ void TKXMainForm::CalculateShowingFirstReport(TKXDataMainWindowBase& View)
 bool TKXMainForm::ExitWhenWarning(TKVMain* AKVMain)
 {
     if (!TryToCloseOverview()) return true;
-    bool warnings = false;
+    QStringList warnings;
     if (AKVMain) {
-        warnings = AKVMain->PopulateWarningList();
+        if (AKVMain->PopulateWarningList()) warnings = AKVMain->WarningList();
     } else {
         TCurrentKVMainGuard keep;
         TKVMainList& list = KVMainList();
         for (int32_t i = 0; i < list.Count(); ++i) {
             SetCurrentKVMain(list.Items(i));
-            if (list.Items(i)->PopulateWarningList()) warnings = true;
+            if (list.Items(i)->PopulateWarningList()) warnings << list.Items(i)->WarningList();
         }
     }
-    if (!warnings) return false;
-    return axsMessageDlg(QStringLiteral("There is one or more warnings in the project. Plesase check the warning "
-                                        "button. Continue calculation?"),
-                         mtWarning, {mbOK, mbCancel}, 0) != mrOk;
+    if (warnings.isEmpty()) return false;
+    return axsMessageDlg(WarningsQuestion(warnings), mtWarning, {mbOK, mbCancel}, 0) != mrOk;
+}
+
+QString WarningsQuestion(const QStringList& Warnings)
+{
+    // The question says what is wrong: the first few warnings themselves, the rest counted.
+    constexpr qsizetype kShown = 5;
+    QString text = Warnings.size() == 1 ? QStringLiteral("The project has a warning:")
+                                        : QStringLiteral("The project has %1 warnings:").arg(Warnings.size());
+    for (qsizetype i = 0; i < std::min(kShown, Warnings.size()); ++i)
+        text += QStringLiteral("\n- ") + Warnings[i].trimmed();
+    if (Warnings.size() > kShown)
+        text += QStringLiteral("\n(%1 more under the warning button)").arg(Warnings.size() - kShown);
+    return text + QStringLiteral("\n\nContinue calculation?");
 }
 
 void TKXMainForm::bbtnCalculateClick()

@@ -131,7 +131,7 @@ const TCmdButton CmdRibbonButtons[] = {
     {"Tools", "Export", "acExportEnergyConversion", "Energy Conversion", "Export energy conversion"},
     {"Tools", "Export", "acExportEconomy", "Economy", "Export economy"},
     {"Tools", "Export", "acExportHydralic", "Hydraulic", "Export hydraulic transmissions"},
-    {"Tools", "Analysis", "acDraftComparision", "Draft comparision", "Draft comparison of key financial figures"},
+    {"Tools", "Analysis", "acDraftComparision", "Draft comparison", "Draft comparison of key financial figures"},
     {"Tools", "Analysis", "bbtCharts", "Charts", ""},
     {"Tools", "Analysis", "bbtnShowLogReport", "Calculation Log", ""},
     {"Tools", "Data", "bbtDataToJsonConversion", "Convert data to JSON", ""},
@@ -711,8 +711,13 @@ void TKXMainForm::windowBarSubItemClick()
             connect(entry, &QAction::triggered, this, [i, kind] {
                 const QWidgetList now = QApplication::topLevelWidgets();
                 if (i >= now.size() || CmdWindowClass(now[i]) != kind) return;
-                now[i]->showNormal();
-                now[i]->activateWindow();
+                // Back at the size it had (showNormal took a maximised chart down to the
+                // size it was first given), in front.
+                QWidget* w = now[i];
+                if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                w->show();
+                w->raise();
+                w->activateWindow();
             });
         }
     }

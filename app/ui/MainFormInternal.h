@@ -24,6 +24,9 @@ QString MainFormDefaultExt();
 std::vector<TFileDialogFilter> MainFormSaveFilters();
 // Window (a frame's outer rectangle) made no larger than Available and moved into it.
 QRect FitOnScreen(QRect Window, const QRect& Available);
+// Where a further instance's window goes, started from a window at From (maximised or
+// not): beside it, moved down and right by a title bar, so that both are seen.
+QRect CascadedPlacement(const QRect& From, bool Maximised, const QRect& Available);
 
 // The tab control of the alternatives: the tab of an alternative with errors is drawn
 // red and bold.

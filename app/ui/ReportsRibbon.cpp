@@ -338,7 +338,7 @@ void TRibbonProjectReportButton::CopyClick(int32_t i)
 
 void TRibbonProjectReportButton::DeleteClick(int32_t i)
 {
-    if (TKVBaseForm* f = FormAt("TProjectReportForm", GetProjectReportSubData(i))) f->DeleteItemClick();
+    if (TKVBaseForm* f = FormAt("TProjectReportForm", GetProjectReportSubData(i))) f->AskAndDeleteItem();
     UpdateReportTree();
 }
 

@@ -434,7 +434,7 @@ void TDashboardReportForm::closeEvent(QCloseEvent* e)
 void TDashboardReportForm::NavigationError()
 {
     if (IKVDataUIHandler* main = GetMainWindowIntf()) main->ShowGraphical(false);
-    axsShowMessage(tr("Error reaching Dashboard page :("));
+    axsShowMessage(tr("The dashboard cannot be shown. %1").arg(FWebApp ? FWebApp->FailureReason() : QString()));
 }
 
 void TDashboardReportForm::WebMessage(const QString& ASubject, const QString& AData)

@@ -201,7 +201,7 @@ TWebApplicationForm::TWebApplicationForm(const QString& AWebAppPath, QWidget* AO
     QString why;
     if (WebViewAvailable(&why)) {
 #ifdef KX_HAVE_WEBENGINE
-        FBrowser = NewGuardedWebView(this);
+        FBrowser = NewGuardedWebView(this, true);
         FBrowser->setObjectName(QStringLiteral("FBrowser"));
 #endif
     } else {
@@ -241,7 +241,7 @@ void TWebApplicationForm::SetWebElementsFolder(const QString& AFolder)
 bool TWebApplicationForm::WebViewAvailable(QString* Why)
 {
 #ifdef KX_HAVE_WEBENGINE
-    return WebEngineCanStart(Why);
+    return WebEngineCanStart(Why, true);
 #else
     if (Why) *Why = tr("This build of the program has no web view.");
     return false;
@@ -263,6 +263,15 @@ QString TWebApplicationForm::StartAddress(bool CacheBust) const
         url.setQuery(QStringLiteral("_cb=%1").arg(clock.msecsSinceReference()));
     }
     return url.toString();
+}
+
+QString TWebApplicationForm::FailureReason() const
+{
+    QString why;
+    if (!WebViewAvailable(&why)) return why;
+    const QString file = QDir(WebElementsFolder()).filePath(FWebAppPath);
+    if (!QFileInfo::exists(file)) return tr("Its page %1 is missing.").arg(QDir::toNativeSeparators(file));
+    return tr("Its page %1 did not load.").arg(QDir::toNativeSeparators(file));
 }
 
 void TWebApplicationForm::EnsurePage()

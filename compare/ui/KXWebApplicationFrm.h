@@ -61,6 +61,9 @@ public:
     static QString DefaultUserDataFolder();
 
     QString StartAddress(bool CacheBust) const;
+    // Why the page did not come (for the message the window shows): no web view here and
+    // its reason, or the page's file that did not load.
+    QString FailureReason() const;
     bool PageReady() const { return FPageReady; }
     QString WebAppPath() const { return FWebAppPath; }
     QString UserDataFolder() const { return FUserDataFolder; }

@@ -187,7 +187,7 @@ void TSankeyForm::closeEvent(QCloseEvent* e)
 void TSankeyForm::NavigationError()
 {
     if (IKVDataUIHandler* main = GetMainWindowIntf()) main->ShowGraphical(false);
-    axsShowMessage(tr("Error reaching Sankey diagram page :("));
+    axsShowMessage(tr("The Sankey diagram cannot be shown. %1").arg(FWebApp ? FWebApp->FailureReason() : QString()));
 }
 
 void TSankeyForm::WebMessage(const QString& ASubject)

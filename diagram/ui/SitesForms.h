@@ -88,6 +88,7 @@ public:
     // The site with every unit, demand, storage and transmission on it, after one
     // question; the last site of a project stays.
     void DeleteItemClick() override;
+    bool DeleteAsksItself() const override { return true; }
     // "Edit site properties": the site's data dialog (TSiteDataEditForm).
     void meEditSitePropertiesClick();
 

@@ -205,7 +205,7 @@ void TKVBaseForm::BuildMenu()
     add("RenameItem", "Rename", true, [] {
         if (BaseFormHooks().RenameSelectedNode) BaseFormHooks().RenameSelectedNode();
     });
-    add("DeleteItem", "Delete", true, [this] { DeleteItemClick(); });
+    add("DeleteItem", "Delete", true, [this] { AskAndDeleteItem(); });
     add("LoadItem", "Load %s", true, [this] { LoadItemClick(); });
     add("SaveItem", "Save", true, [this] { SaveItemClick(); });
     add("meSaveAsJson", "Save as JSON", false, [this] { SaveAsJsonClick(); });
@@ -509,6 +509,19 @@ void TKVBaseForm::AddItemClick() { AddData(); }
 void TKVBaseForm::DeleteItemClick()
 {
     if (TKVMain* alt = Alternative(); alt && FKVSubData) alt->DelData(FKVSubData, false);
+}
+
+void TKVBaseForm::AskAndDeleteItem()
+{
+    if (!FKVSubData) return;
+    if (!DeleteAsksItself()) {
+        const TKVBaseData* item = FKVSubData->BaseData();
+        const QString name = item ? item->GetDataName() : FKVSubData->GetName();
+        if (GetQelDialogs()->MessageDlg(QStringLiteral("Are you sure you want to delete %1?").arg(name), mtConfirmation, {mbYes, mbNo},
+                          0) != mrYes)
+            return;
+    }
+    DeleteItemClick();
 }
 
 void TKVBaseForm::CopyData()

@@ -158,6 +158,10 @@ public:
     // --- virtual operations ----------------------------------------------------------------
     virtual void AddItemClick();
     virtual void DeleteItemClick();
+    // What a person's Delete runs (menu, grid, ribbon): asked first, unless the form's
+    // own delete asks in its words (sites).
+    void AskAndDeleteItem();
+    virtual bool DeleteAsksItself() const { return false; }
     virtual void LoadItemClick();
     virtual void SaveItemClick();
     virtual void Synchronizetoreference1Click();

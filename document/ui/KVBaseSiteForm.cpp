@@ -208,8 +208,11 @@ bool TKVBaseSiteForm::eventFilter(QObject* Watched, QEvent* e)
         } else if (e->type() == QEvent::FocusOut) {
             FSelectAllOnClick = true;
             if (!DialogClosing && Data() && lDataNameEdit->text().trimmed() != FShownName.trimmed()) {
-                // Tells the user about illegal characters; the field is corrected on close.
-                (void)ValidateDataName(lDataNameEdit->text(), Data()->ClassName() == QLatin1String("TEconomyData"));
+                // Tells the user about illegal characters and shows the name as it will be
+                // kept, as the message says.
+                const QString valid =
+                    ValidateDataName(lDataNameEdit->text(), Data()->ClassName() == QLatin1String("TEconomyData"));
+                if (valid != lDataNameEdit->text().trimmed()) lDataNameEdit->setText(valid);
             }
         }
     }

@@ -440,8 +440,9 @@ int TStStorageFuelCapacityForm::GetActiveControlHeight() const
     int h = 0;
     for (QWidget* w : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!w->isHidden()) h = std::max(h, w->geometry().bottom() + 1);
-    // Before the first layout pass the geometries are still empty.
-    return h > 0 ? h : p->sizeHint().height();
+    // Before the first layout pass the geometries are still empty; once squeezed they are
+    // too small: never less than the page's rows need.
+    return std::max(h, p->minimumSizeHint().height());
 }
 
 TPowerUnitLabels TStStorageFuelCapacityForm::PowerUnitLabels() const

@@ -557,6 +557,8 @@ void TStStorageFuelForm::ApplyCapacityTypeLayout()
     const bool free = t == ctSimple || t == ctVolume;
     chbCharging->setEnabled(free);
     if (!free) chbCharging->setChecked(true);
+    // A minimum set here overrides the layout's own: it covers the page's rows, else they
+    // were squeezed to slivers as soon as the loss rows took their room.
     paUpperBody->setMinimumHeight(std::max(175, fCapacityControls->GetActiveControlHeight() + 64));
 }
 

@@ -81,8 +81,19 @@ public:
             if (QWidget* group = ribbon->Group(QLatin1String(Tab), QLatin1String(g)); group && !group->isHidden())
                 framed << group;
         for (const char* b : Buttons)
-            if (auto* button = ribbon->findChild<QToolButton*>(QLatin1String(b)); button && !button->isHidden())
-                framed << button;
+            if (auto* button = ribbon->findChild<QToolButton*>(QLatin1String(b)); button && !button->isHidden()) {
+                // In a group the tab had no room to lay out, the button sits in the group's
+                // drop-down: the person finds it behind the group's own button, so that is
+                // what is framed (not the empty place the laid-out button would take).
+                QWidget* shown = button;
+                if (!button->isVisibleTo(&FForm))
+                    for (QWidget* w = button; w; w = w->parentWidget())
+                        if (qobject_cast<TKXRibbonGroup*>(w)) {
+                            shown = w;
+                            break;
+                        }
+                framed << shown;
+            }
         QWidget* band = ribbon->Tab(QLatin1String(Tab));
         for (QWidget* w = framed.isEmpty() ? nullptr : framed.front(); w; w = w->parentWidget())
             if (qobject_cast<TKXRibbonGroup*>(w)) band = w->parentWidget();

@@ -11,7 +11,8 @@
 
 namespace kx {
 
-QString SelectFromListDialog(const QString& Prompt, const QStringList& Items, const QString& Hint)
+QString SelectFromListDialog(const QString& Prompt, const QStringList& Items, const QString& Hint,
+                             const QString& Preselected)
 {
     constexpr int kClientWidth = 300;
     QDialog form(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -41,7 +42,7 @@ QString SelectFromListDialog(const QString& Prompt, const QStringList& Items, co
     combo->setObjectName(QStringLiteral("Items"));
     combo->setEditable(true);
     combo->addItems(Items);
-    combo->setCurrentIndex(Items.isEmpty() ? -1 : 0);
+    combo->setCurrentIndex(Items.isEmpty() ? -1 : std::max(0, int(Items.indexOf(Preselected))));
     combo->setGeometry(10, bottom + 8, width, combo->sizeHint().height());
     bottom = combo->geometry().bottom() + 1;
 

@@ -7,6 +7,8 @@
 namespace kx {
 
 // The chosen or typed text; empty when the user cancels.
-QString SelectFromListDialog(const QString& Prompt, const QStringList& Items, const QString& Hint = QString());
+// Preselected: the entry shown first when Items holds it (else the first entry).
+QString SelectFromListDialog(const QString& Prompt, const QStringList& Items, const QString& Hint = QString(),
+                             const QString& Preselected = QString());
 
 }  // namespace kx

@@ -245,12 +245,12 @@ void TStatusMsgForm::ArrangeHeight()
 
 void TStatusMsgForm::ShowWindow()
 {
-    QWidget* active = QApplication::activeWindow();
-    FWasActive = active != this ? active : nullptr;
     ArrangeHeight();
     QWidget* main = MainForm();
     const QRect ref = main ? main->geometry() : PrimaryWorkArea();
     move(ref.center() - QPoint(width() / 2, height() / 2));
+    QWidget* active = QApplication::activeWindow();
+    FWasActive = active && active != this ? active : nullptr;
     show();
 }
 
@@ -310,16 +310,13 @@ void TStatusMsgForm::RestoreDefaultCursor()
 
 void TStatusMsgForm::BringMainFormToFront()
 {
-    // A window of its own (a download's explorer, a provider's window) is not buried under
-    // the main window when the wait it started ends.
-    if (FWasActive && FWasActive->isVisible() && FWasActive != MainForm()) {
-        FWasActive->raise();
-        FWasActive->activateWindow();
-        return;
-    }
-    if (QWidget* main = MainForm()) {
-        main->raise();
-        main->activateWindow();
+    // Back to the window the user was in (a chart window over the main window stays in
+    // front), else the main window.
+    QWidget* front = FWasActive && FWasActive->isVisible() ? FWasActive.data() : MainForm();
+    FWasActive = nullptr;
+    if (front) {
+        front->raise();
+        front->activateWindow();
     }
 }
 

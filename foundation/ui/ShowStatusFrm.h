@@ -66,6 +66,8 @@ protected:
 
 private:
     TStatusMsg* FService = nullptr;
+    // The window the user worked in when the status came up: it gets the front back.
+    QPointer<QWidget> FWasActive;
     std::unique_ptr<IStatusLabel> FLabel;
     std::unique_ptr<IStatusProgressBar> FBar;
     bool FF7Down = false;
@@ -73,8 +75,6 @@ private:
     bool FF7Latched = false;
     bool FStepLatched = false;
     bool FContinueLatched = false;
-    // The window the person worked in when the status came up: it comes back to the front.
-    QPointer<QWidget> FWasActive;
 };
 
 // The windows layer's factory for SetStatusWindowFactory.

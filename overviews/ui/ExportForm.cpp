@@ -95,6 +95,8 @@ TExportForm::TExportForm(TExportType ExportType, QWidget* parent) : QDialog(pare
     auto radio = [](QWidget* Parent, QLayout* L, const char* Name, const char* Caption) {
         auto* b = new QRadioButton(QString::fromLatin1(Caption), Parent);
         b->setObjectName(QLatin1String(Name));
+        // As wide as its text: a radio button answers only clicks on its circle and text.
+        b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         L->addWidget(b);
         return b;
     };
@@ -246,6 +248,7 @@ void TExportForm::buSavePathClick()
         return;
     edSavePath->setText(name);
     ExportConfig().ExportFileSaveName = name;
+    fReplaceConfirmed = QFileInfo(name).absoluteFilePath();
 }
 
 void TExportForm::buOKClick()
@@ -263,6 +266,12 @@ void TExportForm::buOKClick()
             axsShowMessage(QStringLiteral("Invalid file name set"));
             return;
         }
+        // The proposed name is the project's own: an export made before must not be
+        // replaced unasked (the save dialog asked already when the file was picked there).
+        if (info.exists() && info.absoluteFilePath() != fReplaceConfirmed &&
+            axsMessageDlg(QStringLiteral("%1 already exists. Do you wish to overwrite it?").arg(QDir::toNativeSeparators(name)),
+                          mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+            return;
     }
     if (rbYear->isChecked())
         config.DataResolution = rYear;

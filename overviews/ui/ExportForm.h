@@ -52,6 +52,8 @@ public:
     QComboBox* cbDecimal = nullptr;
 
     QString fExportFileSaveName;
+    // The file the save dialog already asked about replacing.
+    QString fReplaceConfirmed;
     TExportType fExportType;
 
 private:

@@ -1016,8 +1016,9 @@ void TKXDataOverviewBaseForm::DeleteClick()
     TKVMain* alt = Alternative();
     if (TKVBaseForm* f = FormOfNode(*alt, node)) {
         f->SetNode(node);
-        f->DeleteItemClick();
-    } else {
+        f->AskAndDeleteItem();
+    } else if (axsMessageDlg(QStringLiteral("Are you sure you want to delete %1?").arg(node->GetName()), mtConfirmation,
+                             {mbYes, mbNo}, 0) == mrYes) {
         alt->DelData(node, false);
     }
     UpdateData(FNode, true, nullptr);

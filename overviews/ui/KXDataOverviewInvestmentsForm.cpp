@@ -145,7 +145,7 @@ void TKXDataOverviewInvestmentsForm::AddOwnRibbonItems()
 
 void TKXDataOverviewInvestmentsForm::AddInvestmentClick()
 {
-    AddNewData(InvestmentsGroup(), 0, QStringLiteral("Investments"), QStringLiteral("TInvestmentData"),
+    AddNewData(InvestmentsGroup(), 0, QStringLiteral("Investment"), QStringLiteral("TInvestmentData"),
                QStringLiteral("TEconomyInvestmentform"));
 }
 

@@ -568,7 +568,7 @@ void TKXDataOverviewTimeSeriesForm::AddOwnRibbonItems()
         FExportButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
         FExportButton->setEnabled(false);
     }
-    FSeparateChartsButton = AddRibbonButton(QStringLiteral("Graphs"), QStringLiteral("Show in seperate charts"),
+    FSeparateChartsButton = AddRibbonButton(QStringLiteral("Graphs"), QStringLiteral("Show in separate charts"),
                                             [this] { ShowLineChartsClick(true); }, false);
     if (FSeparateChartsButton) {
         FSeparateChartsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));

@@ -89,7 +89,7 @@ TTimeSeriesForm::TTimeSeriesForm(QWidget* Parent) : QWidget(Parent)
     bgSite = {siteAction, bbuPrint, CsvDump};
     QAction* sep3 = bar->addSeparator();
     bbuNewWindow = button(tr("Open in window"), tr("Open in window"));
-    bcbSyncronize = check(tr("Syncronize"), tr("Syncronize with other windows"), nullptr);
+    bcbSyncronize = check(tr("Synchronize"), tr("Synchronize with other windows"), nullptr);
     bcbSyncronize->setChecked(true);
     bcbCloseOnNext = check(tr("Close next calc"), tr("Close after next calcalculation"), nullptr);
     bgClone = {sep3, bbuNewWindow, bcbSyncronize, bcbCloseOnNext};

@@ -40,17 +40,17 @@ std::array<TQuickGuideTabData, 12> QuickGuideTabs()
     };
     std::array<TQuickGuideTabData, 12> t = {{
         {1, 0, tr("Meta Information\nand modules"),
-         {text("Step 1/11: Meta information and modules", Nav({"Ribbon", "Project Setup", "Main Settings"}),
+         {text("Step 1/11: Meta information and modules", Nav({"Ribbon", "Project Setup", "Project", "Project identification"}),
                "Name the project, describe it and choose the calculation modules it needs."),
           QString()},
          QString()},
         {2, 1, tr("External\nconditions"),
-         {text("Step 2/11: Planning period and external conditions", Nav({"Ribbon", "Project Setup", "External conditions"}),
+         {text("Step 2/11: Planning period and external conditions", Nav({"Ribbon", "Project Setup", "Project", "External conditions"}),
                "Set the planning period, the time step and the site's location and holidays."),
           QString()},
          QString()},
         {3, 2, tr("MILP Solver\nSetup"),
-         {text("Step 3/11: Calculation method", Nav({"Ribbon", "Calculation Setup", "Calculation Method"}),
+         {text("Step 3/11: Calculation method", Nav({"Ribbon", "Project Setup", "Calculation Method"}),
                "Choose between the priority dispatch and the optimisation with a MILP solver."),
           tr("Input Tips\nA new project calculates with the MILP solver: the least-cost dispatch (the button shows "
              "\"MILP\", \"Use MILP Solver\" is ticked). The priority dispatch (untick it) calculates faster; it ranks "
@@ -58,7 +58,7 @@ std::array<TQuickGuideTabData, 12> QuickGuideTabs()
              "inputs, not on a market's import.")},
          QString()},
         {4, 3, tr("Advanced\nSettings"),
-         {text("Step 4/11: Advanced Settings", Nav({"Ribbon", "Calculation Setup", "Time/Enable advanced features"}),
+         {text("Step 4/11: Advanced Settings", Nav({"Ribbon", "Project Setup", "Time/Enable advanced features"}),
                "Set the length of the optimisation periods and switch on the advanced features."),
           tr("Input Tips\nShorter periods calculate faster; longer ones let storages plan further ahead.")},
          QString()},

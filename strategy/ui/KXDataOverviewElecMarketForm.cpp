@@ -1,5 +1,7 @@
 #include "strategy/ui/KXDataOverviewElecMarketForm.h"
 
+#include "sites/EnergyCarrierIds.h"
+
 #include "document/ConversionUnits.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -7,6 +9,7 @@
 #include "formula/FunctionList.h"
 #include "foundation/ui/SelectFromListDlg.h"
 #include "overviews/ui/EnergyTypeSelectionModule.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
@@ -371,7 +374,14 @@ void TKXDataOverviewElecMarketForm::AddMarketButtonClick(TAddMarketCommand Comma
             ShowMessage(TPriorityPeriodsCalc::MarketRestrictionText(mmtWholesale, msgNoMoreEnergyTypes));
         return;
     }
-    const QString chosen = SelectFromListDialog(QStringLiteral("Please select a resource:"), names.Strings);
+    // A fixed tariff and a day-ahead market trade electricity as a rule; a resource
+    // market any resource.
+    QString usual;
+    if (Command != amResourceMarket)
+        for (int i = 0; i < names.Count(); ++i)
+            if (uint32_t(names.Objects[i]) == kElectricityFuelID) usual = names.Strings[i];
+    const QString chosen =
+        SelectFromListDialog(QStringLiteral("Please select a resource:"), names.Strings, QString(), usual);
     if (chosen.isEmpty()) return;
     const int at = names.Strings.indexOf(chosen);
     if (at < 0) return;

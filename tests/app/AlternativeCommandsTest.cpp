@@ -293,8 +293,11 @@ TEST_F(AlternativeCommands, CancelInTheWarningQuestionCalculatesNothing)
         FDialogs().Replies = {mrCancel};
         Trigger(command);
         ASSERT_EQ(FDialogs().Asked.size(), 1);
-        EXPECT_EQ(FDialogs().Asked.front(), QStringLiteral("There is one or more warnings in the project. Plesase check "
-                                                         "the warning button. Continue calculation?"));
+        // The question names the warning (the duplicated id), not only that there is one.
+        const QString asked = FDialogs().Asked.front();
+        EXPECT_TRUE(asked.startsWith(QStringLiteral("The project has a warning:\n- "))) << asked.toStdString();
+        EXPECT_TRUE(asked.endsWith(QStringLiteral("\n\nContinue calculation?"))) << asked.toStdString();
+        EXPECT_GT(asked.size(), 60) << asked.toStdString();
         EXPECT_EQ(ProgramCalculationRuns(), runs);
         // "Calculate" refreshes the error buttons all the same, "Calculate all" does not.
         EXPECT_EQ(warnings->isVisible(), QLatin1String(command) == QLatin1String("acCalculate"));
@@ -303,6 +306,16 @@ TEST_F(AlternativeCommands, CancelInTheWarningQuestionCalculatesNothing)
     FDialogs().Replies = {mrOk};
     Trigger("acCalculate");
     EXPECT_EQ(ProgramCalculationRuns(), runs + 1);
+}
+
+// Many warnings: the first five are named, the rest counted.
+TEST(WarningsQuestionText, NamesTheFirstFiveAndCountsTheRest)
+{
+    QStringList w;
+    for (int i = 1; i <= 7; ++i) w << QStringLiteral("[10:00:00] W%1\n").arg(i);
+    EXPECT_EQ(WarningsQuestion(w), QStringLiteral("The project has 7 warnings:\n- [10:00:00] W1\n- [10:00:00] W2\n"
+                                                  "- [10:00:00] W3\n- [10:00:00] W4\n- [10:00:00] W5\n"
+                                                  "(2 more under the warning button)\n\nContinue calculation?"));
 }
 
 TEST_F(AlternativeCommands, AGridWithPendingEditsThatTheUserKeepsBlocksTheCommandsAndTheTabs)

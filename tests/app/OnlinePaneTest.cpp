@@ -1,6 +1,7 @@
 // The start page's online pane in a real Qt WebEngine, as the program's start-up wires
 // it: the start link served by a small web server on 127.0.0.1, a page's new windows
 // handed to the desktop browser only for web addresses, and "Go to Kalorimax".
+#include "app/ui/GuardedWebView.h"
 #include "app/ui/KXBackstageViewFrm.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/BackstageContainer.h"
@@ -218,6 +219,30 @@ TEST(OnlinePaneOff, AsRootTheBrowserRunsOnlyWithTheSandboxSwitchedOffOnPurpose)
     }
     TWebViewSwitch off(false);
     EXPECT_FALSE(TKXBackstageViewForm::HasWebView());
+}
+
+// Started as root without a switch, the program runs its own pages (dashboard, Sankey)
+// without the sandbox, never an outside page (the start page's browser) that way.
+TEST(OnlinePaneOff, AsRootTheProgramSwitchesTheSandboxOffForItsOwnPagesOnly)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only as root";
+    TWebViewSwitch on(true);
+    TEnvGuard flags("QTWEBENGINE_CHROMIUM_FLAGS", nullptr);
+    TEnvGuard disable("QTWEBENGINE_DISABLE_SANDBOX", nullptr);
+    EXPECT_FALSE(WebEngineCanStart(nullptr, true));
+    SwitchOffSandboxForOwnPagesAsRoot();
+    EXPECT_TRUE(SandboxSwitchedOffForOwnPages());
+    EXPECT_TRUE(WebEngineCanStart(nullptr, true));
+    QString why;
+    EXPECT_FALSE(WebEngineCanStart(&why, false));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(TKXBackstageViewForm::HasWebView());
+    ForgetSandboxSwitchForOwnPages();
+    // A switch the user set holds for both.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    SwitchOffSandboxForOwnPagesAsRoot();
+    EXPECT_FALSE(SandboxSwitchedOffForOwnPages());
+    EXPECT_TRUE(TKXBackstageViewForm::HasWebView());
 }
 #endif
 

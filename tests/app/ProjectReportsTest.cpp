@@ -693,9 +693,24 @@ TEST_F(ProjectReports, TheRibbonMenuOpensEditsCopiesDeletesAndSaves)
     test::ProcessEventsFor(20);
     ASSERT_EQ(MenuTexts().size(), 6);
     {
+        // Delete asks first; "No" keeps the report, "Yes" deletes it.
+        QStringList asked;
+        TModalResult reply = mrNo;
+        TOnShowMsgDlgForm saved = std::move(OnShowMsgDlgForm);
+        OnShowMsgDlgForm = [&](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int32_t) {
+            asked << Msg;
+            return reply;
+        };
         TModalCounter modals;
         b->DeleteClick(0);
         test::ProcessEventsFor(100);
+        EXPECT_EQ(ProjectReportsOfCurrent().size(), 3);
+        reply = mrYes;
+        b->DeleteClick(0);
+        test::ProcessEventsFor(100);
+        OnShowMsgDlgForm = std::move(saved);
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Are you sure you want to delete "))) << asked[0].toStdString();
     }
     EXPECT_EQ(ProjectReportsOfCurrent().size(), 2);
     // Edit shows the report's dialog once; for a report that is gone it shows none.

@@ -112,7 +112,7 @@ TEST_F(ScreentipsInProgram, StartUpGivesTheRibbonItsBuiltInTipsAndAButtonShowsOn
         QString Header, Description, Footer;
     } const cases[] = {
         {"bbtExportTips", "Export Screen tips",
-         "Exports screentips from the ribbon into a CSV file in which they can be edited seperately from the code and program",
+         "Exports screentips from the ribbon into a CSV file in which they can be edited separately from the code and program",
          "?"},
         // A command the table knows by its bar button's name.
         {"acAbout", "About", "Show the version of the program and the maker's contact details", "?"},

@@ -374,7 +374,7 @@ TEST_F(TimeSeriesGrid, TheExportHasOneLinePerQuarterHourFromStartToEnd)
     QStringList graphs;
     for (QWidget* w : g->Ribbon()->FindGroup(QStringLiteral("External conditions"), "Graphs")->Items())
         if (auto* b = qobject_cast<QToolButton*>(w)) graphs << b->text();
-    EXPECT_EQ(graphs, (QStringList{"Export to clipboard", "Show in seperate charts", "Show line charts"}));
+    EXPECT_EQ(graphs, (QStringList{"Export to clipboard", "Show in separate charts", "Show line charts"}));
     EXPECT_FALSE(exportButton->isEnabled());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     g->ExportToClipboard();
@@ -669,14 +669,14 @@ TEST_F(TimeSeriesGrid, SeriesJsonFilesLoadIntoEveryAlternativeAndTheSelectedSeri
 }
 
 // The graph buttons open the program's graph window of the ticked series, named after the
-// category: "Show in seperate charts" a chart for each, "Show line charts" one for all.
+// category: "Show in separate charts" a chart for each, "Show line charts" one for all.
 TEST_F(TimeSeriesGrid, TheTickedSeriesShowInChartsOfTheirOwnOrInOne)
 {
     auto* g = Open();
     ASSERT_NE(g, nullptr);
     QToolButton* separate = g->SeparateChartsButton();
     ASSERT_NE(separate, nullptr);
-    EXPECT_EQ(separate, Button(g, "Graphs", "Show in seperate charts"));
+    EXPECT_EQ(separate, Button(g, "Graphs", "Show in separate charts"));
     QToolButton* one = Button(g, "Graphs", "Show line charts");
     ASSERT_NE(one, nullptr);
     EXPECT_FALSE(separate->isEnabled());

@@ -22,5 +22,15 @@ TEST(WindowPlacement, FitsTheWindowOntoTheScreen)
     EXPECT_EQ(FitOnScreen({1700, 100, 900, 700}, {1600, 0, 1280, 1024}), QRect(1700, 100, 900, 700));
 }
 
+// A further instance (Ctrl+O or New with a project open) opens beside its first window,
+// not over it, and stays on the screen.
+TEST(WindowPlacement, AFurtherInstanceGoesBesideTheWindowItWasStartedFrom)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    EXPECT_EQ(CascadedPlacement({100, 50, 800, 600}, false, screen), QRect(140, 90, 800, 600));
+    EXPECT_EQ(CascadedPlacement({0, 0, 1600, 1000}, true, screen), QRect(40, 40, 1480, 880));
+    EXPECT_EQ(CascadedPlacement({900, 500, 800, 600}, false, screen), QRect(800, 400, 800, 600));  // kept on it
+}
+
 }  // namespace
 }  // namespace kx::test

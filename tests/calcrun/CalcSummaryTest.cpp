@@ -179,14 +179,16 @@ TEST_F(SummaryFixture, WarningOrderDemandsMarketsStorages)
 {
     Markets = {{"Spot", false}};
     TMilpCalcRes A = Span(SummaryDay(1, 1), SummaryDay(2, 1), {{"Heat", ""}});
-    A.WarnStorageContent = {{"Tank", "Main"}};
+    A.WarnStorageContent = {{"Tank", "Main"}, {"Pit", "Main", true, 812.34, 1500}};
     A.SimulMarketSteps = {1};
     A.SimulMarketFirstDt = {SummaryDay(1, 5)};
     const QStringList W = Summarise({A});
-    ASSERT_EQ(W.size(), 3);
+    ASSERT_EQ(W.size(), 4);
     EXPECT_TRUE(W[0].startsWith("Heat demand not met"));
     EXPECT_TRUE(W[1].startsWith("Spot: Simultaneous"));
     EXPECT_EQ(W[2], "Tank in Main: The content on 2/1/2025 differs from the wanted content");
+    // The collation's amounts, where it had them.
+    EXPECT_EQ(W[3], "Pit in Main: The content on 2/1/2025 is 812.3 MWh, the wanted content 1500.0 MWh");
 }
 
 TEST_F(SummaryFixture, PackedBridgeTextsSplitIntoRecords)

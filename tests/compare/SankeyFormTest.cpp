@@ -254,7 +254,11 @@ TEST_F(SankeyReport, WithoutThePageTheDiagramComesBackWithAMessage)
     ASSERT_TRUE(form && form->WebApp());
     QDeadlineTimer deadline(20000);
     while (FMessages.isEmpty() && !deadline.hasExpired()) QTest::qWait(50);
-    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Error reaching Sankey diagram page :(")});
+    // The message says what is wrong: the page's file is not there.
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].startsWith(QStringLiteral("The Sankey diagram cannot be shown. Its page ")) &&
+                FMessages[0].endsWith(QStringLiteral(" is missing.")))
+        << FMessages[0].toStdString();
     EXPECT_GE(FDiagrams, 1);
 }
 

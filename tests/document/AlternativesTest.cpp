@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 
 namespace kx::test {
@@ -693,6 +695,43 @@ TEST_F(Alternatives, ComparisonReportStopsAtTheFirstFaultyAlternativeWithTheCurr
     EXPECT_EQ(alt2.ShowReport(&compare), TShowReportOutcome::ShowReport);
     EXPECT_FALSE(alt2.CalcDataChanged());
     EXPECT_EQ(CurrentKVMain(), &alt2);
+}
+
+// A comparison calculates only the alternatives that need it: one whose results are there
+// is left alone, and alternatives that are calculated but lack the report's results (a
+// reopened project) are calculated once the user agrees, not unasked.
+TEST_F(Alternatives, AComparisonCalculatesOnlyWhereResultsAreMissingAndAsksFirst)
+{
+    TKVMain& ref = AddAlternative("Reference");
+    Units(ref, {"A"});
+    TKVMain& alt = AddAlternative("Alt 1");
+    Units(alt, {"A"});
+    std::set<const TKVMain*> withResults{&ref};
+    TReportCalcNeeds compare;
+    compare.IsCompareReport = true;
+    compare.NeedCalculationUncond = true;  // as the current alternative, which lacks them, says
+    compare.ResultsMissing = [&] { return !withResults.count(CurrentKVMain()); };
+    int asked = 0;
+    bool agree = false;
+    KVMainHooks().ConfirmCalculationForResults = [&](int32_t Count) {
+        ++asked;
+        EXPECT_EQ(Count, 1);
+        return agree;
+    };
+    SetCurrentKVMain(&alt);
+    EXPECT_EQ(alt.ShowReport(&compare), TShowReportOutcome::ExportCancelled);
+    EXPECT_EQ(Script().Runs, 0);
+    agree = true;
+    EXPECT_EQ(alt.ShowReport(&compare), TShowReportOutcome::ShowReport);
+    EXPECT_EQ(Script().Runs, 1);  // the alternative without results, not the reference
+    EXPECT_EQ(asked, 2);
+    // Changed data is calculated without a question, as before.
+    withResults.insert(&alt);
+    Item(ref.Root().Items(0), 0)->SetCalcChanged(true);
+    EXPECT_EQ(alt.ShowReport(&compare), TShowReportOutcome::ShowReport);
+    EXPECT_EQ(Script().Runs, 2);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(CurrentKVMain(), &alt);
 }
 
 TEST_F(Alternatives, OptimiserCalculationSetsThePeriodBackAndClearsFlagsOfAOneYearProject)

@@ -5,6 +5,7 @@
 #include "editors/UnitEditorRules.h"
 #include "sites/EnergyCarrierIds.h"
 #include "units/EnergyPlant.h"
+#include "units/SolarUnitData.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,30 @@ TEST(NewUnitPresets, EachTypeGetsItsEditorClassTypeAndCarriers)
     SetupNewProductionUnit(&el, nullptr, puElectrolyzer);
     EXPECT_EQ(el.Electrolyzer().ElectricityInputID(), kElectricityFuelID);
     EXPECT_EQ(el.Electrolyzer().HeatOutputID(), kHeatFuelID);
+}
+
+// A new collector field of either kind collects heat at its defaults: under 800 W/m2 at
+// 30 degrees off its normal, 30 K above the air, its modifier and its yield are those of a
+// common flat-plate collector, not 0.
+TEST(NewUnitPresets, ANewSolarCollectorYieldsHeatAtItsDefaults)
+{
+    for (int32_t type : {int32_t(puSolarCollector), int32_t(puTubeSolarCollector)}) {
+        SCOPED_TRACE(type);
+        TEnergyPlant u;
+        u.Initialize(0);
+        SetupNewProductionUnit(&u, nullptr, type);
+        const TSolarUnitData& sol = u.SolarUnit();
+        const double iam = sol.IncidenceCorrectionFactor(TSolarUnitData::rad(30), 2147483647.0);
+        EXPECT_NEAR(iam, 0.991, 0.001);
+        EXPECT_NEAR(sol.IncidenceCorrectionFactor(TSolarUnitData::rad(50), 2147483647.0), sol.IncidenceAngleMod50(), 1e-9);
+        const double g = 800, dt = 30;
+        EXPECT_NEAR(sol.N0() * g - sol.K0() * dt - sol.K1() * dt * dt, 640 - 105 - 13.5, 1e-9);
+    }
+    // Other kinds keep theirs untouched.
+    TEnergyPlant boiler;
+    boiler.Initialize(0);
+    SetupNewProductionUnit(&boiler, nullptr, puBoiler);
+    EXPECT_EQ(boiler.SolarUnit().N0(), 0);
 }
 
 QStringList MenuText(bool Units, bool Rejections)

@@ -76,6 +76,8 @@ KX_JOURNEY_STARTED(TheCompareOverviewListsWhatTheAlternativesChanged)
     P.Click(QStringLiteral("Demands"));
     P.ClickRow(QStringLiteral("Village"));
     ClickButton(P, QStringLiteral("Delete"));
+    P.WaitToSee(QStringLiteral("Yes"));  // "Are you sure you want to delete Village?"
+    P.Click(QStringLiteral("Yes"));
     for (int i = 0; i < 50 && P.Sees(QStringLiteral("Village")); ++i) Linger(100);
     P.ClickCell(QStringLiteral("Town"), QStringLiteral("Edit"));
     P.ClickPopupRow(QStringLiteral("Desynchronize from reference"));

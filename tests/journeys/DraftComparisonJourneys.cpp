@@ -1,5 +1,5 @@
 // The draft comparison of key financial figures: the person makes a second alternative
-// of the district-heating example that buys its gas cheaper, opens "Draft comparision"
+// of the district-heating example that buys its gas cheaper, opens "Draft comparison"
 // on the Home tab, types a discount rate into the sheet, sees the net present value
 // follow it, finds the figures' rows closed to input and closes the window.
 #include "tests/journeys/Journey.h"
@@ -40,7 +40,7 @@ KX_JOURNEY(TheDraftComparisonFollowsADiscountRateTypedIntoItsSheet)
     P.Settle();
 
     ClickTab(P, QStringLiteral("Home"));
-    ClickButton(P, QStringLiteral("Draft comparision"));
+    ClickButton(P, QStringLiteral("Draft comparison"));
     P.WaitForWindow(QStringLiteral("Draft comparison of key financial figures"), 120000);
     P.WaitToSee(QStringLiteral("DRAFT comparison of key financial figures"));
     const double improved = Figure(P, QStringLiteral("Yearly improved operation income"));

@@ -509,6 +509,45 @@ KX_JOURNEY(TheProductionChartComesBackDrawn)
     EndProgram(P);
 }
 
+// The same, the chart asked for from the Reports tab's "Already Open Reports" ->
+// "Graphical Windows", after it was minimised and after another report covered it.
+KX_JOURNEY(TheProductionChartRaisedFromTheOpenWindowsListComesBackDrawn)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
+    ExpectChartDrawn(P, S("calculated"));
+    QString title;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle().startsWith(QStringLiteral("Production, graphic"))) title = top->windowTitle();
+    });
+    QRect client, frame;
+    ChartWindowPlace(P, client, frame);
+    P.ClickAt(QPoint(frame.right() - 47, (frame.top() + client.top()) / 2));
+    for (int i = 0; i < 50 && ChartWindowPlace(P, client, frame); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ClickTab(P, S("Reports"));
+    ClickButton(P, S("Graphical Windows"));
+    P.ClickPopupRow(title);
+    ExpectChartDrawn(P, S("from-the-list"));
+    // Maximised at its title bar, then covered by the annual report's preview.
+    ChartWindowPlace(P, client, frame);
+    P.ClickAt(QPoint(frame.right() - 30, (frame.top() + client.top()) / 2));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ClickTab(P, S("Reports"));
+    ClickButton(P, S("Annual"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    P.Press(S("Alt+Tab"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ClickTab(P, S("Reports"));
+    ClickButton(P, S("Graphical Windows"));
+    P.ClickPopupRow(title);
+    ExpectChartDrawn(P, S("raised-from-the-list"));
+    CloseWindows(P, S("Production, graphic"));
+    EndProgram(P);
+}
+
 // With the production chart open over the main window, each shown button of the ribbon's
 // Reports tab is in sight at its middle (no window lies over it), and the one of its
 // bottom row clicked at the first click opens its own report, not a neighbour's.

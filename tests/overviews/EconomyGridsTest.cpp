@@ -626,6 +626,17 @@ TEST_F(StartedEconomyGrids, CopyAndDeleteOfTheSelectedRow)
     ASSERT_NE(tl->FocusedRow(), nullptr);
     EXPECT_EQ(tl->FocusedRow()->Value(inv->colName).toString(), copied) << "the copy is focused";
     EXPECT_DOUBLE_EQ(tl->FocusedRow()->Value(inv->colAmount).toDouble(), 9);
+    // Delete asks first: "No" keeps the row, "Yes" deletes it.
+    QString asked;
+    test::DriveModal([&asked](QWidget* w) {
+        for (QLabel* l : w->findChildren<QLabel*>()) asked += l->text();
+        test::ClickButton(w, QStringLiteral("No"));
+    });
+    RibbonButton(inv, "Delete")->click();
+    EXPECT_EQ(asked, QStringLiteral("Are you sure you want to delete ") + copied + QLatin1Char('?'));
+    EXPECT_EQ(Group(2)->SubData().Count(), 4);
+    tl->setCurrentIndex(tl->Model()->IndexOf(RowNamed(inv, copied), inv->colName));
+    test::DriveModal([](QWidget* w) { test::ClickButton(w, QStringLiteral("Yes")); });
     RibbonButton(inv, "Delete")->click();
     EXPECT_EQ(Group(2)->SubData().Count(), 3);
     EXPECT_EQ(Names(inv), (QStringList{"Investments", "Boiler house", "Pipes", "Pumps"}));

@@ -121,16 +121,30 @@ TEST_F(MonthReportTest, HeadingsStartWithTheMonthOfTheYearsBeginning)
     EXPECT_TRUE(r.NeedCalculation());
 }
 
-TEST_F(MonthReportTest, AnExportPrintsNothingAndShowsTheCopyingStatus)
+// The status says where the export went (not "to ClipBoard" for a file), and a
+// cancelled set-up says nothing.
+TEST_F(MonthReportTest, AnExportPrintsNothingAndNamesItsDestination)
 {
     TExportConfig& cfg = TExportConfig::Construct();
     cfg.FromNodeFlag = false;
     cfg.DataResolution = rExit;
+    GetStatusMsg()->SetStatus(QString());
     TMonthReport r;
     EXPECT_FALSE(r.NeedCalculationUncond());  // the units have their power series
     r.GetData(false, true);
-    EXPECT_EQ(GetStatusMsg()->Status(), "Is copying energy conversion to ClipBoard....");
+    EXPECT_EQ(GetStatusMsg()->Status(), QString());
     EXPECT_EQ(r.myReportPrinter(), nullptr);
+
+    // What the status says of an export, by destination: the file's name, not "ClipBoard".
+    cfg.DataDestination = ddFile;
+    cfg.ExportFileSaveName = QStringLiteral("/data/plant/DistrictHeating.csv");
+    EXPECT_EQ(cfg.StatusText(QStringLiteral("Energy conversion"), true),
+              QStringLiteral("Energy conversion exported to DistrictHeating.csv"));
+    EXPECT_EQ(cfg.StatusText(QStringLiteral("Payments"), false), QStringLiteral("Exporting payments to DistrictHeating.csv..."));
+    cfg.DataDestination = ddClipboard;
+    EXPECT_EQ(cfg.StatusText(QStringLiteral("Energy conversion"), true),
+              QStringLiteral("Energy conversion copied to the clipboard"));
+    EXPECT_EQ(cfg.StatusText(QStringLiteral("Payments"), false), QStringLiteral("Copying payments to the clipboard..."));
     TExportConfig::Construct();
 }
 

@@ -510,7 +510,7 @@ TEST_F(ResultChartBalance, CheckBoxesInTheLegend)
     for (QAction* a : w->dxBarManager1Bar1->actions())
         if (auto* box = qobject_cast<QCheckBox*>(w->dxBarManager1Bar1->widgetForAction(a)); box && a->isVisible())
             captions << box->text();
-    captions.removeAll(QStringLiteral("Syncronize"));
+    captions.removeAll(QStringLiteral("Synchronize"));
     EXPECT_EQ(captions.mid(captions.indexOf("Checkboxes")),
               (QStringList{"Checkboxes", "Imbalances", "Export/import", "Charge/Discharge", "Group demands",
                            "Group transmissions", "Group losses", "Group consumptions"}))

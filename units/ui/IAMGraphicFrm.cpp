@@ -14,7 +14,7 @@ namespace kx {
 
 TIAMGraphicForm::TIAMGraphicForm(QWidget* Parent) : QDialog(Parent)
 {
-    setWindowTitle(QStringLiteral("IAMGraphicForm"));
+    setWindowTitle(QStringLiteral("Incidence angle modifier"));
     resize(520, 360);
     auto* root = new QVBoxLayout(this);
     gbPanel = new QGroupBox(this);
