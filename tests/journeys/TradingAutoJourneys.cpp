@@ -6,13 +6,17 @@
 #include "examples/PlantBuilding.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "sites/MarketsCalc.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/StrategyData.h"
 #include "solvers/SolverCalc.h"
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/PlantComparison.h"
 #include "tests/journeys/Steps.h"
+#include "tests/support/Sqlite3Cli.h"
 #include "tests/trading_ui/TradingProjectFixture.h"
 #include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/KmarktNotificationForms.h"
+#include "units/EnergyPlantCalc.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -21,6 +25,7 @@
 #include <cmath>
 
 using namespace kx::journey;
+using kx::test::Sqlite3;
 
 namespace {
 
@@ -77,17 +82,6 @@ KX_TEST_CHILD(SaveTradingAutoPlant)
         error);
     if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
     return rc;
-}
-
-QStringList Sqlite3(const QString& File, const QString& Sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), File, Sql});
-    if (!p.waitForFinished(30000)) return {QStringLiteral("<sqlite3 did not finish>")};
-    QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    if (!err.isEmpty()) out << QStringLiteral("<error> ") + err;
-    return out;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/PlantComparison.h"
 #include "tests/journeys/Steps.h"
+#include "tests/support/Sqlite3Cli.h"
 #include "trading/DayAheadBlockBids.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/KmarktNotifications.h"
@@ -29,19 +30,9 @@
 #include <cmath>
 
 using namespace kx::journey;
+using kx::test::Sqlite3;
 
 namespace {
-
-QStringList Sqlite3(const QString& File, const QString& Sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), File, Sql});
-    if (!p.waitForFinished(30000)) return {QStringLiteral("<sqlite3 did not finish>")};
-    QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    if (!err.isEmpty()) out << QStringLiteral("<error> ") + err;
-    return out;
-}
 
 // The store's bid tables (none while nothing was sent; no file at all is the same).
 QStringList BidTables(const QString& Store)
