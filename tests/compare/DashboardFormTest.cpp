@@ -130,6 +130,8 @@ TEST_F(DashboardReport, APageOfEveryAlternativeKeepsAModuleAddedByClicksInThePro
     KVMainList().Items(2)->SetAltName(QStringLiteral("Say \"hi\" \\ to\tthe store"));
     TKVMain* current = KVMainList().Items(1);
     SetCurrentKVMain(current);
+    // The two new alternatives hold no hourly results yet: the person agrees to calculate them.
+    test::DriveModal([](QWidget* Modal) { test::ClickButton(Modal, QStringLiteral("Yes")); });
     TDashboardReportForm* form = Open();
     ASSERT_TRUE(form && form->WebApp());
     EXPECT_EQ(CurrentKVMain(), current);
