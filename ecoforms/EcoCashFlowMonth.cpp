@@ -11,6 +11,7 @@
 #include "economy/EcoReportState.h"
 #include "economy/EconomyData.h"
 #include "formula/KVCTimeValue.h"
+#include "foundation/GridClock.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/ShowStatus.h"
@@ -221,8 +222,11 @@ QStringList PaymentExportLines(TResolution Resolution, QChar Separator, QChar De
     out << first;
     out << QStringLiteral("Export economy") + sep + DateToStr(NowTime, fs) + sep + TimeToStr(NowTime, fs);
     out << QString();
+    // The rows' times are the grid's: the project zone's standard time all year.
+    const QString clock = QStringLiteral(" (%1)").arg(GridClockName(ext ? ext->TimeZoneInfo() : TTZI()));
+    const QString startEnd = QStringLiteral("Start") + clock + sep + QStringLiteral("End") + clock + sep;
     if (!eco) {
-        out << QStringLiteral("Start") + sep + QStringLiteral("End") + sep + QStringLiteral("Operation Income");
+        out << startEnd + QStringLiteral("Operation Income");
         out << sep + sep + QStringLiteral("Total Operation Income");
         out << sep + sep;
         return out;
@@ -258,8 +262,7 @@ QStringList PaymentExportLines(TResolution Resolution, QChar Separator, QChar De
         }
         return s;
     };
-    out << QStringLiteral("Start") + sep + QStringLiteral("End") + sep + part(stMainGroup, {}) +
-               QStringLiteral("Operation Income");
+    out << startEnd + part(stMainGroup, {}) + QStringLiteral("Operation Income");
     out << sep + sep + part(stHeader, {}) + QStringLiteral("Total Operation Income");
     out << sep + sep + part(stCurrency, {}) + currency;
     if (!ext) return out;

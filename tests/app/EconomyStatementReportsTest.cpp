@@ -669,7 +669,10 @@ TEST_F(EconomyStatementReports, PaymentExportAtEveryResolutionReadBackByPythonsC
     EXPECT_EQ(hours[0], QStringLiteral("plant.kxpx"));
     EXPECT_TRUE(hours[1].startsWith(QStringLiteral("Export economy\t")));
     EXPECT_TRUE(hours[2].isEmpty());
-    EXPECT_TRUE(hours[3].startsWith(QStringLiteral("Start\tEnd\tRevenues\t")));
+    // The example is in Danish time: the rows stand in its standard time all year.
+    EXPECT_TRUE(hours[3].startsWith(QStringLiteral("Start (standard time, UTC+01:00)\tEnd (standard time, UTC+01:00)"
+                                                   "\tRevenues\t")))
+        << hours[3].toStdString();
     EXPECT_TRUE(hours[3].endsWith(QStringLiteral("\tOperation Income")));
     EXPECT_TRUE(hours[4].startsWith(QStringLiteral("\t\tTotal Revenues\t")));
     EXPECT_TRUE(hours[4].contains(QStringLiteral("\tTotal Operating Expenditures\t")));
