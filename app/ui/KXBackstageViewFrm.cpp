@@ -328,8 +328,9 @@ void TKXBackstageViewForm::AlignForm()
 QUrl TKXBackstageViewForm::StartLink()
 {
     TQELVerReg* reg = QELVerReg();
-    QString host = reg->AXReadString(QStringLiteral("UI"), QStringLiteral("OnlineInfoHost"),
-                                     QStringLiteral("https://www.kalorimax.com/"), true);
+    // No address is built in: an unset host leaves the pane empty and contacts nobody.
+    QString host = reg->AXReadString(QStringLiteral("UI"), QStringLiteral("OnlineInfoHost"), QString(), false).trimmed();
+    if (host.isEmpty()) return {};
     if (!host.endsWith(QLatin1Char('/'))) host += QLatin1Char('/');
     const QString id = reg->AXReadString(QStringLiteral("UI"), QStringLiteral("V5SiteLink"), QStringLiteral("KxENV5"), true);
     QUrl url(host + QStringLiteral("redirectUrl.php"));
@@ -339,6 +340,19 @@ QUrl TKXBackstageViewForm::StartLink()
     url.setQuery(q);
     return url;
 }
+
+#ifdef KX_HAVE_WEBENGINE
+void TKXBackstageViewForm::LoadStartLink(QWebEngineView& View)
+{
+    const QUrl url = StartLink();
+    if (url.isEmpty())
+        View.setHtml(QStringLiteral("<html><body style='font-family:sans-serif'><p>The start page's news need "
+                                    "their web address: set \"OnlineInfoHost\" in the settings' section "
+                                    "\"UI\".</p></body></html>"));
+    else
+        View.load(url);
+}
+#endif
 
 bool TKXBackstageViewForm::OpenNewWindowExternally(const QUrl& Url)
 {
@@ -364,7 +378,7 @@ void TKXBackstageViewForm::ResetBrowser()
     if (!base.isEmpty() && folder.startsWith(base + QLatin1Char('/')) && QDir(folder).exists())
         QDir(folder).removeRecursively();  // a file in use may stay: ignored
 #ifdef KX_HAVE_WEBENGINE
-    if (auto* view = qobject_cast<QWebEngineView*>(RightSideBrowser)) view->load(StartLink());
+    if (auto* view = qobject_cast<QWebEngineView*>(RightSideBrowser)) LoadStartLink(*view);
 #endif
 }
 
@@ -407,7 +421,7 @@ void TKXBackstageViewForm::CreateWebView()
     }
     if (auto* view = qobject_cast<QWebEngineView*>(RightSideBrowser)) {
         FWebViewFailed = false;  // each opening gives the engine a new page
-        view->load(StartLink());
+        LoadStartLink(*view);
     }
 #endif
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QMenu;
+class QWebEngineView;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -45,7 +46,8 @@ public:
     void SetOnlineInfoExpanded(bool Expanded);
     bool OnlineInfoExpanded() const;
     // The start link of the online pane: the redirect page below the host of the
-    // setting "UI"/"OnlineInfoHost", with the page id of "UI"/"V5SiteLink".
+    // setting "UI"/"OnlineInfoHost", with the page id of "UI"/"V5SiteLink"; empty while
+    // no host is set.
     static QUrl StartLink();
     // A page's new-window request: true (and opened in the desktop browser) only for
     // http and https addresses.
@@ -81,6 +83,8 @@ protected:
 
 private:
     void CreateWebView();
+    // The start link, or while none is set a line saying where it goes.
+    void LoadStartLink(QWebEngineView& View);
     void NavigationCompleted(const QString& Title);
     QWidget* FMain = nullptr;
     QWidget* menuColumn = nullptr;

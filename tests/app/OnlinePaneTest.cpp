@@ -135,6 +135,34 @@ TEST_F(OnlinePane, LoadsTheStartLinkAndSendsOnlyWebAddressesToTheDesktopBrowser)
     EXPECT_TRUE(server.Requests.mid(before).contains(QStringLiteral("/redirectUrl.php?category=Kalorimax&id=KxENV5")));
 }
 
+// No address is built in: with the host unset the pane says where it goes, asks nobody
+// and writes nothing into the settings.
+TEST_F(OnlinePane, WithoutItsHostThePaneSaysWhereToSetItAndContactsNobody)
+{
+    TWebViewSwitch enabled(true);
+    ASSERT_EQ(StartProgram(FStartup, {}), 0);
+    EXPECT_TRUE(TKXBackstageViewForm::StartLink().isEmpty());
+    FForm = std::make_unique<TKXMainForm>();
+    FForm->resize(1600, 900);
+    FForm->show();
+    QCoreApplication::processEvents();
+    auto* view = FForm->findChild<TKXBackstageViewForm*>(QStringLiteral("KXBackstageViewForm"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([view] { return view->RightSideBrowser != nullptr; }, 5000));
+    auto* browser = qobject_cast<QWebEngineView*>(view->RightSideBrowser);
+    ASSERT_NE(browser, nullptr);
+    // The page answers later: its answer must not outlive the test's own variables.
+    const auto text = std::make_shared<QString>();
+    ASSERT_TRUE(WaitFor([browser, text] {
+        browser->page()->toPlainText([text](const QString& T) { *text = T; });
+        return text->contains(QLatin1String("OnlineInfoHost"));
+    })) << text->toStdString();
+    EXPECT_TRUE(browser->url().scheme().isEmpty() || browser->url().scheme() == QLatin1String("data") ||
+                browser->url().toString() == QLatin1String("about:blank"))
+        << browser->url().toString().toStdString();
+    EXPECT_TRUE(QELVerReg()->AXReadString(QStringLiteral("UI"), QStringLiteral("OnlineInfoHost"), QString(), false).isEmpty());
+}
+
 // A web engine whose page process cannot start (its helper program is one that exits at
 // once): the pane collapses, the recent files stay usable. A child of its own, since the
 // engine reads where its helper lies once per process.
