@@ -915,12 +915,7 @@ void TEditTimeSeriesForm::TSMatrixFromClipboard(const QStringList& Lines)
         return n - leading;
     };
     // The day's start on the grid and its hours on the paste's clock.
-    auto dayOnGrid = [&](TDateTime Day, TDateTime& Start) {
-        std::vector<TDateTime> ends{Day, Day + 1};
-        PastedTimesOntoGrid(ends);
-        Start = ends[0];
-        return int(std::llround((ends[1] - ends[0]) * 24));
-    };
+    auto dayOnGrid = [&](TDateTime Day, TDateTime& Start) { return int(DayOnGrid(Day, PasteClock, ProjectZone(), Start)); };
     auto dayOf = [&](const QStringList& F, int Row, TDateTime& Day) {
         try {
             Day = StrToDateTime(PasteField(F, 1).trimmed(), fs);
