@@ -3,6 +3,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -148,6 +149,14 @@ QString GridMoveText(const TGridMove& Move, TSourceClock Clock, const TTZI& zone
     return QStringLiteral("%1: %2 time(s) moved %3 %4 onto %5")
         .arg(from, Grouped(Move.Moved), Minutes(std::abs(m)), m >= 0 ? QStringLiteral("earlier") : QStringLiteral("later"),
              grid);
+}
+
+int32_t DayOnGrid(double Day, TSourceClock Clock, const TTZI& zone, double& Start)
+{
+    std::vector<double> ends{Day, Day + 1};
+    ToGridTimes(ends, Clock, zone);
+    Start = ends[0];
+    return int32_t(std::llround((ends[1] - ends[0]) * 24));
 }
 
 }  // namespace kx

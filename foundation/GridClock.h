@@ -42,6 +42,9 @@ struct TGridMove {
 // (standard-time) pass, which stays as it is. A time in the spring's gap does not exist
 // on the clock and is read as standard time. UTC times move by the standard offset.
 TGridMove ToGridTimes(std::vector<double>& Times, TSourceClock Clock, const TTZI& zone);
+// The day whose midnight is Day on the clock Clock: Start is where it begins on the grid;
+// returns its hours on that clock (23 on the local clock's spring day, 25 on its autumn day).
+int32_t DayOnGrid(double Day, TSourceClock Clock, const TTZI& zone, double& Start);
 
 // "standard time, UTC+01:00" (the grid's clock, for headers and exports).
 QString GridClockName(const TTZI& zone);

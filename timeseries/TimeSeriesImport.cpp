@@ -314,31 +314,61 @@ void TTimeSeriesImportReader::ReadMatrixRows()
     int32_t j = 0;
     double v = 0;
     while (j < first.size() && !ReadMatrixNumber(first[j], v)) ++j;
-    const int32_t m = int32_t(first.size()) - j;
     const TFormatSettings& locale = FormatSettings();
-    std::vector<std::pair<TDateTime, double>> pairs;
-    pairs.reserve(size_t(m) * size_t(SL.size()));
-    for (int32_t k = 0; k < SL.size(); ++k) {
-        if (m != 24 && m != 48 && m != 96) {
-            Message(QStringLiteral("Invalid number of values in row %1: %2 found, expected 24, 48 or 96.")
-                        .arg(k + 1)
-                        .arg(m));
-            return;
-        }
-        const QStringList w = words(SL[k]);
-        TDateTime t0 = 0;
+    // Each line is a day of the file's clock: on the local clock the spring day holds 23
+    // hours' values and the autumn day 25, all stepped on from the day's start on the grid.
+    auto dayOf = [&](const QStringList& w, int32_t k, TDateTime& Day) {
         try {
-            t0 = StrToDateTime(w.isEmpty() ? QString() : w[0].trimmed(), locale);
+            Day = StrToDateTime(w.isEmpty() ? QString() : w[0].trimmed(), locale);
+            return true;
         } catch (const Exception& e) {
             Message(QStringLiteral("Invalid date format in row %1. Expected format: %2. Error: %3")
                         .arg(k + 1)
                         .arg(locale.ShortDateFormat, e.Message()));
+            return false;
+        }
+    };
+    const int32_t firstCount = int32_t(first.size()) - j;
+    int32_t m = firstCount;
+    {
+        TDateTime day = 0, start = 0;
+        if (!dayOf(first, 0, day)) return;
+        const int32_t hours = DayOnGrid(day, SourceClock, ClockChangeZone, start);
+        if (hours > 0 && firstCount * 24 % hours == 0) m = firstCount * 24 / hours;
+    }
+    if (m != 24 && m != 48 && m != 96) {
+        Message(QStringLiteral("Invalid number of values in row %1: %2 found, expected 24, 48 or 96.").arg(1).arg(firstCount));
+        return;
+    }
+    struct TMatrixValue {
+        TDateTime Time;
+        double Value;
+        int32_t Row;
+    };
+    std::vector<TMatrixValue> pairs;
+    pairs.reserve(size_t(m) * size_t(SL.size()));
+    // Whole milliseconds from the day's start: after m steps the day's end exactly.
+    const int64_t stepMs = m == 24 ? 3600000 : m == 48 ? 1800000 : 900000;
+    for (int32_t k = 0; k < SL.size(); ++k) {
+        const QStringList w = words(SL[k]);
+        TDateTime t0 = 0, start = 0;
+        if (!dayOf(w, k, t0)) return;
+        const int32_t hours = DayOnGrid(t0, SourceClock, ClockChangeZone, start);
+        const int32_t count = m * hours / 24;
+        // 24 hours' values on a clock-change day are of another clock: refused, not shifted.
+        if (hours != 24 && int32_t(w.size()) - j != count) {
+            Message(QStringLiteral("Invalid number of values in row %1: %2 found, expected %3 (%4 has %5 hours on the "
+                                   "local clock; times in \"%6\" read days of 24 hours).")
+                        .arg(k + 1)
+                        .arg(int32_t(w.size()) - j)
+                        .arg(count)
+                        .arg(w[0].trimmed())
+                        .arg(hours)
+                        .arg(SourceClockName(TSourceClock::StandardTime)));
             return;
         }
-        // Whole milliseconds from the day's start: after m steps the day's end exactly.
-        const int64_t stepMs = m == 24 ? 3600000 : m == 48 ? 1800000 : 900000;
-        const int64_t startMs = DateTimeToMilliseconds(t0);
-        for (int32_t i = 0; i < m; ++i) {
+        const int64_t startMs = DateTimeToMilliseconds(start);
+        for (int32_t i = 0; i < count; ++i) {
             const int32_t word = j + i;  // 0-based; its column is word + 1
             const QString text = word < w.size() ? w[word] : QString();
             if (!ReadMatrixNumber(text, v)) {
@@ -349,7 +379,7 @@ void TTimeSeriesImportReader::ReadMatrixRows()
                             .arg(text));
                 return;
             }
-            pairs.emplace_back(MillisecondsToDateTime(startMs + stepMs * i), v);
+            pairs.push_back({MillisecondsToDateTime(startMs + stepMs * i), v, k + 1});
         }
     }
     // The texts are written with the set-up's decimal mark, with which the
@@ -361,11 +391,11 @@ void TTimeSeriesImportReader::ReadMatrixRows()
     // repeats are reported as the dated rows report theirs.
     QStringList duplicateRows;
     for (size_t i = 0; i < pairs.size(); ++i) {
-        const auto [it, added] = TimeSeriesFormats.try_emplace(pairs[i].first);
+        const auto [it, added] = TimeSeriesFormats.try_emplace(pairs[i].Time);
         if (added) {
-            it->second = QStringList{FloatToStr(pairs[i].second, out)};
+            it->second = QStringList{FloatToStr(pairs[i].Value, out)};
         } else {
-            const QString row = QString::number(i / size_t(m) + 1);
+            const QString row = QString::number(pairs[i].Row);
             if (!duplicateRows.contains(row)) duplicateRows << row;
         }
     }

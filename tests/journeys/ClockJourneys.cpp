@@ -1,6 +1,7 @@
 // The clock of a series: a planner in Denmark sets the project's zone, imports a price
 // file whose ISO times carry their offsets (or "Z") and finds each value at its instant on
-// the grid, the project zone's standard time, which the table's head and "Copy all" name.
+// the grid, the project zone's standard time, which the table's head and "Copy all" name;
+// the energy-conversion file of a calculated Danish plant names the same clock in its head.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 
@@ -8,10 +9,14 @@
 #include "timeseries/AXTimezone.h"
 #include "timeseries/ui/TimeSeriesTableModel.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtWidgets/QApplication>
+
+#include <thread>
 
 using namespace kx::journey;
 
@@ -91,5 +96,43 @@ KX_JOURNEY(IsoTimesWithOffsetsLandAtTheirInstantsOnTheNamedClock)
     ExpectClock(P, copied.startsWith(QStringLiteral("Date\tTime (standard time, UTC+01:00)\tValue\r\n")),
            QStringLiteral("Copy all names no clock"), copied.left(80));
     P.Click(QStringLiteral("OK"));
+    EndProgram(P);
+}
+
+// The DistrictHeating example (zone Romance) calculated for its chart and its energy
+// conversion exported by month to the file the set-up proposes: the file's head names the
+// clock of the rows' Start and End.
+KX_JOURNEY(TheEnergyConversionFileOfADanishPlantNamesItsClock)
+{
+    const QString project = ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx"));
+    const QString csv = QFileInfo(project).dir().filePath(QFileInfo(project).completeBaseName() + QStringLiteral(".csv"));
+    QFile::remove(csv);
+    OpenProject(P, project);
+    ClickTab(P, QStringLiteral("Home"));
+    P.Click(QStringLiteral("Production, graphic"));
+    P.WaitForWindow(QStringLiteral("Production, graphic"), 120000);
+    P.Settle();
+    P.Click(QStringLiteral("Export energy"));
+    P.WaitForWindow(QStringLiteral("Export energy conversion setup"));
+    P.Click(QStringLiteral("Month"));
+    P.Click(QStringLiteral("Save as file (csv)"));
+    P.Settle();
+    P.Screenshot(QStringLiteral("export-setup"));
+    P.Click(QStringLiteral("OK"));
+    QStringList head;
+    for (int i = 0; i < 100 && head.size() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QFile f(csv);
+        if (f.open(QIODevice::ReadOnly)) head = QString::fromUtf8(f.readAll()).remove(QLatin1Char('\r')).split(QLatin1Char('\n')).mid(0, 3);
+    }
+    if (head.size() < 3) P.Fail(QStringLiteral("the export did not write ") + csv);
+    // The third line heads the rows: "Start (clock)", "End (clock)".
+    const QString clock = QStringLiteral(" (standard time, UTC+01:00)");
+    ExpectClock(P, head[2].startsWith(QStringLiteral("Start") + clock) && head[2].endsWith(QStringLiteral("End") + clock),
+                QStringLiteral("the export's head names no Danish clock"), head.join(QStringLiteral(" | ")));
+    // The export's notice goes by itself; then the chart and the program close.
+    for (int i = 0; i < 100 && P.Sees(QStringLiteral("Energy conversion exported to")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    CloseWindows(P, QStringLiteral("Production, graphic"));
     EndProgram(P);
 }

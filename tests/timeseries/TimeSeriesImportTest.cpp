@@ -439,6 +439,41 @@ TEST_F(TimeSeriesImport, ADanishLocalYearGivesEveryHourOnce)
     EXPECT_EQ(At(EncodeDateTime(2025, 10, 26, 2, 0, 0, 0)), QStringList{"7154"});
 }
 
+// The same year a day per row as the local clock has it (30 March 23 values, 26 October
+// 25); a clock-change day of 24 values is refused on the local clock and taken as written
+// in standard time.
+TEST_F(TimeSeriesImport, ADanishLocalYearADayPerRowGivesEveryHourOnce)
+{
+    r.ClockChangeZone = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2025);
+    QString text;
+    int h = 0;
+    for (TDateTime day = EncodeDate(2025, 1, 1); day < EncodeDate(2026, 1, 1); day += 1) {
+        const int hours = day == EncodeDate(2025, 3, 30) ? 23 : day == EncodeDate(2025, 10, 26) ? 25 : 24;
+        text += DayRow(FormatDateTime("m/d/yyyy", day), hours, ";", h) + "\n";
+        h += hours;
+    }
+    r.SetText(text);
+    r.ReadMatrixRows();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ASSERT_EQ(r.TimeSeriesFormats.size(), 8760u);
+    for (int i = 0; i < 8760; ++i) ASSERT_EQ(At(IncHour(EncodeDate(2025, 1, 1), i)), QStringList{QString::number(i)}) << i;
+    EXPECT_EQ(At(EncodeDateTime(2025, 3, 30, 2, 0, 0, 0)), QStringList{"2114"});
+    EXPECT_EQ(At(EncodeDateTime(2025, 10, 26, 2, 0, 0, 0)), QStringList{"7154"});
+
+    r.TimeSeriesFormats.clear();
+    r.SetText(DayRow("10/26/2025", 24));
+    r.ReadMatrixRows();
+    EXPECT_TRUE(r.TimeSeriesFormats.empty());
+    EXPECT_EQ(messages.value(0), "Invalid number of values in row 1: 24 found, expected 25 (10/26/2025 has 25 hours on the "
+                                 "local clock; times in \"Standard time of the project's zone\" read days of 24 hours).");
+    messages.clear();
+    r.SourceClock = TSourceClock::StandardTime;
+    r.ReadMatrixRows();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ASSERT_EQ(r.TimeSeriesFormats.size(), 24u);
+    EXPECT_EQ(At(EncodeDateTime(2025, 10, 26, 3, 0, 0, 0)), QStringList{"4"});
+}
+
 // An ISO 8601 time with an offset or "Z" states its clock: it is read at its instant,
 // whatever clock is chosen for the others.
 TEST_F(TimeSeriesImport, IsoTimesWithAnOffsetAreReadAtTheirInstants)

@@ -887,6 +887,9 @@ void TEditTimeSeriesForm::HandleSeparateDateTimeData(QStringList Lines)
     }
 }
 
+// A day per line, its values in steps from the day's start. The day is one of the paste's
+// clock (as the list layouts'): on the local clock the spring day holds 23 hours' values and
+// the autumn day 25, each at its own hour of the grid.
 void TEditTimeSeriesForm::TSMatrixFromClipboard(const QStringList& Lines)
 {
     const size_t before = TTVA.size();
@@ -905,24 +908,54 @@ void TEditTimeSeriesForm::TSMatrixFromClipboard(const QStringList& Lines)
             break;
         }
     }
-    const int perLine = int(first.size()) - leading;
+    // A line's value count, empty cells at its end (a sheet's shorter rows) left out.
+    auto valueCount = [&](const QStringList& F) {
+        int n = int(F.size());
+        while (n > leading && F[n - 1].trimmed().isEmpty()) --n;
+        return n - leading;
+    };
+    // The day's start on the grid and its hours on the paste's clock.
+    auto dayOnGrid = [&](TDateTime Day, TDateTime& Start) { return int(DayOnGrid(Day, PasteClock, ProjectZone(), Start)); };
+    auto dayOf = [&](const QStringList& F, int Row, TDateTime& Day) {
+        try {
+            Day = StrToDateTime(PasteField(F, 1).trimmed(), fs);
+            return true;
+        } catch (const Exception& e) {
+            fail(QStringLiteral("Invalid date format in row %1. Expected format: %2. Error: %3")
+                     .arg(Row)
+                     .arg(fs.ShortDateFormat, e.Message()));
+            return false;
+        }
+    };
+    TDateTime firstDay = 0, firstStart = 0;
+    if (!dayOf(first, 1, firstDay)) return;
+    const int firstHours = dayOnGrid(firstDay, firstStart);
+    const int firstCount = valueCount(first);
+    const int perLine = firstHours > 0 && firstCount * 24 % firstHours == 0 ? firstCount * 24 / firstHours : firstCount;
     if (perLine != 24 && perLine != 48 && perLine != 96) {
-        fail(QStringLiteral("Invalid number of values in row %1: %2 found, expected 24, 48 or 96.").arg(1).arg(perLine));
+        fail(QStringLiteral("Invalid number of values in row %1: %2 found, expected 24, 48 or 96.").arg(1).arg(firstCount));
         return;
     }
     const int64_t stepMs = int64_t(86'400'000) / perLine;
     for (int k = 0; k < Lines.size(); ++k) {
         const QStringList f = PasteFields(Lines[k]);
-        TDateTime day = 0;
-        try {
-            day = StrToDateTime(PasteField(f, 1).trimmed(), fs);
-        } catch (const Exception& e) {
-            fail(QStringLiteral("Invalid date format in row %1. Expected format: %2. Error: %3")
+        TDateTime day = 0, start = 0;
+        if (!dayOf(f, k + 1, day)) return;
+        const int hours = dayOnGrid(day, start);
+        const int count = perLine * hours / 24;
+        // A day the clock changes must hold its own count: 24 hours' values there are of
+        // another clock and would land an hour off from that day on.
+        if (hours != 24 && valueCount(f) != count) {
+            fail(QStringLiteral("Invalid number of values in row %1: %2 found, expected %3 (%4 has %5 hours on the "
+                                "local clock; a first line naming \"standard time\" reads days of 24 hours).")
                      .arg(k + 1)
-                     .arg(fs.ShortDateFormat, e.Message()));
+                     .arg(valueCount(f))
+                     .arg(count)
+                     .arg(PasteField(f, 1).trimmed())
+                     .arg(hours));
             return;
         }
-        for (int j = 0; j < perLine; ++j) {
+        for (int j = 0; j < count; ++j) {
             const int column = leading + j + 1;
             const QString text = PasteField(f, column);
             double v = 0;
@@ -933,7 +966,7 @@ void TEditTimeSeriesForm::TSMatrixFromClipboard(const QStringList& Lines)
                          .arg(text));
                 return;
             }
-            TTVA.push_back({day + double(stepMs * j) / 86'400'000.0, v, 2, 0});
+            TTVA.push_back({start + double(stepMs * j) / 86'400'000.0, v, 2, 0});
         }
     }
 }

@@ -215,6 +215,66 @@ TEST_F(TimeSeriesPaste, ABadDayLineKeepsNoneOfThePaste)
     }
 }
 
+// A Danish year a day per line as the local clock has it (30 March 23 values, 26 October
+// 25) lands as the list layout's: 8,760 distinct hours, each UTC hour on its own hour of
+// standard time. A day of 24 values where the clock changes is refused, as another clock's.
+TEST_F(TimeSeriesPaste, ADanishLocalYearADayPerLineLandsOnTheStandardTimeGrid)
+{
+    TTZIPersistent dk;
+    dk.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(QStringLiteral("Romance Standard Time")));
+    Alt.Cond().SetTimeZone(QStringLiteral("Romance Standard Time"));
+    Alt.Cond().SetTimeZoneInfo(dk);
+    QString text;
+    int h = 0;
+    for (TDateTime day = EncodeDate(2025, 1, 1); day < EncodeDate(2026, 1, 1); day += 1) {
+        const int hours = day == EncodeDate(2025, 3, 30) ? 23 : day == EncodeDate(2025, 10, 26) ? 25 : 24;
+        text += MatrixLine(FormatDateTime(QStringLiteral("m/d/yyyy"), day), hours, h) + QLatin1Char('\n');
+        h += hours;
+    }
+    ASSERT_EQ(h, 8760);
+    SetLines({});
+    Paste(text);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+    const TTimeValueAr& lines = Editor->Model->Lines();
+    ASSERT_EQ(lines.size(), 8760u);
+    // UTC hour h is 2024-12-31 23:00 + h; standard time (UTC+1) puts it at 2025-01-01 00:00 + h.
+    for (int i = 0; i < 8760; ++i) {
+        ASSERT_EQ(DateTimeToMilliseconds(lines[size_t(i)].Time),
+                  DateTimeToMilliseconds(IncHour(EncodeDate(2025, 1, 1), i)))
+            << i;
+        ASSERT_EQ(lines[size_t(i)].Value, i);
+    }
+    EXPECT_EQ(Table().filter(QRegularExpression("^2025-03-30 0[0-3]")),
+              (QStringList{"2025-03-30 00:00=2112", "2025-03-30 01:00=2113", "2025-03-30 02:00=2114", "2025-03-30 03:00=2115"}));
+    EXPECT_EQ(Table().filter(QRegularExpression("^2025-10-26 0[0-3]")),
+              (QStringList{"2025-10-26 00:00=7152", "2025-10-26 01:00=7153", "2025-10-26 02:00=7154", "2025-10-26 03:00=7155"}));
+
+    const struct {
+        QString Day;
+        int Count;
+        QString Message;
+    } refused[] = {
+        {"10/26/2025", 24, "Invalid number of values in row 1: 24 found, expected 25 (10/26/2025 has 25 hours on the local "
+                           "clock; a first line naming \"standard time\" reads days of 24 hours)."},
+        {"3/30/2025", 24, "Invalid number of values in row 1: 24 found, expected 23 (3/30/2025 has 23 hours on the local "
+                          "clock; a first line naming \"standard time\" reads days of 24 hours)."},
+    };
+    SetLines({{EncodeDate(2023, 1, 1), 9, 0, 0}});
+    for (const auto& c : refused) {
+        THeadlessDialogs::Clear();
+        Paste(MatrixLine(c.Day, c.Count) + "\n");
+        EXPECT_EQ(Messages(), QStringList{c.Message});
+        EXPECT_EQ(Table(), QStringList{"2023-01-01 00:00=9"});
+    }
+    // In standard time, as the first line names it, the autumn day has 24 hours as written.
+    SetLines({});
+    THeadlessDialogs::Clear();
+    Paste("Date\tValues (standard time, UTC+01:00)\n" + MatrixLine("10/26/2025", 24) + "\n");
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+    ASSERT_EQ(Rows(), 24);
+    EXPECT_EQ(Table()[3], QStringLiteral("2025-10-26 03:00=3"));
+}
+
 TEST_F(TimeSeriesPaste, DeleteThenPasteAppendsToTheRemainingLines)
 {
     SetLines({{EncodeDate(2023, 1, 1), 1, 0, 0}, {EncodeDate(2023, 1, 2), 2, 0, 0}});
