@@ -19,16 +19,21 @@ void ApplyDownloadLimits(TQELHttp& Http)
     Http.SetMaxResponseBytes(mb > 0 ? int64_t(mb) * 1024 * 1024 : 0);
 }
 
+void RunHttpBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& AbortText,
+                   std::function<void(TQELHttp&)> Transfer)
+{
+    const QString host = TQELHttp::AnalyseUrl(Url).Host;
+    TServerCallThread call(QStringLiteral("Waiting for %1").arg(host), AbortText.arg(host));
+    call.Interrupt = [Http] { Http->Disconnect(); };
+    call.Run([Http, Transfer = std::move(Transfer)] { Transfer(*Http); });
+}
+
 void RunDownloadBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url,
                        std::function<void(TQELHttp&)> Transfer)
 {
     // The settings are read here, on the caller's thread; the thread only transfers.
     ApplyDownloadLimits(*Http);
-    const QString host = TQELHttp::AnalyseUrl(Url).Host;
-    TServerCallThread call(QStringLiteral("Waiting for %1").arg(host),
-                           QStringLiteral("The download from %1 was aborted").arg(host));
-    call.Interrupt = [Http] { Http->Disconnect(); };
-    call.Run([Http, Transfer = std::move(Transfer)] { Transfer(*Http); });
+    RunHttpBeside(Http, Url, QStringLiteral("The download from %1 was aborted"), std::move(Transfer));
 }
 
 void DownloadFileBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& Target)

@@ -16,7 +16,14 @@ class TQELHttp;
 // the size ("OnlineData", "DownloadLimitMB", 256, far above any series file); not written.
 void ApplyDownloadLimits(TQELHttp& Http);
 
-// Runs Transfer(*Http) for Url beside the caller within ApplyDownloadLimits: on the main
+// The one way a window's HTTP call runs beside it: Transfer(*Http) on a server-call thread;
+// on the main thread the status says "Waiting for <host>" and its Abort disconnects Http and
+// raises EServerCallAborted with AbortText ("%1": the host). Elsewhere a plain wait.
+// Transfer's error is raised here; Transfer owns what it uses (it may outlive an abort).
+void RunHttpBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& AbortText,
+                   std::function<void(TQELHttp&)> Transfer);
+
+// RunHttpBeside for a download, within ApplyDownloadLimits: on the main
 // thread the status says "Waiting for <host>" and its Abort ("The download from <host> was
 // aborted") disconnects Http; elsewhere a plain wait. Transfer's error is raised here.
 // Transfer may outlive an aborted wait: it owns what it uses (captured by value).
