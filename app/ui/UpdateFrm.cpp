@@ -1,6 +1,7 @@
 #include "app/ui/UpdateFrm.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -27,6 +28,7 @@
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
 #include "document/Setting.h"
+#include "foundation/DownloadBeside.h"
 #include "foundation/QELHttp.h"
 #include "foundation/QELVerRegDm.h"
 #include "foundation/axsDialogs.h"
@@ -280,17 +282,20 @@ int CompareVersions(const TVersionTriple& Latest, const TVersionTriple& Running)
 TVersionFetch FetchVersionFile(const QString& url)
 {
     TVersionFetch r;
-    TQELHttp http;
-    http.SetConnectTimeout(10000);
-    http.SetReadTimeout(20000);
+    // Beside the window like every download a window starts (the silent check runs on the
+    // main thread: its status shows the wait and Abort), within the download limits.
+    auto http = std::make_shared<TQELHttp>();
+    http->SetConnectTimeout(10000);
+    http->SetReadTimeout(20000);
     {
         std::lock_guard<std::mutex> g(Running().Lock);
-        Running().Clients.insert(&http);
+        Running().Clients.insert(http.get());
     }
+    auto text = std::make_shared<QString>();
     try {
-        const QString text = http.Get(url);
-        if (!text.isEmpty()) {
-            r.Text = text;
+        RunDownloadBeside(http, url, [url, text](TQELHttp& h) { *text = h.Get(url); });
+        if (!text->isEmpty()) {
+            r.Text = *text;
             r.Fetched = true;
         }
     } catch (const std::exception& e) {
@@ -298,7 +303,7 @@ TVersionFetch FetchVersionFile(const QString& url)
     }
     if (r.Error.isEmpty() && !r.Fetched) r.Error = QStringLiteral("No version file at %1").arg(url);
     std::lock_guard<std::mutex> g(Running().Lock);
-    Running().Clients.erase(&http);
+    Running().Clients.erase(http.get());
     return r;
 }
 

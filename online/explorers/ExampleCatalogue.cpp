@@ -2,8 +2,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <cmath>
+#include <memory>
 
 #include "foundation/QELHttp.h"
 #include "foundation/QELVerRegDm.h"
@@ -63,14 +63,11 @@ QString DownloadExample(const TOnlineMetaInformation& Example, const QString& Fi
     }
     if (!QDir().mkpath(QFileInfo(target).path()))
         throw Exception(QStringLiteral("The folder \"%1\" cannot be made.").arg(QFileInfo(target).path()));
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(target, file.errorString()));
-    TQELHttp http;
-    AddWebApiAuth(http, Example.DownloadURL());
-    http.Get(Example.DownloadURL(), file);
-    // A failed download leaves no half file that a later opening would take for the example.
-    if (!file.commit()) throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(target, file.errorString()));
+    // Beside the window with the status's Abort and the download limits; a failed or aborted
+    // download leaves no half file that a later opening would take for the example.
+    auto http = std::make_shared<TQELHttp>();
+    AddWebApiAuth(*http, Example.DownloadURL());
+    DownloadFileBeside(http, Example.DownloadURL(), target);
     return QFileInfo(target).absoluteFilePath();
 }
 

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "foundation/QELHttp.h"
-#include "foundation/ServerCallThread.h"
 #include "foundation/QELVerRegDm.h"
 #include "online/explorers/WebApiSettings.h"
 #include "platform/stream/TypInfo.h"
@@ -102,35 +101,11 @@ void TOnlineTSJSON::DownloadTo(QString& FileBase) const
         throw Exception(QStringLiteral("The folder \"%1\" cannot be made.").arg(base.path()));
     const QString target = FirstFreeFileName(FileBase, QStringLiteral(".kxwj"));
     const QString url = DownloadURL;
-    const QString host = TQELHttp::AnalyseUrl(url).Host;
-    // The settings are read here, on the caller's thread; the transfer runs beside it, so a
-    // server that trickles or never ends holds no window: the status shows the wait and its
-    // Abort, and the limits of time and size end it in any case.
+    // Beside the window: a server that trickles or never ends holds none, the status shows
+    // the wait and its Abort, and the limits of time and size end it in any case.
     auto http = std::make_shared<TQELHttp>();
     AddWebApiAuth(*http, url);
-    ApplyDownloadLimits(*http);
-    TServerCallThread call(QStringLiteral("Waiting for %1").arg(host),
-                           QStringLiteral("The download from %1 was aborted").arg(host));
-    call.Interrupt = [http] { http->Disconnect(); };
-    try {
-        call.Run([http, url, target] {
-            QFile file(target);
-            if (!file.open(QIODevice::WriteOnly))
-                throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(target, file.errorString()));
-            try {
-                http->Get(url, file);
-            } catch (...) {
-                // A failed download leaves no file: the next one keeps its name.
-                file.close();
-                file.remove();
-                throw;
-            }
-            file.close();
-        });
-    } catch (...) {
-        QFile::remove(target);
-        throw;
-    }
+    DownloadFileBeside(http, url, target);
     FileBase = QFileInfo(target).absoluteFilePath();
 }
 

@@ -21,15 +21,6 @@ QString WebApiCatalogueUrl(const QString& Ident, const QString& Path)
     return host.isEmpty() ? QString() : host + Path;
 }
 
-void ApplyDownloadLimits(TQELHttp& Http)
-{
-    TQELVerReg* reg = QELVerReg();
-    const int seconds = reg->AXReadInteger(QStringLiteral("OnlineData"), QStringLiteral("DownloadTimeLimitSeconds"), 300, false);
-    const int mb = reg->AXReadInteger(QStringLiteral("OnlineData"), QStringLiteral("DownloadLimitMB"), 256, false);
-    Http.SetTotalTimeout(seconds > 0 ? uint32_t(seconds) * 1000u : 0u);
-    Http.SetMaxResponseBytes(mb > 0 ? int64_t(mb) * 1024 * 1024 : 0);
-}
-
 QString WebApiAddressNeeded(const QString& What)
 {
     return QStringLiteral("%1 need the web API's address: set it in Options \u2192 \"Online Data\".").arg(What);

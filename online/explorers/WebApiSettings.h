@@ -5,6 +5,7 @@
 
 #include <QtCore/QString>
 
+#include "foundation/DownloadBeside.h"
 #include "foundation/QELHttp.h"
 #include "foundation/WebApiAuth.h"
 
@@ -18,9 +19,6 @@ QString WebApiVersionParameter();
 // A catalogue's address (a format text with one "%s"): its own setting in DatalinksSection,
 // else the web API's host followed by Path; empty while neither is set. Nothing is written.
 QString WebApiCatalogueUrl(const QString& Ident, const QString& Path);
-// A download's limits: the whole time ("OnlineData", "DownloadTimeLimitSeconds", 300) and
-// the size ("OnlineData", "DownloadLimitMB", 256, far above any series file); not written.
-void ApplyDownloadLimits(TQELHttp& Http);
 // What the explorers say while no address of the web API is set.
 QString WebApiAddressNeeded(const QString& What);
 

@@ -1,7 +1,7 @@
 #include "providers/web/NeasWsHttp.h"
 
 #include "foundation/QELVerRegDm.h"
-#include "foundation/ServerCallThread.h"
+#include "foundation/DownloadBeside.h"
 
 #include <QtCore/QBuffer>
 
@@ -37,15 +37,13 @@ void WebServiceProxy(int& ProxyPort, QString& ProxyServer)
 QByteArray RunBesideTheWindow(const std::shared_ptr<TQELHttp>& Http, const QString& Url,
                               std::function<void(TQELHttp& Http, QIODevice& Answer)> Request)
 {
-    const QString host = TQELHttp::AnalyseUrl(Url).Host;
     auto answer = std::make_shared<QByteArray>();
-    TServerCallThread call(QStringLiteral("Waiting for %1").arg(host), QStringLiteral("The call to %1 was aborted").arg(host));
-    call.Interrupt = [Http] { Http->Disconnect(); };
-    call.Run([Http, answer, Request = std::move(Request)] {
-        QBuffer out(answer.get());
-        out.open(QIODevice::WriteOnly);
-        Request(*Http, out);
-    });
+    RunHttpBeside(Http, Url, QStringLiteral("The call to %1 was aborted"),
+                  [answer, Request = std::move(Request)](TQELHttp& Http) {
+                      QBuffer out(answer.get());
+                      out.open(QIODevice::WriteOnly);
+                      Request(Http, out);
+                  });
     return *answer;
 }
 

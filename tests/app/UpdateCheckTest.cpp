@@ -2,12 +2,14 @@
 #include "app/ui/MainFormServices.h"
 #include "app/ui/UpdateFrm.h"
 #include "foundation/QELVerRegDm.h"
+#include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
 #include "tests/app/MainWindowFilesFixture.h"
 #include "tests/online_ui/WebApiStandIn.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -228,6 +230,54 @@ TEST_F(UpdateCheck, TestModeShowsAPictureAndTheBackgroundCheckHidesTheButton)
         while (t.elapsed() < 2500) QApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(button->isVisibleTo(FForm.get()), c.Visible) << c.Served;
     }
+}
+
+TEST_F(UpdateCheck, ATricklingVersionFileIsAbortedAndTheLimitsEndTheOthers)
+{
+    auto* panel = FForm->findChild<QLabel*>("sbMainPanel4");
+    ASSERT_NE(panel, nullptr);
+    const QVariant pictureBefore = panel->property(UpdateImageProperty);
+    // A byte a second: the test start's check on the main thread keeps the window going and
+    // its status's Abort ends it at once, with nothing shown.
+    QELVerReg()->AXWriteString("Misc", "UpdateHost", Server->Url("/other/trickle"));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    QString statusDuringWait;
+    QElapsedTimer sinceAbort;
+    QObject pressScope;
+    QTimer::singleShot(1500, &pressScope, [&] {
+        statusDuringWait = GetStatusMsg()->Status();
+        sinceAbort.start();
+        GetStatusMsg()->Button1Click();
+    });
+    RunSilentUpdateCheck();
+    const qint64 afterAbort = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
+    EXPECT_EQ(statusDuringWait, "Waiting for 127.0.0.1");
+    EXPECT_GE(ticks, 20) << "the window stood still";
+    EXPECT_GE(afterAbort, 0);
+    EXPECT_LT(afterAbort, 1000) << "the check went on " << afterAbort << " ms after Abort";
+    EXPECT_EQ(panel->property(UpdateImageProperty), pictureBefore);
+    EXPECT_TRUE(THeadlessDialogs::Requests().empty());
+
+    // Without Abort the whole-time limit ends the trickle; an answer without end stops at the
+    // size limit.
+    QELVerReg()->AXWriteInteger("OnlineData", "DownloadTimeLimitSeconds", 2);
+    QElapsedTimer took;
+    took.start();
+    TVersionFetch slow = FetchVersionFile();
+    EXPECT_FALSE(slow.Fetched);
+    EXPECT_TRUE(slow.Error.startsWith("127.0.0.1 did not finish its answer within the time limit of 2 s."))
+        << slow.Error.toStdString();
+    EXPECT_LT(took.elapsed(), 5000);
+    QELVerReg()->AXWriteString("Misc", "UpdateHost", Server->Url("/other/endless"));
+    QELVerReg()->AXWriteInteger("OnlineData", "DownloadLimitMB", 2);
+    const TVersionFetch big = FetchVersionFile();
+    EXPECT_FALSE(big.Fetched);
+    EXPECT_EQ(big.Error, "The answer of 127.0.0.1 is larger than the limit of 2 MB; it was broken off.");
+    QELVerReg()->AXDeleteIdent("OnlineData", "DownloadTimeLimitSeconds");
+    QELVerReg()->AXDeleteIdent("OnlineData", "DownloadLimitMB");
 }
 
 TEST_F(UpdateCheck, WithoutAServerNothingIsFetchedAndOnlyTheUserHearsOfIt)

@@ -239,6 +239,52 @@ KX_JOURNEY(OpensAnOnlineExampleFromTheStartPage)
     EndProgram(P);
 }
 
+// An example whose server sends a byte a second: the start page shows the wait, Abort ends
+// it at once, nothing is opened and no file is left.
+KX_JOURNEY(ATricklingOnlineExampleIsAbortedFromTheStartPage)
+{
+    kx::test::WebApiStandIn server;
+    const QString work = kx::test::NewTempFolder("online-example-trickle");
+    BeginNewProject(P);
+    PointAtTheStandIn(P, server, work);
+    kx::TProjMetaInformation meta;
+    meta.Data.ShortDesc = QStringLiteral("A slow harbour");
+    meta.Data.Language = QStringLiteral("English");
+    QJsonObject entry = QJsonDocument::fromJson(meta.WriteToBytes()).object();
+    entry["SampleInformation"] = QJsonObject{
+        {"Path", "samples/District heating"},
+        {"DownloadUrl", QStringLiteral("http://localhost:%1/other/trickle/Slow.kxpx").arg(server.Port())}};
+    server.Configure({{"samples", QJsonArray{entry}}});
+
+    ClickTab(P, QStringLiteral("Home"));
+    ClickButton(P, QStringLiteral("Close"));
+    P.Click(QStringLiteral("File"));
+    P.WaitToSee(QStringLiteral("Project Examples"));
+    P.WaitToSee(QStringLiteral("District heating"));
+    P.ClickRow(QStringLiteral("District heating"));
+    P.WaitToSee(QStringLiteral("Slow"));
+    P.ClickRow(QStringLiteral("Slow"));
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    P.DoubleClickRow(QStringLiteral("Slow"));
+    P.WaitToSee(QStringLiteral("Waiting for localhost"), 5000);
+    const qint64 abortAfter = sinceClick.elapsed();
+    P.Screenshot(QStringLiteral("online-example-trickling"));
+    QElapsedTimer sinceAbort;
+    sinceAbort.start();
+    P.Click(QStringLiteral("Abort"));
+    P.WaitToSee(QStringLiteral("The download from localhost was aborted"), 5000);
+    const qint64 took = sinceAbort.elapsed();
+    if (abortAfter > 3000) P.Fail(QStringLiteral("Abort came only after %1 ms").arg(abortAfter));
+    if (took > 2000) P.Fail(QStringLiteral("the wait went on for %1 ms after Abort").arg(took));
+    P.Click(QStringLiteral("OK"));
+    P.Settle();
+    const QStringList left =
+        QDir(work + "/Online Projects").entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (!left.isEmpty()) P.Fail(QStringLiteral("an aborted download left ") + left.join(QStringLiteral(", ")));
+    EndProgram(P);
+}
+
 // The update check as a person asks for it: "Check For Updates" of the ribbon's Help tab
 // (the first check asks whether to check at start-up), the "Updates" dialog announcing a
 // newer release, and later "New Update!" saying the program is up to date.

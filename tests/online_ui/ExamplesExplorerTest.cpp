@@ -1,5 +1,9 @@
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -9,7 +13,10 @@
 
 #include "online/explorers/ExampleCatalogue.h"
 #include "app/ui/ProjectPreviewFrm.h"
+#include "foundation/QELDialogsImpl.h"
 #include "foundation/QELZip.h"
+#include "foundation/ShowStatus.h"
+#include "foundation/axsDialogs.h"
 #include "online/ui/ExamplesExplorer.h"
 #include "tests/online_ui/WebApiStandIn.h"
 
@@ -34,6 +41,7 @@ protected:
     void SetUp() override
     {
         WebApiFixture::SetUp();
+        RegisterQELDialogsImpl();
         Reg->AXWriteString("OnlineData\\Datalinks", "Examples", Server->Url("/kalorimax/v1/samples/%s"));
         Project = Folder + "/served.kxpx";
         QFile f(Project);
@@ -252,6 +260,71 @@ TEST_F(ExamplesExplorerTest, TheHeaderMenuShowsAndHidesColumnsAndNarrowTreesHide
     EXPECT_EQ(shown(), QStringList({"Name", "Date"}));
     explorer->popupHeader->actions()[1]->trigger();
     EXPECT_EQ(shown(), QStringList({"Name", "Language", "Date"}));
+}
+
+// A double click on an example whose server sends a byte a second: the window goes on (its
+// timers tick), the status shows the wait and its Abort ends the download at once; an
+// answer without end stops at the size limit. Neither leaves a file, nothing is opened.
+TEST_F(ExamplesExplorerTest, ATricklingExampleIsAbortedAnEndlessOneStopsAtTheLimitAndNoFileStays)
+{
+    const QString trickle = QStringLiteral("http://localhost:%1/other/trickle/Slow.kxpx").arg(Server->Port());
+    const QString endless = QStringLiteral("http://localhost:%1/other/endless/Endless.kxpx").arg(Server->Port());
+    Server->Configure({{"samples", QJsonArray{Example("samples/District", trickle, "English"),
+                                              Example("samples/District", endless, "English")}}});
+    QWidget host;
+    TProjectPreviewForm preview(&host);
+    QStringList opened;
+    TExamplesPane pane(&host, &preview, [&](const QString& File) { opened << File; });
+    host.show();
+    pane.Reload();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.Explorer()->isFetchingData, WaitLimitMs);
+    QTreeWidget* tree = pane.Explorer()->tlItems;
+    tree->expandAll();
+    QString said;
+    const auto saved = OnShowMessageForm;
+    OnShowMessageForm = [&](const QString& Msg, const QString&, bool) { said = Msg; };
+    const auto leftFiles = [] {
+        return QDir(QFileInfo(OnlineProjectsFileBase("x")).path())
+            .entryList(QDir::Files | QDir::Hidden | QDir::System)
+            .join(", ");
+    };
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    QString statusDuringWait;
+    QElapsedTimer sinceAbort;
+    QObject pressScope;
+    QTimer::singleShot(1500, &pressScope, [&] {
+        statusDuringWait = GetStatusMsg()->Status();
+        sinceAbort.start();
+        GetStatusMsg()->Button1Click();
+    });
+    QTreeWidgetItem* slow = Find(tree->invisibleRootItem(), "Slow");
+    ASSERT_TRUE(slow);
+    tree->scrollToItem(slow);
+    const QPoint at = tree->visualItemRect(slow).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    const qint64 afterAbort = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
+    EXPECT_EQ(statusDuringWait, "Waiting for localhost");
+    EXPECT_GE(ticks, 20) << "the window stood still";
+    EXPECT_GE(afterAbort, 0);
+    EXPECT_LT(afterAbort, 1000) << "the download went on " << afterAbort << " ms after Abort";
+    EXPECT_EQ(said, "The download from localhost was aborted");
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(leftFiles(), QString());
+
+    Reg->AXWriteInteger("OnlineData", "DownloadLimitMB", 2);
+    said.clear();
+    QTreeWidgetItem* big = Find(tree->invisibleRootItem(), "Endless");
+    ASSERT_TRUE(big);
+    pane.Explorer()->OpenNode(big);
+    OnShowMessageForm = saved;
+    EXPECT_EQ(said, "The answer of localhost is larger than the limit of 2 MB; it was broken off.");
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(leftFiles(), QString());
 }
 
 }  // namespace

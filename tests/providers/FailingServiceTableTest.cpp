@@ -54,9 +54,13 @@ const QString Nowhere = QStringLiteral("http://127.0.0.1:1");  // nothing listen
 class SpoilingProxy {
 public:
     SpoilingProxy(int Upstream, TFailure Failure, const QString& Spare)
+        : SpoilingProxy("spoiling_proxy.py", {QString::number(Upstream), Failure == TFailure::ServerError ? "500" : "cut", Spare})
     {
-        FProcess.start(Python3(), {QDir(DataDir()).filePath("../providers/spoiling_proxy.py"), QString::number(Upstream),
-                                   Failure == TFailure::ServerError ? "500" : "cut", Spare});
+    }
+    // Another proxy script of tests/providers with its arguments.
+    SpoilingProxy(const QString& Script, const QStringList& Args)
+    {
+        FProcess.start(Python3(), QStringList{QDir(DataDir()).filePath("../providers/" + Script)} + Args);
         QString out;
         while (!out.contains(u'\n') && FProcess.waitForReadyRead(WaitLimitMs)) out += FProcess.readAllStandardOutput();
         if (out.startsWith("PORT ")) FPort = out.mid(5).trimmed().toInt();
@@ -68,6 +72,7 @@ public:
         FProcess.waitForFinished();
     }
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(FPort); }
+    int Port() const { return FPort; }
 
 private:
     QProcess FProcess;
@@ -345,11 +350,17 @@ TEST_F(FailingServices, EverySqlProviderKeepsItsPointsAndSaysWhy)
                           "PRIMARY KEY, `TimeStamp` DATETIME NOT NULL, T1 DOUBLE); INSERT INTO Ovnik_Ostevad.Historik "
                           "(`TimeStamp`, T1) VALUES ('2024-03-05 01:00:00', 1); CREATE USER 'kx'@'127.0.0.1' "
                           "IDENTIFIED BY 'Maria-Pw-1'; GRANT SELECT ON *.* TO 'kx'@'127.0.0.1';"));
-    // A cut answer of MySQL: the stall test of the server's own (its read time-out) stands for it.
-    for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError}) {
+    for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer}) {
+        // The cut: a proxy lets the login and the preparation through and cuts the answer to
+        // the reading of the series in its middle.
+        std::unique_ptr<SpoilingProxy> cut;
+        if (f == TFailure::CutAnswer)
+            cut = std::make_unique<SpoilingProxy>("cutting_mysql_proxy.py",
+                                                  QStringList{QString::number(maria.Port()), "SELECT `TimeStamp`"});
         TDataProviderSroOvnik p;
         p.SetURL("127.0.0.1");
-        p.SetPORT(f == TFailure::Unreachable ? QStringLiteral("1") : QString::number(maria.Port()));
+        p.SetPORT(f == TFailure::Unreachable ? QStringLiteral("1")
+                                             : QString::number(cut ? cut->Port() : maria.Port()));
         p.SetDatabase("Ovnik_Ostevad");
         p.SetUser("kx");
         p.SetPass(f == TFailure::RefusedLogin ? "wrong" : "Maria-Pw-1");

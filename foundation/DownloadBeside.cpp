@@ -1,0 +1,59 @@
+#include "foundation/DownloadBeside.h"
+
+#include <QtCore/QSaveFile>
+
+#include <atomic>
+
+#include "foundation/QELHttp.h"
+#include "foundation/QELVerRegDm.h"
+#include "foundation/ServerCallThread.h"
+
+namespace kx {
+
+void ApplyDownloadLimits(TQELHttp& Http)
+{
+    TQELVerReg* reg = QELVerReg();
+    const int seconds = reg->AXReadInteger(QStringLiteral("OnlineData"), QStringLiteral("DownloadTimeLimitSeconds"), 300, false);
+    const int mb = reg->AXReadInteger(QStringLiteral("OnlineData"), QStringLiteral("DownloadLimitMB"), 256, false);
+    Http.SetTotalTimeout(seconds > 0 ? uint32_t(seconds) * 1000u : 0u);
+    Http.SetMaxResponseBytes(mb > 0 ? int64_t(mb) * 1024 * 1024 : 0);
+}
+
+void RunHttpBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& AbortText,
+                   std::function<void(TQELHttp&)> Transfer)
+{
+    const QString host = TQELHttp::AnalyseUrl(Url).Host;
+    TServerCallThread call(QStringLiteral("Waiting for %1").arg(host), AbortText.arg(host));
+    call.Interrupt = [Http] { Http->Disconnect(); };
+    call.Run([Http, Transfer = std::move(Transfer)] { Transfer(*Http); });
+}
+
+void RunDownloadBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url,
+                       std::function<void(TQELHttp&)> Transfer)
+{
+    // The settings are read here, on the caller's thread; the thread only transfers.
+    ApplyDownloadLimits(*Http);
+    RunHttpBeside(Http, Url, QStringLiteral("The download from %1 was aborted"), std::move(Transfer));
+}
+
+void DownloadFileBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& Target)
+{
+    // Set by Abort: a transfer that the abort left behind commits nothing after it.
+    auto aborted = std::make_shared<std::atomic<bool>>(false);
+    try {
+        RunDownloadBeside(Http, Url, [Url, Target, aborted](TQELHttp& http) {
+            QSaveFile file(Target);
+            if (!file.open(QIODevice::WriteOnly))
+                throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(Target, file.errorString()));
+            http.Get(Url, file);
+            if (aborted->load()) throw EAbort(QStringLiteral("aborted"));
+            if (!file.commit())
+                throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(Target, file.errorString()));
+        });
+    } catch (const EServerCallAborted&) {
+        aborted->store(true);
+        throw;
+    }
+}
+
+}  // namespace kx
