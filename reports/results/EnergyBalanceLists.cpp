@@ -305,6 +305,17 @@ void AddCO2UnitRecs(const TResolutionRec& ARes, TEnergyRecList& AList)
     }
 }
 
+void AnnualTableSites(uint32_t AFuelId, int32_t& First, int32_t& Last)
+{
+    TTransmissionCalc* lines = GetTransmissionCalc();
+    TEnergyPlantCalc* units = GetEnergyPlantCalc();
+    TSitesDataCalc* sites = GetSitesDataCalc();
+    const bool perSite =
+        (lines && lines->GetDataCountByType(AFuelId) > 0) || (units && units->GetBlowOffCountByType(AFuelId) > 0);
+    First = perSite ? 0 : -1;
+    Last = perSite && sites ? sites->SiteCount() - 1 : -1;
+}
+
 void AddSharesAndTotal(TEnergyRecList& AList)
 {
     if (AList.empty()) return;

@@ -68,6 +68,9 @@ void AddCO2UnitRecs(const TResolutionRec& ARes, TEnergyRecList& AList);
 void AddSharesAndTotal(TEnergyRecList& AList);
 // One side with its missing-energy row, no shares and no total.
 void GetEnergyRecList(const TResolutionRec& ARes, TEnergyRecList& AList);
+// The sites of a carrier's tables in the annual report: one per site (First 0 to Last)
+// where the carrier has a line or a rejection unit, else one for the whole plant (-1).
+void AnnualTableSites(uint32_t AFuelId, int32_t& First, int32_t& Last);
 // The colour of tariff period Index of Count: the market's colour drawn towards white
 // (dark colours) or black (light colours), the last period 150/255 of the way.
 uint32_t GetShadeColor(TPriorityPeriods& AMarket, int32_t Index, int32_t Count);

@@ -162,12 +162,8 @@ void TMainResultForm::Run(TReportCanvas* ACanvas)
 void TMainResultForm::PrintFuelBalance(int32_t AFuelNdx)
 {
     TFuelDataCalc* fuels = GetFuelDataCalc();
-    TTransmissionCalc* lines = GetTransmissionCalc();
-    TEnergyPlantCalc* units = GetEnergyPlantCalc();
-    TSitesDataCalc* sites = GetSitesDataCalc();
-    const uint32_t id = fuels->NdxToUid(AFuelNdx);
-    const bool perSite = (lines && lines->GetDataCountByType(id) > 0) || (units && units->GetBlowOffCountByType(id) > 0);
-    const int32_t first = perSite ? 0 : -1, last = perSite && sites ? sites->SiteCount() - 1 : -1;
+    int32_t first = -1, last = -1;
+    AnnualTableSites(fuels->NdxToUid(AFuelNdx), first, last);
     for (int32_t s = first; s <= last; ++s) {
         TResolutionRec r;
         r._ResPeriod = rpYear;

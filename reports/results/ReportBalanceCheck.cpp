@@ -8,9 +8,7 @@
 #include "sites/FuelDataCalc.h"
 #include "sites/SitesDataCalc.h"
 #include "sites/StStorageInletOutletInterface.h"
-#include "sites/TransmissionDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
-#include "units/EnergyPlantCalc.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 
@@ -47,8 +45,6 @@ QStringList ReportBalanceBreaks(double RelTol)
     TExtCondCalc* ext = GetExtCondCalc();
     if (!fuels || !ext) return breaks;
     TSitesDataCalc* sites = GetSitesDataCalc();
-    TTransmissionCalc* lines = GetTransmissionCalc();
-    TEnergyPlantCalc* units = GetEnergyPlantCalc();
     TStorageDataCalc* stores = GetStorageDataCalc();
     auto tolerance = [RelTol](double Total) { return RelTol * std::max(1.0, std::abs(Total)); };
     const int32_t years = std::max(0, ext->YearsInCalculation());
@@ -56,11 +52,9 @@ QStringList ReportBalanceBreaks(double RelTol)
         for (int32_t f = 0; f < fuels->FuelCount(); ++f) {
             const uint32_t id = fuels->NdxToUid(f);
             const QString carrier = fuels->FuelName(f);
-            // The tables of the annual report: per site where the carrier has a line or a
-            // rejection unit, else one for the whole plant.
-            const bool perSite =
-                (lines && lines->GetDataCountByType(id) > 0) || (units && units->GetBlowOffCountByType(id) > 0);
-            const int32_t first = perSite ? 0 : -1, last = perSite && sites ? sites->SiteCount() - 1 : -1;
+            // The tables the annual report draws for the carrier.
+            int32_t first = -1, last = -1;
+            AnnualTableSites(id, first, last);
             bool supplied = false;
             for (int32_t s = first; s <= last; ++s) {
                 TResolutionRec r;
