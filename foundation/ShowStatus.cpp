@@ -232,7 +232,20 @@ void TStatusMsg::SetStatus(const QString& Value)
     FWindow->BringToFront();
     if (ctx.IsCalcAutoTest())
         SetCaption(ctx.GetProjectFileName());
+    if (FEventsHeld > 0) {
+        if (FHeldEvents.isValid() && FHeldEvents.elapsed() < 100) return;
+        FHeldEvents.start();
+    }
     FWindow->ProcessMessages();
+}
+
+void TStatusMsg::HoldEvents(bool Hold)
+{
+    if (Hold) {
+        if (FEventsHeld++ == 0) FHeldEvents.start();
+    } else if (FEventsHeld > 0) {
+        --FEventsHeld;
+    }
 }
 
 void TStatusMsg::SetCaption(const QString& Value)

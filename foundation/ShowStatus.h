@@ -230,6 +230,12 @@ public:
     // again: at most every 100 ms since SetStatus last showed one, as each showing lays the
     // window out and processes the waiting events.
     bool StatusDue() const { return !FShown.isValid() || FShown.elapsed() >= 100; }
+    // While held (counted), SetStatus sets the text but handles the waiting events (the
+    // repaints of what changed, the input) at most every 100 ms: a calculation's start sets
+    // its texts and freezes the controls this way, and the run's first tick, beside its
+    // periods, handles what waits.
+    void HoldEvents(bool Hold);
+    bool EventsHeld() const { return FEventsHeld > 0; }
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& Value);
     TProgressBarController& progressBar() { return *fProgressBarController; }
@@ -265,6 +271,8 @@ private:
     std::unique_ptr<IStatusWindow> FWindow;
     QString FStatus;
     QElapsedTimer FShown;
+    int FEventsHeld = 0;
+    QElapsedTimer FHeldEvents;  // since events were last handled under the hold
     // Lets a notice's timer know that this service still exists.
     std::shared_ptr<int> FAlive = std::make_shared<int>(0);
     bool FNoticeShown = false;
