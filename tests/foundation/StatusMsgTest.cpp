@@ -279,9 +279,9 @@ TEST(StatusMsgInstance, CreatedOnFirstUseThroughTheFactory)
     FreeStatusMsg();
 }
 
-// Held, a text is set and shown on every label, but the waiting events are handled at
-// most every 100 ms; nested holds end with the last release, and then every text handles
-// them again.
+// Held, a text is set and shown on every label, but the waiting events are handled only
+// where they were last handled 100 ms or more ago; nested holds end with the last release,
+// and then every text handles them again.
 TEST_F(StatusMsgTest, HeldEventsAreHandledAtMostEveryTenthOfASecond)
 {
     int handled = 0;
@@ -314,6 +314,13 @@ TEST_F(StatusMsgTest, HeldEventsAreHandledAtMostEveryTenthOfASecond)
     S->SetStatus("After 2");
     EXPECT_EQ(handled, 4);
     W->OnProcessMessages = nullptr;
+    // The scope holds the program's own service while it lives.
+    ASSERT_NE(GetStatusMsg(), nullptr);
+    {
+        const TStatusEventsHold hold;
+        EXPECT_TRUE(GetStatusMsg()->EventsHeld());
+    }
+    EXPECT_FALSE(GetStatusMsg()->EventsHeld());
 }
 
 }  // namespace
