@@ -234,3 +234,34 @@ KX_JOURNEY(AProvidersPasswordAndATradedUnitsSettingSurviveSaveAndReopen)
     }
     P.Fail(QStringLiteral("the program did not end when its window was closed"));
 }
+
+// In the ribbon's interface the data tree is not shown: "Trading configuration" of
+// "Project Setup" opens the trading set-up, and what is changed there is kept.
+KX_JOURNEY_STARTED(TheTradingConfigurationOpensFromTheRibbon)
+{
+    AcceptDataProtection(P);
+    P.WaitToSee(QStringLiteral("Project Setup"));
+    ClickTab(P, QStringLiteral("Project Setup"));
+    P.Click(QStringLiteral("Trading configuration"));
+    P.WaitToSee(QStringLiteral("Number of days in optimization:"));
+    P.Screenshot(QStringLiteral("ribbon-trading-configuration"));
+    P.Click(QStringLiteral("Recalculation setup"));
+    const QString warning = QStringLiteral("Receive message that data is about to be updated");
+    P.WaitToSee(warning);
+    const bool warned = P.IsTicked(warning);
+    P.Click(warning);
+    P.Click(QStringLiteral("OK"));
+    P.Settle();
+    ClickTab(P, QStringLiteral("Project Setup"));
+    P.Click(QStringLiteral("Trading configuration"));
+    P.WaitToSee(QStringLiteral("Number of days in optimization:"));
+    if (!P.Sees(warning)) P.Click(QStringLiteral("Recalculation setup"));
+    P.WaitToSee(warning);
+    if (P.IsTicked(warning) == warned) P.Fail(QStringLiteral("the set-up's warning flag was not kept"));
+    P.Click(QStringLiteral("Cancel"));
+    EndProgram(P);
+}
+KX_JOURNEY_ARGS(TheTradingConfigurationOpensFromTheRibbon)
+{
+    return {ExampleCopyIn(Out, QStringLiteral("DistrictHeating.kxpx"))};
+}
