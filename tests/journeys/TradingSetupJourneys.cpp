@@ -265,3 +265,25 @@ KX_JOURNEY_ARGS(TheTradingConfigurationOpensFromTheRibbon)
 {
     return {ExampleCopyIn(Out, QStringLiteral("DistrictHeating.kxpx"))};
 }
+
+// The spot price deleted from the time-series grid: the question names the market that
+// prices by it; "No" keeps the series.
+KX_JOURNEY_STARTED(DeletingTheMarketsPriceSeriesNamesTheMarketFirst)
+{
+    AcceptDataProtection(P);
+    P.WaitToSee(QStringLiteral("External conditions"));
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.WaitToSee(QStringLiteral("Spot price"));
+    P.ClickRow(QStringLiteral("Spot price"));
+    P.Click(QStringLiteral("Delete"));
+    P.WaitToSee(QStringLiteral("Spot price is used by Spot market, Power sale.\nAre you sure you want to delete Spot price?"));
+    P.Screenshot(QStringLiteral("delete-spot-price"));
+    P.Click(QStringLiteral("No"));
+    P.Settle();
+    if (!P.Sees(QStringLiteral("Spot price"))) P.Fail(QStringLiteral("\"No\" deleted the series"));
+    EndProgram(P);
+}
+KX_JOURNEY_ARGS(DeletingTheMarketsPriceSeriesNamesTheMarketFirst)
+{
+    return {ExampleCopyIn(Out, QStringLiteral("DistrictHeating.kxpx"))};
+}
