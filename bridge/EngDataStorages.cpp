@@ -5,6 +5,7 @@
 // exclusions; and the store's tariff priorities on a user-defined fixed-tariff market.
 #include "bridge/EngDataCalc.h"
 #include "bridge/EngDataLinkSources.h"
+#include "bridge/EngDataStoreRow.h"
 
 #include "engine/EngCalculation.h"
 #include "engine/EngNode.h"
@@ -24,6 +25,69 @@
 #include <limits>
 
 namespace kx {
+
+// On a range of levels the walk takes the same pieces whole (the level that takes the
+// first k whole only falls as k grows), so the levels are done range by range with the
+// gains of the whole pieces summed once: the same sums in the same order as a walk of
+// each level, the same row to the last bit, at a fraction of its time.
+void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K,
+                         int32_t Top, double None, const std::vector<double>& Next, std::vector<double>& Cur)
+{
+    const size_t nUp = Up.size(), nDown = Down.size();
+    // Up: W the widths of the first k pieces, G what they cost whole, F the highest level
+    // that takes them whole (each piece whole up to its best level).
+    thread_local std::vector<int32_t> W, F;
+    thread_local std::vector<double> G;
+    W.assign(std::max(nUp, nDown) + 1, 0);
+    F.assign(std::max(nUp, nDown) + 1, std::numeric_limits<int32_t>::max());
+    G.assign(std::max(nUp, nDown) + 1, 0.0);
+    int32_t c = 0;
+    if (nUp > 0) {
+        for (size_t k = 0; k < nUp; ++k) {
+            const int32_t t = std::min(Up[k].Best, K);
+            W[k + 1] = W[k] + Up[k].Width;
+            F[k + 1] = std::min(F[k], t - W[k + 1]);
+            G[k + 1] = G[k] - Up[k].Worth * Up[k].Width;
+        }
+        // Below the first piece's best level the step charges.
+        const int32_t end = std::min(Top, std::min(Up[0].Best, K) - 1);
+        size_t m = nUp;
+        for (; c <= end; ++c) {
+            while (m > 0 && c > F[m]) --m;
+            int32_t to = c + W[m];
+            double g = G[m];
+            if (m < nUp) {
+                const int32_t t = std::min(Up[m].Best, K);
+                if (to < t) {
+                    g = G[m] - Up[m].Worth * (t - to);
+                    to = t;
+                }
+            }
+            const double v = Next[size_t(to)];
+            Cur[size_t(c)] = v <= None ? None : v + g;
+        }
+    }
+    // Down from the rest: W as above, G what the whole pieces earn, F the lowest level
+    // that gives them whole.
+    F.assign(nDown + 1, std::numeric_limits<int32_t>::min());
+    for (size_t k = 0; k < nDown; ++k) {
+        W[k + 1] = W[k] + Down[k].Width;
+        F[k + 1] = std::max(F[k], Down[k].Best + W[k + 1]);
+        G[k + 1] = G[k] + Down[k].Worth * Down[k].Width;
+    }
+    size_t m = 0;
+    for (; c <= Top; ++c) {
+        while (m < nDown && c >= F[m + 1]) ++m;
+        int32_t to = c - W[m];
+        double g = G[m];
+        if (m < nDown && to > Down[m].Best) {
+            g = G[m] + Down[m].Worth * (to - Down[m].Best);
+            to = Down[m].Best;
+        }
+        const double v = Next[size_t(to)];
+        Cur[size_t(c)] = v <= None ? None : v + g;
+    }
+}
 
 namespace {
 
@@ -384,11 +448,7 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         return to;
     };
     std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
-    struct TPiece {
-        int32_t Best, Width;
-        double Worth;  // per level
-    };
-    std::vector<TPiece> upP, downP;
+    std::vector<TStorePiece> upP, downP;
     for (int32_t c = endLow; c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
     for (int32_t s = n - 1; s >= 1; --s) {
         // The levels the rest of the period can still use (one run of them).
@@ -446,6 +506,11 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             downP[k] = {downBest[size_t(s)][k], qs[k].second, qs[k].first * EtaOut * level};
         const int32_t top1 = std::min(cap[size_t(s) - 1], K);
         for (int32_t c = top1 + 1; c <= K; ++c) cur[size_t(c)] = none;
+        if (!lossy) {
+            EngStoreLosslessRow(upP, downP, K, top1, none, next, cur);
+            std::swap(cur, next);
+            continue;
+        }
         for (int32_t c = 0; c <= top1; ++c) {
             const double loss = lossy ? lossLevels(s, c) : 0.0;
             const int32_t shift = lossy ? int32_t(std::lround(loss)) : 0;
