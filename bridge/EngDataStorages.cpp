@@ -26,12 +26,16 @@
 
 namespace kx {
 
-// On a range of levels the walk takes the same pieces whole (the level that takes the
-// first k whole only falls as k grows), so the levels are done range by range with the
-// gains of the whole pieces summed once: the same sums in the same order as a walk of
-// each level, the same row to the last bit, at a fraction of its time.
-void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K,
-                         int32_t Top, double None, const std::vector<double>& Next, std::vector<double>& Cur)
+namespace {
+
+// The moves of the levels From .. Last (From >= 0): Emit(c, to, gain) for each, in
+// order. On a range of levels the walk takes the same pieces whole (the level that takes
+// the first k whole only falls as k grows), so the levels are done range by range with
+// the gains of the whole pieces summed once: the same sums in the same order as a walk
+// of each level, the same moves to the last bit, at a fraction of its time.
+template <class TEmit>
+void StoreMovesOf(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
+                  int32_t From, int32_t Last, TEmit&& Emit)
 {
     const size_t nUp = Up.size(), nDown = Down.size();
     // Up: W the widths of the first k pieces, G what they cost whole, F the highest level
@@ -41,30 +45,29 @@ void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<T
     W.assign(std::max(nUp, nDown) + 1, 0);
     F.assign(std::max(nUp, nDown) + 1, std::numeric_limits<int32_t>::max());
     G.assign(std::max(nUp, nDown) + 1, 0.0);
-    int32_t c = 0;
+    auto target = [&](size_t k) { return std::min(Up[k].Best + Shift, K); };
+    int32_t c = From;
     if (nUp > 0) {
         for (size_t k = 0; k < nUp; ++k) {
-            const int32_t t = std::min(Up[k].Best, K);
             W[k + 1] = W[k] + Up[k].Width;
-            F[k + 1] = std::min(F[k], t - W[k + 1]);
+            F[k + 1] = std::min(F[k], target(k) - W[k + 1]);
             G[k + 1] = G[k] - Up[k].Worth * Up[k].Width;
         }
         // Below the first piece's best level the step charges.
-        const int32_t end = std::min(Top, std::min(Up[0].Best, K) - 1);
+        const int32_t end = std::min(Last, target(0) - 1);
         size_t m = nUp;
         for (; c <= end; ++c) {
             while (m > 0 && c > F[m]) --m;
             int32_t to = c + W[m];
             double g = G[m];
             if (m < nUp) {
-                const int32_t t = std::min(Up[m].Best, K);
+                const int32_t t = target(m);
                 if (to < t) {
                     g = G[m] - Up[m].Worth * (t - to);
                     to = t;
                 }
             }
-            const double v = Next[size_t(to)];
-            Cur[size_t(c)] = v <= None ? None : v + g;
+            Emit(c, to, g);
         }
     }
     // Down from the rest: W as above, G what the whole pieces earn, F the lowest level
@@ -72,21 +75,43 @@ void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<T
     F.assign(nDown + 1, std::numeric_limits<int32_t>::min());
     for (size_t k = 0; k < nDown; ++k) {
         W[k + 1] = W[k] + Down[k].Width;
-        F[k + 1] = std::max(F[k], Down[k].Best + W[k + 1]);
+        F[k + 1] = std::max(F[k], Down[k].Best + Shift + W[k + 1]);
         G[k + 1] = G[k] + Down[k].Worth * Down[k].Width;
     }
     size_t m = 0;
-    for (; c <= Top; ++c) {
+    for (; c <= Last; ++c) {
         while (m < nDown && c >= F[m + 1]) ++m;
         int32_t to = c - W[m];
         double g = G[m];
-        if (m < nDown && to > Down[m].Best) {
-            g = G[m] + Down[m].Worth * (to - Down[m].Best);
-            to = Down[m].Best;
+        if (m < nDown) {
+            const int32_t t = Down[m].Best + Shift;
+            if (to > t) {
+                g = G[m] + Down[m].Worth * (to - t);
+                to = t;
+            }
         }
+        Emit(c, to, g);
+    }
+}
+
+}  // namespace
+
+void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K,
+                         int32_t Top, double None, const std::vector<double>& Next, std::vector<double>& Cur)
+{
+    StoreMovesOf(Up, Down, K, 0, 0, Top, [&](int32_t c, int32_t to, double g) {
         const double v = Next[size_t(to)];
         Cur[size_t(c)] = v <= None ? None : v + g;
-    }
+    });
+}
+
+void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
+                   int32_t From, int32_t Last, std::vector<int32_t>& To, std::vector<double>& Gain)
+{
+    StoreMovesOf(Up, Down, K, Shift, From, Last, [&](int32_t c, int32_t to, double g) {
+        To[size_t(c)] = to;
+        Gain[size_t(c)] = g;
+    });
 }
 
 namespace {
@@ -449,6 +474,8 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     };
     std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
     std::vector<TStorePiece> upP, downP;
+    std::vector<double> lossAt(size_t(K) + 1), gainAt(size_t(K) + 1);
+    std::vector<int32_t> shiftAt(size_t(K) + 1), toAt(size_t(K) + 1);
     for (int32_t c = endLow; c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
     for (int32_t s = n - 1; s >= 1; --s) {
         // The levels the rest of the period can still use (one run of them).
@@ -511,30 +538,22 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             std::swap(cur, next);
             continue;
         }
+        // With losses each level's move starts from its content after the step's loss,
+        // the best levels shifted by it (in whole levels): the levels of one shift move
+        // as without losses, range by range.
         for (int32_t c = 0; c <= top1; ++c) {
-            const double loss = lossy ? lossLevels(s, c) : 0.0;
-            const int32_t shift = lossy ? int32_t(std::lround(loss)) : 0;
-            int32_t to = c;
-            double g = 0;
-            for (size_t k = 0; k < nUp; ++k) {
-                const int32_t t = std::min(upP[k].Best + shift, K);
-                if (to >= t) break;
-                const int32_t full = to + upP[k].Width, nt = std::min(t, full);
-                g -= upP[k].Worth * (nt - to);
-                to = nt;
-                if (nt < full) break;
-            }
-            if (to == c)
-                for (size_t k = 0; k < nDown; ++k) {
-                    const int32_t t = downP[k].Best + shift;
-                    if (to <= t) break;
-                    const int32_t full = to - downP[k].Width, nt = std::max(t, full);
-                    g += downP[k].Worth * (to - nt);
-                    to = nt;
-                    if (nt > full) break;
-                }
-            const double v = lossy ? after(to - loss) : next[size_t(to)];
-            cur[size_t(c)] = v <= none ? none : v + g;
+            lossAt[size_t(c)] = lossLevels(s, c);
+            shiftAt[size_t(c)] = int32_t(std::lround(lossAt[size_t(c)]));
+        }
+        for (int32_t a = 0; a <= top1;) {
+            int32_t b = a;
+            while (b < top1 && shiftAt[size_t(b) + 1] == shiftAt[size_t(a)]) ++b;
+            EngStoreMoves(upP, downP, K, shiftAt[size_t(a)], a, b, toAt, gainAt);
+            a = b + 1;
+        }
+        for (int32_t c = 0; c <= top1; ++c) {
+            const double v = after(toAt[size_t(c)] - lossAt[size_t(c)]);
+            cur[size_t(c)] = v <= none ? none : v + gainAt[size_t(c)];
         }
         std::swap(cur, next);
     }

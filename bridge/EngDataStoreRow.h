@@ -24,4 +24,10 @@ struct TStorePiece {
 void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K,
                          int32_t Top, double None, const std::vector<double>& Next, std::vector<double>& Cur);
 
+// The moves of that walk from the levels From .. Last (From >= 0) with every best level
+// Shift levels higher (a step's loss): the level each ends at (To) and what its pieces
+// earn (Gain, negative for a charge), at the levels' places.
+void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
+                   int32_t From, int32_t Last, std::vector<int32_t>& To, std::vector<double>& Gain);
+
 }  // namespace kx

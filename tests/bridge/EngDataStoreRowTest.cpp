@@ -1,5 +1,5 @@
-// The store programme's step without losses, range by range, against the walk of each
-// level on its own (the form it replaced): the same row to the last bit.
+// The store programme's step, range by range, against the walk of each level on its own
+// (the form it replaced): the same row and the same moves to the last bit.
 #include "bridge/EngDataStoreRow.h"
 
 #include <gtest/gtest.h>
@@ -11,31 +11,39 @@
 namespace kx {
 namespace {
 
-// Each level walks the charge pieces up, or where it charges nothing the discharge
-// pieces down, each to its best level as far as its width goes.
+// A level walks the charge pieces up, or where it charges nothing the discharge pieces
+// down, each to its best level (Shift higher) as far as its width goes.
+void WalkFrom(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
+              int32_t c, int32_t& to, double& g)
+{
+    to = c;
+    g = 0;
+    for (const TStorePiece& p : Up) {
+        const int32_t t = std::min(p.Best + Shift, K);
+        if (to >= t) break;
+        const int32_t full = to + p.Width, nt = std::min(t, full);
+        g -= p.Worth * (nt - to);
+        to = nt;
+        if (nt < full) break;
+    }
+    if (to == c)
+        for (const TStorePiece& p : Down) {
+            const int32_t t = p.Best + Shift;
+            if (to <= t) break;
+            const int32_t full = to - p.Width, nt = std::max(t, full);
+            g += p.Worth * (to - nt);
+            to = nt;
+            if (nt > full) break;
+        }
+}
+
 void WalkEachLevel(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Top,
                    double None, const std::vector<double>& Next, std::vector<double>& Cur)
 {
     for (int32_t c = 0; c <= Top; ++c) {
-        int32_t to = c;
+        int32_t to = 0;
         double g = 0;
-        for (const TStorePiece& p : Up) {
-            const int32_t t = std::min(p.Best, K);
-            if (to >= t) break;
-            const int32_t full = to + p.Width, nt = std::min(t, full);
-            g -= p.Worth * (nt - to);
-            to = nt;
-            if (nt < full) break;
-        }
-        if (to == c)
-            for (const TStorePiece& p : Down) {
-                const int32_t t = p.Best;
-                if (to <= t) break;
-                const int32_t full = to - p.Width, nt = std::max(t, full);
-                g += p.Worth * (to - nt);
-                to = nt;
-                if (nt > full) break;
-            }
+        WalkFrom(Up, Down, K, 0, c, to, g);
         const double v = Next[size_t(to)];
         Cur[size_t(c)] = v <= None ? None : v + g;
     }
@@ -81,6 +89,23 @@ TEST(EngDataStoreRow, RangeByRangeGivesTheWalkOfEachLevelToTheLastBit)
             << downP.size() << " discharge pieces";
         // Levels above the top are left alone.
         for (int32_t c = top + 1; c <= K; ++c) ASSERT_EQ(fast[size_t(c)], 7.0);
+        // The moves of a range of levels with the best levels shifted by a loss (or a
+        // gain), as the programme makes them with losses.
+        const int32_t shift = uniform(-3, 6), from = uniform(0, top), last = uniform(from, top);
+        std::vector<int32_t> to(size_t(K) + 1, -99);
+        std::vector<double> gain(size_t(K) + 1, 7.0);
+        EngStoreMoves(upP, downP, K, shift, from, last, to, gain);
+        for (int32_t c = 0; c <= K; ++c) {
+            if (c < from || c > last) {
+                ASSERT_EQ(to[size_t(c)], -99);
+                continue;
+            }
+            int32_t t = 0;
+            double g = 0;
+            WalkFrom(upP, downP, K, shift, c, t, g);
+            ASSERT_EQ(to[size_t(c)], t) << "trial " << trial << ", level " << c << ", shift " << shift;
+            ASSERT_EQ(0, std::memcmp(&gain[size_t(c)], &g, sizeof g)) << "trial " << trial << ", level " << c;
+        }
         for (int32_t c = 0; c <= top; ++c) {
             if (fast[size_t(c)] <= none) continue;
             if (!upP.empty() && c < std::min(upP[0].Best, K)) ++charged;
