@@ -28,14 +28,16 @@ namespace kx {
 
 namespace {
 
-// The moves of the levels From .. Last (From >= 0): Emit(c, to, gain) for each, in
-// order. On a range of levels the walk takes the same pieces whole (the level that takes
-// the first k whole only falls as k grows), so the levels are done range by range with
-// the gains of the whole pieces summed once: the same sums in the same order as a walk
-// of each level, the same moves to the last bit, at a fraction of its time.
-template <class TEmit>
+// The moves of the levels From .. Last (From >= 0), range by range, in order: on a range
+// the walk of each level takes the same pieces whole (the level that takes the first k
+// whole only falls as k grows), so their gains are summed once. A range either moves
+// each level by the same amount with the same gain (Shift(c0, c1, d, g): to = c + d) or
+// ends each level at one level part-way through a piece (Fixed(c0, c1, t, gain of c)).
+// The same sums in the same order as a walk of each level, the same moves to the last
+// bit, at a fraction of its time.
+template <class TShift, class TFixed>
 void StoreMovesOf(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
-                  int32_t From, int32_t Last, TEmit&& Emit)
+                  int32_t From, int32_t Last, TShift&& ShiftRange, TFixed&& FixedRange)
 {
     const size_t nUp = Up.size(), nDown = Down.size();
     // Up: W the widths of the first k pieces, G what they cost whole, F the highest level
@@ -56,18 +58,22 @@ void StoreMovesOf(const std::vector<TStorePiece>& Up, const std::vector<TStorePi
         // Below the first piece's best level the step charges.
         const int32_t end = std::min(Last, target(0) - 1);
         size_t m = nUp;
-        for (; c <= end; ++c) {
+        while (c <= end) {
             while (m > 0 && c > F[m]) --m;
-            int32_t to = c + W[m];
-            double g = G[m];
-            if (m < nUp) {
-                const int32_t t = target(m);
-                if (to < t) {
-                    g = G[m] - Up[m].Worth * (t - to);
-                    to = t;
-                }
+            const int32_t r = std::min(end, F[m]);  // the levels that take m pieces whole
+            if (m == nUp) {
+                ShiftRange(c, r, W[m], G[m]);
+                c = r + 1;
+                continue;
             }
-            Emit(c, to, g);
+            // Part-way through piece m below t - W[m], at its end above.
+            const int32_t t = target(m), w = W[m];
+            const double g = G[m], worth = Up[m].Worth;
+            const int32_t p = std::min(r, t - w - 1);
+            if (c <= p) FixedRange(c, p, t, [=](int32_t x) { return g - worth * (t - (x + w)); });
+            c = std::max(c, p + 1);
+            if (c <= r) ShiftRange(c, r, w, g);
+            c = r + 1;
         }
     }
     // Down from the rest: W as above, G what the whole pieces earn, F the lowest level
@@ -79,18 +85,22 @@ void StoreMovesOf(const std::vector<TStorePiece>& Up, const std::vector<TStorePi
         G[k + 1] = G[k] + Down[k].Worth * Down[k].Width;
     }
     size_t m = 0;
-    for (; c <= Last; ++c) {
+    while (c <= Last) {
         while (m < nDown && c >= F[m + 1]) ++m;
-        int32_t to = c - W[m];
-        double g = G[m];
-        if (m < nDown) {
-            const int32_t t = Down[m].Best + Shift;
-            if (to > t) {
-                g = G[m] + Down[m].Worth * (to - t);
-                to = t;
-            }
+        if (m == nDown) {
+            ShiftRange(c, Last, -W[m], G[m]);
+            break;
         }
-        Emit(c, to, g);
+        const int32_t r = std::min(Last, F[m + 1] - 1);  // the levels that give m pieces whole
+        // Stopped at the end of the whole pieces up to t + W[m], part-way through piece m
+        // above.
+        const int32_t t = Down[m].Best + Shift, w = W[m];
+        const double g = G[m], worth = Down[m].Worth;
+        const int32_t p = std::min(r, t + w);
+        if (c <= p) ShiftRange(c, p, -w, g);
+        c = std::max(c, p + 1);
+        if (c <= r) FixedRange(c, r, t, [=](int32_t x) { return g + worth * ((x - w) - t); });
+        c = r + 1;
     }
 }
 
@@ -99,19 +109,37 @@ void StoreMovesOf(const std::vector<TStorePiece>& Up, const std::vector<TStorePi
 void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K,
                          int32_t Top, double None, const std::vector<double>& Next, std::vector<double>& Cur)
 {
-    StoreMovesOf(Up, Down, K, 0, 0, Top, [&](int32_t c, int32_t to, double g) {
-        const double v = Next[size_t(to)];
-        Cur[size_t(c)] = v <= None ? None : v + g;
-    });
+    StoreMovesOf(
+        Up, Down, K, 0, 0, Top,
+        [&](int32_t c0, int32_t c1, int32_t d, double g) {
+            for (int32_t c = c0; c <= c1; ++c) {
+                const double v = Next[size_t(c + d)];
+                Cur[size_t(c)] = v <= None ? None : v + g;
+            }
+        },
+        [&](int32_t c0, int32_t c1, int32_t t, auto gain) {
+            const double v = Next[size_t(t)];
+            for (int32_t c = c0; c <= c1; ++c) Cur[size_t(c)] = v <= None ? None : v + gain(c);
+        });
 }
 
 void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
                    int32_t From, int32_t Last, std::vector<int32_t>& To, std::vector<double>& Gain)
 {
-    StoreMovesOf(Up, Down, K, Shift, From, Last, [&](int32_t c, int32_t to, double g) {
-        To[size_t(c)] = to;
-        Gain[size_t(c)] = g;
-    });
+    StoreMovesOf(
+        Up, Down, K, Shift, From, Last,
+        [&](int32_t c0, int32_t c1, int32_t d, double g) {
+            for (int32_t c = c0; c <= c1; ++c) {
+                To[size_t(c)] = c + d;
+                Gain[size_t(c)] = g;
+            }
+        },
+        [&](int32_t c0, int32_t c1, int32_t t, auto gain) {
+            for (int32_t c = c0; c <= c1; ++c) {
+                To[size_t(c)] = t;
+                Gain[size_t(c)] = gain(c);
+            }
+        });
 }
 
 namespace {
