@@ -1,0 +1,163 @@
+// The editors of new items, every kind the ribbon offers: at their default size their
+// content lies inside the frame.
+#include "tests/journeys/Journey.h"
+#include "tests/journeys/PlantComparison.h"
+#include "tests/journeys/Steps.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QRegularExpression>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+using namespace kx;
+using namespace kx::journey;
+
+namespace {
+
+QWidget* FrontDialog()
+{
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+}
+
+// How far the front editor's content reaches past its frame, across and down (0 x 0: it
+// shows whole).
+QSize Overhang(TPerson& P)
+{
+    QSize over(-1, -1);
+    P.OnMain([&] {
+        QWidget* w = FrontDialog();
+        auto* panel = w ? w->findChild<QScrollArea*>(QStringLiteral("Panel1")) : nullptr;
+        if (panel && panel->isVisible())
+            over = QSize(panel->horizontalScrollBar()->maximum(), panel->verticalScrollBar()->maximum());
+    });
+    return over;
+}
+
+// One kind of new item as a person makes it: the left menu's row, the ribbon's button,
+// the row of its drop-down, and whether a resource is asked for first.
+struct TNewKind {
+    QString Row, Button, Popup;
+    bool AsksResource = false;
+};
+
+std::vector<TNewKind> NewKinds(TPerson& P)
+{
+    std::vector<TNewKind> kinds = {{S("Storages"), S("Thermal store"), {}, false},
+                                   {S("Demands"), S("Demand"), {}, true},
+                                   {S("Storages"), S("Battery"), {}, false},
+                                   {S("Resources"), S("Resource"), {}, false},
+                                   {S("Markets"), S("Fixed tariff"), {}, true},
+                                   {S("External conditions"), S("Time series"), {}, false},
+                                   {S("Markets"), S("Day ahead"), {}, true},
+                                   {S("Investments"), S("Investment"), {}, false}};
+    P.ClickRow(S("Energy conversion units"));
+    P.Click(S("Production unit"));
+    const QStringList units = P.PopupRows();
+    P.Press(S("Escape"));
+    P.Settle();
+    if (units.isEmpty()) P.Fail(S("\"Production unit\" offers no kinds"));
+    for (const QString& u : units) kinds.push_back({S("Energy conversion units"), S("Production unit"), u, false});
+    return kinds;
+}
+
+// Opens the editor of a new item of each kind, runs At on it and cancels it.
+void WalkNewKinds(TPerson& P, const std::function<void(const QString& Kind)>& At)
+{
+    QString last;
+    for (const TNewKind& k : NewKinds(P)) {
+        const QString kind = k.Popup.isEmpty() ? k.Button : k.Popup;
+        // The menu's row of the item cancelled a moment ago is still its current one: a
+        // person goes through another row to bring the row's ribbon tab back.
+        if (k.Row == last) {
+            P.ClickRow(k.Row == S("Sites") ? S("Demands") : S("Sites"));
+            P.Settle();
+        }
+        last = k.Row;
+        P.ClickRow(k.Row);
+        P.Click(k.Button);
+        if (!k.Popup.isEmpty()) P.ClickPopupRow(k.Popup);
+        if (k.AsksResource) {
+            P.WaitToSee(S("Please select a resource:"));
+            P.Click(S("OK"));
+        }
+        P.WaitToSee(S("Cancel"));
+        P.Settle();
+        At(kind);
+        P.Click(S("Cancel"));
+        P.Settle();
+    }
+}
+
+}  // namespace
+
+// An imported series' values, the heat pump's fields, the fixed tariff's period table
+// and every other new item's editor lie inside the frame at the editor's default size.
+KX_JOURNEY(EveryNewItemsEditorShowsItsContentInsideTheFrame)
+{
+    BeginNewProject(P);
+    P.Click(S("Project Setup"));
+    const int year = RibbonFieldText(P, QStringLiteral("External Conditions"), S("From")).right(4).toInt();
+    if (year < 2000) P.Fail(S("no planning period shown"));
+    const QString csv = WriteSpotCsv(P.OutputDir(), std::vector<double>(size_t(QDate(year, 1, 1).daysInYear() * 24), 42.5), year);
+    QStringList overhanging;
+    auto check = [&](const QString& Kind) {
+        const QSize over = Overhang(P);
+        if (over != QSize(0, 0))
+            overhanging << QStringLiteral("%1 (%2 x %3 px beyond)").arg(Kind).arg(over.width()).arg(over.height());
+    };
+
+    P.ClickRow(S("External conditions"));
+    P.Click(S("Time series"));
+    P.WaitForWindow(S("New Time series"));
+    P.TypeInto(S("Name"), S("Spot price"));
+    P.TypeInto(S("Symbol"), S("SPOT"));
+    P.TypeInto(S("Unit"), S("EUR/MWh"));
+    P.Click(S("Paste Wizard"));
+    P.WaitForWindow(S("Import Wizard"));
+    P.TypeInto(S("File name"), csv);
+    P.Press(S("Tab"));
+    P.Click(S("Import"));
+    P.Click(S("Yes"));
+    P.WaitForWindow(S("New Time series"));
+    P.Screenshot(S("imported-series"));
+    check(S("imported series"));
+    // The values are in sight without scrolling: the value column's first cell.
+    if (!P.Sees(S("42.5000"))) overhanging << S("imported series (no value in sight)");
+    P.Click(S("OK"));
+    P.Settle();
+
+    WalkNewKinds(P, [&](const QString& Kind) {
+        check(Kind);
+        if (Kind == S("Electric Heat Pump")) P.Screenshot(S("heat-pump"));
+        if (Kind == S("Fixed tariff")) {
+            P.Screenshot(S("fixed-tariff"));
+            // The period table shows its columns whole, captions included.
+            QStringList cut;
+            P.OnMain([&] {
+                QWidget* w = FrontDialog();
+                auto* t = w ? w->findChild<QTableWidget*>(QStringLiteral("tvPeriods")) : nullptr;
+                if (!t) {
+                    cut << S("no period table");
+                    return;
+                }
+                if (t->horizontalScrollBar()->maximum() > 0) cut << S("the period table scrolls");
+                for (int c = 0; c < t->columnCount(); ++c) {
+                    const QTableWidgetItem* h = t->horizontalHeaderItem(c);
+                    if (t->isColumnHidden(c) || !h || h->text().isEmpty()) continue;
+                    const int needs = t->horizontalHeader()->fontMetrics().horizontalAdvance(h->text());
+                    if (t->columnWidth(c) < needs) cut << h->text();
+                }
+            });
+            if (!cut.isEmpty()) overhanging << S("fixed tariff: ") + cut.join(S(", "));
+        }
+    });
+    if (!overhanging.isEmpty()) P.Fail(S("content beyond the frame: ") + overhanging.join(S("; ")));
+    EndProgram(P);
+}
