@@ -211,7 +211,7 @@ QString TKVBaseFormDialog::Caption() const
         const TKVBaseData* item = FSubData->BaseData();
         return name + QStringLiteral(" - ") + QString::number(item ? item->UniqueID() : 0);
     }
-    if (FSubData->GetOwner() && FSubData->IsCalcDataChanged()) return name + QStringLiteral(" (Modified)");
+    if (FSubData->ShowsModified()) return name + QStringLiteral(" (Modified)");
     return name;
 }
 

@@ -1,5 +1,5 @@
 // The editors of new items, every kind the ribbon offers: at their default size their
-// content lies inside the frame.
+// content lies inside the frame, and each opens as "New ..." alike.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/PlantComparison.h"
 #include "tests/journeys/Steps.h"
@@ -159,5 +159,37 @@ KX_JOURNEY(EveryNewItemsEditorShowsItsContentInsideTheFrame)
         }
     });
     if (!overhanging.isEmpty()) P.Fail(S("content beyond the frame: ") + overhanging.join(S("; ")));
+    EndProgram(P);
+}
+
+// A new item of every kind opens as "New ..." without "(Modified)": the mark is for
+// changes not calculated yet, and a fresh item has none the user made, whatever its kind
+// marks at its birth.
+KX_JOURNEY(EveryNewItemOpensAlikeWithoutModified)
+{
+    BeginNewProject(P);
+    QStringList titles, marked;
+    WalkNewKinds(P, [&](const QString& Kind) {
+        const QString title = P.FrontWindowTitle();
+        titles << title;
+        if (title.contains(S("(Modified)"))) marked << Kind;
+    });
+    if (titles.size() < 10) P.Fail(S("too few kinds walked: ") + titles.join(S(" | ")));
+    if (!marked.isEmpty()) P.Fail(S("new items opened \"(Modified)\": ") + marked.join(S(", ")));
+
+    // A figure changed and kept marks the item: its editor opened again says so.
+    P.ClickRow(S("Demands"));
+    P.Click(S("Demand"));
+    P.Click(S("OK"));
+    P.WaitForWindow(S("New Demand"));
+    P.TypeInto(S("Name"), S("Town"));
+    P.TypeInto(S("Demand"), S("1000"));
+    P.Click(S("OK"));
+    P.Settle();
+    P.DoubleClickRow(S("Town"));
+    P.WaitForWindow(S("Town"));
+    if (!P.FrontWindowTitle().contains(S("(Modified)")))
+        P.Fail(S("a demand changed and kept opens as \"") + P.FrontWindowTitle() + S("\""));
+    P.Click(S("Cancel"));
     EndProgram(P);
 }
