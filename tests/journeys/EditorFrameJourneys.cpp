@@ -193,3 +193,30 @@ KX_JOURNEY(EveryNewItemOpensAlikeWithoutModified)
     P.Click(S("Cancel"));
     EndProgram(P);
 }
+
+// A demand's restricted period, ticked on, shows the planning period's dates as the
+// ribbon shows the period: one date format, the year in four digits.
+KX_JOURNEY(ARestrictedPeriodShowsThePlanningPeriodInTheProgramsDateFormat)
+{
+    BeginNewProject(P);
+    P.Click(S("Project Setup"));
+    const QString from = RibbonFieldText(P, QStringLiteral("External Conditions"), S("From"));
+    P.ClickRow(S("Demands"));
+    P.Click(S("Demand"));
+    P.Click(S("OK"));
+    P.WaitForWindow(S("New Demand"));
+    P.Click(S("Restricted period"));
+    P.Settle();
+    P.Screenshot(S("restricted-period"));
+    QString shownFrom, shownTo;
+    P.OnMain([&] {
+        QWidget* w = FrontDialog();
+        if (auto* e = w ? w->findChild<QAbstractSpinBox*>(QStringLiteral("deFrom")) : nullptr) shownFrom = e->text();
+        if (auto* e = w ? w->findChild<QAbstractSpinBox*>(QStringLiteral("deTo")) : nullptr) shownTo = e->text();
+    });
+    if (shownFrom != from) P.Fail(QStringLiteral("the period starts \"%1\", the ribbon says \"%2\"").arg(shownFrom, from));
+    if (!shownTo.contains(QRegularExpression(S("\\b(19|20)\\d\\d\\b"))))
+        P.Fail(QStringLiteral("the period ends \"%1\"").arg(shownTo));
+    P.Click(S("Cancel"));
+    EndProgram(P);
+}
