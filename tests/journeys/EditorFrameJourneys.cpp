@@ -220,3 +220,55 @@ KX_JOURNEY(ARestrictedPeriodShowsThePlanningPeriodInTheProgramsDateFormat)
     P.Click(S("Cancel"));
     EndProgram(P);
 }
+
+// A hyphen typed into the name of a series, a unit, a market, a demand or a site is
+// replaced by "_" in the field itself, as the message says, in the editor and in the
+// sites grid alike.
+KX_JOURNEY(AHyphenInANameIsReplacedInTheFieldAsTheMessageSays)
+{
+    BeginNewProject(P);
+    const std::vector<TNewKind> kinds = {{S("External conditions"), S("Time series"), {}, false},
+                                         {S("Energy conversion units"), S("Production unit"), S("Boiler"), false},
+                                         {S("Markets"), S("Day ahead"), {}, true},
+                                         {S("Demands"), S("Demand"), {}, true},
+                                         {S("Storages"), S("Thermal store"), {}, false}};
+    QStringList kept;
+    auto answer = [&](const QString& Kind) {
+        P.WaitForWindow(S("Information"));
+        if (!P.FrontWindowText().contains(S("It will be replaced by _"))) P.Fail(Kind + S(": ") + P.FrontWindowText());
+        P.Click(S("OK"));
+        P.Settle();
+    };
+    for (const TNewKind& k : kinds) {
+        const QString kind = k.Popup.isEmpty() ? k.Button : k.Popup;
+        P.ClickRow(k.Row);
+        P.Click(k.Button);
+        if (!k.Popup.isEmpty()) P.ClickPopupRow(k.Popup);
+        if (k.AsksResource) {
+            P.WaitToSee(S("Please select a resource:"));
+            P.Click(S("OK"));
+        }
+        P.WaitToSee(S("Cancel"));
+        P.TypeInto(S("Name"), S("North-East"));
+        P.Press(S("Tab"));
+        answer(kind);
+        const QString shown = P.FieldText(S("Name"));
+        if (shown != S("North_East")) kept << QStringLiteral("%1 shows \"%2\"").arg(kind, shown);
+        P.Click(S("Cancel"));
+        P.Settle();
+    }
+    // The sites grid's name cell.
+    P.ClickRow(S("Sites"));
+    P.Click(S("Add Site"));
+    P.DoubleClickCell(S("New Site"), S("Name"));
+    P.Press(S("Ctrl+A"));
+    P.Type(S("Site-2"));
+    P.Press(S("Enter"));
+    P.Settle();
+    if (P.Sees(S("Apply"))) P.Click(S("Apply"));
+    answer(S("site"));
+    if (!P.Sees(S("Site_2"))) kept << S("the sites grid keeps \"Site-2\"");
+    P.Screenshot(S("sites-grid"));
+    if (!kept.isEmpty()) P.Fail(S("names kept as typed: ") + kept.join(S("; ")));
+    EndProgram(P);
+}
