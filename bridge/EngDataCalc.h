@@ -276,6 +276,10 @@ public:
                                 bool ACoverOwnDemand);
     // The production units' priorities in every step of the priority path.
     void AddingPriorityPathPriorities();
+    // The context's priority-path markets with the cost of each step's purchase and sale
+    // on every market of a carrier that has more than one (the mixed-integer path's
+    // market unit costs); none where every carrier has one market.
+    void PriorityPathMarketCosts();
     // A user-defined maximum-allowed function as the unit's limit on the priority of the
     // units it consumes from (with "ReqPriority" the unit's own priority in the step).
     void SetMaxAllowedFunction(TeEngEnergyConversionUnit& ECU, const TEnergyPlant& Plant);

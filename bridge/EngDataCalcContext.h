@@ -12,6 +12,7 @@
 #pragma once
 
 #include "bridge/EngDataCalcWarnings.h"
+#include "bridge/EngDataMarketChoice.h"
 #include "engine/EngCalculation.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -315,6 +316,11 @@ public:
     TEngCollateTargets* CollateTargets();
     // The time of the last traded step, for the trading module.
     TDateTime fLastTradedDt = 0;
+
+    // --- the priority path's wholesale markets (by index) with their step costs, made at
+    // the model build where a carrier has more than one market; read by the units' net
+    // production costs and by the collation of the period's market flows --------------
+    std::vector<TPriorityPathMarket> fPriorityPathMarkets;
 };
 
 }  // namespace kx

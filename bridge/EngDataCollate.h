@@ -311,6 +311,9 @@ private:
         bool Output = false;
         TeEngEnergyConversionUnit* Unit = nullptr;
         std::vector<TeEngBaseDataLoads*> Lines;
+        // More than one market the unit reaches (Market first): each step's flow goes to
+        // the step's best one.
+        std::vector<int32_t> Reach;
     };
     std::vector<TFlowTerm> FFlowTerms;
     std::vector<TeEngEnergyConversionUnit*> FFlowTermsUnits;

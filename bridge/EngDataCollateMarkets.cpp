@@ -4,6 +4,7 @@
 #include "bridge/EngDataCalcContext.h"
 #include "bridge/EngDataCalc.h"
 #include "bridge/EngDataCollate.h"
+#include "bridge/EngDataMarketChoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,12 +134,19 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
         for (int32_t m = 0; m < markets; ++m)
             for (int32_t i = 0; i < FT.FuelCount(); ++i)
                 if (FT.FuelUid(i) == FT.MarketFuel(m)) carrier[size_t(m)] = FT.FuelName(i);
-        auto term = [this](size_t m, bool Output, TeEngEnergyConversionUnit* U, const QString& Carrier) {
+        const std::vector<TPriorityPathMarket>& reachable = FCtx.fPriorityPathMarkets;
+        auto term = [this, &reachable](size_t m, bool Output, TeEngEnergyConversionUnit* U, const QString& Carrier,
+                                       int32_t Site = -2) {
             if (!U) return;
             TFlowTerm t;
             t.Market = m;
             t.Output = Output;
             t.Unit = U;
+            // A unit (not a store) that reaches several markets of the carrier.
+            if (Site > -2 && reachable.size() == FFlowTermsMarkets) {
+                t.Reach = ReachableMarkets(reachable, int32_t(m), Site);
+                if (t.Reach.size() < 2) t.Reach.clear();
+            }
             const TeEngECUEnergyTypeSpecificList& parts = U->EnergyTypes();
             for (int32_t i = 0; i < parts.Count(); ++i) {
                 TeEngECUEnergyTypeSpecific* p = parts.At(size_t(i));
@@ -189,8 +197,8 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
             for (const QString& c : traded) {
                 const int32_t m = marketOf(FT.UnitMarketIndex(u), c, siteOf(U));
                 if (m < 0) continue;
-                term(size_t(m), true, U, c);
-                term(size_t(m), false, U, c);
+                term(size_t(m), true, U, c, siteOf(U));
+                term(size_t(m), false, U, c, siteOf(U));
             }
         }
     }
@@ -199,7 +207,8 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
     for (const TFlowTerm& t : FFlowTerms) {
         double sum = 0;
         for (TeEngBaseDataLoads* l : t.Lines) sum += l->GetLoad(k, t.Unit->GetDelta(k));
-        (t.Output ? P : C)[t.Market] += sum;
+        const size_t m = t.Reach.empty() ? t.Market : size_t(MarketAtStep(FCtx.fPriorityPathMarkets, t.Reach, k, t.Output));
+        (t.Output ? P : C)[m] += sum;
     }
     if (WithDemand) D = FT.ElectricityDemandAt(FSteps.TimeOfStep(k));
 }

@@ -3,6 +3,7 @@
 // two load lines, a cost per step from the payment functions, a peak cost, the
 // capacity optimisation and the exclusion of buying and selling at once.
 #include "bridge/EngDataCalc.h"
+#include "bridge/EngDataMarketChoice.h"
 #include "bridge/EngDataPaymentScope.h"
 
 #include "engine/EngCalculation.h"
@@ -79,6 +80,27 @@ double MarketUnitsCapacityAt(TeEngDataCalcContext& Ctx, const TPriorityPeriods& 
     return value;
 }
 
+// The payment formulas' purpose fields for the market's import or export at time t.
+void SetMarketPaymentPurpose(const std::vector<TKXArtExpression*>& Prices, const std::vector<TKXArtExpression*>& Amounts,
+                             const TPriorityPeriods& Market, const TTimeValue* Prognosis, TDateTime t, bool WithSpotPrice)
+{
+    const TMarketType type = Market.MarketType();
+    const bool spot = IsSpotMarket(type), fixed = IsFixedTariffMarket(type);
+    if (!spot && !fixed && type != mtFuelMarket) return;
+    const TTimeValue* tariff = fixed ? &Market.PriorityGroupNdxTV() : nullptr;
+    const double s = spot && WithSpotPrice && Prognosis ? Prognosis->Value(t) : 0.0;
+    const int32_t period = fixed && tariff ? RoundChecked<int32_t>(tariff->Value(t)) : 0;
+    for (size_t k = 0; k < Amounts.size(); ++k) {
+        for (TKXArtExpression* e : {k < Prices.size() ? Prices[k] : nullptr, Amounts[k]}) {
+            if (!e) continue;
+            e->SetEvalTime(t);
+            if (spot || fixed) e->SetNPOSpotPrice(s);
+        }
+        if (fixed) Amounts[k]->SetNPCElecPeriodNdx(period);
+        Amounts[k]->SetElecMarketID(Market.UniqueID());
+    }
+}
+
 }  // namespace
 
 int32_t TeEngDataCalc::MarketCountOfCarrier(uint32_t FuelId) const
@@ -116,7 +138,6 @@ void TeEngDataCalc::AddingMarketUnits()
         const uint32_t fuelID = fuel ? fuel->UniqueID() : 0;
         const int32_t fuelNdx = MarketUnitsCarrierIndex(carriers, carrier);
         const TMarketType type = market->MarketType();
-        const TTimeValue* tariff = IsFixedTariffMarket(type) ? &market->PriorityGroupNdxTV() : nullptr;
         const TTimeValue* prognosis = nullptr;
         if (IsSpotMarket(type))
             if (const uint32_t prog = data.PrognosisID(market->ExternID()))
@@ -155,22 +176,8 @@ void TeEngDataCalc::AddingMarketUnits()
         const double peakIn = 2 * model.GetAccumulatedPeakInput(energyType) + 100;
         const double peakOut = 2 * model.GetAccumulatedPeakOutput(energyType) + 100;
 
-        // The payment formulas' purpose fields for the market at time t.
         auto setPurpose = [&](TDateTime t, bool WithSpotPrice) {
-            const std::vector<TKXArtExpression*> prices = PayPriceList(), amounts = PayAmountList();
-            const bool spot = IsSpotMarket(type), fixed = IsFixedTariffMarket(type);
-            if (!spot && !fixed && type != mtFuelMarket) return;
-            const double s = spot && WithSpotPrice && prognosis ? prognosis->Value(t) : 0.0;
-            const int32_t period = fixed && tariff ? RoundChecked<int32_t>(tariff->Value(t)) : 0;
-            for (size_t k = 0; k < amounts.size(); ++k) {
-                for (TKXArtExpression* e : {k < prices.size() ? prices[k] : nullptr, amounts[k]}) {
-                    if (!e) continue;
-                    e->SetEvalTime(t);
-                    if (spot || fixed) e->SetNPOSpotPrice(s);
-                }
-                if (fixed) amounts[k]->SetNPCElecPeriodNdx(period);
-                amounts[k]->SetElecMarketID(market->UniqueID());
-            }
+            SetMarketPaymentPurpose(PayPriceList(), PayAmountList(), *market, prognosis, t, WithSpotPrice);
         };
 
         auto addUnit = [&](bool Import) -> TeEngEnergyConversionUnit* {
@@ -256,6 +263,73 @@ void TeEngDataCalc::AddingMarketUnits()
     }
 }
 
+void TeEngDataCalc::PriorityPathMarketCosts()
+{
+    std::vector<TPriorityPathMarket>& out = FContext->fPriorityPathMarkets;
+    out.clear();
+    if (FFlags.UseMilpSolver || !FContext->FCalc) return;
+    const TEngBridgeModelData& data = ModelData();
+    const std::vector<TPriorityPeriods*> markets = data.WholesaleMarkets();
+    const std::vector<TFuels*> carriers = data.Carriers();
+    out.resize(markets.size());
+    // A market whose exchange is limited, or of a kind without step prices, stays the
+    // market of the units it is theirs by the fixed rule and no alternative to others.
+    auto alternative = [](const TPriorityPeriods& M) {
+        const TMarketType type = M.MarketType();
+        return !M.IsMarketRestrictionsPresent() &&
+               (IsSpotMarket(type) || IsFixedTariffMarket(type) || type == mtFuelMarket);
+    };
+    bool several = false;
+    for (size_t m = 0; m < markets.size(); ++m) {
+        const TPriorityPeriods& market = *markets[m];
+        TPriorityPathMarket& x = out[m];
+        const TFuels* fuel = MarketUnitsCarrierOf(market, carriers);
+        x.Uid = market.UniqueID();
+        x.Fuel = fuel ? fuel->UniqueID() : market.FuelId();
+        x.Site = market.GetSiteID() != 0 ? data.SiteIndexOfUID(market.GetSiteID()) : -1;
+        x.Spot = IsSpotMarket(market.MarketType());
+        x.Tariff = IsFixedTariffMarket(market.MarketType()) ? &market.PriorityGroupNdxTV() : nullptr;
+        if (x.Spot) {
+            if (const uint32_t prog = data.PrognosisID(market.ExternID()))
+                x.Prognosis = data.WeatherSeries(prog, FContext->fYearNdx);
+            if (!x.Prognosis) x.Prognosis = data.WeatherSeries(market.ExternID(), FContext->fYearNdx);
+        }
+        if (!alternative(market)) continue;
+        for (size_t n = 0; n < m; ++n)
+            several = several || (out[n].Fuel == x.Fuel && alternative(*markets[n]));
+    }
+    if (!several) {
+        out.clear();
+        return;
+    }
+    // Each step's cost as the mixed-integer path's import and export units take it.
+    const int32_t n = FContext->FCalc->NumberOfPeriods();
+    for (size_t m = 0; m < markets.size(); ++m) {
+        const TPriorityPeriods& market = *markets[m];
+        if (!alternative(market)) continue;
+        bool shared = false;
+        for (size_t o = 0; o < markets.size() && !shared; ++o)
+            shared = o != m && out[o].Fuel == out[m].Fuel && alternative(*markets[o]);
+        if (!shared) continue;
+        const TTimeValue* prognosis = nullptr;
+        if (out[m].Spot)
+            if (const uint32_t prog = data.PrognosisID(market.ExternID()))
+                prognosis = data.WeatherSeries(prog, FContext->fYearNdx);
+        for (const bool import : {true, false}) {
+            std::vector<double>& cost = out[m].Cost[import ? 0 : 1];
+            cost.assign(size_t(std::max(n, 0)), 0.0);
+            TPaymentResetScope reset(*this);
+            SetCalcTypePaymentFunctions(import ? ectImported : ectExported, FContext->fMonthNdx);
+            const std::vector<TKXArtExpression*> prices = PayPriceList(), amounts = PayAmountList();
+            for (int32_t i = 0; i < n; ++i) {
+                const TDateTime t = PeriodStartTime(i);
+                SetMarketPaymentPurpose(prices, amounts, market, prognosis, t, true);
+                cost[size_t(i)] = -data.CalcGPEPCUCosts(t, prices, amounts);
+            }
+        }
+    }
+}
+
 double TeEngDataCalc::MarketCapacityProvider(int32_t lLoadNdx, TeEngEnergyConversionUnit* lECU,
                                              TeEngEnergyType* /*lEnergyType*/, int32_t Ndx, bool aIsInput)
 {
@@ -266,6 +340,59 @@ double TeEngDataCalc::MarketCapacityProvider(int32_t lLoadNdx, TeEngEnergyConver
     while (m < markets.size() && markets[m]->UniqueID() != market->UniqueID()) ++m;
     if (m == markets.size()) return 0.0;
     return MarketUnitsCapacityAt(*FContext, *market, m, lLoadNdx, lECU->Name(), Ndx, aIsInput);
+}
+
+}  // namespace kx
+
+namespace kx {
+
+int32_t DefaultMarketOf(const std::vector<TPriorityPathMarket>& Markets, int32_t Own, uint32_t Fuel, int32_t Site)
+{
+    if (Fuel == 0) return -1;
+    if (Own >= 0 && size_t(Own) < Markets.size() && Markets[size_t(Own)].Fuel == Fuel) return Own;
+    int32_t siteLess = -1, any = -1;
+    for (size_t m = 0; m < Markets.size(); ++m) {
+        if (Markets[m].Fuel != Fuel) continue;
+        if (Site >= 0 && Markets[m].Site == Site) return int32_t(m);
+        if (Markets[m].Site < 0 && siteLess < 0) siteLess = int32_t(m);
+        if (any < 0) any = int32_t(m);
+    }
+    return siteLess >= 0 ? siteLess : any;
+}
+
+std::vector<int32_t> ReachableMarkets(const std::vector<TPriorityPathMarket>& Markets, int32_t Default, int32_t Site)
+{
+    std::vector<int32_t> reach;
+    if (Default < 0 || size_t(Default) >= Markets.size()) return reach;
+    reach.push_back(Default);
+    const uint32_t fuel = Markets[size_t(Default)].Fuel;
+    if (Markets[size_t(Default)].Cost[0].empty()) return reach;
+    for (size_t m = 0; m < Markets.size(); ++m) {
+        const TPriorityPathMarket& x = Markets[m];
+        if (int32_t(m) == Default || x.Fuel != fuel || x.Cost[0].empty()) continue;
+        if (x.Site < 0 || (Site >= 0 && x.Site == Site)) reach.push_back(int32_t(m));
+    }
+    return reach;
+}
+
+int32_t MarketAtStep(const std::vector<TPriorityPathMarket>& Markets, const std::vector<int32_t>& Reach, int32_t Step,
+                     bool Export)
+{
+    if (Reach.empty()) return -1;
+    int32_t best = Reach.front();
+    if (Reach.size() == 1 || Step < 0) return best;
+    const int d = Export ? 1 : 0;
+    const std::vector<double>& first = Markets[size_t(best)].Cost[d];
+    if (size_t(Step) >= first.size()) return best;
+    double cost = first[size_t(Step)];
+    for (size_t r = 1; r < Reach.size(); ++r) {
+        const std::vector<double>& c = Markets[size_t(Reach[r])].Cost[d];
+        if (size_t(Step) < c.size() && c[size_t(Step)] < cost - 1e-9) {
+            cost = c[size_t(Step)];
+            best = Reach[r];
+        }
+    }
+    return best;
 }
 
 }  // namespace kx

@@ -9,10 +9,12 @@
 #include "bridge/EngDataCalc.h"
 #include "bridge/EngDataCalcContext.h"
 #include "bridge/EngDataCalcSources.h"
+#include "bridge/EngDataMarketChoice.h"
 #include "bridge/EngDataPaymentScope.h"
 #include "bridge/EngDataUnitPriority.h"
 
 #include "document/KVBaseData.h"
+#include "economy/EcoMarketChoice.h"
 #include "economy/EcoStepLookups.h"
 #include "engine/EngCalculation.h"
 #include "formula/FormulaCalc.h"
@@ -251,6 +253,40 @@ void NoteImportPricesLeftOut(const std::vector<const TEnergyPlant*>& Units, cons
     for (const QString& line : ImportPricesLeftOutNote(names, ImportPayments)) SitesCalcLogWarningOnce(line);
 }
 
+// A carrier a unit buys (Export false) or sells on more than one market it reaches.
+struct TUnitMarketReach {
+    uint32_t Fuel = 0;
+    bool Export = false;
+    std::vector<int32_t> Reach;  // the fixed rule's market first
+};
+
+// The unit's carriers that more than one market it reaches trades, as its first load
+// curve takes and gives them; the market of the fixed rule (its own of the carrier,
+// else the carrier's at its site, else the first without a site, else the first) first.
+std::vector<TUnitMarketReach> UnitMarketReaches(const std::vector<TPriorityPathMarket>& Markets,
+                                                const std::vector<TFuels*>& Carriers, const TEnergyPlant& Plant,
+                                                int32_t Site)
+{
+    std::vector<TUnitMarketReach> out;
+    const TOperState* s0 = Plant.State0();
+    if (Markets.empty() || !s0 || s0->PowerCurve().Count() == 0) return out;
+    const TPowerCurve& curve = s0->PowerCurve().Items(0);
+    int32_t own = -1;
+    for (size_t m = 0; m < Markets.size() && own < 0; ++m)
+        if (Markets[m].Uid == Plant.ElectricityMarketID() && Plant.ElectricityMarketID() != 0) own = int32_t(m);
+    for (const TFuels* f : Carriers) {
+        const uint32_t fuel = f->UniqueID();
+        const int32_t d = DefaultMarketOf(Markets, own, fuel, Site);
+        if (d < 0) continue;
+        std::vector<int32_t> reach = ReachableMarkets(Markets, d, Site);
+        if (reach.size() < 2) continue;
+        for (const bool output : {false, true})
+            if (output ? curve.CanUseThisOutputType(f->GetDataName()) : curve.CanUseThisInputType(f->GetDataName()))
+                out.push_back({fuel, output, reach});
+    }
+    return out;
+}
+
 }  // namespace
 
 const TTimeValue* TeEngDataCalc::UnitSpotPriceSeries(const TEnergyPlant& Plant) const
@@ -332,6 +368,12 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
         const TPriorityPeriods* m = MarketOfUnit(markets, Plant);
         return m && !IsSpotMarket(m->MarketType()) ? &m->PriorityGroupNdxTV() : nullptr;
     };
+
+    // The markets' step costs, which the units reaching several markets of a carrier
+    // compare (and the collation of the period's market flows after them).
+    PriorityPathMarketCosts();
+    const std::vector<TPriorityPathMarket>& reachable = Ctx.fPriorityPathMarkets;
+    const std::vector<TFuels*> carriers = data.Carriers();
 
     TPaymentResetScope reset(*this);
     SetCalcTypePaymentFunctions(ectNPO, Ctx.fMonthNdx);
@@ -441,16 +483,33 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             // On a market of fixed tariffs a payment on one tariff element's import or
             // export prices the steps of that element.
             const TTimeValue* tariff = groupSeries(*plant);
+            // The unit's carriers traded on more than one market it reaches: each step
+            // buys and sells them at that step's best market.
+            const std::vector<TUnitMarketReach> reaches = UnitMarketReaches(reachable, carriers, *plant, n);
+            TEcoNPCMarketChoice choice;
             std::vector<int32_t> periodsBefore;
-            if (tariff)
+            if (tariff || !reaches.empty())
                 for (TKXArtExpression* a : formulas.Amounts) periodsBefore.push_back(a ? a->NPCElecPeriodNdx() : 0);
             for (int32_t i = 1; i < last; ++i) {
                 if (!point.Fill(i)) continue;
                 // As NPCWithFormulas, with the step's time and month made once.
                 const TDateTime t = stepTimes[size_t(i)];
-                const double price = prices ? (*prices)[size_t(i)] : 0.0;
-                if (tariff) {
-                    const int32_t g = int32_t(std::lround(tariff->Value(t)));
+                double price = prices ? (*prices)[size_t(i)] : 0.0;
+                const TTimeValue* group = tariff;
+                // The markets of the step; a chosen spot market gives the step's price
+                // (an output's before an input's), a chosen tariff market its element.
+                for (const bool output : {false, true})
+                    for (const TUnitMarketReach& r : reaches) {
+                        if (r.Export != output) continue;
+                        const int32_t m = MarketAtStep(reachable, r.Reach, i, r.Export);
+                        choice.Set(r.Fuel, r.Export, m);
+                        if (m < 0) continue;
+                        const TPriorityPathMarket& x = reachable[size_t(m)];
+                        if (x.Spot && x.Prognosis) price = x.Prognosis->Value(t);
+                        if (x.Tariff) group = x.Tariff;
+                    }
+                if (group) {
+                    const int32_t g = int32_t(std::lround(group->Value(t)));
                     for (TKXArtExpression* a : formulas.Amounts)
                         if (a) a->SetNPCElecPeriodNdx(g);
                 }

@@ -107,7 +107,8 @@ void TCalculationLog::GenerateExportLogAsStringlist()
                              CalcLogNumber(FTotalCalcTimeMilliS / 1000.0, 10, 1) + QStringLiteral(" Seconds")});
     Add(ExportLogSLGeneral,
         {QStringLiteral("Total result:"), CalcLogWhole(FTotalResult, 15) + QLatin1Char(' ') + FCurrency});
-    Add(ExportLogSLGeneral, {QStringLiteral("Total objective:"), CalcLogWhole(FTotalObjective, 15)});
+    // Only a solver has an objective: a run by priority would show its 0.
+    if (UsesMilpSolver) Add(ExportLogSLGeneral, {QStringLiteral("Total objective:"), CalcLogWhole(FTotalObjective, 15)});
     ExportLogSLGeneral << QString();
 
     const QString Dash = QStringLiteral(" - ");

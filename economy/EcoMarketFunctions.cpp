@@ -1,6 +1,7 @@
 // The economy's formula functions of electricity markets, peaks, capacities, the
 // private wire of units and the composite premiums ("FlexPr", "MarktWert", "QI").
 #include "economy/EcoFunctionSupport.h"
+#include "economy/EcoMarketChoice.h"
 #include "platform/rtl/RtlMath.h"
 
 #include <QtCore/QCoreApplication>
@@ -98,7 +99,9 @@ double FnExport(const TEnv& E, TKXArtExpression& X, TFormulaCalc& C, bool Export
         const int32_t u = X.NPCProdUnitNdx();
         if (!PeriodMatches(p, X) || u < 0 || !E.Src.Units || !E.Src.Fuels) return 0;
         const uint32_t fuel = E.Src.Markets->FuelId(ndx);
-        if (TradingMarketOfUnit(E, u, fuel) != ndx) return 0;
+        // The step's market where the priority path chose one, else the fixed rule's.
+        const int32_t chosen = TEcoNPCMarketChoice::MarketOf(fuel != 0 ? fuel : kElectricityCarrier, Export);
+        if ((chosen >= 0 ? chosen : TradingMarketOfUnit(E, u, fuel)) != ndx) return 0;
         return NPCPointFlowOf(E, X, fuel, Export, kind == ectNPOCool);
     }
     default: return 0;

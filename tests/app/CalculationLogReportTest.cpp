@@ -48,9 +48,9 @@ TEST_F(CalculationLogReport, TheCommandPrintsTheLastRunsLogAndItsPdfShowsTheThre
         ASSERT_TRUE(alt.Calculate());
     }
     TProjectID* pid = GetProjectIDCalc()->GetData();
-    ASSERT_EQ(pid->CalcLogSLGeneral().size(), 7);
-    // The plant's run by priority has no table of optimisation periods; the table as a
-    // run of the mixed-integer solver leaves it.
+    ASSERT_EQ(pid->CalcLogSLGeneral().size(), 6);
+    // The plant's run by priority has no objective and no table of optimisation periods;
+    // the table as a run of the mixed-integer solver leaves it.
     EXPECT_TRUE(pid->CalcLogSLMilp().isEmpty());
     pid->CalcLogSLMilp() = {QString(211, QLatin1Char('-')),
                             QStringLiteral("Optimization period;Gap;Calc time;Preprocess;PostProcess;Objective"),
@@ -75,9 +75,10 @@ TEST_F(CalculationLogReport, TheCommandPrintsTheLastRunsLogAndItsPdfShowsTheThre
     for (const QString& expected :
          {QStringLiteral("Calculation log"), QStringLiteral("Calculation date-time:"), QStringLiteral("Kalorimax Version:"),
           QStringLiteral("Solver:"), QStringLiteral("Total calculation time:"), QStringLiteral("Total result:"),
-          QStringLiteral("Total objective:"), QStringLiteral("Optimization period"), QStringLiteral("Preprocess"),
+          QStringLiteral("Optimization period"), QStringLiteral("Preprocess"),
           QStringLiteral("PostProcess"), QStringLiteral("Objective")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Total objective:"))) << text.toStdString();
     // The general lines: label and value side by side in the second and third columns.
     const QString general = pid->CalcLogSLGeneral().value(1);
     const QRegularExpression versionRow(QStringLiteral("Kalorimax Version:\\s+") +

@@ -294,6 +294,10 @@ struct TMarketFlowCase {
     std::map<int, int> UnitMarket;  // unit -> its own market
     // Per market: the day's export and import (all groups).
     std::vector<std::pair<double, double>> Expected;
+    // Per market where the markets' step costs are known: the cost of a purchase in the
+    // day's first and last twelve hours and of a sale ({} where the market is none to
+    // choose).
+    std::vector<std::vector<double>> StepCosts = {};
 };
 
 class PriorityPathMarketFlows : public ::testing::TestWithParam<TMarketFlowCase> {};
@@ -350,6 +354,16 @@ TEST_P(PriorityPathMarketFlows, EachMarketTradesWhatItsUnitsTakeAndGive)
     T.IOStores = {&tank};
     for (TeEngEnergyConversionUnit* u : {chp, pump, boiler, in, out})
         for (int32_t k = 1; k <= 24; ++k) u->SetDelta(k, 1);
+    for (size_t m = 0; m < c.StepCosts.size(); ++m) {
+        TPriorityPathMarket& x = ctx.fPriorityPathMarkets.emplace_back();
+        x.Fuel = c.Markets[m].Fuel;
+        x.Site = c.Markets[m].Site;
+        if (c.StepCosts[m].empty()) continue;
+        for (int32_t k = 0; k <= 24; ++k) {
+            x.Cost[0].push_back(k <= 12 ? c.StepCosts[m][0] : c.StepCosts[m][1]);
+            x.Cost[1].push_back(c.StepCosts[m][2]);
+        }
+    }
     std::vector<bool> op;
     TeEngDataCollate(eng, ctx, T, op).CollateMarketExchange(Mar, Mar + 1);
     ASSERT_EQ(c.Expected.size(), c.Markets.size());
@@ -391,7 +405,29 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         {{4 * 24, 0}, {0, 0}, {0, 31 * 24}}},
         // The CHP unit's own market is the gas market: its power goes to the spot market.
-        TMarketFlowCase{"own market of another carrier", {{1, false, 7}, {1, true, 103}}, {{0, 0}}, {{0, 31 * 24}, {4 * 24, 0}}}),
+        TMarketFlowCase{"own market of another carrier", {{1, false, 7}, {1, true, 103}}, {{0, 0}}, {{0, 31 * 24}, {4 * 24, 0}}},
+        // The heat pump on the tariff (30 a MWh) buys where the step is cheaper: on the
+        // tariff while spot power costs 50, on the spot market once it costs 20; the CHP
+        // sells on the spot market, which pays more. The demand stays on the first.
+        TMarketFlowCase{"the cheaper market of each step",
+                        {{1, true, 103}, {2, false, 103}, {1, false, 7}},
+                        {{0, 0}, {1, 1}},
+                        {{12 * 7 + 12 * 4, 0}, {0, 12 * 3}, {0, 31 * 24}},
+                        {{50, 20, -40}, {30, 30, -10}, {}}},
+        // The same markets at another site than the units' (and a gas market at theirs):
+        // each unit keeps the market the fixed rule gives it.
+        TMarketFlowCase{"markets of another site are not reached",
+                        {{1, true, 103, 0, 0, 1}, {2, false, 103, 0, 0, 1}, {1, false, 7, 0, 0, 0}},
+                        {{0, 0}, {1, 1}},
+                        {{7 * 24, 0}, {0, 3 * 24}, {0, 31 * 24}},
+                        {{50, 20, -40}, {30, 30, -10}, {}}},
+        // Costs known for one power market only (the other's exchange is limited): no
+        // choice.
+        TMarketFlowCase{"a limited market is no alternative",
+                        {{1, true, 103}, {2, false, 103}, {1, false, 7}},
+                        {{0, 0}, {1, 1}},
+                        {{7 * 24, 0}, {0, 3 * 24}, {0, 31 * 24}},
+                        {{50, 20, -40}, {}, {}}}),
     [](const auto& i) {
         std::string n = i.param.Name;
         for (char& ch : n)

@@ -65,11 +65,11 @@ TEST_F(CalcLogFixture, AnalyticRunGolden)
 {
     PID.SetUseMilpSolver(false);
     Summarise({Month(2025, 1, 10), Month(2025, 2, 20)}, 30);
-    // A run by priority names its method and no solver, and has no table of periods.
+    // A run by priority names its method and no solver, and has no objective and no table
+    // of periods.
     EXPECT_EQ(PID.CalcLogSLGeneral(), (QStringList{"Calculation date-time:;3/4/2025 2:05:06 PM",
                                                    "Kalorimax Version:;5.1.341", "Solver:;None (Analytic method, dispatch by priority)",
-                                                   "Total calculation time:;12.3 Seconds", "Total result:;1,500 EUR",
-                                                   "Total objective:;30", ""}));
+                                                   "Total calculation time:;12.3 Seconds", "Total result:;1,500 EUR", ""}));
     EXPECT_TRUE(PID.CalcLogSLMilp().isEmpty());
     EXPECT_TRUE(PID.CalcLogSLWarnings().isEmpty());
     EXPECT_FALSE(Log.AnyStoppedOnTimeLimit || Log.AnyWarnMissDemand || Log.AnyWarnProdNotPos

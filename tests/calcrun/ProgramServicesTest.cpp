@@ -154,7 +154,7 @@ TEST_F(CalcRunProject, SummaryServicesReadTheCurrentAlternative)
     List[0].DTTo = EncodeDate(2025, 2, 1);
     TCalculationLog Log;
     RunCalculationSummary(List, 0, 0, ">Outdoor", true, Log, S);
-    EXPECT_EQ(Other.PID->CalcLogSLGeneral().size(), 7);
+    EXPECT_EQ(Other.PID->CalcLogSLGeneral().size(), 6);  // a run by priority has no objective line
     EXPECT_TRUE(Ref.PID->CalcLogSLGeneral().isEmpty());
     EXPECT_EQ(Other.PID->CalcLogSLGeneral()[2], "Solver:;None (Analytic method, dispatch by priority)");
 }

@@ -3,6 +3,7 @@
 // environment methods' primary-energy saving.
 #include "economy/EcoDataCalc.h"
 #include "economy/EcoStepLookups.h"
+#include "economy/EcoMarketChoice.h"
 #include "units/PowerCurveData.h"
 #include "tests/economy/EcoSourceFakes.h"
 #include "tests/economy/EconomyFixture.h"
@@ -218,6 +219,24 @@ TEST_F(EcoFunctions, MarketExchangeAtTheLoadPointOfTheUnitsTradingThere)
             x.SetNPCElecPeriodNdx(c.Period);
         });
         EXPECT_NEAR(v, c.Expected, 1e-12) << c.Formula << " own " << c.OwnMarket << " site " << c.Site;
+    }
+    // The step's market chosen for the unit's purchase of power (the tariff, index 1)
+    // prices its pump there and nowhere else; its sale keeps the fixed rule's market.
+    {
+        TEcoNPCMarketChoice choice;
+        choice.Set(103, false, 1);
+        Units.MarketOf = {{0, 500}};
+        Units.SiteOf = {{0, 1}};
+        for (const auto& [formula, expected] : {std::pair{"Import(501)", 0.1}, std::pair{"Import(500)", 0.0},
+                                                std::pair{"Export(500)", 0.9}, std::pair{"Export(501)", 0.0},
+                                                std::pair{"Import(502)", 2.16}}) {
+            const double v = Eval(formula, ectNPO, t, 0, [&](TKXArtExpression& x) {
+                x.SetNPCProdUnitNdx(0);
+                x.SetDataObj(&point);
+                x.SetNPCElecPeriodNdx(0);
+            });
+            EXPECT_NEAR(v, expected, 1e-12) << formula << " with the step's market chosen";
+        }
     }
     Units.Point = nullptr;
     Markets.More.clear();

@@ -1,7 +1,9 @@
 // A newcomer's plant built from a new project through the windows alone: the hourly spot
 // price imported from a CSV file, gas with its market, a day-ahead market on that price, a
 // town's heat demand of 20,000 MWh a year, a gas boiler of 8 MW and a CHP unit of 3 MW
-// heat and 2.5 MW power on gas, the gas bought at 35 and the power sold at the spot price.
+// heat and 2.5 MW power on gas, the gas bought at 35 and the power sold at the spot price;
+// and the whole plant of one site (a solar field, a thermal store with its loss, weather-
+// dependent heat) on both dispatch paths.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 
@@ -14,10 +16,13 @@
 #include "units/PowerCurveData.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QRadioButton>
 
 #include <cmath>
 #include <cstdio>
@@ -225,6 +230,197 @@ int BuildNewcomerPlantThroughTheWindows(TPerson& P)
     return year;
 }
 
+// An hourly series of the planning year written as the import wizard reads it.
+QString WriteHourlyCsv(const QString& Folder, const QString& Name, const std::vector<double>& Values, int Year)
+{
+    const QString file = Folder + QLatin1Char('/') + Name + QStringLiteral(".csv");
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
+    const QDateTime start(QDate(Year, 1, 1), QTime(0, 0));
+    for (size_t h = 0; h < Values.size(); ++h)
+        f.write(QStringLiteral("%1;%2\n")
+                    .arg(start.addSecs(qint64(h) * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                    .arg(Values[h], 0, 'f', 2)
+                    .toLatin1());
+    return file;
+}
+
+// The global radiation on the horizontal (W/m2) of each hour at 56 degrees north: a clear
+// sky at the middle of the hour (solar noon at 12:30) under a cloud cover that changes from
+// day to day.
+std::vector<double> Radiation(int Year)
+{
+    const int hours = QDate(Year, 1, 1).daysInYear() * 24;
+    std::vector<double> g;
+    constexpr double deg = 3.14159265358979 / 180;
+    for (int h = 0; h < hours; ++h) {
+        const int day = h / 24 + 1;
+        const double omega = ((h % 24) + 0.5 - 12.5) * 15 * deg;
+        const double delta = 23.45 * deg * std::sin(360.0 * (284 + day) / 365 * deg);
+        const double phi = 56 * deg;
+        const double cosZ = std::sin(delta) * std::sin(phi) + std::cos(delta) * std::cos(phi) * std::cos(omega);
+        const double cloud = 0.6 + 0.25 * std::sin(2 * 3.14159265358979 * day / 5.3);
+        g.push_back(cosZ > 0 ? 1098 * cosZ * std::exp(-0.057 / cosZ) * cloud : 0.0);
+    }
+    return g;
+}
+
+// A radio button clicked on its circle, as a person does: the button may reach far beyond
+// its text, and a click there past the text does not choose it.
+void ClickRadioButton(TPerson& P, const QString& Text)
+{
+    QPoint at;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* r : top->isVisible() ? top->findChildren<QRadioButton*>() : QList<QRadioButton*>{})
+                if (at.isNull() && r->isVisible() && r->text() == Text) at = r->mapToGlobal(QPoint(8, r->height() / 2));
+    });
+    if (at.isNull()) P.Fail(QStringLiteral("no radio button \"%1\"").arg(Text));
+    P.ClickAt(at);
+}
+
+// A new time series from the external conditions' grid, its values read from Csv by the
+// import wizard.
+void AddSeries(TPerson& P, const QString& Name, const QString& Symbol, const QString& Unit, const QString& Csv,
+               bool WithLocation = false)
+{
+    // The grid of the external conditions, opened afresh from another row's.
+    P.ClickRow(QStringLiteral("Sites"));
+    P.Settle();
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.Settle();
+    P.Screenshot(QStringLiteral("series-grid-") + Symbol);
+    P.Click(QStringLiteral("Time series"));
+    P.WaitForWindow(QStringLiteral("New Time series"));
+    P.TypeInto(QStringLiteral("Name"), Name);
+    P.TypeInto(QStringLiteral("Symbol"), Symbol);
+    P.TypeInto(QStringLiteral("Unit"), Unit);
+    // A radiation series needs the place the sun is reckoned for.
+    if (WithLocation) {
+        P.Click(QStringLiteral("Define location"));
+        P.TypeInto(QStringLiteral("Latitude"), QStringLiteral("56"));
+        P.TypeInto(QStringLiteral("Longitude"), QStringLiteral("10"));
+        P.Press(QStringLiteral("Tab"));
+    }
+    P.Click(QStringLiteral("Paste Wizard"));
+    P.WaitForWindow(QStringLiteral("Import Wizard"));
+    P.TypeInto(QStringLiteral("File name"), Csv);
+    P.Press(QStringLiteral("Tab"));
+    P.Click(QStringLiteral("Import"));
+    P.Click(QStringLiteral("Yes"));
+    P.WaitForWindow(QStringLiteral("New Time series"));
+    P.Screenshot(QStringLiteral("series-") + Symbol);
+    P.Click(QStringLiteral("OK"));
+}
+
+// The whole plant a newcomer builds on one site: a solar field of 10,000 m2, a thermal
+// store of 2,000 m3 with its loss on, a gas boiler, a gas-engine CHP unit on the day-ahead
+// market and 30,000 MWh of heat that follows the outdoor temperature; the gas paid on the
+// gas market's import at 35, the power on the day-ahead market's export as a spot-market
+// payment, the way the payment window offers them. Gives the planning period's year.
+int BuildTheWholePlantThroughTheWindows(TPerson& P)
+{
+    BeginNewProject(P);
+    P.Click(QStringLiteral("Project Setup"));
+    const int year = RibbonFieldText(P, QStringLiteral("External Conditions"), QStringLiteral("From")).right(4).toInt();
+    if (year < 2000) P.Fail(QStringLiteral("no planning period shown"));
+    WriteText(P.OutputDir() + QStringLiteral("/year.txt"), QString::number(year));
+    const kx::examples::TPlantYear y = kx::examples::PlantYear(year);
+    AddSeries(P, QStringLiteral("Spot price"), QStringLiteral("SPOT"), QStringLiteral("EUR/MWh"),
+              WriteSpotCsv(P.OutputDir(), y.Spot, year));
+    AddSeries(P, QStringLiteral("Outdoor"), QStringLiteral("TOUT"), QStringLiteral("C"),
+              WriteHourlyCsv(P.OutputDir(), QStringLiteral("outdoor"), y.Outdoor, year));
+    AddSeries(P, QStringLiteral("Global radiation"), QStringLiteral("GLOB"), QStringLiteral("W/m2"),
+              WriteHourlyCsv(P.OutputDir(), QStringLiteral("radiation"), Radiation(year), year), true);
+
+    P.ClickRow(QStringLiteral("Resources"));
+    P.Click(QStringLiteral("Resource"));
+    P.WaitForWindow(QStringLiteral("New Resource"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Gas"));
+    P.Click(QStringLiteral("OK"));
+    P.Click(QStringLiteral("Yes"));  // a market for the new resource
+    P.WaitForWindow(QStringLiteral("Gas Market"));
+    P.Click(QStringLiteral("OK"));
+    AddDayAhead(P);
+
+    // The town's heat, linear on the outdoor temperature.
+    P.ClickRow(QStringLiteral("Demands"));
+    P.Click(QStringLiteral("Demand"));
+    P.Click(QStringLiteral("OK"));  // of heat
+    P.WaitForWindow(QStringLiteral("New Demand"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Town"));
+    P.TypeInto(QStringLiteral("Demand"), QStringLiteral("30000"));
+    P.Press(QStringLiteral("Tab"));
+    P.Click(QStringLiteral("Demand depends on external conditions"));
+    P.Choose(QStringLiteral("Symbol for ambient temperatures"), QStringLiteral("TOUT"));
+    P.Screenshot(QStringLiteral("demand"));
+    P.Click(QStringLiteral("OK"));
+
+    // The solar field at the collector's defaults, on the site's radiation and outdoor air.
+    P.ClickRow(QStringLiteral("Energy conversion units"));
+    P.Click(QStringLiteral("Production unit"));
+    P.ClickPopupRow(QStringLiteral("Flat Plate Solar Collector"));
+    P.WaitForWindow(QStringLiteral("New Flat Plate Solar Collector"));
+    P.MaximiseFrontWindow();
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Solar"));
+    P.Choose(QStringLiteral("Ambient temperatures"), QStringLiteral("Outdoor"));
+    P.Choose(QStringLiteral("Direct radiation"), QStringLiteral("Global radiation"));
+    // The radio button, once the list has closed.
+    P.Settle();
+    ClickRadioButton(P, QStringLiteral("Aggregated Radiation"));
+    P.Settle();
+    if (!P.IsTicked(QStringLiteral("Aggregated Radiation"))) P.Fail(QStringLiteral("the radiation is not the aggregated one"));
+    P.TypeInto(QStringLiteral("Total area of collectors"), QStringLiteral("10000"));
+    P.Press(QStringLiteral("Tab"));
+    P.Screenshot(QStringLiteral("editor-Solar"));
+    P.Click(QStringLiteral("OK"));
+    AddGasUnit(P, QStringLiteral("Boiler"), QStringLiteral("Boiler"),
+               {{QStringLiteral("Gas input"), QStringLiteral("11.111")}, {QStringLiteral("Heat output"), QStringLiteral("10")}});
+    AddGasUnit(P, QStringLiteral("CHP"), QStringLiteral("Gas engine"),
+               {{QStringLiteral("Gas input"), QStringLiteral("6.5")},
+                {QStringLiteral("Heat output"), QStringLiteral("3")},
+                {QStringLiteral("Electricity output"), QStringLiteral("2.5")}});
+
+    // The store with its loss.
+    P.ClickRow(QStringLiteral("Storages"));
+    P.Click(QStringLiteral("Thermal store"));
+    P.WaitForWindow(QStringLiteral("New Thermal store"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Store"));
+    P.TypeInto(QStringLiteral("Volume [V]"), QStringLiteral("2000"));
+    P.Press(QStringLiteral("Tab"));
+    P.Click(QStringLiteral("Storage loss"));
+    if (!P.IsTicked(QStringLiteral("Storage loss"))) P.Fail(QStringLiteral("the store's loss did not tick"));
+    P.Screenshot(QStringLiteral("store"));
+    P.Click(QStringLiteral("OK"));
+
+    P.ClickRow(QStringLiteral("Economy"));
+    P.Click(QStringLiteral("Operation expenditures Payment"));
+    P.WaitForWindow(QStringLiteral("New Payment"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Gas purchase"));
+    P.Choose(QStringLiteral("Payment concern market"), QStringLiteral("Gas Market"));
+    P.Click(QStringLiteral("Price per Unit"));
+    P.TypeInto(QStringLiteral("Price per Unit"), QStringLiteral("35"));
+    P.Click(QStringLiteral("OK"));
+    P.Click(QStringLiteral("Revenues Payment"));
+    P.WaitForWindow(QStringLiteral("New Payment"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Power sale"));
+    P.Choose(QStringLiteral("Payment concerns"), QStringLiteral("Export"));
+    P.Choose(QStringLiteral("Payment concern market"), QStringLiteral("Dayahead"));
+    P.Click(QStringLiteral("Spotmarket payment"));
+    P.Screenshot(QStringLiteral("power-payment"));
+    P.Click(QStringLiteral("OK"));
+    Expect(P, QStringLiteral("the gas payment"), P.CellText(QStringLiteral("Gas purchase"), QStringLiteral("Price per unit")),
+           QStringLiteral("35.00"));
+    Expect(P, QStringLiteral("the power payment"), P.CellText(QStringLiteral("Power sale"), QStringLiteral("Price per unit")),
+           QStringLiteral("SPOT(_)"));
+    P.Click(QStringLiteral("Project Setup"));
+    P.Click(QStringLiteral("Operation Strategy"));
+    P.WaitForWindow(QStringLiteral("Operation strategy"));
+    P.Click(QStringLiteral("OK"));
+    P.Screenshot(QStringLiteral("plant"));
+    return year;
+}
+
 }  // namespace
 
 KX_JOURNEY_THEN(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
@@ -289,13 +485,20 @@ KX_JOURNEY_AFTER(ANewcomerBuildsAGasBoilerAndCHPPlantThroughTheWindows)
                 net, cost);
 }
 
-// The same plant on the priority dispatch: the newcomer unticks "Use MILP Solver" and
-// calculates again. The gas market records the gas the units burn and the cash flow
-// prices it; the CHP unit's priority follows the spot price its power sells at, so it
-// runs, and the year's net result lies within 0.5 % of the mixed-integer path's.
+// The whole plant on both paths: calculated on the mixed-integer path, then the newcomer
+// unticks "Use MILP Solver" and calculates again. The gas market records the gas the units
+// burn and the cash flow prices it; the CHP unit's priority follows the spot price its
+// power sells at, so it runs, and the year's net result lies within 0.5 % of the
+// mixed-integer path's.
 KX_JOURNEY_THEN(ANewcomersGasPlantCostsTheSameOnThePriorityDispatch)
 {
-    BuildNewcomerPlantThroughTheWindows(P);
+    BuildTheWholePlantThroughTheWindows(P);
+    {
+        const QString milp = Calculate(P);
+        if (!milp.isEmpty()) P.Fail(S("the mixed-integer run reported: ") + milp);
+        CloseWindows(P, S("Production, graphic"));
+        WriteText(P.OutputDir() + S("/annual-milp.txt"), CopyAnnualReport(P));
+    }
     QDir().mkpath(P.OutputDir() + QStringLiteral("/windows"));
     SaveProjectAs(P, P.OutputDir() + QStringLiteral("/windows/NewcomerMilp.kxpx"));
     ClickTab(P, S("Project Setup"));
@@ -311,6 +514,7 @@ KX_JOURNEY_THEN(ANewcomersGasPlantCostsTheSameOnThePriorityDispatch)
     if (log.contains(S("HiGHS")) || !log.contains(S("dispatch by priority")))
         P.Fail(S("the priority run's log names another method:\n") + log);
     if (log.contains(S("left out of its priority"))) P.Fail(S("the log says a unit is left unpriced:\n") + log);
+    if (log.contains(S("Total objective"))) P.Fail(S("the priority run's log shows a solver's objective:\n") + log);
     SaveProjectAs(P, P.OutputDir() + S("/windows/NewcomerPriority.kxpx"));
     EndProgram(P);
 }
@@ -335,16 +539,20 @@ KX_JOURNEY_AFTER(ANewcomersGasPlantCostsTheSameOnThePriorityDispatch)
     EXPECT_GT(prio.value(S("FuelProd/Electricity")), 0.5 * milp.value(S("FuelProd/Electricity")));
     EXPECT_GT(prio.value(S("EconomyResults/ARevenues")), 0);
     EXPECT_NEAR(net(prio), net(milp), 0.005 * std::abs(net(milp)));
-    // And both against the least-cost dispatch of the hours.
-    const int year = ReadText(Out + S("/year.txt")).toInt();
-    const QJsonObject lp = NewcomerReference(year, error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const double cost = lp["cost"].toDouble();
-    EXPECT_NEAR(net(prio), cost, 0.005 * std::abs(cost)) << "the priority path against the optimum";
-    // The gas market's import as the annual report shows it is the gas burnt.
-    const TFigures report = ReportQuantities(ReadText(Out + S("/annual-priority.txt")));
-    std::printf("  priority path: gas %.1f MWh, power %.1f MWh, net cost %.0f EUR; mixed-integer %.0f; optimum %.0f\n",
-                gas, prio.value(S("FuelProd/Electricity")), net(prio), net(milp), cost);
+    // The solar field yields and the town gets its heat on both paths.
+    for (const TFigures* f : {&milp, &prio}) EXPECT_NEAR(f->value(S("ADemands/Heat")), 30000, 1);
+    // The gas market's import as the annual report of the priority run shows it is the gas
+    // burnt.
+    const QString annual = ReadText(Out + S("/annual-priority.txt"));
+    const TFigures report = ReportQuantities(annual);
+    EXPECT_NEAR(report.value(S("Gas Market Import")), gas, 0.001 * gas + 0.1) << annual.toStdString();
+    EXPECT_GT(report.value(S("Solar")), 0) << annual.toStdString();
+    std::printf("  priority path: gas %.1f MWh, power %.1f MWh, net cost %.0f EUR; mixed-integer: gas %.1f, power %.1f, "
+                "net cost %.0f\n",
+                gas, prio.value(S("FuelProd/Electricity")), net(prio), milp.value(S("FuelCon/Gas")),
+                milp.value(S("FuelProd/Electricity")), net(milp));
+    for (auto f = prio.begin(); f != prio.end(); ++f)
+        std::printf("  %s: priority %.1f, mixed-integer %.1f\n", qPrintable(f.key()), f.value(), milp.value(f.key()));
     for (auto it = report.begin(); it != report.end(); ++it)
-        if (it.key().contains(S("Gas Market"))) std::printf("  report: %s %.1f\n", qPrintable(it.key()), it.value());
+        std::printf("  report: %s %.1f\n", qPrintable(it.key()), it.value());
 }

@@ -22,6 +22,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -869,6 +870,10 @@ bool TPerson::IsTicked(const QString& Text)
             for (QWidget* w : ShownWidgets(top)) {
                 if (auto* c = qobject_cast<QCheckBox*>(w); c && SameText(c->text(), Text)) {
                     ticked = c->isChecked();
+                    return true;
+                }
+                if (auto* r = qobject_cast<QRadioButton*>(w); r && SameText(r->text(), Text)) {
+                    ticked = r->isChecked();
                     return true;
                 }
                 if (auto* g = qobject_cast<QGroupBox*>(w); g && g->isCheckable() && SameText(g->title(), Text)) {

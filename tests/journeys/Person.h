@@ -65,7 +65,7 @@ public:
     QStringList PopupRows();
     // The text of a grid cell: the row that shows RowText, the column headed Column.
     QString CellText(const QString& RowText, const QString& Column);
-    // Whether the check box with that text is ticked.
+    // Whether the check box (or radio button) with that text is ticked.
     bool IsTicked(const QString& Text);
 
     // --- Acting ---

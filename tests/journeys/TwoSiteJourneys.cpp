@@ -744,9 +744,9 @@ KX_JOURNEY_AFTER(APlannerBuildsTwoSitesJoinedByAHeatLine)
 }
 
 // The two-site plant with its day/night tariff, the electric boiler buying on the tariff:
-// on the priority dispatch the tariff's import is what the boiler takes, recorded in the
-// annual report and priced in its elements, and the day-ahead market's import is the heat
-// pump's power.
+// on the priority dispatch the tariff's import is what the units take there, recorded in
+// the annual report and priced in its elements, the day-ahead market's import the rest of
+// their power, each hour's power bought on the cheaper of the two.
 KX_JOURNEY_THEN(APlannersTariffIsRecordedAndPricedOnThePriorityDispatch)
 {
     using namespace twosite;
@@ -801,6 +801,17 @@ KX_JOURNEY_AFTER(APlannersTariffIsRecordedAndPricedOnThePriorityDispatch)
     const double opex = prio.value(S("EconomyResults/AOperationExpenditures"));
     EXPECT_GE(opex, GasPrice * gas + NightPrice * night + DayPrice * day - 1);
     EXPECT_LE(opex, GasPrice * gas + NightPrice * night + DayPrice * day + 1000 * spot);
-    // The boiler's priority follows the tariff: it buys at night, at 30, not by day at 80.
-    EXPECT_GT(night, 0.9 * tariff);
+    // The tariff is bought mostly at night, at 30: by day, at 80, only in the hours whose
+    // spot price lies above.
+    EXPECT_GT(night, 2 * day);
+    // Each hour's power is bought on the cheaper market, as the mixed-integer path and the
+    // least-cost dispatch buy it: the cost lies within 0.5 % of both.
+    const double milpOpex = milp.value(S("EconomyResults/AOperationExpenditures"));
+    EXPECT_NEAR(opex, milpOpex, 0.005 * milpOpex) << "priority against mixed-integer";
+    const QJsonObject lp = Reference(ReadText(Out + S("/year.txt")).trimmed().toInt(), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = lp["cost"].toDouble();
+    EXPECT_NEAR(opex, optimum, 0.005 * optimum) << "priority against the least-cost dispatch";
+    std::printf("  operation expenditures: priority %.0f, mixed-integer %.0f, least-cost dispatch %.0f EUR\n", opex,
+                milpOpex, optimum);
 }
