@@ -548,6 +548,42 @@ KX_JOURNEY(TheProductionChartRaisedFromTheOpenWindowsListComesBackDrawn)
     EndProgram(P);
 }
 
+// The same with other windows opened after the chart: the alternatives' charts, the
+// Sankey diagram and the duration curves; the list's entry raises the very window it
+// names, drawn, whatever was opened or closed since the list was made.
+KX_JOURNEY(TheProductionChartRaisedFromTheListAfterOtherWindowsOpenedIsDrawn)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    ClickTab(P, S("Home"));
+    ClickButton(P, S("Create alternative"));
+    P.WaitToSee(S("Alternative - 1"), 60000);
+    P.Settle();
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
+    ExpectChartDrawn(P, S("calculated"));
+    QString title;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle().startsWith(QStringLiteral("Production, graphic"))) title = top->windowTitle();
+    });
+    ClickTab(P, S("Reports"));
+    for (const char* other : {"Sankey diagram", "Duration Curves", "Cash flow, graphic"}) {
+        ClickButton(P, S(other));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        P.Settle();
+        ClickTab(P, S("Reports"));
+        ClickButton(P, S("Graphical Windows"));
+        const QStringList rows = P.PopupRows();
+        if (!rows.contains(title)) P.Fail(S("the list does not name the chart: ") + rows.join(S(" | ")));
+        P.ClickPopupRow(title);
+        P.Settle();
+        if (!P.FrontWindowTitle().startsWith(title)) P.Fail(S("the list raised ") + P.FrontWindowTitle() + S(", not ") + title);
+        ExpectChartDrawn(P, S("after-") + QString::fromLatin1(other).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')));
+    }
+    CloseWindows(P, S("Production, graphic"));
+    EndProgram(P);
+}
+
 // With the production chart open over the main window, each shown button of the ribbon's
 // Reports tab is in sight at its middle (no window lies over it), and the one of its
 // bottom row clicked at the first click opens its own report, not a neighbour's.
