@@ -2,6 +2,7 @@
 
 #include "formula/ui/KxChartView.h"
 
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
@@ -115,6 +116,31 @@ void FitAxisTitle(QAbstractAxis* Axis, double Length)
     if (Axis->titleText() != shown) Axis->setTitleText(shown);
 }
 
+// A horizontal category axis' labels on up to three lines where one has no room in its
+// category's width (Qt Charts would cut or drop them).
+void FitCategoryLabels(QBarCategoryAxis* Axis, double Length)
+{
+    if (Axis->categories() != Axis->property("kxShownCategories").toStringList())
+        Axis->setProperty("kxPlainCategories", Axis->categories());
+    const QStringList plain = Axis->property("kxPlainCategories").toStringList();
+    if (plain.isEmpty() || Length < 1) return;
+    const double room = Length / double(plain.size()) - 6;
+    const QFontMetricsF m(Axis->labelsFont());
+    QStringList shown;
+    for (const QString& c : plain) {
+        QString wrapped = c;
+        if (m.horizontalAdvance(c) > room && !WrapWords(c, m, room + 4, 3, wrapped) && !WrapWords(c, m, room + 4, 8, wrapped))
+            wrapped = c;
+        shown << wrapped;
+    }
+    Axis->setProperty("kxShownCategories", shown);
+    if (shown != Axis->categories()) {
+        Axis->clear();
+        Axis->append(shown);
+        Axis->setProperty("kxShownCategories", Axis->categories());
+    }
+}
+
 // The legend's entries in a row: each takes its text, its colour box and the room
 // around both.
 void FitLegendRow(QChart* Chart)
@@ -185,6 +211,8 @@ void FitChartTexts(QChart* Chart)
     Chart->setProperty("kxFittingTexts", true);
     const QRectF plot = Chart->plotArea();
     for (QAbstractAxis* a : Chart->axes()) FitAxisTitle(a, a->orientation() == Qt::Vertical ? plot.height() : plot.width());
+    for (QAbstractAxis* a : Chart->axes(Qt::Horizontal))
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(a)) FitCategoryLabels(categories, plot.width());
     FitLegendRow(Chart);
     Chart->setProperty("kxFittingTexts", false);
 }
