@@ -31,6 +31,7 @@ TKVMain::TKVMain() : FCalculationClass(DefaultCalculationClass())
 void TKVMain::ClearSingleData()
 {
     FRoot.Clear();
+    FKeptResults.clear();
     // The objects may keep pointers to items of the tree that has just gone.
     FRootDataRegister.Clear();
 }

@@ -191,6 +191,12 @@ public:
     TReportTreeView& ReportTV() { return FReportTV; }
     std::function<void()> onReportsUpdated;
 
+    // --- results kept in the project file ------------------------------------------
+    // What reports keep of this alternative's results in the project file, by name
+    // (KeptResultWriters): a reopened project holds no hourly series. Read with the
+    // project; they stand for the results while CalcDataChanged() is false.
+    QHash<QString, QByteArray>& KeptResults() { return FKeptResults; }
+
     // --- change flags --------------------------------------------------------------
     // Also true while edits made before the last calculation are still unsaved.
     bool DataChanged() const;
@@ -336,6 +342,7 @@ public:
     bool fCurrentlyShowingReport = false;
 
 private:
+    QHash<QString, QByteArray> FKeptResults;
     // Declared first: the data tree goes before the objects that read it.
     TRootDataRegister FRootDataRegister;
     TKVSubDataColl FRoot;
@@ -592,6 +599,16 @@ struct TKVMainHooks {
     std::function<void(TKVMain&)> AlternativeDestroyed;
 };
 TKVMainHooks& KVMainHooks();
+
+// The results a report keeps in the project file, one entry per calculated alternative
+// ("Results/<alternative>/<Name>", compressed); Make gives the bytes for the current
+// alternative (empty: nothing kept). A file without them reads as before: the report
+// then needs the calculation.
+struct TKeptResultWriter {
+    QString Name;
+    std::function<QByteArray(TKVMain& Alt)> Make;
+};
+std::vector<TKeptResultWriter>& KeptResultWriters();
 
 // The millisecond tick count the auto-backup measures with (32 bits, it wraps);
 // replaceable for tests.

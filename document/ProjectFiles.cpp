@@ -381,6 +381,55 @@ void TKVMain::SaveSingleToStream(TStream& Stream)
     WriteWithGraphicsReady(*this, [&] { WriteObjectsToStream(Stream, Root(), *Settings()); });
 }
 
+std::vector<TKeptResultWriter>& KeptResultWriters()
+{
+    static std::vector<TKeptResultWriter> writers;
+    return writers;
+}
+
+namespace {
+QString KeptResultsFolder(int32_t Alternative) { return QString::asprintf("Results/%.3d/", int(Alternative)); }
+
+// Each calculated alternative's kept results; a writer that fails keeps nothing (the
+// report then calculates again), the project is saved all the same.
+void AddKeptResults(TKVMainList& List, TZipEntryList& Entries)
+{
+    TCurrentKVMainGuard guard;
+    for (int32_t i = 0; i < List.Count(); ++i) {
+        TKVMain* alt = List.Items(i);
+        if (alt->CalcDataChanged()) continue;
+        SetCurrentKVMain(alt);
+        for (const TKeptResultWriter& w : KeptResultWriters()) {
+            QByteArray bytes;
+            try {
+                bytes = w.Make(*alt);
+            } catch (const std::exception&) {
+                bytes.clear();
+            }
+            if (!bytes.isEmpty()) Entries.Add(bytes, KeptResultsFolder(i) + w.Name, zcDeflate);
+        }
+    }
+}
+
+// The kept results of alternative Index, when the file has them; an entry that cannot
+// be read is left out.
+void ReadKeptResults(TZipFile& Zip, const QStringList& Names, int32_t Index, TKVMain& Alt)
+{
+    Alt.KeptResults().clear();
+    const QString folder = KeptResultsFolder(Index);
+    for (int e = 0; e < Names.size(); ++e) {
+        if (!Names[e].startsWith(folder) || Names[e].size() == folder.size()) continue;
+        try {
+            QByteArray bytes;
+            Zip.Read(e, bytes);
+            Alt.KeptResults().insert(Names[e].mid(folder.size()), bytes);
+        } catch (const std::exception&) {
+            Alt.KeptResults().remove(Names[e].mid(folder.size()));
+        }
+    }
+}
+}  // namespace
+
 void TKVMainList::ArchiveEntries(TSettings& settings, TZipEntryList& entries)
 {
     TCurrentKVMainGuard guard;
@@ -426,6 +475,7 @@ void TKVMainList::Save(const QString& Filename, bool forBackup)
         if (IsZipName(Filename)) {
             TZipEntryList entries;
             ArchiveEntries(settings, entries);
+            if (!forBackup) AddKeptResults(*this, entries);
             TZipFile zip;
             zip.Open(&out, zmWrite);
             entries.WriteTo(zip);
@@ -499,6 +549,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
                 TKVMain* m = i == 0 ? first : nextAlternative();
                 if (detailed) status.Show(i * step + 1, QStringLiteral("Unpacking file: ") + Filename);
                 ReadObjectFromZipEntry(zip, trees[i], m->Root(), false);
+                ReadKeptResults(zip, names, i, *m);
                 if (i == 0) {
                     // The summary is optional: an older file without it loads all the same.
                     if (TProjectID* pid = ProjectIDOf(m); pid && zip.IndexOf(QStringLiteral("MetaInformation.json")) >= 0)

@@ -28,6 +28,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
@@ -694,6 +695,25 @@ void TKXMainForm::WatchListedWindow(QObject* Watched, QEvent*)
     QTimer::singleShot(0, this, [this] { windowBarSubItemClick(); });
 }
 
+namespace {
+// The production graphic W of one of the alternatives, when it holds no data: its
+// alternative current, the report opened again as its ribbon button opens it.
+void ReopenReleasedChart(QWidget* W)
+{
+    constexpr int32_t kProductionGraphic = 100;
+    auto* form = dynamic_cast<TKVBaseReportForm*>(W);
+    if (!form || form->GotData()) return;
+    TKVMainList& list = KVMainList();
+    TCurrentKVMainGuard keep;
+    for (int32_t a = 0; a < list.Count(); ++a) {
+        SetCurrentKVMain(list.Items(a));
+        if (OpenedReportForm(kProductionGraphic) != form) continue;
+        OpenReportByID(kProductionGraphic);
+        return;
+    }
+}
+}  // namespace
+
 void TKXMainForm::windowBarSubItemClick()
 {
     QMenu* graphicalOld = FMainMenu->findChild<QMenu*>(QStringLiteral("prodGraphBarSubItem"));
@@ -715,13 +735,18 @@ void TKXMainForm::windowBarSubItemClick()
             if (!m) continue;
             QAction* entry = m->addAction(f->windowTitle());
             entry->setData(int(i));
-            // The form at that index is restored only while it is still such a window.
-            connect(entry, &QAction::triggered, this, [i, kind] {
-                const QWidgetList now = QApplication::topLevelWidgets();
-                if (i >= now.size() || CmdWindowClass(now[i]) != kind) return;
+            // The window itself: the list of top-level windows is in no stable order, so
+            // an index taken now names another window once one opens or closes.
+            QPointer<QWidget> window(f);
+            connect(entry, &QAction::triggered, this, [window, kind] {
+                if (!window || CmdWindowClass(window) != kind) return;
+                QWidget* w = window;
+                // A chart whose alternative was calculated since (by a comparison, a
+                // report) has let its series go: it is asked for as the ribbon asks,
+                // which gathers them again, else it would show only its toolbar.
+                if (kind == QLatin1String(CmdResultChartClass)) ReopenReleasedChart(w);
                 // Back at the size it had (showNormal took a maximised chart down to the
                 // size it was first given), in front.
-                QWidget* w = now[i];
                 if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
                 w->show();
                 w->raise();

@@ -43,6 +43,7 @@ T* SelectedEntry(const QComboBox* C)
 QChartView* MakeChart(QWidget* Parent, const char* Name, const char* LeftTitle)
 {
     auto* v = new QChartView(new QChart, Parent);
+    KeepChartTextsWhole(v->chart());
     v->setObjectName(QLatin1String(Name));
     v->chart()->setProperty("LeftTitle", QLatin1String(LeftTitle));
     return v;

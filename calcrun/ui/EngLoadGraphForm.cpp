@@ -1,4 +1,5 @@
 #include "calcrun/ui/EngLoadGraphForm.h"
+#include "formula/ui/ChartUtils.h"
 
 #include "engine/EngCalculation.h"
 #include "engine/EngLoads.h"
@@ -43,6 +44,7 @@ TeEngLoadGraphForm::TeEngLoadGraphForm(TeEngCalculation& Calc, QWidget* Parent) 
     auto* lay = new QVBoxLayout(this);
     chLoad = new QChart;
     chLoadView = new QChartView(chLoad, this);
+    KeepChartTextsWhole(chLoad);
     chLoadView->setObjectName(QStringLiteral("chLoad"));
     lay->addWidget(chLoadView, 1);
 

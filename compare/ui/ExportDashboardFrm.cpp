@@ -7,6 +7,10 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "app/ui/KXMainFrm.h"
 #include "compare/ui/SankeyFrm.h"
 #include "document/InternalHourlyValues.h"
@@ -300,6 +304,46 @@ void AppendLines(QString& Out, const QStringList& Lines)
     Out += QLatin1Char('"');
 }
 
+// The hourly exports the dashboard shows, kept in the project file with the calculated
+// alternative: a reopened project has no hourly series, and calculating every
+// alternative again only to show them may take minutes.
+const QString kKeptEnergy = QStringLiteral("DashboardEnergy.csv");
+const QString kKeptEconomy = QStringLiteral("DashboardEconomy.csv");
+
+// The lines as kept, each ended by CR LF (the form the page gets).
+QByteArray KeptText(const QStringList& Lines)
+{
+    QString text;
+    for (const QString& l : Lines) text += l + QLatin1String("\r\n");
+    return text.toUtf8();
+}
+
+// The alternative's exports kept in its file, when they stand for its results: it has
+// not been changed since, and the results themselves are not there.
+bool UseKeptExports(TKVMain& Alt)
+{
+    return !Alt.CalcDataChanged() && Alt.KeptResults().contains(kKeptEnergy) && TSankeyForm::PlantResultsMissing();
+}
+
+QStringList KeptLines(TKVMain& Alt, const QString& Name)
+{
+    QStringList lines = QString::fromUtf8(Alt.KeptResults().value(Name)).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QByteArray KeptExport(TKVMain& Alt, const QString& Name, int32_t ReportID)
+{
+    // Not calculated again since it was read: what the file kept goes back into it.
+    if (TSankeyForm::PlantResultsMissing()) return Alt.KeptResults().value(Name);
+    const QStringList lines = HourlyExport(Alt, ReportID);
+    QByteArray kept = lines.isEmpty() ? QByteArray() : KeptText(lines);
+    // A very long project's exports would swell its file: it calculates again instead.
+    constexpr qsizetype kLargestKept = qsizetype(256) << 20;
+    if (kept.size() > kLargestKept) kept.clear();
+    return kept;
+}
+
 }  // namespace
 
 TDashboardReportForm::TDashboardReportForm(QWidget* Parent) : QWidget(Parent)
@@ -331,7 +375,8 @@ TWebTranslations TDashboardReportForm::DashboardTranslations()
 
 bool TDashboardReportForm::NeedCalculationUncond()
 {
-    return TSankeyForm::PlantResultsMissing();
+    TKVMain* alt = CurrentKVMain();
+    return TSankeyForm::PlantResultsMissing() && !(alt && UseKeptExports(*alt));
 }
 
 QString TDashboardReportForm::DashboardDataMessage()
@@ -347,9 +392,15 @@ QString TDashboardReportForm::DashboardDataMessage()
         out += QLatin1String(i ? ",{\"name\":\"" : "{\"name\":\"");
         AppendEscaped(out, alt->GetAltName());
         out += QLatin1String("\",\"energy\":");
-        AppendLines(out, HourlyExport(*alt, kConversionReportID));
-        out += QLatin1String(",\"economy\":");
-        AppendLines(out, HourlyExport(*alt, kCashFlowReportID));
+        if (UseKeptExports(*alt)) {
+            AppendLines(out, KeptLines(*alt, kKeptEnergy));
+            out += QLatin1String(",\"economy\":");
+            AppendLines(out, KeptLines(*alt, kKeptEconomy));
+        } else {
+            AppendLines(out, HourlyExport(*alt, kConversionReportID));
+            out += QLatin1String(",\"economy\":");
+            AppendLines(out, HourlyExport(*alt, kCashFlowReportID));
+        }
         out += QLatin1Char('}');
     }
     out += QLatin1String("]}");
@@ -446,11 +497,17 @@ void RegisterDashboardReportForm()
 {
     RegisterReportFormClass(QStringLiteral("TDashboardReportForm"),
                             [] { return std::make_unique<TDashboardReportForm>(); });
+    std::vector<TKeptResultWriter>& kept = KeptResultWriters();
+    for (const auto& [name, report] : {std::pair{kKeptEnergy, kConversionReportID}, std::pair{kKeptEconomy, kCashFlowReportID}})
+        if (std::none_of(kept.begin(), kept.end(), [&](const TKeptResultWriter& w) { return w.Name == name; }))
+            kept.push_back({name, [name, report](TKVMain& Alt) { return KeptExport(Alt, name, report); }});
 }
 
 void UnregisterDashboardReportForm()
 {
     UnregisterReportFormClass(QStringLiteral("TDashboardReportForm"));
+    std::vector<TKeptResultWriter>& kept = KeptResultWriters();
+    std::erase_if(kept, [](const TKeptResultWriter& w) { return w.Name == kKeptEnergy || w.Name == kKeptEconomy; });
 }
 
 }  // namespace kx

@@ -247,6 +247,9 @@ void PrintAccumulatedChart(TecoInvestmentKeynumbersCompare& Form, TReportCanvas&
     C.SetYPos(top + 85);
 }
 
+// The key figures' first column: its left end from the section's and its width (mm).
+constexpr double kKeyNameLeft = 5, kKeyNameWidth = 45;
+
 void PrintIRRTable(TKeyFigurePrinter& P)
 {
     TReportCanvas& C = P.FC;
@@ -262,12 +265,23 @@ void PrintIRRTable(TKeyFigurePrinter& P)
     for (int32_t i = 1; i < Alternatives(); ++i) {
         TKVMain* alt = KVMainList().Items(i);
         SetCurrentKVMain(alt);
-        P.PrintBoldTab(alt->GetName());
-        P.Cell(alt->GetName());
         TCashFlowArrays a;
         InitializeMyArraysWithReference(a, -1);
         const QString rate = KeyFigureRateText(CalcInternalRateOfReturn(a, false, true));
-        C.Print(QStringLiteral("\t") + rate);
+        // A name wider than its column has the rate after it, not printed over it.
+        C.PushFont();
+        C.SetBold(true);
+        const double nameWidth = C.TextWidth(alt->GetName());
+        const double after = C.SectionLeft() + kKeyNameLeft + C.TextWidth(alt->GetName() + QStringLiteral(":  "));
+        C.PopFont();
+        if (nameWidth + 2 <= kKeyNameWidth) {
+            P.PrintBoldTab(alt->GetName());
+            C.Print(QStringLiteral("\t") + rate);
+        } else {
+            P.PrintBoldTab(alt->GetName() + QLatin1Char(':'));
+            C.PrintLeft(rate, after);
+        }
+        P.Cell(alt->GetName());
         P.Cell(rate);
         P.EndLine();
     }
@@ -333,7 +347,7 @@ void TecoInvestmentKeynumbersCompare::ReportRowPrint(TReportCanvas& C, TReportSh
     if (n > 0) SetCurrentKVMain(KVMainList().Items(0));
 
     C.ClearTabs();
-    C.SetTab(C.SectionLeft() + 5, pjLeft, 45);
+    C.SetTab(C.SectionLeft() + kKeyNameLeft, pjLeft, kKeyNameWidth);
     C.SetTab(kTabAfterPrevious, pjRight, 10);
     const double width = n > 1 ? std::min(35.0, (C.SectionWidth() - 50 - 20) / (n - 1)) : 35.0;
     for (int32_t a = 0; a < n; ++a) C.SetTab(kTabAfterPrevious, pjRight, width);

@@ -2,12 +2,16 @@
 
 #include "formula/ui/KxChartView.h"
 
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QValueAxis>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsTextItem>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -17,6 +21,9 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <QtGui/QFontMetricsF>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -33,7 +40,209 @@ QString ActivePallet()
     return h.ActiveColorPallet ? h.ActiveColorPallet() : QStringLiteral("Default");
 }
 
+// The space of Text nearest its middle, -1 when it has none.
+qsizetype MiddleSpace(const QString& Text)
+{
+    qsizetype brk = -1;
+    for (qsizetype i = 0; i < Text.size(); ++i)
+        if (Text[i] == QLatin1Char(' ') && (brk < 0 || std::abs(i - Text.size() / 2) < std::abs(brk - Text.size() / 2)))
+            brk = i;
+    return brk;
+}
+
+// Text on two lines of rich text, broken at Brk.
+QString TwoLines(const QString& Text, qsizetype Brk)
+{
+    return Text.left(Brk).toHtmlEscaped() + QStringLiteral("<br>") + Text.mid(Brk + 1).toHtmlEscaped();
+}
+
+// The point size a text had before it was fitted; a size set since by its caller counts
+// as the new one.
+double FullPoints(QObject* Owner, const QFont& Now)
+{
+    if (!Owner->property("kxFullPoints").isValid() ||
+        Owner->property("kxFittedPoints").toDouble() != Now.pointSizeF())
+        Owner->setProperty("kxFullPoints", Now.pointSizeF());
+    return Owner->property("kxFullPoints").toDouble();
+}
+
+// Title's words on lines of at most Length at Metrics, as rich text; false when a word
+// alone is longer or more than MaxLines lines are needed.
+bool WrapWords(const QString& Title, const QFontMetricsF& Metrics, double Length, int MaxLines, QString& Shown)
+{
+    QStringList lines;
+    for (const QString& w : Title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = lines.isEmpty() ? w : lines.back() + QLatin1Char(' ') + w;
+        if (!lines.isEmpty() && Metrics.horizontalAdvance(longer) + 4 <= Length)
+            lines.back() = longer;
+        else
+            lines << w;
+    }
+    bool fits = lines.size() <= MaxLines;
+    for (const QString& l : lines) fits = fits && Metrics.horizontalAdvance(l) + 4 <= Length;
+    for (QString& l : lines) l = l.toHtmlEscaped();
+    Shown = lines.join(QStringLiteral("<br>"));
+    return fits;
+}
+
+void FitAxisTitle(QAbstractAxis* Axis, double Length)
+{
+    // The title as its caller set it (a title wrapped here is shown, not set).
+    if (Axis->titleText() != Axis->property("kxShownTitle").toString()) Axis->setProperty("kxPlainTitle", Axis->titleText());
+    const QString title = Axis->property("kxPlainTitle").toString();
+    if (title.isEmpty() || Length < 1 || !Axis->isTitleVisible()) return;
+    QFont font = Axis->titleFont();
+    const double full = FullPoints(Axis, font);
+    if (full <= 0) return;
+    // One line at the full size or smaller, else two lines, else three (a short chart
+    // among many): the thickness beside a vertical axis is room enough.
+    QString shown = title;
+    for (double size = full;; size -= 0.5) {
+        font.setPointSizeF(std::max(size, 6.0));
+        const QFontMetricsF m(font);
+        if (m.horizontalAdvance(title) + 4 <= Length) {
+            shown = title;
+            break;
+        }
+        if (WrapWords(title, m, Length, 2, shown)) break;
+        if (size <= 6) {
+            WrapWords(title, m, Length, 3, shown);
+            break;
+        }
+    }
+    Axis->setProperty("kxFittedPoints", font.pointSizeF());
+    if (font != Axis->titleFont()) Axis->setTitleFont(font);
+    Axis->setProperty("kxShownTitle", shown);
+    if (Axis->titleText() != shown) Axis->setTitleText(shown);
+}
+
+// A horizontal category axis' labels on up to three lines where one has no room in its
+// category's width (Qt Charts would cut or drop them).
+void FitCategoryLabels(QBarCategoryAxis* Axis, double Length)
+{
+    if (Axis->categories() != Axis->property("kxShownCategories").toStringList())
+        Axis->setProperty("kxPlainCategories", Axis->categories());
+    const QStringList plain = Axis->property("kxPlainCategories").toStringList();
+    if (plain.isEmpty() || Length < 1) return;
+    const double room = Length / double(plain.size()) - 6;
+    const QFontMetricsF m(Axis->labelsFont());
+    QStringList shown;
+    for (const QString& c : plain) {
+        QString wrapped = c;
+        if (m.horizontalAdvance(c) > room && !WrapWords(c, m, room + 4, 3, wrapped) && !WrapWords(c, m, room + 4, 8, wrapped))
+            wrapped = c;
+        shown << wrapped;
+    }
+    Axis->setProperty("kxShownCategories", shown);
+    if (shown != Axis->categories()) {
+        Axis->clear();
+        Axis->append(shown);
+        Axis->setProperty("kxShownCategories", Axis->categories());
+    }
+}
+
+// The legend's entries in a row: each takes its text, its colour box and the room
+// around both.
+void FitLegendRow(QChart* Chart)
+{
+    QLegend* legend = Chart->legend();
+    if (!legend || !legend->isVisible() || !(legend->alignment() & (Qt::AlignTop | Qt::AlignBottom))) return;
+    std::vector<QLegendMarker*> markers;
+    for (QLegendMarker* m : legend->markers())
+        if (m->isVisible()) markers.push_back(m);
+    if (markers.empty()) return;
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    legend->getContentsMargins(&left, &top, &right, &bottom);
+    const double room = (legend->geometry().width() > 0 ? legend->geometry().width() : Chart->size().width() - 20) - left - right - 4;
+    if (room < 1) return;
+    std::vector<QString> plain;
+    std::vector<double> full;
+    for (QLegendMarker* m : markers) {
+        if (m->label() != m->property("kxShownLabel").toString()) m->setProperty("kxPlainLabel", m->label());
+        plain.push_back(m->property("kxPlainLabel").toString());
+        full.push_back(FullPoints(m, m->font()));
+    }
+    // The widths of the row at a share of the entries' full size, on one or two lines.
+    const auto width = [&](double Share, bool Two) {
+        double w = 0;
+        for (size_t i = 0; i < markers.size(); ++i) {
+            QFont f = markers[i]->font();
+            if (full[i] > 0) f.setPointSizeF(full[i] * Share);
+            const QFontMetricsF m(f);
+            const qsizetype brk = Two ? MiddleSpace(plain[i]) : -1;
+            const double text = brk > 0 ? std::max(m.horizontalAdvance(plain[i].left(brk)), m.horizontalAdvance(plain[i].mid(brk + 1)))
+                                        : m.horizontalAdvance(plain[i]);
+            w += text + m.height() + 20;
+        }
+        return w;
+    };
+    double share = 1;
+    bool two = false;
+    const double smallest = *std::max_element(full.begin(), full.end()) > 0 ? 7.0 / *std::max_element(full.begin(), full.end()) : 1;
+    for (;; share -= 0.04) {
+        if (width(share, false) <= room) break;
+        if (width(share, true) <= room) {
+            two = true;
+            break;
+        }
+        if (share <= smallest) {
+            two = true;
+            break;
+        }
+    }
+    share = std::max(std::min(share, 1.0), std::min(smallest, 1.0));
+    for (size_t i = 0; i < markers.size(); ++i) {
+        QFont f = markers[i]->font();
+        if (full[i] > 0) f.setPointSizeF(full[i] * share);
+        markers[i]->setProperty("kxFittedPoints", f.pointSizeF());
+        if (f != markers[i]->font()) markers[i]->setFont(f);
+        const qsizetype brk = two ? MiddleSpace(plain[i]) : -1;
+        const QString shown = brk > 0 ? TwoLines(plain[i], brk) : plain[i];
+        markers[i]->setProperty("kxShownLabel", shown);
+        if (markers[i]->label() != shown) markers[i]->setLabel(shown);
+    }
+}
+
 }  // namespace
+
+void FitChartTexts(QChart* Chart)
+{
+    if (!Chart || Chart->property("kxFittingTexts").toBool()) return;
+    Chart->setProperty("kxFittingTexts", true);
+    const QRectF plot = Chart->plotArea();
+    for (QAbstractAxis* a : Chart->axes()) FitAxisTitle(a, a->orientation() == Qt::Vertical ? plot.height() : plot.width());
+    for (QAbstractAxis* a : Chart->axes(Qt::Horizontal))
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(a)) FitCategoryLabels(categories, plot.width());
+    FitLegendRow(Chart);
+    Chart->setProperty("kxFittingTexts", false);
+}
+
+void KeepChartTextsWhole(QChart* Chart)
+{
+    if (!Chart) return;
+    if (!Chart->property("kxKeepsTextsWhole").toBool()) {
+        Chart->setProperty("kxKeepsTextsWhole", true);
+        QObject::connect(Chart, &QChart::plotAreaChanged, Chart, [Chart] { FitChartTexts(Chart); });
+    }
+    FitChartTexts(Chart);
+}
+
+QStringList ElidedChartTexts(QChart* Chart)
+{
+    QStringList cut;
+    if (!Chart || !Chart->scene()) return cut;
+    const QList<QGraphicsItem*> items = Chart->scene()->items();
+    for (QGraphicsItem* i : items) {
+        if (!i->isVisible() || !Chart->isAncestorOf(i)) continue;
+        QString text;
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(i))
+            text = t->toPlainText();
+        else if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(i))
+            text = s->text();
+        if (text.contains(QLatin1String("...")) || text.contains(QChar(0x2026))) cut << text;
+    }
+    return cut;
+}
 
 TChartUtilityHooks& ChartUtilityHooks()
 {

@@ -60,6 +60,18 @@ TRoundAxisScale RoundAxisScale(double Min, double Max, int MaxIntervals = 8);
 // Gives Axis that scale: its range, ticks from Min every Step, labels with Decimals.
 void ApplyRoundAxisScale(QValueAxis* Axis, double Min, double Max, int MaxIntervals = 8);
 
+// Keeps a chart's axis titles and legend entries whole: Qt Charts cuts a text that has
+// no room to "...". An axis title that is longer than its axis gets a smaller font (down
+// to 6 points), then two lines broken at its middle space; legend entries in a row above
+// or below the plot break onto two lines the same way, then get a smaller font (down to
+// 7 points). Fits now and after every change of the plot area (a resize, a new legend);
+// a caller that changes titles or labels without one calls FitChartTexts.
+void KeepChartTextsWhole(QChart* Chart);
+void FitChartTexts(QChart* Chart);
+// The texts the chart shows cut to "..." (axis titles, labels, legend, title): empty when
+// every text is whole.
+QStringList ElidedChartTexts(QChart* Chart);
+
 // Lets the window behind show through the chart: the chart and the view paint no
 // background of their own (nothing of the parent is copied). A call made while one is
 // running (a repaint it caused) returns at once.

@@ -1,6 +1,7 @@
 #include "formula/ui/KxChartView.h"
 
 #include "formula/KVCPersistent.h"
+#include "formula/ui/ChartUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
 
@@ -131,43 +132,9 @@ void TKxChart::FitValueAxes()
         const QFontMetricsF labels(axis->labelsFont());
         const int ticks = std::clamp(int(height / (labels.height() + 8)) + 1, 2, 5);
         if (axis->tickType() == QValueAxis::TicksFixed && axis->tickCount() != ticks) axis->setTickCount(ticks);
-        // The title as its caller set it (a title wrapped here is shown, not set).
-        if (axis->titleText() != axis->property("kxShownTitle").toString())
-            axis->setProperty("kxPlainTitle", axis->titleText());
-        const QString title = axis->property("kxPlainTitle").toString();
-        if (title.isEmpty()) continue;
-        // The title fits the axis' length: on one line, else on two lines broken at the
-        // space nearest its middle, at the chart's own size or smaller down to 6 points.
-        QFont font = axis->titleFont();
-        if (!axis->property("kxTitlePoints").isValid()) axis->setProperty("kxTitlePoints", font.pointSizeF());
-        const double full = axis->property("kxTitlePoints").toDouble();
-        qsizetype brk = -1;
-        for (qsizetype i = 0; i < title.size(); ++i)
-            if (title[i] == QLatin1Char(' ') && (brk < 0 || std::abs(i - title.size() / 2) < std::abs(brk - title.size() / 2)))
-                brk = i;
-        QString shown = title;
-        double size = full;
-        for (;; size -= 0.5) {
-            font.setPointSizeF(std::max(size, 6.0));
-            const QFontMetricsF m(font);
-            if (m.horizontalAdvance(title) + 4 <= height) {
-                shown = title;
-                break;
-            }
-            if (brk > 0 && std::max(m.horizontalAdvance(title.left(brk)), m.horizontalAdvance(title.mid(brk + 1))) + 4 <= height) {
-                shown = title.left(brk).toHtmlEscaped() + QStringLiteral("<br>") + title.mid(brk + 1).toHtmlEscaped();
-                break;
-            }
-            if (size <= 6) {
-                shown = brk > 0 ? title.left(brk).toHtmlEscaped() + QStringLiteral("<br>") + title.mid(brk + 1).toHtmlEscaped()
-                                : title;
-                break;
-            }
-        }
-        if (font != axis->titleFont()) axis->setTitleFont(font);
-        axis->setProperty("kxShownTitle", shown);
-        if (axis->titleText() != shown) axis->setTitleText(shown);
     }
+    // Titles and legend entries whole, as on every chart.
+    FitChartTexts(chart());
     FFitting = false;
 }
 

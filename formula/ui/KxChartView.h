@@ -176,7 +176,7 @@ private:
     void PlaceTitle();
     void PlaceCursor();
     // Value axes sized to the plot's height: as many ticks as have room for their labels,
-    // and a title font small enough for the whole title (Qt Charts elides both to "...").
+    // and the titles and legend entries kept whole (FitChartTexts).
     void FitValueAxes();
     bool FFitting = false;
 

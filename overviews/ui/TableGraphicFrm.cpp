@@ -1,4 +1,5 @@
 #include "overviews/ui/TableGraphicFrm.h"
+#include "formula/ui/ChartUtils.h"
 
 #include "document/KVBaseData.h"
 #include "foundation/QELSmallUtils.h"
@@ -93,6 +94,7 @@ void ConfigureChart(QChart* Chart)
 QChartView* NewChartView(QChart* Chart, QWidget* Parent)
 {
     auto* view = new QChartView(Chart, Parent);
+    KeepChartTextsWhole(Chart);
     view->setRubberBand(QChartView::RectangleRubberBand);  // zoom; no panning
     view->setStyleSheet(QStringLiteral("background: transparent"));
     return view;

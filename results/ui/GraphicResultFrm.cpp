@@ -142,6 +142,7 @@ void TGraphicResultForm::BuildResultChart(TGraphResultDefine* ADefine)
     tf.setPointSize(8);
     chart->setTitleFont(tf);
     chart->setDropShadowEnabled(false);
+    KeepChartTextsWhole(chart);
     FCategories.clear();
     FSeriesNames.clear();
     FSeriesValues.clear();

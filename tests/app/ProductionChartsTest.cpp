@@ -12,6 +12,7 @@
 #include "platform/report/ReportCanvas.h"
 #include "platform/report/ReportRenderers.h"
 #include "reports/charts/ui/ProductionCharts.h"
+#include "formula/ui/ChartUtils.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "tests/app/StartedPlant.h"
@@ -492,6 +493,47 @@ TEST_F(ProductionCharts, BarsTakeThePiesChoicesShowYearsOfMonthsAndPrintTheirAxi
                                     FormatDateTime(QStringLiteral("mmm yy"), EncodeDate(2026, 1, 1)),
                                     FormatDateTime(QStringLiteral("mmm yy"), EncodeDate(2026, 12, 1))})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+// Every report chart of a plant named as a newcomer names it shows its axis titles and
+// legend entries whole at the window's own size: Qt Charts cuts a text without room to
+// "...". A table over the production charts (pies and bars of both balances); each chart
+// also saved as a picture to look at.
+TEST_F(ProductionCharts, EveryReportChartShowsItsTitlesAndLegendWholeAtItsOwnSize)
+{
+    examples::TDistrictHeatingOptions options;
+    options.WithStore = true;
+    TKVMain& alt = StartWithPlant(options);
+    // Names a formula of the plant does not name (its payments name the CHP and the boiler).
+    const std::map<QString, QString> names = {{QStringLiteral("Store"), QStringLiteral("Heat storage of the town")},
+                                              {QStringLiteral("Town"), QStringLiteral("Weather dependent heat demand of the town")}};
+    ForEachNodePreOrder(*alt.SubDataById(500), [&](TKVSubData& n) {
+        if (!n.BaseData()) return;
+        if (auto it = names.find(n.BaseData()->GetDataName()); it != names.end()) n.BaseData()->SetDataName(it->second);
+    });
+    alt.RootDataRegister().UpdateInternalData(0, 0);
+    const QString keep = qEnvironmentVariable("KX_TEST_ACTUAL_DIR");
+    const auto check = [&](QChartView& View, const QString& Case) {
+        test::ProcessEventsFor(50);
+        ASSERT_GT(View.chart()->legend()->markers().size(), 0) << Case.toStdString();
+        EXPECT_EQ(ElidedChartTexts(View.chart()), QStringList()) << Case.toStdString();
+        if (!keep.isEmpty()) View.grab().save(keep + QLatin1Char('/') + QString(Case).replace(QLatin1Char(' '), QLatin1Char('_')) + ".png");
+    };
+    OpenCharts([&](TProductionChartWindowForm& W) {
+        struct TCase {
+            bool Bars;
+            const char* Concerns;
+        };
+        for (const TCase& c : {TCase{false, "Productions/import"}, TCase{false, "Demands/consumptions"},
+                               TCase{true, "Productions/import"}, TCase{true, "Demands/consumptions"}}) {
+            if (c.Bars) W.bbtBar->click();
+            TProductionChartBaseForm& form = c.Bars ? static_cast<TProductionChartBaseForm&>(*W.BarChart) : *W.PieChart;
+            Select(form.cbCategory, QStringLiteral("Heat"));
+            Select(form.cbChartConcerns, QString::fromLatin1(c.Concerns));
+            ASSERT_EQ(form.Charts.size(), 1u);
+            check(*form.Charts[0], QStringLiteral("%1 %2").arg(c.Bars ? "bars" : "pie", c.Concerns).remove(QLatin1Char('/')));
+        }
+    });
 }
 
 }  // namespace

@@ -11,6 +11,15 @@
 #include "document/RepFormDataRegister.h"
 #include "foundation/axsDialogs.h"
 #include "tests/app/StartedPlant.h"
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
+
+#include <vector>
 
 #ifdef KX_HAVE_WEBENGINE
 #include <QtCore/QFile>
@@ -65,6 +74,91 @@ TEST(DashboardTexts, TheSankeyTextsAndTwoHundredOfTheDashboard)
         {"dash.x", QStringLiteral("Showing {n} items")},
     };
     for (const auto& [key, text] : texts) EXPECT_EQ(t.value(QLatin1String(key)), text) << key;
+}
+
+// The dashboard's hourly exports are kept in the project file with each calculated
+// alternative (a reopened project holds no hourly series): opened again, the dashboard
+// needs no calculation and sends the same figures; unzip reads the entries; a file
+// without them (an older one) loads as before and the dashboard asks for the calculation;
+// a changed alternative is calculated again and keeps nothing until it is.
+class DashboardKeptResults : public test::TStartedPlantTest {
+protected:
+    DashboardKeptResults() : TStartedPlantTest(QStringLiteral("dashboardkept")) {}
+    // Whether the dashboard needs each alternative calculated before it shows.
+    static std::vector<bool> NeedsCalculation()
+    {
+        TDashboardReportForm form;
+        std::vector<bool> needs;
+        TCurrentKVMainGuard keep;
+        for (int32_t i = 0; i < KVMainList().Count(); ++i) {
+            SetCurrentKVMain(KVMainList().Items(i));
+            needs.push_back(form.NeedCalculationUncond());
+        }
+        return needs;
+    }
+    // The message without the exports' stamp lines (when each export was made).
+    static QString Figures(QString Message)
+    {
+        return Message.remove(QRegularExpression(QStringLiteral("Export (energy|economy);[^\\\\\"]*")));
+    }
+};
+
+TEST_F(DashboardKeptResults, AReopenedProjectShowsTheKeptExportsWithoutCalculating)
+{
+    StartWithPlant();
+    FForm->btCreateAlternativeClick();
+    ASSERT_EQ(KVMainList().Count(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        SetCurrentKVMain(KVMainList().Items(i));
+        ASSERT_TRUE(KVMainList().Items(i)->Calculate());
+    }
+    SetCurrentKVMain(KVMainList().Items(0));
+    EXPECT_EQ(NeedsCalculation(), (std::vector<bool>{false, false}));
+    const QString calculated = TDashboardReportForm::DashboardDataMessage();
+    const QJsonArray alts = QJsonDocument::fromJson(calculated.toUtf8()).object().value(QStringLiteral("alternatives")).toArray();
+    ASSERT_EQ(alts.size(), 2);
+    const QString file = FDir + QStringLiteral("/kept.kxpx");
+    KVMainList().Save(file, false);
+
+    // The entries as an outside tool reads them: compressed, the export's text.
+    const QString listing = QString::fromUtf8(test::RunTool(QStringLiteral("unzip"), {QStringLiteral("-v"), file}));
+    for (const char* e : {"Results/000/DashboardEnergy.csv", "Results/000/DashboardEconomy.csv",
+                          "Results/001/DashboardEnergy.csv", "Results/001/DashboardEconomy.csv"})
+        EXPECT_TRUE(listing.contains(QRegularExpression(QStringLiteral("Defl:N .*%1").arg(QRegularExpression::escape(QLatin1String(e))))))
+            << e << "\n" << listing.toStdString();
+    const QString energy = QString::fromUtf8(test::RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("Results/001/DashboardEnergy.csv")}));
+    EXPECT_EQ(energy, alts[1].toObject().value(QStringLiteral("energy")).toString());
+
+    // Opened again: no hourly series, yet nothing to calculate, and the same figures.
+    ASSERT_TRUE(FForm->LoadProject(file, false));
+    ASSERT_EQ(KVMainList().Count(), 2);
+    EXPECT_TRUE(TSankeyForm::PlantResultsMissing());
+    EXPECT_EQ(NeedsCalculation(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(Figures(TDashboardReportForm::DashboardDataMessage()), Figures(calculated));
+    // Saved again without calculating, the file keeps them still.
+    const QString again = FDir + QStringLiteral("/again.kxpx");
+    KVMainList().Save(again, false);
+    ASSERT_TRUE(FForm->LoadProject(again, false));
+    EXPECT_EQ(NeedsCalculation(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(Figures(TDashboardReportForm::DashboardDataMessage()), Figures(calculated));
+
+    // A changed alternative is calculated again; saved uncalculated it keeps nothing.
+    KVMainList().Items(1)->ForceCalulation = true;
+    EXPECT_EQ(NeedsCalculation(), (std::vector<bool>{false, true}));
+    const QString changed = FDir + QStringLiteral("/changed.kxpx");
+    KVMainList().Save(changed, false);
+    const QString changedListing = QString::fromUtf8(test::RunTool(QStringLiteral("unzip"), {QStringLiteral("-l"), changed}));
+    EXPECT_TRUE(changedListing.contains(QLatin1String("Results/000/DashboardEnergy.csv")));
+    EXPECT_FALSE(changedListing.contains(QLatin1String("Results/001/"))) << changedListing.toStdString();
+
+    // A file without them, as an older program wrote it, loads, and the dashboard asks.
+    const QString older = FDir + QStringLiteral("/older.kxpx");
+    ASSERT_TRUE(QFile::copy(file, older));
+    test::RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-d"), older, QStringLiteral("Results/*")});
+    ASSERT_FALSE(QString::fromUtf8(test::RunTool(QStringLiteral("unzip"), {QStringLiteral("-l"), older})).contains(QLatin1String("Results/")));
+    ASSERT_TRUE(FForm->LoadProject(older, false));
+    ASSERT_EQ(KVMainList().Count(), 2);
+    EXPECT_EQ(NeedsCalculation(), (std::vector<bool>{true, true}));
 }
 
 #ifdef KX_HAVE_WEBENGINE

@@ -416,6 +416,37 @@ TEST_F(EcoGraphCompare, PdfShowsTitleAndLegends)
     }
 }
 
+// With long alternative names the printed key figures' graphs still read whole: the
+// accumulated chart's legend, the columns and the rate of return's names, nothing cut
+// to "...".
+TEST_F(EcoGraphCompare, LongAlternativeNamesPrintWhole)
+{
+    MakeProject(3);
+    KVMainList().Items(1)->SetAltName(QStringLiteral("Heat pump beside the boilers of the town"));
+    KVMainList().Items(2)->SetAltName(QStringLiteral("Seasonal heat storage with its loan"));
+    ASSERT_NE(Open(22200), nullptr);
+    const std::vector<TAXPreviewForm*> previews = OpenReportPreviews();
+    ASSERT_EQ(previews.size(), 1u);
+    const QString pdf = FDir + QStringLiteral("/longnames.pdf");
+    test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
+    previews.front()->actnFile_Save->trigger();
+    const QString text =
+        QString::fromUtf8(test::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    EXPECT_TRUE(text.contains(QLatin1String("Internal Rate of Return (IRR)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("...")) || text.contains(QChar(0x2026))) << text.toStdString();
+    // The rate of return follows its long name on the line, not printed over it; the
+    // columns are named below them, on lines of their own.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Heat pump beside the boilers of the town:\\s+[0-9.]+ ?%"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("IRR\\s+not\\s+found")))) << text.toStdString();
+    if (const QString keep = qEnvironmentVariable("KX_TEST_ACTUAL_DIR"); !keep.isEmpty()) {
+        QFile::remove(keep + QStringLiteral("/longnames.pdf"));
+        QFile::copy(pdf, keep + QStringLiteral("/longnames.pdf"));
+        test::RunTool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf, keep + QStringLiteral("/longnames")});
+    }
+}
+
 // Printed, a graph is built again from the values of now (here in thousands) on a
 // landscape page.
 TEST_F(EcoGraphCompare, PrintingBuildsTheGraphAgain)

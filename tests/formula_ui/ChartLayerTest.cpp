@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace kx {
 namespace {
@@ -222,6 +223,72 @@ TEST(KxChart, AShortChartShowsItsValueLabelsAndAxisTitleWhole)
     EXPECT_TRUE(texts.contains(QStringLiteral("Electricity [MW]"))) << texts.join(QStringLiteral(" | ")).toStdString();
     for (const QString& t : texts) EXPECT_FALSE(t.contains(QStringLiteral("..."))) << t.toStdString();
     EXPECT_EQ(chart.LeftTitle(), QStringLiteral("Electricity [MW]"));
+}
+
+// The report charts' legends and axis titles at the charts' own sizes: a row of legend
+// entries too long for the chart breaks its entries onto two lines and then takes a
+// smaller font, a title too long for its axis does the same; no text is cut to "...".
+// The charts of our own (TKxChart) and plain Qt charts the windows keep whole alike.
+TEST(ChartTexts, LegendsAndAxisTitlesOfTheReportChartsStayWholeAtTheirSizes)
+{
+    const QStringList plant = {QStringLiteral("Solar field"),   QStringLiteral("Heat storage"),
+                               QStringLiteral("Gas boiler"),    QStringLiteral("Gas engine"),
+                               QStringLiteral("Storage loss"),  QStringLiteral("Weather dependent heat demand")};
+    struct TCase {
+        const char* Name;
+        bool OwnChart;
+        int Width, Height, Entries;
+        const char* LeftTitle;
+    } cases[] = {
+        {"production chart", false, 850, 370, 6, "Energy [MWh]"},
+        {"production graphic", true, 1000, 220, 6, "Net production cost [EUR/MWh]"},
+        {"printed graph", true, 560, 280, 6, "Internal Rate of Return (IRR) [%]"},
+        {"strategy chart", true, 700, 240, 4, "Net production cost [EUR/MWh]"},
+        {"a narrow window", false, 420, 300, 5, "Net production cost [EUR/MWh]"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<QChartView> view;
+        if (c.OwnChart) {
+            auto chart = std::make_unique<TKxChart>();
+            chart->SetBottomDateTime(false);
+            for (int i = 0; i < c.Entries; ++i) {
+                TChartSeriesData d;
+                d.Add(0, i);
+                d.Add(100, i + 1);
+                chart->AddSeries(plant[i], d);
+            }
+            chart->SetLeftTitle(QString::fromLatin1(c.LeftTitle));
+            chart->SetBottomRange(0, 100);
+            view = std::move(chart);
+        } else {
+            view = std::make_unique<QChartView>(new QChart());
+            QChart* q = view->chart();
+            for (int i = 0; i < c.Entries; ++i) {
+                auto* s = new QLineSeries(q);
+                s->setName(plant[i]);
+                s->append(0, i);
+                s->append(1, i + 1);
+                q->addSeries(s);
+            }
+            q->createDefaultAxes();
+            q->axes(Qt::Vertical).value(0)->setTitleText(QString::fromLatin1(c.LeftTitle));
+            q->legend()->setAlignment(Qt::AlignBottom);
+            KeepChartTextsWhole(q);
+        }
+        view->resize(c.Width, c.Height);
+        view->show();
+        for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(ElidedChartTexts(view->chart()), QStringList());
+        // Every entry is still there, whole, on one line or two.
+        QStringList shown;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (auto* t = dynamic_cast<QGraphicsTextItem*>(item); t && t->isVisible()) shown << t->toPlainText().simplified();
+        for (int i = 0; i < c.Entries; ++i) EXPECT_TRUE(shown.contains(plant[i])) << plant[i].toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.LeftTitle))) << shown.join(QStringLiteral(" | ")).toStdString();
+        if (const QString keep = qEnvironmentVariable("KX_TEST_ACTUAL_DIR"); !keep.isEmpty())
+            view->grab().save(keep + QStringLiteral("/chart_texts_") + QString::fromLatin1(c.Name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".png");
+    }
 }
 
 TEST(RoundAxisScale, StepsOnOneTwoTwoAndAHalfOrFiveTimesAPowerOfTen)

@@ -7,16 +7,20 @@
 #include "tests/journeys/WebPage.h"
 
 #ifdef KX_HAVE_WEBENGINE
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QApplication>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
+#include "app/ProgramCalculation.h"
 #include "compare/ui/ExportDashboardFrm.h"
 
 using namespace kx;
@@ -158,6 +162,56 @@ KX_JOURNEY(ThePersonPinsAKeyFigureAndAddsTheEnergyFlowsToTheDashboard)
     const QJsonObject layout = QJsonDocument::fromJson(stored.toUtf8()).object();
     if (layout.value(QStringLiteral("kpis")).toArray().size() != 1 || !stored.contains(QLatin1String("\"sankey\"")))
         P.Fail(QStringLiteral("the stored layout lacks the key figure or the Sankey module: ") + stored);
+    P.Press(QStringLiteral("Alt+F4"));
+    EndProgram(P);
+}
+// The example calculated, saved under a name of its own, closed and opened again: its
+// dashboard opens from what the file kept of the hourly results, without a question and
+// without calculating, and shows the same figures as before the save.
+KX_JOURNEY(AReopenedCalculatedProjectShowsItsDashboardWithoutCalculating)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    Calculate(P);
+    QString before;
+    P.OnMain([&] { before = TDashboardReportForm::DashboardDataMessage(); });
+    if (!before.contains(QLatin1String("\"energy\":\"")) || before.contains(QLatin1String("\"energy\":\"\"")))
+        P.Fail(QStringLiteral("the calculated project gives the dashboard no hourly energy"));
+    const QString file = P.OutputDir() + QStringLiteral("/KeptResults.kxpx");
+    SaveProjectAs(P, file);
+    ReopenProject(P, file);
+    int runs = 0;
+    P.OnMain([&] { runs = ProgramCalculationRuns(); });
+    ClickTab(P, QStringLiteral("Reports"));
+    ClickButton(P, QStringLiteral("Dashboard (Beta)"));
+    for (int i = 0; i < 300 && !P.FrontWindowTitle().contains(QLatin1String("Export Dashboard")); ++i) {
+        const QString text = P.FrontWindowText();
+        if (text.contains(QLatin1String("Calculate")))
+            P.Fail(QStringLiteral("the dashboard asks before it shows: ") + text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    P.WaitForWindow(QStringLiteral("Export Dashboard"), 60000);
+    const QString state = Answer(
+        P, QStringLiteral("document.body.dataset.state === 'data' ? document.querySelectorAll('.alt-name').length + '' : ''"),
+        NotEmpty);
+    if (state != QLatin1String("1")) P.Fail(QStringLiteral("the page shows %1 alternatives").arg(state));
+    QString after;
+    int runsAfter = 0;
+    P.OnMain([&] {
+        after = TDashboardReportForm::DashboardDataMessage();
+        runsAfter = ProgramCalculationRuns();
+    });
+    if (runsAfter != runs) P.Fail(QStringLiteral("the dashboard calculated the project again"));
+    // The figures alike; the exports' stamp line names when each was made.
+    const QRegularExpression stamp(QStringLiteral("Export (energy|economy);[^\\\\\"]*"));
+    if (QString(after).remove(stamp) != QString(before).remove(stamp) || after.size() != before.size()) {
+        for (const auto& [name, text] : {std::pair{"before", before}, std::pair{"after", after}}) {
+            QFile f(P.OutputDir() + QStringLiteral("/dashboard-data-%1.json").arg(QLatin1String(name)));
+            if (f.open(QIODevice::WriteOnly)) f.write(text.toUtf8());
+        }
+        P.Fail(QStringLiteral("the dashboard's figures differ from those before the save (both in the output folder)"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    P.Screenshot(QStringLiteral("dashboard-from-kept-results"));
     P.Press(QStringLiteral("Alt+F4"));
     EndProgram(P);
 }

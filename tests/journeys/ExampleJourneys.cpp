@@ -7,6 +7,7 @@
 #include "diagram/ui/DrawLines.h"
 #include "diagram/ui/DrawObjects.h"
 #include "diagram/ui/GraphicalPresenterFrm.h"
+#include "formula/ui/ChartUtils.h"
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 
@@ -544,6 +545,60 @@ KX_JOURNEY(TheProductionChartRaisedFromTheOpenWindowsListComesBackDrawn)
     ClickButton(P, S("Graphical Windows"));
     P.ClickPopupRow(title);
     ExpectChartDrawn(P, S("raised-from-the-list"));
+    CloseWindows(P, S("Production, graphic"));
+    EndProgram(P);
+}
+
+// The charts of every shown window as the screen shows them: the texts they cut to "..."
+// (titles, legend entries, labels), each named with its window.
+QStringList CutChartTexts(TPerson& P)
+{
+    QStringList cut;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || top->isMinimized()) continue;
+            for (QChartView* v : top->findChildren<QChartView*>())
+                if (v->isVisible() && v->height() >= 150)
+                    for (const QString& t : ElidedChartTexts(v->chart())) cut << top->windowTitle() + QStringLiteral(": ") + t;
+        }
+    });
+    return cut;
+}
+
+// The same with other windows opened after the chart: the alternatives' charts, the
+// Sankey diagram and the duration curves; the list's entry raises the very window it
+// names, drawn, whatever was opened or closed since the list was made. Every chart on
+// the screen shows its titles, legend entries and labels whole.
+KX_JOURNEY(TheProductionChartRaisedFromTheListAfterOtherWindowsOpenedIsDrawn)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    ClickTab(P, S("Home"));
+    ClickButton(P, S("Create alternative"));
+    P.WaitToSee(S("Alternative - 1"), 60000);
+    P.Settle();
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
+    ExpectChartDrawn(P, S("calculated"));
+    QString title;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle().startsWith(QStringLiteral("Production, graphic"))) title = top->windowTitle();
+    });
+    ClickTab(P, S("Reports"));
+    for (const char* other : {"Sankey diagram", "Duration Curves", "Cash flow, graphic"}) {
+        ClickButton(P, S(other));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        P.Settle();
+        ClickTab(P, S("Reports"));
+        ClickButton(P, S("Graphical Windows"));
+        const QStringList rows = P.PopupRows();
+        if (!rows.contains(title)) P.Fail(S("the list does not name the chart: ") + rows.join(S(" | ")));
+        P.ClickPopupRow(title);
+        P.Settle();
+        if (!P.FrontWindowTitle().startsWith(title)) P.Fail(S("the list raised ") + P.FrontWindowTitle() + S(", not ") + title);
+        ExpectChartDrawn(P, S("after-") + QString::fromLatin1(other).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')));
+        if (const QStringList cut = CutChartTexts(P); !cut.isEmpty()) P.Fail(S("charts show cut texts: ") + cut.join(S(" | ")));
+    }
     CloseWindows(P, S("Production, graphic"));
     EndProgram(P);
 }

@@ -229,6 +229,7 @@ void TProductionChartBaseForm::SetupCharts()
         c->setTitleFont(f);
         c->setTitle(QString());
         c->legend()->setAlignment(Qt::AlignBottom);
+        KeepChartTextsWhole(c);
         c->setBackgroundRoundness(0);
         c->setBackgroundVisible(false);
         c->setPlotAreaBackgroundVisible(false);
@@ -537,6 +538,7 @@ void TProductionChartBaseForm::RenderCharts()
         c->legend()->setVisible(s.DisplayLegend);
         ApplySkinColorsToChart(c);
         c->setBackgroundVisible(false);
+        FitChartTexts(c);
     }
 }
 
