@@ -327,17 +327,24 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
         // The calculation runs month by month, each month looking a day past its end
         // (the default of the settings) and handing the store's content on: its optimum
         // is the reference; the year's optimum lies at most a little below.
+        // (The year of a plant with a minimum load is a mixed-integer programme of 8,760
+        // on/off decisions, minutes on a loaded machine: its months alone are solved.)
         QString error;
         QJsonObject problem = test::GeneratedPlantProblem(plant);
-        const QJsonObject year = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
-        ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
+        QJsonObject year;
+        if (!plant.ChpMinLoad) {
+            year = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
+            ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
+        }
         problem["by_months"] = QJsonObject{{"extra_days", 1}};
         const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
         ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
         const double optimum = best["cost"].toDouble();
-        EXPECT_GE(optimum, year["cost"].toDouble() - 1e-6 * std::abs(optimum)) << name;
-        std::printf("  %s: the optimum of the months %.1f EUR, of the year %.1f\n", name.c_str(), optimum,
-                    year["cost"].toDouble());
+        if (!year.isEmpty()) {
+            EXPECT_GE(optimum, year["cost"].toDouble() - 1e-6 * std::abs(optimum)) << name;
+            std::printf("  %s: the optimum of the months %.1f EUR, of the year %.1f\n", name.c_str(), optimum,
+                        year["cost"].toDouble());
+        }
         for (const int solver : {-1, int(solvEngCbc)}) {
             test::TGeneratedPlant o = plant;
             o.MilpSolver = solver;
