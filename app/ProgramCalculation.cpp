@@ -111,6 +111,9 @@ std::unique_ptr<TCalculation> MakeProgramCalculation()
         if (!Active) st->Hide();
         st->SetActive(Active);
     };
+    sv.HoldStatusEvents = [](bool Hold) {
+        if (TStatusMsg* st = GetStatusMsg()) st->HoldEvents(Hold);
+    };
     sv.Aborted = [] {
         const TStatusMsg* st = GetStatusMsg();
         return st && st->Aborted;

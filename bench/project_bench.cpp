@@ -287,6 +287,11 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     // over the threads (0 where the mask has no more than eight processors).
     state.counters["eight_periods_s"] = eightPeriods / n;
     state.counters["eight_turn_s"] = eightTurn / n;
+    // What the eight-core run does on one thread before and after its periods (the series'
+    // update, the backup, the status window, the cut; the summary and the window's hiding),
+    // and the share of its periods' span the ordered collations take.
+    state.counters["eight_outside_periods_s"] = (eight - eightPeriods) / n;
+    state.counters["eight_turn_share"] = eightPeriods > 0 ? eightTurn / eightPeriods : 0;
     state.counters["speedup_8"] = eight > 0 ? one / (eight / n) : 0;
     const double solve = 1e-9 * double(sums[0].SolveNs) / n;
     const double build = 1e-9 * double(sums[0].BuildNs) / n, collate = 1e-9 * double(sums[0].CollateNs) / n;

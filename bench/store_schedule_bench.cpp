@@ -1,10 +1,12 @@
 // The priority path's schedule of a heat store with charging limits: the district-heating
-// example with its 40 MWh store, calculated for one year through the program's
-// calculation (the program started offscreen) with the store's charging limits on
+// example with its 40 MWh store (without and with its losses), calculated for one year
+// through the program's calculation (the program started offscreen) with the store's
+// charging limits on
 // (10 MW inlet and outlet, the schedule) and, in the same run just before, off (the same
 // store on the site's heat node), at hourly and at 15-minute steps. Counters: both times,
-// their ratio, the charging-limited run's time per calculated step, and each run's model
-// building (the schedule is part of it) and solve (the engine).
+// their ratio, each run's time per calculated step (the same at both step lengths when
+// the time grows as the steps do), and each run's model building (the schedule is part
+// of it) and solve (the engine).
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/KVMain.h"
@@ -90,6 +92,11 @@ struct TProgram {
         TKVSubData& stores = examples::Node(*Alt, ridStorageDataCalc);
         for (int32_t i = 0; i < stores.SubData().Count() && !Store; ++i)
             Store = dynamic_cast<TStStorageFuelData*>(stores.SubData().Items(i).BaseData());
+        // The losses a run may switch on: at full and at empty storage (MW).
+        if (Store) {
+            Store->SetFormularFullStorage(QStringLiteral("0.05"));
+            Store->SetFormularEmptyStorage(QStringLiteral("0.02"));
+        }
         // The coarse series' note on a 15-minute step is a warning the run does not need.
         GetProjectIDCalc()->GetData()->SetWarnTimeStepResolution(false);
         Ok = Store != nullptr;
@@ -97,8 +104,9 @@ struct TProgram {
     ~TProgram() { test::StopProgram(Form, Startup); }
 
     // One calculation in turn with the store's charging limits on or off at the step
-    // length: the wall time in seconds, or a negative value when it failed.
-    double Calculate(bool ChargingLimits, int StepMinutes, TPhaseSums& Sums)
+    // length, with or without the store's losses: the wall time in seconds, or a
+    // negative value when it failed.
+    double Calculate(bool ChargingLimits, int StepMinutes, bool Losses, TPhaseSums& Sums)
     {
         Settings()->Threading = false;
         TKVMain* alt = Alt;
@@ -106,6 +114,7 @@ struct TProgram {
             return std::make_unique<TTimedBridge>(MakeEngDataCalcBridgeFactory(alt)(Period), Sums);
         });
         Store->SetUseCharging(ChargingLimits);
+        Store->SetIncludeLoss(Losses);
         GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(StepMinutes);
         Alt->RootDataRegister().UpdateInternalData(0, 0);
         SetCurrentKVMain(Alt);
@@ -127,11 +136,12 @@ void BM_ChargingLimitedStore_Ratio(benchmark::State& state)
         return;
     }
     const int minutes = int(state.range(0));
+    const bool losses = state.range(1) != 0;
     double node = 0, limited = 0;
     TPhaseSums sums[2];
     for (auto _ : state) {
-        const double a = Program->Calculate(false, minutes, sums[0]);
-        const double b = Program->Calculate(true, minutes, sums[1]);
+        const double a = Program->Calculate(false, minutes, losses, sums[0]);
+        const double b = Program->Calculate(true, minutes, losses, sums[1]);
         if (a < 0 || b < 0) {
             state.SkipWithError("the calculation failed");
             return;
@@ -145,16 +155,20 @@ void BM_ChargingLimitedStore_Ratio(benchmark::State& state)
     state.counters["charging_limited_s"] = limited / n;
     state.counters["ratio"] = node > 0 ? limited / node : 0;
     state.counters["charging_limited_us_per_step"] = 1e6 * limited / n / steps;
+    state.counters["heat_node_us_per_step"] = 1e6 * node / n / steps;
     state.counters["heat_node_build_s"] = 1e-9 * double(sums[0].BuildNs) / n;
     state.counters["heat_node_solve_s"] = 1e-9 * double(sums[0].SolveNs) / n;
     state.counters["charging_limited_build_s"] = 1e-9 * double(sums[1].BuildNs) / n;
     state.counters["charging_limited_solve_s"] = 1e-9 * double(sums[1].SolveNs) / n;
 }
-// Hourly and at 15-minute steps; the median of three repetitions is the figure.
+// Hourly and at 15-minute steps, without and with the store's losses (0.05 MW at full,
+// 0.02 MW at empty storage); the median of three repetitions is the figure.
 BENCHMARK(BM_ChargingLimitedStore_Ratio)
-    ->Arg(60)
-    ->Arg(15)
-    ->ArgName("step_minutes")
+    ->Args({60, 0})
+    ->Args({15, 0})
+    ->Args({60, 1})
+    ->Args({15, 1})
+    ->ArgNames({"step_minutes", "losses"})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -149,6 +149,10 @@ bool TEngCommitHandler::ECUInserted(const TSortInfo& Item)
     if (!(privateWire || !FS.Stores.empty())) return false;
 
     const uint32_t miUid = FS.MarketUid ? FS.MarketUid(Mi) : 0;
+    // Only a priority written here asks the engine to re-sort: a re-sort wakes every
+    // waiting candidate, and answered after each start of any unit beside a store
+    // without transformer priorities, it had the engine re-read its whole list each time.
+    bool repriced = false;
     for (int32_t j = 0; j < Item.SMinPeriods(); ++j) {
         const int32_t k = Item.SNdx() + j;
         const TDateTime t = EngModelStepStart(FModel, k);
@@ -164,7 +168,10 @@ bool TEngCommitHandler::ECUInserted(const TSortInfo& Item)
                 continue;
             const double L = (u.MarketId != FS.ElecDemandMarketId || u.ElConsumption) ? 0.0 : U;
             const bool cover = !(E2->GetNumberOfPriorityStates() >= 2 && FS.IslandOperMode == iomPure);
-            if (FS.UpdatePriorityInPeriod) FS.UpdatePriorityInPeriod(t, E2, L, cover);
+            if (FS.UpdatePriorityInPeriod) {
+                FS.UpdatePriorityInPeriod(t, E2, L, cover);
+                repriced = true;
+            }
         }
 
         if (FS.IslandOperMode == iomNone)
@@ -174,13 +181,18 @@ bool TEngCommitHandler::ECUInserted(const TSortInfo& Item)
                 if (FS.StoreOutflowOn && FS.StoreOutflowOn(int32_t(s), t)) continue;
                 const TTransformerPriorities* pair =
                     FS.TransformerPriorities ? EngTransformerPair(*FS.TransformerPriorities, 0, k) : nullptr;
+                if (!pair || FS.IslandOperation) continue;
                 EngRepriceInletOutletPair(st.Inlet, st.Outlet, k, pair, U, st.OutletCapacity, FS.IslandOperation);
+                repriced = true;
             }
 
         for (const auto& u : FS.Units)
-            if (u.Type == puAbsorpCool && u.ECU) RepriceChiller(u, k, t);
+            if (u.Type == puAbsorpCool && u.ECU) {
+                RepriceChiller(u, k, t);
+                repriced = true;
+            }
     }
-    return true;
+    return repriced;
 }
 
 }  // namespace kx

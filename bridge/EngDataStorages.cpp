@@ -5,6 +5,7 @@
 // exclusions; and the store's tariff priorities on a user-defined fixed-tariff market.
 #include "bridge/EngDataCalc.h"
 #include "bridge/EngDataLinkSources.h"
+#include "bridge/EngDataStoreRow.h"
 
 #include "engine/EngCalculation.h"
 #include "engine/EngNode.h"
@@ -24,6 +25,122 @@
 #include <limits>
 
 namespace kx {
+
+namespace {
+
+// The moves of the levels From .. Last (From >= 0), range by range, in order: on a range
+// the walk of each level takes the same pieces whole (the level that takes the first k
+// whole only falls as k grows), so their gains are summed once. A range either moves
+// each level by the same amount with the same gain (Shift(c0, c1, d, g): to = c + d) or
+// ends each level at one level part-way through a piece (Fixed(c0, c1, t, gain of c)).
+// The same sums in the same order as a walk of each level, the same moves to the last
+// bit, at a fraction of its time.
+template <class TShift, class TFixed>
+void StoreMovesOf(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
+                  int32_t From, int32_t Last, TShift&& ShiftRange, TFixed&& FixedRange)
+{
+    const size_t nUp = Up.size(), nDown = Down.size();
+    // Up: W the widths of the first k pieces, G what they cost whole, F the highest level
+    // that takes them whole (each piece whole up to its best level).
+    thread_local std::vector<int32_t> W, F;
+    thread_local std::vector<double> G;
+    W.assign(std::max(nUp, nDown) + 1, 0);
+    F.assign(std::max(nUp, nDown) + 1, std::numeric_limits<int32_t>::max());
+    G.assign(std::max(nUp, nDown) + 1, 0.0);
+    auto target = [&](size_t k) { return std::min(Up[k].Best + Shift, K); };
+    int32_t c = From;
+    if (nUp > 0) {
+        for (size_t k = 0; k < nUp; ++k) {
+            W[k + 1] = W[k] + Up[k].Width;
+            F[k + 1] = std::min(F[k], target(k) - W[k + 1]);
+            G[k + 1] = G[k] - Up[k].Worth * Up[k].Width;
+        }
+        // Below the first piece's best level the step charges.
+        const int32_t end = std::min(Last, target(0) - 1);
+        size_t m = nUp;
+        while (c <= end) {
+            while (m > 0 && c > F[m]) --m;
+            const int32_t r = std::min(end, F[m]);  // the levels that take m pieces whole
+            if (m == nUp) {
+                ShiftRange(c, r, W[m], G[m]);
+                c = r + 1;
+                continue;
+            }
+            // Part-way through piece m below t - W[m], at its end above.
+            const int32_t t = target(m), w = W[m];
+            const double g = G[m], worth = Up[m].Worth;
+            const int32_t p = std::min(r, t - w - 1);
+            if (c <= p) FixedRange(c, p, t, [=](int32_t x) { return g - worth * (t - (x + w)); });
+            c = std::max(c, p + 1);
+            if (c <= r) ShiftRange(c, r, w, g);
+            c = r + 1;
+        }
+    }
+    // Down from the rest: W as above, G what the whole pieces earn, F the lowest level
+    // that gives them whole.
+    F.assign(nDown + 1, std::numeric_limits<int32_t>::min());
+    for (size_t k = 0; k < nDown; ++k) {
+        W[k + 1] = W[k] + Down[k].Width;
+        F[k + 1] = std::max(F[k], Down[k].Best + Shift + W[k + 1]);
+        G[k + 1] = G[k] + Down[k].Worth * Down[k].Width;
+    }
+    size_t m = 0;
+    while (c <= Last) {
+        while (m < nDown && c >= F[m + 1]) ++m;
+        if (m == nDown) {
+            ShiftRange(c, Last, -W[m], G[m]);
+            break;
+        }
+        const int32_t r = std::min(Last, F[m + 1] - 1);  // the levels that give m pieces whole
+        // Stopped at the end of the whole pieces up to t + W[m], part-way through piece m
+        // above.
+        const int32_t t = Down[m].Best + Shift, w = W[m];
+        const double g = G[m], worth = Down[m].Worth;
+        const int32_t p = std::min(r, t + w);
+        if (c <= p) ShiftRange(c, p, -w, g);
+        c = std::max(c, p + 1);
+        if (c <= r) FixedRange(c, r, t, [=](int32_t x) { return g + worth * ((x - w) - t); });
+        c = r + 1;
+    }
+}
+
+}  // namespace
+
+void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K,
+                         int32_t Top, double None, const std::vector<double>& Next, std::vector<double>& Cur)
+{
+    StoreMovesOf(
+        Up, Down, K, 0, 0, Top,
+        [&](int32_t c0, int32_t c1, int32_t d, double g) {
+            for (int32_t c = c0; c <= c1; ++c) {
+                const double v = Next[size_t(c + d)];
+                Cur[size_t(c)] = v <= None ? None : v + g;
+            }
+        },
+        [&](int32_t c0, int32_t c1, int32_t t, auto gain) {
+            const double v = Next[size_t(t)];
+            for (int32_t c = c0; c <= c1; ++c) Cur[size_t(c)] = v <= None ? None : v + gain(c);
+        });
+}
+
+void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
+                   int32_t From, int32_t Last, std::vector<int32_t>& To, std::vector<double>& Gain)
+{
+    StoreMovesOf(
+        Up, Down, K, Shift, From, Last,
+        [&](int32_t c0, int32_t c1, int32_t d, double g) {
+            for (int32_t c = c0; c <= c1; ++c) {
+                To[size_t(c)] = c + d;
+                Gain[size_t(c)] = g;
+            }
+        },
+        [&](int32_t c0, int32_t c1, int32_t t, auto gain) {
+            for (int32_t c = c0; c <= c1; ++c) {
+                To[size_t(c)] = t;
+                Gain[size_t(c)] = gain(c);
+            }
+        });
+}
 
 namespace {
 
@@ -539,6 +656,9 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         return std::clamp(walk(os[o], c, Shift, g), 0, K);
     };
     std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
+    std::vector<TStorePiece> upP, downP;
+    std::vector<double> lossAt(size_t(K) + 1), gainAt(size_t(K) + 1);
+    std::vector<int32_t> shiftAt(size_t(K) + 1), toAt(size_t(K) + 1);
     for (int32_t c = endLow; c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
     for (int32_t s = n - 1; s >= 1; --s) {
         // The levels the rest of the period can still use (one run of them).
@@ -586,26 +706,58 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
                                              : next[size_t(i)];
             return v - cost;
         };
-        // Every level's move and what it earns, each option walked as the schedule walks
-        // it; the best option's value is the level's.
+        // Every level's move and what it earns by the step's own pieces (the primary
+        // option), the pieces walked in turn as move walks them (the widths, best levels
+        // and worth per level of each piece at hand).
         const std::vector<TStepOption>& os = options[size_t(s)];
+        const TStepOption& o0 = os[0];
+        const size_t nUp = o0.Up.size(), nDown = o0.Down.size();
+        upP.resize(nUp);
+        downP.resize(nDown);
+        for (size_t k = 0; k < nUp; ++k) upP[k] = {o0.UpBest[k], o0.Up[k].second, o0.Up[k].first / EtaIn * level};
+        for (size_t k = 0; k < nDown; ++k)
+            downP[k] = {o0.DownBest[k], o0.Down[k].second, o0.Down[k].first * EtaOut * level};
         const int32_t top1 = std::min(cap[size_t(s) - 1], K);
-        if (os.size() > 1) choice[size_t(s)].assign(size_t(top1) + 1, 0);
         for (int32_t c = top1 + 1; c <= K; ++c) cur[size_t(c)] = none;
-        for (int32_t c = 0; c <= top1; ++c) {
-            const double loss = lossy ? lossLevels(s, c) : 0.0;
-            const int32_t shift = lossy ? int32_t(std::lround(loss)) : 0;
-            double bestValue = none;
-            for (size_t o = 0; o < os.size(); ++o) {
-                if (c + os[o].Shift < 0 || c + os[o].Shift > K) continue;
-                double g = 0;
-                const int32_t to = walk(os[o], c, shift, g);
-                const double v = lossy ? after(to - loss) : next[size_t(to)];
-                if (v <= none || !(v + g > bestValue)) continue;
-                bestValue = v + g;
-                if (os.size() > 1) choice[size_t(s)][size_t(c)] = uint8_t(o);
+        if (!lossy) {
+            EngStoreLosslessRow(upP, downP, K, top1, none, next, cur);
+        } else {
+            // With losses each level's move starts from its content after the step's
+            // loss, the best levels shifted by it (in whole levels): the levels of one
+            // shift move as without losses, range by range.
+            for (int32_t c = 0; c <= top1; ++c) {
+                lossAt[size_t(c)] = lossLevels(s, c);
+                shiftAt[size_t(c)] = int32_t(std::lround(lossAt[size_t(c)]));
             }
-            cur[size_t(c)] = bestValue;
+            for (int32_t a = 0; a <= top1;) {
+                int32_t b = a;
+                while (b < top1 && shiftAt[size_t(b) + 1] == shiftAt[size_t(a)]) ++b;
+                EngStoreMoves(upP, downP, K, shiftAt[size_t(a)], a, b, toAt, gainAt);
+                a = b + 1;
+            }
+            for (int32_t c = 0; c <= top1; ++c) {
+                const double v = after(toAt[size_t(c)] - lossAt[size_t(c)]);
+                cur[size_t(c)] = v <= none ? none : v + gainAt[size_t(c)];
+            }
+        }
+        // The further options of a step beside a unit with a minimum load, walked level
+        // by level (few steps have them): a level takes the best, and the schedule
+        // forwards follows its choice.
+        if (os.size() > 1) {
+            choice[size_t(s)].assign(size_t(top1) + 1, 0);
+            for (int32_t c = 0; c <= top1; ++c) {
+                const double loss = lossy ? lossLevels(s, c) : 0.0;
+                const int32_t shift = lossy ? int32_t(std::lround(loss)) : 0;
+                for (size_t o = 1; o < os.size(); ++o) {
+                    if (c + os[o].Shift < 0 || c + os[o].Shift > K) continue;
+                    double g = 0;
+                    const int32_t to = walk(os[o], c, shift, g);
+                    const double v = lossy ? after(to - loss) : next[size_t(to)];
+                    if (v <= none || !(v + g > cur[size_t(c)])) continue;
+                    cur[size_t(c)] = v + g;
+                    choice[size_t(s)][size_t(c)] = uint8_t(o);
+                }
+            }
         }
         std::swap(cur, next);
     }

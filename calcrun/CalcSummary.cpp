@@ -179,6 +179,15 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
 {
     TProjectID* PID = SummaryAsk(S.ProjectID, static_cast<TProjectID*>(nullptr));
     bool AnyStopped = false, AnyMissDemand = false, AnyProdNotPos = false, AnyStorage = false;
+    // A run of several calculations (the trading runs' trials with units left out or
+    // forced) ends with the calculation whose results stand: the earlier ones' warnings
+    // would tell of demand a trial left uncovered.
+    qsizetype summaryFrom = 0;
+    if (PID) {
+        PID->RemoveWarningLines(PID->CalcSummaryWarnings);
+        PID->CalcSummaryWarnings.clear();
+        summaryFrom = PID->WarningList().size();
+    }
 
     if (CalcOk && PID && PID->UseMilpSolver()) {
         QString TimeLimitText =
@@ -256,6 +265,7 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
         AddMissingDemandWarnings(*PID, List, SummaryAsk(S.SiteCount, int32_t(1)));
         AddSimulMarketWarnings(*PID, Log.SimulMarketWarnings);
         AddStorageContentWarnings(*PID, List);
+        PID->CalcSummaryWarnings = PID->WarningList().mid(summaryFrom);
     }
     List.clear();
 }

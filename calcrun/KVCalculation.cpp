@@ -65,6 +65,15 @@ void TKVCalculation::Status(const std::string& Text) const
         FServices.SetStatusText(Text);
 }
 
+void TKVCalculation::ReleaseStatusEvents()
+{
+    if (!FStatusEventsHeld)
+        return;
+    FStatusEventsHeld = false;
+    if (FServices.HoldStatusEvents)
+        FServices.HoldStatusEvents(false);
+}
+
 void TKVCalculation::InitCalculationProgress()
 {
     if (!FOptions.MainAppKaloriMax)
@@ -239,6 +248,9 @@ void TKVCalculation::RunParallel()
                                            }
                                            DoneCond.notify_all();
                                        });
+        // The events the start's texts left waiting (the frozen controls' repaints among
+        // them) are handled by the first tick, while the periods run.
+        ReleaseStatusEvents();
 
         // Every tick looks at failures, progress, events and the abort flag, also
         // while the progress stands still (a long solve).
@@ -291,6 +303,7 @@ void TKVCalculation::RunParallel()
 
 void TKVCalculation::RunInTurn()
 {
+    ReleaseStatusEvents();
     FLastPoll = std::chrono::steady_clock::now();
     for (const auto& Period : FCalcDataList) {
         if (FServices.ProcessEvents && FOptions.Interactive)
@@ -355,6 +368,10 @@ void TKVCalculation::RunCalculation()
     if (FServices.SetCalculationInProgress)
         FServices.SetCalculationInProgress(true);
     if (FOptions.ShowsProgress) {
+        if (FServices.HoldStatusEvents) {
+            FServices.HoldStatusEvents(true);
+            FStatusEventsHeld = true;
+        }
         if (FServices.ActivateStatus)
             FServices.ActivateStatus(true);
         Status("");
@@ -366,6 +383,7 @@ void TKVCalculation::RunCalculation()
     // Runs however the run ends: frees the periods, restores the settings and the
     // project flags, hands the figures to the summary.
     const auto Finish = [&](bool NormalEnd) {
+        ReleaseStatusEvents();
         FCalcDataList.clear();
         if (NormalEnd && UserAborted())
             CalcOk = false;

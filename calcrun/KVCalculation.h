@@ -48,6 +48,10 @@ struct TCalcRunServices {
     std::function<void(const std::string&)> SetStatusText;
     std::function<void(double Position, double Maximum)> SetProgress;
     std::function<void(bool Active)> ActivateStatus;
+    // Held from the status's activation until the periods have started: the texts of the
+    // run's start are set without handling the waiting events (at most every 100 ms), which
+    // the first tick of the periods then handles (a parallel run's beside its periods).
+    std::function<void(bool Hold)> HoldStatusEvents;
     std::function<bool()> Aborted;           // the status window's "Abort"
     std::function<bool()> TestStopRequested;  // the program's stop request; looked at in test calculations
     // With Interactive: called every tick while the run waits, and while a period of a
@@ -103,6 +107,8 @@ private:
     bool StopAsked() const;
     void PollInTurn(bool Now);
     void Status(const std::string& Text) const;
+    // Ends the hold of the start's status events, once.
+    void ReleaseStatusEvents();
     void InitCalculationProgress();
     void ShowCalculationTime(double Seconds) const;
     void Summarise(std::chrono::steady_clock::time_point Started);
@@ -126,6 +132,7 @@ private:
     QString FTimeStepWarningStr;
     std::chrono::steady_clock::time_point FLastPoll;
     uint32_t FPollCalls = 0;
+    bool FStatusEventsHeld = false;
 };
 
 }  // namespace kx

@@ -513,7 +513,13 @@ bool TKVMain::Calculate()
         cur->FFullUpdateTimeseriesFlag = true;
         Call(h.PrepareCalculation);
     }
-    if (!MarketModule()) Call(h.Backup, true);
+    if (!MarketModule()) {
+        // The backup's status texts handle the waiting events at most every 100 ms: the
+        // run's start follows at once, and its first tick handles them (a parallel run's
+        // beside its periods).
+        const TStatusEventsHold holdEvents;
+        Call(h.Backup, true);
+    }
     bool ok = false;
     {
         std::unique_ptr<TCalculation> run = FCalculationClass();

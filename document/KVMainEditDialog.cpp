@@ -61,6 +61,7 @@ bool TKVSubData::StartEditInDlg()
         QString entered;
         ok = h.RunDataDialog && h.RunDataDialog(this, entered);
         if (ok) {
+            Fresh = false;
             if (!entered.isEmpty() && item && entered != item->GetDataName().trimmed()) newName = entered;
             if (h.UpdateWarningListVisibility) h.UpdateWarningListVisibility();
             cur->UpdateErrorListVisibility();

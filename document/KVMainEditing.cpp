@@ -114,6 +114,7 @@ TKVBaseData* TKVMain::NewData(TKVSubData* lSD, int32_t DType, bool NewLevel, con
     TryFinally([&] {
         if (NewLevel) {
             N = lSD->New(DType, DefNew, DefName, lDataClassName, lFormClassName, AddNew, lUID);
+            if (N) N->Fresh = true;
             const bool shown = h.AddTreeEntry && h.AddTreeEntry(*this, lSD, N);
             if (!Silent && shown) {
                 if (ns.ClearMainDiagramFocuses) ns.ClearMainDiagramFocuses();
@@ -121,6 +122,7 @@ TKVBaseData* TKVMain::NewData(TKVSubData* lSD, int32_t DType, bool NewLevel, con
             }
         } else if (TKVSubData* parent = lSD->GetOwner()) {
             N = parent->New(DType, DefNew, DefName, lDataClassName, lFormClassName, true, 0);
+            if (N) N->Fresh = true;
             const bool shown = h.AddTreeEntry && h.AddTreeEntry(*this, parent, N);
             if (!Silent && shown && h.SelectTreeEntry) h.SelectTreeEntry(*this, N, false, lStartEdit);
         }

@@ -57,6 +57,9 @@ public:
     bool DataChanged = false;
     bool CalcDataChanged = false;
     bool UpdateTimeseries = false;
+    // Made by "New" and not yet kept with its editor's OK: its editor's caption says
+    // "(Modified)" only once there is something to say (never stored).
+    bool Fresh = false;
     int32_t StatusVal = 0;
 
     QString GetName() const;
@@ -101,6 +104,9 @@ public:
     // --- change flags and status over the subtree -------------------------------
     bool IsDataChanged() const;
     bool IsCalcDataChanged() const;
+    // Its editor's caption says "(Modified)": a node below the top with changes not
+    // calculated yet; never a fresh one, whatever its kind marks at birth.
+    bool ShowsModified() const;
     bool IsUpdateTimeseries() const;
     bool IsGraphicalChanged() const;
     void SetGraphicalChangedAll(bool Value);

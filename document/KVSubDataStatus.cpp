@@ -33,6 +33,8 @@ bool TKVSubData::IsCalcDataChanged() const
            AnyChild(*this, [](TKVSubData& c) { return c.IsCalcDataChanged(); });
 }
 
+bool TKVSubData::ShowsModified() const { return GetOwner() && !Fresh && IsCalcDataChanged(); }
+
 bool TKVSubData::IsUpdateTimeseries() const
 {
     return UpdateTimeseries || (FBaseData && FBaseData->GetUpdateTimeseries()) ||

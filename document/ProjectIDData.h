@@ -125,6 +125,9 @@ public:
     bool DoCalcOneYear = false;
     bool CalcDoneOneYear = false;
     QString QTDemandNotMetWarningStr;
+    // The warning lines the last calculation's summary added: the next calculation's
+    // summary replaces them, so the list tells of the last calculation only.
+    QStringList CalcSummaryWarnings;
     bool CalculationInProgress = false;
     QString LastCalculatiedInOptiStr;
 

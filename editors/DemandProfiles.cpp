@@ -275,17 +275,4 @@ bool ParseSeasonDate(const QString& Text, TDateTime& Date, const TFormatSettings
     return month > 0 && TryEncodeDate(2000, month, day, Date);
 }
 
-QString SeasonDateFormat(const TFormatSettings& Fs)
-{
-    QString f = Fs.ShortDateFormat;
-    f.remove(QLatin1Char('y'), Qt::CaseInsensitive);
-    // The year may have stood first or last: no separator is left hanging.
-    for (const QChar sep : {QChar(QLatin1Char('/')), Fs.DateSeparator}) {
-        while (f.endsWith(sep)) f.chop(1);
-        while (f.startsWith(sep)) f.remove(0, 1);
-    }
-    f.replace(QLatin1Char('/'), Fs.DateSeparator);
-    return f.toLower();
-}
-
 }  // namespace kx

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "formula/KVCTimeValue.h"
+#include "foundation/DateFormats.h"
 #include "platform/rtl/FormatSettings.h"
 #include "sites/DemandData.h"
 
@@ -101,9 +102,6 @@ void SetupNewDemand(TKVBaseData* Item, TKVSubData* Node, void* Data);
 // The symbol of that series; empty when there is none.
 QString FirstTemperatureSymbol();
 
-// The season format: the short date format without the year, in lower case, with the
-// locale's date separator.
-QString SeasonDateFormat(const TFormatSettings& Fs = FormatSettings());
 // A season day as the editors show it (FormatDateTime with SeasonDateFormat) or as typed:
 // two numbers in the format's order ("1-9", "9/1"), or a day and a month name, short or
 // long, in either order ("1 Sep", "September 1"). The date lies in 2000 (only day and

@@ -14,26 +14,6 @@ namespace {
 // Times within half a millisecond are the same time.
 bool AtOrAfter(double A, double B) { return A > B - OneMillisecond / 2; }
 
-// Summer time from Start (standard clock) to End (summer clock) of one year; false
-// without a summer time that year.
-bool SummerOf(int year, const TTZI& zone, double& start, double& end)
-{
-    if (!ZoneHasSummerTime(zone)) return false;
-    try {
-        GetDaylightSavingPeriod(year, zone, start, end);
-    } catch (const Exception&) {
-        return false;
-    }
-    return start != end;
-}
-
-// [From, To) on the wall clock; a southern summer runs over the turn of the year.
-bool Within(double t, double from, double to)
-{
-    if (from > to) return AtOrAfter(t, from) || !AtOrAfter(t, to);
-    return AtOrAfter(t, from) && !AtOrAfter(t, to);
-}
-
 QString Offset(int32_t minutes)
 {
     const QChar sign = minutes < 0 ? QLatin1Char('-') : QLatin1Char('+');
@@ -72,6 +52,23 @@ bool ZoneHasSummerTime(const TTZI& zone)
            !IsEmptySystemTime(zone.StandardDate) && zone.StandardBias != zone.DaylightBias;
 }
 
+bool SummerTimeOfYear(int year, const TTZI& zone, double& start, double& end)
+{
+    if (!ZoneHasSummerTime(zone)) return false;
+    try {
+        GetDaylightSavingPeriod(year, zone, start, end);
+    } catch (const Exception&) {
+        return false;
+    }
+    return start != end;
+}
+
+bool WithinWallPeriod(double t, double from, double to)
+{
+    if (from > to) return AtOrAfter(t, from) || !AtOrAfter(t, to);
+    return AtOrAfter(t, from) && !AtOrAfter(t, to);
+}
+
 double UtcToGridTime(double utc, const TTZI& zone) { return IncMinute(utc, StandardOffsetMinutes(zone)); }
 
 double GridTimeToUtc(double grid, const TTZI& zone) { return IncMinute(grid, -StandardOffsetMinutes(zone)); }
@@ -100,7 +97,7 @@ TGridMove ToGridTimes(std::vector<double>& Times, TSourceClock Clock, const TTZI
         const int y = YearOf(t);
         if (y != cachedYear) {
             cachedYear = y;
-            known = SummerOf(y, zone, start, end);
+            known = SummerTimeOfYear(y, zone, start, end);
         }
         return known;
     };
@@ -112,14 +109,14 @@ TGridMove ToGridTimes(std::vector<double>& Times, TSourceClock Clock, const TTZI
             second = false;
             continue;
         }
-        const bool repeated = Within(t, end - span, end);
+        const bool repeated = WithinWallPeriod(t, end - span, end);
         if (!repeated) second = false;
         else if (!second && i > 0 && AtOrAfter(wall[i - 1], t)) second = true;
         if (second) {
             ++move.RepeatedHour;
             continue;
         }
-        if (Within(t, start + span, end)) {
+        if (WithinWallPeriod(t, start + span, end)) {
             Times[i] = IncMinute(t, -shift);
             ++move.Moved;
         }

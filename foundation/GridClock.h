@@ -24,6 +24,12 @@ enum class TSourceClock : uint8_t {
 int32_t StandardOffsetMinutes(const TTZI& zone);
 // Whether the zone's rule has a summer time at all.
 bool ZoneHasSummerTime(const TTZI& zone);
+// The year's summer time on the wall clock, from Start (standard clock) to End (summer
+// clock); false without a summer time that year.
+bool SummerTimeOfYear(int year, const TTZI& zone, double& start, double& end);
+// Whether a wall-clock time lies in [From, To), to half a millisecond; a southern summer
+// runs over the turn of the year (From after To).
+bool WithinWallPeriod(double t, double from, double to);
 
 // A UTC instant on the grid and back (exact to the millisecond).
 double UtcToGridTime(double utc, const TTZI& zone);

@@ -232,7 +232,17 @@ void TStatusMsg::SetStatus(const QString& Value)
     FWindow->BringToFront();
     if (ctx.IsCalcAutoTest())
         SetCaption(ctx.GetProjectFileName());
+    if (FEventsHeld > 0 && FHandled.isValid() && FHandled.elapsed() < 100) return;
+    FHandled.start();
     FWindow->ProcessMessages();
+}
+
+void TStatusMsg::HoldEvents(bool Hold)
+{
+    if (Hold)
+        ++FEventsHeld;
+    else if (FEventsHeld > 0)
+        --FEventsHeld;
 }
 
 void TStatusMsg::SetCaption(const QString& Value)

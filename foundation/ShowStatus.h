@@ -230,6 +230,12 @@ public:
     // again: at most every 100 ms since SetStatus last showed one, as each showing lays the
     // window out and processes the waiting events.
     bool StatusDue() const { return !FShown.isValid() || FShown.elapsed() >= 100; }
+    // While held (counted), SetStatus sets the text but handles the waiting events (the
+    // repaints of what changed, the input) only when it last did so 100 ms or more ago: a
+    // calculation's backup and start set their texts and freeze the controls this way, and
+    // the run's first tick, beside its periods, handles what waits.
+    void HoldEvents(bool Hold);
+    bool EventsHeld() const { return FEventsHeld > 0; }
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& Value);
     TProgressBarController& progressBar() { return *fProgressBarController; }
@@ -265,6 +271,8 @@ private:
     std::unique_ptr<IStatusWindow> FWindow;
     QString FStatus;
     QElapsedTimer FShown;
+    int FEventsHeld = 0;
+    QElapsedTimer FHandled;  // since SetStatus last handled the waiting events
     // Lets a notice's timer know that this service still exists.
     std::shared_ptr<int> FAlive = std::make_shared<int>(0);
     bool FNoticeShown = false;
@@ -286,6 +294,24 @@ bool StatusWindowFactoryInstalled();
 
 // The process-wide service, created at the first call; main thread only.
 TStatusMsg* GetStatusMsg();
+
+// Holds the events of the status service's texts (TStatusMsg::HoldEvents) while it lives.
+class TStatusEventsHold {
+public:
+    TStatusEventsHold() : FStatus(GetStatusMsg())
+    {
+        if (FStatus) FStatus->HoldEvents(true);
+    }
+    ~TStatusEventsHold()
+    {
+        if (FStatus) FStatus->HoldEvents(false);
+    }
+    TStatusEventsHold(const TStatusEventsHold&) = delete;
+    TStatusEventsHold& operator=(const TStatusEventsHold&) = delete;
+
+private:
+    TStatusMsg* FStatus;
+};
 // End of the program (and tests): frees the service.
 void FreeStatusMsg();
 

@@ -2,6 +2,7 @@
 
 #include <QtCore/QUrl>
 
+#include "foundation/QELDataProtection.h"
 #include "foundation/QELHttp.h"
 #include "foundation/QELVerRegDm.h"
 
@@ -18,9 +19,19 @@ int DefaultPort(const QUrl& u)
 
 QString OnlineDataAuthToken()
 {
-    return QELVerReg()
-        ->AXReadString(QLatin1String(OnlineSection), QStringLiteral("OnlineDataAuthToken"), QString(), false)
-        .trimmed();
+    const QString stored =
+        QELVerReg()->AXReadString(QLatin1String(OnlineSection), QStringLiteral("OnlineDataAuthToken"), QString(), false);
+    try {
+        return UnprotectUserSecret(stored).trimmed();
+    } catch (const EQELDataProtection&) {
+        return QString();
+    }
+}
+
+void WriteOnlineDataAuthToken(const QString& Token)
+{
+    QELVerReg()->AXWriteString(QLatin1String(OnlineSection), QStringLiteral("OnlineDataAuthToken"),
+                               ProtectUserSecret(Token.trimmed()));
 }
 
 QString WebApiHost()

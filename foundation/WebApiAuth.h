@@ -10,8 +10,12 @@ namespace kx {
 class TQELHttp;
 
 // The access token sent as "X-Auth" (setting "OnlineData", "OnlineDataAuthToken").
-// Nothing is built in: without a setting the requests go without the header.
+// Nothing is built in: without a setting the requests go without the header. The setting
+// holds the token sealed for the user; a token an older version wrote in clear is read
+// as it stands, and one sealed for another user reads as none.
 QString OnlineDataAuthToken();
+// Stores the token sealed (an empty token clears the setting).
+void WriteOnlineDataAuthToken(const QString& Token);
 // The API's own address, scheme, host and port ("OnlineData", "WebApiHost"), without a
 // trailing "/"; only requests to it carry the token. None is built in: empty until set,
 // and reading it writes nothing.

@@ -1,15 +1,13 @@
 #include "providers/ZoneTimes.h"
 
+#include "foundation/GridClock.h"
+
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kx {
 
 namespace {
-
-// Half a millisecond: transitions built from dates and hours compare equal to times
-// built from hours after midnight.
-constexpr double Tolerance = 0.5 / 86400000.0;
 
 double StandardOffset(const TTZI& tzi)
 {
@@ -20,39 +18,13 @@ double DaylightOffset(const TTZI& tzi)
     return (tzi.Bias + tzi.DaylightBias) / 1440.0;
 }
 
-bool HasDaylightSaving(const TTZI& tzi)
-{
-    return tzi.StandardDate.wMonth != 0 && !IsEmptySystemTime(tzi.DaylightDate) &&
-           !IsEmptySystemTime(tzi.StandardDate) && tzi.StandardBias != tzi.DaylightBias;
-}
-
-// The year's daylight-saving period as wall-clock times (start in standard, end in
-// daylight-saving time); false without one.
-bool PeriodOf(int year, const TTZI& tzi, double& start, double& end)
-{
-    if (!HasDaylightSaving(tzi)) return false;
-    try {
-        GetDaylightSavingPeriod(year, tzi, start, end);
-    } catch (const Exception&) {
-        return false;
-    }
-    return true;
-}
-
-bool Within(double t, double from, double to)
-{
-    // A southern rule runs over the turn of the year.
-    if (from > to) return t >= from - Tolerance || t < to - Tolerance;
-    return t >= from - Tolerance && t < to - Tolerance;
-}
-
 }  // namespace
 
 bool IsDaylightSavingUtc(double utc, const TTZI& tzi)
 {
     double start = 0, end = 0;
-    if (!PeriodOf(YearOf(utc - StandardOffset(tzi)), tzi, start, end)) return false;
-    return Within(utc, start + StandardOffset(tzi), end + DaylightOffset(tzi));
+    if (!SummerTimeOfYear(YearOf(utc - StandardOffset(tzi)), tzi, start, end)) return false;
+    return WithinWallPeriod(utc, start + StandardOffset(tzi), end + DaylightOffset(tzi));
 }
 
 // To the whole millisecond, so that the two passes through the repeated hour give one
@@ -71,11 +43,11 @@ double ZoneLocalToUtc(double local, const TTZI& tzi)
 {
     double start = 0, end = 0;
     bool daylight = false;
-    if (PeriodOf(YearOf(local), tzi, start, end)) {
+    if (SummerTimeOfYear(YearOf(local), tzi, start, end)) {
         // Daylight-saving wall-clock time runs from the clock's jump forward to the end of
         // the first pass through the repeated hour; the missing hour is left standard.
         const double jump = StandardOffset(tzi) - DaylightOffset(tzi);
-        daylight = Within(local, start + jump, end);
+        daylight = WithinWallPeriod(local, start + jump, end);
     }
     return Whole(local + (daylight ? DaylightOffset(tzi) : StandardOffset(tzi)));
 }
@@ -83,10 +55,10 @@ double ZoneLocalToUtc(double local, const TTZI& tzi)
 bool ZoneLocalExists(double local, const TTZI& tzi)
 {
     double start = 0, end = 0;
-    if (!PeriodOf(YearOf(local), tzi, start, end)) return true;
+    if (!SummerTimeOfYear(YearOf(local), tzi, start, end)) return true;
     const double jump = StandardOffset(tzi) - DaylightOffset(tzi);
     // The clock jumps forward (jump > 0) over [start, start + jump).
-    if (jump > 0) return !Within(local, start, start + jump);
+    if (jump > 0) return !WithinWallPeriod(local, start, start + jump);
     return true;
 }
 

@@ -717,6 +717,10 @@ QList<TKVBaseData*> TPriorityPeriods::GetReferencesToOtherBaseData()
             refs << spot;
             if (TExtCondWeather* prognosis = ext->GetWeatherUID(spot->PrognosisID())) refs << prognosis;
         }
+    // The regulating price and the spot price prognosis are series the market uses too.
+    for (const uint32_t id : {FRegulationID, FElSpotPrognosisID})
+        if (id != 0)
+            if (TExtCondWeather* w = ext->GetWeatherUID(id); w && !refs.contains(w)) refs << w;
     for (int32_t i = 0; i < ext->GetWeatherCount(); ++i) {
         TExtCondWeather* w = ext->GetWeather(i);
         if (!w || refs.contains(w) || w->Symbol().isEmpty()) continue;

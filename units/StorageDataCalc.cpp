@@ -146,6 +146,9 @@ void StorageSetUpFunctionsIncludeCycles(TKXArtExpression& AArtFormula)
 double StorageEvaluateCapacityFormula(TStStorageBaseData& Item, const QString& EvalStr, TDateTime DT)
 {
     if (EvalStr.isEmpty()) return 0;
+    // A plain number as it is: the bridge asks for the capacity at every step of a
+    // period, and a formula compiled for each of them cost the most of a store's model.
+    if (IsNumericFormula(EvalStr)) return NumericFormulaValue(EvalStr);
     TKXArtExpression expr;
     StorageSetupExtCond(expr);
     StorageSetUpFunctionsIncludeCycles(expr);

@@ -224,6 +224,7 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     // 21
     const bool trading = settings && settings->MainApplication == maKaloriMARKT;
     pcDataForms->tabBar()->setVisible(!trading);
+    ribbonMain->Action(QStringLiteral("bbtnTradingConfiguration"))->setVisible(!trading);
     // 22
     FLookAndFeel->setVisible(FFlags.Debug);
     mainBarUserManagerBar->setVisible(FFlags.Debug);

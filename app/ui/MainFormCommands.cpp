@@ -119,6 +119,8 @@ const TCmdButton CmdRibbonButtons[] = {
     {"Project Setup", "Project", "bbtnEconomy", "Economy", ""},
     {"Project Setup", "Project", "bbtnFinancing", "Financing", ""},
     {"Project Setup", "Project", "bbtnOperationStrategy", "Operation Strategy", ""},
+    {"Project Setup", "Project", "bbtnTradingConfiguration", "Trading configuration",
+     "The trading set-up: planning period, notifications, history, plan export and schedule"},
     {"Project Setup", "Calculation Method", "acOpenMilpSolverOptions", "MILP Settings", ""},
     {"Project Setup", "Diagram", "bbtToggleFuelBus", "Distribution bars", ""},
     {"Project Setup", "Diagram", "acResetGUI", "Reset GUI", "Reset graphical user interface"},
@@ -207,6 +209,12 @@ void TKXMainForm::BuildCommandTable()
     on("bbtnEconomy", [this] { bbEconomyClick(); });
     on("bbtnFinancing", [this] { bbFinancingClick(); });
     on("bbtnOperationStrategy", [this] { bbtnOperationStrategyClick(); });
+    // The trading set-up's root, which the classic data tree lists as "KaloriMARKT"; the
+    // trading module's own window has its "Configuration" for it instead.
+    on("bbtnTradingConfiguration", [this] {
+        TKVMain* alt = CurrentKVMain();
+        OpenDataLevelDialog(alt ? alt->SubDataById(720) : nullptr, nullptr);
+    });
     on("acOpenMilpSolverOptions", [this] {
         if (MainFormServices().ShowOptionsForm) MainFormServices().ShowOptionsForm(*this, 3, false);
         ribbonMain->Action(QStringLiteral("acOptionsClosed"))->trigger();

@@ -52,6 +52,7 @@ const TRibbonIconName RibbonIconNames[] = {
     {"bbtnEconomy", "", "economy"},
     {"bbtnFinancing", "", "financing"},
     {"bbtnOperationStrategy", "", "strategy"},
+    {"bbtnTradingConfiguration", "preferences-system", ""},
     {"bbtToggleFuelBus", "", "distribution-bars"},
     {"acResetGUI", "edit-clear", ""},
     {"bbtnSitesOverview", "", "sites"},

@@ -1,6 +1,7 @@
 #include "app/ui/RibbonTabBase.h"
 
 #include "app/ui/KXRibbon.h"
+#include "foundation/DateFormats.h"
 #include "document/KVMain.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
@@ -26,23 +27,7 @@ namespace kx {
 
 namespace {
 
-// The program's short date for the date editor (the run-time library's format letters
-// are Qt's but for the month, and "/" stands for the date separator).
-QString EditorDateFormat(bool WithTime)
-{
-    const TFormatSettings& fs = FormatSettings();
-    QString out;
-    for (QChar c : fs.ShortDateFormat) {
-        if (c == QLatin1Char('m') || c == QLatin1Char('M')) out += QLatin1Char('M');
-        else if (c == QLatin1Char('D')) out += QLatin1Char('d');
-        else if (c == QLatin1Char('Y')) out += QLatin1Char('y');
-        else if (c == QLatin1Char('/')) out += fs.DateSeparator;
-        else if (c.isLetter() && c != QLatin1Char('d') && c != QLatin1Char('y')) out += QLatin1Char('\'') + c + QLatin1Char('\'');
-        else out += c;
-    }
-    if (out.isEmpty()) out = QStringLiteral("yyyy-MM-dd");
-    return WithTime ? out + QStringLiteral(" HH:mm") : out;
-}
+QString EditorDateFormat(bool WithTime) { return DateEditFormat(WithTime); }
 
 bool IsNumberKind(TBarEditKind K) { return K == TBarEditKind::ekSpin || K == TBarEditKind::ekCurrency; }
 

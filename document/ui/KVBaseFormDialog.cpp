@@ -26,6 +26,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
 
@@ -55,6 +56,17 @@ QSize ScreenSize(const QWidget* W)
 {
     const QScreen* s = W->screen() ? W->screen() : QGuiApplication::primaryScreen();
     return s ? s->size() : QSize(1024, 768);
+}
+
+// The least size a resizing scroll area gives its widget: the size hint where the widget's
+// policy does not let it shrink, else its minimum hint; never below its minimum size.
+QSize ScrolledMinimum(const QWidget* W)
+{
+    const QSizePolicy p = W->sizePolicy();
+    const QSize hint = W->sizeHint(), least = W->minimumSizeHint();
+    QSize s((p.horizontalPolicy() & QSizePolicy::ShrinkFlag) ? least.width() : hint.width(),
+            (p.verticalPolicy() & QSizePolicy::ShrinkFlag) ? least.height() : hint.height());
+    return s.expandedTo(W->minimumSize()).boundedTo(W->maximumSize());
 }
 
 }  // namespace
@@ -199,7 +211,7 @@ QString TKVBaseFormDialog::Caption() const
         const TKVBaseData* item = FSubData->BaseData();
         return name + QStringLiteral(" - ") + QString::number(item ? item->UniqueID() : 0);
     }
-    if (FSubData->GetOwner() && FSubData->IsCalcDataChanged()) return name + QStringLiteral(" (Modified)");
+    if (FSubData->ShowsModified()) return name + QStringLiteral(" (Modified)");
     return name;
 }
 
@@ -338,9 +350,60 @@ void TKVBaseFormDialog::showEvent(QShowEvent* e)
         setMinimumSize(std::min(minimumWidth(), maxW), std::min(minimumHeight(), maxH));
         resize(std::min(width(), maxW), std::min(height(), maxH));
     }
+    FitContent();
     // Centred on the main window.
     if (QWidget* p = parentWidget()) move(p->window()->frameGeometry().center() - rect().center());
     Timer1->start();
+}
+
+void TKVBaseFormDialog::FitContent()
+{
+    FFitPending = false;
+    QWidget* content = Panel1->widget();
+    if (!content) return;
+    if (content != FWatchedContent) {
+        // Content that grows once shown (a page filled later, a table's columns sized to
+        // their captions, rows shown by a tick) is fitted again.
+        content->installEventFilter(this);
+        FWatchedContent = content;
+    }
+    const QSize room = ScreenSize(this);
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize();
+    const int MaxWidth = room.width() - ScreenMargin - frame.width(), MaxHeight = room.height() - ScreenMargin - frame.height();
+    // Only the polished window knows the room its content needs (before the show its
+    // fonts and styles are not applied yet): the dialog grows until the panel shows the
+    // content whole, as far as the screen allows; the panel scrolls the rest.
+    const QSize need = ScrolledMinimum(content);
+    const int bar = Panel1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Panel1);
+    int h = std::min(std::max(height(), need.height() + ButtonRowHeight), MaxHeight);
+    const bool down = need.height() + ButtonRowHeight > h;
+    const int w = std::min(std::max(width(), need.width() + (down ? bar : 0)), MaxWidth);
+    if (need.width() + (down ? bar : 0) > w) h = std::min(h + bar, MaxHeight);
+    if (w == width() && h == height()) return;
+    // The frame as it will be (a shown window takes its new size from the window system
+    // a moment later; a larger minimum alone resizes it already).
+    const QRect was = frameGeometry();
+    setMinimumSize(std::max(minimumWidth(), std::min(need.width(), MaxWidth)),
+                   std::max(minimumHeight(), std::min(need.height() + ButtonRowHeight, MaxHeight)));
+    resize(w, h);
+    // Grown while in sight: the whole frame stays on the screen.
+    if (!isVisible()) return;
+    const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!sc) return;
+    const QRect area = sc->availableGeometry(), f(was.topLeft(), QSize(w, h) + frame);
+    const int x = std::clamp(f.x(), area.left(), std::max(area.left(), area.right() - f.width() + 1));
+    const int y = std::clamp(f.y(), area.top(), std::max(area.top(), area.bottom() - f.height() + 1));
+    if (x != f.x() || y != f.y()) move(x, y);
+}
+
+bool TKVBaseFormDialog::eventFilter(QObject* Watched, QEvent* e)
+{
+    if (Watched == FWatchedContent && e->type() == QEvent::LayoutRequest && isVisible() && !FFitPending) {
+        // Once the content has laid itself out anew.
+        FFitPending = true;
+        QMetaObject::invokeMethod(this, [this] { FitContent(); }, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(Watched, e);
 }
 
 void TKVBaseFormDialog::hideEvent(QHideEvent* e)

@@ -64,8 +64,13 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* e) override;
 
 private:
+    // Grows the dialog until its content shows whole, within the screen's limits.
+    void FitContent();
+    bool FFitPending = false;
+    QPointer<QWidget> FWatchedContent;
     void PlaceControls();
     void SizeToWindow(int RememberedWidth, int RememberedHeight);
     QString Caption() const;

@@ -1,18 +1,19 @@
 #include "editors/ui/TransmissionForm.h"
 
+#include "document/ConversionUnits.h"
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
-#include "document/ConversionUnits.h"
 #include "document/Setting.h"
 #include "document/ui/KVMainDataForms.h"
 #include "editors/ui/AnnualNonAvailForm.h"
 #include "editors/ui/FuelBase.h"
 #include "editors/ui/KXDataOverviewTransmissionsForm.h"
-#include "foundation/axsDialogs.h"
 #include "formula/FunctionList.h"
+#include "foundation/DateFormats.h"
+#include "foundation/axsDialogs.h"
 #include "overviews/ui/EnergyTypeSelectionModule.h"
 #include "overviews/ui/KXDataMainForm.h"
 #include "overviews/ui/KXDataOverviewBaseForm.h"
@@ -427,7 +428,7 @@ TTransmissionForm::TTransmissionForm(QWidget* parent) : TKVBaseSiteForm(parent)
         auto* e = new QDateEdit(paOperation);
         e->setObjectName(QLatin1String(Name));
         e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        e->setDisplayFormat(DateEditFormat());
         return e;
     };
     opFromDateEdit = dateEdit("opFromDateEdit");

@@ -90,8 +90,7 @@ TClientForm::TClientForm(QWidget* Parent) : TAXBaseForm(Parent)
     });
     connect(eWebApiToken, &QLineEdit::editingFinished, this, [this] {
         const QString token = eWebApiToken->text().trimmed();
-        if (token != OnlineDataAuthToken())
-            QELVerReg()->AXWriteString(QStringLiteral("OnlineData"), QStringLiteral("OnlineDataAuthToken"), token);
+        if (token != OnlineDataAuthToken()) WriteOnlineDataAuthToken(token);
     });
 
     auto* logs = new QGroupBox(QStringLiteral("Logs during this session"), this);

@@ -24,7 +24,7 @@ QString NodeDialogCaption(TKVSubData& SD)
         const uint32_t id = SD.BaseData() ? SD.BaseData()->UniqueID() : 0;
         return name + QStringLiteral(" - ") + QString::number(id);
     }
-    return SD.GetOwner() && SD.IsCalcDataChanged() ? name + QStringLiteral(" (Modified)") : name;
+    return SD.ShowsModified() ? name + QStringLiteral(" (Modified)") : name;
 }
 
 bool RunNodeDialog(TKVSubData* SD, QString& EnteredName)

@@ -1,6 +1,5 @@
 #include "overviews/ui/KXDataOverviewTimeSeriesForm.h"
 
-#include "foundation/GridClock.h"
 #include "app/ui/KXRibbon.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -11,6 +10,8 @@
 #include "document/ui/KVMainDataForms.h"
 #include "formula/FunctionList.h"
 #include "formula/KVCTimeValue.h"
+#include "foundation/DateFormats.h"
+#include "foundation/GridClock.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "sites/DemandDataCalc.h"
@@ -187,7 +188,7 @@ TKXDataOverviewTimeSeriesForm::TKXDataOverviewTimeSeriesForm(QWidget* parent) : 
 
     edDatePicker = new QDateTimeEdit(gbTopBox);
     edDatePicker->setObjectName(QStringLiteral("edDatePicker"));
-    edDatePicker->setDisplayFormat(QStringLiteral("dd-MM-yy hh:mm"));
+    edDatePicker->setDisplayFormat(DateEditFormat(true));
     edDatePicker->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edDatePicker->setKeyboardTracking(false);
     edDatePicker->setTimeSpec(Qt::UTC);

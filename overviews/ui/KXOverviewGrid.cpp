@@ -1,7 +1,9 @@
 #include "overviews/ui/KXOverviewGrid.h"
 
+#include "foundation/DateFormats.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
+#include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QKeyEvent>
@@ -146,6 +148,8 @@ QString OverviewDisplayText(const QVariant& V, const TKXEditorProps* Props)
             DecodeDate(d, y, m, day);
             return QStringLiteral("%1-%2").arg(m, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
         }
+        // A season's day has no year (it lies in 2000 only to be a date).
+        if (Props->DisplayFormat == QLatin1String("dd-mm")) return FormatDateTime(SeasonDateFormat(), d);
         return DateToStr(d);
     }
     case TKXEditorKind::Currency: {
@@ -472,7 +476,8 @@ QWidget* TKXOverviewDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     case TKXEditorKind::Date: {
         auto* e = new QDateEdit(parent);
         e->setDisplayFormat(p->DisplayFormat == QLatin1String("MM-YYYY") ? QStringLiteral("MM-yyyy")
-                                                                          : QStringLiteral("dd.MM.yyyy"));
+                            : p->DisplayFormat == QLatin1String("dd-mm")   ? DayMonthEditFormat()
+                                                                            : DateEditFormat());
         e->setCalendarPopup(true);
         w = e;
         break;
@@ -531,13 +536,26 @@ QWidget* TKXOverviewDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     return w;
 }
 
+namespace {
+
+// Where the editor of an empty date cell starts: a season at its usual first day (its
+// year does not count), any other date at the start of the planning period.
+QDate EmptyDateCellStart(const TKXEditorProps* P)
+{
+    if (P && P->DisplayFormat == QLatin1String("dd-mm")) return QDate(2000, 9, 1);
+    TExtCondCalc* ext = GetExtCondCalc();
+    return ext && ext->CalcStartTime() > 0 ? DateOfDateTime(ext->CalcStartTime()) : QDate::currentDate();
+}
+
+}  // namespace
+
 void TKXOverviewDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     const QVariant v = index.data(Qt::EditRole);
     TKXOverviewModel* m = FList.Model();
     const TKXEditorProps* p = m->EditProps(m->RowOf(index), index.column());
     if (auto* d = qobject_cast<QDateEdit*>(editor)) {
-        d->setDate(OverviewValueIsEmpty(v) ? QDate::currentDate() : DateOfDateTime(v.toDouble()));
+        d->setDate(OverviewValueIsEmpty(v) ? EmptyDateCellStart(p) : DateOfDateTime(v.toDouble()));
     } else if (auto* c = qobject_cast<QComboBox*>(editor); c && p && p->Kind == TKXEditorKind::CheckList) {
         const QString state = v.toString();
         if (auto* items = qobject_cast<QStandardItemModel*>(c->model()))

@@ -2,6 +2,7 @@
 
 #include "document/FormDataRegister.h"
 #include "document/ui/KVBaseForm.h"
+#include "foundation/DateFormats.h"
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
 
@@ -47,10 +48,12 @@ QWidget* HostContainer(QObject* Owner)
     return host->GetOperationRestrictionControlParent();
 }
 
-void SetEditor(QDateEdit* Editor, TDateTime Value)
+// An end that is not set (0: no restriction) shows the planning period's, where a
+// switch-on starts it; the editor's own default would be 1 January 2000.
+void SetEditor(QDateEdit* Editor, TDateTime Value, TDateTime Unset)
 {
     const QSignalBlocker block(Editor);
-    Editor->setDate(DateTimeToQDate(Value));
+    Editor->setDate(DateTimeToQDate(Value != 0 ? Value : Unset));
 }
 
 }  // namespace
@@ -82,12 +85,14 @@ TRestrictedPeriodControlsFrame::TRestrictedPeriodControlsFrame(QObject* Owner)
     deFrom = new QDateEdit(panBody);
     deFrom->setObjectName(QStringLiteral("deFrom"));
     deFrom->setCalendarPopup(true);
+    deFrom->setDisplayFormat(DateEditFormat());
     chbFrom = new QCheckBox(QStringLiteral("Use start of planning period"), panBody);
     chbFrom->setObjectName(QStringLiteral("chbFrom"));
     cxLabel2 = new QLabel(QStringLiteral("To"), panBody);
     deTo = new QDateEdit(panBody);
     deTo->setObjectName(QStringLiteral("deTo"));
     deTo->setCalendarPopup(true);
+    deTo->setDisplayFormat(DateEditFormat());
     chbTo = new QCheckBox(QStringLiteral("Use end of planning period"), panBody);
     chbTo->setObjectName(QStringLiteral("chbTo"));
     g->addWidget(cxLabel1, 0, 0);
@@ -154,13 +159,13 @@ void TRestrictedPeriodControlsFrame::FormShowsData()
 void TRestrictedPeriodControlsFrame::ShowFrom(TDateTime Value)
 {
     FFromValue = Value;
-    SetEditor(deFrom, Value);
+    SetEditor(deFrom, Value, PlanStart());
 }
 
 void TRestrictedPeriodControlsFrame::ShowTo(TDateTime Value)
 {
     FToValue = Value;
-    SetEditor(deTo, Value);
+    SetEditor(deTo, Value, PlanEnd());
 }
 
 void TRestrictedPeriodControlsFrame::Changed()

@@ -327,6 +327,14 @@ TEST_F(DataDialog, CaptionsOfTopNodesModifiedItemsAndTheDebugSwitch)
     EXPECT_EQ(caption(node), QStringLiteral("Shown"));
     EXPECT_EQ(caption(top), topText);
     item->SetCalcChanged(true);
+    // Made by "New" and not kept yet: no change the user made, whatever the kind marks.
+    ASSERT_TRUE(node->Fresh);
+    EXPECT_EQ(caption(node), QStringLiteral("Shown"));
+    // Kept with its editor's OK, a change not calculated yet shows.
+    test::DriveModal([](QWidget* w) { test::ClickButton(w, QStringLiteral("OK")); });
+    ASSERT_TRUE(Alt().StartEditInDlg(node));
+    EXPECT_FALSE(node->Fresh);
+    item->SetCalcChanged(true);
     EXPECT_EQ(caption(node), QStringLiteral("Shown (Modified)"));
     TSettings* s = Settings();
     const bool debug = s->DebugversionCMD;

@@ -135,6 +135,22 @@ TEST(EngDataCommit, PathsThatLeaveTheModelAlone)
         {"no electricity entry", [](TCommitFixture&) {}, true},
         {"market without private wire, no stores, chillers present",
          [](TCommitFixture& f) { f.S.Stores.clear(); }, false},
+        // A store with nothing to re-price it by: no re-sort (it wakes every waiting
+        // candidate of the engine after each start).
+        {"a store without transformer priorities, no chiller",
+         [](TCommitFixture& f) {
+             f.S.TransformerPriorities = nullptr;
+             f.S.Units.erase(f.S.Units.begin() + 1);
+             f.S.AbsorptionChillerFound = false;
+         },
+         false},
+        {"a store in island operation, no chiller",
+         [](TCommitFixture& f) {
+             f.S.IslandOperation = true;
+             f.S.Units.erase(f.S.Units.begin() + 1);
+             f.S.AbsorptionChillerFound = false;
+         },
+         false},
     };
     for (const TCase& c : cases) {
         TCommitFixture f;

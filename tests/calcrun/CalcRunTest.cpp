@@ -707,5 +707,77 @@ TEST_F(CalcRunFixture, TheRunsScaleFollowsTheStatusActivation)
     EXPECT_EQ(Seen.back(), "off");
 }
 
+// The start's status texts (the activation's, each window's refresh) are set with the
+// status's events held; the hold ends once the periods have started, before any event is
+// handled by the run, and however the run ends: in turn, in parallel, with a build that
+// throws and with nothing to calculate.
+struct StatusHoldCase {
+    const char* Name;
+    bool Threading;
+    bool BuildThrows;
+    bool NoPeriods;
+};
+
+class CalcRunStatusHold : public CalcRunFixture, public ::testing::WithParamInterface<StatusHoldCase> {};
+
+TEST_P(CalcRunStatusHold, TheStartsTextsWaitForThePeriodsToHandleEvents)
+{
+    const StatusHoldCase& Case = GetParam();
+    Opt.Threading = Case.Threading;
+    Opt.Interactive = true;
+    if (Case.NoPeriods)
+        Opt.Cut.CalcEnd = Opt.Cut.CalcStart;
+    if (Case.BuildThrows)
+        Log.Plans[1].Fail = FakeFailKind::Throw;
+    std::mutex M;
+    std::vector<std::string> Seen;
+    int Held = 0;
+    const auto Note = [&](const std::string& What) {
+        std::lock_guard Lock(M);
+        Seen.push_back(What + (Held > 0 ? " held" : ""));
+    };
+    Svc.HoldStatusEvents = [&](bool Hold) {
+        Note(Hold ? "hold" : "release");
+        std::lock_guard Lock(M);
+        Held += Hold ? 1 : -1;
+    };
+    Svc.ActivateStatus = [&](bool Active) { Note(Active ? "on" : "off"); };
+    Svc.SetStatusText = [&](const std::string& T) { Note("text " + T); };
+    Svc.ProcessEvents = [&] { Note("events"); };
+    Svc.Cut.RefreshWindow = [](TDateTime, TDateTime, bool) {};
+    Log.OnSolveBegin = [&](int) { Note("solve"); };
+    auto Calc = Make();
+    (void)Run(*Calc);
+    std::lock_guard Lock(M);
+    EXPECT_EQ(Held, 0);
+    ASSERT_GE(Seen.size(), 4u);
+    EXPECT_EQ(Seen[0], "hold");
+    EXPECT_EQ(Seen[1], "on held");
+    EXPECT_EQ(Seen[2], "text  held");
+    EXPECT_EQ(std::count(Seen.begin(), Seen.end(), "release held"), 1);
+    const auto Release = std::find(Seen.begin(), Seen.end(), "release held");
+    if (!Case.NoPeriods) {
+        EXPECT_TRUE(std::find(Seen.begin(), Release, "text Initializing calculation held") != Release);
+    }
+    // No event is handled before the release; a run in turn solves nothing before it
+    // either, a parallel run's periods may already run.
+    for (auto It = Seen.begin(); It != Release; ++It)
+        EXPECT_TRUE(It->rfind("hold", 0) == 0 || It->rfind("on", 0) == 0 || It->rfind("text", 0) == 0
+                    || (Case.Threading && It->rfind("solve", 0) == 0))
+            << *It;
+    for (auto It = Release + 1; It != Seen.end(); ++It)
+        EXPECT_EQ(It->find("held"), std::string::npos) << *It;
+    EXPECT_EQ(Seen.back(), "text ");
+    EXPECT_TRUE(std::find(Release, Seen.end(), "off") != Seen.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CalcRunStatusHold,
+                         ::testing::Values(StatusHoldCase{"InTurn", false, false, false},
+                                           StatusHoldCase{"Parallel", true, false, false},
+                                           StatusHoldCase{"BuildThrowsInTurn", false, true, false},
+                                           StatusHoldCase{"BuildThrowsParallel", true, true, false},
+                                           StatusHoldCase{"NothingToCalculate", true, false, true}),
+                         [](const ::testing::TestParamInfo<StatusHoldCase>& I) { return std::string(I.param.Name); });
+
 }  // namespace
 }  // namespace kx::test

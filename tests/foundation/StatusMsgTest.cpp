@@ -2,6 +2,8 @@
 #include "foundation/ShowStatus.h"
 #include "tests/support/TestSupport.h"
 
+#include <QtCore/QElapsedTimer>
+
 namespace kx {
 namespace {
 
@@ -275,6 +277,50 @@ TEST(StatusMsgInstance, CreatedOnFirstUseThroughTheFactory)
     EXPECT_NE(GetStatusMsg(), nullptr);  // the headless window by default
     EXPECT_EQ(made, 1);
     FreeStatusMsg();
+}
+
+// Held, a text is set and shown on every label, but the waiting events are handled only
+// where they were last handled 100 ms or more ago; nested holds end with the last release,
+// and then every text handles them again.
+TEST_F(StatusMsgTest, HeldEventsAreHandledAtMostEveryTenthOfASecond)
+{
+    int handled = 0;
+    W->OnProcessMessages = [&] { ++handled; };
+    S->SetStatus("Before");
+    EXPECT_EQ(handled, 1);
+    S->HoldEvents(true);
+    S->HoldEvents(true);
+    EXPECT_TRUE(S->EventsHeld());
+    for (int i = 0; i < 20; ++i) S->SetStatus(QStringLiteral("Step %1").arg(i));
+    EXPECT_EQ(S->Status(), "Step 19");
+    EXPECT_EQ(Mirror.Text, "Step 19");
+    EXPECT_EQ(W->Label.Text, "Step 19");
+    EXPECT_EQ(handled, 1);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 110) {}
+    S->SetStatus("Late");
+    EXPECT_EQ(handled, 2);
+    S->SetStatus("At once again");
+    EXPECT_EQ(handled, 2);
+    S->HoldEvents(false);
+    EXPECT_TRUE(S->EventsHeld());
+    S->SetStatus("Still held");
+    EXPECT_EQ(handled, 2);
+    S->HoldEvents(false);
+    S->HoldEvents(false);  // one release too many does nothing
+    EXPECT_FALSE(S->EventsHeld());
+    S->SetStatus("After");
+    S->SetStatus("After 2");
+    EXPECT_EQ(handled, 4);
+    W->OnProcessMessages = nullptr;
+    // The scope holds the program's own service while it lives.
+    ASSERT_NE(GetStatusMsg(), nullptr);
+    {
+        const TStatusEventsHold hold;
+        EXPECT_TRUE(GetStatusMsg()->EventsHeld());
+    }
+    EXPECT_FALSE(GetStatusMsg()->EventsHeld());
 }
 
 }  // namespace

@@ -184,9 +184,8 @@ KX_JOURNEY(TickingStorageLossKeepsTheCapacityRowsWhole)
 }
 
 // A new market from the grid's "Day ahead" offers electricity first. On the way the
-// titles of new items of eight kinds are printed: resources and investments open without
-// "(Modified)", the other kinds with it (left as it is: the mark follows each kind's own
-// calculation flag, which fixtures and stored files rely on).
+// titles of new items of eight kinds are printed (EditorFrameJourneys.cpp checks that
+// every kind opens without "(Modified)").
 KX_JOURNEY(ANewDayAheadMarketOffersElectricityFirst)
 {
     BeginNewProject(P);

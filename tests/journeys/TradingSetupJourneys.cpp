@@ -234,3 +234,56 @@ KX_JOURNEY(AProvidersPasswordAndATradedUnitsSettingSurviveSaveAndReopen)
     }
     P.Fail(QStringLiteral("the program did not end when its window was closed"));
 }
+
+// In the ribbon's interface the data tree is not shown: "Trading configuration" of
+// "Project Setup" opens the trading set-up, and what is changed there is kept.
+KX_JOURNEY_STARTED(TheTradingConfigurationOpensFromTheRibbon)
+{
+    AcceptDataProtection(P);
+    P.WaitToSee(QStringLiteral("Project Setup"));
+    ClickTab(P, QStringLiteral("Project Setup"));
+    P.Click(QStringLiteral("Trading configuration"));
+    P.WaitToSee(QStringLiteral("Number of days in optimization:"));
+    P.Screenshot(QStringLiteral("ribbon-trading-configuration"));
+    P.Click(QStringLiteral("Recalculation setup"));
+    const QString warning = QStringLiteral("Receive message that data is about to be updated");
+    P.WaitToSee(warning);
+    const bool warned = P.IsTicked(warning);
+    P.Click(warning);
+    P.Click(QStringLiteral("OK"));
+    P.Settle();
+    ClickTab(P, QStringLiteral("Project Setup"));
+    P.Click(QStringLiteral("Trading configuration"));
+    P.WaitToSee(QStringLiteral("Number of days in optimization:"));
+    if (!P.Sees(warning)) P.Click(QStringLiteral("Recalculation setup"));
+    P.WaitToSee(warning);
+    if (P.IsTicked(warning) == warned) P.Fail(QStringLiteral("the set-up's warning flag was not kept"));
+    P.Click(QStringLiteral("Cancel"));
+    EndProgram(P);
+}
+KX_JOURNEY_ARGS(TheTradingConfigurationOpensFromTheRibbon)
+{
+    return {ExampleCopyIn(Out, QStringLiteral("DistrictHeating.kxpx"))};
+}
+
+// The spot price deleted from the time-series grid: the question names the market that
+// prices by it; "No" keeps the series.
+KX_JOURNEY_STARTED(DeletingTheMarketsPriceSeriesNamesTheMarketFirst)
+{
+    AcceptDataProtection(P);
+    P.WaitToSee(QStringLiteral("External conditions"));
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.WaitToSee(QStringLiteral("Spot price"));
+    P.ClickRow(QStringLiteral("Spot price"));
+    P.Click(QStringLiteral("Delete"));
+    P.WaitToSee(QStringLiteral("Spot price is used by Spot market, Power sale.\nAre you sure you want to delete Spot price?"));
+    P.Screenshot(QStringLiteral("delete-spot-price"));
+    P.Click(QStringLiteral("No"));
+    P.Settle();
+    if (!P.Sees(QStringLiteral("Spot price"))) P.Fail(QStringLiteral("\"No\" deleted the series"));
+    EndProgram(P);
+}
+KX_JOURNEY_ARGS(DeletingTheMarketsPriceSeriesNamesTheMarketFirst)
+{
+    return {ExampleCopyIn(Out, QStringLiteral("DistrictHeating.kxpx"))};
+}

@@ -7,6 +7,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
+#include "foundation/QELDataProtection.h"
+#include "foundation/WebApiAuth.h"
 #include "online/client/OnlineDataService.h"
 #include "online/ui/ClientForm.h"
 #include "online/ui/OnlineUi.h"
@@ -91,6 +93,34 @@ TEST_F(ClientFormTest, TheOptionsWindowShowsTheOnlineDataPageOnlyWithTheClient)
     EXPECT_TRUE(with.OptionsTabsheet->isTabVisible(2));
     EXPECT_EQ(with.OptionsTabsheet->tabText(2), "Online Data");
     EXPECT_NE(with.OptionsTabsheet->widget(2)->findChild<QPushButton*>("Button1"), nullptr);
+}
+
+TEST_F(ClientFormTest, TheWebApiTokenTypedIsKeptSealedAndAnOlderClearOneStillReads)
+{
+    const QString token = QStringLiteral("5c1d4e0a-7f3b-4a92-9d1e-2b8c6f0a1e37");
+    // Written in clear by an older version: still sent, and shown masked.
+    Reg->AXWriteString("OnlineData", "OnlineDataAuthToken", token);
+    {
+        TClientForm f;
+        EXPECT_EQ(f.eWebApiToken->text(), token);
+        EXPECT_EQ(f.eWebApiToken->echoMode(), QLineEdit::Password);
+    }
+    EXPECT_EQ(OnlineDataAuthToken(), token);
+
+    Reg->AXWriteString("OnlineData", "OnlineDataAuthToken", "");
+    TClientForm f;
+    f.show();
+    f.eWebApiToken->setFocus();
+    QTest::keyClicks(f.eWebApiToken, token);
+    QTest::keyClick(f.eWebApiToken, Qt::Key_Return);
+    const QString stored = Reg->AXReadString("OnlineData", "OnlineDataAuthToken", "", false);
+    EXPECT_TRUE(IsProtectedUserSecret(stored)) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(token.left(8)));
+    EXPECT_EQ(OnlineDataAuthToken(), token);
+
+    // A value that does not open (another user's key) is no token at all, never sent as it stands.
+    Reg->AXWriteString("OnlineData", "OnlineDataAuthToken", "KXP1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    EXPECT_EQ(OnlineDataAuthToken(), QString());
 }
 
 }  // namespace

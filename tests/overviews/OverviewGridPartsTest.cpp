@@ -5,6 +5,7 @@
 #include "overviews/ui/KXOverviewGrid.h"
 #include "overviews/ui/OverviewTreeListHelper.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,29 @@ TEST(OverviewCells, DisplayFormats)
         {QVariant(), &amount, ""},
     };
     for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(OverviewDisplayText(cases[i].V, cases[i].P), cases[i].Text) << i;
+}
+
+// A season's day shows as day and month (its year 2000 is no year of the plan); other
+// dates in the program's short date with their year.
+TEST(OverviewCells, SeasonDaysShowWithoutTheirYearAndDatesWithIt)
+{
+    const TFormatSettings before = FormatSettings();
+    const TKXEditorProps season{TKXEditorKind::Date, QStringLiteral("dd-mm")};
+    const TKXEditorProps date{TKXEditorKind::Date};
+    struct TCase {
+        TFormatSettings Fs;
+        const char* Season;
+        const char* Date;
+    };
+    TFormatSettings c = TFormatSettings::Invariant();
+    c.ShortDateFormat = QStringLiteral("d MMM yyyy");
+    for (const TCase& t : {TCase{TFormatSettings::DaDK(), "01-09", "01-09-2000"}, TCase{TFormatSettings::EnUS(), "9/1", "9/1/2000"},
+                           TCase{c, "1 Sep", "1 Sep 2000"}}) {
+        SetFormatSettings(t.Fs);
+        EXPECT_EQ(OverviewDisplayText(EncodeDate(2000, 9, 1), &season), QLatin1String(t.Season));
+        EXPECT_EQ(OverviewDisplayText(EncodeDate(2000, 9, 1), &date), QLatin1String(t.Date));
+    }
+    SetFormatSettings(before);
 }
 
 TEST(OverviewCells, NamedStylesAreMadeOnceAndRecoloured)

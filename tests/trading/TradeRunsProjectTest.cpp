@@ -89,6 +89,7 @@ protected:
         o.WithStore = true;
         o.UnitsInEditor = true;
         o.MilpSolver = MilpSolver();
+        Plant(o);
         examples::BuildDistrictHeatingPlant(*FAlt, o);
         SetCurrentKVMain(FAlt);
         examples::DefaultStrategy(*FAlt).SetOptiDaysAhead(2);
@@ -126,6 +127,7 @@ protected:
     }
 
     virtual bool WithTradedUnit() const { return true; }
+    virtual void Plant(examples::TDistrictHeatingOptions&) const {}
     // The mixed-integer solver the project calculates with (-1: the priority path).
     virtual int MilpSolver() const { return -1; }
     TKVSubData* Node(const char* DataClass)
@@ -1003,6 +1005,69 @@ TEST_F(TradeRunsWithoutTradedUnit, RunsTheOrdinaryCalculation)
     const TTimeValue* heat = Chp().AEnergyTypeProductionTimeSeries(0, kHeatFuelID);
     ASSERT_NE(heat, nullptr);
     EXPECT_GT(heat->MeanValue(MondayP + 10 * OneHourP, MondayP + 2), 0);
+}
+
+// The project's warnings after a day-ahead and after a regulating run: the lines that tell
+// of demand not met, each run's own (a run's trials leave units out or force them, and
+// what they leave uncovered is no warning of the run).
+std::vector<QStringList> DemandNotMetAfterTheRuns(TKmTradedUnit& Unit, TKVMain& Alt, TKmarktTradeRuns& Runs)
+{
+    std::vector<double> plan(13, 0.0);
+    plan[12] = examples::dh::ChpElec;
+    TExtCondWeather& planned = examples::AddHourlySeries(Alt, MondayP, QStringLiteral("CHP plan"),
+                                                         QStringLiteral("CHPPLAN"), QString(), plan);
+    Unit.SetTSPlannedElProd(planned.UniqueID());
+    Unit.FData.RegulatingEnabled = true;
+    Alt.RootDataRegister().UpdateInternalData(0, 0);
+    TradeRunHooks().RegSetupDialog = [](TRegSetupRequest& R) {
+        R.Period = 2;
+        return true;
+    };
+    const auto lines = [] {
+        QStringList l = GetProjectIDCalc()->GetData()->WarningList();
+        return l.filter(QStringLiteral("demand not met"));
+    };
+    std::vector<QStringList> after;
+    EXPECT_TRUE(Runs.DayAheadCalculation(false)) << Runs.LastRefusal.toStdString();
+    after.push_back(lines());
+    EXPECT_TRUE(Runs.CalculateRegulating(false, 0));
+    after.push_back(lines());
+    return after;
+}
+
+TEST_F(TradeRunsProject, DemandTheRunsMeetGivesNoDemandNotMetWarning)
+{
+    // The runs' results meet the demand in every hour they calculate.
+    const std::vector<QStringList> after = DemandNotMetAfterTheRuns(*FUnit, *FAlt, FRuns);
+    TEnergyPlantCalc& pc = *GetEnergyPlantCalc();
+    const TTimeValue* boiler = nullptr;
+    for (int32_t i = 0; i < pc.ProductionUnitCount(); ++i)
+        if (pc.GetProdUnit(i)->GetDataName() == examples::dh::Boiler)
+            boiler = pc.GetProdUnit(i)->AEnergyTypeProductionTimeSeries(0, kHeatFuelID);
+    ASSERT_NE(boiler, nullptr);
+    EXPECT_LT(boiler->MeanValue(MondayP + 10 * OneHourP, MondayP + 2), examples::dh::BoilerHeat - 1);
+    for (size_t run = 0; run < after.size(); ++run)
+        EXPECT_TRUE(after[run].isEmpty()) << run << ": " << after[run].join('|').toStdString();
+}
+
+// A January whose demand is above what the boiler, the CHP unit and the store give.
+class TradeRunsShortOfHeat : public TradeRunsProject {
+    void Plant(examples::TDistrictHeatingOptions& O) const override
+    {
+        O.MonthlyHeat.assign(12, 100.0);
+        O.MonthlyHeat[0] = 30.0 * 31 * 24;
+    }
+};
+
+TEST_F(TradeRunsShortOfHeat, EachRunNamesTheHoursItMissesOnce)
+{
+    const std::vector<QStringList> after = DemandNotMetAfterTheRuns(*FUnit, *FAlt, FRuns);
+    for (size_t run = 0; run < after.size(); ++run) {
+        ASSERT_EQ(after[run].size(), 1) << run << ": " << after[run].join('|').toStdString();
+        EXPECT_EQ(after[run][0], QStringLiteral("Heat demand not met for period: %1 - %2")
+                                     .arg(DateTimeToStr(MondayP + 9 * OneHourP), DateTimeToStr(MondayP + 2)))
+            << run;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -263,6 +264,16 @@ void TCycleGeneratorFrame::getData(const QString& ANamesHeader, TPrioTypeColl& P
     if (defaultPeriod) AddPeriodRow(nullptr);
     FFilling = false;
     RefreshPeriodNames();
+    FitPeriodColumns();
+}
+
+void TCycleGeneratorFrame::FitPeriodColumns()
+{
+    tvPeriods->resizeColumnsToContents();
+    int total = 2 * tvPeriods->frameWidth() + tvPeriods->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tvPeriods);
+    for (int c = 0; c < tvPeriods->columnCount(); ++c)
+        if (!tvPeriods->isColumnHidden(c)) total += tvPeriods->columnWidth(c);
+    tvPeriods->setMinimumWidth(total);
 }
 
 void TCycleGeneratorFrame::SetData(TPrioTypeColl& Periods, QStringList& NamesList, QStringList* NamesValuesStrList, int32_t AUID,
@@ -357,6 +368,7 @@ void TCycleGeneratorFrame::DeleteElementClick()
 void TCycleGeneratorFrame::AddPeriodClick()
 {
     AddPeriodRow(nullptr);
+    FitPeriodColumns();
 }
 
 void TCycleGeneratorFrame::DeletePeriodClick()

@@ -51,6 +51,9 @@ public:
 
 private:
     void AddPeriodRow(const TPrioType* P);
+    // Every period column as wide as its caption and its cells, and the table wide
+    // enough to show them all.
+    void FitPeriodColumns();
     void SetElementRow(int32_t Row, const QString& Name, const QString& Function, int32_t LoadedIndex, const QString& LoadedName);
     void RefreshPeriodNames();
     void ElementNameEdited(int32_t Row);

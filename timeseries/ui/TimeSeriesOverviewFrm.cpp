@@ -11,6 +11,7 @@
 #include "formula/KVCPersistent.h"
 #include "formula/KVCTimeValue.h"
 #include "formula/KVCUtils.h"
+#include "foundation/DateFormats.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
@@ -124,7 +125,7 @@ TTimeSeriesOverviewform::TTimeSeriesOverviewform(QWidget* Parent) : TKVOverviewB
     edDateTime = new QDateTimeEdit(Panel1);
     edDateTime->setTimeSpec(Qt::UTC);  // the project's times, zone-free
     edDateTime->setObjectName(QStringLiteral("edDateTime"));
-    edDateTime->setDisplayFormat(QStringLiteral("dd-MM-yy hh:mm"));
+    edDateTime->setDisplayFormat(DateEditFormat(true));
     // The date box stands above the Value column (PlaceDateBox).
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "economy/EcoDataCalc.h"
 #include "formula/KVCTimeValue.h"
 #include "formula/KVCUtils.h"
+#include "foundation/DateFormats.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/NumFormat.h"
@@ -17,13 +18,13 @@
 #include "timeseries/ExtCondWeather.h"
 #include "trading/BiddingPrice.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "trading/KmarktAutoOperation.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/ui/BidEditorForm.h"
 #include "trading/ui/BlockBidForm.h"
 #include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/KmarktNotificationForms.h"
 #include "trading/ui/SendBidsForms.h"
-#include "trading/KmarktAutoOperation.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 
@@ -462,7 +463,7 @@ TkMarktBidProdTableForm::TkMarktBidProdTableForm(QWidget* Parent) : QWidget(Pare
     deTableDate = new QDateEdit(topBar);
     deTableDate->setObjectName(QStringLiteral("deTableDate"));
     deTableDate->setCalendarPopup(true);
-    deTableDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    deTableDate->setDisplayFormat(DateEditFormat());
     btDecDay = new QPushButton(QStringLiteral("<"), topBar);
     btDecDay->setObjectName(QStringLiteral("btDecDay"));
     btIncDay = new QPushButton(QStringLiteral(">"), topBar);

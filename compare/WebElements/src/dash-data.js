@@ -47,7 +47,8 @@ export function readExport(text) {
     for (const h of labelled) {
       const key = (h[0] ?? '').replace(/:\s*$/, '').trim().toLowerCase();
       const cell = (h[c + dateCells] ?? '').trim();
-      if (key === 'unit') { col.unit = cell; continue; }
+      // The export writes its units in brackets ("[MWh]"); the windows add their own.
+      if (key === 'unit') { col.unit = cell.replace(/^\[(.*)\]$/, '$1').trim(); continue; }
       if (key) col[key] = cell;
       if (cell && key !== 'site') parts.push(cell);
     }

@@ -51,6 +51,13 @@ test('weeks start on Monday, also across the turn of the year', () => {
     assert.equal(periodKey(new Date(date), 'weekly'), week);
 });
 
+test('units come without the brackets the export writes them in', () => {
+  const text = ['plant.kxpx;Base', 'Export energy conversion;28/12/2026;18:00', 'Start;End',
+    'Site:;;A;A;A', 'Name:;;Boiler;Town;Spot', 'Category:;;Output;Demand;Export', 'Resource:;;Heat;Heat;Electricity',
+    'Unit:;;[MWh];[ MWh ];MWh', '01/01/2026 00:00;01/01/2026 01:00;1;2;3'].join('\r\n');
+  assert.deepEqual(readExport(text).columns.map((c) => c.unit), ['MWh', 'MWh', 'MWh']);
+});
+
 test('an empty or foreign export gives no columns', () => {
   for (const text of ['', 'no;export;here\r\n']) assert.equal(readExport(text).columns.length, 0);
 });

@@ -1,0 +1,33 @@
+// One step of the least-cost programme of a store charged from its site's heat: the
+// value row of the step's start from the row of its end, without losses.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kx {
+
+// One price piece of a step's charge or discharge in the store's programme: the level
+// of the end row that pays best for its price (0 .. K), its width in levels (at least
+// one) and its worth per level.
+struct TStorePiece {
+    int32_t Best = 0, Width = 0;
+    double Worth = 0;
+};
+
+// The value of each level c in 0 .. Top of the step's start (Cur) from the row Next of
+// its end (levels 0 .. K): from c the step takes its charge pieces Up in turn, each up
+// to its best level (at most K) and as far as its width goes; where it charges nothing,
+// its discharge pieces Down the same way down. What it ends at is Next's value there
+// plus what the pieces earn (minus what they cost); None in Next stays None. Levels above
+// Top are left as they are.
+void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K,
+                         int32_t Top, double None, const std::vector<double>& Next, std::vector<double>& Cur);
+
+// The moves of that walk from the levels From .. Last (From >= 0) with every best level
+// Shift levels higher (a step's loss): the level each ends at (To) and what its pieces
+// earn (Gain, negative for a charge), at the levels' places.
+void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
+                   int32_t From, int32_t Last, std::vector<int32_t>& To, std::vector<double>& Gain);
+
+}  // namespace kx

@@ -1,0 +1,123 @@
+// The store programme's step, range by range, against the walk of each level on its own
+// (the form it replaced): the same row and the same moves to the last bit.
+#include "bridge/EngDataStoreRow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+namespace kx {
+namespace {
+
+// A level walks the charge pieces up, or where it charges nothing the discharge pieces
+// down, each to its best level (Shift higher) as far as its width goes.
+void WalkFrom(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
+              int32_t c, int32_t& to, double& g)
+{
+    to = c;
+    g = 0;
+    for (const TStorePiece& p : Up) {
+        const int32_t t = std::min(p.Best + Shift, K);
+        if (to >= t) break;
+        const int32_t full = to + p.Width, nt = std::min(t, full);
+        g -= p.Worth * (nt - to);
+        to = nt;
+        if (nt < full) break;
+    }
+    if (to == c)
+        for (const TStorePiece& p : Down) {
+            const int32_t t = p.Best + Shift;
+            if (to <= t) break;
+            const int32_t full = to - p.Width, nt = std::max(t, full);
+            g += p.Worth * (to - nt);
+            to = nt;
+            if (nt > full) break;
+        }
+}
+
+void WalkEachLevel(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Top,
+                   double None, const std::vector<double>& Next, std::vector<double>& Cur)
+{
+    for (int32_t c = 0; c <= Top; ++c) {
+        int32_t to = 0;
+        double g = 0;
+        WalkFrom(Up, Down, K, 0, c, to, g);
+        const double v = Next[size_t(to)];
+        Cur[size_t(c)] = v <= None ? None : v + g;
+    }
+}
+
+TEST(EngDataStoreRow, RangeByRangeGivesTheWalkOfEachLevelToTheLastBit)
+{
+    std::mt19937 rng(20261231);
+    auto uniform = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    const double none = -1e300;
+    int32_t charged = 0, discharged = 0, idle = 0;
+    for (int32_t trial = 0; trial < 4000; ++trial) {
+        const int32_t K = trial % 10 == 0 ? 2000 : uniform(1, 60);
+        // A row of the end: unreachable levels at both ends (a run of reachable ones
+        // between, as the programme has them), values of any sign and slope.
+        std::vector<double> next(size_t(K) + 1, none);
+        const int32_t lo = uniform(0, K), hi = uniform(lo, K);
+        for (int32_t c = lo; c <= hi; ++c) next[size_t(c)] = trial % 3 == 0 ? -0.25 * (c - lo) * (c - lo) : real(-50, 50);
+        if (trial % 7 == 0) std::fill(next.begin(), next.end(), 0.0);
+        // Pieces in the order the programme walks them: the charge's best levels fall as
+        // their prices rise, the discharge's rise as their worth falls; sometimes not.
+        auto pieces = [&](bool up) {
+            std::vector<TStorePiece> v(size_t(uniform(0, 4)));
+            for (TStorePiece& p : v) {
+                p.Best = uniform(0, K);
+                p.Width = uniform(1, std::max(1, trial % 5 == 0 ? 2 * K : K / 3));
+                p.Worth = trial % 11 == 0 ? 0.0 : real(0, 9) + (trial % 13 == 0 ? -3 : 0);
+            }
+            if (trial % 4 != 0)
+                std::sort(v.begin(), v.end(), [up](const TStorePiece& a, const TStorePiece& b) {
+                    return up ? a.Best > b.Best : a.Best < b.Best;
+                });
+            return v;
+        };
+        const std::vector<TStorePiece> upP = pieces(true), downP = pieces(false);
+        const int32_t top = trial % 9 == 0 ? K : uniform(0, K);
+        std::vector<double> fast(size_t(K) + 1, 7.0), walk(size_t(K) + 1, 7.0);
+        EngStoreLosslessRow(upP, downP, K, top, none, next, fast);
+        WalkEachLevel(upP, downP, K, top, none, next, walk);
+        ASSERT_EQ(0, std::memcmp(fast.data(), walk.data(), fast.size() * sizeof(double)))
+            << "trial " << trial << ": K " << K << ", top " << top << ", " << upP.size() << " charge and "
+            << downP.size() << " discharge pieces";
+        // Levels above the top are left alone.
+        for (int32_t c = top + 1; c <= K; ++c) ASSERT_EQ(fast[size_t(c)], 7.0);
+        // The moves of a range of levels with the best levels shifted by a loss (or a
+        // gain), as the programme makes them with losses.
+        const int32_t shift = uniform(-3, 6), from = uniform(0, top), last = uniform(from, top);
+        std::vector<int32_t> to(size_t(K) + 1, -99);
+        std::vector<double> gain(size_t(K) + 1, 7.0);
+        EngStoreMoves(upP, downP, K, shift, from, last, to, gain);
+        for (int32_t c = 0; c <= K; ++c) {
+            if (c < from || c > last) {
+                ASSERT_EQ(to[size_t(c)], -99);
+                continue;
+            }
+            int32_t t = 0;
+            double g = 0;
+            WalkFrom(upP, downP, K, shift, c, t, g);
+            ASSERT_EQ(to[size_t(c)], t) << "trial " << trial << ", level " << c << ", shift " << shift;
+            ASSERT_EQ(0, std::memcmp(&gain[size_t(c)], &g, sizeof g)) << "trial " << trial << ", level " << c;
+        }
+        for (int32_t c = 0; c <= top; ++c) {
+            if (fast[size_t(c)] <= none) continue;
+            if (!upP.empty() && c < std::min(upP[0].Best, K)) ++charged;
+            else if (!downP.empty() && c > downP[0].Best) ++discharged;
+            else ++idle;
+        }
+    }
+    // The cases met every kind of move.
+    EXPECT_GT(charged, 1000);
+    EXPECT_GT(discharged, 1000);
+    EXPECT_GT(idle, 1000);
+}
+
+}  // namespace
+}  // namespace kx
