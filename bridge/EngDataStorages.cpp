@@ -176,6 +176,19 @@ bool StoreChargesFromSite(const TBridgeInletOutletStore& Store, const TBridgeEle
     return Store.MyElecEnergyType != Elec && (!Market || Store.MyElecEnergyType != Market->EnergyTypeName);
 }
 
+// Where a unit with a minimum load starts or stops as the store's flow grows, the
+// step's heat costs jump: a charge that lets a cheap unit start at its minimum load
+// makes the site's own heat cheaper too, and a discharge that takes a unit below its
+// minimum load hands all of its heat to a dearer one. Each stretch of the flow between
+// such points is an option of its own: the flow it starts at, what the units save there
+// against no flow, and its supply curve onwards.
+struct TSiteHeatOption {
+    double Flow = 0;  // MW into the store (negative: out of it)
+    double Gain = 0;  // what the units' heat costs less than without the flow (price x MW)
+    std::vector<std::pair<double, double>> Supply;   // a further charge (Flow > 0)
+    std::vector<std::pair<double, double>> Replace;  // a further discharge (Flow < 0)
+};
+
 // What a store charged from its site's heat meets in one step, the site's units filled
 // up to the demand in the order of their priorities: the price of the unit that makes
 // the step's next MWh (NaN: no unit makes heat there) and the supply curve around it:
@@ -193,6 +206,12 @@ struct TSiteHeatStep {
     // The heat no unit can make for the store's site or, over the line from it, for
     // another site (MW): what the outlet gives there first.
     double Unmet = 0;
+    // The flows past a start or stop of a unit with a minimum load (empty: none).
+    std::vector<TSiteHeatOption> Options;
+    // What the units' heat costs (price x MW) and which of them the need left for them
+    // keeps below their minimum load, in the order of their priorities.
+    double Cost = 0;
+    std::vector<bool> Off;
 };
 
 // The sites whose units meet a store's site's heat: the store's own and every site a
@@ -250,25 +269,17 @@ double SiteHeatNeed(const TSiteHeatSite& S, int32_t s)
     return need;
 }
 
-// The store's site's heat in step s. The units of all sites in the order of their
-// priorities each meet their own site's need first and then, over the line, that of the
-// store's site or, from the store's site, of the other sites. The step's price is that of
-// the cheapest unit that could still bring heat to the store's site (what it has left
-// and the line lets through is the inlet's room); the outlet, whose heat may go on the
-// lines too, may replace what the cheaper units make for the store's site and over its
-// lines, and a far unit's heat for its own site as far as the line from the store's site
-// has room.
-TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
+// A unit that makes the carrier for the store's site in one step.
+struct TSiteHeatUnit {
+    double Prio, Cap;
+    size_t Site;
+    double Min = 0;  // its heat at its minimum load: it runs at least that much or not at all
+};
+
+// The units of step s, in the order of their priorities.
+std::vector<TSiteHeatUnit> SiteHeatUnitsAt(const TSiteHeatArea& A, int32_t s)
 {
-    struct TUnit {
-        double Prio, Cap;
-        size_t Site;
-        double Used = 0, Replaceable = 0;  // what the store's outlet could give in its place
-        double Own = 0;  // a far unit's heat for its own site
-        double Min = 0;  // its heat at its minimum load: it runs at least that much or not at all
-        bool Off = false;  // the need left for it lies below its minimum load
-    };
-    std::vector<TUnit> units;
+    std::vector<TSiteHeatUnit> units;
     for (size_t x = 0; x < A.Sites.size(); ++x) {
         TeEngNode* node = A.Sites[x].Node;
         for (int32_t k = 0; node && k < node->EnergyConversionUnits().Count(); ++k) {
@@ -281,15 +292,42 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             if (row.empty() || !(row[0] > EngCompareEpsilon) || EngSameValue(prio, EngPriorityBlocked)) continue;
             const double minDelta = u->GetMinDelta(s);
             const double min = minDelta > 0 ? std::min(part->Output()->GetLoad(s, minDelta), row[0]) : 0.0;
-            units.push_back({prio, row[0], x, 0, 0, 0, std::max(min, 0.0)});
+            units.push_back({prio, row[0], x, std::max(min, 0.0)});
         }
     }
+    std::stable_sort(units.begin(), units.end(),
+                     [](const TSiteHeatUnit& a, const TSiteHeatUnit& b) { return a.Prio < b.Prio; });
+    return units;
+}
+
+// The store's site's heat in step s with Extra MW more (a charge) or less (a discharge)
+// to meet at the store's site. The units of all sites in the order of their priorities
+// each meet their own site's need first and then, over the line, that of the store's
+// site or, from the store's site, of the other sites; a unit the need left for it cannot
+// run at its minimum load stays off, as the dispatch leaves it. The step's price is that
+// of the cheapest running unit that could still bring heat to the store's site (what it
+// has left and the line lets through is the inlet's room); the outlet, whose heat may go
+// on the lines too, may replace what the cheaper units make for the store's site and
+// over its lines, and a far unit's heat for its own site as far as the line from the
+// store's site has room.
+TSiteHeatStep SiteHeatFill(const TSiteHeatArea& A, const std::vector<TSiteHeatUnit>& Units, int32_t s, double Extra)
+{
+    struct TUnit {
+        double Prio, Cap;
+        size_t Site;
+        double Min;
+        double Used = 0, Replaceable = 0;  // what the store's outlet could give in its place
+        double Own = 0;  // a far unit's heat for its own site
+        bool Off = false;  // the need left for it lies below its minimum load
+    };
     TSiteHeatStep h;
-    if (units.empty()) return h;
-    std::stable_sort(units.begin(), units.end(), [](const TUnit& a, const TUnit& b) { return a.Prio < b.Prio; });
+    if (Units.empty()) return h;
+    std::vector<TUnit> units;
+    units.reserve(Units.size());
+    for (const TSiteHeatUnit& u : Units) units.push_back({u.Prio, u.Cap, u.Site, u.Min});
     std::vector<double> need(A.Sites.size()), lineIn(A.Sites.size()), lineOut(A.Sites.size());
     for (size_t x = 0; x < A.Sites.size(); ++x) {
-        need[x] = std::max(SiteHeatNeed(A.Sites[x], s), 0.0);
+        need[x] = std::max(SiteHeatNeed(A.Sites[x], s) + (x == 0 ? Extra : 0.0), 0.0);
         lineIn[x] = A.Sites[x].ToStore ? std::max(A.Sites[x].ToStore->GetTRmax(s), 0.0) : 0;
         lineOut[x] = A.Sites[x].FromStore ? std::max(A.Sites[x].FromStore->GetTRmax(s), 0.0) : 0;
     }
@@ -300,9 +338,6 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
     };
     for (TUnit& u : units) {
         double left = u.Cap;
-        // A unit the need left for it cannot run at its minimum load stays off, as the
-        // dispatch leaves it: it has no heat the outlet could replace (a charge may still
-        // start it).
         if (u.Min > EngCompareEpsilon) {
             double reach = u.Site == 0 ? need[0] : need[u.Site] + std::min(need[0], lineIn[u.Site]);
             for (size_t x = 1; u.Site == 0 && x < A.Sites.size(); ++x) reach += std::min(need[x], std::max(lineOut[x], 0.0));
@@ -322,7 +357,10 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             u.Replaceable = g;
         }
         u.Used = u.Cap - left;
+        h.Cost += u.Prio * u.Used;
     }
+    h.Off.reserve(units.size());
+    for (const TUnit& u : units) h.Off.push_back(u.Off);
     // What the outlet may replace of the units up to End, dearest first: their heat for
     // the store's site and, as far as the line from the store's site has room left, a far
     // unit's heat for its own site (the store's heat can go over the line in its place).
@@ -330,13 +368,15 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
         std::vector<double> room = lineOut;
         for (size_t j = End + 1; j-- > 0;) {
             const TUnit& w = units[j];
+            if (w.Off) continue;
             double r = w.Replaceable;
             if (w.Site != 0 && w.Own > 0) {
                 const double over = std::min({w.Own, std::max(room[w.Site], 0.0), std::max(w.Used - w.Min - r, 0.0)});
                 room[w.Site] -= over;
                 r += over;
             }
-            // Replaced down to its minimum load at most: below it the unit could not run.
+            // Replaced down to its minimum load at most: below it the unit stops (the
+            // options below the stop say what that is worth).
             r = std::min(r, std::max(w.Used - w.Min, 0.0));
             if (r > EngCompareEpsilon) h.Replace.emplace_back(w.Prio, r);
         }
@@ -345,9 +385,12 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
     for (size_t x = 1; x < A.Sites.size(); ++x) h.Unmet += std::min(need[x], std::max(lineOut[x], 0.0));
     if (!(h.Unmet > EngCompareEpsilon)) h.Unmet = 0;
     // The units cannot meet the store's site's need: the dearest that reaches it runs.
+    // A unit kept off by its minimum load brings no heat here: a charge that would start
+    // it is an option of its own.
     const TUnit* last = nullptr;
     for (size_t i = 0; i < units.size(); ++i) {
         const TUnit& u = units[i];
+        if (u.Off) continue;
         const double reach =
             u.Site == 0 ? u.Cap - u.Used : std::min(u.Cap - u.Used, lineIn[u.Site]);
         if (reach > EngCompareEpsilon) {
@@ -355,6 +398,7 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             std::vector<double> through = lineIn;
             for (size_t j = i; j < units.size(); ++j) {
                 const TUnit& w = units[j];
+                if (w.Off) continue;
                 const double r = w.Site == 0 ? w.Cap - w.Used : std::min(w.Cap - w.Used, through[w.Site]);
                 if (w.Site != 0) through[w.Site] -= std::max(r, 0.0);
                 if (r > EngCompareEpsilon) h.Supply.emplace_back(w.Prio, r);
@@ -362,11 +406,75 @@ TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s)
             replace(i);
             return h;
         }
-        if (!u.Off && (u.Site == 0 || A.Sites[u.Site].ToStore)) last = &u;
+        if (u.Site == 0 || A.Sites[u.Site].ToStore) last = &u;
     }
     if (last) {
         h.Price = last->Prio;
         replace(size_t(last - units.data()));
+    }
+    return h;
+}
+
+// The pieces of a curve up to Total MW.
+void CutPieces(std::vector<std::pair<double, double>>& Pieces, double Total)
+{
+    for (size_t k = 0; k < Pieces.size(); ++k) {
+        Pieces[k].second = std::min(Pieces[k].second, Total);
+        Total -= Pieces[k].second;
+        if (!(Pieces[k].second > EngCompareEpsilon)) {
+            Pieces.resize(k);
+            return;
+        }
+    }
+}
+
+// The store's site's heat in step s with the options past the starts and stops of units
+// with a minimum load, as far as the inlet (up to InMax MW) and the outlet (OutMax) go.
+// A stretch ends where the set of units kept off changes (found by bisection to a
+// thousandth of a MW); its curve goes no further than that.
+TSiteHeatStep SiteHeatStepAt(const TSiteHeatArea& A, int32_t s, double InMax, double OutMax)
+{
+    const std::vector<TSiteHeatUnit> units = SiteHeatUnitsAt(A, s);
+    TSiteHeatStep h = SiteHeatFill(A, units, s, 0);
+    const auto hasMin = [](const TSiteHeatUnit& u) { return u.Min > EngCompareEpsilon; };
+    if (h.Unmet > 0 || std::none_of(units.begin(), units.end(), hasMin)) return h;
+    constexpr double tolerance = 1e-3;  // MW
+    constexpr int maxOptions = 3;       // each way
+    // The first flow past From towards Limit (the sign gives the way) where the units
+    // kept off differ from those at From; NaN: none.
+    auto nextChange = [&](double From, const std::vector<bool>& Off, double Limit) {
+        if (std::abs(Limit - From) <= tolerance || SiteHeatFill(A, units, s, Limit).Off == Off)
+            return std::numeric_limits<double>::quiet_NaN();
+        double a = From, b = Limit;
+        while (std::abs(b - a) > tolerance) {
+            const double m = 0.5 * (a + b);
+            if (SiteHeatFill(A, units, s, m).Off == Off) a = m;
+            else b = m;
+        }
+        return b;
+    };
+    // Each way: the first stretch is the step's own curves, cut at the first change.
+    for (const int way : {1, -1}) {
+        const double limit = way > 0 ? std::max(InMax, 0.0) : -std::max(OutMax, 0.0);
+        double from = 0;
+        std::vector<bool> off = h.Off;
+        for (int k = 0; k <= maxOptions; ++k) {
+            const double change = nextChange(from, off, limit);
+            const double end = std::isnan(change) ? limit : change - way * tolerance;
+            auto& curve = way > 0 ? (k == 0 ? h.Supply : h.Options.back().Supply)
+                                  : (k == 0 ? h.Replace : h.Options.back().Replace);
+            CutPieces(curve, std::max(way * (end - from), 0.0));
+            if (std::isnan(change) || k == maxOptions) break;
+            const TSiteHeatStep at = SiteHeatFill(A, units, s, change);
+            if (at.Unmet > 0) break;
+            TSiteHeatOption o;
+            o.Flow = change;
+            o.Gain = h.Cost - at.Cost;
+            (way > 0 ? o.Supply : o.Replace) = way > 0 ? at.Supply : at.Replace;
+            h.Options.push_back(std::move(o));
+            from = change;
+            off = at.Off;
+        }
     }
     return h;
 }
@@ -442,31 +550,62 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     }
     const double unmetWorth = 10 * topPrice / (EtaIn * EtaOut);
     // A step's charge in pieces of rising price (each unit's room in turn, up to the
-    // inlet's load) and its discharge in pieces of falling worth (up to the outlet's).
-    std::vector<std::vector<std::pair<double, int32_t>>> pieces(static_cast<size_t>(n)), outPieces(static_cast<size_t>(n));
+    // inlet's load) and its discharge in pieces of falling worth (up to the outlet's);
+    // past a start or stop of a unit with a minimum load, a further option: a move of
+    // Shift levels at least, worth Gain, and its pieces onwards (one way only).
+    struct TStepOption {
+        int32_t Shift = 0;
+        double Gain = 0;
+        std::vector<std::pair<double, int32_t>> Up, Down;  // price, levels
+        std::vector<int32_t> UpBest, DownBest;
+    };
+    std::vector<std::vector<TStepOption>> options(static_cast<size_t>(n));
+    // The pieces of a curve from a move of FromMW (FromLevels on the grid) on, each the
+    // levels its heat reaches in all less those before it: a piece never goes past the
+    // heat the curve has there.
+    auto curvePieces = [&](std::vector<std::pair<double, int32_t>>& Out,
+                           const std::vector<std::pair<double, double>>& In, double Limit, double PerMW, double FromMW,
+                           int32_t FromLevels) {
+        double at = FromMW;
+        int32_t done = FromLevels;
+        for (const auto& [price, mw] : In) {
+            const double take = std::min(Limit, mw);
+            Limit -= take;
+            at += take;
+            const int32_t l = levels(PerMW * at * Hours);
+            if (l > done) Out.emplace_back(price, l - done);
+            done = std::max(done, l);
+        }
+    };
+    bool anyOption = false;
     for (int32_t s = 0; s < n; ++s) {
         cap[size_t(s)] = levels(Storage.GetSTmax(s));
         const TSiteHeatStep& st = Steps[size_t(s)];
+        std::vector<TStepOption>& os = options[size_t(s)];
+        os.emplace_back();
         if (s == 0 || std::isnan(st.Price)) continue;
-        double load = StoreUnitLoad(Inlet, Carrier, true, s);
-        for (const auto& [price, room] : st.Supply) {
-            const double mw = std::min(load, room);
-            load -= mw;
-            const int32_t w = levels(EtaIn * mw * Hours);
-            if (w > 0) pieces[size_t(s)].emplace_back(price, w);
-        }
-        double give = StoreUnitLoad(Outlet, Carrier, false, s);
-        if (st.Unmet > 0) {
-            const double mw = std::min(give, st.Unmet);
-            give -= mw;
-            const int32_t w = levels(mw * Hours / EtaOut);
-            if (w > 0) outPieces[size_t(s)].emplace_back(unmetWorth, w);
-        }
-        for (const auto& [price, share] : st.Replace) {
-            const double mw = std::min(give, share);
-            give -= mw;
-            const int32_t w = levels(mw * Hours / EtaOut);
-            if (w > 0) outPieces[size_t(s)].emplace_back(price, w);
+        const double load = StoreUnitLoad(Inlet, Carrier, true, s);
+        const double give = StoreUnitLoad(Outlet, Carrier, false, s);
+        curvePieces(os[0].Up, st.Supply, load, EtaIn, 0, 0);
+        std::vector<std::pair<double, double>> down;
+        if (st.Unmet > 0) down.emplace_back(unmetWorth, st.Unmet);
+        down.insert(down.end(), st.Replace.begin(), st.Replace.end());
+        curvePieces(os[0].Down, down, give, 1 / EtaOut, 0, 0);
+        for (const TSiteHeatOption& o : st.Options) {
+            TStepOption x;
+            x.Gain = o.Gain * Hours;
+            if (o.Flow > 0) {
+                if (o.Flow > load + EngCompareEpsilon) continue;
+                x.Shift = int32_t(std::ceil(EtaIn * o.Flow * Hours / level - 1e-9));
+                curvePieces(x.Up, o.Supply, load - o.Flow, EtaIn, o.Flow, x.Shift);
+            } else {
+                if (-o.Flow > give + EngCompareEpsilon) continue;
+                x.Shift = -int32_t(std::ceil(-o.Flow * Hours / EtaOut / level - 1e-9));
+                curvePieces(x.Down, o.Replace, give + o.Flow, 1 / EtaOut, -o.Flow, -x.Shift);
+            }
+            if (x.Shift == 0 || std::abs(x.Shift) > K) continue;
+            os.push_back(std::move(x));
+            anyOption = true;
         }
     }
     // The store's loss in step s from the content at the step's start, in levels (the
@@ -479,26 +618,42 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     // it ends at before the step's loss. The same rule builds the values backwards and
     // the schedule forwards. The best levels are those of the content after the loss:
     // the loss Shift (levels) is charged on top of them.
-    std::vector<std::vector<int32_t>> upBest(static_cast<size_t>(n));
-    std::vector<std::vector<int32_t>> downBest(static_cast<size_t>(n));
-    auto move = [&](int32_t s, int32_t c, int32_t Shift) {
-        int32_t to = c;
-        const auto& ps = pieces[size_t(s)];
-        const auto& ub = upBest[size_t(s)];
-        for (size_t k = 0; k < ps.size() && k < ub.size() && to < std::min(ub[k] + Shift, K); ++k) {
-            const int32_t full = to + ps[k].second;
-            to = std::min(std::min(ub[k] + Shift, K), full);
-            if (to < full) break;
-        }
-        if (to > c) return to;
-        const auto& qs = outPieces[size_t(s)];
-        const auto& db = downBest[size_t(s)];
-        for (size_t k = 0; k < qs.size() && k < db.size() && to > db[k] + Shift; ++k) {
-            const int32_t full = to - qs[k].second;
-            to = std::max(db[k] + Shift, full);
-            if (to > full) break;
-        }
+    // Which option each level of a step with options takes (the backward pass decides,
+    // the schedule follows).
+    std::vector<std::vector<uint8_t>> choice(anyOption ? static_cast<size_t>(n) : 0);
+    // The move of option O from level c: its shift, then piece after piece towards its
+    // best level (each shifted by the step's loss Shift); the primary option charges or,
+    // if it does not, discharges. Returns the level reached and adds the worth to Gain.
+    auto walk = [&](const TStepOption& O, int32_t c, int32_t Shift, double& Gain) {
+        int32_t to = c + O.Shift;
+        Gain += O.Gain;
+        if (O.Shift >= 0)
+            for (size_t k = 0; k < O.Up.size() && k < O.UpBest.size(); ++k) {
+                const int32_t t = std::min(O.UpBest[k] + Shift, K);
+                if (to >= t) break;
+                const int32_t full = to + O.Up[k].second, nt = std::min(t, full);
+                Gain -= O.Up[k].first / EtaIn * level * (nt - to);
+                to = nt;
+                if (nt < full) break;
+            }
+        if (O.Shift < 0 || (O.Shift == 0 && to == c))
+            for (size_t k = 0; k < O.Down.size() && k < O.DownBest.size(); ++k) {
+                const int32_t t = O.DownBest[k] + Shift;
+                if (to <= t) break;
+                const int32_t full = to - O.Down[k].second, nt = std::max(t, full);
+                Gain += O.Down[k].first * EtaOut * level * (to - nt);
+                to = nt;
+                if (nt > full) break;
+            }
         return to;
+    };
+    auto move = [&](int32_t s, int32_t c, int32_t Shift) {
+        const std::vector<TStepOption>& os = options[size_t(s)];
+        size_t o = 0;
+        if (!choice.empty() && size_t(c) < choice[size_t(s)].size())
+            o = std::min<size_t>(choice[size_t(s)][size_t(c)], os.size() - 1);
+        double g = 0;
+        return std::clamp(walk(os[o], c, Shift, g), 0, K);
     };
     std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
     std::vector<TStorePiece> upP, downP;
@@ -515,8 +670,6 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             std::swap(cur, next);
             continue;
         }
-        const auto& ps = pieces[size_t(s)];
-        const auto& qs = outPieces[size_t(s)];
         // The level of the row next - a * c that pays best: on the concave row the first
         // whose step to the level above gains no more than a. Among levels of the same
         // worth the least is taken in and the most given back now: the period's last day
@@ -531,10 +684,12 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             }
             return a;
         };
-        upBest[size_t(s)].resize(ps.size());
-        downBest[size_t(s)].resize(qs.size());
-        for (size_t k = 0; k < ps.size(); ++k) upBest[size_t(s)][k] = best(ps[k].first / EtaIn * level);
-        for (size_t k = 0; k < qs.size(); ++k) downBest[size_t(s)][k] = best(qs[k].first * EtaOut * level);
+        for (TStepOption& o : options[size_t(s)]) {
+            o.UpBest.resize(o.Up.size());
+            o.DownBest.resize(o.Down.size());
+            for (size_t k = 0; k < o.Up.size(); ++k) o.UpBest[k] = best(o.Up[k].first / EtaIn * level);
+            for (size_t k = 0; k < o.Down.size(); ++k) o.DownBest[k] = best(o.Down[k].first * EtaOut * level);
+        }
         // What the store holds after the step's loss, between the grid's levels: a content
         // the loss would take below empty is refilled by the inlet at the step's price.
         const double p = Steps[size_t(s)].Price;
@@ -551,37 +706,58 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
                                              : next[size_t(i)];
             return v - cost;
         };
-        // Every level's move and what it earns, the step's pieces walked in turn as move
-        // walks them (the widths, best levels and worth per level of each piece at hand).
-        const size_t nUp = ps.size(), nDown = qs.size();
+        // Every level's move and what it earns by the step's own pieces (the primary
+        // option), the pieces walked in turn as move walks them (the widths, best levels
+        // and worth per level of each piece at hand).
+        const std::vector<TStepOption>& os = options[size_t(s)];
+        const TStepOption& o0 = os[0];
+        const size_t nUp = o0.Up.size(), nDown = o0.Down.size();
         upP.resize(nUp);
         downP.resize(nDown);
-        for (size_t k = 0; k < nUp; ++k) upP[k] = {upBest[size_t(s)][k], ps[k].second, ps[k].first / EtaIn * level};
+        for (size_t k = 0; k < nUp; ++k) upP[k] = {o0.UpBest[k], o0.Up[k].second, o0.Up[k].first / EtaIn * level};
         for (size_t k = 0; k < nDown; ++k)
-            downP[k] = {downBest[size_t(s)][k], qs[k].second, qs[k].first * EtaOut * level};
+            downP[k] = {o0.DownBest[k], o0.Down[k].second, o0.Down[k].first * EtaOut * level};
         const int32_t top1 = std::min(cap[size_t(s) - 1], K);
         for (int32_t c = top1 + 1; c <= K; ++c) cur[size_t(c)] = none;
         if (!lossy) {
             EngStoreLosslessRow(upP, downP, K, top1, none, next, cur);
-            std::swap(cur, next);
-            continue;
+        } else {
+            // With losses each level's move starts from its content after the step's
+            // loss, the best levels shifted by it (in whole levels): the levels of one
+            // shift move as without losses, range by range.
+            for (int32_t c = 0; c <= top1; ++c) {
+                lossAt[size_t(c)] = lossLevels(s, c);
+                shiftAt[size_t(c)] = int32_t(std::lround(lossAt[size_t(c)]));
+            }
+            for (int32_t a = 0; a <= top1;) {
+                int32_t b = a;
+                while (b < top1 && shiftAt[size_t(b) + 1] == shiftAt[size_t(a)]) ++b;
+                EngStoreMoves(upP, downP, K, shiftAt[size_t(a)], a, b, toAt, gainAt);
+                a = b + 1;
+            }
+            for (int32_t c = 0; c <= top1; ++c) {
+                const double v = after(toAt[size_t(c)] - lossAt[size_t(c)]);
+                cur[size_t(c)] = v <= none ? none : v + gainAt[size_t(c)];
+            }
         }
-        // With losses each level's move starts from its content after the step's loss,
-        // the best levels shifted by it (in whole levels): the levels of one shift move
-        // as without losses, range by range.
-        for (int32_t c = 0; c <= top1; ++c) {
-            lossAt[size_t(c)] = lossLevels(s, c);
-            shiftAt[size_t(c)] = int32_t(std::lround(lossAt[size_t(c)]));
-        }
-        for (int32_t a = 0; a <= top1;) {
-            int32_t b = a;
-            while (b < top1 && shiftAt[size_t(b) + 1] == shiftAt[size_t(a)]) ++b;
-            EngStoreMoves(upP, downP, K, shiftAt[size_t(a)], a, b, toAt, gainAt);
-            a = b + 1;
-        }
-        for (int32_t c = 0; c <= top1; ++c) {
-            const double v = after(toAt[size_t(c)] - lossAt[size_t(c)]);
-            cur[size_t(c)] = v <= none ? none : v + gainAt[size_t(c)];
+        // The further options of a step beside a unit with a minimum load, walked level
+        // by level (few steps have them): a level takes the best, and the schedule
+        // forwards follows its choice.
+        if (os.size() > 1) {
+            choice[size_t(s)].assign(size_t(top1) + 1, 0);
+            for (int32_t c = 0; c <= top1; ++c) {
+                const double loss = lossy ? lossLevels(s, c) : 0.0;
+                const int32_t shift = lossy ? int32_t(std::lround(loss)) : 0;
+                for (size_t o = 1; o < os.size(); ++o) {
+                    if (c + os[o].Shift < 0 || c + os[o].Shift > K) continue;
+                    double g = 0;
+                    const int32_t to = walk(os[o], c, shift, g);
+                    const double v = lossy ? after(to - loss) : next[size_t(to)];
+                    if (v <= none || !(v + g > cur[size_t(c)])) continue;
+                    cur[size_t(c)] = v + g;
+                    choice[size_t(s)][size_t(c)] = uint8_t(o);
+                }
+            }
         }
         std::swap(cur, next);
     }
@@ -1047,7 +1223,9 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
             // in the order of their priorities, filled up to the demands.
             const TSiteHeatArea area = SiteHeatArea(model, *node, *balance, carrier);
             std::vector<TSiteHeatStep> heat(static_cast<size_t>(steps));
-            for (int32_t s = 1; s < steps - 1; ++s) heat[size_t(s)] = SiteHeatStepAt(area, s);
+            for (int32_t s = 1; s < steps - 1; ++s)
+                heat[size_t(s)] = SiteHeatStepAt(area, s, StoreUnitLoad(*inlet, carrier, true, s),
+                                                 StoreUnitLoad(*outlet, carrier, false, s));
             SiteHeatStoreRows(*inlet, *outlet, carrier, *storage, heat, store->InletEfficiency / 100,
                               store->OutletEfficiency / 100, model.PeriodLength());
             // The store's own carrier has nothing else than the fixed flows (no outflow).

@@ -10,6 +10,8 @@
 #include "economy/EcoKeyFigures.h"
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
+#include "results/FuelImbalance.h"
+#include "sites/SitesDataCalc.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "platform/registry/RegistryStore.h"
@@ -55,7 +57,7 @@ struct TStoreYear {
 struct TGeneratedYear {
     int ExitCode = -1;
     QStringList Messages;
-    std::array<double, 2> Heat{}, Demand{};
+    std::array<double, 2> Heat{}, Demand{}, Missing{};  // Missing: heat demand not met
     double AB = 0, BA = 0, LossAB = 0, LossBA = 0;  // site 1 is A
     double StoreIn = 0, StoreOut = 0;
     double HeatPumpHeat = 0, HeatPumpElec = 0;
@@ -182,6 +184,10 @@ public:
                     r.LossBA += aIsSite1 ? lba : lab;
                 }
             }
+            if (TSitesDataCalc* sites = GetSitesDataCalc())
+                for (int32_t x = 0; x < sites->SiteListCount(); ++x)
+                    if (const TTimeValue* m = GetMissingDemand(kHeatFuelID, 0, x))
+                        r.Missing[sites->SiteNdxToUID(x) == site1 ? 0 : 1] += m->Total();
             if (auto* s = stores->GetStore(0, 0))
                 for (int32_t m = 0; m < 12; ++m) {
                     r.StoreIn += s->GetMInput().GetItem(m);
@@ -321,17 +327,24 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
         // The calculation runs month by month, each month looking a day past its end
         // (the default of the settings) and handing the store's content on: its optimum
         // is the reference; the year's optimum lies at most a little below.
+        // (The year of a plant with a minimum load is a mixed-integer programme of 8,760
+        // on/off decisions, minutes on a loaded machine: its months alone are solved.)
         QString error;
         QJsonObject problem = test::GeneratedPlantProblem(plant);
-        const QJsonObject year = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
-        ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
+        QJsonObject year;
+        if (!plant.ChpMinLoad) {
+            year = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
+            ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
+        }
         problem["by_months"] = QJsonObject{{"extra_days", 1}};
         const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
         ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
         const double optimum = best["cost"].toDouble();
-        EXPECT_GE(optimum, year["cost"].toDouble() - 1e-6 * std::abs(optimum)) << name;
-        std::printf("  %s: the optimum of the months %.1f EUR, of the year %.1f\n", name.c_str(), optimum,
-                    year["cost"].toDouble());
+        if (!year.isEmpty()) {
+            EXPECT_GE(optimum, year["cost"].toDouble() - 1e-6 * std::abs(optimum)) << name;
+            std::printf("  %s: the optimum of the months %.1f EUR, of the year %.1f\n", name.c_str(), optimum,
+                        year["cost"].toDouble());
+        }
         for (const int solver : {-1, int(solvEngCbc)}) {
             test::TGeneratedPlant o = plant;
             o.MilpSolver = solver;
@@ -340,19 +353,30 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
             const std::string path = solver < 0 ? "priority path" : "CBC";
             EXPECT_EQ(y.ExitCode, 0) << name << ", " << path << ": " << y.Messages.join(QLatin1String("; ")).toStdString();
             if (y.ExitCode != 0) continue;
-            // Each site's heat: its demand, the line's flows (the loss of a direction
-            // arrives with it) and what the store kept or lost.
+            // Each site's heat: its demand less what was not met, the line's flows (the loss
+            // of a direction arrives with it) and what the store kept or lost.
             const double storeTook = o.StorePower() > 0 ? y.StoreIn - y.StoreOut : 0.0;
-            const double storeSlack = o.Store == 1 ? test::gp::StoreCapacity : 0.0;
+            const double storeSlack = o.Store == 1 ? o.StoreCapacity() : 0.0;
             const double site1 = y.Heat[0] + y.BA - y.LossBA - y.AB - storeTook;
             const double site2 = y.Heat[1] + y.AB - y.LossAB - y.BA;
             const double demand = y.Demand[0] + y.Demand[1];
-            EXPECT_NEAR(demand, test::gp::AnnualHeat, 1e-3 * test::gp::AnnualHeat) << name << ", " << path;
+            const double annual = o.DemandFactor * test::gp::AnnualHeat;
+            EXPECT_NEAR(demand, annual, 1e-3 * annual) << name << ", " << path;
             EXPECT_TRUE(y.ReportBreaks.isEmpty())
                 << name << ", " << path << ": the reports do not add up:\n"
                 << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
-            EXPECT_NEAR(site1, y.Demand[0], storeSlack + 1e-3 * demand) << name << ", " << path << ": site 1";
-            EXPECT_NEAR(site2, y.Demand[1], 1e-3 * demand) << name << ", " << path << ": site 2";
+            EXPECT_NEAR(site1, y.Demand[0] - y.Missing[0], storeSlack + 1e-3 * demand)
+                << name << ", " << path << ": site 1";
+            EXPECT_NEAR(site2, y.Demand[1] - y.Missing[1], 1e-3 * demand) << name << ", " << path << ": site 2";
+            // What was not met: as little as the least-cost dispatch leaves, and nothing
+            // where it leaves nothing.
+            const double unmet = y.Missing[0] + y.Missing[1], bestUnmet = best["unmet"].toDouble();
+            EXPECT_NEAR(unmet, bestUnmet, 1e-3 * std::max(bestUnmet, 1.0)) << name << ", " << path << ": heat not met";
+            if (o.EmptySite) {
+                // Nothing goes over the line to the empty site or back.
+                EXPECT_NEAR(y.AB + y.BA, 0.0, 1e-6) << name << ", " << path << ": the line to the empty site";
+                EXPECT_NEAR(y.Missing[0], 0.0, 1e-3) << name << ", " << path << ": site 1";
+            }
             if (o.TwoSites) {
                 const double hours = double(test::GeneratedSeries().Outdoor.size());
                 EXPECT_NEAR(y.LossAB + y.LossBA, test::gp::LineLoss * hours, 1e-3 * test::gp::LineLoss * hours)
@@ -363,8 +387,10 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
                         optimum, 100 * diff);
             if (o.HeatPump) std::printf(", heat pump %.1f MWh heat, COP %.3f", y.HeatPumpHeat,
                                         y.HeatPumpElec > 0 ? y.HeatPumpHeat / y.HeatPumpElec : 0.0);
-            std::printf("\n    heat: %s; line %.1f / %.1f MWh (loss %.1f / %.1f); store in %.1f, out %.1f\n",
-                        qPrintable(y.Units), y.AB, y.BA, y.LossAB, y.LossBA, y.StoreIn, y.StoreOut);
+            std::printf("\n    heat: %s; line %.1f / %.1f MWh (loss %.1f / %.1f); store in %.1f, out %.1f; not met %.1f / "
+                        "%.1f\n",
+                        qPrintable(y.Units), y.AB, y.BA, y.LossAB, y.LossBA, y.StoreIn, y.StoreOut, y.Missing[0],
+                        y.Missing[1]);
             EXPECT_GE(diff, -1e-6) << name << ", " << path << ": below the optimum";
             if (solver >= 0) {
                 row.Milp = diff;

@@ -23,13 +23,37 @@
 
 namespace kx::test {
 
+double TGeneratedPlant::StorePower() const
+{
+    if (Store < 2) return 0;
+    return BigStore ? gp::BigStoreInlet : Store == 2 ? 10 : 4;
+}
+
+double TGeneratedPlant::StoreOutletPower() const
+{
+    return BigStore && Store >= 2 ? gp::BigStoreOutlet : StorePower();
+}
+
+double TGeneratedPlant::StoreCapacity() const
+{
+    return BigStore ? gp::BigStoreCapacity : gp::StoreCapacity;
+}
+
 QString TGeneratedPlant::Describe() const
 {
     const char* store = Store == 0 ? "no store" : Store == 1 ? "store on the heat node" : "store with charging limits";
     QString s = QStringLiteral("seed %1: %2").arg(Seed).arg(QLatin1String(store));
-    if (Store >= 2) s += QStringLiteral(" of %1 MW").arg(StorePower());
+    if (Store >= 2 && BigStore)
+        s += QStringLiteral(" of %1 MWh, %2 MW in, %3 MW out")
+                 .arg(StoreCapacity())
+                 .arg(StorePower())
+                 .arg(StoreOutletPower());
+    else if (Store >= 2)
+        s += QStringLiteral(" of %1 MW").arg(StorePower());
     s += Tariff ? QStringLiteral(", tariff") : QStringLiteral(", spot");
-    s += TwoSites ? QStringLiteral(", two sites and a line") : QStringLiteral(", one site");
+    s += !TwoSites ? QStringLiteral(", one site")
+         : EmptySite ? QStringLiteral(", a line to an empty site 2")
+                     : QStringLiteral(", two sites and a line");
     if (HeatPump) s += QStringLiteral(", heat pump");
     if (ElBoiler) s += QStringLiteral(", electric boiler");
     s += BoilerFirst ? QStringLiteral(", boiler first") : QStringLiteral(", CHP first");
@@ -52,6 +76,9 @@ TGeneratedPlant GeneratedPlant(int Seed)
     p.StoreLosses = (Seed / 128) % 2 == 1 && p.StorePower() > 0;
     p.ChpMinLoad = (Seed / 256) % 2 == 1;
     p.DemandFactor = (Seed / 512) % 2 == 1 ? gp::HighDemandFactor : 1.0;
+    p.EmptySite = (Seed / 1024) % 2 == 1 && p.TwoSites;
+    p.BigStore = (Seed / 2048) % 2 == 1 && p.Store >= 2;
+    if (p.BigStore) p.StoreLosses = true;
     return p;
 }
 
@@ -72,11 +99,9 @@ std::vector<int> PairwiseSeeds()
             seeds.push_back(store + 4 * tariff + 8 * two + 16 * hp + 32 * eb + 64 * second);
         }
     // The store with losses on spot and on the tariff, 10 and 4 MW; the CHP unit's
-    // minimum load without a store. (Beside a store with charging limits, 256 + 2 and
-    // 256 + 2 + 4 + 16, the priority path keeps the minimum load but lies 3.7 % and 1.6 %
-    // above the optimum: the schedule prices the steps by a merit order without minimum
-    // loads; KX_DISPATCH_SEED runs them.)
-    for (const int seed : {128 + 2, 128 + 3 + 4 + 8, 256 + 0})
+    // minimum load without a store and beside a store with charging limits on spot and on
+    // the tariff beside a heat pump; the line to an empty site; the large store on spot.
+    for (const int seed : {128 + 2, 128 + 3 + 4 + 8, 256 + 0, 256 + 2, 256 + 2 + 4 + 16, 1024 + 8, 2048 + 2})
         seeds.push_back(seed);
     return seeds;
 }
@@ -178,7 +203,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         for (double& v : D) v *= P.DemandFactor;
         return D;
     };
-    if (P.TwoSites) {
+    if (P.TwoSites && !P.EmptySite) {
         AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town 1"), scaled(s.Demand1));
         AddHeatDemand(Alt, s.Start, site2, QStringLiteral("Town 2"), scaled(s.Demand2));
     } else {
@@ -192,9 +217,11 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.TwoSites) AddHeatLine(Alt, site1, site2, gp::Line, gp::LineCapacity, gp::LineLoss);
     if (P.Store > 0) {
         TStStorageFuelData& store =
-            P.StoreLosses ? AddHeatStore(Alt, site1, gp::StoreCapacity, P.StorePower(), gp::StoreLossAtFull,
+            P.StoreLosses ? AddHeatStore(Alt, site1, P.StoreCapacity(), P.StorePower(), gp::StoreLossAtFull,
                                          gp::StoreLossAtEmpty)
-                          : AddHeatStore(Alt, site1, gp::StoreCapacity, P.StorePower());
+                          : AddHeatStore(Alt, site1, P.StoreCapacity(), P.StorePower());
+        // The storage editor's outlet capacity, typed apart from the inlet's.
+        if (P.StoreOutletPower() != P.StorePower()) store.SetOutletCapacityEx(GpText(P.StoreOutletPower()));
         if (P.StoreLosses) {
             store.SetInletEfficiency(100 * gp::StoreInletEfficiency);
             store.SetOutletEfficiency(100 * gp::StoreOutletEfficiency);
@@ -204,7 +231,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     // Every unit may put its heat on the line; those of site 1 into the store (the editors
     // offer that for a store on the heat node only: one with charging limits takes its
     // heat through its inlet).
-    const bool toStore = P.Store > 0, toLines = P.TwoSites, editorToStore = P.Store == 1;
+    const bool toStore = P.Store > 0, toLines = P.TwoSites && !P.EmptySite, editorToStore = P.Store == 1;
     const auto gasUnit = [&](uint32_t Site, const QString& Name, double Heat, double Elec, double GasIn) {
         TEnergyPlant& u = AddUnit(Alt, Site, Elec > 0 ? puCHP : puBoiler, Name, plant::Gas, gas, GasIn, Heat,
                                   [&](TEnergyPlant& U, TPowerCurve& pc) {
@@ -241,13 +268,14 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         chp();
         boiler1();
     }
-    if (P.TwoSites) gasUnit(site2, gp::Boiler2, gp::Boiler2Heat, 0, gp::Boiler2Heat / gp::Boiler2Efficiency);
-    const QString lastSite = P.TwoSites ? site2Name : site1Item.GetDataName();
+    const bool site2Units = P.TwoSites && !P.EmptySite;
+    if (site2Units) gasUnit(site2, gp::Boiler2, gp::Boiler2Heat, 0, gp::Boiler2Heat / gp::Boiler2Efficiency);
+    const QString lastSite = site2Units ? site2Name : site1Item.GetDataName();
     const auto buysOnMarket = [&](const TEnergyPlant& U) {
         if (U.ElectricityMarketID() != market.UniqueID())
             throw std::runtime_error(U.GetDataName().toStdString() + " buys on no market");
     };
-    if (P.HeatPump) buysOnMarket(GpEnterHeatPump(Alt, lastSite, editorToStore && !P.TwoSites, toLines));
+    if (P.HeatPump) buysOnMarket(GpEnterHeatPump(Alt, lastSite, editorToStore && !site2Units, toLines));
     if (P.ElBoiler) buysOnMarket(GpEnterElBoiler(Alt, site1Item.GetDataName(), editorToStore, toLines));
 
     // The operation strategy stays the minimum of net production costs.
@@ -258,7 +286,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
                QStringLiteral("Output(%1;Electricity)").arg(gp::Chp), perUnit, price);
     QStringList burners{gp::Boiler1, gp::Chp};
-    if (P.TwoSites) burners << gp::Boiler2;
+    if (site2Units) burners << gp::Boiler2;
     AddPayment(Alt, expenditures, QStringLiteral("Gas purchase"),
                QStringLiteral("Input(%1;%2)").arg(burners.join(QLatin1Char(';')), plant::Gas), gp::GasPrice, QString());
     QStringList buyers;
@@ -285,18 +313,27 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     // Under the one-period tariff every hour buys and sells at the tariff's price.
     p["spot"] = P.Tariff ? JsonArray(std::vector<double>(s.Spot.size(), gp::TariffPrice)) : JsonArray(s.Spot);
     p["gas_price"] = gp::GasPrice;
-    const int last = P.TwoSites ? 1 : 0;
+    const bool site2Units = P.TwoSites && !P.EmptySite;
+    const int last = site2Units ? 1 : 0;
     const auto scaled = [&](std::vector<double> D) {
         for (double& v : D) v *= P.DemandFactor;
         return D;
     };
-    if (P.TwoSites)
+    if (P.EmptySite) {
+        // Nothing goes over the line: each direction's half of its loss is a demand of its
+        // receiving site, met at site 1 and not met at the empty site 2.
+        std::vector<double> site1 = scaled(s.Demand), site2(s.Demand.size(), gp::LineLoss / 2);
+        for (double& v : site1) v += gp::LineLoss / 2;
+        p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", JsonArray(site1)}},
+                                QJsonObject{{"name", "Site 2"}, {"demand", JsonArray(site2)}}};
+    } else if (P.TwoSites) {
         p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", JsonArray(scaled(s.Demand1))}},
                                 QJsonObject{{"name", "Site 2"}, {"demand", JsonArray(scaled(s.Demand2))}}};
-    else
+    } else {
         p["demand"] = JsonArray(scaled(s.Demand));
+    }
     // Above the capacity: what no unit can make is left unmet, as little as can be.
-    if (P.DemandFactor > 1) p["allow_unmet"] = true;
+    if (P.DemandFactor > 1 || P.EmptySite) p["allow_unmet"] = true;
     const auto unit = [](const QString& Name, int Site, double QMax, double Gas, double Elec) {
         return QJsonObject{{"name", Name}, {"site", Site}, {"qmax", QMax}, {"gas", Gas}, {"elec", Elec}};
     };
@@ -304,7 +341,7 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
                            gp::ChpElec / gp::ChpHeat);
     if (P.ChpMinLoad) chp["qmin"] = gp::ChpMinShare * gp::ChpHeat;
     QJsonArray units{unit(gp::Boiler1, 0, gp::Boiler1Heat, 1 / gp::Boiler1Efficiency, 0), chp};
-    if (P.TwoSites) units.append(unit(gp::Boiler2, 1, gp::Boiler2Heat, 1 / gp::Boiler2Efficiency, 0));
+    if (site2Units) units.append(unit(gp::Boiler2, 1, gp::Boiler2Heat, 1 / gp::Boiler2Efficiency, 0));
     if (P.HeatPump) {
         std::vector<double> airOut;
         for (double t : s.Outdoor) airOut.push_back(t - gp::HeatPumpAirDrop);
@@ -324,7 +361,7 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     }
     if (P.ElBoiler) units.append(unit(gp::ElBoiler, 0, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
     p["units"] = units;
-    if (P.TwoSites) {
+    if (site2Units) {
         // The line as the engine gets it: each direction of a two-way line carries half
         // the loss, taken at its receiving site in every hour, and may carry the capacity
         // plus the whole loss.
@@ -336,9 +373,10 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         // On the heat node the store has no charging limit of its own; with its limits on
         // it charges and discharges through its inlet and outlet (95 % each, the editor's
         // efficiencies).
-        QJsonObject store{{"capacity", gp::StoreCapacity}, {"power", 1e6}, {"end_empty", false}, {"site", 0}};
+        QJsonObject store{{"capacity", P.StoreCapacity()}, {"power", 1e6}, {"end_empty", false}, {"site", 0}};
         if (P.StorePower() > 0) {
             store["power"] = P.StorePower();
+            store["discharge_power"] = P.StoreOutletPower();
             store["charge_eff"] = P.StoreLosses ? gp::StoreInletEfficiency : 0.95;
             store["discharge_eff"] = P.StoreLosses ? gp::StoreOutletEfficiency : 0.95;
         }

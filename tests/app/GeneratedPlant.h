@@ -34,26 +34,38 @@ struct TGeneratedPlant {
     bool StoreLosses = false;
     bool ChpMinLoad = false;
     double DemandFactor = 1;
+    // Seeds from 8 x GeneratedPlantCount on: site 2 of two sites has nothing on it (no
+    // demand, no unit; the town's whole demand on site 1) and no unit may put its heat on
+    // the line, whose loss at site 2 is then heat demand not met there.
+    bool EmptySite = false;
+    // ... and the store with charging limits is the large one: gp::BigStoreCapacity,
+    // gp::BigStoreInlet in and gp::BigStoreOutlet out, with losses and 90/85 %.
+    bool BigStore = false;
     // Through the mixed-integer path with this solver (a TKxSolverEngine); -1: the
     // priority path.
     int MilpSolver = -1;
 
-    double StorePower() const { return Store == 2 ? 10 : Store == 3 ? 4 : 0; }
+    // The store's inlet and outlet capacity (MW; 0: no charging limits) and its capacity.
+    double StorePower() const;
+    double StoreOutletPower() const;
+    double StoreCapacity() const;
     QString Describe() const;
 };
 
 // The plant of a seed: its digits in mixed radix give the store (4 values), the market,
 // the sites, the heat pump, the electric boiler and the order of making (2 each), so
 // the seeds 0 to 127 are every plant once; the next digits (seeds from 128 on) give the
-// store's losses, the CHP unit's minimum load and the demand above the plant's capacity
-// (2 each, the losses only with charging limits).
+// store's losses, the CHP unit's minimum load, the demand above the plant's capacity, the
+// empty site 2 and the large store (2 each, the losses and the large store only with
+// charging limits, the empty site only with two sites).
 TGeneratedPlant GeneratedPlant(int Seed);
 inline constexpr int GeneratedPlantCount = 128;
-inline constexpr int GeneratedPlantCountWithFurther = 8 * GeneratedPlantCount;
+inline constexpr int GeneratedPlantCountWithFurther = 32 * GeneratedPlantCount;
 // Six seeds that give every value of any two of the choices above together at least
 // once (the store's charging limits of 10 and 4 MW counted as one kind of store), and
 // plants of the further choices: the store with losses and its own efficiencies, a CHP
-// unit with a minimum load.
+// unit with a minimum load, alone and beside a store with charging limits, the empty
+// site 2 and the large store.
 std::vector<int> PairwiseSeeds();
 
 // The plant's figures, shared by the project and the reference.
@@ -71,6 +83,7 @@ inline constexpr double ElBoilerHeat = 4, ElBoilerEfficiency = 0.99;
 inline constexpr double HeatPumpCop = 3.2, HeatPumpElec = 1, HeatPumpMaxHeat = 3, HeatPumpCutOff = -10;
 inline constexpr double HeatPumpAirDrop = 4;
 inline constexpr double StoreCapacity = 40;                   // MWh
+inline constexpr double BigStoreCapacity = 200, BigStoreInlet = 1, BigStoreOutlet = 3;  // MWh, MW
 inline constexpr double StoreLossAtFull = 0.1, StoreLossAtEmpty = 0.04;  // MW
 inline constexpr double StoreInletEfficiency = 0.9, StoreOutletEfficiency = 0.85;
 inline constexpr double ChpMinShare = 0.5;

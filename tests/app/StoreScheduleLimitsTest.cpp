@@ -4,6 +4,7 @@
 // program's test calculation; the heat not met against the least-cost dispatch of the
 // same hours (scipy's HiGHS, month by month as the calculation runs).
 #include "document/KVMain.h"
+#include "economy/EcoKeyFigures.h"
 #include "tests/app/GeneratedPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/StStorageFuelData.h"
@@ -36,10 +37,12 @@ TEST_P(StoreScheduleLimits, KeepsTheMinimumLoad)
     QStringList messages;
     std::vector<double> chp;
     int exitCode = -1;
+    double cost = 0;
     RunQuantTest(file, messages, [&](int ExitCode) {
         exitCode = ExitCode;
         TKVMain* alt = CalculatedProject(messages);
         if (!alt) return;
+        cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
         auto* units = static_cast<TEnergyPlantCalc*>(alt->RootDataRegister().GetFromId(ridEnergyPlantCalc));
         if (!units) return;
         for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
@@ -59,7 +62,8 @@ TEST_P(StoreScheduleLimits, KeepsTheMinimumLoad)
             ++below;
         }
     }
-    std::printf("%s: %d hours running, %d below the minimum load\n", qPrintable(plant.Describe()), running, below);
+    std::printf("%s: %d hours running, %d below the minimum load, cost %.1f EUR\n", qPrintable(plant.Describe()),
+                running, below, cost);
     EXPECT_GT(running, 1000);
     EXPECT_EQ(below, 0);
 }

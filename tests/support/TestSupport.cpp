@@ -141,12 +141,24 @@ QJsonObject SolveReference(const QString& Script, const QJsonObject& Problem, QS
     }
     py.write(QJsonDocument(Problem).toJson(QJsonDocument::Compact));
     py.closeWriteChannel();
-    if (!py.waitForFinished(WaitLimitMs) || py.exitCode() != 0) {
+    // A year's mixed-integer reference (an on/off decision per hour) takes minutes on a
+    // loaded machine; one that does not finish is an error, never an empty answer.
+    constexpr int referenceLimitMs = 15 * 60 * 1000;
+    if (!py.waitForFinished(referenceLimitMs)) {
+        py.kill();
+        py.waitForFinished(WaitLimitMs);
+        Error = QStringLiteral("%1 did not finish within %2 s").arg(Script).arg(referenceLimitMs / 1000);
+        return {};
+    }
+    if (py.exitStatus() != QProcess::NormalExit || py.exitCode() != 0) {
         Error = QString::fromUtf8(py.readAllStandardOutput() + py.readAllStandardError());
+        if (Error.isEmpty()) Error = QStringLiteral("%1 ended with exit code %2").arg(Script).arg(py.exitCode());
         return {};
     }
     const QJsonObject a = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
-    if (a["status"].toString() != QLatin1String("ok")) Error = a["message"].toString();
+    if (a["status"].toString() != QLatin1String("ok"))
+        Error = a["message"].toString().isEmpty() ? QStringLiteral("%1 answered no result").arg(Script)
+                                                  : a["message"].toString();
     return a;
 }
 

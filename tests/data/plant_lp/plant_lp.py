@@ -21,6 +21,7 @@ Problem (JSON object):
               the unit's capacity is then a decision c_u in [0, qmax], its load at
               most c_u, and c_u * cap_cost is added to the cost}]
   store     optional {"capacity" (MWh), "power" (MW, charge and discharge),
+                      "discharge_power" (MW, default "power": the discharge's own),
                       "end_empty" (bool, default false: the end content is free),
                       "charge_eff", "discharge_eff" (default 1): of the heat x_t taken
                       in, eff_c * x_t enters the content; a discharge y_t of heat takes
@@ -243,7 +244,8 @@ def solve_optimum(p, demands, spot, units):
         P, C = float(store["power"]), float(store["capacity"])
         at = int(store.get("site", 0))
         c = np.concatenate([c, np.zeros(3 * T)])
-        bounds += [(0.0, P)] * (2 * T) + [(0.0, C)] * T
+        Pd = float(store.get("discharge_power", P))
+        bounds += [(0.0, P)] * T + [(0.0, Pd)] * T + [(0.0, C)] * T
         if store.get("end_empty"):
             bounds[-1] = (0.0, 0.0)
         for s in range(S):
