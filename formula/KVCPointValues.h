@@ -22,7 +22,7 @@ public:
     // ---- reading (what a const std::vector<double> offers) --------------------------------
     size_t size() const { return FOne ? FCount : FValues.size(); }
     bool empty() const { return size() == 0; }
-    double operator[](size_t i) const { return FOne ? FValue : FValues[i]; }
+    [[gnu::always_inline]] double operator[](size_t i) const { return FOne ? FValue : FValues[i]; }
     double front() const { return FOne ? FValue : FValues.front(); }
     double back() const { return FOne ? FValue : FValues.back(); }
     // Every point holds one value, kept once.

@@ -249,6 +249,10 @@ bool TPointTimes::StartGrid(double t0, double t1)
     FGrid = true;
     FStartMs = m0;
     FStepMs = m1 - m0;
+    FMinutes = m0 % 60000 == 0 && FStepMs % 60000 == 0;
+    FStartMin = FMinutes ? m0 / 60000 : 0;
+    FStepMin = FMinutes ? FStepMs / 60000 : 0;
+    FStepsPerDay = double(MSecsPerDay) / double(FStepMs);
     FCount = 2;
     FLast = t1;
     std::vector<double>().swap(FTimes);
@@ -370,9 +374,11 @@ int32_t TTimeValue::HintedFloor(double Low, double High) const
     const TPointTimes& times = FTimes;
     const int32_t h = FHint.load(std::memory_order_relaxed);
     if (h < 0 || h >= n || !(times[size_t(h)] <= Low)) return -1;
-    if (h + 1 == n || High < times[size_t(h) + 1]) return h;
+    if (h + 1 == n) return h;
+    const double next = times[size_t(h) + 1];  // worked out once on the step grid
+    if (High < next) return h;
     // The next point, as a run of look-ups step by step finds it.
-    if (times[size_t(h) + 1] <= Low && (h + 2 == n || High < times[size_t(h) + 2])) {
+    if (next <= Low && (h + 2 == n || High < times[size_t(h) + 2])) {
         FHint.store(h + 1, std::memory_order_relaxed);
         return h + 1;
     }
@@ -1042,8 +1048,10 @@ void TTimeValue::ExtractStArray(TStDateTimeValueAr& A) const
 
 void TTimeValue::ChangeTimes(TDateTime StartTime, TDateTime EndTime, TDateTimeAr& CT) const
 {
-    for (double t : FTimes)
+    FTimes.Walk(0, FTimes.size(), [&](size_t, double t) {
         if ((StartTime == 0 || StartTime <= t) && (EndTime == 0 || t < EndTime)) CT.push_back(t);
+        return true;
+    });
 }
 
 void TTimeValue::BuildValues(TTimeValueAr& Out, TDateTime TimeBegin, TDateTime TimeEnd) const
@@ -1055,8 +1063,11 @@ void TTimeValue::BuildValues(TTimeValueAr& Out, TDateTime TimeBegin, TDateTime T
     Out.push_back({TimeBegin, Value(TimeBegin), 0, 0});
     if (n) {
         // Every point after the one in force at TimeBegin lies after TimeBegin.
-        for (int32_t k = std::max(FloorIndex(TimeBegin), 0) + 1; k < n && FTimes[size_t(k)] <= TimeEnd; ++k)
-            Out.push_back({FTimes[size_t(k)], FValues[size_t(k)], 0, 0});
+        FTimes.Walk(size_t(std::max(FloorIndex(TimeBegin), 0) + 1), size_t(n), [&](size_t k, double t) {
+            if (!(t <= TimeEnd)) return false;
+            Out.push_back({t, FValues[k], 0, 0});
+            return true;
+        });
     }
     const double endValue = Value(TimeEnd);
     if (TimeEnd > Out.back().Time)

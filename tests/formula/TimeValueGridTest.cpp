@@ -115,6 +115,30 @@ TEST(TimeValueGrid, ASeriesOnTheStepGridKeepsNoTimesAndReadsAsOneThatKeepsThem)
     }
 }
 
+// The grid's times on whole minutes take the day's fraction from a table: every minute of
+// the day, on days around the day zero and far from it, is the double of the division;
+// grids of steps that are no whole minutes read as the series that kept their times.
+TEST(TimeValueGrid, TimesOnWholeMinutesAreTheDoublesOfTheDivision)
+{
+    for (const int64_t day : {int64_t(DateDelta), int64_t(DateDelta) + 1, int64_t(DateDelta) + 45657,
+                              int64_t(DateDelta) + 2958464}) {
+        for (int32_t m = 0; m < 1440; ++m) {
+            const int64_t ms = day * MSecsPerDay + int64_t(m) * 60000;
+            const double made = double(int32_t(day - DateDelta)) + MinuteDayFractions[size_t(m)];
+            ASSERT_EQ(std::bit_cast<uint64_t>(made), std::bit_cast<uint64_t>(MillisecondsToDateTime(ms)))
+                << day << " " << m;
+        }
+    }
+    for (const int64_t stepMs : {int64_t(30000), int64_t(90000), int64_t(1), int64_t(37 * 60000)}) {
+        std::vector<std::pair<double, double>> points;
+        const TDateTime from = IncMilliSecond(kStart, 7 * 60000 + (stepMs % 60000 ? 13 : 0));
+        for (int32_t i = 0; i < 3000; ++i) points.emplace_back(IncMilliSecond(from, i * stepMs), i % 5);
+        const TTwins w = Twins(points);
+        EXPECT_TRUE(w.Grid.Times().OnGrid()) << stepMs;
+        ExpectSameReads(w.Grid, w.Kept);
+    }
+}
+
 // Blocks of points appended at once (the collation's flag series) join the grid point by
 // point as far as they lie on it: a block with a time off the step in its middle keeps
 // every time from there on, and reads as the series that kept them all along.
