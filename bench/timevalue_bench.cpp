@@ -4,6 +4,9 @@
 // copy (inside the source, and a one-year source repeated day by day over the
 // whole period) and the stored form. Items per second are points per second; the
 // growth from one size to the next shows whether an operation stays linear.
+// BM_GridReadsAgainstKeptTimes: the reads the collation makes of a year's series (a
+// lookup at every step, the change times, the points of a month) on the step grid,
+// against the same series keeping its times, in the same run (ratio: grid / kept).
 //
 // Every benchmark runs its operation once before timing. A process's first touch
 // of a hundred megabytes of fresh memory can take longer than the operation
@@ -13,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iterator>
 #include <random>
@@ -197,5 +201,51 @@ void BM_StoreAndLoadReused(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * tv.Count());
 }
 BENCHMARK(BM_StoreAndLoadReused)->Apply(AllShapes);
+
+// The collation's reads of a 15-minute year: Value at every step, the change times of the
+// year, a month's points twelve times; on the grid and with the times kept (a point
+// inserted off the step and deleted again takes the series off the grid for good).
+void BM_GridReadsAgainstKeptTimes(benchmark::State& state)
+{
+    const TShape& s = Shapes[1];
+    const int64_t n = PointsOf(s);
+    kx::TTimeValue grid = Build(s), kept = Build(s);
+    kept.InsertTimeValue(kx::IncMinute(Begin, 7), 1);
+    kept.DeleteAt(1);
+    if (!grid.Times().OnGrid() || kept.Times().OnGrid()) {
+        state.SkipWithError("the series are not on the grid and off it");
+        return;
+    }
+    auto reads = [&](const kx::TTimeValue& tv) {
+        double sum = 0;
+        for (int64_t i = 0; i < n; ++i) sum += tv.Value(kx::IncMinute(Begin, i * s.stepMinutes));
+        kx::TDateTimeAr ct;
+        tv.ChangeTimes(Begin, EndOf(s), ct);
+        sum += double(ct.size());
+        kx::TTimeValueAr a;
+        for (int32_t m = 0; m < 12; ++m) {
+            tv.ExtractArray(a, kx::IncMonth(Begin, m), kx::IncMonth(Begin, m + 1));
+            sum += a.back().Time;
+        }
+        return sum;
+    };
+    using TClock = std::chrono::steady_clock;
+    double gridNs = 0, keptNs = 0;
+    benchmark::DoNotOptimize(reads(grid) + reads(kept));
+    for (auto _ : state) {
+        const auto t0 = TClock::now();
+        benchmark::DoNotOptimize(reads(grid));
+        const auto t1 = TClock::now();
+        benchmark::DoNotOptimize(reads(kept));
+        const auto t2 = TClock::now();
+        gridNs += double(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
+        keptNs += double(std::chrono::duration_cast<std::chrono::nanoseconds>(t2 - t1).count());
+    }
+    const double points = double(state.iterations()) * double(n);
+    state.counters["grid_ns_per_step"] = gridNs / points;
+    state.counters["kept_ns_per_step"] = keptNs / points;
+    state.counters["grid_to_kept"] = keptNs > 0 ? gridNs / keptNs : 0;
+}
+BENCHMARK(BM_GridReadsAgainstKeptTimes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

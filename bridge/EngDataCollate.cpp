@@ -119,6 +119,13 @@ int32_t TeEngDataCollate::YearRoomFor(const TTimeValue& Work)
     return int32_t(std::min(perDay * 367.0, double(t.size()) * 14.0));
 }
 
+int32_t TeEngDataCollate::YearRoomBeforeTurn(const TTimeValue& Work)
+{
+    // A series of one value in its first period (a unit that does not start) most likely
+    // stays so: it keeps the value once and makes its room only if a later value differs.
+    return Work.ValuesArray().OneValue() ? 0 : YearRoomFor(Work);
+}
+
 void TeEngDataCollate::PrepareYearRoom(const TCollateModelReads& R, const void* Key, int32_t Tag, int32_t N)
 {
     if (N <= 0) return;
@@ -134,6 +141,7 @@ void TeEngDataCollate::TakeYearRoom(TTimeValue* Target, const void* Key, int32_t
     const auto it = FReads->Rooms.find({Key, Tag});
     if (it == FReads->Rooms.end()) return;
     Target->TakeRoom(it->second.Times, it->second.Values);
+    FRoomsTaken.push_back(Target);
 }
 
 TeEngEnergyType* TeEngDataCollate::EnergyTypeNamed(const QString& Name) const
@@ -252,6 +260,8 @@ bool TeEngDataCollate::CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo)
         Step("TradeEnergyUnitsTimeseries", DtFrom, DTTo);
         CollateTradeEnergyUnitsTimeseries();
     }
+    for (TTimeValue* ts : FRoomsTaken) ts->ReleaseIdleRoom();
+    FRoomsTaken.clear();
     return true;
 }
 
@@ -346,22 +356,24 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
         // The year's first period: room for the year's series it starts, as AddToYear
         // and the full-load series ask for it.
         for (const TCollateModelReads::TUnit& u : Reads.Units) {
-            for (const TTimeValue* w : {&u.Op, &u.St, &u.Sp, &u.Lc}) PrepareYearRoom(Reads, w, 0, YearRoomFor(*w));
+            for (const TTimeValue* w : {&u.Op, &u.St, &u.Sp, &u.Lc})
+                PrepareYearRoom(Reads, w, 0, YearRoomBeforeTurn(*w));
             for (const TCollateModelReads::TUnitFlow& f : u.Flows) {
-                PrepareYearRoom(Reads, &f.Power, 0, YearRoomFor(f.Power));
-                PrepareYearRoom(Reads, &f.Cap, 0, YearRoomFor(f.Cap));
+                PrepareYearRoom(Reads, &f.Power, 0, YearRoomBeforeTurn(f.Power));
+                PrepareYearRoom(Reads, &f.Cap, 0, YearRoomBeforeTurn(f.Cap));
             }
             if (u.FullLoadTaken) {
                 PrepareYearRoom(Reads, &u, 1, YearRoomFor(u.FullLoad));
                 PrepareYearRoom(Reads, &u, 2, YearRoomFor(u.FullLoad));
             }
         }
-        for (const TCollateModelReads::TUnitCost& c : Reads.Costs) PrepareYearRoom(Reads, &c.Work, 0, YearRoomFor(c.Work));
+        for (const TCollateModelReads::TUnitCost& c : Reads.Costs)
+            PrepareYearRoom(Reads, &c.Work, 0, YearRoomBeforeTurn(c.Work));
         for (const std::vector<TTimeValue>* fuels : {&Reads.FuelConsTs, &Reads.FuelProdTs})
-            for (const TTimeValue& w : *fuels) PrepareYearRoom(Reads, &w, 0, YearRoomFor(w));
+            for (const TTimeValue& w : *fuels) PrepareYearRoom(Reads, &w, 0, YearRoomBeforeTurn(w));
         if (!Reads.MarketMonths.empty())
             for (const TCollateModelReads::TMarketMonth::TGroup& g : Reads.MarketMonths.front().Groups)
-                for (const TTimeValue* w : {&g.Export, &g.Import}) PrepareYearRoom(Reads, w, 0, YearRoomFor(*w));
+                for (const TTimeValue* w : {&g.Export, &g.Import}) PrepareYearRoom(Reads, w, 0, YearRoomBeforeTurn(*w));
     }
     Reads.Taken = true;
 }

@@ -246,6 +246,9 @@ private:
     bool FBalanceWithoutBlowOff = false;  // while ReadMarketMonths runs
     const TCollateModelReads* FGivenReads = nullptr;
     const TCollateModelReads* FReads = nullptr;  // while CollateMonthlyValues runs on given reads
+    // The series that took a year's room in this period: the room is given back at the
+    // period's end by those whose values are all one so far (a unit that never started).
+    mutable std::vector<TTimeValue*> FRoomsTaken;
 
     struct TStoreEngine {
         TeEngNodeEnergyTypeSpecific* Balance = nullptr;
@@ -271,6 +274,9 @@ private:
     void AddToYear(TTimeValue* Target, const TTimeValue& Work, bool Clear) const;
     // The room AddToYear gives a year's series that Work starts (0: none).
     static int32_t YearRoomFor(const TTimeValue& Work);
+    // The room made before the turn for the year's series Work starts: none where Work
+    // holds one value.
+    static int32_t YearRoomBeforeTurn(const TTimeValue& Work);
     // Makes and touches the room of N points for the series Key and Tag stand for.
     static void PrepareYearRoom(const TCollateModelReads& R, const void* Key, int32_t Tag, int32_t N);
     // Gives Target (without points) the room prepared for Key and Tag, if any.

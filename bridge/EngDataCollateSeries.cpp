@@ -80,7 +80,7 @@ template <class F>
 void CollateWalkIntervals(const TTimeValue& TS, TDateTime DtFrom, TDateTime DtTo, bool Tail, F&& Visit)
 {
     const auto& T = TS.Times();
-    const std::vector<double>& X = TS.ValuesArray();
+    const auto& X = TS.ValuesArray();
     const size_t n = T.size();
     if (n == 0) return;
     TDateTime t0 = T[0];

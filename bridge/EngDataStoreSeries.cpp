@@ -7,7 +7,7 @@ namespace kx {
 double EngStoreSeriesIntegral(TDateTime DtFrom, TDateTime DTTo, const TTimeValue& TS)
 {
     const auto& times = TS.Times();
-    const std::vector<double>& values = TS.ValuesArray();
+    const auto& values = TS.ValuesArray();
     double sum = 0;
     if (times.empty()) return 0;
     TDateTime ta = times[0];

@@ -57,7 +57,7 @@ double SeriesSum(const TTimeValue* TS, TDateTime T0, TDateTime T1)
 {
     if (!TS) return 0;
     const auto& t = TS->Times();
-    const std::vector<double>& v = TS->ValuesArray();
+    const auto& v = TS->ValuesArray();
     // A hair below the period start: step times carry rounding of their own.
     constexpr double kTol = 1e-9;
     auto from = std::lower_bound(t.begin(), t.end(), T0 - kTol);

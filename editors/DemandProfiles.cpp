@@ -96,7 +96,7 @@ double ProfileChecksum(const TTimeValue& Profile)
 {
     double sum = 0;
     const auto& t = Profile.Times();
-    const std::vector<double>& v = Profile.ValuesArray();
+    const auto& v = Profile.ValuesArray();
     for (size_t i = 0; i < t.size(); ++i) sum += double(i + 1) * (t[i] * 1000.0 + v[i] / 100.0);
     return sum;
 }
@@ -149,7 +149,7 @@ std::vector<TProfileRow> ProfileRowsOf(const TTimeValue& Profile, bool Weekly)
 {
     std::vector<TProfileRow> rows;
     const auto& t = Profile.Times();
-    const std::vector<double>& v = Profile.ValuesArray();
+    const auto& v = Profile.ValuesArray();
     for (size_t i = 0; i < t.size(); ++i) {
         const double key = ProfileKeyOfPoint(t[i], Weekly);
         rows.push_back({ProfileKeyDay(key), ProfileKeyTime(key), v[i]});

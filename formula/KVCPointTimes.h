@@ -11,6 +11,7 @@
 #include "platform/rtl/DateUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,12 +20,21 @@
 
 namespace kx {
 
+// The fraction of the day of every whole minute, as MillisecondsToDateTime makes it (the
+// millisecond of the day over the milliseconds of a day): the grid's times on whole minutes
+// are read from it instead of divided out at every read, the very same doubles.
+inline constexpr std::array<double, 1440> MinuteDayFractions = [] {
+    std::array<double, 1440> f{};
+    for (int32_t m = 0; m < 1440; ++m) f[size_t(m)] = double(m * 60000) / MSecsPerDay;
+    return f;
+}();
+
 class TPointTimes {
 public:
     // ---- reading (what a const std::vector<double> offers) --------------------------------
     size_t size() const { return FGrid ? FCount : FTimes.size(); }
     bool empty() const { return size() == 0; }
-    double operator[](size_t i) const { return FGrid ? GridTime(i) : FTimes[i]; }
+    [[gnu::always_inline]] double operator[](size_t i) const { return FGrid ? GridTime(i) : FTimes[i]; }
     double front() const { return (*this)[0]; }
     double back() const { return FGrid ? FLast : FTimes.back(); }
     // On the grid: no time is kept.
@@ -78,6 +88,34 @@ public:
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
 
+    // F(i, time) for the times From, From + 1, ... before To while it answers true: on the
+    // grid's whole minutes the day and the minute of the day are stepped on, not divided
+    // out at every time (the same doubles as indexing gives).
+    template <class F>
+    void Walk(size_t From, size_t To, F&& f) const
+    {
+        To = std::min(To, size());
+        size_t i = From;
+        if (FGrid && FMinutes && i < To) {
+            const int64_t m = FStartMin + int64_t(i) * FStepMin;
+            const int64_t last = FStartMin + int64_t(To - 1) * FStepMin;
+            if (m >= 0 && m / 1440 >= DateDelta && last / 1440 <= INT32_MAX) {
+                int64_t day = m / 1440, minute = m - day * 1440;
+                for (; i < To; ++i) {
+                    if (!f(i, double(int32_t(day) - DateDelta) + MinuteDayFractions[size_t(minute)])) return;
+                    minute += FStepMin;
+                    while (minute >= 1440) {
+                        minute -= 1440;
+                        ++day;
+                    }
+                }
+                return;
+            }
+        }
+        for (; i < To; ++i)
+            if (!f(i, (*this)[i])) return;
+    }
+
     // The number of times <= t (std::upper_bound's place) and < t (std::lower_bound's).
     size_t UpperCount(double t) const
     {
@@ -116,8 +154,7 @@ public:
     void push_back(double t)
     {
         if (FGrid) {
-            const int64_t ms = FStartMs + int64_t(FCount) * FStepMs;
-            const double g = MsTime(ms);
+            const double g = GridTime(FCount);
             if (SameBits(g, t)) {
                 ++FCount;
                 FLast = g;
@@ -172,6 +209,10 @@ public:
         std::swap(FStepMs, o.FStepMs);
         std::swap(FCount, o.FCount);
         std::swap(FLast, o.FLast);
+        std::swap(FMinutes, o.FMinutes);
+        std::swap(FStartMin, o.FStartMin);
+        std::swap(FStepMin, o.FStepMin);
+        std::swap(FStepsPerDay, o.FStepsPerDay);
         std::swap(FRoom, o.FRoom);
         FTimes.swap(o.FTimes);
     }
@@ -207,12 +248,35 @@ private:
         }
         return MillisecondsToDateTime(ms);
     }
-    double GridTime(size_t i) const { return MsTime(FStartMs + int64_t(i) * FStepMs); }
+    [[gnu::always_inline]] double GridTime(size_t i) const
+    {
+        if (FMinutes) [[likely]] {
+            // Whole minutes from the day zero on: the day and the minute of the day by
+            // division by a constant, the fraction from the table.
+            const int64_t m = FStartMin + int64_t(i) * FStepMin;
+            if (m >= 0) {
+                const int64_t day = m / 1440;
+                if (day >= DateDelta && day <= INT32_MAX)
+                    return double(int32_t(day) - DateDelta) + MinuteDayFractions[size_t(m - day * 1440)];
+            }
+        }
+        return OffMinutesTime(i);
+    }
+    [[gnu::noinline]] double OffMinutesTime(size_t i) const { return MsTime(FStartMs + int64_t(i) * FStepMs); }
     // The leading times of T that are the grid's next ones, appended; their number. The
-    // grid's times are made as MsTime makes them, the day and its milliseconds stepped on
-    // instead of divided out at every time.
+    // grid's times are made as GridTime makes them; off whole minutes the day and its
+    // milliseconds are stepped on instead of divided out at every time.
     size_t AppendOnGrid(const double* T, size_t n)
     {
+        if (FMinutes) {
+            size_t i = 0;
+            while (i < n && SameBits(GridTime(FCount + i), T[i])) ++i;
+            if (i > 0) {
+                FCount += i;
+                FLast = T[i - 1];
+            }
+            return i;
+        }
         const int64_t ms = FStartMs + int64_t(FCount) * FStepMs;
         if (ms < 0 || FStepMs >= MSecsPerDay) return 0;
         int64_t day = ms / MSecsPerDay, of = ms - day * MSecsPerDay;
@@ -235,7 +299,7 @@ private:
     // Near the place of t on the grid (within a point or two): a start for the walk.
     size_t GridGuess(double t) const
     {
-        const double f = (t - GridTime(0)) * double(MSecsPerDay) / double(FStepMs);
+        const double f = (t - GridTime(0)) * FStepsPerDay;
         if (!(f > 0)) return 0;
         if (f >= double(FCount)) return FCount;
         return size_t(f);
@@ -254,6 +318,10 @@ private:
     int64_t FStepMs = 0;
     size_t FCount = 0;
     double FLast = 0;
+    bool FMinutes = false;  // the start and the step are whole minutes (in FStartMin, FStepMin)
+    int64_t FStartMin = 0;
+    int64_t FStepMin = 0;
+    double FStepsPerDay = 0;  // for the guess of a time's place
     size_t FRoom = 0;  // room asked for, made once the times are kept
 };
 

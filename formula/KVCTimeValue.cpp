@@ -217,6 +217,30 @@ int64_t PointsInStoredBytes(int64_t bytes)
 
 void TPointTimes::ReserveInto(std::vector<double>& v, size_t n) { ReserveLarge(v, n); }
 
+void TPointValues::MakeRoom(std::vector<double>& v, size_t n, bool Faulted)
+{
+    if (Faulted && n * sizeof(double) < LargeBlockBytes)
+        kx::ReserveFaultedIn(v, n);
+    else
+        ReserveLarge(v, n);
+}
+
+void TPointValues::MakeValues(size_t Need)
+{
+    const size_t n = FCount;
+    const double v = FValue;
+    FOne = false;
+    FCount = 0;
+    // The room asked for when it holds what is needed, else twice the values made out.
+    const size_t room = FRoom >= Need ? FRoom : std::max(Need, n * 2);
+    if (FValues.capacity() < room) {
+        std::vector<double> made;
+        MakeRoom(made, room, FFaulted);
+        FValues.swap(made);
+    }
+    FValues.assign(n, v);
+}
+
 bool TPointTimes::StartGrid(double t0, double t1)
 {
     if (!std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0)) return false;
@@ -225,6 +249,10 @@ bool TPointTimes::StartGrid(double t0, double t1)
     FGrid = true;
     FStartMs = m0;
     FStepMs = m1 - m0;
+    FMinutes = m0 % 60000 == 0 && FStepMs % 60000 == 0;
+    FStartMin = FMinutes ? m0 / 60000 : 0;
+    FStepMin = FMinutes ? FStepMs / 60000 : 0;
+    FStepsPerDay = double(MSecsPerDay) / double(FStepMs);
     FCount = 2;
     FLast = t1;
     std::vector<double>().swap(FTimes);
@@ -278,7 +306,7 @@ void TTimeValue::Clear()
 void TTimeValue::Reserve(int32_t n)
 {
     FTimes.reserve(size_t(std::max(n, 0)));
-    ReserveLarge(FValues, size_t(std::max(n, 0)));
+    FValues.reserve(size_t(std::max(n, 0)));
 }
 
 void TTimeValue::ReserveFaultedIn(int32_t n)
@@ -290,14 +318,13 @@ void TTimeValue::ReserveFaultedIn(int32_t n)
     }
     // The times' room is made only once they are kept one by one.
     FTimes.reserve(k);
-    if (k > FValues.capacity()) kx::ReserveFaultedIn(FValues, k);
+    FValues.ReserveFaultedIn(k);
 }
 
 void TTimeValue::TakeRoom(std::vector<double>& Times, std::vector<double>& Values)
 {
     if (!FTimes.empty() || !FValues.empty() || !Times.empty() || !Values.empty()) return;
-    if (Values.capacity() <= FValues.capacity()) return;
-    FValues.swap(Values);
+    if (!FValues.TakeRoom(Values)) return;
     // Room for times only where some was made (a series on the grid keeps none).
     FTimes.TakeRoom(Times);
 }
@@ -307,11 +334,12 @@ void TTimeValue::TakePoints(TTimeValue& Other)
     if (this == &Other) return;
     TPointTimes times;
     times.swap(Other.FTimes);
-    std::vector<double> values = std::move(Other.FValues);
+    TPointValues values;
+    values.swap(Other.FValues);
     Other.Clear();
     *this = Other;  // everything but the points, as a copy has it
     FTimes.swap(times);
-    FValues = std::move(values);
+    FValues.swap(values);
 }
 
 void TTimeValue::ReserveMore(size_t more)
@@ -321,7 +349,7 @@ void TTimeValue::ReserveMore(size_t more)
     // Geometric growth, so that appending block by block stays linear.
     const size_t room = std::max(need, FTimes.size() * 2);
     FTimes.reserve(room);
-    ReserveLarge(FValues, room);
+    FValues.reserve(room);
 }
 
 void TTimeValue::AppendPoint(TDateTime t, double v)
@@ -346,9 +374,11 @@ int32_t TTimeValue::HintedFloor(double Low, double High) const
     const TPointTimes& times = FTimes;
     const int32_t h = FHint.load(std::memory_order_relaxed);
     if (h < 0 || h >= n || !(times[size_t(h)] <= Low)) return -1;
-    if (h + 1 == n || High < times[size_t(h) + 1]) return h;
+    if (h + 1 == n) return h;
+    const double next = times[size_t(h) + 1];  // worked out once on the step grid
+    if (High < next) return h;
     // The next point, as a run of look-ups step by step finds it.
-    if (times[size_t(h) + 1] <= Low && (h + 2 == n || High < times[size_t(h) + 2])) {
+    if (next <= Low && (h + 2 == n || High < times[size_t(h) + 2])) {
         FHint.store(h + 1, std::memory_order_relaxed);
         return h + 1;
     }
@@ -390,7 +420,8 @@ void TTimeValue::InsertAt(int32_t index, TDateTime t, double v)
     ReserveMore(1);
     std::vector<double>& times = FTimes.Times();
     times.insert(times.begin() + index, t);
-    FValues.insert(FValues.begin() + index, v);
+    std::vector<double>& values = FValues.Values();
+    values.insert(values.begin() + index, v);
 }
 
 void TTimeValue::DeleteAt(int32_t Index)
@@ -402,10 +433,15 @@ void TTimeValue::DeleteAt(int32_t Index)
         std::vector<double>& times = FTimes.Times();
         times.erase(times.begin() + Index);
     }
-    FValues.erase(FValues.begin() + Index);
+    if (Index + 1 == Count()) {
+        FValues.resize(size_t(Index));
+    } else {
+        std::vector<double>& values = FValues.Values();
+        values.erase(values.begin() + Index);
+    }
 }
 
-void TTimeValue::AssignPoints(const TPointTimes& times, const std::vector<double>& values)
+void TTimeValue::AssignPoints(const TPointTimes& times, const TPointValues& values)
 {
     FTimes.clear();
     FValues.clear();
@@ -414,7 +450,7 @@ void TTimeValue::AssignPoints(const TPointTimes& times, const std::vector<double
         FTimes = times;
     else
         FTimes.Append(times, 0);
-    FValues.assign(values.begin(), values.end());
+    FValues.Append(values, 0);
     FHint.store(0, std::memory_order_relaxed);
 }
 
@@ -562,7 +598,7 @@ void TTimeValue::InsertTimeValue(TDateTime Time, double Value)
     }
     const int32_t i = LowerIndex(Time);
     if (FTimes[size_t(i)] == Time)
-        FValues[size_t(i)] = Value;
+        FValues.Set(size_t(i), Value);
     else
         InsertAt(i, Time, Value);
 }
@@ -589,7 +625,7 @@ void TTimeValue::InsertTimeValueAt(TDateTime Time, double Value, int32_t& Cursor
     else
         i = LowerIndex(Time);
     if (FTimes[size_t(i)] == Time)
-        FValues[size_t(i)] = Value;
+        FValues.Set(size_t(i), Value);
     else
         InsertAt(i, Time, Value);
     Cursor = i;
@@ -605,7 +641,7 @@ void TTimeValue::AddToPointInForce(TDateTime T, double Add)
     // The point found is overwritten: InsertTimeValue at its own time finds it again.
     const size_t i = size_t(std::max(FloorIndex(T), 0));
     value = FValues[i];
-    FValues[i] = Add + value;
+    FValues.Set(i, Add + value);
 }
 
 void TTimeValue::InsertTimeValues(const double* Times, const double* Values, size_t n)
@@ -619,7 +655,7 @@ void TTimeValue::InsertTimeValues(const double* Times, const double* Values, siz
     }
     ReserveMore(n);
     FTimes.Append(Times, n);
-    FValues.insert(FValues.end(), Values, Values + n);
+    FValues.Append(Values, n);
 }
 
 void TTimeValue::InsertOrAddTimeValue(TDateTime Time, double Value)
@@ -627,7 +663,7 @@ void TTimeValue::InsertOrAddTimeValue(TDateTime Time, double Value)
     if (std::isnan(Time)) return;
     const int32_t i = IndexOf(Time);
     if (i >= 0)
-        FValues[size_t(i)] += Value;
+        FValues.Set(size_t(i), FValues[size_t(i)] + Value);
     else
         InsertTimeValue(Time, Value);
 }
@@ -647,7 +683,8 @@ bool TTimeValue::InsertPeriodValue(TDateTime TimeStart, TDateTime TimeEnd, doubl
     if (b > a + 1) {
         std::vector<double>& times = FTimes.Times();
         times.erase(times.begin() + a + 1, times.begin() + b);
-        FValues.erase(FValues.begin() + a + 1, FValues.begin() + b);
+        std::vector<double>& values = FValues.Values();
+        values.erase(values.begin() + a + 1, values.begin() + b);
     }
     InsertTimeValue(TimeStart, Value);
     InsertTimeValue(TimeEnd, endValue);
@@ -739,7 +776,7 @@ void TTimeValue::AddTimeValue(const TTimeValue& TV, const TTimeValue* TVDoNotAdd
                 InsertTimeValue(t[from], TV.FValues[from]);
         if (from < t.size() && TV.FValues.size() == t.size() && RisingFrom(t, from)) {
             FTimes.Append(t, from);
-            FValues.insert(FValues.end(), TV.FValues.begin() + ptrdiff_t(from), TV.FValues.end());
+            FValues.Append(TV.FValues, from);
             return;
         }
         // Point by point as AddArray would, without the copy of the points between; a
@@ -780,7 +817,7 @@ void TTimeValue::DeletePeriod(TDateTime startTime, TDateTime endTime, const TTim
                     std::vector<double>& times = FTimes.Times();
                     times[size_t(w)] = times[size_t(i)];
                 }
-                FValues[size_t(w)] = FValues[size_t(i)];
+                FValues.Set(size_t(w), FValues[size_t(i)]);
                 ++w;
             }
     if (to == n && w == from) {
@@ -789,7 +826,12 @@ void TTimeValue::DeletePeriod(TDateTime startTime, TDateTime endTime, const TTim
         std::vector<double>& times = FTimes.Times();
         times.erase(times.begin() + w, times.begin() + to);
     }
-    FValues.erase(FValues.begin() + w, FValues.begin() + to);
+    if (to == n) {
+        FValues.resize(size_t(w));
+    } else if (w < to) {
+        std::vector<double>& values = FValues.Values();
+        values.erase(values.begin() + w, values.begin() + to);
+    }
 }
 
 void TTimeValue::RemoveDublicatedValues(bool AStrictflag)
@@ -798,7 +840,8 @@ void TTimeValue::RemoveDublicatedValues(bool AStrictflag)
     if (n == 0) return;
     TPointTimes times;
     times.swap(FTimes);
-    const std::vector<double> values = std::move(FValues);
+    TPointValues values;
+    values.swap(FValues);
     Clear();
     InsertTimeValue(times[0], values[0]);
     for (int32_t i = 1; i < n; ++i) {
@@ -1005,8 +1048,10 @@ void TTimeValue::ExtractStArray(TStDateTimeValueAr& A) const
 
 void TTimeValue::ChangeTimes(TDateTime StartTime, TDateTime EndTime, TDateTimeAr& CT) const
 {
-    for (double t : FTimes)
+    FTimes.Walk(0, FTimes.size(), [&](size_t, double t) {
         if ((StartTime == 0 || StartTime <= t) && (EndTime == 0 || t < EndTime)) CT.push_back(t);
+        return true;
+    });
 }
 
 void TTimeValue::BuildValues(TTimeValueAr& Out, TDateTime TimeBegin, TDateTime TimeEnd) const
@@ -1018,8 +1063,11 @@ void TTimeValue::BuildValues(TTimeValueAr& Out, TDateTime TimeBegin, TDateTime T
     Out.push_back({TimeBegin, Value(TimeBegin), 0, 0});
     if (n) {
         // Every point after the one in force at TimeBegin lies after TimeBegin.
-        for (int32_t k = std::max(FloorIndex(TimeBegin), 0) + 1; k < n && FTimes[size_t(k)] <= TimeEnd; ++k)
-            Out.push_back({FTimes[size_t(k)], FValues[size_t(k)], 0, 0});
+        FTimes.Walk(size_t(std::max(FloorIndex(TimeBegin), 0) + 1), size_t(n), [&](size_t k, double t) {
+            if (!(t <= TimeEnd)) return false;
+            Out.push_back({t, FValues[k], 0, 0});
+            return true;
+        });
     }
     const double endValue = Value(TimeEnd);
     if (TimeEnd > Out.back().Time)

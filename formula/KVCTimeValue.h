@@ -13,6 +13,7 @@
 #pragma once
 
 #include "formula/KVCPointTimes.h"
+#include "formula/KVCPointValues.h"
 #include "foundation/QELTimeZoneRules.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/systools/StColl.h"
@@ -76,9 +77,10 @@ public:
     // Index 0 .. Count-1; outside raises EListError.
     TTimeValueRec At(int32_t Index) const;
     // Direct read access to the points, in time order (the times of a series on a regular
-    // grid are worked out as they are read: TPointTimes).
+    // grid are worked out as they are read: TPointTimes; a series of one value keeps it
+    // once: TPointValues).
     const TPointTimes& Times() const { return FTimes; }
-    const std::vector<double>& ValuesArray() const { return FValues; }
+    const TPointValues& ValuesArray() const { return FValues; }
     // The index of the point with exactly this time, or -1.
     int32_t IndexOf(TDateTime Time) const;
     // Removes the point at Index.
@@ -93,6 +95,9 @@ public:
     // touched elsewhere (another thread, before a series' turn) saves the page faults of
     // the first appends. The points and everything else stay as they are.
     void TakeRoom(std::vector<double>& Times, std::vector<double>& Values);
+    // Gives back room that holds nothing while the series' values are one (taken for a
+    // year that may still stay all one value); the room asked for is made when they vary.
+    void ReleaseIdleRoom() { FValues.ReleaseIdleRoom(); }
     // Becomes what a copy of Other would be, taking its points' storage instead of
     // copying them; Other is left without points (its other state as it was).
     void TakePoints(TTimeValue& Other);
@@ -297,7 +302,7 @@ private:
     void ReserveMore(size_t more);
     // Adds a point after the last one; the caller has checked the order.
     void AppendPoint(TDateTime t, double v);
-    void AssignPoints(const TPointTimes& times, const std::vector<double>& values);
+    void AssignPoints(const TPointTimes& times, const TPointValues& values);
     double Extreme(TDateTime TimeBegin, TDateTime TimeEnd, bool max);
     double ExtremePer(TDateTime TimeBegin, TDateTime TimeEnd, TDateTime* atTime, bool max) const;
     void InsertCopied(TDateTime t, double v);
@@ -312,7 +317,7 @@ private:
     void CopyDayByWeek(const TCopySource& src, TDateTime Day, int direction);
 
     TPointTimes FTimes;
-    std::vector<double> FValues;
+    TPointValues FValues;
     mutable std::atomic<int32_t> FHint{0};  // where the previous lookup ended
 
     int32_t FIndex = 0;

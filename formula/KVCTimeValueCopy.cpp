@@ -178,18 +178,18 @@ void TTimeValue::InsertCopied(TDateTime t, double v)
 void TTimeValue::AppendCopied(const TCopySource& src, int32_t k0, int32_t k1)
 {
     const TPointTimes& t = src.Points.FTimes;
-    const double* v = src.Points.FValues.data();
+    const TPointValues& v = src.Points.FValues;
     int32_t k = k0;
     // Points not after the last one need the general insertion; the source
     // ascends, so once past the last point the rest are appended.
     for (; k < k1 && !FTimes.empty() && !(t[size_t(k)] > FTimes.back()); ++k)
-        InsertCopied(t[size_t(k)], v[k] * src.Factor(0, t[size_t(k)]));
+        InsertCopied(t[size_t(k)], v[size_t(k)] * src.Factor(0, t[size_t(k)]));
     if (k >= k1) return;
     ReserveMore(size_t(k1 - k));
     double last = 0;
     for (; k < k1; ++k) {
         const double tk = t[size_t(k)];
-        last = v[k] * src.Factor(0, tk);
+        last = v[size_t(k)] * src.Factor(0, tk);
         FTimes.push_back(tk);
         FValues.push_back(last);
     }

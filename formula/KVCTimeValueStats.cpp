@@ -293,17 +293,17 @@ TTimeValue* TTimeValue::WeeklyMeans(TDateTime TimeBegin, TDateTime TimeEnd, TInt
 
 void TTimeValue::AddNumberToAll(double val)
 {
-    for (double& v : FValues) v += val;
+    FValues.Transform([val](double v) { return v + val; });
 }
 
 void TTimeValue::MulNumberToAll(double val)
 {
-    for (double& v : FValues) v *= val;
+    FValues.Transform([val](double v) { return v * val; });
 }
 
 void TTimeValue::TimeSeriesScaling(double AGradient, double AOffset)
 {
-    for (double& v : FValues) v = v * AGradient + AOffset;
+    FValues.Transform([AGradient, AOffset](double v) { return v * AGradient + AOffset; });
 }
 
 void TTimeValue::ConvertToAccumulated(TTimeValue& AAccTS, double AConvertFactor) const

@@ -51,7 +51,7 @@ QString StoredNumber51b(double V) { return FormulaToStorage(FloatToStr(V)); }
 
 double LargestValue51b(const TTimeValue& Series)
 {
-    const std::vector<double>& v = Series.ValuesArray();
+    const auto& v = Series.ValuesArray();
     return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
 }
 

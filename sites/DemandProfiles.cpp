@@ -72,7 +72,7 @@ double DemandStepIntegralDays(const TTimeValue& S, TDateTime Start, TDateTime En
     if (n == 0) return 0;
     if (n == 1) return S.ValuesArray()[0] * (End - Start);
     const auto& t = S.Times();
-    const std::vector<double>& v = S.ValuesArray();
+    const auto& v = S.ValuesArray();
     // The first interval whose end lies at or after Start.
     size_t i = size_t(std::lower_bound(t.begin(), t.end(), Start) - t.begin());
     i = i > 0 ? i - 1 : 0;
@@ -273,7 +273,7 @@ void TDemandData::UpdateCalcDemandSpecified(bool ADuringShow, bool Aprognosis, T
                 return;
             }
             const auto& pt = prod.Times();
-            const std::vector<double>& pv = prod.ValuesArray();
+            const auto& pv = prod.ValuesArray();
             for (size_t i = 0; i < pt.size(); ++i) {
                 const TDateTime t = pt[i];
                 const double v = (sp != 0 ? FDemandCalcMultiplicator * pv[i] * sw / sp : 0) +
@@ -294,7 +294,7 @@ void TDemandData::UpdateCalcDemandSpecified(bool ADuringShow, bool Aprognosis, T
                 return;
             }
             const auto& wt = w.Times();
-            const std::vector<double>& wv = w.ValuesArray();
+            const auto& wv = w.ValuesArray();
             for (size_t i = 0; i < wt.size(); ++i) {
                 const double v = (sw != 0 ? FDemandCalcMultiplicator * wv[i] : 0) + FDemandCalcConstant;
                 if (i == 0 || wt[i] != endE) ACalcDemand.InsertTimeValue(wt[i], v);
@@ -321,11 +321,11 @@ void TDemandData::UpdateCalcDemandSpecified(bool ADuringShow, bool Aprognosis, T
                 return;
             }
             const auto& pt = prod.Times();
-            const std::vector<double>& pv = prod.ValuesArray();
+            const auto& pv = prod.ValuesArray();
             for (size_t i = 0; i < pt.size(); ++i) ACalcDemand.InsertTimeValue(pt[i], pv[i] / sp * total);
         } else {
             const auto& mt = months.Times();
-            const std::vector<double>& mv = months.ValuesArray();
+            const auto& mv = months.ValuesArray();
             for (size_t i = 0; i < mt.size(); ++i) ACalcDemand.InsertTimeValue(mt[i], mv[i]);
         }
     }
@@ -342,7 +342,7 @@ void TDemandData::GenerateTimeCycleInSpecifiedPeriod(TTimeValue& TCTS, TDateTime
         start = FDemandFrom;
         end = IncMonth(FDemandFrom, 12);
     }
-    const std::vector<double>& cv = FTimeCycle.ValuesArray();
+    const auto& cv = FTimeCycle.ValuesArray();
     bool allEqual = true;
     double maxValue = cv.empty() ? 0 : cv.front();
     for (double v : cv) {
@@ -369,7 +369,7 @@ void TDemandData::GenerateTimeCycleInSpecifiedPeriod(TTimeValue& TCTS, TDateTime
         TTimeValue week;
         week.CopyTimeSeries(FTimeCycle, true, weekStart, weekEnd, step, false, nullptr, 0, 0);
         const auto& wt = week.Times();
-        const std::vector<double>& wv = week.ValuesArray();
+        const auto& wv = week.ValuesArray();
         for (int64_t d = 0; d < days; ++d) {
             const TDateTime day = IncDay(start, int(d));
             const int dow = DayOfWeek(day);
@@ -462,7 +462,7 @@ double TDemandData::_DemandPeak(TDateTime StartTime, TDateTime EndTime) const
     if (n == 0) return 0;
     if (n == 1) return FCalcDemands.Value(StartTime);
     const auto& t = FCalcDemands.Times();
-    const std::vector<double>& v = FCalcDemands.ValuesArray();
+    const auto& v = FCalcDemands.ValuesArray();
     size_t i = size_t(std::lower_bound(t.begin(), t.end(), StartTime) - t.begin());
     i = i > 0 ? i - 1 : 0;
     double peak = 0;

@@ -105,7 +105,7 @@ double TFuels::FuelDeliveryMWh(TDateTime StartTime, TDateTime EndTime) const
     if (!FAdvanced || n == 0) return 0;
     if (n == 1) return FCalcDeliveries.Value(StartTime) * (EndTime - StartTime) * 24.0;
     const auto& times = FCalcDeliveries.Times();
-    const std::vector<double>& values = FCalcDeliveries.ValuesArray();
+    const auto& values = FCalcDeliveries.ValuesArray();
     double sum = 0;
     int32_t p = 0;
     // Each point's value holds until the next point.

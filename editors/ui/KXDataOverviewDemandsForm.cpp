@@ -298,7 +298,7 @@ void TKXDataOverviewDemandsForm::ShowDataInNode(TKXOverviewRow* Row, TKVSubData*
         m->SetValue(Row, colRestrictedConnectionFrom, double(d->GetOperationalFrom()));
         m->SetValue(Row, colRestrictedConnectionTo, double(d->GetOperationalTo()));
     }
-    const std::vector<double>& v = d->CalcDemands().ValuesArray();
+    const auto& v = d->CalcDemands().ValuesArray();
     if (!v.empty()) {
         m->SetValue(Row, colMin, *std::min_element(v.begin(), v.end()));
         m->SetValue(Row, colMax, *std::max_element(v.begin(), v.end()));

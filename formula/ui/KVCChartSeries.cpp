@@ -64,7 +64,7 @@ void TimeValueToChartSeries(const TTimeValue* TV, TChartSeriesData& Series, TDat
 {
     if (!TV || TV->Count() == 0) return;
     const auto& t = TV->Times();
-    const std::vector<double>& v = TV->ValuesArray();
+    const auto& v = TV->ValuesArray();
     if (TimeBegin == 0) TimeBegin = t.front();
     if (TimeEnd == 0) TimeEnd = t.back();
     const auto skipped = [&](double value) { return SkipValues && value == SkipValue; };

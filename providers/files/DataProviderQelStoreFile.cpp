@@ -125,7 +125,7 @@ bool TDataProviderQelStoreFile::WriteDeliverDataStr(const QString& lDataStr, TDa
     TTimeValue copy;
     copy.InsertTimeValue(lStartTime, tv.Value(lStartTime));
     const auto& times = tv.Times();
-    const std::vector<double>& values = tv.ValuesArray();
+    const auto& values = tv.ValuesArray();
     for (size_t i = 0; i < times.size(); ++i)
         if (times[i] > lStartTime && times[i] <= lEndTime) copy.InsertTimeValue(times[i], values[i]);
     copy.InsertTimeValue(lEndTime, tv.Value(lEndTime));

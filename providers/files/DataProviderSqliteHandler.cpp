@@ -213,7 +213,7 @@ void TDataProviderSqliteHandler::WriteSeriesRows(QSqlQuery& q, const QString& lN
     const QString insert =
         QStringLiteral("INSERT OR REPLACE INTO %1 (\"TimeStamp\", \"Value\") VALUES (?, ?)").arg(table);
     const auto& times = tv.Times();
-    const std::vector<double>& values = tv.ValuesArray();
+    const auto& values = tv.ValuesArray();
     for (size_t i = 0; i < times.size(); ++i)
         if (times[i] >= lStartTime && times[i] <= lEndTime) SqliteExec(q, insert, {TimeStampText(times[i]), values[i]});
 }

@@ -171,7 +171,7 @@ bool TDataProviderEnergiDkWeb::ReadProviderData(TDateTime lStartTime, TDateTime 
                 ws->GetEffectPlan2(lStartTime, lEndTime, plan, unit->Data.UnitIdStr, !unit->Data.ConsumptionUnit);
                 TTimeValue& series = fresh.emplace_back(&item, TTimeValue(), true).Series;
                 const auto& t = plan.Times();
-                const std::vector<double>& v = plan.ValuesArray();
+                const auto& v = plan.ValuesArray();
                 const double sign = unit->Data.ConsumptionUnit ? -1 : 1;
                 for (size_t k = 0; k < t.size(); ++k) series.InsertTimeValue(t[k], sign * v[k]);
             }
@@ -218,7 +218,7 @@ std::unique_ptr<TKmarktChangedProdPlanNotification> TDataProviderEnergiDkWeb::Pl
     };
     test(Now, Item.TS().Value(Now));
     const auto& times = Item.TS().Times();
-    const std::vector<double>& values = Item.TS().ValuesArray();
+    const auto& values = Item.TS().ValuesArray();
     for (size_t k = 0; k < times.size(); ++k)
         if (times[k] > Now && times[k] <= lastOld) test(times[k], values[k]);
     return note;

@@ -53,7 +53,7 @@ namespace {
 void MKCopyPoints(const TTimeValue& Source, TDateTime lStart, TDateTime lEnd, TTimeValue& Dest)
 {
     const auto& t = Source.Times();
-    const std::vector<double>& v = Source.ValuesArray();
+    const auto& v = Source.ValuesArray();
     for (size_t i = 0; i < t.size(); ++i)
         if (t[i] >= lStart && t[i] <= lEnd) Dest.InsertTimeValue(t[i], v[i]);
 }

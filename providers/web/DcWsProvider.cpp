@@ -196,7 +196,7 @@ std::unique_ptr<TKmarktChangedProdPlanNotification> TDataProviderDcWeb::CompareP
     };
     if (Now <= last) check(Now, NewPlan.Value(Now));
     const auto& times = NewPlan.Times();
-    const std::vector<double>& values = NewPlan.ValuesArray();
+    const auto& values = NewPlan.ValuesArray();
     for (size_t i = 0; i < times.size(); ++i)
         if (times[i] > Now && times[i] <= last) check(times[i], values[i]);
     return n;

@@ -1209,7 +1209,7 @@ void TTimeSeriesResultForm::DrawInto(const TTimeValue& S, TResultSeries& X, bool
     X.StepX.clear();
     X.StepY.clear();
     const auto& t = S.Times();
-    const std::vector<double>& v = S.ValuesArray();
+    const auto& v = S.ValuesArray();
     for (size_t k = 0; k < t.size() && k < v.size(); ++k) {
         if (t[k] >= CEnd()) break;
         if (k + 1 < t.size() && t[k + 1] <= CBegin()) continue;
@@ -2061,7 +2061,7 @@ void TTimeSeriesResultForm::AddSpotMarketSeries(int32_t AMarketNdx)
             const TConnectedMarket* cm = u->ConnectedMarketByMainMarket(mmtWholesale);
             if (const TTimeValue* bids = cm ? cm->GetASpotBiddingPriceTimeSeries(FYearNdx) : nullptr) {
                 // A bid outside the valid price range is a marker (no bid): a gap.
-                const std::vector<double>& v = bids->ValuesArray();
+                const auto& v = bids->ValuesArray();
                 if (std::any_of(v.begin(), v.end(), IsOutOfPriceRange)) {
                     TTimeValue shown;
                     shown.Reserve(bids->Count());
@@ -2114,7 +2114,7 @@ void TTimeSeriesResultForm::AddSimpleStorageSeries(int32_t AFuelNdx)
         const TStStorageFuelData* d = stores->GetSimpleStore(site, s, c->UniqueID());
         const TTimeValue* ts = d ? d->GetAStorageContentTimeSeries(FYearNdx) : nullptr;
         if (!ts) continue;
-        const std::vector<double>& add = ts->ValuesArray();
+        const auto& add = ts->ValuesArray();
         if (first) {
             times = ts->Times();
             sum = add;

@@ -201,14 +201,22 @@ TEST_F(CollateReads, TheYearsFirstPeriodTakesTheRoomMadeWithTheReads)
     }
     CollateOn(r, kMar, kMar + 1);
     ExpectSameFigures(inTurn, given);
-    size_t taken = 0;
+    // A series whose values vary writes into its room; one whose values are all one keeps
+    // them once and has given its room back at the period's end.
+    size_t taken = 0, varying = 0;
+    auto count = [&](const TTimeValue* ts) {
+        if (!ts || ts->Count() < 2) return;
+        if (const std::vector<double>* kept = ts->ValuesArray().Kept()) {
+            ++varying;
+            taken += rooms.count(kept->data());
+        }
+    };
     for (const auto* series : {&given.FlowTs, &given.MarketTs})
-        for (const auto& [key, ts] : *series)
-            if (ts) taken += rooms.count(ts->ValuesArray().data());
+        for (const auto& [key, ts] : *series) count(ts.get());
     for (const auto* series : {&given.UnitTs, &given.FuelTs, &given.CostTs})
-        for (const auto& [key, ts] : *series)
-            if (ts) taken += rooms.count(ts->ValuesArray().data());
-    EXPECT_EQ(taken, rooms.size()) << "every room went to a year's series";
+        for (const auto& [key, ts] : *series) count(ts.get());
+    EXPECT_GT(varying, 0u);
+    EXPECT_EQ(taken, varying) << "every year's series whose values vary writes into its room";
     // A later period of the year makes none.
     for (TCollateFakeTargets* t : {&inTurn, &given}) t->Cal.CalcStart = EncodeDate(2025, 1, 1);
     EXPECT_TRUE(Reads(kMar, kMar + 1).Rooms.empty());

@@ -2,7 +2,8 @@
 // twice: appended in time order (on the grid where they allow it) and inserted from the
 // last point backwards (every insertion in the middle, so the times are kept one by
 // one, as before the grid); every reader must answer both the same, and both must store
-// the same bytes.
+// the same bytes. Series whose points all hold one value keep it once; built the same
+// two ways, the one inserted backwards keeps its values one by one.
 #include "formula/KVCTimeValue.h"
 #include "platform/stream/Streams.h"
 #include "tests/support/TestSupport.h"
@@ -114,6 +115,30 @@ TEST(TimeValueGrid, ASeriesOnTheStepGridKeepsNoTimesAndReadsAsOneThatKeepsThem)
     }
 }
 
+// The grid's times on whole minutes take the day's fraction from a table: every minute of
+// the day, on days around the day zero and far from it, is the double of the division;
+// grids of steps that are no whole minutes read as the series that kept their times.
+TEST(TimeValueGrid, TimesOnWholeMinutesAreTheDoublesOfTheDivision)
+{
+    for (const int64_t day : {int64_t(DateDelta), int64_t(DateDelta) + 1, int64_t(DateDelta) + 45657,
+                              int64_t(DateDelta) + 2958464}) {
+        for (int32_t m = 0; m < 1440; ++m) {
+            const int64_t ms = day * MSecsPerDay + int64_t(m) * 60000;
+            const double made = double(int32_t(day - DateDelta)) + MinuteDayFractions[size_t(m)];
+            ASSERT_EQ(std::bit_cast<uint64_t>(made), std::bit_cast<uint64_t>(MillisecondsToDateTime(ms)))
+                << day << " " << m;
+        }
+    }
+    for (const int64_t stepMs : {int64_t(30000), int64_t(90000), int64_t(1), int64_t(37 * 60000)}) {
+        std::vector<std::pair<double, double>> points;
+        const TDateTime from = IncMilliSecond(kStart, 7 * 60000 + (stepMs % 60000 ? 13 : 0));
+        for (int32_t i = 0; i < 3000; ++i) points.emplace_back(IncMilliSecond(from, i * stepMs), i % 5);
+        const TTwins w = Twins(points);
+        EXPECT_TRUE(w.Grid.Times().OnGrid()) << stepMs;
+        ExpectSameReads(w.Grid, w.Kept);
+    }
+}
+
 // Blocks of points appended at once (the collation's flag series) join the grid point by
 // point as far as they lie on it: a block with a time off the step in its middle keeps
 // every time from there on, and reads as the series that kept them all along.
@@ -193,6 +218,135 @@ TEST(TimeValueGrid, FewPointsAndSeldomChangesReadAsEver)
         ExpectSameReads(w.Grid, w.Kept);
     }
     EXPECT_FALSE(Twins(sets[2]).Grid.Times().OnGrid());
+}
+
+// Points that all hold one value (bit for bit) keep it once, whichever way they come:
+// appended one by one, as a block, from another series, as a copy, read back from the
+// stored bytes. A series whose values differ only in the sign of a zero keeps them.
+TEST(TimeValueOneValue, ASeriesOfOneValueKeepsItOnceAndReadsAsOneThatKeepsThemAll)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double value : {0.0, -0.0, 1.0, 27.125, nan}) {
+        std::vector<std::pair<double, double>> points = Steps(kStart, 2000, 15);
+        for (auto& p : points) p.second = value;
+        TTwins w = Twins(points);
+        EXPECT_TRUE(w.Grid.ValuesArray().OneValue()) << value;
+        EXPECT_EQ(w.Grid.ValuesArray().Kept(), nullptr);
+        EXPECT_FALSE(w.Kept.ValuesArray().OneValue());
+        for (size_t i = 0; i < points.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint64_t>(w.Grid.ValuesArray()[i]), std::bit_cast<uint64_t>(value)) << i;
+        if (!std::isnan(value)) ExpectSameReads(w.Grid, w.Kept);
+        EXPECT_EQ(Stored(w.Grid), Stored(w.Kept));
+        std::vector<double> t, v;
+        for (const auto& [a, b] : points) {
+            t.push_back(a);
+            v.push_back(b);
+        }
+        TTimeValue blocks, added, read;
+        blocks.InsertTimeValues(t.data(), v.data(), 700);
+        blocks.InsertTimeValues(t.data() + 700, v.data() + 700, t.size() - 700);
+        added.AddTimeValue(blocks, nullptr);
+        const QByteArray bytes = Stored(w.Grid);
+        read.ReadFromMemory(bytes.constData(), int32_t(bytes.size()));
+        const TTimeValue copy(w.Grid);
+        for (const TTimeValue* s : std::initializer_list<const TTimeValue*>{&blocks, &added, &read, &copy}) {
+            EXPECT_TRUE(s->ValuesArray().OneValue()) << value;
+            EXPECT_EQ(Stored(*s), Stored(w.Kept));
+        }
+    }
+    std::vector<std::pair<double, double>> zeros = Steps(kStart, 100, 60);
+    for (auto& p : zeros) p.second = 0.0;
+    zeros[40].second = -0.0;
+    const TTwins w = Twins(zeros);
+    EXPECT_FALSE(w.Grid.ValuesArray().OneValue());
+    EXPECT_TRUE(std::signbit(w.Grid.ValuesArray()[40]));
+    EXPECT_EQ(Stored(w.Grid), Stored(w.Kept));
+}
+
+// Whatever changes a series of one value leaves it reading as the series that kept its
+// values all along; a change that writes the value it holds keeps it once.
+TEST(TimeValueOneValue, ChangesReadAsTheSeriesThatKeptItsValues)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TTimeValue&)> Change;
+        bool StaysOne;
+    };
+    const double mid = IncMinute(kStart, 15 * 50);
+    const TCase cases[] = {
+        {"a different point appended",
+         [](TTimeValue& s) { s.InsertTimeValue(IncMinute(s.Times().back(), 15), 1); }, false},
+        {"the same value appended", [](TTimeValue& s) { s.InsertTimeValue(IncMinute(s.Times().back(), 15), 4); }, true},
+        {"a value overwritten by another", [mid](TTimeValue& s) { s.InsertTimeValue(mid, 3); }, false},
+        {"a value overwritten by itself", [mid](TTimeValue& s) { s.InsertTimeValue(mid, 4); }, true},
+        {"a point between two", [mid](TTimeValue& s) { s.InsertTimeValue(IncMinute(mid, 5), 4); }, false},
+        {"added to the point in force", [mid](TTimeValue& s) { s.AddToPointInForce(mid, 2); }, false},
+        {"nothing added to it", [mid](TTimeValue& s) { s.AddToPointInForce(mid, 0); }, true},
+        {"inserted or added", [mid](TTimeValue& s) { s.InsertOrAddTimeValue(mid, 1); }, false},
+        {"a point in the middle deleted", [](TTimeValue& s) { s.DeleteAt(10); }, false},
+        {"the last point deleted", [](TTimeValue& s) { s.DeleteAt(s.Count() - 1); }, true},
+        {"a period deleted", [mid](TTimeValue& s) { s.DeletePeriod(mid, IncMinute(mid, 60), nullptr); }, false},
+        {"the end cut off", [mid](TTimeValue& s) { s.DeletePeriod(mid, 1e9, nullptr); }, true},
+        {"a period value", [mid](TTimeValue& s) { s.InsertPeriodValue(mid, IncMinute(mid, 90), 5); }, false},
+        {"a number added to all", [](TTimeValue& s) { s.AddNumberToAll(0.1); }, true},
+        {"all scaled", [](TTimeValue& s) { s.TimeSeriesScaling(1.7, -0.3); }, true},
+        {"duplicates removed", [](TTimeValue& s) { s.RemoveDublicatedValues(true); }, true},
+        {"cleared and refilled",
+         [](TTimeValue& s) {
+             const double t0 = s.Times().front();
+             s.Clear();
+             for (int32_t i = 0; i < 50; ++i) s.InsertTimeValue(IncMinute(t0, 15 * i), i % 7 == 3 ? 1 : 0);
+         },
+         false},
+    };
+    std::vector<std::pair<double, double>> points = Steps(kStart, 200, 15);
+    for (auto& p : points) p.second = 4;
+    for (const TCase& c : cases) {
+        TTwins w = Twins(points);
+        ASSERT_TRUE(w.Grid.ValuesArray().OneValue());
+        c.Change(w.Grid);
+        c.Change(w.Kept);
+        EXPECT_EQ(w.Grid.ValuesArray().OneValue(), c.StaysOne) << c.Name;
+        ExpectSameReads(w.Grid, w.Kept);
+        for (int32_t i = 1; i <= 5; ++i) {
+            const double t = IncMinute(w.Kept.Times().back(), 15);
+            w.Grid.InsertTimeValue(t, i % 2);
+            w.Kept.InsertTimeValue(t, i % 2);
+        }
+        ExpectSameReads(w.Grid, w.Kept);
+    }
+}
+
+// Room taken for a year's series is written into when its values vary and given back
+// while they are one; room asked for is made only once they vary.
+TEST(TimeValueOneValue, RoomIsHeldOnlyByValuesKeptOneByOne)
+{
+    for (const bool varies : {false, true}) {
+        std::vector<double> times, values;
+        times.reserve(5000);
+        values.reserve(5000);
+        const double* room = values.data();
+        TTimeValue s;
+        s.TakeRoom(times, values);
+        for (const auto& [t, v] : Steps(kStart, 3000, 15)) s.InsertTimeValue(t, varies ? v : 0.0);
+        s.ReleaseIdleRoom();
+        if (varies) {
+            ASSERT_NE(s.ValuesArray().Kept(), nullptr);
+            EXPECT_EQ(s.ValuesArray().Kept()->data(), room);
+        } else {
+            EXPECT_TRUE(s.ValuesArray().OneValue());
+            EXPECT_EQ(s.ValuesArray().capacity(), SIZE_MAX);
+        }
+        EXPECT_EQ(s.Count(), 3000);
+        // Values that vary later get the room asked for at once.
+        TTimeValue later;
+        later.Reserve(4000);
+        for (int32_t i = 0; i < 3000; ++i) later.InsertTimeValue(IncMinute(kStart, 15 * i), i < 2999 ? 0.0 : 1.0);
+        ASSERT_NE(later.ValuesArray().Kept(), nullptr);
+        EXPECT_GE(later.ValuesArray().Kept()->capacity(), 4000u);
+        EXPECT_EQ(later.ValuesArray()[2998], 0.0);
+        EXPECT_EQ(later.ValuesArray()[2999], 1.0);
+    }
 }
 
 }  // namespace

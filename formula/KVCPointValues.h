@@ -1,0 +1,244 @@
+// The values of a time-value series' points. A series whose points all hold the same
+// value, bit for bit (a unit that never starts: its start flags all 0; a cost at a fixed
+// price; a payment series still all 0), keeps that value once with the point count; any
+// other keeps them one by one. A series keeps one value until the first point that differs
+// or a change in its middle makes the values out. The values read are the very doubles
+// that were written, so every reader, stored file and export sees the same figures either
+// way; room asked for while the values are one is made only once they are made out.
+#pragma once
+
+#include <algorithm>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+namespace kx {
+
+class TPointValues {
+public:
+    // ---- reading (what a const std::vector<double> offers) --------------------------------
+    size_t size() const { return FOne ? FCount : FValues.size(); }
+    bool empty() const { return size() == 0; }
+    [[gnu::always_inline]] double operator[](size_t i) const { return FOne ? FValue : FValues[i]; }
+    double front() const { return FOne ? FValue : FValues.front(); }
+    double back() const { return FOne ? FValue : FValues.back(); }
+    // Every point holds one value, kept once.
+    bool OneValue() const { return FOne; }
+    // The values kept one by one; nullptr where they are one.
+    const std::vector<double>* Kept() const { return FOne ? nullptr : &FValues; }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = double;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const double*;
+        using reference = double;
+        const_iterator() = default;
+        const_iterator(const TPointValues* o, size_t i) : FO(o), FI(i) {}
+        double operator*() const { return (*FO)[FI]; }
+        double operator[](difference_type d) const { return (*FO)[size_t(difference_type(FI) + d)]; }
+        const_iterator& operator++() { ++FI; return *this; }
+        const_iterator operator++(int) { const_iterator c = *this; ++FI; return c; }
+        const_iterator& operator--() { --FI; return *this; }
+        const_iterator operator--(int) { const_iterator c = *this; --FI; return c; }
+        const_iterator& operator+=(difference_type d) { FI = size_t(difference_type(FI) + d); return *this; }
+        const_iterator& operator-=(difference_type d) { FI = size_t(difference_type(FI) - d); return *this; }
+        friend const_iterator operator+(const_iterator a, difference_type d) { return a += d; }
+        friend const_iterator operator+(difference_type d, const_iterator a) { return a += d; }
+        friend const_iterator operator-(const_iterator a, difference_type d) { return a -= d; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return difference_type(a.FI) - difference_type(b.FI);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.FI == b.FI; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.FI <=> b.FI; }
+
+    private:
+        const TPointValues* FO = nullptr;
+        size_t FI = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = double;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    // A copy of the values (readers that keep a vector of them).
+    operator std::vector<double>() const { return FOne ? std::vector<double>(FCount, FValue) : FValues; }
+    friend bool operator==(const TPointValues& a, const std::vector<double>& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+    friend bool operator==(const TPointValues& a, const TPointValues& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+    // ---- changing ----------------------------------------------------------------------------
+    void clear()
+    {
+        FOne = false;
+        FCount = 0;
+        FValues.clear();
+    }
+    // Room for n values; while they are one (or none yet) it is made only once they are
+    // made out. Faulted: its pages touched at once when made (kx::ReserveFaultedIn).
+    void reserve(size_t n) { Reserve(n, false); }
+    void ReserveFaultedIn(size_t n) { Reserve(n, true); }
+    size_t capacity() const { return FOne || FValues.empty() ? SIZE_MAX : FValues.capacity(); }
+    void push_back(double v)
+    {
+        if (FOne) {
+            if (SameBits(v, FValue)) {
+                ++FCount;
+                return;
+            }
+            MakeValues(FCount + 1);
+        } else if (FValues.empty()) {
+            FOne = true;
+            FValue = v;
+            FCount = 1;
+            return;
+        }
+        if (FValues.size() == FValues.capacity()) Grow(FValues.size() + 1);
+        FValues.push_back(v);
+    }
+    void Append(const double* V, size_t n)
+    {
+        if (n == 0) return;
+        if (!FOne && FValues.empty()) {
+            FOne = true;
+            FValue = V[0];
+            FCount = 0;
+        }
+        size_t i = 0;
+        if (FOne) {
+            while (i < n && SameBits(V[i], FValue)) ++i;
+            FCount += i;
+            if (i == n) return;
+        }
+        AppendKept(V + i, n - i);
+    }
+    // Appends Other's values from From on.
+    void Append(const TPointValues& Other, size_t From)
+    {
+        const size_t n = Other.size();
+        if (From >= n) return;
+        if (!Other.FOne) {
+            Append(Other.FValues.data() + From, n - From);
+            return;
+        }
+        const size_t k = n - From;
+        if (!FOne && FValues.empty()) {
+            FOne = true;
+            FValue = Other.FValue;
+            FCount = k;
+            return;
+        }
+        if (FOne && SameBits(FValue, Other.FValue)) {
+            FCount += k;
+            return;
+        }
+        if (FOne) MakeValues(FCount + k);
+        if (FValues.size() + k > FValues.capacity()) Grow(FValues.size() + k);
+        FValues.insert(FValues.end(), k, Other.FValue);
+    }
+    // Sets the value at i (within size()); the same value as all the others keeps them one.
+    void Set(size_t i, double v)
+    {
+        if (FOne) {
+            if (SameBits(v, FValue)) return;
+            MakeValues(FCount);
+        }
+        FValues[i] = v;
+    }
+    // Every value v becomes F(v) (the one value once: the same doubles as value by value).
+    template <class F>
+    void Transform(F f)
+    {
+        if (FOne) {
+            FValue = f(FValue);
+            return;
+        }
+        for (double& v : FValues) v = f(v);
+    }
+    // The values kept one by one from now on, for any change but an append or Set.
+    std::vector<double>& Values()
+    {
+        if (FOne) MakeValues(FCount);
+        return FValues;
+    }
+    // Takes the room of Values (no elements) while there are no values (whether it did);
+    // it holds the room until ReleaseIdleRoom finds the values one.
+    bool TakeRoom(std::vector<double>& Values)
+    {
+        if (!empty() || !Values.empty() || Values.capacity() <= FValues.capacity()) return false;
+        FValues.swap(Values);
+        return true;
+    }
+    // Room held while the values are one (taken, or left by a clear): given back, the room
+    // asked for kept in mind for the values' making.
+    void ReleaseIdleRoom()
+    {
+        if (!FOne || FValues.capacity() == 0) return;
+        FRoom = std::max(FRoom, FValues.capacity());
+        std::vector<double>().swap(FValues);
+    }
+    void swap(TPointValues& o) noexcept
+    {
+        std::swap(FOne, o.FOne);
+        std::swap(FValue, o.FValue);
+        std::swap(FCount, o.FCount);
+        std::swap(FRoom, o.FRoom);
+        std::swap(FFaulted, o.FFaulted);
+        FValues.swap(o.FValues);
+    }
+    // Keeps the first n values.
+    void resize(size_t n)
+    {
+        if (n >= size()) return;
+        if (FOne) {
+            FCount = n;
+            if (n == 0) FOne = false;
+            return;
+        }
+        FValues.resize(n);
+    }
+
+private:
+    static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    void Reserve(size_t n, bool Faulted)
+    {
+        if (FOne || FValues.empty()) {
+            if (n > FRoom) {
+                FRoom = n;
+                FFaulted = Faulted;
+            }
+            return;
+        }
+        MakeRoom(FValues, n, Faulted);
+    }
+    void AppendKept(const double* V, size_t n)
+    {
+        if (FOne) MakeValues(FCount + n);
+        if (FValues.size() + n > FValues.capacity()) Grow(FValues.size() + n);
+        FValues.insert(FValues.end(), V, V + n);
+    }
+    // Room for need values, the series' growth geometric.
+    void Grow(size_t need) { MakeRoom(FValues, std::max(need, FValues.size() * 2), false); }
+    // The one value made out into the room kept (at least Need).
+    void MakeValues(size_t Need);
+    static void MakeRoom(std::vector<double>& v, size_t n, bool Faulted);
+
+    std::vector<double> FValues;  // kept one by one (or room while they are one)
+    bool FOne = false;
+    double FValue = 0;
+    size_t FCount = 0;
+    size_t FRoom = 0;  // room asked for, made once the values are kept one by one
+    bool FFaulted = false;
+};
+
+}  // namespace kx
