@@ -375,10 +375,12 @@ void TKVBaseFormDialog::FitContent()
     // content whole, as far as the screen allows; the panel scrolls the rest.
     const QSize need = ScrolledMinimum(content);
     const int bar = Panel1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Panel1);
-    int h = std::min(std::max(height(), need.height() + ButtonRowHeight), MaxHeight);
+    // It only ever grows: a window the user made larger (or maximised) keeps its size.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    int h = std::max(height(), std::min(need.height() + ButtonRowHeight, MaxHeight));
     const bool down = need.height() + ButtonRowHeight > h;
-    const int w = std::min(std::max(width(), need.width() + (down ? bar : 0)), MaxWidth);
-    if (need.width() + (down ? bar : 0) > w) h = std::min(h + bar, MaxHeight);
+    const int w = std::max(width(), std::min(need.width() + (down ? bar : 0), MaxWidth));
+    if (need.width() + (down ? bar : 0) > w) h = std::max(h, std::min(h + bar, MaxHeight));
     if (w == width() && h == height()) return;
     // The frame as it will be (a shown window takes its new size from the window system
     // a moment later; a larger minimum alone resizes it already).
