@@ -202,7 +202,7 @@ KX_JOURNEY(AReopenedCalculatedProjectShowsItsDashboardWithoutCalculating)
     });
     if (runsAfter != runs) P.Fail(QStringLiteral("the dashboard calculated the project again"));
     // The figures alike; the exports' stamp line names when each was made.
-    const QRegularExpression stamp(QStringLiteral("Export (energy|economy);[^\\\\\"]*"));
+    const QRegularExpression stamp(QStringLiteral("Export (energy conversion|economy);[^\\\\\"]*"));
     if (QString(after).remove(stamp) != QString(before).remove(stamp) || after.size() != before.size()) {
         for (const auto& [name, text] : {std::pair{"before", before}, std::pair{"after", after}}) {
             QFile f(P.OutputDir() + QStringLiteral("/dashboard-data-%1.json").arg(QLatin1String(name)));

@@ -124,6 +124,35 @@ KX_TEST_CHILD(NewcomerPlantByDataItems)
 
 namespace {
 
+// The gas bought at 35 on the gas market, and the power's sale on the day-ahead market chosen
+// (its price set by the caller), as the payment editor offers them.
+void PayGasAndSellPowerOnTheDayAheadMarket(TPerson& P)
+{
+    P.ClickRow(QStringLiteral("Economy"));
+    P.Click(QStringLiteral("Operation expenditures Payment"));
+    P.WaitForWindow(QStringLiteral("New Payment"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Gas purchase"));
+    P.Choose(QStringLiteral("Payment concern market"), QStringLiteral("Gas Market"));
+    P.Click(QStringLiteral("Price per Unit"));
+    P.TypeInto(QStringLiteral("Price per Unit"), QStringLiteral("35"));
+    P.Click(QStringLiteral("OK"));
+    P.Click(QStringLiteral("Revenues Payment"));
+    P.WaitForWindow(QStringLiteral("New Payment"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Power sale"));
+    P.Choose(QStringLiteral("Payment concerns"), QStringLiteral("Export"));
+    P.Choose(QStringLiteral("Payment concern market"), QStringLiteral("Dayahead"));
+}
+
+// The operation strategy confirmed as it shows it.
+void ConfirmTheOperationStrategy(TPerson& P)
+{
+    P.Click(QStringLiteral("Project Setup"));
+    P.Click(QStringLiteral("Operation Strategy"));
+    P.WaitForWindow(QStringLiteral("Operation strategy"));
+    P.Click(QStringLiteral("OK"));
+    P.Screenshot(QStringLiteral("plant"));
+}
+
 // The plant built through the windows from a new project, the payments as the payment
 // window offers them first (the gas on the gas market's import, the power on the
 // day-ahead market's export); gives the planning period's year.
@@ -196,19 +225,7 @@ int BuildNewcomerPlantThroughTheWindows(TPerson& P)
                 {QStringLiteral("Heat output"), QStringLiteral("3")},
                 {QStringLiteral("Electricity output"), QStringLiteral("2.5")}});
 
-    P.ClickRow(QStringLiteral("Economy"));
-    P.Click(QStringLiteral("Operation expenditures Payment"));
-    P.WaitForWindow(QStringLiteral("New Payment"));
-    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Gas purchase"));
-    P.Choose(QStringLiteral("Payment concern market"), QStringLiteral("Gas Market"));
-    P.Click(QStringLiteral("Price per Unit"));
-    P.TypeInto(QStringLiteral("Price per Unit"), QStringLiteral("35"));
-    P.Click(QStringLiteral("OK"));
-    P.Click(QStringLiteral("Revenues Payment"));
-    P.WaitForWindow(QStringLiteral("New Payment"));
-    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Power sale"));
-    P.Choose(QStringLiteral("Payment concerns"), QStringLiteral("Export"));
-    P.Choose(QStringLiteral("Payment concern market"), QStringLiteral("Dayahead"));
+    PayGasAndSellPowerOnTheDayAheadMarket(P);
     P.Click(QStringLiteral("Price per Unit"));
     P.Choose(QStringLiteral("EUR/MWh"), QStringLiteral("Variable monthly price"));
     P.Choose(QStringLiteral("Price per Unit"), QStringLiteral("SPOT(_)"));
@@ -222,11 +239,7 @@ int BuildNewcomerPlantThroughTheWindows(TPerson& P)
     // The CHP unit sells its power on the day-ahead market, the project's one market of
     // electricity, which a new unit takes as its own: the operation strategy confirmed as
     // it shows it.
-    P.Click(QStringLiteral("Project Setup"));
-    P.Click(QStringLiteral("Operation Strategy"));
-    P.WaitForWindow(QStringLiteral("Operation strategy"));
-    P.Click(QStringLiteral("OK"));
-    P.Screenshot(QStringLiteral("plant"));
+    ConfirmTheOperationStrategy(P);
     return year;
 }
 
@@ -393,19 +406,7 @@ int BuildTheWholePlantThroughTheWindows(TPerson& P)
     P.Screenshot(QStringLiteral("store"));
     P.Click(QStringLiteral("OK"));
 
-    P.ClickRow(QStringLiteral("Economy"));
-    P.Click(QStringLiteral("Operation expenditures Payment"));
-    P.WaitForWindow(QStringLiteral("New Payment"));
-    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Gas purchase"));
-    P.Choose(QStringLiteral("Payment concern market"), QStringLiteral("Gas Market"));
-    P.Click(QStringLiteral("Price per Unit"));
-    P.TypeInto(QStringLiteral("Price per Unit"), QStringLiteral("35"));
-    P.Click(QStringLiteral("OK"));
-    P.Click(QStringLiteral("Revenues Payment"));
-    P.WaitForWindow(QStringLiteral("New Payment"));
-    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Power sale"));
-    P.Choose(QStringLiteral("Payment concerns"), QStringLiteral("Export"));
-    P.Choose(QStringLiteral("Payment concern market"), QStringLiteral("Dayahead"));
+    PayGasAndSellPowerOnTheDayAheadMarket(P);
     P.Click(QStringLiteral("Spotmarket payment"));
     P.Screenshot(QStringLiteral("power-payment"));
     P.Click(QStringLiteral("OK"));
@@ -413,11 +414,7 @@ int BuildTheWholePlantThroughTheWindows(TPerson& P)
            QStringLiteral("35.00"));
     Expect(P, QStringLiteral("the power payment"), P.CellText(QStringLiteral("Power sale"), QStringLiteral("Price per unit")),
            QStringLiteral("SPOT(_)"));
-    P.Click(QStringLiteral("Project Setup"));
-    P.Click(QStringLiteral("Operation Strategy"));
-    P.WaitForWindow(QStringLiteral("Operation strategy"));
-    P.Click(QStringLiteral("OK"));
-    P.Screenshot(QStringLiteral("plant"));
+    ConfirmTheOperationStrategy(P);
     return year;
 }
 
