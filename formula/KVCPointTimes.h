@@ -8,6 +8,7 @@
 // own, so lookups, stored files and exports see the same figures either way.
 #pragma once
 
+#include "formula/KVCIndexIterator.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <algorithm>
@@ -43,37 +44,7 @@ public:
     // The times kept one by one; nullptr on the grid.
     const std::vector<double>* Kept() const { return FGrid ? nullptr : &FTimes; }
 
-    class const_iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = double;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const double*;
-        using reference = double;
-        const_iterator() = default;
-        const_iterator(const TPointTimes* o, size_t i) : FO(o), FI(i) {}
-        double operator*() const { return (*FO)[FI]; }
-        double operator[](difference_type d) const { return (*FO)[size_t(difference_type(FI) + d)]; }
-        const_iterator& operator++() { ++FI; return *this; }
-        const_iterator operator++(int) { const_iterator c = *this; ++FI; return c; }
-        const_iterator& operator--() { --FI; return *this; }
-        const_iterator operator--(int) { const_iterator c = *this; --FI; return c; }
-        const_iterator& operator+=(difference_type d) { FI = size_t(difference_type(FI) + d); return *this; }
-        const_iterator& operator-=(difference_type d) { FI = size_t(difference_type(FI) - d); return *this; }
-        friend const_iterator operator+(const_iterator a, difference_type d) { return a += d; }
-        friend const_iterator operator+(difference_type d, const_iterator a) { return a += d; }
-        friend const_iterator operator-(const_iterator a, difference_type d) { return a -= d; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
-        {
-            return difference_type(a.FI) - difference_type(b.FI);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.FI == b.FI; }
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.FI <=> b.FI; }
-
-    private:
-        const TPointTimes* FO = nullptr;
-        size_t FI = 0;
-    };
+    using const_iterator = TIndexIterator<TPointTimes>;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 

@@ -113,19 +113,7 @@ KX_JOURNEY(EveryNewItemsEditorShowsItsContentInsideTheFrame)
             overhanging << QStringLiteral("%1 (%2 x %3 px beyond)").arg(Kind).arg(over.width()).arg(over.height());
     };
 
-    P.ClickRow(S("External conditions"));
-    P.Click(S("Time series"));
-    P.WaitForWindow(S("New Time series"));
-    P.TypeInto(S("Name"), S("Spot price"));
-    P.TypeInto(S("Symbol"), S("SPOT"));
-    P.TypeInto(S("Unit"), S("EUR/MWh"));
-    P.Click(S("Paste Wizard"));
-    P.WaitForWindow(S("Import Wizard"));
-    P.TypeInto(S("File name"), csv);
-    P.Press(S("Tab"));
-    P.Click(S("Import"));
-    P.Click(S("Yes"));
-    P.WaitForWindow(S("New Time series"));
+    ImportSpotSeries(P, csv);
     P.Screenshot(S("imported-series"));
     check(S("imported series"));
     // The values are in sight without scrolling: the value column's first cell.

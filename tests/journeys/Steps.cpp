@@ -245,7 +245,7 @@ void ReopenProject(TPerson& P, const QString& File)
     if (!P.FrontWindowTitle().contains(name)) P.Fail(QStringLiteral("the project %1 did not open").arg(File));
 }
 
-void AddSpotSeries(TPerson& P, const QString& Csv)
+void ImportSpotSeries(TPerson& P, const QString& Csv)
 {
     P.ClickRow(S("External conditions"));
     P.Click(S("Time series"));
@@ -260,6 +260,11 @@ void AddSpotSeries(TPerson& P, const QString& Csv)
     P.Click(S("Import"));
     P.Click(S("Yes"));
     P.WaitForWindow(S("New Time series"));
+}
+
+void AddSpotSeries(TPerson& P, const QString& Csv)
+{
+    ImportSpotSeries(P, Csv);
     P.Click(S("OK"));
 }
 

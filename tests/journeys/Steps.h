@@ -43,6 +43,8 @@ void ReopenProject(TPerson& P, const QString& File);
 // resource "Gas" with the market the program offers for it ("Gas Market"); the day-ahead
 // market "Dayahead" of electricity on the spot price.
 void AddSpotSeries(TPerson& P, const QString& Csv);
+// The same series' editor with the imported values, before its OK.
+void ImportSpotSeries(TPerson& P, const QString& Csv);
 void AddGasAndItsMarket(TPerson& P);
 void AddDayAhead(TPerson& P);
 // A copy of the example project Name in the journey's output folder: journeys that run at
