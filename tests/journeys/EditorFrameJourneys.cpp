@@ -67,6 +67,19 @@ std::vector<TNewKind> NewKinds(TPerson& P)
     return kinds;
 }
 
+// Opens the editor of a new item of the kind, through the resource question where it asks.
+void OpenNewKind(TPerson& P, const TNewKind& k)
+{
+    P.ClickRow(k.Row);
+    P.Click(k.Button);
+    if (!k.Popup.isEmpty()) P.ClickPopupRow(k.Popup);
+    if (k.AsksResource) {
+        P.WaitToSee(S("Please select a resource:"));
+        P.Click(S("OK"));
+    }
+    P.WaitToSee(S("Cancel"));
+}
+
 // Opens the editor of a new item of each kind, runs At on it and cancels it.
 void WalkNewKinds(TPerson& P, const std::function<void(const QString& Kind)>& At)
 {
@@ -80,14 +93,7 @@ void WalkNewKinds(TPerson& P, const std::function<void(const QString& Kind)>& At
             P.Settle();
         }
         last = k.Row;
-        P.ClickRow(k.Row);
-        P.Click(k.Button);
-        if (!k.Popup.isEmpty()) P.ClickPopupRow(k.Popup);
-        if (k.AsksResource) {
-            P.WaitToSee(S("Please select a resource:"));
-            P.Click(S("OK"));
-        }
-        P.WaitToSee(S("Cancel"));
+        OpenNewKind(P, k);
         P.Settle();
         At(kind);
         P.Click(S("Cancel"));
@@ -229,14 +235,7 @@ KX_JOURNEY(AHyphenInANameIsReplacedInTheFieldAsTheMessageSays)
     };
     for (const TNewKind& k : kinds) {
         const QString kind = k.Popup.isEmpty() ? k.Button : k.Popup;
-        P.ClickRow(k.Row);
-        P.Click(k.Button);
-        if (!k.Popup.isEmpty()) P.ClickPopupRow(k.Popup);
-        if (k.AsksResource) {
-            P.WaitToSee(S("Please select a resource:"));
-            P.Click(S("OK"));
-        }
-        P.WaitToSee(S("Cancel"));
+        OpenNewKind(P, k);
         P.TypeInto(S("Name"), S("North-East"));
         P.Press(S("Tab"));
         answer(kind);

@@ -510,11 +510,10 @@ KX_JOURNEY(TheProductionChartComesBackDrawn)
     EndProgram(P);
 }
 
-// The same, the chart asked for from the Reports tab's "Already Open Reports" ->
-// "Graphical Windows", after it was minimised and after another report covered it.
-KX_JOURNEY(TheProductionChartRaisedFromTheOpenWindowsListComesBackDrawn)
+// Calculates the open project by a click, sees "Production, graphic" drawn and gives its
+// window's title (the open windows' list names it so).
+QString CalculateToTheProductionChart(TPerson& P)
 {
-    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
     const QString notice = Calculate(P);
     if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
     ExpectChartDrawn(P, S("calculated"));
@@ -523,6 +522,15 @@ KX_JOURNEY(TheProductionChartRaisedFromTheOpenWindowsListComesBackDrawn)
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top->windowTitle().startsWith(QStringLiteral("Production, graphic"))) title = top->windowTitle();
     });
+    return title;
+}
+
+// The same, the chart asked for from the Reports tab's "Already Open Reports" ->
+// "Graphical Windows", after it was minimised and after another report covered it.
+KX_JOURNEY(TheProductionChartRaisedFromTheOpenWindowsListComesBackDrawn)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    const QString title = CalculateToTheProductionChart(P);
     QRect client, frame;
     ChartWindowPlace(P, client, frame);
     P.ClickAt(QPoint(frame.right() - 47, (frame.top() + client.top()) / 2));
@@ -576,14 +584,7 @@ KX_JOURNEY(TheProductionChartRaisedFromTheListAfterOtherWindowsOpenedIsDrawn)
     ClickButton(P, S("Create alternative"));
     P.WaitToSee(S("Alternative - 1"), 60000);
     P.Settle();
-    const QString notice = Calculate(P);
-    if (!notice.isEmpty()) P.Fail(S("the run reported: ") + notice);
-    ExpectChartDrawn(P, S("calculated"));
-    QString title;
-    P.OnMain([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowTitle().startsWith(QStringLiteral("Production, graphic"))) title = top->windowTitle();
-    });
+    const QString title = CalculateToTheProductionChart(P);
     ClickTab(P, S("Reports"));
     for (const char* other : {"Sankey diagram", "Duration Curves", "Cash flow, graphic"}) {
         ClickButton(P, S(other));
