@@ -736,9 +736,11 @@ TEST_P(CalcRunStatusHold, TheStartsTextsWaitForThePeriodsToHandleEvents)
         std::lock_guard Lock(M);
         Seen.push_back(What + (Held > 0 ? " held" : ""));
     };
+    // Noted and counted under one lock: a parallel run's period may note its solve between
+    // the two, and would read as held after the release.
     Svc.HoldStatusEvents = [&](bool Hold) {
-        Note(Hold ? "hold" : "release");
         std::lock_guard Lock(M);
+        Seen.push_back(std::string(Hold ? "hold" : "release") + (Held > 0 ? " held" : ""));
         Held += Hold ? 1 : -1;
     };
     Svc.ActivateStatus = [&](bool Active) { Note(Active ? "on" : "off"); };
