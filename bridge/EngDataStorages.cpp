@@ -746,8 +746,9 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         if (os.size() > 1) {
             choice[size_t(s)].assign(size_t(top1) + 1, 0);
             for (int32_t c = 0; c <= top1; ++c) {
-                const double loss = lossy ? lossLevels(s, c) : 0.0;
-                const int32_t shift = lossy ? int32_t(std::lround(loss)) : 0;
+                // The step's loss from this level, as the primary option's pass took it.
+                const double loss = lossy ? lossAt[size_t(c)] : 0.0;
+                const int32_t shift = lossy ? shiftAt[size_t(c)] : 0;
                 for (size_t o = 1; o < os.size(); ++o) {
                     if (c + os[o].Shift < 0 || c + os[o].Shift > K) continue;
                     double g = 0;
