@@ -286,6 +286,10 @@ public:
     // The spot-price series of the unit's electricity market (its prognosis where it
     // has one) in the period's year; none on a market of fixed tariffs or without one.
     const TTimeValue* UnitSpotPriceSeries(const TEnergyPlant& Plant) const;
+    // A spot market's prognosis series in the period's year; with OrSpot its spot series
+    // where it has no prognosis (the price a unit pays there), without it none (the market
+    // units' price).
+    const TTimeValue* SpotPrognosisSeries(const TPriorityPeriods& Market, bool OrSpot) const;
     // The unit's net production cost at the load point at T with the spot price of T.
     double UnitNPCAt(TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot, double ResDemand,
                      bool CoverOwnDemand, std::vector<double>& Scratch);

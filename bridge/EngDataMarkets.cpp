@@ -138,10 +138,7 @@ void TeEngDataCalc::AddingMarketUnits()
         const uint32_t fuelID = fuel ? fuel->UniqueID() : 0;
         const int32_t fuelNdx = MarketUnitsCarrierIndex(carriers, carrier);
         const TMarketType type = market->MarketType();
-        const TTimeValue* prognosis = nullptr;
-        if (IsSpotMarket(type))
-            if (const uint32_t prog = data.PrognosisID(market->ExternID()))
-                prognosis = data.WeatherSeries(prog, FContext->fYearNdx);
+        const TTimeValue* prognosis = IsSpotMarket(type) ? SpotPrognosisSeries(*market, false) : nullptr;
 
         // Who takes or gives the market's carrier.
         bool anyConsumer = false, anyProducer = false;
@@ -289,11 +286,7 @@ void TeEngDataCalc::PriorityPathMarketCosts()
         x.Site = market.GetSiteID() != 0 ? data.SiteIndexOfUID(market.GetSiteID()) : -1;
         x.Spot = IsSpotMarket(market.MarketType());
         x.Tariff = IsFixedTariffMarket(market.MarketType()) ? &market.PriorityGroupNdxTV() : nullptr;
-        if (x.Spot) {
-            if (const uint32_t prog = data.PrognosisID(market.ExternID()))
-                x.Prognosis = data.WeatherSeries(prog, FContext->fYearNdx);
-            if (!x.Prognosis) x.Prognosis = data.WeatherSeries(market.ExternID(), FContext->fYearNdx);
-        }
+        if (x.Spot) x.Prognosis = SpotPrognosisSeries(market, true);
         if (!alternative(market)) continue;
         for (size_t n = 0; n < m; ++n)
             several = several || (out[n].Fuel == x.Fuel && alternative(*markets[n]));
@@ -311,10 +304,7 @@ void TeEngDataCalc::PriorityPathMarketCosts()
         for (size_t o = 0; o < markets.size() && !shared; ++o)
             shared = o != m && out[o].Fuel == out[m].Fuel && alternative(*markets[o]);
         if (!shared) continue;
-        const TTimeValue* prognosis = nullptr;
-        if (out[m].Spot)
-            if (const uint32_t prog = data.PrognosisID(market.ExternID()))
-                prognosis = data.WeatherSeries(prog, FContext->fYearNdx);
+        const TTimeValue* prognosis = out[m].Spot ? SpotPrognosisSeries(market, false) : nullptr;
         for (const bool import : {true, false}) {
             std::vector<double>& cost = out[m].Cost[import ? 0 : 1];
             cost.assign(size_t(std::max(n, 0)), 0.0);

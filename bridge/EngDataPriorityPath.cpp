@@ -296,9 +296,15 @@ const TTimeValue* TeEngDataCalc::UnitSpotPriceSeries(const TEnergyPlant& Plant) 
     // The electricity price of a step on the unit's market: the spot series (its
     // prognosis where it has one); none on a market of fixed tariffs.
     if (!market || !IsSpotMarket(market->MarketType())) return nullptr;
-    if (const uint32_t prognosis = data.PrognosisID(market->ExternID()))
+    return SpotPrognosisSeries(*market, true);
+}
+
+const TTimeValue* TeEngDataCalc::SpotPrognosisSeries(const TPriorityPeriods& Market, bool OrSpot) const
+{
+    const TEngBridgeModelData& data = ModelData();
+    if (const uint32_t prognosis = data.PrognosisID(Market.ExternID()))
         if (const TTimeValue* p = data.WeatherSeries(prognosis, FContext->fYearNdx)) return p;
-    return data.WeatherSeries(market->ExternID(), FContext->fYearNdx);
+    return OrSpot ? data.WeatherSeries(Market.ExternID(), FContext->fYearNdx) : nullptr;
 }
 
 namespace {
