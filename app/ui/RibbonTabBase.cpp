@@ -27,8 +27,6 @@ namespace kx {
 
 namespace {
 
-QString EditorDateFormat(bool WithTime) { return DateEditFormat(WithTime); }
-
 bool IsNumberKind(TBarEditKind K) { return K == TBarEditKind::ekSpin || K == TBarEditKind::ekCurrency; }
 
 // A typed text as a number when it reads as one, else the text itself.
@@ -93,7 +91,7 @@ TKXBarEditItem::TKXBarEditItem(TBarEditKind Kind, const QString& Name, const QSt
         // Zone-free: the project's times, never moved by the machine's clock changes.
         FDate->setTimeSpec(Qt::UTC);
         FDate->setCalendarPopup(true);
-        FDate->setDisplayFormat(EditorDateFormat(false));
+        FDate->setDisplayFormat(DateEditFormat(false));
         FEditor = FDate;
         FValue = 0.0;
         connect(FDate, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& V) {
@@ -200,7 +198,7 @@ void TKXBarEditItem::SetEditable(bool Value)
 void TKXBarEditItem::SetDisplayFormat(const QString& Format)
 {
     FDisplayFormat = Format;
-    if (FDate) FDate->setDisplayFormat(EditorDateFormat(Format.contains(QLatin1String("hh"))));
+    if (FDate) FDate->setDisplayFormat(DateEditFormat(Format.contains(QLatin1String("hh"))));
     ShowValue();
 }
 

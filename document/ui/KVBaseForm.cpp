@@ -511,19 +511,19 @@ void TKVBaseForm::DeleteItemClick()
     if (TKVMain* alt = Alternative(); alt && FKVSubData) alt->DelData(FKVSubData, false);
 }
 
-QString DeleteQuestion(TKVMain& Alt, TKVSubData& Node)
+QString DeleteQuestion(TKVMain* Alt, TKVSubData& Node)
 {
     const TKVBaseData* item = Node.BaseData();
     const QString name = item ? item->GetDataName() : Node.GetName();
     const QString question = QStringLiteral("Are you sure you want to delete %1?").arg(name);
-    if (!item) return question;
+    if (!item || !Alt) return question;
     QStringList users;
     {
         // The references are read in the item's own alternative.
         TCurrentKVMainGuard guard;
-        SetCurrentKVMain(&Alt);
-        Alt.SetupDataReferenceRegistry();
-        for (const TKVBaseData* user : Alt.DataReferenceRegistry().GetReferencesToData(item))
+        SetCurrentKVMain(Alt);
+        Alt->SetupDataReferenceRegistry();
+        for (const TKVBaseData* user : Alt->DataReferenceRegistry().GetReferencesToData(item))
             if (user != item && !users.contains(user->GetDataName())) users << user->GetDataName();
     }
     if (users.isEmpty()) return question;
@@ -534,10 +534,9 @@ void TKVBaseForm::AskAndDeleteItem()
 {
     if (!FKVSubData) return;
     if (!DeleteAsksItself()) {
-        TKVMain* alt = Alternative();
-        const QString question = alt ? DeleteQuestion(*alt, *FKVSubData)
-                                     : QStringLiteral("Are you sure you want to delete %1?").arg(FKVSubData->GetName());
-        if (GetQelDialogs()->MessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return;
+        if (GetQelDialogs()->MessageDlg(DeleteQuestion(Alternative(), *FKVSubData), mtConfirmation, {mbYes, mbNo}, 0) !=
+            mrYes)
+            return;
     }
     DeleteItemClick();
 }

@@ -178,7 +178,8 @@ void FitLegendRow(QChart* Chart)
     };
     double share = 1;
     bool two = false;
-    const double smallest = *std::max_element(full.begin(), full.end()) > 0 ? 7.0 / *std::max_element(full.begin(), full.end()) : 1;
+    const double largest = *std::max_element(full.begin(), full.end());
+    const double smallest = largest > 0 ? 7.0 / largest : 1;
     for (;; share -= 0.04) {
         if (width(share, false) <= room) break;
         if (width(share, true) <= room) {

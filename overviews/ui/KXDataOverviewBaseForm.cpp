@@ -1017,7 +1017,7 @@ void TKXDataOverviewBaseForm::DeleteClick()
     if (TKVBaseForm* f = FormOfNode(*alt, node)) {
         f->SetNode(node);
         f->AskAndDeleteItem();
-    } else if (axsMessageDlg(DeleteQuestion(*alt, *node), mtConfirmation, {mbYes, mbNo}, 0) == mrYes) {
+    } else if (axsMessageDlg(DeleteQuestion(alt, *node), mtConfirmation, {mbYes, mbNo}, 0) == mrYes) {
         alt->DelData(node, false);
     }
     UpdateData(FNode, true, nullptr);

@@ -29,6 +29,9 @@ namespace {
 
 constexpr const char* RowMimeType = "application/x-kx-overview-row";
 
+// A column of a season's days ("dd-mm"): day and month, no year.
+bool IsSeasonDate(const TKXEditorProps* P) { return P && P->DisplayFormat == QLatin1String("dd-mm"); }
+
 // TDateTime counts days from 30 December 1899.
 QDate DateOfDateTime(double V) { return QDate(1899, 12, 30).addDays(qint64(std::floor(V))); }
 double DateTimeOfDate(const QDate& D, double Old)
@@ -149,7 +152,7 @@ QString OverviewDisplayText(const QVariant& V, const TKXEditorProps* Props)
             return QStringLiteral("%1-%2").arg(m, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
         }
         // A season's day has no year (it lies in 2000 only to be a date).
-        if (Props->DisplayFormat == QLatin1String("dd-mm")) return FormatDateTime(SeasonDateFormat(), d);
+        if (IsSeasonDate(Props)) return FormatDateTime(SeasonDateFormat(), d);
         return DateToStr(d);
     }
     case TKXEditorKind::Currency: {
@@ -476,8 +479,8 @@ QWidget* TKXOverviewDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     case TKXEditorKind::Date: {
         auto* e = new QDateEdit(parent);
         e->setDisplayFormat(p->DisplayFormat == QLatin1String("MM-YYYY") ? QStringLiteral("MM-yyyy")
-                            : p->DisplayFormat == QLatin1String("dd-mm")   ? DayMonthEditFormat()
-                                                                            : DateEditFormat());
+                            : IsSeasonDate(p)                            ? DayMonthEditFormat()
+                                                                         : DateEditFormat());
         e->setCalendarPopup(true);
         w = e;
         break;
@@ -542,7 +545,7 @@ namespace {
 // year does not count), any other date at the start of the planning period.
 QDate EmptyDateCellStart(const TKXEditorProps* P)
 {
-    if (P && P->DisplayFormat == QLatin1String("dd-mm")) return QDate(2000, 9, 1);
+    if (IsSeasonDate(P)) return QDate(2000, 9, 1);
     TExtCondCalc* ext = GetExtCondCalc();
     return ext && ext->CalcStartTime() > 0 ? DateOfDateTime(ext->CalcStartTime()) : QDate::currentDate();
 }
