@@ -130,6 +130,8 @@ void CollateEnergyFromTS(TDateTime DtFrom, TDateTime DtTo, const TTimeValue* TS,
     if (!TS || TS->Count() == 0) return;
     const bool byMarket = AElMarkedNdx >= 0 && Groups.HasMarkets();
     const bool spotAuto = byMarket && Groups.IsSpotMarketAuto(AElMarkedNdx);
+    // One group takes every interval: its slot needs no look-up.
+    const bool byGroup = byMarket && Energy.size() > 1;
     CollateWalkIntervals(*TS, DtFrom, DtTo, true, [&](TDateTime t0, double x0, double h) {
         const bool operating = std::fabs(x0) > 1e-5;
         if (spotAuto) {
@@ -137,7 +139,7 @@ void CollateEnergyFromTS(TDateTime DtFrom, TDateTime DtTo, const TTimeValue* TS,
             if (operating) OperationTime[0] += h;
             return;
         }
-        const size_t g = byMarket ? CollateGroupSlot(Groups.GroupAt(AElMarkedNdx, t0), Energy.size()) : 0;
+        const size_t g = byGroup ? CollateGroupSlot(Groups.GroupAt(AElMarkedNdx, t0), Energy.size()) : 0;
         Energy[g] += x0 * h * aPowerEnergyFac;
         if (operating) OperationTime[g] += h;
     });

@@ -241,7 +241,21 @@ private:
     {
         if (FMinutes) {
             size_t i = 0;
-            while (i < n && SameBits(GridTime(FCount + i), T[i])) ++i;
+            const int64_t m = FStartMin + int64_t(FCount) * FStepMin;
+            if (m >= 0 && m / 1440 >= DateDelta) {
+                // Stepped on as Walk steps (the same doubles as GridTime gives).
+                int64_t day = m / 1440, minute = m - day * 1440;
+                for (; i < n && day <= INT32_MAX; ++i) {
+                    if (!SameBits(double(int32_t(day) - DateDelta) + MinuteDayFractions[size_t(minute)], T[i])) break;
+                    minute += FStepMin;
+                    while (minute >= 1440) {
+                        minute -= 1440;
+                        ++day;
+                    }
+                }
+            } else {
+                while (i < n && SameBits(GridTime(FCount + i), T[i])) ++i;
+            }
             if (i > 0) {
                 FCount += i;
                 FLast = T[i - 1];

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace kx {
@@ -978,6 +979,43 @@ double TTimeValue::Value(TDateTime Time) const
         Time = IncMilliSecond(Time, MSecsPerSec);
     }
     return FValues[size_t(std::max(FloorIndex(Time), 0))];
+}
+
+double TTimeValue::TValueWalk::Value(const TTimeValue& Series, TDateTime Time)
+{
+    const size_t n = Series.FTimes.size();
+    if (n == 0 || !(Time > 0 && Time < 3e6)) return Series.Value(Time);
+    // As Value's hinted look-up: the point in force over all of the second later that
+    // the rounding can move Time to.
+    constexpr double Second = 1.0 / SecsPerDay, Margin = 2.0 / MSecsPerDay;
+    constexpr double NoNext = std::numeric_limits<double>::infinity();
+    const double a = Time + Second, low = a - Margin, high = a + Margin;
+    const auto startAt = [&] {
+        const size_t c = Series.FTimes.UpperCount(low);
+        if (c == 0) return false;
+        FSeries = &Series;
+        FCount = n;
+        FAt = c - 1;
+        FTime = Series.FTimes[FAt];
+        FNext = FAt + 1 < n ? Series.FTimes[FAt + 1] : NoNext;
+        return true;
+    };
+    if (&Series != FSeries || n != FCount || !(FTime <= low)) {
+        if (!startAt()) return Series.Value(Time);
+    } else {
+        // A few points on are walked to, farther ones searched.
+        for (int k = 0; FNext <= low; ++k) {
+            if (k == 4) {
+                if (!startAt()) return Series.Value(Time);
+                break;
+            }
+            ++FAt;
+            FTime = FNext;
+            FNext = FAt + 1 < n ? Series.FTimes[FAt + 1] : NoNext;
+        }
+    }
+    if (FTime <= low && high < FNext) return Series.FValues[FAt];
+    return Series.Value(Time);
 }
 
 double TTimeValue::Value(TLookUp& L) const

@@ -180,6 +180,20 @@ public:
         bool Made = false;
     };
     double Value(TLookUp& L) const;
+    // Value(Time) at times that mostly rise, one after another, of series that do not
+    // change meanwhile (a loop over a period's steps): each look-up walks on from the
+    // point the last one found in the same series. The same values as Value gives; a
+    // time the walk cannot tell for sure (the rounding Value does could move it past a
+    // point, or it lies before the last one) is asked of Value.
+    class TValueWalk {
+    public:
+        double Value(const TTimeValue& Series, TDateTime Time);
+
+    private:
+        const TTimeValue* FSeries = nullptr;
+        size_t FCount = 0, FAt = 0;
+        double FTime = 0, FNext = 0;  // the times of point FAt and of the next one
+    };
     // The time whose point in force Value(Time) answers: a second later for Time > 0,
     // rounded to the millisecond (cursors that walk a series' points at rising times).
     static TDateTime LookUpTime(TDateTime Time) { return Time > 0 ? IncMilliSecond(Time, MSecsPerSec) : Time; }

@@ -623,6 +623,7 @@ void TDemandCalc::DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<c
     // The year index is a function of the shifted time's date: asked once a day.
     TDateTime lastDate = std::numeric_limits<double>::quiet_NaN();
     int32_t lastYear = 0;
+    std::vector<TTimeValue::TValueWalk> walks(demands.size());
     for (size_t i = 0; i < Out.size(); ++i) {
         const TDateTime Time = Times[i];
         double sum = 0;
@@ -636,12 +637,13 @@ void TDemandCalc::DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<c
                 }
             }
             const int32_t y = ext && !trading ? lastYear : 0;
-            for (const TDemandData* d : demands) {
+            for (size_t k = 0; k < demands.size(); ++k) {
+                const TDemandData* d = demands[k];
                 if (trading) {
                     sum += d->CalcDemands().Value(Time);
                 } else {
                     const TTimeValue* s = d->GetACalcDemandData(y);
-                    sum += s ? s->Value(Time) : 0.0;
+                    sum += s ? walks[k].Value(*s, Time) : 0.0;
                 }
             }
         }
@@ -668,6 +670,7 @@ void TDemandCalc::DemandInBasePUAt(uint32_t AFuelId, int32_t Ndx, std::span<cons
     // year's series looked up when the index moves.
     int32_t y = 0;
     const TTimeValue* s = trading ? nullptr : d.GetACalcDemandData(0);
+    TTimeValue::TValueWalk walk;
     for (size_t i = 0; i < Out.size(); ++i) {
         const TDateTime Time = Times[i];
         if (trading) {
@@ -677,7 +680,7 @@ void TDemandCalc::DemandInBasePUAt(uint32_t AFuelId, int32_t Ndx, std::span<cons
         const int32_t year = ext ? std::max(0, ext->YearNdx(IncDay(Time, -extend))) : 0;
         if (year != y) s = d.GetACalcDemandData(year);
         y = year;
-        Out[i] = s ? s->Value(Time) : 0.0;
+        Out[i] = s ? walk.Value(*s, Time) : 0.0;
     }
 }
 

@@ -472,6 +472,7 @@ void TPriorityPeriods::CO2ValuesAt(bool Import, std::span<const TDateTime> Times
 {
     const std::vector<std::unique_ptr<TTimeValue>>& years = Import ? FACO2ImportTV : FACO2ExportTV;
     TExtCondCalc* ext = GetExtCondCalc();
+    TTimeValue::TValueWalk walk;
     for (size_t i = 0; i < Out.size(); ++i) {
         const TDateTime DT = Times[i];
         if (DT < 1) {
@@ -481,7 +482,7 @@ void TPriorityPeriods::CO2ValuesAt(bool Import, std::span<const TDateTime> Times
         // The year index per time, as CO2ValueAt asks it (it keeps the day's answer).
         const int32_t y = ext ? ext->YearNdx(DT) : 0;
         const TTimeValue* s = y >= 0 && y < int32_t(years.size()) ? years[size_t(y)].get() : nullptr;
-        Out[i] = s ? s->Value(DT) : 0;
+        Out[i] = s ? walk.Value(*s, DT) : 0;
     }
 }
 

@@ -350,3 +350,45 @@ TEST(TimeValueOneValue, RoomIsHeldOnlyByValuesKeptOneByOne)
 }
 
 }  // namespace
+
+// A walk over a period's steps answers as Value at each time, on the grid and off it, at
+// rising times, at times a second or less before a point (where Value's rounding moves
+// the time onto the point), going back, jumping far ahead and at times no walk can tell.
+TEST(TimeValueWalk, AnswersAsValueAtEveryTime)
+{
+    const double second = 1.0 / 86400, ms = second / 1000;
+    std::vector<std::pair<double, double>> uneven = Steps(kStart, 50, 60);
+    uneven[10].first += 0.4 * second;  // a point off the grid, part of a second late
+    uneven[20].first += 7 * ms;
+    uneven.push_back({IncMinute(kStart, 60 * 24 * 9), 42.0});  // far after the others
+    std::vector<TTimeValue> series;
+    for (const auto& points : {Steps(kStart, 24 * 40, 60), Steps(kStart, 96 * 3, 15), uneven}) {
+        TTwins w = Twins(points);
+        series.push_back(std::move(w.Grid));
+        series.push_back(std::move(w.Kept));
+    }
+    series.emplace_back();                          // empty
+    series.emplace_back().InsertTimeValue(kStart, 3);  // one point
+    std::vector<double> times;
+    for (int32_t k = -3; k < 24 * 12; ++k) times.push_back(IncMinute(kStart, int64_t(k) * 15));
+    for (int32_t k = 0; k < 60; ++k)
+        for (double d : {-second, -0.999 * second, -0.5 * second, -2 * ms, -ms, 0.0, ms, 0.6 * second})
+            times.push_back(IncMinute(kStart, int64_t(k) * 60) + d);
+    for (double t : {IncMinute(kStart, 600), IncMinute(kStart, 60), IncMinute(kStart, 61), IncMinute(kStart, 60 * 24 * 20),
+                     IncMinute(kStart, 60 * 24 * 9) - 0.2 * second, IncMinute(kStart, 60 * 24 * 9), IncMinute(kStart, 30),
+                     std::nan(""), 0.0, -1.0, 4e6, std::numeric_limits<double>::infinity()})
+        times.push_back(t);
+    for (size_t s = 0; s < series.size(); ++s) {
+        TTimeValue::TValueWalk walk;
+        for (size_t i = 0; i < times.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint64_t>(walk.Value(series[s], times[i])),
+                      std::bit_cast<uint64_t>(series[s].Value(times[i])))
+                << "series " << s << ", time " << i;
+    }
+    // One walk over several series in turn.
+    TTimeValue::TValueWalk walk;
+    for (size_t i = 0; i < times.size(); ++i)
+        for (const TTimeValue& tv : series)
+            ASSERT_EQ(std::bit_cast<uint64_t>(walk.Value(tv, times[i])), std::bit_cast<uint64_t>(tv.Value(times[i])))
+                << i;
+}
