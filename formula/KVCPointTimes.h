@@ -54,6 +54,13 @@ public:
     {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
+    // Whether the first n times of both are equal (n at most either's size); two grids
+    // of one start and step are, without a look at each time.
+    bool SameFirst(const TPointTimes& o, size_t n) const
+    {
+        if (FGrid && o.FGrid && FStartMs == o.FStartMs && FStepMs == o.FStepMs) return true;
+        return std::equal(begin(), begin() + std::ptrdiff_t(n), o.begin());
+    }
     friend bool operator==(const TPointTimes& a, const TPointTimes& b)
     {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -142,14 +149,17 @@ public:
     void Append(const TPointTimes& Other, size_t From)
     {
         const size_t n = Other.size();
-        if (From >= n) return;
-        if (FGrid && Other.FGrid && Other.FStepMs == FStepMs &&
-            Other.FStartMs + int64_t(From) * Other.FStepMs == FStartMs + int64_t(FCount) * FStepMs) {
-            FCount += n - From;
-            FLast = Other.FLast;
-            return;
+        // Once both grids go on alike (an empty series' grid starts with the first two
+        // times), the rest is the other's grid.
+        for (size_t i = From; i < n; ++i) {
+            if (FGrid && Other.FGrid && Other.FStepMs == FStepMs &&
+                Other.FStartMs + int64_t(i) * Other.FStepMs == FStartMs + int64_t(FCount) * FStepMs) {
+                FCount += n - i;
+                FLast = Other.FLast;
+                return;
+            }
+            push_back(Other[i]);
         }
-        for (size_t i = From; i < n; ++i) push_back(Other[i]);
     }
     void Append(const double* T, size_t n)
     {

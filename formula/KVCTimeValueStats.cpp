@@ -323,7 +323,7 @@ void TTimeValue::ContinueAccumulated(TTimeValue& AAccTS, double AConvertFactor, 
 {
     const size_t kept = size_t(std::max(Kept, 0));
     const bool holds = kept > 0 && kept <= FTimes.size() && AAccTS.FTimes.size() >= kept &&
-                       std::equal(FTimes.begin(), FTimes.begin() + std::ptrdiff_t(kept), AAccTS.FTimes.begin());
+                       FTimes.SameFirst(AAccTS.FTimes, kept);
     if (!holds) {
         AAccTS.Clear();
         ConvertToAccumulated(AAccTS, AConvertFactor);
