@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -176,17 +177,27 @@ public:
         const auto& t = FTs->Times();
         const size_t n = t.size();
         if (n == 0) return 0.0;
-        if (FI < 0 || !(t[size_t(FI)] <= T1)) {
+        // The times of the point found and of the next are kept: the series does not
+        // change while it is walked.
+        if (FI < 0 || !(FTime <= T1)) {
             const auto up = std::upper_bound(t.begin(), t.end(), T1);
             FI = std::max<ptrdiff_t>(up - t.begin() - 1, 0);
+            FTime = t[size_t(FI)];
+            FNext = size_t(FI) + 1 < n ? t[size_t(FI) + 1] : NoNext;
         }
-        while (size_t(FI) + 1 < n && t[size_t(FI) + 1] <= T1) ++FI;
+        while (FNext <= T1) {
+            ++FI;
+            FTime = FNext;
+            FNext = size_t(FI) + 1 < n ? t[size_t(FI) + 1] : NoNext;
+        }
         return FTs->ValuesArray()[size_t(FI)];
     }
 
 private:
+    static constexpr double NoNext = std::numeric_limits<double>::infinity();
     const TTimeValue* FTs;
     ptrdiff_t FI = -1;
+    double FTime = 0, FNext = NoNext;
 };
 
 }  // namespace kx
