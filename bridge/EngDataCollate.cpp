@@ -1289,7 +1289,8 @@ double TeEngDataCollate::CO2OfFuelSeries(const TTimeValue* P, int32_t k, TDateTi
     grid.StepMinutes = 60 / std::max(FFlags.TimestepsPerHour, 1);
     double sum = 0;
     TDateTime t = From;
-    double v = P->Value(t);
+    TTimeValue::TValueWalk walk;
+    double v = walk.Value(*P, t);
     // grid.StepTime(From, j) with From's milliseconds taken once: the same integers.
     const int64_t ms0 = DateTimeToMilliseconds(From), stepMs = int64_t(grid.StepMinutes) * 60000;
     for (int64_t j = 1;; ++j) {
@@ -1297,7 +1298,7 @@ double TeEngDataCollate::CO2OfFuelSeries(const TTimeValue* P, int32_t k, TDateTi
         if (b > To) break;
         sum += FT.CO2FromFuel(v, k, t) * (b - t) * 24.0;
         t = b;
-        v = P->Value(b);
+        v = walk.Value(*P, b);
     }
     return sum;
 }

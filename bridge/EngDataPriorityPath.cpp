@@ -446,8 +446,9 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                 } else {
                     const TDoubleAr& table = s0.PrioritiesNew();
                     const TTimeValue* groups = groupSeries(*plant);
+                    TTimeValue::TValueWalk walk;
                     for (int32_t i = 0; i <= last; ++i) {
-                        int32_t g = groups ? int32_t(std::lround(groups->Value(TimeOfStep(i)))) : 0;
+                        int32_t g = groups ? int32_t(std::lround(walk.Value(*groups, TimeOfStep(i)))) : 0;
                         g = std::clamp(g, 0, std::max(table.Count() - 1, 0));
                         ecu.SetPriorityOfAllStates(i, table.Count() > 0 ? table.GetItem(g) : 0.0);
                     }
@@ -474,7 +475,8 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                                           [spot](const auto& e) { return e.first == spot; });
                 if (known == spotPrices.end()) {
                     std::vector<double> values(size_t(std::max(last, 0)), 0.0);
-                    for (int32_t i = 1; i < last; ++i) values[size_t(i)] = spot->Value(stepTimes[size_t(i)]);
+                    TTimeValue::TValueWalk walk;
+                    for (int32_t i = 1; i < last; ++i) values[size_t(i)] = walk.Value(*spot, stepTimes[size_t(i)]);
                     spotPrices.emplace_back(spot, std::move(values));
                     known = std::prev(spotPrices.end());
                 }
