@@ -1086,8 +1086,12 @@ void TTimeValue::ExtractStArray(TStDateTimeValueAr& A) const
 
 void TTimeValue::ChangeTimes(TDateTime StartTime, TDateTime EndTime, TDateTimeAr& CT) const
 {
-    FTimes.Walk(0, FTimes.size(), [&](size_t, double t) {
-        if ((StartTime == 0 || StartTime <= t) && (EndTime == 0 || t < EndTime)) CT.push_back(t);
+    // The times rise: the walk starts at the first one from StartTime on and ends before
+    // EndTime.
+    const size_t from = StartTime == 0 ? 0 : FTimes.LowerCount(StartTime);
+    FTimes.Walk(from, FTimes.size(), [&](size_t, double t) {
+        if (EndTime != 0 && !(t < EndTime)) return false;
+        if (StartTime == 0 || StartTime <= t) CT.push_back(t);
         return true;
     });
 }

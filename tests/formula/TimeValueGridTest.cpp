@@ -392,3 +392,25 @@ TEST(TimeValueWalk, AnswersAsValueAtEveryTime)
             ASSERT_EQ(std::bit_cast<uint64_t>(walk.Value(tv, times[i])), std::bit_cast<uint64_t>(tv.Value(times[i])))
                 << i;
 }
+
+// The change times of a window are the points in it, however the window lies: 0 for an
+// open end, a window outside the points, reversed or NaN.
+TEST(TimeValueGrid, ChangeTimesAreThePointsOfTheWindow)
+{
+    TTwins w = Twins(Steps(kStart, 96, 60));
+    const double h = 1.0 / 24, nan = std::nan("");
+    const std::pair<double, double> windows[] = {
+        {0, 0},           {kStart + 10 * h, 0},   {0, kStart + 10 * h}, {kStart + 10.5 * h, kStart + 20 * h},
+        {kStart - 5, kStart + 1}, {kStart + 200 * h, 0}, {kStart + 20 * h, kStart + 10 * h}, {nan, 0},
+        {0, nan},         {kStart + 95 * h, kStart + 96 * h}};
+    for (const TTimeValue* tv : {&w.Grid, &w.Kept})
+        for (const auto& [from, to] : windows) {
+            TDateTimeAr expected{-1.0}, got{-1.0};  // appended to what is there
+            for (int32_t i = 0; i < tv->Count(); ++i) {
+                const double t = tv->Times()[size_t(i)];
+                if ((from == 0 || from <= t) && (to == 0 || t < to)) expected.push_back(t);
+            }
+            tv->ChangeTimes(from, to, got);
+            EXPECT_EQ(got, expected) << from << " " << to;
+        }
+}
