@@ -748,28 +748,23 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
         FGridEnd = PeriodEnd;
         FGridStepMinutes = FCal.StepMinutes;
         FGridTimes.clear();
-        FGridTimes1.clear();
         const int64_t ms0 = DateTimeToMilliseconds(Start), stepMs = int64_t(FCal.StepMinutes) * 60000;
         for (int64_t j = 0;; ++j) {
             const TDateTime t = MillisecondsToDateTime(ms0 + j * stepMs);
             if (t > PeriodEnd) break;
             FGridTimes.push_back(t);
-            FGridTimes1.push_back(TTimeValue::LookUpTime(t));
         }
     }
     struct TCursors {
-        TRisingValue CapIn, PowerIn, CapOut, PowerOut;
+        TTimeValue::TValueWalk CapIn, PowerIn, CapOut, PowerOut;
     };
-    std::vector<TCursors> cursors;
-    cursors.reserve(Sources.size());
-    for (const TFullLoadSource& s : Sources)
-        cursors.push_back({TRisingValue(s.CapIn), TRisingValue(s.PowerIn), TRisingValue(s.CapOut),
-                           TRisingValue(s.PowerOut)});
+    std::vector<TCursors> cursors(Sources.size());
+    auto value = [](TTimeValue::TValueWalk& w, const TTimeValue* ts, TDateTime T) { return ts ? w.Value(*ts, T) : 0.0; };
     Out.Reserve(Out.Count() + int32_t(FGridTimes.size()));
     // The fractions at the grid's times, then their points at once.
     std::vector<double> fractions(FGridTimes.size());
     for (size_t j = 0; j < FGridTimes.size(); ++j) {
-        const TDateTime t1 = FGridTimes1[j];
+        const TDateTime t = FGridTimes[j];
         // FullLoadFractionAt's rule.
         double c = 0, p = 0;
         bool found = false;
@@ -777,16 +772,16 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
             const TFullLoadSource& s = Sources[i];
             TCursors& x = cursors[i];
             if (s.In) {
-                c = x.CapIn.At(t1);
-                p = x.PowerIn.At(t1);
+                c = value(x.CapIn, s.CapIn, t);
+                p = value(x.PowerIn, s.PowerIn, t);
                 found = c > 0 && p > 0;
             } else if (s.Out) {
                 if (s.HasFixed) {
                     if (s.Fixed > 0) c = s.Fixed;
                 } else {
-                    c = x.CapOut.At(t1);
+                    c = value(x.CapOut, s.CapOut, t);
                 }
-                p = x.PowerOut.At(t1);
+                p = value(x.PowerOut, s.PowerOut, t);
                 found = c > 0 && p > 0;
             }
         }

@@ -337,12 +337,11 @@ private:
     int32_t FGroupCount = 1;     // of the current unit's market
     int32_t FMarketNdx = -1;     // of the current unit
     TArOfDouble FEnergy{0.0}, FOperTime{0.0};
-    // AddFullLoadFractions' grid (FCal.StepTime from FGridStart up to FGridEnd) and its
-    // times plus a second (where the series' values are taken).
+    // AddFullLoadFractions' grid (FCal.StepTime from FGridStart up to FGridEnd).
     mutable bool FGridValid = false;
     mutable TDateTime FGridStart = 0, FGridEnd = 0;
     mutable int32_t FGridStepMinutes = 0;
-    mutable std::vector<double> FGridTimes, FGridTimes1;
+    mutable std::vector<double> FGridTimes;
 };
 
 }  // namespace kx

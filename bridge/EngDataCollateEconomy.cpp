@@ -514,15 +514,13 @@ void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTim
     // The steps rise: each one's place is the last one's or the next, and so is the
     // roots' point in force.
     int32_t cursor = -1;
-    TRisingValue rAt(rts), oAt(ots);
+    TTimeValue::TValueWalk rAt, oAt;
     for (int64_t k = 0;; ++k) {
         const TDateTime t = grid.At(k);
         if (!(t < to)) break;
         if (t < from) continue;
-        // Both roots at one time: the look-up's second made once.
-        const TDateTime at = TTimeValue::LookUpTime(t);
-        const double r = rAt.At(at);
-        const double o = oAt.At(at);
+        const double r = rts ? rAt.Value(*rts, t) : 0.0;
+        const double o = ots ? oAt.Value(*ots, t) : 0.0;
         tts.InsertTimeValueAt(t, r - o, cursor);
     }
 }

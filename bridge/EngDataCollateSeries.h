@@ -16,7 +16,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -162,42 +161,6 @@ public:
 
 private:
     std::vector<std::pair<TeEngEnergyConversionUnit*, TeEngBaseDataLoads*>> FLines;
-};
-
-// TTimeValue::Value at rising times, by a point index that moves on instead of a search
-// per time: the value of the last point at or before the time plus one second (the first
-// point's before them all), the same point Value takes.
-class TRisingValue {
-public:
-    explicit TRisingValue(const TTimeValue* Ts) : FTs(Ts) {}
-    // T1: TTimeValue::LookUpTime of the time asked.
-    double At(TDateTime T1)
-    {
-        if (!FTs) return 0.0;
-        const auto& t = FTs->Times();
-        const size_t n = t.size();
-        if (n == 0) return 0.0;
-        // The times of the point found and of the next are kept: the series does not
-        // change while it is walked.
-        if (FI < 0 || !(FTime <= T1)) {
-            const auto up = std::upper_bound(t.begin(), t.end(), T1);
-            FI = std::max<ptrdiff_t>(up - t.begin() - 1, 0);
-            FTime = t[size_t(FI)];
-            FNext = size_t(FI) + 1 < n ? t[size_t(FI) + 1] : NoNext;
-        }
-        while (FNext <= T1) {
-            ++FI;
-            FTime = FNext;
-            FNext = size_t(FI) + 1 < n ? t[size_t(FI) + 1] : NoNext;
-        }
-        return FTs->ValuesArray()[size_t(FI)];
-    }
-
-private:
-    static constexpr double NoNext = std::numeric_limits<double>::infinity();
-    const TTimeValue* FTs;
-    ptrdiff_t FI = -1;
-    double FTime = 0, FNext = NoNext;
 };
 
 }  // namespace kx

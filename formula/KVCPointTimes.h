@@ -73,24 +73,8 @@ public:
     void Walk(size_t From, size_t To, F&& f) const
     {
         To = std::min(To, size());
-        size_t i = From;
-        if (FGrid && FMinutes && i < To) {
-            const int64_t m = FStartMin + int64_t(i) * FStepMin;
-            const int64_t last = FStartMin + int64_t(To - 1) * FStepMin;
-            if (m >= 0 && m / 1440 >= DateDelta && last / 1440 <= INT32_MAX) {
-                int64_t day = m / 1440, minute = m - day * 1440;
-                for (; i < To; ++i) {
-                    if (!f(i, double(int32_t(day) - DateDelta) + MinuteDayFractions[size_t(minute)])) return;
-                    minute += FStepMin;
-                    while (minute >= 1440) {
-                        minute -= 1440;
-                        ++day;
-                    }
-                }
-                return;
-            }
-        }
-        for (; i < To; ++i)
+        if (FGrid && FMinutes && From < To && WalkMinutes(From, To - From, f)) return;
+        for (size_t i = From; i < To; ++i)
             if (!f(i, (*this)[i])) return;
     }
 
@@ -244,6 +228,27 @@ private:
         return OffMinutesTime(i);
     }
     [[gnu::noinline]] double OffMinutesTime(size_t i) const { return MsTime(FStartMs + int64_t(i) * FStepMs); }
+    // F(i, time) for the grid's times From .. From + Count - 1 (Count > 0) on whole
+    // minutes while it answers true, the day and the minute of the day stepped on instead
+    // of divided out at every time (the same doubles as GridTime gives); false, walking
+    // none, where those days lie outside the ones GridTime works out so.
+    template <class F>
+    bool WalkMinutes(size_t From, size_t Count, F&& f) const
+    {
+        const int64_t m = FStartMin + int64_t(From) * FStepMin;
+        const int64_t last = FStartMin + int64_t(From + Count - 1) * FStepMin;
+        if (!(m >= 0 && m / 1440 >= DateDelta && last / 1440 <= INT32_MAX)) return false;
+        int64_t day = m / 1440, minute = m - day * 1440;
+        for (size_t i = From; i < From + Count; ++i) {
+            if (!f(i, double(int32_t(day) - DateDelta) + MinuteDayFractions[size_t(minute)])) break;
+            minute += FStepMin;
+            while (minute >= 1440) {
+                minute -= 1440;
+                ++day;
+            }
+        }
+        return true;
+    }
     // The leading times of T that are the grid's next ones, appended; their number. The
     // grid's times are made as GridTime makes them; off whole minutes the day and its
     // milliseconds are stepped on instead of divided out at every time.
@@ -251,21 +256,13 @@ private:
     {
         if (FMinutes) {
             size_t i = 0;
-            const int64_t m = FStartMin + int64_t(FCount) * FStepMin;
-            if (m >= 0 && m / 1440 >= DateDelta) {
-                // Stepped on as Walk steps (the same doubles as GridTime gives).
-                int64_t day = m / 1440, minute = m - day * 1440;
-                for (; i < n && day <= INT32_MAX; ++i) {
-                    if (!SameBits(double(int32_t(day) - DateDelta) + MinuteDayFractions[size_t(minute)], T[i])) break;
-                    minute += FStepMin;
-                    while (minute >= 1440) {
-                        minute -= 1440;
-                        ++day;
-                    }
-                }
-            } else {
+            const auto next = [&](size_t, double g) {
+                if (!SameBits(g, T[i])) return false;
+                ++i;
+                return true;
+            };
+            if (n == 0 || !WalkMinutes(FCount, n, next))
                 while (i < n && SameBits(GridTime(FCount + i), T[i])) ++i;
-            }
             if (i > 0) {
                 FCount += i;
                 FLast = T[i - 1];
