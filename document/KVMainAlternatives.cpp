@@ -513,6 +513,8 @@ bool TKVMain::Calculate()
         cur->FFullUpdateTimeseriesFlag = true;
         Call(h.PrepareCalculation);
     }
+    // The controls the backup's text froze stay frozen until the run's text is shown.
+    const TStatusFreezeBridge bridge;
     if (!MarketModule()) {
         // The backup's status texts handle the waiting events at most every 100 ms: the
         // run's start follows at once, and its first tick handles them (a parallel run's

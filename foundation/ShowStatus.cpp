@@ -4,6 +4,7 @@
 #include <QtCore/QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace kx {
 
@@ -213,10 +214,33 @@ void TStatusMsg::SetActive(bool Value)
         FWindow->RestoreDefaultCursor();
     }
     fProgressBarController->SetVisible(Value);
+    if (!Value && FBridges > 0 && !FBridgeCrossed) {
+        FThawDue = true;
+        return;
+    }
+    if (Value && FThawDue) FBridgeCrossed = FBridges > 0;
+    FThawDue = false;
+    FreezeControls(Value);
+}
+
+void TStatusMsg::FreezeControls(bool Frozen)
+{
     // A copy: a control's handler may register another one.
     const std::vector<IStatusControl*> controls = fControlsToFreeze;
     for (IStatusControl* c : controls)
-        c->SetEnabled(!Value);
+        c->SetEnabled(!Frozen);
+}
+
+void TStatusMsg::BridgeFreeze(bool On)
+{
+    if (On) {
+        ++FBridges;
+        return;
+    }
+    if (FBridges == 0 || --FBridges > 0) return;
+    FBridgeCrossed = false;
+    if (!std::exchange(FThawDue, false) || fActive) return;
+    FreezeControls(false);
 }
 
 void TStatusMsg::SetStatus(const QString& Value)

@@ -241,6 +241,11 @@ public:
     TProgressBarController& progressBar() { return *fProgressBarController; }
     bool Active() const { return fActive; }
     void SetActive(bool Value);
+    // While bridged (counted), the frozen controls stay frozen when the status goes
+    // inactive, until it is active again or the last bridge ends: a calculation's backup
+    // ends its text just before the run starts its own, and each thaw and freeze of the
+    // main window's controls lays them all out and repaints them.
+    void BridgeFreeze(bool On);
 
     // Showing and hiding the window (the operations that use it decide).
     void Show();
@@ -267,6 +272,7 @@ public:
 private:
     void ShowItem(const TStatusItem& item);
     void UpdateStatusLabels();
+    void FreezeControls(bool Frozen);
 
     std::unique_ptr<IStatusWindow> FWindow;
     QString FStatus;
@@ -280,6 +286,9 @@ private:
     std::unique_ptr<TProgressBarController> fProgressBarController;
     std::vector<IStatusLabel*> fStatusLabels;
     bool fActive = false;
+    int FBridges = 0;
+    bool FThawDue = false;      // a bridge keeps the controls frozen over an inactive status
+    bool FBridgeCrossed = false;  // the status was active again: the bridge has done its part
     std::vector<IStatusControl*> fControlsToFreeze;
     // Ordered by key, so that among items of equal priority the choice is
     // always the same: the first key.
@@ -312,6 +321,25 @@ public:
 private:
     TStatusMsg* FStatus;
 };
+
+// Bridges the frozen controls (TStatusMsg::BridgeFreeze) while it lives.
+class TStatusFreezeBridge {
+public:
+    TStatusFreezeBridge() : FStatus(GetStatusMsg())
+    {
+        if (FStatus) FStatus->BridgeFreeze(true);
+    }
+    ~TStatusFreezeBridge()
+    {
+        if (FStatus) FStatus->BridgeFreeze(false);
+    }
+    TStatusFreezeBridge(const TStatusFreezeBridge&) = delete;
+    TStatusFreezeBridge& operator=(const TStatusFreezeBridge&) = delete;
+
+private:
+    TStatusMsg* FStatus;
+};
+
 // End of the program (and tests): frees the service.
 void FreeStatusMsg();
 

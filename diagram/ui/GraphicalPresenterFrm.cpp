@@ -353,11 +353,17 @@ QByteArray TGraphicalPresenterForm::GetAsPNG()
     const QImage img = GetAsBitmap();
     QByteArray out;
     if (img.isNull()) return out;
+    // The same pixels give the same bytes.
+    if (!fPng.isEmpty() && img == fPngOf) return fPng;
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
-    if (!img.save(&buf, "PNG"))
+    if (!img.save(&buf, "PNG")) {
         axsShowMessage(QStringLiteral("System ran out of resources and could not create site image for site, please "
                                       "limit number of components used in project, or instances of Kalorimax opened"));
+        return out;
+    }
+    fPngOf = img;
+    fPng = out;
     return out;
 }
 

@@ -201,6 +201,10 @@ private:
     int32_t fOldHorsPos = 0, fOldVertPos = 0;
     int32_t fCanvasColor;
     bool fPicRefreshPending = false;
+    // The last bitmap made into a PNG and its bytes: every backup asks for the diagram,
+    // which mostly has not changed, and the encoding is the cost.
+    QImage fPngOf;
+    QByteArray fPng;
     // The drawn objects' extent: left, top, right, bottom (NoObjects: none).
     bool ObjectBounds(bool ButtonsOfText, QRect& R);
     void FitSceneRect();

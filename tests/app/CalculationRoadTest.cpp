@@ -10,6 +10,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "economy/PaymentCheck.h"
 #include "foundation/QELVerRegDm.h"
+#include "foundation/ShowStatus.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "tests/app/FakeProgramBridge.h"
@@ -92,7 +93,25 @@ TEST_F(CalculationRoad, ACalculationLeavesABackupOfTheProjectThatClosingItRemove
     const QString text = backup.chopped(4) + QStringLiteral("txt");
     ASSERT_FALSE(QFile::exists(backup));
 
-    ASSERT_TRUE(alt.Calculate());
+    // What the status freezes (the main window's ribbon, forms and buttons) is frozen
+    // once for the backup and the run together, and thawed at the end.
+    struct TFrozen : IStatusControl {
+        void SetEnabled(bool v) override
+        {
+            Thaws += v && !Enabled;
+            Freezes += !v && Enabled;
+            Enabled = v;
+        }
+        bool Enabled = true;
+        int Thaws = 0, Freezes = 0;
+    } frozen;
+    GetStatusMsg()->addControlToFreeze(&frozen);
+    const bool calculated = alt.Calculate();
+    GetStatusMsg()->removeControlToFreeze(&frozen);
+    ASSERT_TRUE(calculated);
+    EXPECT_TRUE(frozen.Enabled);
+    EXPECT_EQ(frozen.Freezes, 1);
+    EXPECT_EQ(frozen.Thaws, 1);
     ASSERT_TRUE(QFile::exists(backup));
     // A zip container holding the project, as Python's zipfile reads it.
     QProcess zip;

@@ -552,6 +552,17 @@ TEST_F(PlantDiagram, TheDiagramWindowZoomsLabelsAndDraws)
     const QByteArray png = f.GetAsPNG();
     EXPECT_TRUE(png.startsWith("\x89PNG"));
     EXPECT_EQ(SitesServices().SiteDiagramPng(Alt(), site1), png) << "the project's meta information takes it";
+    EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(bmp.format()), bmp);
+    // A changed diagram is encoded again, an unchanged one gives the same bytes.
+    QImage blue(30, 30, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    f.SetBackgroundImage(blue);
+    const QByteArray bluePng = f.GetAsPNG();
+    EXPECT_NE(bluePng, png);
+    EXPECT_EQ(QImage::fromData(bluePng, "PNG").pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(f.GetAsPNG(), bluePng);
+    f.SetBackgroundImage(red);
+    EXPECT_EQ(f.GetAsPNG(), png);
     f.RemoveComponent(site);
 }
 

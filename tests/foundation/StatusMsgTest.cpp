@@ -9,8 +9,13 @@ namespace {
 
 class TControl : public IStatusControl {
 public:
-    void SetEnabled(bool v) override { Enabled = v; }
+    void SetEnabled(bool v) override
+    {
+        Thaws += v && !Enabled;
+        Enabled = v;
+    }
     bool Enabled = true;
+    int Thaws = 0;
 };
 class TPanel : public IStatusPanel {
 public:
@@ -86,6 +91,45 @@ TEST_F(StatusMsgTest, NestedItemsShowTheNewestAndFallBack)
     S->FreeStatus("X");
     EXPECT_TRUE(S->Items().isEmpty());
     EXPECT_EQ(S->Status(), "");
+}
+
+// A calculation's backup ends its text just before the run shows its own: bridged, the
+// controls stay frozen from one to the other, and thaw as ever at the run's end.
+TEST_F(StatusMsgTest, ABridgeKeepsTheControlsFrozenUntilTheNextText)
+{
+    S->QueueStatus("Backing_up", "Saving backup project", "");
+    S->FreeStatus("Backing_up");
+    EXPECT_TRUE(Control.Enabled) << "without a bridge the item's end thaws them";
+    EXPECT_EQ(Control.Thaws, 1);
+
+    S->BridgeFreeze(true);
+    S->QueueStatus("Backing_up", "Saving backup project", "");
+    S->FreeStatus("Backing_up");
+    EXPECT_FALSE(S->Active());
+    EXPECT_FALSE(Control.Enabled);
+    S->SetActive(true);
+    S->SetStatus("Calculating");
+    EXPECT_EQ(Control.Thaws, 1) << "no thaw between the two texts";
+    S->SetActive(false);
+    EXPECT_TRUE(Control.Enabled) << "the run's end thaws them at once";
+    S->BridgeFreeze(false);
+    EXPECT_TRUE(Control.Enabled);
+    EXPECT_EQ(Control.Thaws, 2);
+
+    // No text after the bridged end: the last bridge's end thaws them.
+    S->BridgeFreeze(true);
+    S->BridgeFreeze(true);
+    S->QueueStatus("Backing_up", "Saving backup project", "");
+    S->FreeStatus("Backing_up");
+    S->BridgeFreeze(false);
+    EXPECT_FALSE(Control.Enabled);
+    S->BridgeFreeze(false);
+    EXPECT_TRUE(Control.Enabled);
+    S->BridgeFreeze(false);  // one end too many changes nothing
+    S->QueueStatus("A", "Loading", "");
+    EXPECT_FALSE(Control.Enabled);
+    S->FreeStatus("A");
+    EXPECT_TRUE(Control.Enabled);
 }
 
 TEST_F(StatusMsgTest, RequeueKeepsTheProgressAndTiesGoToTheFirstKey)
