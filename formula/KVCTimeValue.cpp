@@ -981,14 +981,12 @@ double TTimeValue::Value(TDateTime Time) const
     return FValues[size_t(std::max(FloorIndex(Time), 0))];
 }
 
-double TTimeValue::TValueWalk::Value(const TTimeValue& Series, TDateTime Time)
+double TTimeValue::TValueWalk::Walk(const TTimeValue& Series, TDateTime Time)
 {
     const size_t n = Series.FTimes.size();
     if (n == 0 || !(Time > 0 && Time < 3e6)) return Series.Value(Time);
     // As Value's hinted look-up: the point in force over all of the second later that
     // the rounding can move Time to.
-    constexpr double Second = 1.0 / SecsPerDay, Margin = 2.0 / MSecsPerDay;
-    constexpr double NoNext = std::numeric_limits<double>::infinity();
     const double a = Time + Second, low = a - Margin, high = a + Margin;
     const auto startAt = [&] {
         const size_t c = Series.FTimes.UpperCount(low);

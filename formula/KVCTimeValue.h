@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kx {
@@ -187,9 +188,29 @@ public:
     // point, or it lies before the last one) is asked of Value.
     class TValueWalk {
     public:
-        double Value(const TTimeValue& Series, TDateTime Time);
+        double Value(const TTimeValue& Series, TDateTime Time)
+        {
+            // Inline, the common look-ups: at the last point found, or at the next one
+            // (a series on the steps' own grid).
+            if (&Series == FSeries && Time > 0 && Time < 3e6 && Series.FTimes.size() == FCount) {
+                const double a = Time + Second, low = a - Margin, high = a + Margin;
+                if (FTime <= low) {
+                    if (FNext <= low && FAt + 1 < FCount) {
+                        ++FAt;
+                        FTime = FNext;
+                        FNext = FAt + 1 < FCount ? Series.FTimes[FAt + 1] : NoNext;
+                    }
+                    if (high < FNext) return Series.FValues[FAt];
+                }
+            }
+            return Walk(Series, Time);
+        }
 
     private:
+        static constexpr double Second = 1.0 / SecsPerDay, Margin = 2.0 / MSecsPerDay;
+        static constexpr double NoNext = std::numeric_limits<double>::infinity();
+        double Walk(const TTimeValue& Series, TDateTime Time);
+
         const TTimeValue* FSeries = nullptr;
         size_t FCount = 0, FAt = 0;
         double FTime = 0, FNext = 0;  // the times of point FAt and of the next one
