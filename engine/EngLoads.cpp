@@ -106,7 +106,7 @@ void TeEngBaseDataLoads::RefreshRow(int32_t Ndx, std::span<double> row)
     }
 }
 
-std::span<double> TeEngBaseDataLoads::GetValue(int32_t Ndx)
+std::span<double> TeEngBaseDataLoads::RefreshedValue(int32_t Ndx)
 {
     if (FRowSource) return FRowSource->GetValue(Ndx);
     std::span<double> row = Row(Ndx);

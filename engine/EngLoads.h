@@ -45,7 +45,13 @@ public:
     ~TeEngBaseDataLoads() override;
 
     // The row of step Ndx after its provider points were refreshed (shared).
-    std::span<double> GetValue(int32_t Ndx);
+    std::span<double> GetValue(int32_t Ndx)
+    {
+        // Inline where nothing refreshes it: the stored row (the collation reads every step's).
+        if (!FRowSource && !FHasProviders && Ndx >= 0 && size_t(Ndx) < FRowStart.size())
+            return {FPoints.data() + FRowStart[size_t(Ndx)], size_t(FRowLen[size_t(Ndx)])};
+        return RefreshedValue(Ndx);
+    }
     // Replaces the row of step Ndx; a negative Ndx raises "Ndx: %d below 0".
     void SetValue(int32_t Ndx, std::span<const double> lValue);
     // SetValue(First + q, row q) for q = 0 .. Count - 1, where Rows holds Count rows of Len
@@ -126,6 +132,8 @@ public:
     const TEngExternalLoadProviders& Providers() const noexcept { return FProviders; }
 
 protected:
+    // GetValue through the row source or with the providers' points refreshed.
+    std::span<double> RefreshedValue(int32_t Ndx);
     // The load at a fraction of a start-up or shut-down, row of step k.
     double LoadAtFraction(int32_t k, double f);
     // The plain line's load (cache included).
