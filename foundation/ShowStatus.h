@@ -304,41 +304,29 @@ bool StatusWindowFactoryInstalled();
 // The process-wide service, created at the first call; main thread only.
 TStatusMsg* GetStatusMsg();
 
-// Holds the events of the status service's texts (TStatusMsg::HoldEvents) while it lives.
-class TStatusEventsHold {
+// One of the status service's counted switches (Switch(true) now, Switch(false) at the
+// end) while it lives.
+template <void (TStatusMsg::*Switch)(bool)>
+class TStatusCountedScope {
 public:
-    TStatusEventsHold() : FStatus(GetStatusMsg())
+    TStatusCountedScope() : FStatus(GetStatusMsg())
     {
-        if (FStatus) FStatus->HoldEvents(true);
+        if (FStatus) (FStatus->*Switch)(true);
     }
-    ~TStatusEventsHold()
+    ~TStatusCountedScope()
     {
-        if (FStatus) FStatus->HoldEvents(false);
+        if (FStatus) (FStatus->*Switch)(false);
     }
-    TStatusEventsHold(const TStatusEventsHold&) = delete;
-    TStatusEventsHold& operator=(const TStatusEventsHold&) = delete;
+    TStatusCountedScope(const TStatusCountedScope&) = delete;
+    TStatusCountedScope& operator=(const TStatusCountedScope&) = delete;
 
 private:
     TStatusMsg* FStatus;
 };
-
-// Bridges the frozen controls (TStatusMsg::BridgeFreeze) while it lives.
-class TStatusFreezeBridge {
-public:
-    TStatusFreezeBridge() : FStatus(GetStatusMsg())
-    {
-        if (FStatus) FStatus->BridgeFreeze(true);
-    }
-    ~TStatusFreezeBridge()
-    {
-        if (FStatus) FStatus->BridgeFreeze(false);
-    }
-    TStatusFreezeBridge(const TStatusFreezeBridge&) = delete;
-    TStatusFreezeBridge& operator=(const TStatusFreezeBridge&) = delete;
-
-private:
-    TStatusMsg* FStatus;
-};
+// Holds the events of the status service's texts (TStatusMsg::HoldEvents).
+using TStatusEventsHold = TStatusCountedScope<&TStatusMsg::HoldEvents>;
+// Bridges the frozen controls (TStatusMsg::BridgeFreeze).
+using TStatusFreezeBridge = TStatusCountedScope<&TStatusMsg::BridgeFreeze>;
 
 // End of the program (and tests): frees the service.
 void FreeStatusMsg();

@@ -353,8 +353,8 @@ QByteArray TGraphicalPresenterForm::GetAsPNG()
     const QImage img = GetAsBitmap();
     QByteArray out;
     if (img.isNull()) return out;
-    // The same pixels give the same bytes.
-    if (!fPng.isEmpty() && img == fPngOf) return fPng;
+    // The same pixels give the same bytes (a null last bitmap equals no drawn one).
+    if (img == fPngOf) return fPng;
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
     if (!img.save(&buf, "PNG")) {
