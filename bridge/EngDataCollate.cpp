@@ -55,7 +55,7 @@ TeEngBaseDataLoads* CollateLineNamed(TeEngEnergyConversionUnit* U, const QString
 
 double CollateLoadAt(TeEngBaseDataLoads* L, TeEngEnergyConversionUnit* U, int32_t k)
 {
-    return L && U ? L->GetLoad(k, U->GetDelta(k)) : 0.0;
+    return L && U ? L->CachedLoad(k, U->GetDelta(k)) : 0.0;
 }
 
 }  // namespace
@@ -463,7 +463,7 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
             for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
                 const TDateTime t = FSteps.TimeOfStep(k);
                 if (!(t < PeriodEnd)) break;
-                const double v = loads ? loads->GetLoad(k, u->GetDelta(k)) : 0.0;
+                const double v = loads ? loads->CachedLoad(k, u->GetDelta(k)) : 0.0;
                 if (v > 0) {
                     if (missFrom == 0) missFrom = t;
                     missTo = std::min(PeriodEnd, FSteps.TimeOfStep(k + 1));
@@ -1200,8 +1200,8 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
             const double delta = l.Unit->GetDelta(k);
             for (size_t i = l.First; i < l.End; ++i) {
                 const TPeakPair& q = pairs[i];
-                const double c = q.In ? q.In->GetLoad(k, delta) : 0.0;
-                const double p = q.Out ? q.Out->GetLoad(k, delta) : 0.0;
+                const double c = q.In ? q.In->CachedLoad(k, delta) : 0.0;
+                const double p = q.Out ? q.Out->CachedLoad(k, delta) : 0.0;
                 sc[q.Fuel] += c;
                 sp[q.Fuel] += p;
                 uc[q.UF] = std::max(uc[q.UF], c);

@@ -31,7 +31,7 @@ double TeEngDataCollate::ExternalMarketFlow(int32_t m, int32_t k, bool Export) c
     if (u->EnergyTypes().Count() == 0)
         throw Exception(QStringLiteral("The external market unit \"%1\" has no energy type.").arg(u->Name()));
     TeEngBaseDataLoads* l = CollateMarketLine(u, !Export);
-    return l ? l->GetLoad(k, 1.0) * u->GetDelta(k) : 0.0;
+    return l ? l->CachedLoad(k, 1.0) * u->GetDelta(k) : 0.0;
 }
 
 const double* TeEngDataCollate::PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units)
@@ -206,7 +206,7 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
     // carrier always was).
     for (const TFlowTerm& t : FFlowTerms) {
         double sum = 0;
-        for (TeEngBaseDataLoads* l : t.Lines) sum += l->GetLoad(k, t.Unit->GetDelta(k));
+        for (TeEngBaseDataLoads* l : t.Lines) sum += l->CachedLoad(k, t.Unit->GetDelta(k));
         const size_t m = t.Reach.empty() ? t.Market : size_t(MarketAtStep(FCtx.fPriorityPathMarkets, t.Reach, k, t.Output));
         (t.Output ? P : C)[m] += sum;
     }

@@ -173,7 +173,7 @@ bool ConvertsEnergy(TeEngEnergyConversionUnit& ECU, int32_t K, double Delta)
                                       static_cast<TeEngBaseDataLoads*>(part->Input())}) {
             if (!l) continue;
             lines = true;
-            if (std::fabs(l->GetLoad(K, Delta)) > 1e-9) return true;
+            if (std::fabs(l->CachedLoad(K, Delta)) > 1e-9) return true;
         }
     }
     // A unit without lines has only its operating point to tell.
@@ -257,7 +257,7 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
     size_t n = 0;
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         if (line) {
-            p = line->GetLoad(k, ECU.GetDelta(k));
+            p = line->CachedLoad(k, ECU.GetDelta(k));
             const std::span<double> row = line->GetValue(k);
             c = row.empty() ? 0.0 : std::max(0.0, row[0]);
         }
@@ -335,7 +335,7 @@ double UnitsFlowOfCarrier(const std::vector<TeEngEnergyConversionUnit*>& Units, 
             TeEngECUEnergyTypeSpecific* part = parts.At(size_t(i));
             TeEngBaseDataLoads* l = Output ? static_cast<TeEngBaseDataLoads*>(part->Output())
                                            : static_cast<TeEngBaseDataLoads*>(part->Input());
-            if (l && l->Name() == Carrier) sum += l->GetLoad(k, u->GetDelta(k));
+            if (l && l->Name() == Carrier) sum += l->CachedLoad(k, u->GetDelta(k));
         }
     }
     return sum;
@@ -358,7 +358,7 @@ TCarrierLines::TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Unit
 double TCarrierLines::FlowAt(int32_t k) const
 {
     double sum = 0;
-    for (const auto& [u, l] : FLines) sum += l->GetLoad(k, u->GetDelta(k));
+    for (const auto& [u, l] : FLines) sum += l->CachedLoad(k, u->GetDelta(k));
     return sum;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/EngBase.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <span>
@@ -67,6 +68,18 @@ public:
 
     // The load at operating point Delta in step Ndx.
     virtual double GetLoad(int32_t Ndx, double Delta);
+    // GetLoad of a unit's own line, inline where the step's cache holds Delta: the
+    // collation reads each step's load several times once the engine has found it. Start-up
+    // and shut-down lines (a row source) and refreshed providers take GetLoad's way.
+    double CachedLoad(int32_t Ndx, double Delta)
+    {
+        if (!FRowSource && !(FHasProviders && FRecalcLoadProviders) && Ndx >= 0 &&
+            size_t(Ndx) < FDeltaLoadCache.size()) {
+            const TeEngDeltaLoadRec& c = FDeltaLoadCache[size_t(Ndx)];
+            if (std::fabs(c.Delta - Delta) <= EngCompareEpsilon) return c.Load;
+        }
+        return GetLoad(Ndx, Delta);
+    }
     // The load at a fractional time position (3.4 is 40 % into the fourth step's span).
     virtual double GetExactLoad(double Ndx, double Delta);
     virtual bool IsInput() const { return false; }

@@ -129,22 +129,23 @@ public:
         if (FTimes.size() == FTimes.capacity()) ReserveTimes(std::max({FRoom, FTimes.size() + 1, FTimes.size() * 2}));
         FTimes.push_back(t);
     }
-    // Appends Other's times from From on.
-    void Append(const TPointTimes& Other, size_t From)
+    // Appends Other's times From .. To - 1 (To at most Other's size).
+    void Append(const TPointTimes& Other, size_t From, size_t To)
     {
-        const size_t n = Other.size();
         // Once both grids go on alike (an empty series' grid starts with the first two
         // times), the rest is the other's grid.
-        for (size_t i = From; i < n; ++i) {
+        for (size_t i = From; i < To; ++i) {
             if (FGrid && Other.FGrid && Other.FStepMs == FStepMs &&
                 Other.FStartMs + int64_t(i) * Other.FStepMs == FStartMs + int64_t(FCount) * FStepMs) {
-                FCount += n - i;
-                FLast = Other.FLast;
+                FCount += To - i;
+                FLast = To == Other.size() ? Other.FLast : Other[To - 1];
                 return;
             }
             push_back(Other[i]);
         }
     }
+    // Appends Other's times from From on.
+    void Append(const TPointTimes& Other, size_t From) { Append(Other, From, Other.size()); }
     void Append(const double* T, size_t n)
     {
         for (size_t i = 0; i < n;) {

@@ -94,16 +94,15 @@ public:
         }
         AppendKept(V + i, n - i);
     }
-    // Appends Other's values from From on.
-    void Append(const TPointValues& Other, size_t From)
+    // Appends Other's values From .. To - 1 (To at most Other's size).
+    void Append(const TPointValues& Other, size_t From, size_t To)
     {
-        const size_t n = Other.size();
-        if (From >= n) return;
+        if (From >= To) return;
         if (!Other.FOne) {
-            Append(Other.FValues.data() + From, n - From);
+            Append(Other.FValues.data() + From, To - From);
             return;
         }
-        const size_t k = n - From;
+        const size_t k = To - From;
         if (!FOne && FValues.empty()) {
             FOne = true;
             FValue = Other.FValue;
@@ -118,6 +117,8 @@ public:
         if (FValues.size() + k > FValues.capacity()) Grow(FValues.size() + k);
         FValues.insert(FValues.end(), k, Other.FValue);
     }
+    // Appends Other's values from From on.
+    void Append(const TPointValues& Other, size_t From) { Append(Other, From, Other.size()); }
     // Sets the value at i (within size()); the same value as all the others keeps them one.
     void Set(size_t i, double v)
     {

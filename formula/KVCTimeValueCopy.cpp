@@ -148,6 +148,13 @@ struct TTimeValue::TCopySource {
     {
         return IndexFactorOf(FirstDate, LastDate, IndexingStart, Base, T, IndexSource, IncludedFrom, IncludedTo);
     }
+    // Whether Factor(0, T) is 1 at every T from First to Last (ascending times): inside the
+    // included span and the source's own dates, or without an index series.
+    bool FactorOneOver(TDateTime First, TDateTime Last) const
+    {
+        const TDateTime to = IncludedTo == 0 ? NoTimeValue : IncludedTo;
+        return !(First < IncludedFrom) && Last < to && (!IndexSource || (FirstDate < First && Last < LastDate));
+    }
 };
 
 TDateTime NthDayOfWeekInMonth(uint16_t Year, uint16_t Month, int32_t DayOfWeek, int32_t N)
@@ -186,6 +193,14 @@ void TTimeValue::AppendCopied(const TCopySource& src, int32_t k0, int32_t k1)
         InsertCopied(t[size_t(k)], v[size_t(k)] * src.Factor(0, t[size_t(k)]));
     if (k >= k1) return;
     ReserveMore(size_t(k1 - k));
+    // Where the factor is 1 throughout, the points go over as a block (a grid onto a grid
+    // as its count, values that are all one as their count).
+    if (src.FactorOneOver(t[size_t(k)], t[size_t(k1) - 1])) {
+        FTimes.Append(t, size_t(k), size_t(k1));
+        FValues.Append(v, size_t(k), size_t(k1));
+        fOldval = v[size_t(k1) - 1];
+        return;
+    }
     double last = 0;
     for (; k < k1; ++k) {
         const double tk = t[size_t(k)];

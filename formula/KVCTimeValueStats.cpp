@@ -88,11 +88,22 @@ double TTimeValue::Extreme(TDateTime TimeBegin, TDateTime TimeEnd, bool max)
         FIndex = std::max(FloorIndex(TimeBegin), 0);
         result = FValues[size_t(FIndex)];
     }
-    double t = 0, v = 0;
-    while (Next(t, v) && t <= TimeEnd) {
-        if (!std::isfinite(v)) return v;
+    // Next's walk over the points after it, without a call per point: FIndex is left where
+    // Next left it (at the point after TimeEnd, at a value not finite, or past the last).
+    int32_t stop = n;
+    FTimes.Walk(size_t(FIndex) + 1, size_t(n), [&](size_t k, double t) {
+        stop = int32_t(k);
+        if (!(t <= TimeEnd)) return false;
+        const double v = FValues[k];
+        if (!std::isfinite(v)) {
+            result = v;
+            return false;
+        }
         result = max ? MaxOf(result, v) : MinOf(result, v);
-    }
+        stop = n;
+        return true;
+    });
+    FIndex = stop;
     return result;
 }
 
@@ -132,10 +143,27 @@ double TTimeValue::MinValuePer(TDateTime TimeBegin, TDateTime TimeEnd)
 double TTimeValue::SumValue(TDateTime TimeBegin, TDateTime TimeEnd) const
 {
     if (TimeBegin == 0 && TimeEnd == 0) return 0;
-    thread_local TTimeValueAr pts;
-    BuildValues(pts, TimeBegin, TimeEnd);
-    double sum = 0;
-    for (size_t k = 0; k + 1 < pts.size(); ++k) sum += pts[k].Value * (pts[k + 1].Time - pts[k].Time) * 24;
+    // BuildValues' points summed as they come, in its order, without keeping them: the
+    // value in force at TimeBegin, the points after it up to TimeEnd, and TimeEnd itself.
+    const int32_t n = Count();
+    if (n && TimeBegin == 0) TimeBegin = FTimes[0];
+    if (n && TimeEnd == 0) TimeEnd = FTimes[size_t(n - 1)];
+    double sum = 0, t0 = TimeBegin, v0 = Value(TimeBegin);
+    if (n) {
+        FTimes.Walk(size_t(std::max(FloorIndex(TimeBegin), 0) + 1), size_t(n), [&](size_t k, double t) {
+            if (!(t <= TimeEnd)) return false;
+            sum += v0 * (t - t0) * 24;
+            t0 = t;
+            v0 = FValues[k];
+            return true;
+        });
+    }
+    const double endValue = Value(TimeEnd);
+    // A TimeEnd before TimeBegin (no point walked) comes first.
+    if (TimeEnd > t0)
+        sum += v0 * (TimeEnd - t0) * 24;
+    else if (TimeEnd < t0)
+        sum += endValue * (t0 - TimeEnd) * 24;
     return sum;
 }
 

@@ -292,6 +292,10 @@ bool StampsOffTheGrid(const TTimeValue& Series, int64_t Step)
 {
     const auto& times = Series.Times();
     if (times.empty()) return false;
+    // A grid of whole minutes (at least two points) meets every step's minute where its
+    // step is a multiple of the steps, and misses at its second point where it is not.
+    if (const int64_t ms = times.GridStepMs(); Step > 0 && ms > 0 && ms % 60000 == 0)
+        return (ms / 60000) % Step != 0;
     const TDateTime first = times.front();
     int64_t next = 0;
     for (TDateTime t : times) {

@@ -327,44 +327,64 @@ struct TCopyCase {
 
 }  // namespace
 
+// A quarter-hourly grid of n points whose values repeat in runs (a run of equal values
+// is kept as one).
+TTimeValue QuarterHourly(int32_t n)
+{
+    TTimeValue tv;
+    for (int32_t i = 0; i < n; ++i)
+        tv.InsertTimeValue(IncMinute(EncodeDate(2024, 3, 1), 15 * int64_t(i)), double((i / 40) % 7) - 2.5);
+    return tv;
+}
+
 // The days inside the source, copied as blocks, equal the point-by-point copy;
-// with an inclusion window the factor is taken per point.
+// with an inclusion window the factor is taken per point. A grid's days copied whole
+// stay a grid.
 TEST(TimeValueBlocks, CopiedDaysEqualPointByPointInsertion)
 {
-    const TTimeValue src = Irregular(6000, 21);
-    const TDateTime first = src.Times().front(), last = src.Times().back();
-    const TDateTime firstDay = std::trunc(first), lastDay = std::trunc(last);
+    const TTimeValue irregular = Irregular(6000, 21), grid = QuarterHourly(9000);
+    ASSERT_TRUE(grid.Times().OnGrid());
     struct TWindow {
         TDateTime from, to;
     };
-    for (const TWindow w : {TWindow{0, 0}, TWindow{firstDay + 3.3, lastDay - 2.6}}) {
-        SCOPED_TRACE(w.from);
-        // Day by day over every day of the source and one day beyond its last point.
-        TTimeValue copy;
-        copy.CopyTimeSeries(src, false, firstDay, last + 1, 60, false, nullptr, w.from, w.to);
-        const TTimeValue ref = CopiedDays(src, firstDay, lastDay + 1, w.from, w.to == 0 ? NoTimeValue : w.to);
-        // The day after the last is repeated: compare the days before it.
-        std::vector<std::pair<uint64_t, uint64_t>> got = Bits(copy);
-        const auto& times = copy.Times();
-        got.resize(size_t(std::lower_bound(times.begin(), times.end(), lastDay + 1) - times.begin()));
-        EXPECT_EQ(got, Bits(ref));
+    for (const TTimeValue* source : {&irregular, &grid}) {
+        SCOPED_TRACE(source == &grid ? "grid" : "irregular");
+        const TTimeValue& src = *source;
+        const TDateTime first = src.Times().front(), last = src.Times().back();
+        const TDateTime firstDay = std::trunc(first), lastDay = std::trunc(last);
+        for (const TWindow w : {TWindow{0, 0}, TWindow{firstDay + 3.3, lastDay - 2.6}}) {
+            SCOPED_TRACE(w.from);
+            // Day by day over every day of the source and one day beyond its last point.
+            TTimeValue copy;
+            copy.CopyTimeSeries(src, false, firstDay, last + 1, 60, false, nullptr, w.from, w.to);
+            const TTimeValue ref = CopiedDays(src, firstDay, lastDay + 1, w.from, w.to == 0 ? NoTimeValue : w.to);
+            // The day after the last is repeated: compare the days before it.
+            std::vector<std::pair<uint64_t, uint64_t>> got = Bits(copy);
+            const auto& times = copy.Times();
+            got.resize(size_t(std::lower_bound(times.begin(), times.end(), lastDay + 1) - times.begin()));
+            EXPECT_EQ(got, Bits(ref));
+            if (source == &grid && w.to == 0) {
+                EXPECT_TRUE(copy.Times().OnGrid());
+            }
 
-        // Inside the source: from a time between points to one before the last.
-        const TDateTime b = IncMinute(first, 2000), e = IncMinute(last, -3000);
-        TTimeValue inside;
-        inside.CopyTimeSeries(src, false, b, e, 60, false, nullptr, w.from, w.to);
-        TTimeValue expected;
-        const double to = w.to == 0 ? NoTimeValue : w.to;
-        auto f = [&](TDateTime t) { return t < w.from || t >= to ? 0.0 : 1.0; };
-        bool found = false;
-        int32_t at = 0;
-        TDateTime tb = b;
-        double vb = 0;
-        src.GetTimeValueFound(tb, vb, found, at);
-        expected.InsertTimeValue(b, vb * f(tb));
-        for (int32_t k = at + 1; k < src.Count() && src.Times()[size_t(k)] < e; ++k)
-            expected.InsertTimeValue(src.Times()[size_t(k)], src.ValuesArray()[size_t(k)] * f(src.Times()[size_t(k)]));
-        EXPECT_EQ(Bits(inside), Bits(expected));
+            // Inside the source: from a time between points to one before the last.
+            const TDateTime b = IncMinute(first, 2000), e = IncMinute(last, -3000);
+            TTimeValue inside;
+            inside.CopyTimeSeries(src, false, b, e, 60, false, nullptr, w.from, w.to);
+            TTimeValue expected;
+            const double to = w.to == 0 ? NoTimeValue : w.to;
+            auto f = [&](TDateTime t) { return t < w.from || t >= to ? 0.0 : 1.0; };
+            bool found = false;
+            int32_t at = 0;
+            TDateTime tb = b;
+            double vb = 0;
+            src.GetTimeValueFound(tb, vb, found, at);
+            expected.InsertTimeValue(b, vb * f(tb));
+            for (int32_t k = at + 1; k < src.Count() && src.Times()[size_t(k)] < e; ++k)
+                expected.InsertTimeValue(src.Times()[size_t(k)],
+                                         src.ValuesArray()[size_t(k)] * f(src.Times()[size_t(k)]));
+            EXPECT_EQ(Bits(inside), Bits(expected));
+        }
     }
 }
 

@@ -30,6 +30,85 @@ TDateTime OneDay(TDateTime v, int32_t n)
 
 }  // namespace
 
+// Series to check statistics on: an hourly grid, irregular points (one value not a
+// number, one infinite), one point and none.
+struct TStatSeries {
+    TTimeValue Grid, Irregular, One, None;
+    TStatSeries()
+    {
+        std::mt19937 rng(5);
+        for (int h = 0; h < 500; ++h) Grid.InsertTimeValue(At(h), double(rng() % 17) - 4);
+        TDateTime t = At(0);
+        for (int i = 0; i < 500; ++i) {
+            const double v = i == 321 ? std::nan("") : i == 123 ? -INFINITY : double(rng() % 23) / 4 - 2;
+            Irregular.InsertTimeValue(t, v);
+            t = IncMinute(t, 1 + int64_t(rng() % 150));
+        }
+        One.InsertTimeValue(At(7), 3);
+    }
+    std::vector<TTimeValue*> All() { return {&Grid, &Irregular, &One, &None}; }
+};
+
+// Spans inside, over either end, beyond the last point, reversed, of no length, from or
+// to 0 (the first or the last point) and to NaN.
+const std::pair<TDateTime, TDateTime> StatSpans[] = {
+    {At(3, 20), At(40, 10)}, {At(-5), At(12)}, {At(480), At(900)}, {At(1000), At(1200)}, {At(40), At(3)},
+    {At(17), At(17)},        {0, At(30)},      {At(30), 0},        {At(10), std::nan("")}, {At(150), At(400)}};
+
+// A span's sum is that of the points Values lays out for it, taken in their order.
+TEST(TimeValueStats, SumValueIsTheSumOverTheSpansPoints)
+{
+    TStatSeries series;
+    ASSERT_TRUE(series.Grid.Times().OnGrid());
+    const auto oracle = [](const TTimeValue& tv, TDateTime b, TDateTime e) {
+        TTimeValue pts;
+        tv.Values(pts, b, e);
+        double sum = 0;
+        for (size_t k = 0; k + 1 < size_t(pts.Count()); ++k)
+            sum += pts.ValuesArray()[k] * (pts.Times()[k + 1] - pts.Times()[k]) * 24;
+        return sum;
+    };
+    for (const TTimeValue* tv : series.All())
+        for (const auto& [b, e] : StatSpans) {
+            SCOPED_TRACE(testing::Message() << tv->Count() << " points, " << b << " to " << e);
+            EXPECT_EQ(std::bit_cast<uint64_t>(tv->SumValue(b, e)), std::bit_cast<uint64_t>(oracle(*tv, b, e)));
+        }
+}
+
+// An extreme is the value in force at the start against every point after it up to the
+// end, the first value not finite ending the walk; the traversal stands where it ended.
+TEST(TimeValueStats, ExtremesWalkThePointsToTheEnd)
+{
+    TStatSeries series;
+    const auto oracle = [](const TTimeValue& tv, TDateTime b, TDateTime e, bool max, int32_t& index) {
+        const int32_t n = tv.Count();
+        if (e == 0) e = tv.Times()[size_t(n - 1)];
+        const auto& times = tv.Times();
+        int32_t i = 0;
+        if (b != 0) i = std::max(int32_t(std::upper_bound(times.begin(), times.end(), b) - times.begin()) - 1, 0);
+        double r = tv.ValuesArray()[size_t(i)];
+        for (++i; i < n && times[size_t(i)] <= e; ++i) {
+            const double v = tv.ValuesArray()[size_t(i)];
+            if (!std::isfinite(v)) break;
+            r = max ? (r > v ? r : v) : (r < v ? r : v);
+        }
+        index = i;
+        return i < n && times[size_t(i)] <= e ? tv.ValuesArray()[size_t(i)] : r;
+    };
+    for (TTimeValue* tv : series.All()) {
+        if (tv->Count() == 0) continue;
+        for (const auto& [b, e] : StatSpans)
+            for (const bool max : {false, true}) {
+                SCOPED_TRACE(testing::Message() << tv->Count() << " points, " << b << " to " << e << ", max " << max);
+                int32_t index = -1;
+                const double expected = oracle(*tv, b, e, max, index);
+                EXPECT_EQ(std::bit_cast<uint64_t>(max ? tv->MaxValue(b, e) : tv->MinValue(b, e)),
+                          std::bit_cast<uint64_t>(expected));
+                EXPECT_EQ(tv->CurrentIndex(), index);
+            }
+    }
+}
+
 TEST(TimeValueStats, ExtremesCountTheValueInForceAtTheStart)
 {
     TTimeValue a = Series({{At(10), 5}, {At(11), 3}, {At(12), 4}, {At(13), 9}});

@@ -341,6 +341,27 @@ TEST_F(SeriesGeneration, PlainSeriesOnTheGridAndTheirAsynchrony)
     EXPECT_TRUE(c.TestAsync(ndx));
     // Several at once: each series' own answer, none for an index without a series.
     EXPECT_EQ(c.TestAsync(std::vector<int32_t>{-1, ndx, -1}), (std::vector<char>{0, 1, 0}));
+    // A regular series is off the grid where its step is no multiple of the hour, kept on
+    // a grid of its own or time by time (a point put into its middle and taken out again).
+    struct TStepCase {
+        int Minutes;
+        bool Off;
+    };
+    for (const TStepCase k : {TStepCase{15, true}, {30, true}, {45, true}, {60, false}, {90, true}, {120, false},
+                              {1440, false}})
+        for (const bool kept : {false, true}) {
+            SCOPED_TRACE(k.Minutes * 10 + kept);
+            p.WeatherData().Clear();
+            for (int i = 0; i < 6; ++i)
+                p.WeatherData().InsertTimeValue(IncMinute(GenAt(2024, 1, 1, 0, 30), int64_t(i) * k.Minutes), i);
+            if (kept) {
+                p.WeatherData().InsertTimeValue(IncMinute(GenAt(2024, 1, 1, 0, 30), k.Minutes + 7), 9);
+                p.WeatherData().DeleteAt(2);
+            }
+            ASSERT_EQ(p.WeatherData().Count(), 6);
+            ASSERT_EQ(p.WeatherData().Times().OnGrid(), !kept);
+            EXPECT_EQ(c.TestAsync(ndx), k.Off);
+        }
 }
 
 // A project in Danish time calculates on the zone's standard time: an hourly series in
