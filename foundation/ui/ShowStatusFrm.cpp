@@ -10,6 +10,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGroupBox>
@@ -209,6 +210,14 @@ TStatusMsgForm::TStatusMsgForm()
 
     connect(bustep, &QPushButton::pressed, this, [this] { FStepLatched = true; });
     connect(buContinue, &QPushButton::pressed, this, [this] { FContinueLatched = true; });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* Window) {
+        if (!Window) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == Window) {
+                NoteActivated(w);
+                return;
+            }
+    });
 
     FLabel = std::make_unique<TLabelAdapter>(Label1);
     FBar = std::make_unique<TBarAdapter>(statusProgressBar);
@@ -249,9 +258,17 @@ void TStatusMsgForm::ShowWindow()
     QWidget* main = MainForm();
     const QRect ref = main ? main->geometry() : PrimaryWorkArea();
     move(ref.center() - QPoint(width() / 2, height() / 2));
-    QWidget* active = QApplication::activeWindow();
-    FWasActive = active && active != this ? active : nullptr;
+    NoteActivated(QApplication::activeWindow());
     show();
+}
+
+void TStatusMsgForm::NoteActivated(QWidget* Window)
+{
+    if (!Window || Window == this) return;
+    FActivated.removeIf([Window](const QPointer<QWidget>& w) { return !w || w == Window; });
+    FActivated.prepend(Window);
+    // A handful is enough: the windows before them are behind the ones kept.
+    while (FActivated.size() > 8) FActivated.removeLast();
 }
 
 void TStatusMsgForm::HideWindow()
@@ -310,10 +327,16 @@ void TStatusMsgForm::RestoreDefaultCursor()
 
 void TStatusMsgForm::BringMainFormToFront()
 {
-    // Back to the window the user was in (a chart window over the main window stays in
-    // front), else the main window.
-    QWidget* front = FWasActive && FWasActive->isVisible() ? FWasActive.data() : MainForm();
-    FWasActive = nullptr;
+    // Back to the window the user was in last that is still shown (a chart window over
+    // the main window stays in front, also when the set-up that exported from it has
+    // just closed), else the main window.
+    QWidget* front = nullptr;
+    for (const QPointer<QWidget>& w : FActivated)
+        if (w && w->isVisible()) {
+            front = w;
+            break;
+        }
+    if (!front) front = MainForm();
     if (front) {
         front->raise();
         front->activateWindow();

@@ -6,6 +6,7 @@
 
 #include "foundation/ShowStatus.h"
 
+#include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
 
@@ -66,8 +67,12 @@ protected:
 
 private:
     TStatusMsg* FService = nullptr;
-    // The window the user worked in when the status came up: it gets the front back.
-    QPointer<QWidget> FWasActive;
+    // The program's windows as they were activated, the latest first (never this one):
+    // the latest still shown gets the front back when the status goes. Followed as the
+    // activation changes: when the status comes up, a dialog just closed may still be the
+    // active window, or none is while the window manager hands the focus on.
+    QList<QPointer<QWidget>> FActivated;
+    void NoteActivated(QWidget* Window);
     std::unique_ptr<IStatusLabel> FLabel;
     std::unique_ptr<IStatusProgressBar> FBar;
     bool FF7Down = false;

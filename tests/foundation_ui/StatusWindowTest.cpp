@@ -1,10 +1,14 @@
 #include "foundation/ServerCallThread.h"
 #include "foundation/SharedTimer.h"
+#include "foundation/ui/QELUiUtils.h"
 #include "foundation/ui/ShowStatusFrm.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/foundation_ui/UiFixture.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -134,6 +138,54 @@ TEST_F(StatusWindowTest, WindowLayoutAndAbort)
     EXPECT_FALSE(Form->isVisible());
     EXPECT_FALSE(Form->progGroupBox->isVisibleTo(Form));
     Msg->FreeStatus("CalcAll");
+}
+
+// A notice that goes gives the front back to the window the user was in last that is
+// still shown: a chart over the main window, whose export set-up had just closed (still
+// the active window, or none, when the notice came up), stays in front; a window the user
+// went to while the notice showed keeps it.
+TEST_F(StatusWindowTest, AGoneNoticeGivesTheFrontToTheLastWindowStillShown)
+{
+    auto activeIs = [](QWidget* W) {
+        for (int i = 0; i < 200 && QApplication::activeWindow() != W; ++i) QTest::qWait(5);
+        return QApplication::activeWindow() == W;
+    };
+    QWidget main, chart;
+    QDialog setup;
+    main.setWindowTitle("main");
+    chart.setWindowTitle("chart");
+    setup.setWindowTitle("set-up");
+    SetMainForm(&main);
+    TFinally noMain([] { SetMainForm(nullptr); });
+    for (QWidget* w : {&main, &chart}) {
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(activeIs(w));
+    }
+    for (const bool setupStillActive : {true, false}) {
+        SCOPED_TRACE(setupStillActive ? "the set-up still active" : "no window active");
+        setup.show();
+        setup.activateWindow();
+        ASSERT_TRUE(activeIs(&setup));
+        if (setupStillActive) {
+            Form->ShowWindow();
+            setup.hide();
+        } else {
+            setup.hide();
+            QApplication::setActiveWindow(nullptr);
+            Form->ShowWindow();
+        }
+        Form->HideWindow();
+        Form->BringMainFormToFront();
+        EXPECT_TRUE(activeIs(&chart));
+    }
+    // The main window taken while the notice showed keeps the front.
+    Form->ShowWindow();
+    main.activateWindow();
+    ASSERT_TRUE(activeIs(&main));
+    Form->HideWindow();
+    Form->BringMainFormToFront();
+    EXPECT_TRUE(activeIs(&main));
 }
 
 TEST_F(StatusWindowTest, SingleStepWaitsForStepF7OrAbort)
