@@ -181,9 +181,8 @@ double TeEngBaseDataLoads::GetLoad(int32_t Ndx, double Delta)
 double TeEngBaseDataLoads::BaseGetLoad(int32_t Ndx, double Delta)
 {
     EngCheckIndex(Ndx, FDeltaLoadCache.size());
+    if (const TeEngDeltaLoadRec* hit = CacheHit(size_t(Ndx), Delta)) return hit->Load;
     TeEngDeltaLoadRec& cache = FDeltaLoadCache[size_t(Ndx)];
-    const bool recalc = FHasProviders && FRecalcLoadProviders;
-    if (!recalc && std::fabs(cache.Delta - Delta) <= EngCompareEpsilon) return cache.Load;
     if (FStartupLoads && IsStartupDelta(Delta)) return FStartupLoads->GetLoad(Ndx, Delta);
     if (FShutdownLoads && IsShutdownDelta(Delta)) return FShutdownLoads->GetLoad(Ndx, Delta);
     if (Delta < -EngCompareEpsilon) {

@@ -73,11 +73,8 @@ public:
     // and shut-down lines (a row source) and refreshed providers take GetLoad's way.
     double CachedLoad(int32_t Ndx, double Delta)
     {
-        if (!FRowSource && !(FHasProviders && FRecalcLoadProviders) && Ndx >= 0 &&
-            size_t(Ndx) < FDeltaLoadCache.size()) {
-            const TeEngDeltaLoadRec& c = FDeltaLoadCache[size_t(Ndx)];
-            if (std::fabs(c.Delta - Delta) <= EngCompareEpsilon) return c.Load;
-        }
+        if (!FRowSource && Ndx >= 0 && size_t(Ndx) < FDeltaLoadCache.size())
+            if (const TeEngDeltaLoadRec* c = CacheHit(size_t(Ndx), Delta)) return c->Load;
         return GetLoad(Ndx, Delta);
     }
     // The load at a fractional time position (3.4 is 40 % into the fourth step's span).
@@ -157,6 +154,13 @@ protected:
     TeEngBaseDataLoads* FRowSource = nullptr;
 
 private:
+    // Step Ndx's cache entry where it holds Delta and no provider is to be asked again.
+    const TeEngDeltaLoadRec* CacheHit(size_t Ndx, double Delta) const
+    {
+        const TeEngDeltaLoadRec& c = FDeltaLoadCache[Ndx];
+        const bool recalc = FHasProviders && FRecalcLoadProviders;
+        return !recalc && std::fabs(c.Delta - Delta) <= EngCompareEpsilon ? &c : nullptr;
+    }
     std::span<double> Row(int32_t Ndx);
     void RefreshRow(int32_t Ndx, std::span<double> row);
     // Steps First .. First + Count - 1 are stored rows of Len points, one after another.

@@ -92,15 +92,17 @@ double TTimeValue::Extreme(TDateTime TimeBegin, TDateTime TimeEnd, bool max)
     // Next left it (at the point after TimeEnd, at a value not finite, or past the last).
     int32_t stop = n;
     FTimes.Walk(size_t(FIndex) + 1, size_t(n), [&](size_t k, double t) {
-        stop = int32_t(k);
-        if (!(t <= TimeEnd)) return false;
+        if (!(t <= TimeEnd)) {
+            stop = int32_t(k);
+            return false;
+        }
         const double v = FValues[k];
         if (!std::isfinite(v)) {
+            stop = int32_t(k);
             result = v;
             return false;
         }
         result = max ? MaxOf(result, v) : MinOf(result, v);
-        stop = n;
         return true;
     });
     FIndex = stop;
@@ -158,12 +160,11 @@ double TTimeValue::SumValue(TDateTime TimeBegin, TDateTime TimeEnd) const
             return true;
         });
     }
-    const double endValue = Value(TimeEnd);
     // A TimeEnd before TimeBegin (no point walked) comes first.
     if (TimeEnd > t0)
         sum += v0 * (TimeEnd - t0) * 24;
     else if (TimeEnd < t0)
-        sum += endValue * (t0 - TimeEnd) * 24;
+        sum += Value(TimeEnd) * (t0 - TimeEnd) * 24;
     return sum;
 }
 
