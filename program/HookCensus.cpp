@@ -429,16 +429,9 @@ THookCensus TakeHookCensus()
 
 namespace {
 
-// Who fills what is awaited, by the windows or subsystem that are not built yet.
-constexpr const char* FileChoice = "a test's own file choice (the program asks with its file dialogs)";
-constexpr const char* DataForms = "the data-entry windows of the items (editors/, document and overview forms)";
-constexpr const char* Trading = "the trading module (trading/)";
-constexpr const char* Interchange = "the XML command files, version conversion, JSON and e-mail (interchange/)";
-constexpr const char* Online = "the online data client (online/)";
-constexpr const char* Grids = "the category overview grids (overviews/ui)";
-constexpr const char* Strategy = "the operation-strategy forms (strategy/)";
 // Slots that the program leaves empty on purpose: empty is its own behaviour, and tests
 // stand in or watch there.
+constexpr const char* FileChoice = "a test's own file choice (the program asks with its file dialogs)";
 constexpr const char* Watching = "a test that watches the window it opens (the program needs nothing there)";
 constexpr const char* FirstEditor = "the item's editor window, when it is first created (empty until then)";
 constexpr const char* DoNothing = "nobody: the editor's handlers would do nothing, so empty behaves the same";
@@ -448,13 +441,12 @@ constexpr const char* DoNothing = "nobody: the editor's handlers would do nothin
 const std::vector<TAwaitedEntry>& AwaitedEntries()
 {
     static const std::vector<TAwaitedEntry> entries = {
-        // the data-entry windows
+        // empty on purpose
         {"BaseFormHooks.OpenFileName", FileChoice},
         {"BaseFormHooks.SaveFileName", FileChoice},
-        // the trading module and its providers
-        {"UnitsServices.PlannedProductionFunctions", "the trading module's formula functions of productions already planned (trading/)"},
-        // the category grids
-        // empty on purpose
+        {"UnitsServices.PlannedProductionFunctions",
+         "nobody: the formula language has no function of the productions already planned, so no "
+         "power curve uses one (the mixed-integer solver's check finds none)"},
         {"ChartEditorShownHook", Watching},
         {"IAMGraphicShownHook", Watching},
         {"OnInvestigatorShown", Watching},

@@ -1,8 +1,9 @@
 // The census of the program's hook tables and registers, read after the program's
 // start-up: every slot by name and whether something fills it, what each register
 // holds, and the register entries that name what nobody registered. A slot or entry
-// may stay empty only while the window or subsystem that fills it is not built yet:
-// AwaitedEntries() lists those, each with what will fill it.
+// may stay empty only while the window or subsystem that fills it is not built yet, or
+// where empty is the program's own behaviour: AwaitedEntries() lists those, each with
+// what will fill it or why nothing does.
 #pragma once
 
 #include <QtCore/QString>
@@ -42,7 +43,7 @@ THookCensus TakeHookCensus();
 // A slot or register entry that stays empty until what fills it is built.
 struct TAwaitedEntry {
     const char* Name;      // "Table.Slot" or a register entry as THookCensus names it
-    const char* FilledBy;  // the window or subsystem that will fill it
+    const char* FilledBy;  // the window or subsystem that will fill it, or why nothing does
 };
 const std::vector<TAwaitedEntry>& AwaitedEntries();
 
