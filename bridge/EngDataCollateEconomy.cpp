@@ -486,9 +486,10 @@ void TeEngEconomyCollation::UpdateGroupSumTS(int32_t n, TDateTime T, double x, c
         bool env = false;
         for (TEconomyData* g : AncestorsOf(c, env)) G.Series.push_back(&YearSeries(*g, y, true));
         for (TEconomyData* g : FEnvAncestors) G.Series.push_back(&YearSeries(*g, y, true));
+        G.Cursors.assign(G.Series.size(), -2);
         G.Year = y;
     }
-    for (TTimeValue* ts : G.Series) ts->AddToPointInForce(T, x);
+    for (size_t i = 0; i < G.Series.size(); ++i) G.Series[i]->AddToPointInForceAt(T, x, G.Cursors[i]);
 }
 
 void TeEngEconomyCollation::UpdateTotalPayment(int32_t n, TDateTime t0, TDateTime t1)

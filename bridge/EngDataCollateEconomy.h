@@ -101,6 +101,7 @@ private:
     struct TGroupSeries {
         int32_t Year = -1;
         std::vector<TTimeValue*> Series;
+        std::vector<int32_t> Cursors;  // each series' point last added to
     };
     void UpdateGroupSumTS(int32_t n, TDateTime T, double x, const TEconomyData& c, TGroupSeries& G);
     // A year series of the step grid of year y filled with zeros.

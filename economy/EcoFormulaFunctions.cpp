@@ -917,6 +917,9 @@ struct TEconomyFlowCall {
     // An item's steps run one compiled formula: the next checks compare only what can
     // change between steps (the scope, the year, the kind and the conversions).
     mutable const TKXArtExpression* Checked = nullptr;
+    // The collation reads the bound series at rising times: each one's point in force is
+    // walked on from the last one found (the values Value finds).
+    mutable std::array<TTimeValue::TValueWalk, TUnitFlowBinding::kMaxArgs> Walks{};
 };
 
 namespace {
@@ -937,6 +940,7 @@ void BindEconomyFlow(TEcoAmountFlow& Flow, const TKXArtExpression& Amount)
     TEconomyFlowCall& c = *Flow.Call;
     c.Bound = false;
     c.Checked = nullptr;
+    c.Walks = {};
     const double* args = nullptr;
     int count = 0;
     const FTableItem* fn = Amount.CallOnConstants(&args, &count);
@@ -978,7 +982,13 @@ bool EconomyFlowCurrent(const TEconomyFlowCall& Call, const TKXArtExpression& Am
 
 double EconomyFlowAt(const TEconomyFlowCall& Call, const TKXArtExpression& Amount)
 {
-    return BoundUnitFlow(Call.Binding, Amount);
+    const TUnitFlowBinding& B = Call.Binding;
+    if (B.Key.Kind != ectEconomy) return BoundUnitFlow(B, Amount);
+    // BoundUnitFlow's sum, in its order.
+    double sum = 0;
+    const TDateTime t = Amount.EvalTime();
+    for (int32_t k = 0; k < B.Terms; ++k) sum += Call.Walks[size_t(k)].Value(*B.Series[size_t(k)], t) * B.ToEnergy;
+    return sum;
 }
 
 }  // namespace ecofn

@@ -129,6 +129,17 @@ public:
         if (FTimes.size() == FTimes.capacity()) ReserveTimes(std::max({FRoom, FTimes.size() + 1, FTimes.size() * 2}));
         FTimes.push_back(t);
     }
+    // Appends t where it is the grid's next time (bit for bit); false, appending nothing,
+    // otherwise.
+    [[gnu::always_inline]] bool AppendNextOnGrid(double t)
+    {
+        if (!FGrid) return false;
+        const double g = GridTime(FCount);
+        if (!SameBits(g, t)) return false;
+        ++FCount;
+        FLast = g;
+        return true;
+    }
     // Appends Other's times From .. To - 1 (To at most Other's size).
     void Append(const TPointTimes& Other, size_t From, size_t To)
     {
@@ -146,6 +157,9 @@ public:
     }
     // Appends Other's times from From on.
     void Append(const TPointTimes& Other, size_t From) { Append(Other, From, Other.size()); }
+    // Appends the leading times of T that are the grid's next ones; their number (none
+    // off the grid). They rise after the last time by the grid's making.
+    size_t AppendOnTheGrid(const double* T, size_t n) { return FGrid && n ? AppendOnGrid(T, n) : 0; }
     void Append(const double* T, size_t n)
     {
         for (size_t i = 0; i < n;) {

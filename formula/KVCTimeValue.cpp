@@ -590,7 +590,7 @@ int32_t TTimeValue::ReadFromMemory(const void* Address, int32_t Size)
 
 // ---- inserting and removing points -------------------------------------------------------------
 
-void TTimeValue::InsertTimeValue(TDateTime Time, double Value)
+void TTimeValue::InsertTimeValueOffTheGrid(TDateTime Time, double Value)
 {
     if (std::isnan(Time)) return;
     if (FTimes.empty() || Time > FTimes.back()) {
@@ -615,6 +615,13 @@ void TTimeValue::InsertTimeValueAt(TDateTime Time, double Value, int32_t& Cursor
     // Time is not after the last point: its place is below Count().
     const int32_t n = Count();
     const TPointTimes& times = FTimes;
+    // A point at Time itself is its place (the times rise strictly): the overwrite of a
+    // walk at the points' own times.
+    if (const int32_t next = Cursor + 1; next >= 0 && next < n && times[size_t(next)] == Time) {
+        FValues.Set(size_t(next), Value);
+        Cursor = next;
+        return;
+    }
     auto isPlace = [&](int32_t j) {
         return j >= 0 && j < n && Time <= times[size_t(j)] && (j == 0 || times[size_t(j) - 1] < Time);
     };
@@ -634,19 +641,48 @@ void TTimeValue::InsertTimeValueAt(TDateTime Time, double Value, int32_t& Cursor
 
 void TTimeValue::AddToPointInForce(TDateTime T, double Add)
 {
+    int32_t cursor = -2;
+    AddToPointInForceAt(T, Add, cursor);
+}
+
+void TTimeValue::AddToPointInForceAt(TDateTime T, double Add, int32_t& Cursor)
+{
     double value = 0;
     if (FTimes.empty()) {
         InsertTimeValue(T, Add + value);
+        Cursor = 0;
         return;
     }
-    // The point found is overwritten: InsertTimeValue at its own time finds it again.
-    const size_t i = size_t(std::max(FloorIndex(T), 0));
+    // The times rise strictly: a point at T itself is the last one not after T. The point
+    // found is overwritten: InsertTimeValue at its own time finds it again.
+    const int32_t next = Cursor + 1;
+    const size_t i = next >= 0 && next < Count() && FTimes[size_t(next)] == T ? size_t(next)
+                                                                              : size_t(std::max(FloorIndex(T), 0));
+    Cursor = int32_t(i);
     value = FValues[i];
     FValues.Set(i, Add + value);
 }
 
 void TTimeValue::InsertTimeValues(const double* Times, const double* Values, size_t n)
 {
+    if (n == 0) return;
+    // The leading times that go on the grid need no check that they rise: appended one
+    // by one or as a block, they land alike (an empty series' first two start the grid).
+    if (FTimes.empty() || FTimes.OnGrid()) ReserveMore(n);
+    if (FTimes.empty() && n >= 2 && !std::isnan(Times[0]) && Times[1] > Times[0]) {
+        FTimes.push_back(Times[0]);
+        FTimes.push_back(Times[1]);
+        FValues.Append(Values, 2);
+        Times += 2;
+        Values += 2;
+        n -= 2;
+    }
+    if (const size_t k = FTimes.AppendOnTheGrid(Times, n); k > 0) {
+        FValues.Append(Values, k);
+        Times += k;
+        Values += k;
+        n -= k;
+    }
     if (n == 0) return;
     bool rising = (FTimes.empty() || Times[0] > FTimes.back()) && !std::isnan(Times[0]);
     for (size_t i = 1; rising && i < n; ++i) rising = Times[i] > Times[i - 1];

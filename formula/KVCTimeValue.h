@@ -116,7 +116,15 @@ public:
 
     // ---- inserting and removing points ----------------------------------------------------
     // A NaN time has no place in the order and is not inserted.
-    void InsertTimeValue(TDateTime Time, double Value);
+    void InsertTimeValue(TDateTime Time, double Value)
+    {
+        // Inline, the common case: the next time of the series' grid.
+        if (FTimes.AppendNextOnGrid(Time)) {
+            FValues.push_back(Value);
+            return;
+        }
+        InsertTimeValueOffTheGrid(Time, Value);
+    }
     // InsertTimeValue(Times[i], Values[i]) for i = 0 .. n - 1 in turn; points that all
     // follow the last one at strictly rising times (none NaN) are copied as a block.
     void InsertTimeValues(const double* Times, const double* Values, size_t n);
@@ -128,6 +136,10 @@ public:
     // GetTimeValueFound(T) and then InsertTimeValue of Add plus the value found at the time
     // found (at T on an empty series): a sum kept at the point in force at T, in one search.
     void AddToPointInForce(TDateTime T, double Add);
+    // AddToPointInForce where the point after Cursor is tried first, found when its time is
+    // T itself (sums taken step by step at the points' own times); Cursor becomes the
+    // point's index.
+    void AddToPointInForceAt(TDateTime T, double Add, int32_t& Cursor);
     bool InsertPeriodValue(TDateTime TimeStart, TDateTime TimeEnd, double Value);
     // TimeAtEnd: the array holds values at the end of their interval, so each
     // time takes the value of the element after it; times of 23:58 or later move
@@ -337,6 +349,7 @@ private:
     void ReserveMore(size_t more);
     // Adds a point after the last one; the caller has checked the order.
     void AppendPoint(TDateTime t, double v);
+    void InsertTimeValueOffTheGrid(TDateTime Time, double Value);
     void AssignPoints(const TPointTimes& times, const TPointValues& values);
     double Extreme(TDateTime TimeBegin, TDateTime TimeEnd, bool max);
     double ExtremePer(TDateTime TimeBegin, TDateTime TimeEnd, TDateTime* atTime, bool max) const;

@@ -195,6 +195,14 @@ TEST(TimeValue, InsertTimeValuesGivesThePointByPointInsertion)
         {"falling times", TTimeValue{}, {At(3), At(1), At(2)}, {3, 1, 2}},
         {"a time without a place", Series({{At(0), 5}}), {At(1), nan, At(2)}, {1, 9, 2}},
         {"the first time without a place", TTimeValue{}, {nan, At(2)}, {9, 2}},
+        // A series on the hours' grid takes the times that go on with it as a block.
+        {"on the grid, then off it", Series({{At(0), 5}, {At(1), 6}}), {At(2), At(3), At(3, 30), At(5)}, {1, 2, 3, 4}},
+        {"on the grid, then falling", Series({{At(0), 5}, {At(1), 6}}), {At(2), At(3), At(1), At(4)}, {1, 2, 3, 4}},
+        {"on the grid, then a time twice", Series({{At(0), 5}, {At(1), 6}}), {At(2), At(3), At(3), At(4)},
+         {1, 2, -0.0, 4}},
+        {"on the grid, then no place", Series({{At(0), 5}, {At(1), 6}}), {At(2), nan, At(3)}, {1, 9, 2}},
+        {"a grid started, then falling", TTimeValue{}, {At(1), At(2), At(3), At(0)}, {1, 2, 3, 4}},
+        {"a time twice first", TTimeValue{}, {At(1), At(1), At(2)}, {1, 2, 3}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -206,6 +214,7 @@ TEST(TimeValue, InsertTimeValuesGivesThePointByPointInsertion)
         for (int32_t i = 0; i < block.Count(); ++i)
             EXPECT_EQ(std::signbit(block.ValuesArray()[size_t(i)]), std::signbit(inserted.ValuesArray()[size_t(i)]));
         EXPECT_EQ(block.ValuesArray(), inserted.ValuesArray());
+        EXPECT_EQ(block.Times().OnGrid(), inserted.Times().OnGrid());
         // The series answers look-ups as the one built point by point does.
         for (const double t : {At(0), At(1), At(2, 30), At(5)}) EXPECT_EQ(block.Value(t), inserted.Value(t));
     }
@@ -306,11 +315,22 @@ TEST(TimeValue, AddToThePointInForceIsTheLookUpAndInsert)
             EXPECT_EQ(Bits(summed), Bits(composed)) << add;
             for (const double q : {At(-1), At(1), At(3), At(9)})
                 EXPECT_EQ(std::bit_cast<uint64_t>(summed.Value(q)), std::bit_cast<uint64_t>(composed.Value(q)));
+            // With a cursor anywhere (on the point before, on the point, far off): the same sum.
+            for (const int32_t from : {-7, -1, 0, 1, 2, 3, INT32_MAX - 1}) {
+                TTimeValue cursored = c.Target;
+                int32_t cursor = from;
+                cursored.AddToPointInForceAt(c.Time, add, cursor);
+                EXPECT_EQ(Bits(cursored), Bits(composed)) << add << " from " << from;
+            }
         }
     }
-    // Step after step at rising times, as the groups' year series take their sums.
-    TTimeValue summed = grid, composed = grid;
+    // Step after step at rising times, as the groups' year series take their sums, with
+    // and without a cursor.
+    TTimeValue summed = grid, composed = grid, cursored = grid;
+    int32_t cursor = -2;
     for (int64_t h = 0; h <= 5; ++h) {
+        cursored.AddToPointInForceAt(At(h), 0.1 * double(h), cursor);
+        EXPECT_EQ(cursored.Times()[size_t(cursor)], At(h - h % 2));
         summed.AddToPointInForce(At(h), 0.1 * double(h));
         TDateTime t = At(h);
         double value = 0;
@@ -320,6 +340,7 @@ TEST(TimeValue, AddToThePointInForceIsTheLookUpAndInsert)
         composed.InsertTimeValue(t, 0.1 * double(h) + value);
     }
     EXPECT_EQ(Bits(summed), Bits(composed));
+    EXPECT_EQ(Bits(cursored), Bits(composed));
 }
 
 // Several series read at one time with the look-up's second made once answer what each
