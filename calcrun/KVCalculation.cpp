@@ -306,15 +306,8 @@ void TKVCalculation::RunInTurn()
     ReleaseStatusEvents();
     FLastPoll = std::chrono::steady_clock::now();
     for (const auto& Period : FCalcDataList) {
-        // The events at most once a tick, as the solves' polls take them: a period is
-        // often shorter than a tick, and its solve may just have taken them.
-        if (FServices.ProcessEvents && FOptions.Interactive) {
-            const auto Time = std::chrono::steady_clock::now();
-            if (Time - FLastPoll >= std::chrono::milliseconds(FOptions.WaitTickMs)) {
-                FLastPoll = Time;
-                FServices.ProcessEvents();
-            }
-        }
+        if (FServices.ProcessEvents && FOptions.Interactive)
+            FServices.ProcessEvents();
         const bool AbortedBefore = StopAsked();
         if (AbortedBefore && UserAborted())
             Status("Stopping calculations");

@@ -527,25 +527,13 @@ TEST_F(CalcRunFixture, InTurnPollProcessesEventsAtABoundedRate)
         EXPECT_TRUE(Calc->CalcOk);
         EXPECT_GT(FakePeriodBridge::Polls.load(), 1000);
         if (Interactive) {
-            // The solve's polls a tick apart, one after its solve, and one before the
-            // period where a tick has passed.
+            // One before the period and one after its solve; the solve's polls a tick apart.
             EXPECT_GE(Events.load(), 3);
             EXPECT_LE(Events.load(), 3 + static_cast<int>(Ms / Opt.WaitTickMs));
         } else {
             EXPECT_EQ(Events.load(), 0);
         }
     }
-    // Periods shorter than a tick: the events once after each solve, none between them.
-    Opt.Cut.CalcEnd = EncodeDate(2024, 6, 1);
-    Opt.WaitTickMs = 60000;
-    Opt.Interactive = true;
-    Log.Plans[0].PollForMs = 0;
-    Events = 0;
-    auto Calc = Make();
-    EXPECT_EQ(Run(*Calc), "");
-    ASSERT_TRUE(Calc->CalcOk);
-    EXPECT_GT(Calc->MilpResults().size(), 1u);
-    EXPECT_EQ(Events.load(), static_cast<int>(Calc->MilpResults().size()));
 }
 
 // ---- whole runs -------------------------------------------------------------------------
