@@ -13,6 +13,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractSpinBox>
@@ -89,11 +90,13 @@ QWidget* FrontWindow()
     return w.isEmpty() ? nullptr : w.first();
 }
 
-// Whether a click at Local of W reaches W: W shown, the point inside it and no other
-// widget over it.
+// Whether a click at Local of W reaches W: W shown, its window on the screen (mapped:
+// a dialog just shown may not be yet on a busy machine, and a click then falls on the
+// window behind), the point inside it and no other widget over it.
 bool Reachable(QWidget* W, QPoint Local)
 {
     if (!W || !W->isVisible() || !W->rect().contains(Local)) return false;
+    if (const QWindow* h = W->window()->windowHandle(); !h || !h->isExposed()) return false;
     const QPoint g = W->mapToGlobal(Local);
     QWidget* at = QApplication::widgetAt(g);
     return at && (at == W || W->isAncestorOf(at));
