@@ -617,9 +617,9 @@ void TTimeValue::InsertTimeValueAt(TDateTime Time, double Value, int32_t& Cursor
     const TPointTimes& times = FTimes;
     // A point at Time itself is its place (the times rise strictly): the overwrite of a
     // walk at the points' own times.
-    if (const int32_t next = Cursor + 1; next >= 0 && next < n && times[size_t(next)] == Time) {
-        FValues.Set(size_t(next), Value);
-        Cursor = next;
+    if (Cursor >= -1 && Cursor < n - 1 && times[size_t(Cursor + 1)] == Time) {
+        ++Cursor;
+        FValues.Set(size_t(Cursor), Value);
         return;
     }
     auto isPlace = [&](int32_t j) {
@@ -655,9 +655,8 @@ void TTimeValue::AddToPointInForceAt(TDateTime T, double Add, int32_t& Cursor)
     }
     // The times rise strictly: a point at T itself is the last one not after T. The point
     // found is overwritten: InsertTimeValue at its own time finds it again.
-    const int32_t next = Cursor + 1;
-    const size_t i = next >= 0 && next < Count() && FTimes[size_t(next)] == T ? size_t(next)
-                                                                              : size_t(std::max(FloorIndex(T), 0));
+    const bool next = Cursor >= -1 && Cursor < Count() - 1 && FTimes[size_t(Cursor + 1)] == T;
+    const size_t i = next ? size_t(Cursor + 1) : size_t(std::max(FloorIndex(T), 0));
     Cursor = int32_t(i);
     value = FValues[i];
     FValues.Set(i, Add + value);

@@ -316,7 +316,7 @@ TEST(TimeValue, AddToThePointInForceIsTheLookUpAndInsert)
             for (const double q : {At(-1), At(1), At(3), At(9)})
                 EXPECT_EQ(std::bit_cast<uint64_t>(summed.Value(q)), std::bit_cast<uint64_t>(composed.Value(q)));
             // With a cursor anywhere (on the point before, on the point, far off): the same sum.
-            for (const int32_t from : {-7, -1, 0, 1, 2, 3, INT32_MAX - 1}) {
+            for (const int32_t from : {INT32_MIN, -7, -1, 0, 1, 2, 3, INT32_MAX - 1, INT32_MAX}) {
                 TTimeValue cursored = c.Target;
                 int32_t cursor = from;
                 cursored.AddToPointInForceAt(c.Time, add, cursor);
