@@ -533,10 +533,15 @@ double BoundNPCPointFlow(const TUnitFlowBinding& B)
     return product > 0 ? flow / product : flow;
 }
 
-double BoundUnitFlow(const TUnitFlowBinding& B, const TKXArtExpression& X)
+// Walks: one per series, for a caller that reads the bound series at rising times (the
+// same values as the look-ups).
+double BoundUnitFlow(const TUnitFlowBinding& B, const TKXArtExpression& X, TTimeValue::TValueWalk* Walks = nullptr)
 {
     double sum = 0;
-    if (B.Key.Kind == ectEconomy) {
+    if (B.Key.Kind == ectEconomy && Walks) {
+        const TDateTime t = X.EvalTime();
+        for (int32_t k = 0; k < B.Terms; ++k) sum += Walks[k].Value(*B.Series[size_t(k)], t) * B.ToEnergy;
+    } else if (B.Key.Kind == ectEconomy) {
         if (B.Terms == 1) return sum + B.Series[0]->Value(X.EvalTime()) * B.ToEnergy;
         // The units' series at one time: the look-up's second made once.
         TTimeValue::TLookUp at(X.EvalTime());
@@ -982,13 +987,7 @@ bool EconomyFlowCurrent(const TEconomyFlowCall& Call, const TKXArtExpression& Am
 
 double EconomyFlowAt(const TEconomyFlowCall& Call, const TKXArtExpression& Amount)
 {
-    const TUnitFlowBinding& B = Call.Binding;
-    if (B.Key.Kind != ectEconomy) return BoundUnitFlow(B, Amount);
-    // BoundUnitFlow's sum, in its order.
-    double sum = 0;
-    const TDateTime t = Amount.EvalTime();
-    for (int32_t k = 0; k < B.Terms; ++k) sum += Call.Walks[size_t(k)].Value(*B.Series[size_t(k)], t) * B.ToEnergy;
-    return sum;
+    return BoundUnitFlow(Call.Binding, Amount, Call.Walks.data());
 }
 
 }  // namespace ecofn

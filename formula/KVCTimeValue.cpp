@@ -617,7 +617,7 @@ void TTimeValue::InsertTimeValueAt(TDateTime Time, double Value, int32_t& Cursor
     const TPointTimes& times = FTimes;
     // A point at Time itself is its place (the times rise strictly): the overwrite of a
     // walk at the points' own times.
-    if (Cursor >= -1 && Cursor < n - 1 && times[size_t(Cursor + 1)] == Time) {
+    if (NextPointAt(Cursor, Time)) {
         ++Cursor;
         FValues.Set(size_t(Cursor), Value);
         return;
@@ -655,8 +655,7 @@ void TTimeValue::AddToPointInForceAt(TDateTime T, double Add, int32_t& Cursor)
     }
     // The times rise strictly: a point at T itself is the last one not after T. The point
     // found is overwritten: InsertTimeValue at its own time finds it again.
-    const bool next = Cursor >= -1 && Cursor < Count() - 1 && FTimes[size_t(Cursor + 1)] == T;
-    const size_t i = next ? size_t(Cursor + 1) : size_t(std::max(FloorIndex(T), 0));
+    const size_t i = NextPointAt(Cursor, T) ? size_t(Cursor + 1) : size_t(std::max(FloorIndex(T), 0));
     Cursor = int32_t(i);
     value = FValues[i];
     FValues.Set(i, Add + value);

@@ -350,6 +350,12 @@ private:
     // Adds a point after the last one; the caller has checked the order.
     void AppendPoint(TDateTime t, double v);
     void InsertTimeValueOffTheGrid(TDateTime Time, double Value);
+    // Whether the point after Cursor is at T (a walk at the points' own times): the times
+    // rise strictly, so it is then T's place and the last point not after T.
+    bool NextPointAt(int32_t Cursor, TDateTime T) const
+    {
+        return Cursor >= -1 && Cursor < Count() - 1 && FTimes[size_t(Cursor + 1)] == T;
+    }
     void AssignPoints(const TPointTimes& times, const TPointValues& values);
     double Extreme(TDateTime TimeBegin, TDateTime TimeEnd, bool max);
     double ExtremePer(TDateTime TimeBegin, TDateTime TimeEnd, TDateTime* atTime, bool max) const;
