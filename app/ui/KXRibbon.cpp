@@ -319,7 +319,7 @@ bool TKXRibbonGroup::eventFilter(QObject* Watched, QEvent* e)
         (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent || e->type() == QEvent::EnabledChange)) {
         // A collapsed group's menu lists the shown items only.
         if (FSize == TRibbonGroupSize::DropDown && e->type() != QEvent::EnabledChange) FRibbon.PostFit();
-        FRibbon.ItemVisibilityChanged();
+        FRibbon.ItemVisibilityChanged(e->type() != QEvent::EnabledChange);
     }
     return QGroupBox::eventFilter(Watched, e);
 }
@@ -465,27 +465,36 @@ void TKXRibbon::EndUpdate()
 {
     if (FUpdateDepth == 0) return;
     if (--FUpdateDepth > 0) return;
-    if (FPending) UpdateGroupVisibility();
+    if (FPending) UpdateGroupVisibility(FPendingRefit);
     setUpdatesEnabled(true);
 }
 
-void TKXRibbon::ItemVisibilityChanged()
+void TKXRibbon::ItemVisibilityChanged(bool SizesMayChange)
 {
-    if (FUpdateDepth > 0) FPending = true;
-    else UpdateGroupVisibility();
+    if (FUpdateDepth > 0) {
+        FPending = true;
+        FPendingRefit = FPendingRefit || SizesMayChange;
+    } else
+        UpdateGroupVisibility(SizesMayChange);
 }
 
-void TKXRibbon::UpdateGroupVisibility()
+void TKXRibbon::UpdateGroupVisibility(bool Refit)
 {
     FPending = false;
+    FPendingRefit = false;
     ++FLayoutPasses;
+    bool cameOrWent = false;
     for (int i = 0; i < count(); ++i) {
         const bool collapse = FCollapsingTabs.contains(tabText(i));
-        for (TKXRibbonGroup* g : TabContent(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly))
-            g->setVisible(!g->GroupHidden() && (collapse ? g->EnabledShownItemCount() : g->ShownItemCount()) > 0);
+        for (TKXRibbonGroup* g : TabContent(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const bool shown = !g->GroupHidden() && (collapse ? g->EnabledShownItemCount() : g->ShownItemCount()) > 0;
+            cameOrWent = cameOrWent || g->isHidden() == shown;
+            g->setVisible(shown);
+        }
     }
-    // Groups that came or went change what fits.
-    PostFit();
+    // Groups that came or went change what fits; enabling or disabling items (the
+    // controls frozen while a calculation runs) changes nothing else the fit reads.
+    if (Refit || cameOrWent) PostFit();
 }
 
 void TKXRibbon::CollapseDisabledGroups(const QString& TabCaption)

@@ -115,8 +115,9 @@ public:
     void EndUpdate();
     bool Updating() const { return FUpdateDepth > 0; }
     // Shows each group that has a shown item and hides the others (run at the end of
-    // every bracket and at once when an item is shown or hidden outside one).
-    void UpdateGroupVisibility();
+    // every bracket and at once when an item is shown or hidden outside one). The groups
+    // are fitted again where one came or went, or where Refit asks for it.
+    void UpdateGroupVisibility(bool Refit = true);
     // From now on each group of the tab is shown only when at least one of its shown
     // items is enabled.
     void CollapseDisabledGroups(const QString& TabCaption);
@@ -136,7 +137,9 @@ protected:
 
 private:
     friend class TKXRibbonGroup;
-    void ItemVisibilityChanged();
+    // SizesMayChange false: only items' enabled states changed, which change no group's
+    // width, only which groups a collapsing tab shows.
+    void ItemVisibilityChanged(bool SizesMayChange = true);
     int IndexOfTab(const QString& Caption) const;
     // The widget inside tab Index that holds its groups.
     QWidget* TabContent(int Index) const;
@@ -146,6 +149,7 @@ private:
     int FUpdateDepth = 0;
     int FLayoutPasses = 0;
     bool FPending = false;
+    bool FPendingRefit = false;
     bool FFitting = false;
     bool FFitPosted = false;
 };

@@ -245,6 +245,45 @@ TEST(KXRibbon, ACollapsedGroupsMenuHoldsItsCommandsAndLendsItsFields)
     tools->SetSize(TRibbonGroupSize::DropDown);
 }
 
+// Items enabled or disabled (a calculation freezes the window's controls and thaws them)
+// change no group's width: the groups are not fitted again for it, which cost a running
+// calculation a layout of the whole tab each time. An item shown or hidden still refits.
+TEST(KXRibbon, EnablingOrDisablingItemsFitsTheGroupsOnlyWhereAGroupComesOrGoes)
+{
+    TShownRibbon f;
+    TKXRibbonGroup* tools = f.G("Tools");
+    // (The ribbon is wide: a fit would lay the collapsed group out large again.)
+    tools->SetSize(TRibbonGroupSize::DropDown);
+    for (bool enabled : {false, true}) {
+        for (QWidget* w : f.G("Project")->Items()) w->setEnabled(enabled);
+        f.Ribbon.setEnabled(enabled);
+        f.Settle();
+        EXPECT_EQ(tools->Size(), TRibbonGroupSize::DropDown) << enabled;
+    }
+    // Inside a bracket too.
+    {
+        TKXRibbonUpdate bracket(f.Ribbon);
+        f.Ribbon.setEnabled(false);
+    }
+    f.Settle();
+    EXPECT_EQ(tools->Size(), TRibbonGroupSize::DropDown);
+    f.Ribbon.setEnabled(true);
+    // A collapsing tab whose group goes when its items are disabled: the rest fit again.
+    f.Ribbon.CollapseDisabledGroups("Home");
+    f.Settle();
+    EXPECT_EQ(tools->Size(), TRibbonGroupSize::Large);
+    tools->SetSize(TRibbonGroupSize::DropDown);
+    for (QWidget* w : f.G("Calculate")->Items()) w->setEnabled(false);
+    f.Settle();
+    EXPECT_TRUE(f.G("Calculate")->isHidden());
+    EXPECT_EQ(tools->Size(), TRibbonGroupSize::Large);
+    // An item hidden refits.
+    tools->SetSize(TRibbonGroupSize::DropDown);
+    f.Ribbon.Action("newBarButton")->setVisible(false);
+    f.Settle();
+    EXPECT_EQ(tools->Size(), TRibbonGroupSize::Large);
+}
+
 TEST(KXRibbon, ItemsAreTakenOutOrClearedAndAnItemAddedAgainMoves)
 {
     TShownRibbon f;
