@@ -318,8 +318,12 @@ bool TKXRibbonGroup::eventFilter(QObject* Watched, QEvent* e)
     if (!FArranging &&
         (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent || e->type() == QEvent::EnabledChange)) {
         // A collapsed group's menu lists the shown items only.
-        if (FSize == TRibbonGroupSize::DropDown && e->type() != QEvent::EnabledChange) FRibbon.PostFit();
-        FRibbon.ItemVisibilityChanged(e->type() != QEvent::EnabledChange);
+        if (e->type() == QEvent::EnabledChange) {
+            FRibbon.ItemEnabledChanged(this);
+        } else {
+            if (FSize == TRibbonGroupSize::DropDown) FRibbon.PostFit();
+            FRibbon.ItemVisibilityChanged();
+        }
     }
     return QGroupBox::eventFilter(Watched, e);
 }
@@ -469,13 +473,38 @@ void TKXRibbon::EndUpdate()
     setUpdatesEnabled(true);
 }
 
-void TKXRibbon::ItemVisibilityChanged(bool SizesMayChange)
+void TKXRibbon::ItemVisibilityChanged()
 {
     if (FUpdateDepth > 0) {
         FPending = true;
-        FPendingRefit = FPendingRefit || SizesMayChange;
+        FPendingRefit = true;
     } else
-        UpdateGroupVisibility(SizesMayChange);
+        UpdateGroupVisibility();
+}
+
+void TKXRibbon::ItemEnabledChanged(TKXRibbonGroup* Group)
+{
+    // Freezing the main window disables every item one by one: each looks at its own
+    // group only.
+    if (FUpdateDepth > 0) {
+        FPending = true;
+        return;
+    }
+    if (FCollapsingTabs.isEmpty()) return;
+    for (int i = 0; i < count(); ++i) {
+        if (Group->parentWidget() != TabContent(i)) continue;
+        if (!FCollapsingTabs.contains(tabText(i))) return;
+        const bool shown = GroupShown(Group, true);
+        if (Group->isHidden() != shown) return;
+        Group->setVisible(shown);
+        PostFit();
+        return;
+    }
+}
+
+bool TKXRibbon::GroupShown(const TKXRibbonGroup* Group, bool Collapsing) const
+{
+    return !Group->GroupHidden() && (Collapsing ? Group->EnabledShownItemCount() : Group->ShownItemCount()) > 0;
 }
 
 void TKXRibbon::UpdateGroupVisibility(bool Refit)
@@ -487,13 +516,13 @@ void TKXRibbon::UpdateGroupVisibility(bool Refit)
     for (int i = 0; i < count(); ++i) {
         const bool collapse = FCollapsingTabs.contains(tabText(i));
         for (TKXRibbonGroup* g : TabContent(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly)) {
-            const bool shown = !g->GroupHidden() && (collapse ? g->EnabledShownItemCount() : g->ShownItemCount()) > 0;
+            const bool shown = GroupShown(g, collapse);
             cameOrWent = cameOrWent || g->isHidden() == shown;
             g->setVisible(shown);
         }
     }
-    // Groups that came or went change what fits; enabling or disabling items (the
-    // controls frozen while a calculation runs) changes nothing else the fit reads.
+    // Groups that came or went change what fits; items enabled or disabled (the controls
+    // frozen while a calculation runs) change nothing else the fit reads.
     if (Refit || cameOrWent) PostFit();
 }
 

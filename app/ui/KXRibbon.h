@@ -137,9 +137,11 @@ protected:
 
 private:
     friend class TKXRibbonGroup;
-    // SizesMayChange false: only items' enabled states changed, which change no group's
-    // width, only which groups a collapsing tab shows.
-    void ItemVisibilityChanged(bool SizesMayChange = true);
+    void ItemVisibilityChanged();
+    // An item of Group was enabled or disabled: that changes no group's width, and only
+    // whether Group itself is shown where its tab collapses disabled groups.
+    void ItemEnabledChanged(TKXRibbonGroup* Group);
+    bool GroupShown(const TKXRibbonGroup* Group, bool Collapsing) const;
     int IndexOfTab(const QString& Caption) const;
     // The widget inside tab Index that holds its groups.
     QWidget* TabContent(int Index) const;

@@ -277,6 +277,17 @@ TEST(KXRibbon, EnablingOrDisablingItemsFitsTheGroupsOnlyWhereAGroupComesOrGoes)
     f.Settle();
     EXPECT_TRUE(f.G("Calculate")->isHidden());
     EXPECT_EQ(tools->Size(), TRibbonGroupSize::Large);
+    // In a bracket the group goes when the bracket ends; enabled again, it comes back.
+    {
+        TKXRibbonUpdate bracket(f.Ribbon);
+        for (QWidget* w : f.G("Project")->Items()) w->setEnabled(false);
+        EXPECT_FALSE(f.G("Project")->isHidden());
+    }
+    EXPECT_TRUE(f.G("Project")->isHidden());
+    for (const char* g : {"Project", "Calculate"})
+        for (QWidget* w : f.G(g)->Items()) w->setEnabled(true);
+    EXPECT_FALSE(f.G("Project")->isHidden());
+    EXPECT_FALSE(f.G("Calculate")->isHidden());
     // An item hidden refits.
     tools->SetSize(TRibbonGroupSize::DropDown);
     f.Ribbon.Action("newBarButton")->setVisible(false);
