@@ -494,17 +494,18 @@ void TKXRibbon::ItemEnabledChanged(TKXRibbonGroup* Group)
     for (int i = 0; i < count(); ++i) {
         if (Group->parentWidget() != TabContent(i)) continue;
         if (!FCollapsingTabs.contains(tabText(i))) return;
-        const bool shown = GroupShown(Group, true);
-        if (Group->isHidden() != shown) return;
-        Group->setVisible(shown);
-        PostFit();
+        if (ShowGroup(Group, true)) PostFit();
         return;
     }
 }
 
-bool TKXRibbon::GroupShown(const TKXRibbonGroup* Group, bool Collapsing) const
+bool TKXRibbon::ShowGroup(TKXRibbonGroup* Group, bool Collapsing)
 {
-    return !Group->GroupHidden() && (Collapsing ? Group->EnabledShownItemCount() : Group->ShownItemCount()) > 0;
+    const bool shown =
+        !Group->GroupHidden() && (Collapsing ? Group->EnabledShownItemCount() : Group->ShownItemCount()) > 0;
+    const bool cameOrWent = Group->isHidden() == shown;
+    Group->setVisible(shown);
+    return cameOrWent;
 }
 
 void TKXRibbon::UpdateGroupVisibility(bool Refit)
@@ -515,11 +516,8 @@ void TKXRibbon::UpdateGroupVisibility(bool Refit)
     bool cameOrWent = false;
     for (int i = 0; i < count(); ++i) {
         const bool collapse = FCollapsingTabs.contains(tabText(i));
-        for (TKXRibbonGroup* g : TabContent(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly)) {
-            const bool shown = GroupShown(g, collapse);
-            cameOrWent = cameOrWent || g->isHidden() == shown;
-            g->setVisible(shown);
-        }
+        for (TKXRibbonGroup* g : TabContent(i)->findChildren<TKXRibbonGroup*>(QString(), Qt::FindDirectChildrenOnly))
+            cameOrWent = ShowGroup(g, collapse) || cameOrWent;
     }
     // Groups that came or went change what fits; items enabled or disabled (the controls
     // frozen while a calculation runs) change nothing else the fit reads.

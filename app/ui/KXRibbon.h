@@ -141,7 +141,9 @@ private:
     // An item of Group was enabled or disabled: that changes no group's width, and only
     // whether Group itself is shown where its tab collapses disabled groups.
     void ItemEnabledChanged(TKXRibbonGroup* Group);
-    bool GroupShown(const TKXRibbonGroup* Group, bool Collapsing) const;
+    // Shows Group where it has a shown item (an enabled one where its tab collapses
+    // disabled groups) and hides it otherwise; whether it came or went.
+    bool ShowGroup(TKXRibbonGroup* Group, bool Collapsing);
     int IndexOfTab(const QString& Caption) const;
     // The widget inside tab Index that holds its groups.
     QWidget* TabContent(int Index) const;
