@@ -420,6 +420,8 @@ bool TPriorityPeriods::IsPrivateWireMarket() const
 void TPriorityPeriods::InitializeResultTimeSeries(int32_t NMonth)
 {
     const size_t years = size_t(std::max(0, (NMonth - 1) / 12 + 1));
+    FCO2ImportFill = TCO2Fill{};
+    FCO2ExportFill = TCO2Fill{};
     FACO2ImportTV.clear();
     FACO2ExportTV.clear();
     FACO2ImportTV.resize(years);
@@ -439,6 +441,7 @@ TTimeValue* TPriorityPeriods::GetACO2ExportTV(int32_t AYndx) const
 void TPriorityPeriods::SetACO2ImportTV(int32_t AYndx, std::unique_ptr<TTimeValue> Value)
 {
     if (AYndx < 0 || AYndx >= CO2YearCount()) throw ERangeError(QStringLiteral("CO2 year %1 out of range").arg(AYndx));
+    FCO2ImportFill = TCO2Fill{};
     FACO2ImportTV[size_t(AYndx)] = std::move(Value);
 }
 
@@ -446,6 +449,7 @@ void TPriorityPeriods::SetACO2ExportTV(int32_t AYndx, std::unique_ptr<TTimeValue
 {
     if (AYndx < 0 || AYndx >= int32_t(FACO2ExportTV.size()))
         throw ERangeError(QStringLiteral("CO2 year %1 out of range").arg(AYndx));
+    FCO2ExportFill = TCO2Fill{};
     FACO2ExportTV[size_t(AYndx)] = std::move(Value);
 }
 

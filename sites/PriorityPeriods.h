@@ -169,6 +169,22 @@ public:
     bool IsPrivateWireMarket() const;
 
     // --- CO2 factors per calculation year ------------------------------------------------
+    // What one direction's series were last filled with where the factor is a plain
+    // number (one value at every step): a fill of the same value on the same steps finds
+    // them as it left them (each year's series, its count and its last time) and keeps them.
+    struct TCO2Fill {
+        bool Set = false;
+        double Value = 0;
+        TDateTime First = 0;
+        int32_t Years = 0, Months = 0, StepMinutes = 0;
+        struct TYear {
+            const TTimeValue* Series = nullptr;
+            int32_t Count = 0;
+            TDateTime Last = 0;
+        };
+        std::vector<TYear> Filled;
+    };
+    TCO2Fill& CO2Fill(bool Import) { return Import ? FCO2ImportFill : FCO2ExportFill; }
     void InitializeResultTimeSeries(int32_t NMonth);
     int32_t CO2YearCount() const { return int32_t(FACO2ImportTV.size()); }
     // nullptr out of range.
@@ -287,6 +303,7 @@ private:
     std::vector<bool> FPrintPeriodNames;
     TTimeValue FPriorityGroupNdxTV;
     std::vector<std::unique_ptr<TTimeValue>> FACO2ImportTV, FACO2ExportTV;
+    TCO2Fill FCO2ImportFill, FCO2ExportFill;
     double FOptiCalculated = 0;
 };
 

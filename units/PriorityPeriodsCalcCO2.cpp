@@ -1,7 +1,10 @@
 // The markets container's CO2: the factor series per calculation step of every market
 // and the CO2 of carriers bought at a market.
 #include <QtCore/QCoreApplication>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "document/KVMain.h"
@@ -76,25 +79,80 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
     const TDateTime first = StartOfTheMonth(ext->CalcStartTime());
     const TConvType projectMass = ProjectCO2MassUnit();
 
-    for (TPriorityPeriods* m : FData) m->InitializeResultTimeSeries(ext->MonthsInCalculationNew());
+    const int32_t months = ext->MonthsInCalculationNew();
+
+    // A market's factor of one direction: its expression and the unit's conversion.
+    struct TFactor {
+        TKXArtExpression Expr;
+        double C = 0;
+    };
+    auto factorText = [](TPriorityPeriods& m, bool Import) -> const QString& {
+        return Import ? m.CO2ImportFactorEx() : m.CO2ExportFactorEx();
+    };
+    auto makeFactor = [&](TPriorityPeriods& m, bool Import) {
+        auto f = std::make_unique<TFactor>();
+        SetUpCO2Expression(f->Expr);
+        f->Expr.Compile(factorText(m, Import));
+        const double scale = m.GetEnergyUnitScaleFactor(m.euCO2perEnergyStr());
+        f->C = scale != 0 ? MarketCO2Convert(1, m.muCO2(), projectMass) / scale : 0.0;
+        return f;
+    };
+    auto evaluate = [](TFactor& F, TDateTime t) {
+        try {
+            return F.Expr.ComputeN(t);
+        } catch (const std::exception&) {
+            return double(NAN);
+        }
+    };
+    // A factor of numbers and arithmetic alone reads no symbol (not even the time): its
+    // value is the same at every step, so the formula runs at the first only, and the
+    // series of an earlier fill of the same value on the same steps are kept as they are
+    // (a calculation that follows another makes them again for nothing otherwise).
+    struct TPlain {
+        std::unique_ptr<TFactor> Factor;
+        double Once = 0;
+    };
+    const size_t n = FData.size();
+    std::vector<std::array<TPlain, 2>> plain(n);
+    std::vector<char> keep(n, 0);
+    auto sameFill = [&](TPriorityPeriods& m, bool Import, double Value) {
+        const TPriorityPeriods::TCO2Fill& f = m.CO2Fill(Import);
+        if (!f.Set || std::memcmp(&f.Value, &Value, sizeof(double)) != 0 || f.First != first || f.Years != years ||
+            f.Months != months || f.StepMinutes != stepMinutes || f.Filled.size() != size_t(years))
+            return false;
+        for (int32_t y = 0; y < years; ++y) {
+            const TTimeValue* tv = Import ? m.GetACO2ImportTV(y) : m.GetACO2ExportTV(y);
+            const TPriorityPeriods::TCO2Fill::TYear& was = f.Filled[size_t(y)];
+            if (!tv || tv != was.Series || tv->Count() != was.Count || (was.Count > 0 && tv->Times().back() != was.Last))
+                return false;
+        }
+        return true;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        bool kept = years > 0;
+        for (const bool import : {true, false}) {
+            if (!WithoutSymbols(TKXArtExpression::ConvertText(factorText(*FData[i], import)))) {
+                kept = false;
+                continue;
+            }
+            TPlain& p = plain[i][import];
+            p.Factor = makeFactor(*FData[i], import);
+            p.Once = evaluate(*p.Factor, first);
+            kept = kept && std::isfinite(p.Once) && sameFill(*FData[i], import, p.Once * p.Factor->C);
+        }
+        keep[i] = kept;
+    }
+
+    for (size_t i = 0; i < n; ++i)
+        if (!keep[i]) FData[i]->InitializeResultTimeSeries(months);
     for (const bool import : {true, false}) {
-        for (TPriorityPeriods* m : FData) {
-            TKXArtExpression expr;
-            SetUpCO2Expression(expr);
-            const QString& formula = import ? m->CO2ImportFactorEx() : m->CO2ExportFactorEx();
-            expr.Compile(formula);
-            const double scale = m->GetEnergyUnitScaleFactor(m->euCO2perEnergyStr());
-            const double c = scale != 0 ? MarketCO2Convert(1, m->muCO2(), projectMass) / scale : 0.0;
-            // A factor of numbers and arithmetic alone reads no symbol (not even the time):
-            // its value is the same at every step, so the formula runs at the first only.
-            const bool plainNumber = WithoutSymbols(TKXArtExpression::ConvertText(formula));
-            auto evaluate = [&](TDateTime t) {
-                try {
-                    return expr.ComputeN(t);
-                } catch (const std::exception&) {
-                    return double(NAN);
-                }
-            };
+        for (size_t i = 0; i < n; ++i) {
+            if (keep[i]) continue;
+            TPriorityPeriods* m = FData[i];
+            TPlain& p = plain[i][import];
+            const std::unique_ptr<TFactor> general = p.Factor ? nullptr : makeFactor(*m, import);
+            TFactor& factor = p.Factor ? *p.Factor : *general;
+            const double c = factor.C;
             std::vector<TTimeValue*> series(size_t(std::max(years, 0)), nullptr);
             for (int32_t y = 0; y < years; ++y) {
                 TTimeValue* tv = import ? m->GetACO2ImportTV(y) : m->GetACO2ExportTV(y);
@@ -130,16 +188,28 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
                 return failed;
             };
             int64_t failed = 0;
-            if (plainNumber && years > 0) {
+            if (p.Factor && years > 0) {
                 // The one value fills the years side by side.
-                const double once = evaluate(first);
+                const double once = p.Once;
                 std::vector<int64_t> failedInYear(series.size(), 0);
                 ParallelFor(series.size(), PreparationThreads(), [&](size_t y) {
                     failedInYear[y] = fillYear(int32_t(y), [once](TDateTime) { return once; });
                 });
                 for (int64_t f : failedInYear) failed += f;
+                if (failed == 0) {
+                    TPriorityPeriods::TCO2Fill& f = m->CO2Fill(import);
+                    f.Set = true;
+                    f.Value = once * c;
+                    f.First = first;
+                    f.Years = years;
+                    f.Months = months;
+                    f.StepMinutes = stepMinutes;
+                    f.Filled.clear();
+                    for (const TTimeValue* tv : series)
+                        f.Filled.push_back({tv, tv->Count(), tv->Count() > 0 ? tv->Times().back() : 0.0});
+                }
             } else {
-                for (int32_t y = 0; y < years; ++y) failed += fillYear(y, evaluate);
+                for (int32_t y = 0; y < years; ++y) failed += fillYear(y, [&](TDateTime t) { return evaluate(factor, t); });
             }
             if (failed > 0)
                 SitesCalcLogWarning(

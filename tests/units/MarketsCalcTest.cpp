@@ -14,6 +14,8 @@
 #include "units/PriorityPeriodsCalc.h"
 #include "units/UnitsServices.h"
 
+#include <functional>
+
 namespace kx::test {
 namespace {
 
@@ -494,6 +496,78 @@ TEST_F(MarketsCalcProject, CO2FactorSeriesPerStepInTheProjectsMassUnit)
     EXPECT_EQ(m.GetACO2ExportTV(0)->At(5).Value, 0);
     EXPECT_EQ(Log.size(), 1);
     EXPECT_EQ(m.GetCO2ImportValue(EncodeDate(2024, 7, 1)), 350);
+}
+
+// A calculation that follows another fills a plain-number factor's series once: the next
+// refresh keeps them where their fill would be the same, and fills them anew where
+// anything it reads changed or the series were touched.
+TEST_F(MarketsCalcProject, CO2FactorSeriesOfAPlainNumberAreKeptOnlyWhileTheirFillWouldBeTheSame)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPriorityPeriods&)> Change;
+        bool Kept;
+        double Value;  // kg/MWh at every step afterwards
+        int32_t StepMinutes;
+    };
+    const TCase cases[] = {
+        {"nothing changed", [](TPriorityPeriods&) {}, true, 350, 60},
+        {"the factor", [](TPriorityPeriods& m) { m.SetCO2ImportFactorEx(QStringLiteral("0\t4")); }, false, 400, 60},
+        {"the same value written otherwise",
+         [](TPriorityPeriods& m) { m.SetCO2ImportFactorEx(QStringLiteral("0\t35+0")); }, true, 350, 60},
+        {"the market's mass unit", [](TPriorityPeriods& m) { m.SetmuCO2Str(QStringLiteral("MetricTons")); }, false,
+         350000, 60},
+        {"the project's mass unit",
+         [](TPriorityPeriods&) { Settings()->muMassCO2Str = QStringLiteral("Grams"); }, false, 350000, 60},
+        {"the step", [this](TPriorityPeriods&) { Pid->SetCalcPeriodLengthMinutes(15); }, false, 350, 15},
+        {"a series cleared", [](TPriorityPeriods& m) { m.GetACO2ImportTV(1)->Clear(); }, false, 350, 60},
+        {"a series replaced",
+         [](TPriorityPeriods& m) { m.SetACO2ImportTV(0, std::make_unique<TTimeValue>()); }, false, 350, 60},
+        {"a formula reading the time", [](TPriorityPeriods& m) { m.SetCO2ImportFactorEx(QStringLiteral("0\t35+_*0")); },
+         false, 350, 60},
+    };
+    const TDateTime start = EncodeDate(2024, 3, 15), windowEnd = EncodeDate(2025, 3, 15);
+    Ext->SetCalcStart(start);
+    Ext->SetCalcEnd(EncodeDate(2025, 6, 1));
+    TPriorityPeriods& m = AddMarket("Grid", 1);
+    m.SeteuCO2perEnergyStr(QStringLiteral("kWh"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Settings()->muMassCO2Str = QStringLiteral("Kilograms");
+        Pid->SetCalcPeriodLengthMinutes(60);
+        m.SetmuCO2Str(QStringLiteral("Kilograms"));
+        m.SetCO2ImportFactorEx(QStringLiteral("0\t35"));
+        Refresh();
+        Main->RootDataRegister().UpdateInternalData(start, windowEnd);
+        ASSERT_EQ(m.CO2YearCount(), 2);
+        // A mark no fill makes: a series kept keeps it, one filled anew does not.
+        for (int32_t y = 0; y < 2; ++y) m.GetACO2ImportTV(y)->AddToPointInForce(m.GetACO2ImportTV(y)->At(7).Time, 1);
+        c.Change(m);
+        Refresh();
+        Main->RootDataRegister().UpdateInternalData(start, windowEnd);
+        for (int32_t y = 0; y < 2; ++y) {
+            const TTimeValue* tv = m.GetACO2ImportTV(y);
+            ASSERT_TRUE(tv);
+            EXPECT_EQ(tv->At(7).Value, c.Value + (c.Kept ? 1 : 0)) << "year " << y;
+            const TDateTime b = EncodeDate(2024 + y, 3, 1);
+            const double stepsPerDay = 1440.0 / c.StepMinutes;
+            ASSERT_EQ(tv->Count(), int32_t(std::lround((EncodeDate(2025 + y, 3, 1) - b) * stepsPerDay)));
+            EXPECT_EQ(tv->At(0).Time, b);
+            EXPECT_NEAR(tv->At(tv->Count() - 1).Time, EncodeDate(2025 + y, 3, 1) - 1 / stepsPerDay, 1e-9);
+            for (const int32_t i : {0, tv->Count() / 2, tv->Count() - 1}) EXPECT_DOUBLE_EQ(tv->At(i).Value, c.Value);
+        }
+        // The export factor is never touched: it keeps its series whatever the import's do.
+        EXPECT_EQ(m.GetACO2ExportTV(0)->At(0).Value, 0);
+    }
+    // A factor without a finite value is filled, and logged, at every refresh.
+    m.SetCO2ImportFactorEx(QStringLiteral("1/0"));
+    Log.clear();
+    for (int i = 0; i < 2; ++i) {
+        Refresh();
+        Main->RootDataRegister().UpdateInternalData(start, windowEnd);
+    }
+    EXPECT_EQ(Log.size(), 2);
+    EXPECT_EQ(m.GetACO2ImportTV(0)->At(3).Value, 0);
 }
 
 TEST_F(MarketsCalcProject, CO2OfCarriersBoughtAtTheirFirstMarket)
