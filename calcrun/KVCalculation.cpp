@@ -165,19 +165,29 @@ bool TKVCalculation::StopAsked() const
            || (FOptions.TestCalcCMD && FServices.TestStopRequested && FServices.TestStopRequested());
 }
 
+bool TKVCalculation::ProcessEventsInTurn(std::chrono::steady_clock::time_point Time)
+{
+    if (Time - FLastPoll < std::chrono::milliseconds(FOptions.WaitTickMs))
+        return false;
+    FLastPoll = Time;
+    if (FOptions.Interactive && FServices.ProcessEvents)
+        FServices.ProcessEvents();
+    return true;
+}
+
 void TKVCalculation::PollInTurn(bool Now)
 {
     // Called several times on every step of the engine, a microsecond or less apart: the
     // clock is read on every 16th call only (a read costs about as much as a step's
-    // bookkeeping), the events and the stop services at most once a tick.
+    // bookkeeping), the events and the stop services at most once a tick. Where a solve's
+    // first call or a period's end asks now, the stop requests are looked at all the same,
+    // but the events wait for their tick too: a month's period takes a few milliseconds,
+    // and handling the events at each one's start, solve and end cost a run of 300 periods
+    // about 900 passes of the event loop.
     if (!Now && (++FPollCalls & 15) != 0)
         return;
-    const auto Time = std::chrono::steady_clock::now();
-    if (!Now && Time - FLastPoll < std::chrono::milliseconds(FOptions.WaitTickMs))
+    if (!ProcessEventsInTurn(std::chrono::steady_clock::now()) && !Now)
         return;
-    FLastPoll = Time;
-    if (FOptions.Interactive && FServices.ProcessEvents)
-        FServices.ProcessEvents();
     if (StopAsked()) {
         if (CalcOk && UserAborted())
             Status("Stopping calculations");
@@ -304,10 +314,10 @@ void TKVCalculation::RunParallel()
 void TKVCalculation::RunInTurn()
 {
     ReleaseStatusEvents();
-    FLastPoll = std::chrono::steady_clock::now();
+    // The first period's start handles what the start left waiting.
+    FLastPoll = {};
     for (const auto& Period : FCalcDataList) {
-        if (FServices.ProcessEvents && FOptions.Interactive)
-            FServices.ProcessEvents();
+        ProcessEventsInTurn(std::chrono::steady_clock::now());
         const bool AbortedBefore = StopAsked();
         if (AbortedBefore && UserAborted())
             Status("Stopping calculations");

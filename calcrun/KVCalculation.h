@@ -106,6 +106,8 @@ private:
     // Aborted, or in a test calculation the test stop.
     bool StopAsked() const;
     void PollInTurn(bool Now);
+    // A run in turn handles the events at most once a tick (true where it did).
+    bool ProcessEventsInTurn(std::chrono::steady_clock::time_point Time);
     void Status(const std::string& Text) const;
     // Ends the hold of the start's status events, once.
     void ReleaseStatusEvents();

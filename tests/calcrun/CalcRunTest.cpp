@@ -527,13 +527,41 @@ TEST_F(CalcRunFixture, InTurnPollProcessesEventsAtABoundedRate)
         EXPECT_TRUE(Calc->CalcOk);
         EXPECT_GT(FakePeriodBridge::Polls.load(), 1000);
         if (Interactive) {
-            // One before the period and one after its solve; the solve's polls a tick apart.
+            // One before the period; the solve's polls a tick apart.
             EXPECT_GE(Events.load(), 3);
-            EXPECT_LE(Events.load(), 3 + static_cast<int>(Ms / Opt.WaitTickMs));
+            EXPECT_LE(Events.load(), 1 + static_cast<int>(Ms / Opt.WaitTickMs));
         } else {
             EXPECT_EQ(Events.load(), 0);
         }
     }
+    // A year of periods that each take less than a tick: the events are handled at the
+    // first period's start only, not at every period's start and end.
+    Opt.Interactive = true;
+    Opt.WaitTickMs = 60000;
+    Opt.Cut.CalcEnd = EncodeDate(2025, 1, 1);
+    Log.Plans[0].PollForMs = 0;
+    Events = 0;
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_TRUE(Calc->CalcOk);
+    EXPECT_EQ(Events.load(), 1);
+}
+
+// The stop requests are looked at at every period's start and end, however long the tick.
+TEST_F(CalcRunFixture, AbortInTurnIsSeenAtThePeriodsEndWithinATick)
+{
+    Opt.Threading = false;
+    Opt.WaitTickMs = 60000;
+    Log.OnSolveBegin = [this](int P) {
+        if (P == 1)
+            AbortFlag = true;
+    };
+    auto Calc = Make();
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_FALSE(Calc->CalcOk);
+    EXPECT_TRUE(Collated(0));
+    EXPECT_FALSE(Collated(1));
+    EXPECT_LT(Log.Pos(2, FakePhase::Build, true), 0);
 }
 
 // ---- whole runs -------------------------------------------------------------------------
