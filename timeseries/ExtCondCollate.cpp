@@ -211,6 +211,7 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
         }
     }
 
+    bool yearsUpdated = false;
     for (int32_t y = 0; y <= lastYear; ++y) {
         TDateTime begin = 0, end = 0;
         yearSpan(y, begin, end);
@@ -255,9 +256,12 @@ void TExtCondCalc::CollateTS(TExtCondWeather* WD, bool AUpdateAnnualTS, TDateTim
             auto year = std::make_unique<TTimeValue>();
             year->TakePoints(T);
             WD->SetACalcWeatherData(y, std::move(year));
-            WD->ACalcTSLastUpdatedDt = Now();
+            yearsUpdated = true;
         }
     }
+    // Stamped once for the years updated: the local clock costs a look at the system's
+    // zone every time it is read.
+    if (yearsUpdated) WD->ACalcTSLastUpdatedDt = Now();
     // A function's collated series spans every year, as a plain series' does.
     if (function && AUpdateAnnualTS) WD->CalcWeatherData().Assign(WD->WeatherData());
 }
