@@ -455,9 +455,14 @@ TEST_F(CalcRunFixture, TestStopEndsTheRunWithoutStatusText)
     ExpectRestored();
 }
 
-TEST_F(CalcRunFixture, AbortInTurnSkipsTheRemainingPeriods)
+// The stop requests are looked at at every period's start and end, however long the
+// tick the events wait for (the fixture's short one, a minute).
+class CalcRunAbortInTurn : public CalcRunFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CalcRunAbortInTurn, SkipsTheRemainingPeriods)
 {
     Opt.Threading = false;
+    Opt.WaitTickMs = GetParam();
     Log.OnSolveBegin = [this](int P) {
         if (P == 1)
             AbortFlag = true;
@@ -467,9 +472,13 @@ TEST_F(CalcRunFixture, AbortInTurnSkipsTheRemainingPeriods)
     EXPECT_FALSE(Calc->CalcOk);
     EXPECT_TRUE(HasStatus("Stopping calculations"));
     EXPECT_TRUE(Collated(0));
+    EXPECT_FALSE(Collated(1));
     EXPECT_LT(Log.Pos(2, FakePhase::Build, true), 0);
     ExpectRestored();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ticks, CalcRunAbortInTurn, ::testing::Values(2, 60000),
+                         [](const ::testing::TestParamInfo<int>& I) { return "Tick" + std::to_string(I.param) + "ms"; });
 
 // A run in turn solves on the run's thread: the bridge's progress callback (here the
 // fake's loop) must let the run see the abort and the test stop during the solve, which
@@ -545,23 +554,6 @@ TEST_F(CalcRunFixture, InTurnPollProcessesEventsAtABoundedRate)
     EXPECT_EQ(Run(*Calc), "");
     EXPECT_TRUE(Calc->CalcOk);
     EXPECT_EQ(Events.load(), 1);
-}
-
-// The stop requests are looked at at every period's start and end, however long the tick.
-TEST_F(CalcRunFixture, AbortInTurnIsSeenAtThePeriodsEndWithinATick)
-{
-    Opt.Threading = false;
-    Opt.WaitTickMs = 60000;
-    Log.OnSolveBegin = [this](int P) {
-        if (P == 1)
-            AbortFlag = true;
-    };
-    auto Calc = Make();
-    EXPECT_EQ(Run(*Calc), "");
-    EXPECT_FALSE(Calc->CalcOk);
-    EXPECT_TRUE(Collated(0));
-    EXPECT_FALSE(Collated(1));
-    EXPECT_LT(Log.Pos(2, FakePhase::Build, true), 0);
 }
 
 // ---- whole runs -------------------------------------------------------------------------
