@@ -592,16 +592,19 @@ void TDemandCalc::SumDemandsAtTimes(const std::vector<const TDemandData*>& Deman
             }
         }
     }
-    // DemandInBasePU's sum, in its order (a demand without the year's series adds 0).
+    // DemandInBasePU's sum, in its order (a demand without the year's series adds 0); the
+    // times rise, and each demand's series is walked with them.
+    std::vector<TTimeValue::TValueWalk> walks(Demands.size());
     auto sumAt = [&](size_t I) {
         double sum = 0;
         const TDateTime Time = timeAt(I);
-        for (const TDemandData* d : Demands) {
+        for (size_t k = 0; k < Demands.size(); ++k) {
+            const TDemandData* d = Demands[k];
             if (trading) {
                 sum += d->CalcDemands().Value(Time);
             } else {
                 const TTimeValue* s = d->GetACalcDemandData(years[I]);
-                sum += s ? s->Value(Time) : 0.0;
+                sum += s ? walks[k].Value(*s, Time) : 0.0;
             }
         }
         return sum;
