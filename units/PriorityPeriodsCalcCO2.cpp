@@ -114,7 +114,7 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
     };
     const size_t n = FData.size();
     std::vector<std::array<TPlain, 2>> plain(n);
-    std::vector<char> keep(n, 0);
+    std::vector<char> keep(n, years > 0);
     auto sameFill = [&](TPriorityPeriods& m, bool Import, double Value) {
         const TPriorityPeriods::TCO2Fill& f = m.CO2Fill(Import);
         if (!f.Set || std::memcmp(&f.Value, &Value, sizeof(double)) != 0 || f.First != first || f.Years != years ||
@@ -128,20 +128,19 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
         }
         return true;
     };
-    for (size_t i = 0; i < n; ++i) {
-        bool kept = years > 0;
-        for (const bool import : {true, false}) {
+    // In the fill's order (the imports of every market, then the exports), as a failed
+    // unit conversion is logged.
+    for (const bool import : {true, false})
+        for (size_t i = 0; i < n; ++i) {
             if (!WithoutSymbols(TKXArtExpression::ConvertText(factorText(*FData[i], import)))) {
-                kept = false;
+                keep[i] = false;
                 continue;
             }
             TPlain& p = plain[i][import];
             p.Factor = makeFactor(*FData[i], import);
             p.Once = evaluate(*p.Factor, first);
-            kept = kept && std::isfinite(p.Once) && sameFill(*FData[i], import, p.Once * p.Factor->C);
+            keep[i] = keep[i] && std::isfinite(p.Once) && sameFill(*FData[i], import, p.Once * p.Factor->C);
         }
-        keep[i] = kept;
-    }
 
     for (size_t i = 0; i < n; ++i)
         if (!keep[i]) FData[i]->InitializeResultTimeSeries(months);
