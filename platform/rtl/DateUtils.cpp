@@ -145,7 +145,7 @@ int64_t TimeStampToMSecs(const TTimeStamp& timeStamp)
     return static_cast<int64_t>(timeStamp.Date) * MSecsPerDay + timeStamp.Time;
 }
 
-int64_t DateTimeToMilliseconds(TDateTime dateTime)
+int64_t DateTimeToMillisecondsOutsideDays(TDateTime dateTime)
 {
     return TimeStampToMSecs(DateTimeToTimeStamp(dateTime));
 }
@@ -334,7 +334,7 @@ int MilliSecondOf(TDateTime value)
     return DateTimeToTimeStamp(value).Time % MSecsPerSec;
 }
 
-TDateTime DateOf(TDateTime value)
+TDateTime DateOfOutsideDays(TDateTime value)
 {
     return static_cast<double>(DateTimeToTimeStamp(value).Date - DateDelta);
 }

@@ -49,6 +49,20 @@ inline constexpr double ApproxDaysPerYear = 365.25;
 inline constexpr int DayMonday = 1;
 inline constexpr int DaySunday = 7;
 
+// The value's nearest millisecond count, ties to even, as nearbyint in the default
+// rounding mode, without the library call where the count is below 2^51 (any date the
+// program meets); false where it is not.
+inline bool RoundedMilliseconds(double Value, int64_t& Ms)
+{
+    const double x = Value * static_cast<double>(MSecsPerDay);
+    // Adding 1.5 * 2^52 leaves no fraction bits below the units: the sum is x rounded
+    // to an integer, ties to even, and taking the constant off again is exact.
+    constexpr double Shift = 6755399441055744.0, Limit = 2251799813685248.0;
+    if (!(x > -Limit && x < Limit)) return false;
+    Ms = static_cast<int64_t>((x + Shift) - Shift);
+    return true;
+}
+
 // ---- time stamps --------------------------------------------------------------
 // Raises EConvertError for NaN, infinities and values beyond the day range.
 TTimeStamp DateTimeToTimeStamp(TDateTime dateTime);
@@ -57,8 +71,17 @@ TTimeStamp DateTimeToTimeStamp(TDateTime dateTime);
 TDateTime TimeStampToDateTime(const TTimeStamp& timeStamp);
 TTimeStamp MSecsToTimeStamp(int64_t mSecs);
 int64_t TimeStampToMSecs(const TTimeStamp& timeStamp);
-// Milliseconds since 0001-01-01 00:00; chronological also for negative dates.
-int64_t DateTimeToMilliseconds(TDateTime dateTime);
+// The same through the time stamp, for any value (the inline one's other cases).
+int64_t DateTimeToMillisecondsOutsideDays(TDateTime dateTime);
+// Milliseconds since 0001-01-01 00:00; chronological also for negative dates. Asked for
+// every point of many series: inline on and after the zero day, where the time stamp's
+// date and time make DateDelta whole days plus the rounded count again.
+inline int64_t DateTimeToMilliseconds(TDateTime dateTime)
+{
+    int64_t ms = 0;
+    if (dateTime >= 0 && RoundedMilliseconds(dateTime, ms)) return int64_t(DateDelta) * MSecsPerDay + ms;
+    return DateTimeToMillisecondsOutsideDays(dateTime);
+}
 TDateTime MillisecondsToDateTime(int64_t mSecs);
 // The day (Trunc(date)) and time (its fraction's magnitude) as one value.
 TDateTime ComposeDateTime(TDateTime date, TDateTime time);
@@ -95,8 +118,15 @@ int MinuteOf(TDateTime value);
 int SecondOf(TDateTime value);
 int MilliSecondOf(TDateTime value);
 
-// The day at 00:00 and the time of day (0 <= result < 1), both ms-rounded.
-TDateTime DateOf(TDateTime value);
+// The day at 00:00 and the time of day (0 <= result < 1), both ms-rounded; the day
+// inline on and after the zero day (the rounded count's whole days).
+TDateTime DateOfOutsideDays(TDateTime value);
+inline TDateTime DateOf(TDateTime value)
+{
+    int64_t ms = 0;
+    if (value >= 0 && RoundedMilliseconds(value, ms)) return static_cast<double>(ms / MSecsPerDay);
+    return DateOfOutsideDays(value);
+}
 TDateTime TimeOf(TDateTime value);
 
 int DayOfWeek(TDateTime value);     // Sunday = 1 .. Saturday = 7
@@ -130,19 +160,6 @@ TDateTime IncDay(TDateTime value, int numberOfDays = 1);
 TDateTime IncHour(TDateTime value, int64_t numberOfHours = 1);
 TDateTime IncMinute(TDateTime value, int64_t numberOfMinutes = 1);
 TDateTime IncSecond(TDateTime value, int64_t numberOfSeconds = 1);
-// The value's nearest millisecond count, ties to even, as nearbyint in the default
-// rounding mode, without the library call where the count is below 2^51 (any date the
-// program meets); false where it is not.
-inline bool RoundedMilliseconds(double Value, int64_t& Ms)
-{
-    const double x = Value * static_cast<double>(MSecsPerDay);
-    // Adding 1.5 * 2^52 leaves no fraction bits below the units: the sum is x rounded
-    // to an integer, ties to even, and taking the constant off again is exact.
-    constexpr double Shift = 6755399441055744.0, Limit = 2251799813685248.0;
-    if (!(x > -Limit && x < Limit)) return false;
-    Ms = static_cast<int64_t>((x + Shift) - Shift);
-    return true;
-}
 // The value of Ms milliseconds after the zero day (Ms >= 0): the whole days plus the
 // milliseconds of the day, what the round trip through the time stamp gives there.
 inline TDateTime MillisecondsFromDayZero(int64_t Ms)

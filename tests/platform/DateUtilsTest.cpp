@@ -544,6 +544,38 @@ TEST(IncTest, RoundedMillisecondsIsNearbyint)
     }
 }
 
+// A date-time's milliseconds and its day are the time stamp's on either side of the zero
+// day, at ties and next to them, at day ends, far out and past the inline rounding's limit.
+TEST(TimeStampTest, MillisecondsAndDayAreTheTimeStamps)
+{
+    const double limitDays = 2251799813685248.0 / MSecsPerDay;
+    std::vector<double> values = {0.0,  -0.0,    1e-300,     1e-9,          0.5 / MSecsPerDay, 1.5 / MSecsPerDay,
+                                  0.999999999, 1.0 - 0.4 / MSecsPerDay, 45000.5, 45657.0416666, 2958465.9999999,
+                                  -0.25, -1.25, -0.5 / MSecsPerDay, -693593.75, limitDays * 0.999999, limitDays * 1.5,
+                                  -limitDays * 1.5, 1e9};
+    for (int64_t k = 0; k < 200000; k += 7) {
+        const double day = double(45000 + k % 3000);
+        for (const double v : {(double(k) + 0.5) / MSecsPerDay, day + (double(k % 1000) + 0.5) / MSecsPerDay,
+                               day + 1.0 - 1e-12, -(double(k) + 0.5) / MSecsPerDay}) {
+            values.push_back(v);
+            values.push_back(std::nextafter(v, 0.0));
+            values.push_back(std::nextafter(v, 1e10));
+        }
+    }
+    for (const double v : values) {
+        const TTimeStamp ts = DateTimeToTimeStamp(v);
+        EXPECT_EQ(DateTimeToMilliseconds(v), TimeStampToMSecs(ts)) << v;
+        EXPECT_EQ(DateTimeToMilliseconds(v), DateTimeToMillisecondsOutsideDays(v)) << v;
+        EXPECT_EQ(std::bit_cast<uint64_t>(DateOf(v)), std::bit_cast<uint64_t>(static_cast<double>(ts.Date - DateDelta)))
+            << v;
+        EXPECT_EQ(std::bit_cast<uint64_t>(DateOf(v)), std::bit_cast<uint64_t>(DateOfOutsideDays(v))) << v;
+    }
+    for (const double v : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 3e9}) {
+        EXPECT_THROW(DateTimeToMilliseconds(v), EConvertError) << v;
+        EXPECT_THROW(DateOf(v), EConvertError) << v;
+    }
+}
+
 // Milliseconds to a date-time is the time stamp's composition bit for bit on either side
 // of the zero day, at its first and last millisecond, at day ends, far out and where the
 // day no longer fits the time stamp's date.
