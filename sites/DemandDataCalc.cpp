@@ -415,6 +415,25 @@ TDateTimeAr DemandExtremeTimes(const TDemandCalc& C, uint32_t AFuelId, int32_t N
     }
     return times;
 }
+
+// DemandInBasePU's sum of the demands at Time, in their order (a demand without year Y's
+// series adds 0); each demand's series is walked with the rising times (Walks: one per
+// demand, kept from one time to the next).
+double SumOfDemandsAt(const std::vector<const TDemandData*>& Demands, bool Trading, int32_t Y, TDateTime Time,
+                      std::vector<TTimeValue::TValueWalk>& Walks)
+{
+    double sum = 0;
+    for (size_t k = 0; k < Demands.size(); ++k) {
+        const TDemandData* d = Demands[k];
+        if (Trading) {
+            sum += d->CalcDemands().Value(Time);
+        } else {
+            const TTimeValue* s = d->GetACalcDemandData(Y);
+            sum += s ? Walks[k].Value(*s, Time) : 0.0;
+        }
+    }
+    return sum;
+}
 }  // namespace
 
 // DemandInBasePU(AFuelId, Ndx, t, SiteID, 0) at each of the extreme times, taken at once.
@@ -592,23 +611,8 @@ void TDemandCalc::SumDemandsAtTimes(const std::vector<const TDemandData*>& Deman
             }
         }
     }
-    // DemandInBasePU's sum, in its order (a demand without the year's series adds 0); the
-    // times rise, and each demand's series is walked with them.
     std::vector<TTimeValue::TValueWalk> walks(Demands.size());
-    auto sumAt = [&](size_t I) {
-        double sum = 0;
-        const TDateTime Time = timeAt(I);
-        for (size_t k = 0; k < Demands.size(); ++k) {
-            const TDemandData* d = Demands[k];
-            if (trading) {
-                sum += d->CalcDemands().Value(Time);
-            } else {
-                const TTimeValue* s = d->GetACalcDemandData(years[I]);
-                sum += s ? walks[k].Value(*s, Time) : 0.0;
-            }
-        }
-        return sum;
-    };
+    auto sumAt = [&](size_t I) { return SumOfDemandsAt(Demands, trading, years[I], timeAt(I), walks); };
     TV.Clear();
     TV.Reserve(int32_t(n));
     TV.InsertTimeValue(StartTime, sumAt(0));
@@ -639,16 +643,7 @@ void TDemandCalc::DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<c
                     lastDate = date;
                 }
             }
-            const int32_t y = ext && !trading ? lastYear : 0;
-            for (size_t k = 0; k < demands.size(); ++k) {
-                const TDemandData* d = demands[k];
-                if (trading) {
-                    sum += d->CalcDemands().Value(Time);
-                } else {
-                    const TTimeValue* s = d->GetACalcDemandData(y);
-                    sum += s ? walks[k].Value(*s, Time) : 0.0;
-                }
-            }
+            sum = SumOfDemandsAt(demands, trading, ext && !trading ? lastYear : 0, Time, walks);
         }
         Out[i] = sum;
     }
