@@ -172,11 +172,11 @@ public:
     // What one direction's series were last filled with where the factor is a plain
     // number (one value at every step): a fill of the same value on the same steps finds
     // them as it left them (each year's series, its count and its last time) and keeps them.
+    // None recorded: no year filled (Filled holds one entry per year).
     struct TCO2Fill {
-        bool Set = false;
         double Value = 0;
         TDateTime First = 0;
-        int32_t Years = 0, Months = 0, StepMinutes = 0;
+        int32_t Months = 0, StepMinutes = 0;
         struct TYear {
             const TTimeValue* Series = nullptr;
             int32_t Count = 0;

@@ -117,8 +117,8 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
     std::vector<char> keep(n, years > 0);
     auto sameFill = [&](TPriorityPeriods& m, bool Import, double Value) {
         const TPriorityPeriods::TCO2Fill& f = m.CO2Fill(Import);
-        if (!f.Set || std::memcmp(&f.Value, &Value, sizeof(double)) != 0 || f.First != first || f.Years != years ||
-            f.Months != months || f.StepMinutes != stepMinutes || f.Filled.size() != size_t(years))
+        if (f.Filled.empty() || f.Filled.size() != size_t(years) || std::memcmp(&f.Value, &Value, sizeof(double)) != 0 ||
+            f.First != first || f.Months != months || f.StepMinutes != stepMinutes)
             return false;
         for (int32_t y = 0; y < years; ++y) {
             const TTimeValue* tv = Import ? m.GetACO2ImportTV(y) : m.GetACO2ExportTV(y);
@@ -197,10 +197,8 @@ void TPriorityPeriodsCalc::PopulateACO2InputValues()
                 for (int64_t f : failedInYear) failed += f;
                 if (failed == 0) {
                     TPriorityPeriods::TCO2Fill& f = m->CO2Fill(import);
-                    f.Set = true;
                     f.Value = once * c;
                     f.First = first;
-                    f.Years = years;
                     f.Months = months;
                     f.StepMinutes = stepMinutes;
                     f.Filled.clear();
