@@ -402,14 +402,9 @@ void TPerson::SendClick(QPoint Global, int Clicks, int Button)
 
 void TPerson::DragFrontWindow(QPoint Offset)
 {
-    QPoint title;
-    OnMain([&] {
-        if (QWidget* w = FrontWindow()) {
-            const QRect frame = w->frameGeometry(), inner = w->geometry();
-            title = QPoint(frame.center().x() + frame.width() / 4, (frame.top() + inner.top()) / 2);
-        }
-    });
-    if (title.isNull()) Fail(QStringLiteral("no window to drag"));
+    const TFramePlace place = SettledFrontFrame();
+    if (place.Frame.isNull()) Fail(QStringLiteral("no window to drag"));
+    const QPoint title = place.TitleSpot();
     FX->Session.MovePointer(title.x(), title.y());
     Settle();
     FX->Session.Button(1, true);
@@ -441,17 +436,10 @@ void TPerson::Drag(QPoint From, QPoint To)
 
 void TPerson::MaximiseFrontWindow()
 {
-    QPoint title;
-    int width = 0;
-    OnMain([&] {
-        if (QWidget* w = FrontWindow()) {
-            const QRect frame = w->frameGeometry(), inner = w->geometry();
-            title = QPoint(frame.center().x() + frame.width() / 4, (frame.top() + inner.top()) / 2);
-            width = inner.width();
-        }
-    });
-    if (width == 0) Fail(QStringLiteral("no window to maximise"));
-    SendClick(title, 2, 1);
+    const TFramePlace place = SettledFrontFrame();
+    const int width = place.Inner.width();
+    if (place.Frame.isNull() || width == 0) Fail(QStringLiteral("no window to maximise"));
+    SendClick(place.TitleSpot(), 2, 1);
     QElapsedTimer t;
     t.start();
     int now = width;
@@ -467,37 +455,40 @@ void TPerson::MaximiseFrontWindow()
 
 QSize TPerson::ResizeFrontWindowBy(int Dx, int Dy)
 {
-    QPoint corner;
     QSize before;
     OnMain([&] {
-        if (QWidget* w = FrontWindow()) {
-            // The window manager's grip: the frame's outermost corner pixels.
-            corner = w->frameGeometry().bottomRight() - QPoint(1, 1);
-            before = w->size();
-        }
+        if (QWidget* w = FrontWindow()) before = w->size();
     });
     if (before.isEmpty()) Fail(QStringLiteral("no window to resize"));
-    FX->Session.MovePointer(corner.x(), corner.y());
-    Settle();
-    FX->Session.Button(1, true);
-    Settle();
-    // In steps, as a hand moves: the window manager follows the motion.
-    const int steps = 10;
-    for (int i = 1; i <= steps; ++i) {
-        FX->Session.MovePointer(corner.x() + Dx * i / steps, corner.y() + Dy * i / steps);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    Settle();
-    FX->Session.Button(1, false);
-    Settle();
-    QElapsedTimer t;
-    t.start();
     QSize now = before;
-    while (t.elapsed() < 5000 && now == before) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        OnMain([&] {
-            if (QWidget* w = FrontWindow()) now = w->size();
-        });
+    // A hand that misses the grip tries again: on a busy machine the window manager may
+    // still be placing the window when the first press comes.
+    for (int attempt = 0; attempt < 2 && now == before; ++attempt) {
+        const TFramePlace place = SettledFrontFrame();
+        if (place.Frame.isNull()) Fail(QStringLiteral("the window to resize is not on the screen"));
+        // The window manager's grip: the frame's outermost corner pixels.
+        const QPoint corner = place.Frame.bottomRight() - QPoint(1, 1);
+        FX->Session.MovePointer(corner.x(), corner.y());
+        Settle();
+        FX->Session.Button(1, true);
+        Settle();
+        // In steps, as a hand moves: the window manager follows the motion.
+        const int steps = 10;
+        for (int i = 1; i <= steps; ++i) {
+            FX->Session.MovePointer(corner.x() + Dx * i / steps, corner.y() + Dy * i / steps);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        Settle();
+        FX->Session.Button(1, false);
+        Settle();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && now == before) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            OnMain([&] {
+                if (QWidget* w = FrontWindow()) now = w->size();
+            });
+        }
     }
     if (now == before) Fail(QStringLiteral("the window did not take the drag of its corner"));
     // The window manager's last configure may still be on its way.
@@ -506,6 +497,36 @@ QSize TPerson::ResizeFrontWindowBy(int Dx, int Dy)
         if (QWidget* w = FrontWindow()) now = w->size();
     });
     return now;
+}
+
+TPerson::TFramePlace TPerson::SettledFrontFrame()
+{
+    // Once the window is on the screen with the manager's frame and has stopped moving
+    // (it is placed after it maps). The frame is the platform window's: a widget's own
+    // frame geometry is only brought up to date at its next move and may still lack the
+    // frame the manager added, which puts a press meant for the grip or the title bar
+    // inside the window.
+    QElapsedTimer t;
+    t.start();
+    TFramePlace last;
+    int same = 0;
+    while (t.elapsed() < 5000) {
+        TFramePlace now;
+        OnMain([&] {
+            QWidget* w = FrontWindow();
+            const QWindow* h = w ? w->windowHandle() : nullptr;
+            if (h && h->isExposed()) {
+                now.Frame = h->frameGeometry();
+                now.Inner = h->geometry();
+            }
+        });
+        same = (!now.Frame.isNull() && now.Frame == last.Frame && now.Inner == last.Inner) ? same + 1 : 0;
+        if (now.Frame != now.Inner && same >= 2) return now;
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // A window without a frame of the manager's: its own edges.
+    return last;
 }
 
 void TPerson::ClickAt(QPoint Global, int Clicks, int Button)

@@ -127,6 +127,18 @@ public:
     const QString& OutputDir() const { return FOutputDir; }
 
 private:
+    // Where the front window lies on the screen, its frame and its client area.
+    struct TFramePlace {
+        QRect Frame, Inner;
+        // A spot on the title bar, right of its middle (clear of the title's buttons).
+        QPoint TitleSpot() const
+        {
+            return {Frame.center().x() + Frame.width() / 4, (Frame.top() + Inner.top()) / 2};
+        }
+    };
+    // The front window's place once it is shown and placed; null where no window is on
+    // the screen.
+    TFramePlace SettledFrontFrame();
     struct TX;
     // The spot of Text, found on the main thread by Find, waited for up to TimeoutMs.
     TSpot WaitForSpot(const QString& What, const std::function<bool(TSpot&)>& Find, int TimeoutMs = 10000);
