@@ -109,7 +109,7 @@ KX_JOURNEY_STARTED(TheCompareOverviewListsWhatTheAlternativesChanged)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowTitle() == QLatin1String("COMPARE overview")) {
                 ++shown;
-                frame = w->frameGeometry();
+                frame = FrameOnScreen(w);
             }
     });
     if (shown != 1) P.Fail(QStringLiteral("%1 compare overviews are open").arg(shown));

@@ -44,7 +44,7 @@ TPlacement MainPlacement(TPerson& P)
     P.OnMain([&] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top->objectName() == QLatin1String("kxMain")) {
-                p.Frame = top->frameGeometry();
+                p.Frame = FrameOnScreen(top);
                 p.Maximised = top->isMaximized();
             }
         p.Available = QGuiApplication::primaryScreen()->availableGeometry();
@@ -131,9 +131,8 @@ KX_JOURNEY(TheWindowFillsTheScreenAndStaysOnIt)
     P.OnMain([&] {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && !screen.contains(top->frameGeometry()))
-                outside << QStringLiteral("%1 %2x%3").arg(top->windowTitle()).arg(top->frameGeometry().width()).arg(
-                               top->frameGeometry().height());
+            if (const QRect frame = FrameOnScreen(top); top->isVisible() && !screen.contains(frame))
+                outside << QStringLiteral("%1 %2x%3").arg(top->windowTitle()).arg(frame.width()).arg(frame.height());
     });
     if (!outside.isEmpty()) P.Fail(QStringLiteral("windows past the screen: ") + outside.join(QStringLiteral(", ")));
     EndProgram(P);

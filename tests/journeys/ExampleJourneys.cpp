@@ -448,7 +448,7 @@ bool ChartWindowPlace(TPerson& P, QRect& Client, QRect& Frame)
             if (top->isVisible() && !top->isMinimized() &&
                 top->windowTitle().startsWith(QStringLiteral("Production, graphic"))) {
                 Client = top->geometry();
-                Frame = top->frameGeometry();
+                Frame = FrameOnScreen(top);
                 shown = true;
             }
     });

@@ -46,6 +46,12 @@ std::atomic<bool>& ProgramEnded()
     return ended;
 }
 
+QRect FrameOnScreen(const QWidget* Top)
+{
+    const QWindow* h = Top->windowHandle();
+    return h ? h->frameGeometry() : Top->frameGeometry();
+}
+
 QString VisibleText(const QString& Caption)
 {
     QString s = Caption;
@@ -502,10 +508,8 @@ QSize TPerson::ResizeFrontWindowBy(int Dx, int Dy)
 TPerson::TFramePlace TPerson::SettledFrontFrame()
 {
     // Once the window is on the screen with the manager's frame and has stopped moving
-    // (it is placed after it maps). The frame is the platform window's: a widget's own
-    // frame geometry is only brought up to date at its next move and may still lack the
-    // frame the manager added, which puts a press meant for the grip or the title bar
-    // inside the window.
+    // (it is placed after it maps): a press meant for the grip or the title bar would
+    // otherwise land inside the window.
     QElapsedTimer t;
     t.start();
     TFramePlace last;
@@ -516,7 +520,7 @@ TPerson::TFramePlace TPerson::SettledFrontFrame()
             QWidget* w = FrontWindow();
             const QWindow* h = w ? w->windowHandle() : nullptr;
             if (h && h->isExposed()) {
-                now.Frame = h->frameGeometry();
+                now.Frame = FrameOnScreen(w);
                 now.Inner = h->geometry();
             }
         });

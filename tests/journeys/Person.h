@@ -153,4 +153,9 @@ private:
 // The text a person reads on a caption: without its "&" mnemonic marks.
 QString VisibleText(const QString& Caption);
 
+// Where the window manager has put the frame of the top-level widget Top on the screen.
+// A widget's own frame geometry is brought up to date only at its next move and may
+// still lack the frame the manager added; the platform window asks for it.
+QRect FrameOnScreen(const QWidget* Top);
+
 }  // namespace kx::journey
