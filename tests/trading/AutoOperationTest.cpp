@@ -318,9 +318,14 @@ TEST_F(AutoOperation, APlanChangeFiveMinutesAheadIsNotifiedAndLogged)
     EXPECT_EQ(lines.value(5), "LastTraded\t" + FloatToStr(10));
     EXPECT_EQ(lines.value(6), "Plan\t" + FloatToStr(12));
     EXPECT_EQ(lines.value(7), "");
-    // Then every point of the series, and the closing line end.
+    // Then every point of the series in time order (a new series also has a point at the
+    // calculation's start, here the current year's start: before or after the test's
+    // day), and the closing line end.
     ASSERT_EQ(lines.size(), 8 + plan.WeatherData().Count() + 1) << lines.join("|").toStdString();
-    EXPECT_EQ(lines.value(lines.size() - 3), DateTimeToStr(At(8, 3)) + "\t" + FloatToStr(12));
+    const qsizetype seven = lines.indexOf(DateTimeToStr(At(7)) + "\t" + FloatToStr(10));
+    ASSERT_GE(seven, 8) << lines.join("|").toStdString();
+    EXPECT_EQ(lines.value(seven + 1), DateTimeToStr(At(8, 3)) + "\t" + FloatToStr(12));
+    EXPECT_EQ(lines.value(seven + 2), DateTimeToStr(At(8, 20)) + "\t" + FloatToStr(10.5));
 }
 
 }  // namespace
