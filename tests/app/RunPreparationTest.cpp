@@ -300,5 +300,46 @@ TEST_F(RunPreparation, EveryYearIsTheDemandsWindowUpdatedOnItsOwn)
         }
 }
 
+// The finding on the time stamps of a demand's own series: a stamp off the step (counted
+// in minutes from the first and rounded to the minute) makes it irregular, wherever it
+// lies; gaps of whole steps and seconds' noise do not.
+TEST_F(RunPreparation, AStampOffTheStepMakesADemandIrregular)
+{
+    TKVMain& alt = Start(1);
+    const TDateTime start = GetExtCondCalc()->CalcStartTime();
+    struct TCase {
+        const char* Name;
+        std::vector<double> Minutes;  // from the first stamp
+        bool Irregular;
+    };
+    std::vector<double> long_run;
+    for (int i = 0; i < 5000; ++i) long_run.push_back(60.0 * i);
+    std::vector<double> late_off = long_run;
+    late_off.push_back(late_off.back() + 90);
+    const TCase cases[] = {
+        {"hourly", {0, 60, 120, 180}, false},
+        {"gaps of whole hours", {0, 60, 180, 600, 660}, false},
+        {"a quarter past", {0, 60, 75, 135}, true},
+        {"on the hour again after a stamp off it", {0, 30, 60, 120}, true},
+        {"a long regular run, then off", late_off, true},
+        {"a long regular run", long_run, false},
+        {"29 seconds late", {0, 60, 120 + 29.0 / 60, 180}, false},
+        {"31 seconds late", {0, 60, 120 + 31.0 / 60, 180}, true},
+        {"a single stamp off the hour", {7}, false},
+    };
+    TDemandData& d = Demand(QStringLiteral("Workshop"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTimeValue series;
+        for (size_t i = 0; i < c.Minutes.size(); ++i)
+            series.InsertTimeValue(start + 3.0 / 24 + c.Minutes[i] / 1440.0, double(i % 7));
+        d.SetDemands(series);
+        Prepare(alt);
+        d.ForceCalcDemandSpecified = false;
+        d.UpdateInternal(start, IncMonth(start, 12));
+        EXPECT_EQ(d.HasAsyncValues, c.Irregular);
+    }
+}
+
 }  // namespace
 }  // namespace kx
