@@ -62,6 +62,9 @@ bool DemandStampsAsync(const TTimeValue& S, int32_t Step)
 {
     const auto& t = S.Times();
     if (t.size() < 2) return false;
+    // A series on a grid of whole steps: every stamp is a whole number of steps from the
+    // first (a grid's times are exact to the millisecond, far within the rounding).
+    if (t.OnGrid() && t.GridStepMs() % (int64_t(Step) * 60000) == 0) return false;
     const double first = t.front();
     int64_t last = 0;  // the last stamp looked at: on the step
     for (size_t i = 1; i < t.size(); ++i) {

@@ -318,6 +318,8 @@ TEST_F(RunPreparation, AStampOffTheStepMakesADemandIrregular)
     late_off.push_back(late_off.back() + 90);
     const TCase cases[] = {
         {"hourly", {0, 60, 120, 180}, false},
+        {"every two hours", {0, 120, 240, 360}, false},
+        {"every half hour", {0, 30, 60, 90}, true},
         {"gaps of whole hours", {0, 60, 180, 600, 660}, false},
         {"a quarter past", {0, 60, 75, 135}, true},
         {"on the hour again after a stamp off it", {0, 30, 60, 120}, true},
