@@ -304,6 +304,9 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     state.counters["build_s"] = build;
     state.counters["solve_s"] = solve;
     state.counters["collate_s"] = collate;
+    // The part of the collation the eight-core run makes in period order, in turn: against
+    // eight_turn_s, what running beside the fronts costs the ordered collations.
+    state.counters["one_turn_s"] = 1e-9 * double(sums[0].CollateNs - sums[0].CollateReadsNs) / n;
     state.counters["outside_engine_share"] = one > 0 ? (one - solve) / one : 0;
     state.counters["periods"] = double(sums[0].Periods) / n;
     // The phases' sums in the parallel run (over all threads): against the run in turn
