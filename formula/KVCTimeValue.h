@@ -385,6 +385,13 @@ private:
 void SumTimeValues(TTimeValue& Target, const std::vector<const TTimeValue*>& Sources, TDateTime TimeBegin,
                    TDateTime TimeEnd, int32_t CalcPeriodLengthMinutes);
 
+// How a time's minutes from the first are rounded where they are not within half a
+// minute of the step looked for: half to even (Round) or half away from zero (llround).
+enum class TMinuteTies { ToEven, AwayFromZero };
+// Whether a time of Series, counted in whole minutes from its first (rounded), is no
+// multiple of StepMinutes (> 0).
+bool StampsOffTheStep(const TTimeValue& Series, int64_t StepMinutes, TMinuteTies Ties);
+
 // Whether DateTime lies in the daylight-saving period of TZ's rule (or of
 // FallbackTZ's when TZ has none, moved by the difference of their biases).
 bool IsInDaylightSavingPeriod(TDateTime DateTime, const TTZI& TZ, const TTZI& FallbackTZ);

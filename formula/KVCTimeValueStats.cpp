@@ -437,4 +437,36 @@ void SumTimeValues(TTimeValue& Target, const std::vector<const TTimeValue*>& Sou
     Target.AddArray(pts, false);
 }
 
+// A series on the grid meets the next step's minute at every point: the remainder is
+// worked out only where it does not (a gap, a point off the grid).
+bool StampsOffTheStep(const TTimeValue& Series, int64_t StepMinutes, TMinuteTies Ties)
+{
+    const auto& times = Series.Times();
+    if (times.empty()) return false;
+    // A grid of whole minutes (at least two points) meets every step's minute where its
+    // step is a multiple of the steps, and misses at its second point where it is not.
+    if (const int64_t ms = times.GridStepMs(); StepMinutes > 0 && ms > 0 && ms % 60000 == 0)
+        return (ms / 60000) % StepMinutes != 0;
+    const TDateTime first = times.front();
+    int64_t next = 0;
+    for (TDateTime t : times) {
+        const double at = (t - first) * 1440.0;
+        // Rounded to next where within half a minute of it (the difference of the two is
+        // exact there); a tie or a point further off is rounded by the rule.
+        const double off = at - double(next);
+        if (off > -0.5 && off < 0.5) {
+            next += StepMinutes;
+            continue;
+        }
+        const int64_t minutes = Ties == TMinuteTies::ToEven ? Round(at) : std::llround(at);
+        if (minutes == next) {
+            next += StepMinutes;
+            continue;
+        }
+        if (minutes % StepMinutes != 0) return true;
+        next = minutes + StepMinutes;
+    }
+    return false;
+}
+
 }  // namespace kx

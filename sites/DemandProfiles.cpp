@@ -48,32 +48,10 @@ bool DemandTradingMain()
     return s && s->MainApplication == maKaloriMARKT;
 }
 
-// X rounded half away from zero, as std::llround, without the library call for the
-// values a series' minute counts take (the whole part and the fraction are exact there).
-int64_t RoundedMinutes(double X)
-{
-    if (!(X >= 0 && X < 4503599627370496.0)) return std::llround(X);
-    const auto whole = static_cast<int64_t>(X);
-    return whole + (X - static_cast<double>(whole) >= 0.5 ? 1 : 0);
-}
-
 // A time stamp, counted in minutes from the first and rounded, off the step.
 bool DemandStampsAsync(const TTimeValue& S, int32_t Step)
 {
-    const auto& t = S.Times();
-    if (t.size() < 2) return false;
-    // A series on a grid of whole steps: every stamp is a whole number of steps from the
-    // first (a grid's times are exact to the millisecond, far within the rounding).
-    if (t.OnGrid() && t.GridStepMs() % (int64_t(Step) * 60000) == 0) return false;
-    const double first = t.front();
-    int64_t last = 0;  // the last stamp looked at: on the step
-    for (size_t i = 1; i < t.size(); ++i) {
-        const int64_t m = RoundedMinutes((t[i] - first) * 1440.0);
-        // A step on from a stamp on the step is on it: a regular series needs no division.
-        if (m - last != Step && m % Step != 0) return true;
-        last = m;
-    }
-    return false;
+    return StampsOffTheStep(S, Step, TMinuteTies::AwayFromZero);
 }
 
 double DemandFacPowerToEnergy(const TDemandData& D)

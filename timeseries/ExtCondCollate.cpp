@@ -288,46 +288,10 @@ void TExtCondCalc::CollatePrecedingSpan(const TExtCondWeather& WD, TDateTime Fro
         if (times[i] < To && (!hasFirst || times[i] < first)) Into.InsertTimeValue(times[i], values[i]);
 }
 
-namespace {
-
-// A series on the grid meets the next step's minute at every point: the remainder is
-// worked out only where it does not (a gap, a point off the grid).
-bool StampsOffTheGrid(const TTimeValue& Series, int64_t Step)
-{
-    const auto& times = Series.Times();
-    if (times.empty()) return false;
-    // A grid of whole minutes (at least two points) meets every step's minute where its
-    // step is a multiple of the steps, and misses at its second point where it is not.
-    if (const int64_t ms = times.GridStepMs(); Step > 0 && ms > 0 && ms % 60000 == 0)
-        return (ms / 60000) % Step != 0;
-    const TDateTime first = times.front();
-    int64_t next = 0;
-    for (TDateTime t : times) {
-        const double at = (t - first) * 1440.0;
-        // Rounded to next where within half a minute of it (the difference of the two is
-        // exact there); a tie or a point further off goes through Round.
-        const double off = at - double(next);
-        if (off > -0.5 && off < 0.5) {
-            next += Step;
-            continue;
-        }
-        const int64_t minutes = Round(at);
-        if (minutes == next) {
-            next += Step;
-            continue;
-        }
-        if (minutes % Step != 0) return true;
-        next = minutes + Step;
-    }
-    return false;
-}
-
-}  // namespace
-
 bool TExtCondCalc::TestAsync(int32_t Ndx)
 {
     const TExtCondWeather* w = GetWeather(Ndx);
-    return w && StampsOffTheGrid(w->WeatherData(), CollateStepMinutes(OwnProjectID()));
+    return w && StampsOffTheStep(w->WeatherData(), CollateStepMinutes(OwnProjectID()), TMinuteTies::ToEven);
 }
 
 std::vector<char> TExtCondCalc::TestAsync(const std::vector<int32_t>& Ndx)
@@ -339,7 +303,7 @@ std::vector<char> TExtCondCalc::TestAsync(const std::vector<int32_t>& Ndx)
     std::vector<char> async(Ndx.size(), 0);
     // Each check only reads its series' points.
     ParallelFor(series.size(), PreparationThreads(), [&](size_t i) {
-        async[i] = series[i] && StampsOffTheGrid(*series[i], step) ? 1 : 0;
+        async[i] = series[i] && StampsOffTheStep(*series[i], step, TMinuteTies::ToEven) ? 1 : 0;
     });
     return async;
 }
