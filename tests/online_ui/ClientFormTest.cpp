@@ -54,13 +54,15 @@ TEST_F(ClientFormTest, ASuccessfulTestSavesAndAFailedOneKeepsTheSavedSettings)
     QTest::keyClicks(f.eServer, Server->Url());  // typed again: the same address
     f.cbAccessType->setCurrentIndex(1);
     f.lProxyLogin->setText("bob");
-    f.lProxyPassword->setText("pw");
+    // Long enough that the sealed text (random each time) cannot hold it by chance, as it
+    // could hold a two-letter one.
+    f.lProxyPassword->setText("pw-Proxy-3");
     QTest::mouseClick(f.Button1, Qt::LeftButton);
     EXPECT_TRUE(f.meErrorList->toPlainText().startsWith("Success. Server response: pong"));
     EXPECT_EQ(Reg->AXReadInteger("Map", "OnlineData_AccessType_2", -1, false), 1);
     EXPECT_EQ(Reg->AXReadString("Map", "OnlineData_ProxyLogin_1", "", false), "bob");
-    EXPECT_EQ(ReadOnlineProxyPassword(), "pw");
-    EXPECT_FALSE(Reg->AXReadString("Map", kProxyPasswordSealed, "", false).contains("pw"));
+    EXPECT_EQ(ReadOnlineProxyPassword(), "pw-Proxy-3");
+    EXPECT_FALSE(Reg->AXReadString("Map", kProxyPasswordSealed, "", false).contains("pw-Proxy-3"));
 
     // The server says no: nothing saved, the channel back to the saved settings.
     Server->Configure({{"validate", QJsonArray{false, "go away"}}});
