@@ -234,4 +234,28 @@ std::unique_ptr<TSpentExpressions> TeEngDataCalcContext::TakeExpressions()
 
 void TeEngDataCalcContext::FreeExpressions() { TakeExpressions(); }
 
+void TeEngDataCalcContext::ReleaseWorkParts()
+{
+    // In the destructor's order: the formula objects, then the members from the last.
+    FreeExpressions();
+    fPriorityPathMarkets = {};
+    FOwnCollateTargets.reset();
+    FOwnModelData.reset();
+    FOwnSources.reset();
+    fMapEnergyTypeDic.reset();
+    TFormulaObjects().swap(fFuelStoreArtExpr);
+    fStoreOandM = {};
+    fTransformerPriorities = {};
+    fUltimoMaxstorage.reset();
+    fBestChillerECUList.reset();
+    fExternalElectricityMapping.reset();
+    fInletOutLetMapping.reset();
+    fSpotBidMatrix = {};
+    fPrioMatrix = {};
+    fNPOMatrix = {};
+    fDisplacementMatrix = {};
+    FSolverCalc.reset();
+    FCalc.reset();
+}
+
 }  // namespace kx

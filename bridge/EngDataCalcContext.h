@@ -293,6 +293,10 @@ public:
     std::unique_ptr<TSpentExpressions> TakeExpressions();
     // The sources the model set-up reads (FSources, else the alternative's own).
     TEngBridgeSources& Sources();
+    // After the period's collation: frees what only its build, solve and collation use
+    // (the model, the formula objects, the matrices, the own sources, model data and
+    // collation targets). The status, the progress and the outcome stay.
+    void ReleaseWorkParts();
 
     // Owns the default sources once Sources() made them.
     std::unique_ptr<TEngBridgeSources> FOwnSources;

@@ -124,11 +124,13 @@ void CalculatePeriod(TEngCalcData& Period, bool TransferInMonthCalc)
 
 TCalcPeriodScheduler::TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, bool TransferInMonthCalc,
                                            unsigned ThreadCount, unsigned MaxOpenWindows,
-                                           std::function<void(size_t)> OnPeriodEnd)
+                                           std::function<void(size_t)> OnPeriodEnd,
+                                           std::function<void(size_t)> OnPeriodSpent)
     : FPeriods(std::move(Periods)),
       FTransfer(TransferInMonthCalc),
       FMaxOpenWindows(std::max(1u, MaxOpenWindows)),
-      FOnPeriodEnd(std::move(OnPeriodEnd))
+      FOnPeriodEnd(std::move(OnPeriodEnd)),
+      FOnPeriodSpent(std::move(OnPeriodSpent))
 {
     const size_t Count = FPeriods.size();
     FWindowOf.resize(Count);
@@ -251,13 +253,15 @@ void TCalcPeriodScheduler::Work(size_t W)
         if (!Me.ToFree.empty()) {
             // A collated period's model is freed off the collation sequence, by the thread
             // that built it.
-            TEngCalcData& Spent = *FPeriods[Me.ToFree.back()];
+            const size_t SpentIndex = Me.ToFree.back();
+            TEngCalcData& Spent = *FPeriods[SpentIndex];
             Me.ToFree.pop_back();
             --FSpent;
             ++FFreeing;
             WakeOne();
             Lock.unlock();
             Spent.calc.reset();
+            if (FOnPeriodSpent) FOnPeriodSpent(SpentIndex);
             Lock.lock();
             --FFreeing;
             WakeOne();

@@ -152,10 +152,14 @@ void RunPeriodCollation(TEngCalcData& Period);
 // next comes to the scheduler: the model, its formula objects and the collation's
 // reads were allocated there, and a thread that frees another thread's blocks waits
 // for that thread's allocator (a tenth of the parallel run's waits were such frees).
+// OnPeriodSpent(I) (optional) follows there, on that thread: what the run still wants
+// of the collated period is taken, and what it does not is freed, off the collation
+// sequence and before the run's end.
 class TCalcPeriodScheduler {
 public:
     TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, bool TransferInMonthCalc, unsigned ThreadCount,
-                         unsigned MaxOpenWindows, std::function<void(size_t)> OnPeriodEnd);
+                         unsigned MaxOpenWindows, std::function<void(size_t)> OnPeriodEnd,
+                         std::function<void(size_t)> OnPeriodSpent = {});
     ~TCalcPeriodScheduler();  // waits until every period has ended
     TCalcPeriodScheduler(const TCalcPeriodScheduler&) = delete;
     TCalcPeriodScheduler& operator=(const TCalcPeriodScheduler&) = delete;
@@ -182,6 +186,7 @@ private:
     bool FTransfer;
     unsigned FMaxOpenWindows;
     std::function<void(size_t)> FOnPeriodEnd;
+    std::function<void(size_t)> FOnPeriodSpent;
     std::vector<size_t> FWindowStarts;  // the first period of each window
     std::vector<size_t> FWindowOf;
 

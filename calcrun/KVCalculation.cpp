@@ -196,10 +196,12 @@ void TKVCalculation::PollInTurn(bool Now)
     }
 }
 
-void TKVCalculation::Collect(const TEngCalcData& Period)
+namespace {
+
+// What the summary takes of a period that has ended.
+TMilpCalcRes PeriodMilpResult(const TEngCalcData& Period)
 {
     const TeEngDataCalcContext& Ctx = Period.UsedContext();
-    FTotalObjective += Ctx.FMilpResultObjective;
     TMilpCalcRes Res;
     Res.DT = Period.AStartDt;
     Res.DTTo = Period.AEndDt;
@@ -216,6 +218,16 @@ void TKVCalculation::Collect(const TEngCalcData& Period)
                                                                  : Ctx.StoreContentNotMetItems;
     Res.SimulMarketSteps = Ctx.fSimulMarketSteps;
     Res.SimulMarketFirstDt = Ctx.fSimulMarketFirstDt;
+    return Res;
+}
+
+}  // namespace
+
+void TKVCalculation::Collect(const TEngCalcData& Period) { Collect(Period, PeriodMilpResult(Period)); }
+
+void TKVCalculation::Collect(const TEngCalcData& Period, TMilpCalcRes Res)
+{
+    FTotalObjective += Period.UsedContext().FMilpResultObjective;
     FMilpResults.push_back(std::move(Res));
 }
 
@@ -231,6 +243,10 @@ void TKVCalculation::RunParallel()
     std::mutex DoneMutex;
     std::condition_variable DoneCond;
     std::vector<char> Done(Count, 0);
+    // A collated period's summary figures, taken by the thread that freed its bridge,
+    // which then frees the context's working parts: both were the run's end's work.
+    std::vector<TMilpCalcRes> SpentResults(Count);
+    std::vector<char> SpentTaken(Count, 0);
     size_t Completed = 0;
     bool Stopping = false;
     const auto Stop = [&](bool WithText) {
@@ -251,12 +267,25 @@ void TKVCalculation::RunParallel()
         TCalcPeriodScheduler Scheduler(std::move(Periods), FOptions.TransferInMonthCalc, Threads,
                                        std::min(Threads, 8u),
                                        [&](size_t I) {
+                                           // The waiting thread wakes before its tick only
+                                           // for the run's end (failures and progress are
+                                           // looked at every tick): a wake-up per period
+                                           // cost the ordered collations a system call
+                                           // each, and the cores a switch.
+                                           bool Last = false;
                                            {
                                                std::lock_guard Lock(DoneMutex);
                                                Done[I] = 1;
-                                               ++Completed;
+                                               Last = ++Completed == Count;
                                            }
-                                           DoneCond.notify_all();
+                                           if (Last) DoneCond.notify_all();
+                                       },
+                                       [&](size_t I) {
+                                           TEngCalcData& Period = *FCalcDataList[I];
+                                           SpentResults[I] = PeriodMilpResult(Period);
+                                           SpentTaken[I] = 1;
+                                           if (Period.WorkContext == Period.Context.get())
+                                               Period.Context->ReleaseWorkParts();
                                        });
         // The events the start's texts left waiting (the frozen controls' repaints among
         // them) are handled by the first tick, while the periods run.
@@ -295,8 +324,12 @@ void TKVCalculation::RunParallel()
     }
 
     if (CalcOk) {
-        for (const auto& Period : FCalcDataList)
-            Collect(*Period);
+        for (size_t I = 0; I < Count; ++I) {
+            if (SpentTaken[I])
+                Collect(*FCalcDataList[I], std::move(SpentResults[I]));
+            else
+                Collect(*FCalcDataList[I]);
+        }
         return;
     }
     for (const auto& Period : FCalcDataList) {

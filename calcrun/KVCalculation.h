@@ -100,6 +100,7 @@ private:
     void RunParallel();
     void RunInTurn();
     void Collect(const TEngCalcData& Period);
+    void Collect(const TEngCalcData& Period, TMilpCalcRes Res);
     void StopAllPeriods();
     // The status window's "Abort" was pressed.
     bool UserAborted() const;

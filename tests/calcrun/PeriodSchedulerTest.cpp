@@ -42,11 +42,23 @@ TEST_P(PeriodScheduler, KeepsTheOrderAndTheWindowBound)
     }
     std::mutex EndMutex;
     std::vector<size_t> Ended;
+    // Per period: how often it was spent, whether it had ended then, and on which thread.
+    std::vector<int> Spent(Count, 0);
+    std::vector<char> EndedBeforeSpent(Count, 0);
+    std::vector<std::thread::id> SpentOn(Count);
     auto Done = std::async(std::launch::async, [&] {
-        TCalcPeriodScheduler Scheduler(Periods, Case.Transfer, Case.Threads, Case.MaxWindows, [&](size_t I) {
-            std::lock_guard Lock(EndMutex);
-            Ended.push_back(I);
-        });
+        TCalcPeriodScheduler Scheduler(
+            Periods, Case.Transfer, Case.Threads, Case.MaxWindows,
+            [&](size_t I) {
+                std::lock_guard Lock(EndMutex);
+                Ended.push_back(I);
+            },
+            [&](size_t I) {
+                std::lock_guard Lock(EndMutex);
+                ++Spent[I];
+                EndedBeforeSpent[I] = std::find(Ended.begin(), Ended.end(), I) != Ended.end();
+                SpentOn[I] = std::this_thread::get_id();
+            });
     });
     ASSERT_EQ(Done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "deadlock";
 
@@ -59,6 +71,9 @@ TEST_P(PeriodScheduler, KeepsTheOrderAndTheWindowBound)
         EXPECT_EQ(Owned[I]->calc, nullptr) << "period " << I << " kept its bridge";
         // Its model's blocks came from that thread's allocator.
         EXPECT_EQ(Log.FreedOn(int(I)), Log.BuiltOn(int(I))) << "period " << I << " freed on another thread";
+        EXPECT_EQ(Spent[I], 1) << "period " << I;
+        EXPECT_TRUE(EndedBeforeSpent[I]) << "period " << I << " spent before its end";
+        EXPECT_EQ(SpentOn[I], Log.BuiltOn(int(I))) << "period " << I << " spent on another thread";
     }
     // A window is open from its first build to its last collation; never more than the
     // bound at once.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 
 namespace kx {
 
@@ -29,16 +30,33 @@ TEST(RealBridgeRun, ParallelMonthsBuildSolveAndFreeTheirModels)
     test::TFixtureSources Src;
     Src.AddStorage(10, 1, "Heat");
     Src.AddUnit(1, "Boiler", 1).PartialLoad = true;
+    // The summary's rows, by thread count: a parallel run takes each period's row as it
+    // frees the period's model, the run in turn at its end.
+    std::map<unsigned, std::vector<TMilpCalcRes>> Rows;
     for (unsigned Threads : {1u, 4u}) {
-        const TCalcRunOptions Opt = ThreeMonths(Threads);
+        TCalcRunOptions Opt = ThreeMonths(Threads);
+        Opt.Threading = Threads > 1;  // one thread: the run in turn
         std::vector<std::string> Errors;
         TCalcRunServices Svc;
         Svc.ReportError = [&](const std::string& M) { Errors.push_back(M); };
+        Svc.Summary = [&](const std::vector<TMilpCalcRes>& Res, bool) { Rows[Threads] = Res; };
         TKVCalculation Run(Opt, Svc, MakeEngDataCalcBridgeFactory(nullptr, &Src));
         Run.RunCalculation();
         EXPECT_TRUE(Run.CalcOk) << Threads;
         EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
         EXPECT_EQ(Run.Periods().size(), 3u);
+    }
+    ASSERT_EQ(Rows[1].size(), 3u);
+    ASSERT_EQ(Rows[4].size(), 3u);
+    for (size_t I = 0; I < 3; ++I) {
+        const TMilpCalcRes &A = Rows[1][I], &B = Rows[4][I];
+        EXPECT_EQ(A.DT, EncodeDate(2024, int(I) + 1, 1)) << I;
+        EXPECT_EQ(B.DT, A.DT) << I;
+        EXPECT_EQ(B.DTTo, A.DTTo) << I;
+        EXPECT_EQ(B.ResultObjective, A.ResultObjective) << I;
+        EXPECT_EQ(B.WarnMissDemand.size(), A.WarnMissDemand.size()) << I;
+        EXPECT_EQ(B.WarnProdNotPossible, A.WarnProdNotPossible) << I;
+        EXPECT_EQ(B.WarnStorageContent.size(), A.WarnStorageContent.size()) << I;
     }
 }
 
