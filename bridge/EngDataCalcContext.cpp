@@ -256,6 +256,7 @@ void TeEngDataCalcContext::ReleaseWorkParts()
     fDisplacementMatrix = {};
     FSolverCalc.reset();
     FCalc.reset();
+    WorkPartsReleased = true;
 }
 
 }  // namespace kx

@@ -297,6 +297,7 @@ public:
     // (the model, the formula objects, the matrices, the own sources, model data and
     // collation targets). The status, the progress and the outcome stay.
     void ReleaseWorkParts();
+    bool WorkPartsReleased = false;  // and nothing made them again
 
     // Owns the default sources once Sources() made them.
     std::unique_ptr<TEngBridgeSources> FOwnSources;

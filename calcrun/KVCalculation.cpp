@@ -1,7 +1,9 @@
 #include "calcrun/KVCalculation.h"
+
 #include "bridge/EngDataCollateTargets.h"
 
 #include "platform/rtl/NumFormat.h"
+#include "platform/systools/FreeBeside.h"
 #include "platform/systools/LargeBlocks.h"
 
 #include <algorithm>
@@ -427,7 +429,16 @@ void TKVCalculation::RunCalculation()
     // project flags, hands the figures to the summary.
     const auto Finish = [&](bool NormalEnd) {
         ReleaseStatusEvents();
+        // The periods whose working parts the run freed hold their own records only:
+        // those are freed beside what follows (the rest here, as their bridges and
+        // formula objects may read what the run owns).
+        std::vector<std::unique_ptr<TEngCalcData>> Spent;
+        for (auto& Period : FCalcDataList)
+            if (!Period->calc && Period->Context && Period->Context->WorkPartsReleased)
+                Spent.push_back(std::move(Period));
         FCalcDataList.clear();
+        if (!Spent.empty())
+            FreeBeside(std::move(Spent));
         if (NormalEnd && UserAborted())
             CalcOk = false;
         if (FServices.SetExtraDays)
