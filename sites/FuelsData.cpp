@@ -10,7 +10,6 @@
 #include "document/Setting.h"
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"
-#include "platform/systools/FreeBeside.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/EnergyTypeUnitData.h"
 #include "sites/FuelDataCalc.h"
@@ -438,9 +437,6 @@ void TFuels::SetMonthlyFuelAmount(int32_t Month, double Value)
 void TFuels::InitializeResultArray(int32_t NMonth)
 {
     const size_t years = size_t(std::max<int32_t>(0, (NMonth - 1) / 12 + 1));
-    // The last run's series are freed beside the run's start: nothing holds them once
-    // they are replaced.
-    FreeBeside(std::array{std::move(FAFuelConsumption), std::move(FAFuelProduction)});
     FAFuelConsumption.clear();
     FAFuelProduction.clear();
     FAFuelConsumption.resize(years);

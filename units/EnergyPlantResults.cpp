@@ -2,7 +2,6 @@
 // per-fuel series, and the times at which the unit's own inputs change.
 #include <stdexcept>
 
-#include "platform/systools/FreeBeside.h"
 #include "sites/FuelDataCalc.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
@@ -56,16 +55,9 @@ void TEnergyPlant::InitializeResultArrays(int32_t NMonth)
             break;
         case eptHeatBlowOff: break;
         case eptProdUnit: {
-            {
-                // The last run's series are freed beside the run's start: nothing holds
-                // them once they are replaced.
-                std::vector<TYearSeries> last;
-                last.reserve(FYearSeries.size());
-                for (TYearSeries& ys : FYearSeries) {
-                    last.push_back(std::move(ys));
-                    ys = TYearSeries(size_t(years));
-                }
-                FreeBeside(std::move(last));
+            for (TYearSeries& ys : FYearSeries) {
+                ys.clear();
+                ys.resize(size_t(years));
             }
             SizeResultMatrix(FMFuelConsumption2, NMonth, F);
             SizeResultMatrix(FMFuelProduction2, NMonth, F);

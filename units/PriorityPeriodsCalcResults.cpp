@@ -5,7 +5,6 @@
 
 #include "document/KVMain.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/systools/FreeBeside.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/PriorityPeriodsCalc.h"
 
@@ -51,25 +50,6 @@ void TPriorityPeriodsCalc::ClearTimeSeries()
 
 void TPriorityPeriodsCalc::InitializeResultArrays(int32_t NMonth)
 {
-    {
-        // The last run's series are freed beside the run's start: nothing holds them
-        // once they are replaced.
-        struct TLast {
-            std::vector<TSeries3> Three;
-            std::vector<TSeries2> Two;
-            TSeriesByYear Priority;
-        } last;
-        for (TSeries3* a : {&FAElecMarketDownwardRegulationTimeSeries, &FAElecMarketExportLongTimeSeries,
-                            &FAElecMarketExportShortTimeSeries, &FAElecMarketExportTimeSeries,
-                            &FAElecMarketExportTradedTimeSeries, &FAElecMarketImportLongTimeSeries,
-                            &FAElecMarketImportShortTimeSeries, &FAElecMarketImportTimeSeries,
-                            &FAElecMarketImportTradedTimeSeries, &FAElecMarketUpwardRegulationTimeSeries})
-            last.Three.push_back(std::move(*a));
-        for (TSeries2* a : {&FACO2ElecMarketExpTS, &FACO2ElecMarketImpTS, &FAEEGElecStorageProdTS})
-            last.Two.push_back(std::move(*a));
-        last.Priority = std::move(FAElecMarketPriorityValueTS);
-        FreeBeside(std::move(last));
-    }
     ClearTimeSeries();
     TKVMain* alt = Owner();
     auto* ext = alt ? dynamic_cast<TExtCondCalc*>(alt->RootDataRegister().GetFromId(ridExtCondCalc)) : nullptr;
