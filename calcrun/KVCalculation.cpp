@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <optional>
 
 namespace kx {
 
@@ -247,8 +248,7 @@ void TKVCalculation::RunParallel()
     std::vector<char> Done(Count, 0);
     // A collated period's summary figures, taken by the thread that freed its bridge,
     // which then frees the context's working parts: both were the run's end's work.
-    std::vector<TMilpCalcRes> SpentResults(Count);
-    std::vector<char> SpentTaken(Count, 0);
+    std::vector<std::optional<TMilpCalcRes>> SpentResults(Count);
     size_t Completed = 0;
     bool Stopping = false;
     const auto Stop = [&](bool WithText) {
@@ -285,7 +285,6 @@ void TKVCalculation::RunParallel()
                                        [&](size_t I) {
                                            TEngCalcData& Period = *FCalcDataList[I];
                                            SpentResults[I] = PeriodMilpResult(Period);
-                                           SpentTaken[I] = 1;
                                            if (Period.WorkContext == Period.Context.get())
                                                Period.Context->ReleaseWorkParts();
                                        });
@@ -327,8 +326,8 @@ void TKVCalculation::RunParallel()
 
     if (CalcOk) {
         for (size_t I = 0; I < Count; ++I) {
-            if (SpentTaken[I])
-                Collect(*FCalcDataList[I], std::move(SpentResults[I]));
+            if (SpentResults[I])
+                Collect(*FCalcDataList[I], std::move(*SpentResults[I]));
             else
                 Collect(*FCalcDataList[I]);
         }

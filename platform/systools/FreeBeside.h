@@ -1,11 +1,12 @@
 // Objects a caller no longer needs, freed on a thread of their own.
 //
-// Freeing a large structure (the last run's result series, a run's period records) costs
-// its caller the walk over every block and the allocator's locks; where nothing the
-// caller does next needs the memory back, the caller hands the structure over and goes
-// on. Only self-contained objects go this way: a destructor that reads or writes
-// anything another thread uses, or that an owner may free meanwhile, must run where it
-// did before.
+// Freeing a structure of many small blocks (a parallel run's period records) costs its
+// caller the walk over every block and the allocator's locks; where nothing the caller
+// does next needs the memory back, the caller hands the structure over and goes on.
+// Only self-contained objects go this way: a destructor that reads or writes anything
+// another thread uses, or that an owner may free meanwhile, must run where it did
+// before. Large blocks the allocator mapped on their own stay with their owner: giving
+// them back holds the process's memory map while the owner's thread faults in new pages.
 #pragma once
 
 #include <memory>
