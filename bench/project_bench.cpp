@@ -10,7 +10,8 @@
 // turn alone would pay for that against parallel runs that do not.
 // Counters: seconds per calculated year, the speed-up of all cores against one and of
 // eight cores against one (eight_cores_s, speedup_8: the run's threads take the CPU
-// mask of the thread that starts it, narrowed to eight of its processors), the
+// mask of the thread that starts it, narrowed to eight of its processors; with it
+// eight_work_ratio, the same work's time on eight cores against one thread's), the
 // share outside the engine (of the one-thread run's time), the periods, and the phases'
 // sums in the parallel run (all_*_s: what running side by side costs each phase; of the
 // collation, all_collate_reads_s was taken before the period's turn), and
@@ -103,6 +104,8 @@ struct TPhaseSums {
         for (int64_t seen = LastNs.load(); ns > seen && !LastNs.compare_exchange_weak(seen, ns);) {}
     }
     double PeriodsSpan() const { return LastNs > FirstNs ? 1e-9 * double(LastNs - FirstNs) : 0.0; }
+    // The phases' time summed over the threads.
+    double WorkSeconds() const { return 1e-9 * double(BuildNs + SolveNs + CollateNs); }
 };
 
 class TTimedBridge : public TCalcPeriodBridge {
@@ -247,7 +250,7 @@ void BM_DistrictHeating25Years(benchmark::State& state)
         state.SkipWithError("the program or the project did not start");
         return;
     }
-    double seconds[2] = {0, 0}, eight = 0, eightPeriods = 0, eightTurn = 0;
+    double seconds[2] = {0, 0}, eight = 0, eightPeriods = 0, eightTurn = 0, eightWork = 0;
     TPhaseSums sums[2];
     // The warm-up once for all repetitions: they follow one another in the same process.
     static const double first = [] {
@@ -278,6 +281,7 @@ void BM_DistrictHeating25Years(benchmark::State& state)
         eight += s;
         eightPeriods += eightSums.PeriodsSpan();
         eightTurn += 1e-9 * double(eightSums.CollateNs - eightSums.CollateReadsNs);
+        eightWork += eightSums.WorkSeconds();
     }
     const double n = double(state.iterations());
     const double one = seconds[0] / n, all = seconds[1] / n;
@@ -292,6 +296,13 @@ void BM_DistrictHeating25Years(benchmark::State& state)
     // and the share of its periods' span the ordered collations take.
     state.counters["eight_outside_periods_s"] = (eight - eightPeriods) / n;
     state.counters["eight_turn_share"] = eightPeriods > 0 ? eightTurn / eightPeriods : 0;
+    // The same periods' work on eight cores against one thread's (above 1 where the cores
+    // slow one another down: the shared caches and memory, a host that takes from them),
+    // and how busy it kept the eight cores over its periods' span. The eight cores'
+    // speed-up moves with the first from run to run; the second stays.
+    const double oneWork = sums[0].WorkSeconds();
+    state.counters["eight_work_ratio"] = oneWork > 0 ? eightWork / oneWork : 0;
+    state.counters["eight_busy"] = eightPeriods > 0 ? eightWork / (8 * eightPeriods) : 0;
     state.counters["speedup_8"] = eight > 0 ? one / (eight / n) : 0;
     const double solve = 1e-9 * double(sums[0].SolveNs) / n;
     const double build = 1e-9 * double(sums[0].BuildNs) / n, collate = 1e-9 * double(sums[0].CollateNs) / n;
