@@ -502,6 +502,9 @@ struct TQELHttp::TTransfer {
         curl_easy_getinfo(Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length >= 0)
             Owner->FResponse->FContentLength = int64_t(length);
+        const char* type = nullptr;
+        curl_easy_getinfo(Easy, CURLINFO_CONTENT_TYPE, &type);
+        Owner->FResponse->FContentType = type ? QString::fromLatin1(type).trimmed() : QString();
         if (Owner->FResponse->FResponseCode / 100 == 2 && Owner->FOnWorkBegin)
             Owner->FOnWorkBegin(Owner, TQELHttpWorkMode::wmRead, Owner->FResponse->FContentLength);
     }

@@ -91,11 +91,15 @@ public:
     int64_t ContentLength() const { return FContentLength; }
     // The final response's status line without its line break ("HTTP/1.1 404 Not Found").
     const QString& ResponseText() const { return FResponseText; }
+    // The final response's Content-Type as sent ("text/html; charset=utf-8"); empty when
+    // it named none.
+    const QString& ContentType() const { return FContentType; }
 
 private:
     friend class TQELHttp;
     int32_t FResponseCode = -1;
     QString FResponseText;
+    QString FContentType;
     int64_t FContentLength = -1;
     bool FHeaderParsed = false;
 };
@@ -164,6 +168,7 @@ public:
     {
         FResponse->FResponseCode = -1;
         FResponse->FResponseText.clear();
+        FResponse->FContentType.clear();
     }
 
     uint32_t ConnectTimeout() const { return FConnectTimeout; }

@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/TypInfo.h"
 #include "providers/web/NeasWsHttp.h"
+#include "providers/web/ServiceAnswer.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtCore/QRegularExpression>
@@ -60,15 +61,6 @@ QString ServiceBaseUrl(const QString& Section, const QString& Ident, const QStri
 namespace {
 
 const QString KmarktSection = QStringLiteral("kmarkt");
-
-// The lines of a body as a string list takes them: CR, LF or CR LF end a line, and a
-// final line break makes no empty last line.
-QStringList BodyLines(const QString& Body)
-{
-    QStringList lines = Body.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
-}
 
 // Fields at ";" only; a field may be in double quotes ("" inside is one quote).
 QStringList SemicolonFields(const QString& Line)
@@ -220,9 +212,9 @@ bool TDataProviderQelDkPrices::fetchAndParse(const QString& aURL, bool includeZe
         auto http = std::make_shared<TQELHttp>();
         AddWebApiAuth(*http, aURL);
         const QString url = aURL;
-        ParseAnswer(QString::fromUtf8(RunBesideTheWindow(
-                        http, url, [url](TQELHttp& Http, QIODevice& Answer) { Http.Get(url, Answer); })),
-                    includeZero, DatesOnly);
+        const QByteArray body =
+            RunBesideTheWindow(http, url, [url](TQELHttp& Http, QIODevice& Answer) { Http.Get(url, Answer); });
+        ParseAnswer(AnswerOf(*http, url, body), includeZero, DatesOnly);
     } catch (const std::exception& e) {
         Emsg = QString::fromUtf8(e.what());
         if (Emsg.isEmpty()) Emsg = QStringLiteral("Reading %1 failed").arg(TQELHttp::UrlForDisplay(aURL));
@@ -233,26 +225,25 @@ bool TDataProviderQelDkPrices::fetchAndParse(const QString& aURL, bool includeZe
 
 void TDataProviderQelDkPrices::ParseAnswer(const QString& Body, bool includeZero, bool DatesOnly)
 {
+    ParseAnswer(TServiceAnswer{Body.toUtf8(), {}, {}, {}}, includeZero, DatesOnly);
+}
+
+void TDataProviderQelDkPrices::ParseAnswer(const TServiceAnswer& Answer, bool includeZero, bool DatesOnly)
+{
     const TFormatSettings dot = TFormatSettings::Invariant();
-    const QStringList lines = BodyLines(Body);
+    // The whole table first: a page, a cut or an empty line touches no item.
+    const TAnswerTable table = AnswerTable(Answer, QString::fromUtf8(Answer.Body), SemicolonFields);
     std::vector<TDataProviderItem*> columns;  // header field j at j - 1
+    for (qsizetype j = 1; j < table.Header.size(); ++j) {
+        TDataProviderItem* item = ProviderItems().GetItemFromName(table.Header[j]);
+        if (!item) item = &ProviderItems().Add(table.Header[j], 0);
+        item->TS().Clear();
+        columns.push_back(item);
+    }
     double kept = -9999999;
     bool anyRead = false;
     TDateTime lastTime = 0;
-    for (qsizetype l = 0; l < lines.size(); ++l) {
-        const QStringList fields = SemicolonFields(lines[l]);
-        if (l == 0) {
-            for (qsizetype j = 1; j < fields.size(); ++j) {
-                TDataProviderItem* item = ProviderItems().GetItemFromName(fields[j]);
-                if (!item) item = &ProviderItems().Add(fields[j], 0);
-                item->TS().Clear();
-                columns.push_back(item);
-            }
-            continue;
-        }
-        if (lines[l].isEmpty()) throw EConvertError(QStringLiteral("Line %1 of the answer is empty").arg(l + 1));
-        if (size_t(fields.size() - 1) > columns.size())
-            throw EConvertError(QStringLiteral("Line %1 of the answer has more fields than its header").arg(l + 1));
+    for (const QStringList& fields : table.Rows) {
         const TDateTime t = PriceTime(fields[0], DatesOnly);
         for (qsizetype j = 1; j < fields.size(); ++j) {
             const double v = StrToFloat(fields[j], dot);

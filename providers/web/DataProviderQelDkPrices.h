@@ -3,6 +3,7 @@
 // only; it delivers nothing.
 #pragma once
 
+#include "providers/web/ServiceAnswer.h"
 #include "trading/providers/DataProviderBase.h"
 
 namespace kx {
@@ -35,8 +36,11 @@ public:
     bool fetchAndParseTax(QString& Emsg);
     // One request and its answer; a tax answer's times are its dates alone.
     bool fetchAndParse(const QString& aURL, bool includeZero, QString& Emsg, bool DatesOnly = false);
-    // The answer's text into the items (the part of fetchAndParse after the request);
-    // raises on the first thing that does not read, leaving the points read so far.
+    // The answer into the items (the part of fetchAndParse after the request). An answer
+    // that is no whole table (a page, a line cut short or empty, a header naming no
+    // series) raises before any item changes; a value that does not read raises leaving
+    // the points read so far.
+    void ParseAnswer(const TServiceAnswer& Answer, bool includeZero, bool DatesOnly);
     void ParseAnswer(const QString& Body, bool includeZero, bool DatesOnly);
 
     // The service's base addresses (settings of "kmarkt", written with their default on

@@ -8,6 +8,7 @@
 #include "platform/stream/TypInfo.h"
 #include "providers/web/DataProviderQelDkPrices.h"
 #include "providers/web/NeasWsHttp.h"
+#include "providers/web/ServiceAnswer.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtCore/QBuffer>
@@ -119,8 +120,9 @@ bool TDataProviderQelPlantData::fetchAndParse(const QString& aURL, QString& Emsg
         const QString url = QString::fromLatin1(QUrl(aURL.trimmed(), QUrl::TolerantMode).toEncoded());
         auto http = std::make_shared<TQELHttp>();
         AddWebApiAuth(*http, url);
-        ParseAnswer(BodyText(
-            RunBesideTheWindow(http, url, [url](TQELHttp& Http, QIODevice& Answer) { Http.Get(url, Answer); })));
+        const QByteArray body =
+            RunBesideTheWindow(http, url, [url](TQELHttp& Http, QIODevice& Answer) { Http.Get(url, Answer); });
+        ParseAnswer(AnswerOf(*http, url, body));
     } catch (const std::exception& e) {
         Emsg = QString::fromUtf8(e.what());
         if (Emsg.isEmpty()) Emsg = QStringLiteral("Reading %1 failed").arg(TQELHttp::UrlForDisplay(aURL));
@@ -131,9 +133,16 @@ bool TDataProviderQelPlantData::fetchAndParse(const QString& aURL, QString& Emsg
 
 void TDataProviderQelPlantData::ParseAnswer(const QString& Body)
 {
-    if (Body == QLatin1String("null")) return;
-    if (Body.startsWith(u'[')) parseJsonTable(Body);
-    else parseCsvTable(Body);
+    ParseAnswer(TServiceAnswer{Body.toUtf8(), {}, {}, {}});
+}
+
+void TDataProviderQelPlantData::ParseAnswer(const TServiceAnswer& Answer)
+{
+    CheckTableType(Answer);
+    const QString body = BodyText(Answer.Body);
+    if (body == QLatin1String("null")) return;
+    if (body.startsWith(u'[')) parseJsonTable(Answer);
+    else parseCsvTable(Answer, body);
 }
 
 std::vector<TDataProviderItem*> TDataProviderQelPlantData::TakeHeader(const QStringList& Names)
@@ -152,22 +161,25 @@ std::vector<TDataProviderItem*> TDataProviderQelPlantData::TakeHeader(const QStr
 
 void TDataProviderQelPlantData::parseJsonTable(const QString& Text)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(Text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        throw EConvertError(QStringLiteral("The plant data are no JSON table: %1 at %2")
-                                .arg(error.errorString())
-                                .arg(error.offset));
-    if (!doc.isArray()) throw EConvertError(QStringLiteral("The plant data are no JSON table"));
-    const QJsonArray rows = doc.array();
-    if (rows.isEmpty()) return;
+    parseJsonTable(TServiceAnswer{Text.toUtf8(), {}, {}, {}});
+}
+
+void TDataProviderQelPlantData::parseJsonTable(const TServiceAnswer& Answer)
+{
+    // A whole JSON list; "null" is the service's word for none, so an empty list is no table.
+    TServiceAnswer utf8 = Answer;
+    utf8.Body = BodyText(Answer.Body).toUtf8();  // older services write their code page
+    const QJsonArray rows = AnswerArray(utf8);
+    if (rows.isEmpty()) RefuseAnswer(Answer, QStringLiteral("a table without its header"));
     if (!rows[0].isArray()) throw EConvertError(QStringLiteral("The plant data's header is no JSON array"));
     const QJsonArray header = rows[0].toArray();
+    if (header.size() < 2) RefuseAnswer(Answer, QStringLiteral("a header that names no series"));
     QStringList names;
     for (qsizetype k = 1; k < header.size(); ++k) names << EntryText(header[k]);
+    for (qsizetype r = 1; r < rows.size(); ++r)
+        if (!rows[r].isArray()) throw EConvertError(QStringLiteral("Row %1 of the plant data is no JSON array").arg(r));
     const std::vector<TDataProviderItem*> columns = TakeHeader(names);
     for (qsizetype r = 1; r < rows.size(); ++r) {
-        if (!rows[r].isArray()) throw EConvertError(QStringLiteral("Row %1 of the plant data is no JSON array").arg(r));
         const QJsonArray row = rows[r].toArray();
         if (row.size() > header.size())
             throw EConvertError(QStringLiteral("Row %1 of the plant data has more entries than its header").arg(r));
@@ -180,16 +192,16 @@ void TDataProviderQelPlantData::parseJsonTable(const QString& Text)
 
 void TDataProviderQelPlantData::parseCsvTable(const QString& Text)
 {
-    QStringList lines = Text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    if (lines.isEmpty()) return;
-    const QStringList header = lines[0].split(u',');
-    const QStringList names = header.mid(1);
-    const std::vector<TDataProviderItem*> columns = TakeHeader(names);
-    for (qsizetype l = 1; l < lines.size(); ++l) {
-        const QStringList fields = lines[l].split(u',');
-        // Only complete lines: one with a value missing says nothing reliable.
-        if (fields.size() != names.size() + 1) continue;
+    parseCsvTable(TServiceAnswer{Text.toUtf8(), {}, {}, {}}, Text);
+}
+
+void TDataProviderQelPlantData::parseCsvTable(const TServiceAnswer& Answer, const QString& Text)
+{
+    // Every line whole: a line short of a value is an answer cut short (or another
+    // document), never a line to pass over.
+    const TAnswerTable table = AnswerTable(Answer, Text, [](const QString& Line) { return Line.split(u','); });
+    const std::vector<TDataProviderItem*> columns = TakeHeader(table.Header.mid(1));
+    for (const QStringList& fields : table.Rows) {
         const TDateTime t = PlantTime(fields[0], false);
         for (qsizetype k = 1; k < fields.size(); ++k)
             columns[size_t(k - 1)]->TS().InsertTimeValue(t, PlantNumber(fields[k]));

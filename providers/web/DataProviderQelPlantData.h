@@ -3,6 +3,7 @@
 // item per named series. Reads only; it delivers nothing.
 #pragma once
 
+#include "providers/web/ServiceAnswer.h"
 #include "trading/providers/DataProviderBase.h"
 
 namespace kx {
@@ -22,10 +23,15 @@ public:
     bool fetchAndParse(const QString& aURL, QString& Emsg);
     // lBaseUrl + "?kmarkt=1&start=yyyy-mm-dd&end=yyyy-mm-dd" ("&kmarkt=1..." when it has a query).
     static QString RequestUrl(const QString& lBaseUrl, TDateTime startTime, TDateTime endTime);
-    // The answer's text into the items: "null" changes nothing, "[" begins a JSON table,
-    // anything else is comma-separated. Raises on the first thing that does not read.
+    // The answer into the items: "null" changes nothing, "[" begins a JSON table,
+    // anything else is comma-separated. A page, a table cut short (a line short of its
+    // fields) or a header naming no series raises before any item changes; a value that
+    // does not read raises on the first one.
+    void ParseAnswer(const TServiceAnswer& Answer);
     void ParseAnswer(const QString& Body);
+    void parseJsonTable(const TServiceAnswer& Answer);
     void parseJsonTable(const QString& Text);
+    void parseCsvTable(const TServiceAnswer& Answer, const QString& Text);
     void parseCsvTable(const QString& Text);
 
     // The service serves no reserve market: both fail with a message.

@@ -5,6 +5,7 @@
 #include "foundation/QELHttp.h"
 #include "providers/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
+#include "providers/web/ServiceAnswer.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -230,6 +231,12 @@ QByteArray TDcWs::ReadRequest(const QString& Path)
     throw EDcWsError(text);
 }
 
+QJsonArray TDcWs::ReadList(const QString& Path)
+{
+    const QByteArray reply = ReadRequest(Path);
+    return AnswerArray(AnswerOf(*FHTTP, FURL, reply));
+}
+
 void TDcWs::Connect(const QString& lUser, const QString& lPass)
 {
     if (!FToken.isEmpty()) return;
@@ -316,8 +323,8 @@ void TDcWs::FetchPlants(TDcPlants& plants)
 void TDcWs::GetHourlimitationPriceSteps(const QString& priceArea, TDcPriceSteps& priceSteps)
 {
     priceSteps.clear();
-    const QJsonArray list = ReplyList(
-        Request("GET", QStringLiteral("marketData/prices/power/priceLimitationSteps?priceArea=") + Enc(priceArea)));
+    const QJsonArray list =
+        ReadList(QStringLiteral("marketData/prices/power/priceLimitationSteps?priceArea=") + Enc(priceArea));
     for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
         bool okIndex = false, okPrice = false;
@@ -337,7 +344,7 @@ void TDcWs::GetSpotPriceSingleDay(const QString& priceArea, TDateTime day, bool 
                                            forecast ? "marketData/prices/power/spotForecast"
                                                     : "marketData/prices/power/spot",
                                            Enc(priceArea).toUtf8().constData(), DayText(day).toUtf8().constData());
-    for (const QJsonValue& v : ReplyList(ReadRequest(path))) {
+    for (const QJsonValue& v : ReadList(path)) {
         const QJsonObject o = v.toObject();
         TDateTime t = 0;
         bool ok = false;
@@ -364,7 +371,7 @@ void TDcWs::GetGasPriceSingleDay(TDateTime day, bool cheapest, TTimeValue& TV)
     const QString path = QString::asprintf("%s?currency=%s&unit=%s&productionDate=%s&cheapest=%s",
                                            "marketData/prices/gas", "DKK", "Nm3", DayText(day).toUtf8().constData(),
                                            cheapest ? "True" : "False");
-    const QJsonArray list = ReplyList(ReadRequest(path));
+    const QJsonArray list = ReadList(path);
     if (list.isEmpty()) return;
     bool ok = false;
     const double price =
@@ -389,13 +396,13 @@ void TDcWs::GetEffectPlanSingleDay(TDateTime day, const QString& plantId, const 
     const TDateTime d = DcDayOf(day);
     const QString path = QStringLiteral("effectPlan/assets/") + Enc(plantId) + QStringLiteral("?productionDate=") +
                          DayText(d);
-    QByteArray reply;
+    QJsonArray list;
     try {
-        reply = ReadRequest(path);
+        list = ReadList(path);
     } catch (const EDcWsNoData&) {
         // no plan of that day: it reads as zero
     }
-    for (const QJsonValue& v : ReplyList(reply)) {
+    for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
         if (o.value(QStringLiteral("unitId")).toVariant().toString() != unitId) continue;
         for (const QJsonValue& e : o.value(QStringLiteral("timeSeries")).toArray()) {
@@ -553,13 +560,12 @@ void TDcWs::GetBidResultSingleDay(TDateTime day, const QString&, const QString& 
 {
     const QString key = FOldMarketTypeMapper.value(market);
     if (key.isEmpty()) return;
-    bool ok = false;
-    const QJsonDocument plan =
-        ParseJson(Request("GET", QStringLiteral("unitPlans/units/") + Enc(unitId) + QStringLiteral("/deliveryDates/") +
-                                     DayText(day)),
-                  ok);
-    if (!ok || !plan.isObject() || plan.object().isEmpty()) return;
-    for (const QJsonValue& v : plan.object().value(key).toArray()) {
+    const QByteArray reply =
+        Request("GET", QStringLiteral("unitPlans/units/") + Enc(unitId) + QStringLiteral("/deliveryDates/") + DayText(day));
+    // A day without a plan answers outside 2xx; a plan that came must be a whole one.
+    if (FHTTP->ResponseCode() / 100 != 2) return;
+    const QJsonObject plan = AnswerObject(AnswerOf(*FHTTP, FURL, reply));
+    for (const QJsonValue& v : plan.value(key).toArray()) {
         const QJsonObject o = v.toObject();
         if (o.value(QStringLiteral("activeState")).toString() == QLatin1String("Inactive")) continue;
         TDcBidResult r;

@@ -9,6 +9,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -148,6 +149,8 @@ private:
     // A GET of market data or plans: a status outside 2xx raises with the service's words,
     // "not found" as EDcWsNoData (the service has nothing of that day yet).
     QByteArray ReadRequest(const QString& Path);
+    // ReadRequest whose answer must be a whole JSON list ("[]": none); anything else raises.
+    QJsonArray ReadList(const QString& Path);
     void SendUnitPlan(const QByteArray& Method, const QString& Path, const QByteArray& Text);
     QString UnitPlanPath(const QString& UnitId, TDateTime Day) const;
 

@@ -4,6 +4,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/RtlMath.h"
 #include "providers/web/NeasWsHttp.h"
+#include "providers/web/ServiceAnswer.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonDocument>
@@ -36,12 +37,6 @@ QJsonObject PriceEntry(int Minute, double Amount, double Price)
                        {"amountPowerOutputMegawatt", Amount},
                        {"activationPrice", QJsonObject{{"amount", Price}, {"currency", "DKK/MW"}}},
                        {"standbyPrice", QJsonObject{{"amount", 0}, {"currency", "DKK/MW"}}}};
-}
-
-QJsonArray ListOf(const QByteArray& Reply)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(Reply);
-    return doc.isArray() ? doc.array() : QJsonArray();
 }
 
 }  // namespace
@@ -208,6 +203,12 @@ QByteArray TVolueWs::Request(const QString& Method, const QString& Path, const Q
     });
 }
 
+QJsonArray TVolueWs::ReadList(const QString& Path)
+{
+    const QByteArray reply = Request(QStringLiteral("GET"), Path);
+    return AnswerArray(AnswerOf(*FHTTP, FURL + Path, reply));
+}
+
 void TVolueWs::Connect(const QString& lUser, const QString& lPass)
 {
     if (!FToken.isEmpty()) return;
@@ -224,10 +225,9 @@ void TVolueWs::Connect(const QString& lUser, const QString& lPass)
 
 void TVolueWs::GetSpotPriceSingleDay(const QString& priceArea, TDateTime day, bool forecast, TTimeValue& TV)
 {
-    const QByteArray reply =
-        Request(QStringLiteral("GET"), QStringLiteral("api/prices/") + (forecast ? "forecast/" : "spot/") + priceArea
-                                           + QLatin1Char('/') + VolueDayText(day));
-    for (const QJsonValue& v : ListOf(reply)) {
+    const QJsonArray list = ReadList(QStringLiteral("api/prices/") + (forecast ? "forecast/" : "spot/") + priceArea +
+                                     QLatin1Char('/') + VolueDayText(day));
+    for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
         TV.InsertTimeValue(IncMinute(day, int64_t(o.value(QStringLiteral("hour")).toDouble()) * 60),
                            o.value(QStringLiteral("priceAmount")).toDouble());
@@ -257,9 +257,8 @@ void TVolueWs::GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, const QStr
 
 void TVolueWs::GetEffectPlanSingleDay(TDateTime day, const QString& plantId, TTimeValue& TV)
 {
-    const QByteArray reply =
-        Request(QStringLiteral("GET"), QStringLiteral("api/plants/") + plantId + QStringLiteral("/plans/") + VolueDayText(day));
-    for (const QJsonValue& pv : ListOf(reply)) {
+    const QJsonArray list = ReadList(QStringLiteral("api/plants/") + plantId + QStringLiteral("/plans/") + VolueDayText(day));
+    for (const QJsonValue& pv : list) {
         const QJsonObject plan = pv.toObject();
         if (plan.value(QStringLiteral("nameKey")).toString() != QLatin1String("production-plan")) continue;
         for (const QJsonValue& ev : plan.value(QStringLiteral("entries")).toArray()) {
@@ -293,11 +292,8 @@ void TVolueWs::GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QSt
 
 void TVolueWs::FetchPlan(TDateTime day, const QString& plantId, TVoluePlan& plan)
 {
-    const QByteArray reply =
-        Request(QStringLiteral("GET"), QStringLiteral("api/plants/") + plantId + QStringLiteral("/plans/") + VolueDayText(day));
-    const QJsonDocument doc = QJsonDocument::fromJson(reply);
-    if (!doc.isArray()) return;
-    plan.SetPlan(doc.array());
+    // A reply that is no whole list raises: a plan sent on it would lose the day's bids.
+    plan.SetPlan(ReadList(QStringLiteral("api/plants/") + plantId + QStringLiteral("/plans/") + VolueDayText(day)));
     plan.SetPlantId(plantId);
     plan.SetDay(day);
 }

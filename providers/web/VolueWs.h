@@ -87,6 +87,8 @@ public:
 
 private:
     QByteArray Request(const QString& Method, const QString& Path, const QByteArray& Body = QByteArray());
+    // A GET whose answer must be a whole JSON list ("[]": none); anything else raises.
+    QJsonArray ReadList(const QString& Path);
 
     QString FURL;
     QString FToken;

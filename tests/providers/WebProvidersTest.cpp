@@ -186,8 +186,6 @@ TEST(QelDkPricesAnswer, WhatDoesNotReadEndsTheReadAndKeepsWhatWasRead)
         "2024-03-01;1",                   // the hour missing for prices
         "2024-03-01-70000.00;1",          // a part beyond 65535
         "2024-13-01-01.00;1",             // no such date
-        "",                               // an empty line after the header
-        "2024-03-01-01.00;1;2",           // more fields than the header
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
@@ -196,6 +194,22 @@ TEST(QelDkPricesAnswer, WhatDoesNotReadEndsTheReadAndKeepsWhatWasRead)
                              QStringLiteral("\n2024-03-01-02.00;6\n");
         EXPECT_THROW(p.ParseAnswer(body, false, false), std::exception);
         EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("A")), QStringList{"2024-03-01 00:00=4"});
+    }
+    // An answer that is no whole table changes no item at all.
+    const char* const noTable[] = {
+        "Time;A\n2024-03-01-00.00;4\n\n2024-03-01-02.00;6\n",    // an empty line after the header
+        "Time;A\n2024-03-01-00.00;4\n2024-03-01-01.00;1;2\n",     // more fields than the header
+        "Time;A\n2024-03-01-00.00;4\n2024-03-01-01.00\n",         // a line cut short
+        "<h1>Scheduled maintenance</h1>\n",                       // a header naming no series
+        "",                                                        // nothing
+    };
+    for (const char* body : noTable) {
+        SCOPED_TRACE(body);
+        TDataProviderQelDkPrices p;
+        p.ProviderItems().Add("A", 0).TS().InsertTimeValue(At(2024, 1, 1), 1);
+        EXPECT_THROW(p.ParseAnswer(QString::fromLatin1(body), true, false), EServiceAnswer);
+        EXPECT_EQ(Names(p.ProviderItems()), QStringList{"A"});
+        EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("A")), QStringList{"2024-01-01 00:00=1"});
     }
 }
 
@@ -211,9 +225,9 @@ TEST_F(WebProviders, PlantDataAsksItsAddressForThePeriodAndReadsBothTableForms)
         {"JSON, no query of its own", Server->Url("/plantdata/site7"),
          "/plantdata/site7?kmarkt=1&start=2024-03-01&end=2024-03-03",
          R"([["Time","A","B"],["01-03-2024 00:00:00",1.5,"2"],["01-03-2024 01:00:00","2.5",3]])"},
-        {"CSV, a query of its own; a line missing a value is skipped", Server->Url("/plantdata/site7?plant=7"),
+        {"CSV, a query of its own", Server->Url("/plantdata/site7?plant=7"),
          "/plantdata/site7?plant=7&kmarkt=1&start=2024-03-01&end=2024-03-03",
-         "Time,A,B\n2024-03-01 00:00:00,1.5,2\n2024-03-01 00:30:00,9\n2024-03-01 01:00:00,2.5,3\n"},
+         "Time,A,B\n2024-03-01 00:00:00,1.5,2\n2024-03-01 01:00:00,2.5,3\n"},
         {"a blank in the address is percent-encoded", Server->Url("/plantdata/site 7"),
          "/plantdata/site%207?kmarkt=1&start=2024-03-01&end=2024-03-03",
          "Time,A,B\r\n2024-03-01 00:00:00,1.5,2\r\n2024-03-01 01:00:00,2.5,3\r\n"},
@@ -258,6 +272,13 @@ TEST(QelPlantDataAnswer, NullChangesNothingAndBadTablesEndTheRead)
         {"a JSON date written year first", R"([["Time","B"],["2024-03-01 00:00:00",1]])", {"B"}},
         {"a CSV value that is no number", "Time,B\n2024-03-01 00:00:00,abc\n", {"B"}},
         {"a CSV date written day first", "Time,B\n01-03-2024 00:00:00,1\n", {"B"}},
+        // No whole table: nothing changes, not even the items.
+        {"a CSV line short of a value (an answer cut short)", "Time,B\n2024-03-01 00:00:00,1\n2024-03-01 01:00:00\n",
+         {"A"}},
+        {"an empty JSON list (\"null\" is the word for none)", "[]", {"A"}},
+        {"a JSON header naming no series", R"([["Time"],["01-03-2024 00:00:00"]])", {"A"}},
+        {"a page read as a table names no series", "<h1>Scheduled maintenance</h1>\n", {"A"}},
+        {"nothing", "", {"A"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -265,6 +286,57 @@ TEST(QelPlantDataAnswer, NullChangesNothingAndBadTablesEndTheRead)
         q.ProviderItems().Add("A", 0);
         EXPECT_THROW(q.ParseAnswer(QString::fromUtf8(c.Body)), std::exception);
         EXPECT_EQ(Names(q.ProviderItems()), c.Kept);
+    }
+}
+
+// A page is no data whatever it holds; the message names the service, its status and
+// type, and quotes the start of what came.
+TEST(ServiceAnswers, APageOrAnotherFormIsNoDataAndTheMessageQuotesIt)
+{
+    const TServiceAnswer page{"<html><body><h1>Scheduled maintenance</h1>\nBack at 06:00</body></html>",
+                              "text/html; charset=utf-8", "HTTP/1.1 200 OK", "127.0.0.1"};
+    TDataProviderQelPlantData plant;
+    plant.ProviderItems().Add("A", 0);
+    try {
+        plant.ParseAnswer(page);
+        ADD_FAILURE() << "a page was taken for data";
+    } catch (const EServiceAnswer& e) {
+        EXPECT_EQ(e.Message(), "127.0.0.1 sent no data: a document of type text/html, not a table (HTTP/1.1 200 OK, "
+                               "text/html; charset=utf-8). It began: \"<html><body><h1>Scheduled maintenance</h1> Back "
+                               "at 06:00</body></html>\"");
+    }
+    EXPECT_EQ(Names(plant.ProviderItems()), QStringList{"A"});
+    TDataProviderQelDkPrices prices;
+    EXPECT_THROW(prices.ParseAnswer(page, true, false), EServiceAnswer);
+    EXPECT_EQ(prices.ProviderItems().Count(), 0);
+
+    struct Case {
+        const char* Name;
+        QByteArray Body;
+        const char* Type;
+        bool Array;      // what the reader asks for
+        bool Taken;
+    };
+    const Case cases[] = {
+        {"a list where a list is read", "[1,2]", "application/json", true, true},
+        {"\"[]\": the service's none", "[]", "application/json; charset=utf-8", true, true},
+        {"no type named", "[]", "", true, true},
+        {"an object where a list is read", R"({"errors":[]})", "application/json", true, false},
+        {"a list where an object is read", "[]", "application/json", false, false},
+        {"an object where an object is read", R"({"spotBids":[]})", "application/json", false, true},
+        {"a list cut short (no length announced)", R"([{"hour":1,"priceAmount":50},{"hour":2,"pri)", "application/json",
+         true, false},
+        {"nothing", "", "application/json", true, false},
+        {"a page", "<h1>Scheduled maintenance</h1>", "text/html", true, false},
+        {"JSON sent as a page", "[]", "text/html", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TServiceAnswer a{c.Body, QString::fromLatin1(c.Type), "HTTP/1.1 200 OK", "127.0.0.1"};
+        if (c.Taken)
+            EXPECT_NO_THROW(c.Array ? (void)AnswerArray(a) : (void)AnswerObject(a));
+        else
+            EXPECT_THROW(c.Array ? (void)AnswerArray(a) : (void)AnswerObject(a), EServiceAnswer);
     }
 }
 

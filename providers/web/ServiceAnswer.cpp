@@ -1,0 +1,122 @@
+#include "providers/web/ServiceAnswer.h"
+
+#include "foundation/QELHttp.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonParseError>
+#include <QtCore/QRegularExpression>
+
+namespace kx {
+
+namespace {
+
+// How much of a wrong answer a message quotes.
+constexpr qsizetype QuotedChars = 80;
+
+// "text/html" of "text/html; charset=utf-8", in lower case.
+QString MediaType(const QString& ContentType)
+{
+    return ContentType.section(u';', 0, 0).trimmed().toLower();
+}
+
+bool IsJsonType(const QString& Media)
+{
+    return Media == QLatin1String("application/json") || Media == QLatin1String("text/json") ||
+           Media.endsWith(QLatin1String("+json"));
+}
+
+QString TypeText(const TServiceAnswer& Answer)
+{
+    return Answer.ContentType.isEmpty() ? QStringLiteral("no content type") : Answer.ContentType;
+}
+
+QJsonDocument ParsedJson(const TServiceAnswer& Answer)
+{
+    const QString media = MediaType(Answer.ContentType);
+    // JSON services answer in JSON; plain text is what some send it as. A page is no data.
+    if (!media.isEmpty() && !IsJsonType(media) && media != QLatin1String("text/plain"))
+        RefuseAnswer(Answer, QStringLiteral("a document of type %1, not JSON").arg(media));
+    if (Answer.Body.trimmed().isEmpty()) RefuseAnswer(Answer, QStringLiteral("an empty answer"));
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(Answer.Body, &err);
+    if (err.error != QJsonParseError::NoError)
+        RefuseAnswer(Answer, QStringLiteral("no whole JSON document (%1 at character %2)")
+                                 .arg(err.errorString())
+                                 .arg(err.offset));
+    return doc;
+}
+
+}  // namespace
+
+TServiceAnswer AnswerOf(const TQELHttp& Http, const QString& Url, const QByteArray& Body)
+{
+    return {Body, Http.Response()->ContentType(), Http.Response()->ResponseText(), TQELHttp::AnalyseUrl(Url).Host};
+}
+
+void RefuseAnswer(const TServiceAnswer& Answer, const QString& Why)
+{
+    QString start = QString::fromUtf8(Answer.Body.left(QuotedChars * 4)).simplified();
+    if (start.size() > QuotedChars) start = start.left(QuotedChars) + QStringLiteral("...");
+    const QString status = Answer.StatusLine.isEmpty() ? QString() : Answer.StatusLine + QStringLiteral(", ");
+    throw EServiceAnswer(QStringLiteral("%1 sent no data: %2 (%3%4). %5")
+                             .arg(Answer.Host.isEmpty() ? QStringLiteral("The service") : Answer.Host, Why, status,
+                                  TypeText(Answer),
+                                  start.isEmpty() ? QStringLiteral("It sent nothing.")
+                                                  : QStringLiteral("It began: \"%1\"").arg(start)));
+}
+
+QJsonArray AnswerArray(const TServiceAnswer& Answer)
+{
+    const QJsonDocument doc = ParsedJson(Answer);
+    if (!doc.isArray()) RefuseAnswer(Answer, QStringLiteral("a JSON object where a list was asked for"));
+    return doc.array();
+}
+
+QJsonObject AnswerObject(const TServiceAnswer& Answer)
+{
+    const QJsonDocument doc = ParsedJson(Answer);
+    if (!doc.isObject()) RefuseAnswer(Answer, QStringLiteral("a JSON list where an object was asked for"));
+    return doc.object();
+}
+
+void CheckTableType(const TServiceAnswer& Answer)
+{
+    static const QStringList tables{QStringLiteral("text/csv"), QStringLiteral("text/plain"),
+                                    QStringLiteral("application/csv"), QStringLiteral("text/tab-separated-values"),
+                                    QStringLiteral("application/octet-stream"),
+                                    QStringLiteral("application/vnd.ms-excel")};
+    const QString media = MediaType(Answer.ContentType);
+    if (media.isEmpty() || IsJsonType(media) || tables.contains(media)) return;
+    RefuseAnswer(Answer, QStringLiteral("a document of type %1, not a table").arg(media));
+}
+
+TAnswerTable AnswerTable(const TServiceAnswer& Answer, const QString& Text,
+                         const std::function<QStringList(const QString&)>& Split)
+{
+    CheckTableType(Answer);
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = Text.split(lineEnd);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    if (lines.isEmpty()) RefuseAnswer(Answer, QStringLiteral("an empty answer"));
+    TAnswerTable table;
+    table.Header = Split(lines[0]);
+    if (table.Header.size() < 2) RefuseAnswer(Answer, QStringLiteral("a header that names no series"));
+    for (qsizetype l = 1; l < lines.size(); ++l) {
+        if (lines[l].isEmpty()) RefuseAnswer(Answer, QStringLiteral("line %1 is empty").arg(l + 1));
+        QStringList fields = Split(lines[l]);
+        if (fields.size() < table.Header.size())
+            RefuseAnswer(Answer, QStringLiteral("line %1 ends after %2 of the header's %3 fields")
+                                     .arg(l + 1)
+                                     .arg(fields.size())
+                                     .arg(table.Header.size()));
+        if (fields.size() > table.Header.size())
+            RefuseAnswer(Answer, QStringLiteral("line %1 has %2 fields, more than the header's %3")
+                                     .arg(l + 1)
+                                     .arg(fields.size())
+                                     .arg(table.Header.size()));
+        table.Rows.push_back(std::move(fields));
+    }
+    return table;
+}
+
+}  // namespace kx

@@ -1,0 +1,66 @@
+// Whether what a service sent is the data a reader asked for. A transfer that went through
+// may still bring no data: an answer cut short by a server or gateway that announced no
+// length, a maintenance page sent with "200 OK", a document of another form. The readers of
+// the market data services take an answer only through these checks; anything else raises
+// EServiceAnswer naming the service, its status line and the start of what it sent, so the
+// provider base keeps the items as they were.
+#pragma once
+
+#include "platform/rtl/SysUtils.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace kx {
+
+class TQELHttp;
+
+class EServiceAnswer : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// One answer as it came: the body, its content type and status line, the service's host.
+struct TServiceAnswer {
+    QByteArray Body;
+    QString ContentType;
+    QString StatusLine;
+    QString Host;
+};
+
+// The answer Http just received from Url.
+TServiceAnswer AnswerOf(const TQELHttp& Http, const QString& Url, const QByteArray& Body);
+
+// Raises EServiceAnswer with Why, the service's status line and content type, and the
+// start of the body.
+[[noreturn]] void RefuseAnswer(const TServiceAnswer& Answer, const QString& Why);
+
+// The body of a JSON answer: a JSON array ("[]" is the service's word for none), resp. a
+// JSON object. A page, a cut document or one of the other form raises.
+QJsonArray AnswerArray(const TServiceAnswer& Answer);
+QJsonObject AnswerObject(const TServiceAnswer& Answer);
+
+// The content type of a table (comma- or semicolon-separated text, or its JSON form): a
+// page or another document raises. An answer that names no type passes.
+void CheckTableType(const TServiceAnswer& Answer);
+
+// A table of text lines: the first line is the header, which must name at least one
+// series beside the time column; every further line must hold exactly the header's
+// number of fields (a line cut short, or one from another document, raises naming the
+// line). Split makes a line's fields. CR, LF or CR LF end a line; a final line break
+// makes no empty last line. An empty line raises too (no service writes one inside a
+// table).
+struct TAnswerTable {
+    QStringList Header;
+    std::vector<QStringList> Rows;
+};
+TAnswerTable AnswerTable(const TServiceAnswer& Answer, const QString& Text,
+                         const std::function<QStringList(const QString&)>& Split);
+
+}  // namespace kx
