@@ -142,6 +142,51 @@ TEST(ProviderBase, ItemsAreFoundByUidAndExactName)
     EXPECT_THROW(TDatProvVariableItems().GetItems(0), EListError);
 }
 
+// A read that reshapes the items as a reply's header would (one removed, one renamed and
+// emptied, one added) and then fails.
+class TReshapingProvider : public TBareProvider {
+public:
+    bool ReadProviderData(TDateTime, TDateTime, QString& Emsg) override
+    {
+        TDataProviderItems& items = ProviderItems();
+        items.GetItems(0).SetName("Renamed");
+        items.GetItems(0).TS().Clear();
+        items.GetItems(0).SetPrognosisTime(0);
+        items.DeleteFromName("Other");
+        items.Add("New", 0).TS().InsertTimeValue(5, 5);
+        Emsg = QStringLiteral("fifty is no number");
+        return false;
+    }
+};
+
+TEST(ProviderBase, AFailedReadGivesBackEveryItemItRemovedOrChanged)
+{
+    TReshapingProvider p;
+    for (const char* name : {"Spot", "Other", "Last"}) {
+        TDataProviderItem& item = p.ProviderItems().Add(name, 0);
+        item.SetPrognosisTime(EncodeDate(2024, 3, 4));
+        item.TS().InsertTimeValue(EncodeDate(2024, 3, 5), name[0]);
+    }
+    TDataProviderItems before;
+    before.Assign(p.ProviderItems());
+    const TDataProviderItem* last = &p.ProviderItems().GetItems(2);
+    QString emsg;
+    EXPECT_FALSE(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
+    EXPECT_EQ(emsg, "fifty is no number");
+    ASSERT_EQ(p.ProviderItems().Count(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        const TDataProviderItem& now = p.ProviderItems().GetItems(i);
+        const TDataProviderItem& was = before.GetItems(i);
+        SCOPED_TRACE(was.Name().toStdString());
+        EXPECT_EQ(now.Name(), was.Name());
+        EXPECT_EQ(now.UID(), was.UID());
+        EXPECT_EQ(now.PrognosisTime(), was.PrognosisTime());
+        EXPECT_EQ(now.TS().Times(), was.TS().Times());
+        EXPECT_EQ(now.TS().ValuesArray(), was.TS().ValuesArray());
+    }
+    EXPECT_EQ(&p.ProviderItems().GetItems(2), last);  // an item the read left alone is the same object
+}
+
 TEST(ProviderBase, HeatBidCurvesAreKeptByWholeDay)
 {
     const TDateTime day = EncodeDate(2025, 3, 5);

@@ -3,6 +3,7 @@
 #include "foundation/QELDataProtection.h"
 #include "platform/stream/Filer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -43,6 +44,22 @@ TDataProviderItem& TDataProviderItems::Add(const QString& name, uint32_t uid)
     item.SetName(name);
     item.SetUID(uid != 0 ? uid : NewRandomUID());
     return item;
+}
+
+void TDataProviderItems::TakeBack(const TDataProviderItems& Kept)
+{
+    std::vector<std::unique_ptr<TPersistent>> now = std::move(FItems);
+    FItems.clear();
+    for (int32_t k = 0; k < Kept.Count(); ++k) {
+        const TDataProviderItem& kept = Kept.Items(k);
+        auto same = std::find_if(now.begin(), now.end(), [&kept](const std::unique_ptr<TPersistent>& p) {
+            return p && static_cast<const TDataProviderItem&>(*p).UID() == kept.UID();
+        });
+        std::unique_ptr<TPersistent> item = same != now.end() ? std::move(*same) : nullptr;
+        if (!item) item.reset(kept.ClassType().CreateInstance());
+        item->Assign(kept);
+        FItems.push_back(std::move(item));
+    }
 }
 
 TDataProviderItem* TDataProviderItems::GetItem(uint32_t lUID)
@@ -324,42 +341,12 @@ namespace {
 // What a provider's items held before a read: put back when the read fails.
 class TItemsKept {
 public:
-    explicit TItemsKept(const TDataProviderItems& Items)
-    {
-        FKept.reserve(size_t(Items.Count()));
-        for (int32_t i = 0; i < Items.Count(); ++i) {
-            const TDataProviderItem& item = Items.GetItems(i);
-            FKept.push_back({item.UID(), item.PrognosisTime(), item.TS()});
-        }
-    }
-    void Restore(TDataProviderItems& Items) const
-    {
-        // Items a failed read added (from a reply's header) go again.
-        for (int32_t i = Items.Count() - 1; i >= 0; --i) {
-            TDataProviderItem& item = Items.GetItems(i);
-            const TKept* kept = Find(item.UID());
-            if (!kept) {
-                Items.Delete(i);
-                continue;
-            }
-            item.SetPrognosisTime(kept->PrognosisTime);
-            item.TS().Assign(kept->TS);
-        }
-    }
+    explicit TItemsKept(const TDataProviderItems& Items) { FKept.Assign(Items); }
+    // Also the items a failed read deleted (a reply's header without them) come back.
+    void Restore(TDataProviderItems& Items) const { Items.TakeBack(FKept); }
 
 private:
-    struct TKept {
-        uint32_t UID;
-        TDateTime PrognosisTime;
-        TTimeValue TS;
-    };
-    const TKept* Find(uint32_t UID) const
-    {
-        for (const TKept& k : FKept)
-            if (k.UID == UID) return &k;
-        return nullptr;
-    }
-    std::vector<TKept> FKept;
+    TDataProviderItems FKept;
 };
 
 // Runs one read of a provider: true when it went through. It failed when it answered

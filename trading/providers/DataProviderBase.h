@@ -57,6 +57,10 @@ public:
     void DeleteFromUID(uint32_t lUID);
     TDataProviderItem& GetItems(int32_t Inx) { return Items(CheckedIndex(*this, Inx)); }
     const TDataProviderItem& GetItems(int32_t Inx) const { return Items(CheckedIndex(*this, Inx)); }
+    // Makes the items again what Kept (an earlier copy) holds, in its order and with all
+    // their settings and points: an item still here by UID stays the same object, one
+    // that went is made anew, one that was not there goes.
+    void TakeBack(const TDataProviderItems& Kept);
 };
 
 // ---- the provider variables ("%name%" markers in provider strings) -------------------
