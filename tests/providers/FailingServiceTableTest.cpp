@@ -1,7 +1,9 @@
-// Every provider kind that talks to a service, each against its stand-in on 127.0.0.1: with
-// every item holding old points, a service that cannot be reached, a refused login, a
-// server error after a good login and an answer cut in the middle each make the update
-// false with a message, and every item keeps the points it had.
+// Every provider kind of the program's register, each against its stand-in on 127.0.0.1:
+// with every item holding old points, a service that cannot be reached, a refused login, a
+// server error after a good login, an answer cut in the middle (with or without its length
+// announced), a page that is no data after a good login and a read that fails after it
+// removed an item each make the update false with a message, and every item is back as it
+// was. A kind the register gains fails the table until it has its row.
 #include "providers/files/DataProviderDMIFile.h"
 #include "providers/files/DataProviderEnforFile.h"
 #include "providers/sql/MySqlProviders.h"
@@ -15,6 +17,12 @@
 #include "providers/web/DcWsProvider.h"
 
 #include "platform/rtl/DateUtils.h"
+#include "providers/ProvidersRegister.h"
+#include "providers/sql/DCSQLHandler.h"
+#include "providers/sql/DataProviderBaseMsSql.h"
+#include "providers/sql/MssqlStoredProcedure.h"
+#include "trading/providers/DataProviderCalc.h"
+#include "trading/providers/DataProviderFileLineReader.h"
 #include "tests/online_ui/WebApiStandIn.h"
 #include "tests/providers/DcWsStandIn.h"
 #include "tests/providers/FtpServer.h"
@@ -27,13 +35,15 @@
 
 #include <QtCore/QProcess>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace kx::test::failing {
 namespace {
 
-enum class TFailure { Unreachable, RefusedLogin, ServerError, CutAnswer };
+enum class TFailure { Unreachable, RefusedLogin, ServerError, CutAnswer, CutWithoutLength, PageNotData };
 
 const char* FailureName(TFailure F)
 {
@@ -42,8 +52,20 @@ const char* FailureName(TFailure F)
     case TFailure::RefusedLogin: return "RefusedLogin";
     case TFailure::ServerError: return "ServerError";
     case TFailure::CutAnswer: return "CutAnswer";
+    case TFailure::CutWithoutLength: return "CutWithoutLength";
+    case TFailure::PageNotData: return "PageNotData";
     }
     return "";
+}
+
+const char* ProxyMode(TFailure F)
+{
+    switch (F) {
+    case TFailure::ServerError: return "500";
+    case TFailure::CutWithoutLength: return "cutnolength";
+    case TFailure::PageNotData: return "page";
+    default: return "cut";
+    }
 }
 
 const QString DcUser = QStringLiteral("trader"), DcPass = QStringLiteral("Dc-Pa55");
@@ -54,7 +76,7 @@ const QString Nowhere = QStringLiteral("http://127.0.0.1:1");  // nothing listen
 class SpoilingProxy {
 public:
     SpoilingProxy(int Upstream, TFailure Failure, const QString& Spare)
-        : SpoilingProxy("spoiling_proxy.py", {QString::number(Upstream), Failure == TFailure::ServerError ? "500" : "cut", Spare})
+        : SpoilingProxy("spoiling_proxy.py", {QString::number(Upstream), ProxyMode(Failure), Spare})
     {
     }
     // Another proxy script of tests/providers with its arguments.
@@ -91,21 +113,17 @@ struct TStandIns {
         Dc.Configure(QJsonObject{{"users", QJsonObject{{DcUser, DcPass}}}});
         Soap.SetConfig(QJsonObject{{"pba", QJsonObject{{"user", EdkUser}, {"password", EdkPass}}}});
         const QString table = QStringLiteral("Time;Spot\n2024-03-05-01.00;50\n2024-03-05-02.00;51\n");
-        WebApi.Configure({{"answers", QJsonObject{{"/prices/v1/electricity/DK1/", table}, {"/plantdata/site7", table}}}});
+        const QString plant = QStringLiteral("Time,Spot\n2024-03-05 01:00:00,50\n2024-03-05 02:00:00,51\n");
+        // A header the read takes (it removes the items it does not name) before a value fails.
+        const QString failsLate = QStringLiteral("Time,Spot\n2024-03-05 01:00,fifty\n");
+        WebApi.Configure({{"answers", QJsonObject{{"/prices/v1/electricity/DK1/", table},
+                                                  {"/plantdata/site7", plant},
+                                                  {"/plantdata/fails-late", failsLate}}}});
         Volue.Configure({{"prices", QJsonObject{{"20240305", QJsonArray{QJsonObject{{"hour", 1}, {"priceAmount", 50}}}}}}});
     }
 };
 
 TStandIns* StandIns = nullptr;
-
-// What a kind needs: its provider at a base address (the service's or a proxy's), with the
-// right or a wrong login; the stand-in's port and the requests a proxy lets through (the login).
-struct TWebKind {
-    const char* Name;
-    std::function<int()> Port;
-    QString Spare;
-    std::function<std::unique_ptr<TDataProviderBaseData>(const QString& Base, bool RightLogin)> Make;
-};
 
 // Settings of the test's own, the web API's host and token among them.
 struct TOwnSettings {
@@ -117,80 +135,270 @@ struct TOwnSettings {
     ~TOwnSettings() { SetQELVerReg(Previous); }
 };
 
-std::vector<TWebKind> WebKinds()
+using TProviderPtr = std::unique_ptr<TDataProviderBaseData>;
+
+// How a kind meets the table.
+enum class TService { Web, Ftp, Sql, Local };
+
+struct TKindRow {
+    TService Service = TService::Local;
+    // Local: what the kind reads instead of a service (it has no row of failures here).
+    const char* Note = "";
+    // Web: the stand-in's port, the requests a proxy lets through (the login), and the
+    // provider at a base address (the service's or a proxy's) with the right or a wrong login.
+    std::function<int()> Port;
+    QString Spare;
+    std::function<TProviderPtr(const QString& Base, bool RightLogin)> MakeWeb;
+    // Web kinds whose read removes items (the items follow a reply's header): the provider,
+    // with an item the answer does not name, at an address whose answer fails after the header.
+    std::function<TProviderPtr(const QString& Base)> MakeFailingLate;
+    // Ftp: the server's files and the provider at a host with a password.
+    std::function<void(FtpServer&)> Files;
+    std::function<TProviderPtr(const QString& Host, const QString& Pass)> MakeFtp;
+    // Sql: the provider on a server ("host,port" or "host" and a port) with a password.
+    bool MySql = false;
+    std::function<TProviderPtr(const QString& Server, const QString& Port, const QString& Pass)> MakeSql;
+};
+
+void WebApiSettings(const QString& Base, bool RightLogin)
 {
-    auto webApi = [](const QString& Base, bool RightLogin) {
-        TQELVerReg* reg = QELVerRegOrNil();
-        reg->AXWriteString("OnlineData", "WebApiHost", Base);
-        reg->AXWriteString("OnlineData", "OnlineDataAuthToken", RightLogin ? WebApiToken : QStringLiteral("wrong"));
-        reg->AXWriteString("kmarkt", "QELPricesDK1BaseUrl", Base + "/prices/v1/electricity/DK1/");
+    TQELVerReg* reg = QELVerRegOrNil();
+    reg->AXWriteString("OnlineData", "WebApiHost", Base);
+    reg->AXWriteString("OnlineData", "OnlineDataAuthToken", RightLogin ? WebApiToken : QStringLiteral("wrong"));
+    reg->AXWriteString("kmarkt", "QELPricesDK1BaseUrl", Base + "/prices/v1/electricity/DK1/");
+}
+
+// A SQL Server kind with its own items, or one item to read when it makes none.
+template <class T>
+std::function<TProviderPtr(const QString&, const QString&, const QString&)> SqlServerKind()
+{
+    return [](const QString& Server, const QString&, const QString& Pass) -> TProviderPtr {
+        auto p = std::make_unique<T>();
+        p->SetURL(Server);
+        p->SetDatabase("store");
+        p->SetUser("kx");
+        p->SetPass(Pass);
+        if (p->ProviderItems().Count() == 0) p->ProviderItems().Add("Heat", 0);
+        return p;
     };
-    return {
-        {"Volue", [] { return StandIns->Volue.Port(); }, "login",
-         [](const QString& Base, bool RightLogin) -> std::unique_ptr<TDataProviderBaseData> {
-             auto p = std::make_unique<TDataProviderVolue>();
-             p->SetWSURL(Base + "/");
-             p->SetWSUser(WsUser);
-             p->SetWSPass(RightLogin ? WsPass : "wrong");
-             p->SetPriceArea("DK1");
-             TVolueTradeUnitItem& u = p->TradedUnits().Add();
-             u.Name = "CHP";
-             u.PlantIdStr = "P1";
-             p->EnsureProviders();
-             return p;
-         }},
-        {"NEAS", [] { return StandIns->Neas.Port(); }, "auth/token",
-         [](const QString& Base, bool RightLogin) -> std::unique_ptr<TDataProviderBaseData> {
-             auto p = std::make_unique<TDataProviderNEAS>();
-             p->SetWSURL(Base + "/");
-             p->SetWSUser(WsUser);
-             p->SetWSPass(RightLogin ? WsPass : "wrong");
-             p->SetSiteId("S1");
-             TNEASTradeUnitItem& u = p->TradedUnits().Add();
-             u.Name = "Boiler 7";
-             u.UnitIdStr = "U7";
-             p->EnsureProviders();
-             return p;
-         }},
-        {"DcWeb", [] { return StandIns->Dc.Port(); }, "authentication/login",
-         [](const QString& Base, bool RightLogin) -> std::unique_ptr<TDataProviderBaseData> {
-             auto p = std::make_unique<TDataProviderDcWeb>();
-             p->FData.WSURL = Base;
-             p->FData.WSUser = DcUser;
-             p->FData.WSPass.SetClear(RightLogin ? DcPass : "wrong");
-             p->FData.PlantId = "P9";
-             TDcTradeUnitItem& u = p->TradedUnits().Add();
-             u.FData.Name = "CHP";
-             u.FData.UnitIdStr = "id-CHP";
-             p->EnsureProviders();
-             return p;
-         }},
-        // The security header rides on every request: none passes the proxy unspoiled.
-        {"EnergiDanmark", [] { return StandIns->Soap.Port(); }, "(?!)",
-         [](const QString& Base, bool RightLogin) -> std::unique_ptr<TDataProviderBaseData> {
-             auto p = std::make_unique<TDataProviderEnergiDkWeb>();
-             p->FData.WSURL = Base + "/pba";
-             p->FData.WSUser = EdkUser;
-             p->FData.WSPass.SetClear(RightLogin ? EdkPass : "wrong");
-             return p;
-         }},
-        {"PriceService", [] { return StandIns->WebApi.Port(); }, "(?!)",
-         [webApi](const QString& Base, bool RightLogin) -> std::unique_ptr<TDataProviderBaseData> {
-             webApi(Base, RightLogin);
-             auto p = std::make_unique<TDataProviderQelDkPrices>();
-             p->SetDataType(eodElPrices);
-             p->ProviderItems().Add("Spot", 0);
-             return p;
-         }},
-        {"PlantDataService", [] { return StandIns->WebApi.Port(); }, "(?!)",
-         [webApi](const QString& Base, bool RightLogin) -> std::unique_ptr<TDataProviderBaseData> {
-             webApi(Base, RightLogin);
-             auto p = std::make_unique<TDataProviderQelPlantData>();
-             p->SetBaseURL(Base + "/plantdata/site7");
-             p->ProviderItems().Add("Spot", 0);
-             return p;
-         }},
+}
+
+// The table's row of each provider class, by class name.
+std::map<QString, TKindRow> KindRows()
+{
+    std::map<QString, TKindRow> rows;
+    auto local = [&rows](const char* Class, const char* Note) {
+        TKindRow r;
+        r.Note = Note;
+        rows[QString::fromLatin1(Class)] = r;
     };
+    local("TDataProviderBaseData", "the base every kind builds on; it reads nothing itself");
+    local("TDataProviderFileLineReader", "text files on this computer");
+    local("TDataProviderQelStoreSqlite", "a SQLite file on this computer");
+    local("TDataProviderQelStoreFile", "a folder on this computer");
+    local("TDataProviderQorn", "an exchange folder");
+    local("TDataProviderTermisFile", "a result file on this computer");
+
+    TKindRow volue;
+    volue.Service = TService::Web;
+    volue.Port = [] { return StandIns->Volue.Port(); };
+    volue.Spare = "login";
+    volue.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
+        auto p = std::make_unique<TDataProviderVolue>();
+        p->SetWSURL(Base + "/");
+        p->SetWSUser(WsUser);
+        p->SetWSPass(RightLogin ? WsPass : "wrong");
+        p->SetPriceArea("DK1");
+        TVolueTradeUnitItem& u = p->TradedUnits().Add();
+        u.Name = "CHP";
+        u.PlantIdStr = "P1";
+        p->EnsureProviders();
+        return p;
+    };
+    rows["TDataProviderVolue"] = volue;
+
+    TKindRow neas;
+    neas.Service = TService::Web;
+    neas.Port = [] { return StandIns->Neas.Port(); };
+    neas.Spare = "auth/token";
+    neas.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
+        auto p = std::make_unique<TDataProviderNEAS>();
+        p->SetWSURL(Base + "/");
+        p->SetWSUser(WsUser);
+        p->SetWSPass(RightLogin ? WsPass : "wrong");
+        p->SetSiteId("S1");
+        TNEASTradeUnitItem& u = p->TradedUnits().Add();
+        u.Name = "Boiler 7";
+        u.UnitIdStr = "U7";
+        p->EnsureProviders();
+        return p;
+    };
+    rows["TDataProviderNEAS"] = neas;
+
+    TKindRow dc;
+    dc.Service = TService::Web;
+    dc.Port = [] { return StandIns->Dc.Port(); };
+    dc.Spare = "authentication/login";
+    dc.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
+        auto p = std::make_unique<TDataProviderDcWeb>();
+        p->FData.WSURL = Base;
+        p->FData.WSUser = DcUser;
+        p->FData.WSPass.SetClear(RightLogin ? DcPass : "wrong");
+        p->FData.PlantId = "P9";
+        TDcTradeUnitItem& u = p->TradedUnits().Add();
+        u.FData.Name = "CHP";
+        u.FData.UnitIdStr = "id-CHP";
+        p->EnsureProviders();
+        return p;
+    };
+    rows["TDataProviderDcWeb"] = dc;
+
+    // The security header rides on every request: none passes the proxy unspoiled.
+    TKindRow edk;
+    edk.Service = TService::Web;
+    edk.Port = [] { return StandIns->Soap.Port(); };
+    edk.Spare = "(?!)";
+    edk.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
+        auto p = std::make_unique<TDataProviderEnergiDkWeb>();
+        p->FData.WSURL = Base + "/pba";
+        p->FData.WSUser = EdkUser;
+        p->FData.WSPass.SetClear(RightLogin ? EdkPass : "wrong");
+        return p;
+    };
+    rows["TDataProviderEnergiDkWeb"] = edk;
+
+    TKindRow prices;
+    prices.Service = TService::Web;
+    prices.Port = [] { return StandIns->WebApi.Port(); };
+    prices.Spare = "(?!)";
+    prices.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
+        WebApiSettings(Base, RightLogin);
+        auto p = std::make_unique<TDataProviderQelDkPrices>();
+        p->SetDataType(eodElPrices);
+        p->ProviderItems().Add("Spot", 0);
+        return p;
+    };
+    rows["TDataProviderQelDkPrices"] = prices;
+
+    TKindRow plant;
+    plant.Service = TService::Web;
+    plant.Port = [] { return StandIns->WebApi.Port(); };
+    plant.Spare = "(?!)";
+    plant.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
+        WebApiSettings(Base, RightLogin);
+        auto p = std::make_unique<TDataProviderQelPlantData>();
+        p->SetBaseURL(Base + "/plantdata/site7");
+        p->ProviderItems().Add("Spot", 0);
+        return p;
+    };
+    plant.MakeFailingLate = [](const QString& Base) -> TProviderPtr {
+        WebApiSettings(Base, true);
+        auto p = std::make_unique<TDataProviderQelPlantData>();
+        p->SetBaseURL(Base + "/plantdata/fails-late");
+        p->ProviderItems().Add("Spot", 0);
+        p->ProviderItems().Add("Other", 0);
+        return p;
+    };
+    rows["TDataProviderQelPlantData"] = plant;
+
+    TKindRow enfor;
+    enfor.Service = TService::Ftp;
+    enfor.Files = [](FtpServer& s) { s.Put("x.csv", "Timestamp,v\n202403050100,1\n"); };
+    enfor.MakeFtp = [](const QString& Host, const QString& Pass) -> TProviderPtr {
+        auto p = std::make_unique<TDataProviderEnforFile>();
+        p->SetURL(Host);
+        p->SetUserName(FtpServer::User);
+        p->SetPassword(Pass);
+        p->ProviderItems().Add("x_v", 0);
+        return p;
+    };
+    rows["TDataProviderEnforFile"] = enfor;
+
+    TKindRow dmi;
+    dmi.Service = TService::Ftp;
+    dmi.Files = [](FtpServer& s) { s.Put("dmi_aarhus_2024030500", "Odense   20240305xx\n06h  0   1\nTEMP   c   1.5  2\n"); };
+    dmi.MakeFtp = [](const QString& Host, const QString& Pass) -> TProviderPtr {
+        auto p = std::make_unique<TDataProviderDMIFile>();
+        p->SetURL(Host);
+        p->SetUserName(FtpServer::User);
+        p->SetPassword(Pass);
+        p->ProviderItems().Add("TEMP", 0);
+        return p;
+    };
+    rows["TDataProviderDMIFile"] = dmi;
+
+    TKindRow mk;
+    mk.Service = TService::Ftp;
+    mk.Files = [](FtpServer& s) {
+        s.Put("Prisprognoser/ElspotPrisProgVest20240305.txt", "h\nh\n05-03-2024;1;410\n");
+        s.Put("mkplant/plans/ABC/prodplan_ABC_20240305.xml", "<x/>");
+    };
+    mk.MakeFtp = [](const QString& Host, const QString& Pass) -> TProviderPtr {
+        auto p = std::make_unique<TDataProviderMK>();
+        p->FTPURL = Host;
+        p->FTPUser = FtpServer::User;
+        p->FTPPass.SetClear(Pass);
+        p->TradedUnits().Add().Data.UnitIdStr = "ABC";
+        p->EnsureProviders();
+        return p;
+    };
+    rows["TDataProviderMK"] = mk;
+
+    auto sql = [&rows](const char* Class, auto Make) {
+        TKindRow r;
+        r.Service = TService::Sql;
+        r.MakeSql = Make;
+        rows[QString::fromLatin1(Class)] = r;
+    };
+    sql("TDataProviderQelStoreMsSql", SqlServerKind<TDataProviderQelStoreMsSql>());
+    sql("TDataProviderDC", SqlServerKind<TDataProviderDC>());
+    sql("TDataProviderBrumoSro", SqlServerKind<TDataProviderBrumoSro>());
+    sql("TDataProviderSroTarsel", SqlServerKind<TDataProviderSroTarsel>());
+    sql("TDataProviderMssqlStoredProcedureData", SqlServerKind<TDataProviderMssqlStoredProcedureData>());
+    TKindRow ovnik;
+    ovnik.Service = TService::Sql;
+    ovnik.MySql = true;
+    ovnik.MakeSql = [](const QString& Host, const QString& Port, const QString& Pass) -> TProviderPtr {
+        auto p = std::make_unique<TDataProviderSroOvnik>();
+        p->SetURL(Host);
+        p->SetPORT(Port);
+        p->SetDatabase("Ovnik_Ostevad");
+        p->SetUser("kx");
+        p->SetPass(Pass);
+        p->ProviderItems().Add("T1", 0);
+        return p;
+    };
+    rows["TDataProviderSroOvnik"] = ovnik;
+    return rows;
+}
+
+// The classes of the program's register of provider kinds, filled as the start-up fills it
+// (the trading module's own kinds, then the concrete providers'); the register is given
+// back as it was, for the tests that count its entries.
+QStringList RegisteredKinds()
+{
+    TDataProviderRegList& list = GetDataProviderRegList();
+    const TDataProviderRegList before = list;
+    RegisterTextFileProvider();
+    RegisterProviderUnits();
+    QStringList kinds;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        if (const TDataProviderBaseDataClass c = list.GetItem(i).DataClass; c && !kinds.contains(c->ClassName()))
+            kinds << c->ClassName();
+    list = before;
+    return kinds;
+}
+
+// The registered kinds that meet the table through Service, with their rows.
+std::vector<std::pair<QString, TKindRow>> KindsOf(TService Service)
+{
+    const std::map<QString, TKindRow> rows = KindRows();
+    std::vector<std::pair<QString, TKindRow>> kinds;
+    for (const QString& k : RegisteredKinds()) {
+        const auto row = rows.find(k);
+        if (row != rows.end() && row->second.Service == Service) kinds.emplace_back(k, row->second);
+    }
+    return kinds;
 }
 
 // Old points in every item.
@@ -204,12 +412,15 @@ void FillWithOldPoints(TDataProviderBaseData& P)
     }
 }
 
-void ExpectFailedAndKept(TDataProviderBaseData& P, const std::string& What)
+// The update fails with a message and every item is back: the same names, UIDs and points.
+QString ExpectFailedAndKept(TDataProviderBaseData& P, const std::string& What)
 {
     SCOPED_TRACE(What);
     const int32_t items = P.ProviderItems().Count();
-    ASSERT_GT(items, 0);
+    EXPECT_GT(items, 0);
     FillWithOldPoints(P);
+    TDataProviderItems before;
+    before.Assign(P.ProviderItems());
     QString emsg;
     try {
         EXPECT_FALSE(P.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
@@ -218,14 +429,17 @@ void ExpectFailedAndKept(TDataProviderBaseData& P, const std::string& What)
         emsg = QStringLiteral("raised");
     }
     EXPECT_FALSE(emsg.isEmpty()) << "a failure without a word";
-    ASSERT_EQ(P.ProviderItems().Count(), items);
-    for (int32_t i = 0; i < items; ++i) {
+    EXPECT_EQ(P.ProviderItems().Count(), items) << "items made or lost (" << emsg.toStdString() << ")";
+    for (int32_t i = 0; i < std::min(items, P.ProviderItems().Count()); ++i) {
         const TDataProviderItem& item = P.ProviderItems().GetItems(i);
-        EXPECT_EQ(item.TS().Times(), (std::vector<double>{EncodeDateTime(2024, 3, 5, 1, 0, 0, 0),
-                                                           EncodeDateTime(2024, 3, 5, 2, 0, 0, 0)}))
-            << item.Name().toStdString() << " lost its points (" << emsg.toStdString() << ")";
-        EXPECT_EQ(item.TS().ValuesArray(), (std::vector<double>{700.0 + i, 800.0 + i})) << item.Name().toStdString();
+        const TDataProviderItem& was = before.GetItems(i);
+        EXPECT_EQ(item.Name(), was.Name());
+        EXPECT_EQ(item.UID(), was.UID()) << was.Name().toStdString();
+        EXPECT_EQ(item.TS().Times(), was.TS().Times())
+            << was.Name().toStdString() << " lost its points (" << emsg.toStdString() << ")";
+        EXPECT_EQ(item.TS().ValuesArray(), was.TS().ValuesArray()) << was.Name().toStdString();
     }
+    return emsg;
 }
 
 class FailingServices : public ::testing::Test {
@@ -239,69 +453,55 @@ protected:
     TOwnSettings Settings;
 };
 
+// Every kind of the register has its row: a service's kind its failures, a local kind
+// the reason it has none.
+TEST(FailingServiceTable, EveryRegisteredKindHasItsRow)
+{
+    const QStringList kinds = RegisteredKinds();
+    EXPECT_GE(kinds.size(), 20);
+    const std::map<QString, TKindRow> rows = KindRows();
+    for (const QString& k : kinds)
+        EXPECT_TRUE(rows.count(k)) << k.toStdString() << " is a registered provider kind without a row in this table";
+}
+
 TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
 {
-    for (const TWebKind& k : WebKinds())
-        for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer}) {
-            const std::string what = std::string(k.Name) + " " + FailureName(f);
+    const std::vector<std::pair<QString, TKindRow>> kinds = KindsOf(TService::Web);
+    EXPECT_GE(kinds.size(), 6u);
+    for (const auto& [name, k] : kinds) {
+        for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer,
+                           TFailure::CutWithoutLength, TFailure::PageNotData}) {
+            const std::string what = name.toStdString() + " " + FailureName(f);
             std::unique_ptr<SpoilingProxy> proxy;
             QString base = QStringLiteral("http://127.0.0.1:%1").arg(k.Port());
             if (f == TFailure::Unreachable) base = Nowhere;
-            if (f == TFailure::ServerError || f == TFailure::CutAnswer) {
+            if (f != TFailure::Unreachable && f != TFailure::RefusedLogin) {
                 proxy = std::make_unique<SpoilingProxy>(k.Port(), f, k.Spare);
                 base = proxy->Url();
             }
-            std::unique_ptr<TDataProviderBaseData> p = k.Make(base, f != TFailure::RefusedLogin);
-            ExpectFailedAndKept(*p, what);
+            TProviderPtr p = k.MakeWeb(base, f != TFailure::RefusedLogin);
+            const QString emsg = ExpectFailedAndKept(*p, what);
+            // A page: the message quotes what came.
+            if (f == TFailure::PageNotData && name != "TDataProviderEnergiDkWeb") {
+                EXPECT_TRUE(emsg.contains("Scheduled maintenance")) << what << ": " << emsg.toStdString();
+            }
         }
+        // A read that fails after it removed an item (the answer's header leaves it out).
+        if (k.MakeFailingLate) {
+            TProviderPtr p = k.MakeFailingLate(QStringLiteral("http://127.0.0.1:%1").arg(k.Port()));
+            ExpectFailedAndKept(*p, name.toStdString() + " FailsAfterRemovingAnItem");
+        }
+    }
 }
 
 // The FTP kinds: the forecast vendor's files, the weather file and MK's plans and prognosis.
 TEST_F(FailingServices, EveryFtpProviderKeepsItsPointsAndSaysWhy)
 {
-    struct TFtpKind {
-        const char* Name;
-        std::function<void(FtpServer&)> Files;
-        std::function<std::unique_ptr<TDataProviderBaseData>(const QString& Host, const QString& Pass)> Make;
-    };
-    const std::vector<TFtpKind> kinds{
-        {"ForecastVendor", [](FtpServer& s) { s.Put("x.csv", "Timestamp,v\n202403050100,1\n"); },
-         [](const QString& Host, const QString& Pass) -> std::unique_ptr<TDataProviderBaseData> {
-             auto p = std::make_unique<TDataProviderEnforFile>();
-             p->SetURL(Host);
-             p->SetUserName(FtpServer::User);
-             p->SetPassword(Pass);
-             p->ProviderItems().Add("x_v", 0);
-             return p;
-         }},
-        {"WeatherFile",
-         [](FtpServer& s) { s.Put("dmi_aarhus_2024030500", "Odense   20240305xx\n06h  0   1\nTEMP   c   1.5  2\n"); },
-         [](const QString& Host, const QString& Pass) -> std::unique_ptr<TDataProviderBaseData> {
-             auto p = std::make_unique<TDataProviderDMIFile>();
-             p->SetURL(Host);
-             p->SetUserName(FtpServer::User);
-             p->SetPassword(Pass);
-             p->ProviderItems().Add("TEMP", 0);
-             return p;
-         }},
-        {"MK",
-         [](FtpServer& s) {
-             s.Put("Prisprognoser/ElspotPrisProgVest20240305.txt", "h\nh\n05-03-2024;1;410\n");
-             s.Put("mkplant/plans/ABC/prodplan_ABC_20240305.xml", "<x/>");
-         },
-         [](const QString& Host, const QString& Pass) -> std::unique_ptr<TDataProviderBaseData> {
-             auto p = std::make_unique<TDataProviderMK>();
-             p->FTPURL = Host;
-             p->FTPUser = FtpServer::User;
-             p->FTPPass.SetClear(Pass);
-             p->TradedUnits().Add().Data.UnitIdStr = "ABC";
-             p->EnsureProviders();
-             return p;
-         }},
-    };
-    for (const TFtpKind& k : kinds)
+    const std::vector<std::pair<QString, TKindRow>> kinds = KindsOf(TService::Ftp);
+    EXPECT_GE(kinds.size(), 3u);
+    for (const auto& [name, k] : kinds)
         for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer}) {
-            const std::string what = std::string(k.Name) + " " + FailureName(f);
+            const std::string what = name.toStdString() + " " + FailureName(f);
             QStringList spoil;
             if (f == TFailure::ServerError) spoil << "RETR=550";
             if (f == TFailure::CutAnswer) spoil << "RETR=cut";
@@ -309,65 +509,67 @@ TEST_F(FailingServices, EveryFtpProviderKeepsItsPointsAndSaysWhy)
             ASSERT_TRUE(server.Started());
             k.Files(server);
             const QString host = f == TFailure::Unreachable ? QStringLiteral("127.0.0.1:1") : server.Host();
-            std::unique_ptr<TDataProviderBaseData> p =
-                k.Make(host, f == TFailure::RefusedLogin ? QStringLiteral("wrong") : FtpServer::Pass);
+            TProviderPtr p = k.MakeFtp(host, f == TFailure::RefusedLogin ? QStringLiteral("wrong") : FtpServer::Pass);
             ExpectFailedAndKept(*p, what);
         }
     // MK's session cut while it asks for a file's time.
+    const TKindRow mk = KindRows().at("TDataProviderMK");
     FtpServer server(false, {"MDTM=cut"});
     ASSERT_TRUE(server.Started());
-    kinds[2].Files(server);
-    std::unique_ptr<TDataProviderBaseData> p = kinds[2].Make(server.Host(), FtpServer::Pass);
+    mk.Files(server);
+    TProviderPtr p = mk.MakeFtp(server.Host(), FtpServer::Pass);
     ExpectFailedAndKept(*p, "MK cut on MDTM");
 }
 
 // The database kinds: SQL Server (the TDS stand-in) and MySQL (a MariaDB of the test's own).
 TEST_F(FailingServices, EverySqlProviderKeepsItsPointsAndSaysWhy)
 {
-    const QJsonArray tv{QJsonArray{"TimeStamp", "datetime"}, QJsonArray{"Value", "float"}};
-    const QJsonObject exists{{"match", "WHERE TABLE_NAME = @P1"}, {"columns", QJsonArray{QJsonArray{"TABLE_NAME", "nvarchar"}}},
-                             {"rows", QJsonArray{QJsonArray{"Heat"}}}};
-    QJsonObject rows{{"match", "FROM [Heat]"}, {"columns", tv},
-                     {"rows", QJsonArray{QJsonArray{"2024-03-05 01:00:00", 4.5}, QJsonArray{"2024-03-05 02:00:00", 5}}}};
-    for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer}) {
-        QJsonObject read = rows;
-        if (f == TFailure::ServerError) read = QJsonObject{{"match", "FROM [Heat]"}, {"error", "Invalid object name 'Heat'."}};
-        if (f == TFailure::CutAnswer) read["cut"] = true;
-        TdsStandIn server("kx", "pw", QJsonArray{exists, read});
-        ASSERT_TRUE(server.Started());
-        TDataProviderQelStoreMsSql p;
-        p.SetURL(f == TFailure::Unreachable ? QStringLiteral("127.0.0.1,1") : server.Server());
-        p.SetDatabase("store");
-        p.SetUser("kx");
-        p.SetPass(f == TFailure::RefusedLogin ? "wrong" : "pw");
-        p.ProviderItems().Add("Heat", 0);
-        ExpectFailedAndKept(p, std::string("SqlServer ") + FailureName(f));
+    const std::vector<std::pair<QString, TKindRow>> kinds = KindsOf(TService::Sql);
+    EXPECT_GE(kinds.size(), 6u);
+    for (const auto& [name, k] : kinds) {
+        if (k.MySql) continue;
+        // The store's read: its table found, then the series' rows; the other kinds meet
+        // the failure at the first statement they send after the login.
+        const QJsonArray tv{QJsonArray{"TimeStamp", "datetime"}, QJsonArray{"Value", "float"}};
+        const QJsonObject exists{{"match", "WHERE TABLE_NAME = @P1"},
+                                 {"columns", QJsonArray{QJsonArray{"TABLE_NAME", "nvarchar"}}},
+                                 {"rows", QJsonArray{QJsonArray{"Heat"}}}};
+        const bool store = name == "TDataProviderQelStoreMsSql";
+        const QString match = store ? QStringLiteral("FROM [Heat]") : QString();
+        for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer}) {
+            QJsonObject read{{"match", match}, {"columns", tv},
+                             {"rows", QJsonArray{QJsonArray{"2024-03-05 01:00:00", 4.5}, QJsonArray{"2024-03-05 02:00:00", 5}}}};
+            if (f == TFailure::ServerError) read = QJsonObject{{"match", match}, {"error", "Invalid object name 'Heat'."}};
+            if (f == TFailure::CutAnswer) read["cut"] = true;
+            TdsStandIn server("kx", "pw", store ? QJsonArray{exists, read} : QJsonArray{read});
+            ASSERT_TRUE(server.Started());
+            TProviderPtr p = k.MakeSql(f == TFailure::Unreachable ? QStringLiteral("127.0.0.1,1") : server.Server(), {},
+                                       f == TFailure::RefusedLogin ? "wrong" : "pw");
+            ExpectFailedAndKept(*p, name.toStdString() + " " + FailureName(f));
+        }
     }
 
-    MariaDbServer maria;
-    ASSERT_TRUE(maria.Started()) << maria.Error().toStdString();
-    ASSERT_TRUE(maria.Sql("CREATE DATABASE Ovnik_Ostevad; CREATE TABLE Ovnik_Ostevad.Historik (ID INT AUTO_INCREMENT "
-                          "PRIMARY KEY, `TimeStamp` DATETIME NOT NULL, T1 DOUBLE); INSERT INTO Ovnik_Ostevad.Historik "
-                          "(`TimeStamp`, T1) VALUES ('2024-03-05 01:00:00', 1); CREATE USER 'kx'@'127.0.0.1' "
-                          "IDENTIFIED BY 'Maria-Pw-1'; GRANT SELECT ON *.* TO 'kx'@'127.0.0.1';"));
+    const auto mysql = std::find_if(kinds.begin(), kinds.end(), [](const auto& k) { return k.second.MySql; });
+    ASSERT_NE(mysql, kinds.end());
+    MariaDbServer server;
+    ASSERT_TRUE(server.Started()) << server.Error().toStdString();
+    ASSERT_TRUE(server.Sql("CREATE DATABASE Ovnik_Ostevad; CREATE TABLE Ovnik_Ostevad.Historik (ID INT AUTO_INCREMENT "
+                           "PRIMARY KEY, `TimeStamp` DATETIME NOT NULL, T1 DOUBLE); INSERT INTO Ovnik_Ostevad.Historik "
+                           "(`TimeStamp`, T1) VALUES ('2024-03-05 01:00:00', 1); CREATE USER 'kx'@'127.0.0.1' "
+                           "IDENTIFIED BY 'Maria-Pw-1'; GRANT SELECT ON *.* TO 'kx'@'127.0.0.1';"));
     for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer}) {
         // The cut: a proxy lets the login and the preparation through and cuts the answer to
         // the reading of the series in its middle.
         std::unique_ptr<SpoilingProxy> cut;
         if (f == TFailure::CutAnswer)
             cut = std::make_unique<SpoilingProxy>("cutting_mysql_proxy.py",
-                                                  QStringList{QString::number(maria.Port()), "SELECT `TimeStamp`"});
-        TDataProviderSroOvnik p;
-        p.SetURL("127.0.0.1");
-        p.SetPORT(f == TFailure::Unreachable ? QStringLiteral("1")
-                                             : QString::number(cut ? cut->Port() : maria.Port()));
-        p.SetDatabase("Ovnik_Ostevad");
-        p.SetUser("kx");
-        p.SetPass(f == TFailure::RefusedLogin ? "wrong" : "Maria-Pw-1");
-        p.ProviderItems().Add("T1", 0);
+                                                  QStringList{QString::number(server.Port()), "SELECT `TimeStamp`"});
+        TProviderPtr p = mysql->second.MakeSql(
+            "127.0.0.1", f == TFailure::Unreachable ? QStringLiteral("1") : QString::number(cut ? cut->Port() : server.Port()),
+            f == TFailure::RefusedLogin ? "wrong" : "Maria-Pw-1");
         // A signal the table has no column of: the query fails after the first item was read.
-        if (f == TFailure::ServerError) p.ProviderItems().Add("NoSuchSignal", 0);
-        ExpectFailedAndKept(p, std::string("MySql ") + FailureName(f));
+        if (f == TFailure::ServerError) p->ProviderItems().Add("NoSuchSignal", 0);
+        ExpectFailedAndKept(*p, mysql->first.toStdString() + " " + FailureName(f));
     }
 }
 

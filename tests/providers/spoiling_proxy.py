@@ -5,7 +5,10 @@ some requests pass, the others are spoiled.
 Usage: spoiling_proxy.py UPSTREAM_PORT MODE SPARE_REGEX
 MODE "500": a spoiled request is answered HTTP 500 "Internal trouble" (the stand-in never
 sees it); "cut": it reaches the stand-in, whose answer comes back with its head and half
-of its body before the connection is closed. Requests whose request line matches
+of its body before the connection is closed; "cutnolength": the same, but the head
+announces no length (as a server or gateway that closes the connection to end the body
+may send it), so only the answer's form can tell it is cut; "page": a maintenance page,
+"200 OK" and text/html, in place of the answer. Requests whose request line matches
 SPARE_REGEX (the logins) pass unchanged. Prints "PORT n" once it listens.
 """
 import re
@@ -42,6 +45,12 @@ class Handler(socketserver.StreamRequestHandler):
                 return
             line = head.split(b"\r\n", 1)[0].decode("latin-1")
             spare = SPARE.search(line) is not None
+            if not spare and MODE == "page":
+                text = b"<html><body><h1>Scheduled maintenance</h1><p>Back at 06:00.</p></body></html>"
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                 b"Content-Length: %d\r\n\r\n%s" % (len(text), text))
+                self.wfile.flush()
+                continue
             if not spare and MODE == "500":
                 text = b"Internal trouble"
                 self.wfile.write(b"HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\n"
@@ -57,6 +66,12 @@ class Handler(socketserver.StreamRequestHandler):
                 self.wfile.write(rhead + rbody)
                 self.wfile.flush()
                 continue
+            if MODE == "cutnolength":
+                lines = [l for l in rhead.split(b"\r\n")[:-2]
+                         if not l.lower().startswith((b"content-length:", b"connection:"))]
+                self.wfile.write(b"\r\n".join(lines) + b"\r\nConnection: close\r\n\r\n" + rbody[:len(rbody) // 2])
+                self.wfile.flush()
+                return
             # The head promises the whole body; half of it comes, then the line goes dead.
             self.wfile.write(rhead + rbody[:len(rbody) // 2] if rbody else rhead[:len(rhead) // 2])
             self.wfile.flush()
