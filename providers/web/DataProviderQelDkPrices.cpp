@@ -7,7 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/TypInfo.h"
 #include "providers/web/NeasWsHttp.h"
-#include "providers/web/ServiceAnswer.h"
+#include "trading/providers/ServiceAnswer.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtCore/QRegularExpression>

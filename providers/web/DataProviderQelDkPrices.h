@@ -3,7 +3,7 @@
 // only; it delivers nothing.
 #pragma once
 
-#include "providers/web/ServiceAnswer.h"
+#include "trading/providers/ServiceAnswer.h"
 #include "trading/providers/DataProviderBase.h"
 
 namespace kx {

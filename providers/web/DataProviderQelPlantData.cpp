@@ -8,7 +8,7 @@
 #include "platform/stream/TypInfo.h"
 #include "providers/web/DataProviderQelDkPrices.h"
 #include "providers/web/NeasWsHttp.h"
-#include "providers/web/ServiceAnswer.h"
+#include "trading/providers/ServiceAnswer.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtCore/QBuffer>

@@ -3,7 +3,7 @@
 // item per named series. Reads only; it delivers nothing.
 #pragma once
 
-#include "providers/web/ServiceAnswer.h"
+#include "trading/providers/ServiceAnswer.h"
 #include "trading/providers/DataProviderBase.h"
 
 namespace kx {

@@ -5,7 +5,7 @@
 #include "foundation/QELHttp.h"
 #include "providers/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
-#include "providers/web/ServiceAnswer.h"
+#include "trading/providers/ServiceAnswer.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>

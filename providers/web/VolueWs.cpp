@@ -4,7 +4,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/RtlMath.h"
 #include "providers/web/NeasWsHttp.h"
-#include "providers/web/ServiceAnswer.h"
+#include "trading/providers/ServiceAnswer.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonDocument>

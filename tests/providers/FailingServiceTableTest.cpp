@@ -118,7 +118,8 @@ struct TStandIns {
         const QString failsLate = QStringLiteral("Time,Spot\n2024-03-05 01:00,fifty\n");
         WebApi.Configure({{"answers", QJsonObject{{"/prices/v1/electricity/DK1/", table},
                                                   {"/plantdata/site7", plant},
-                                                  {"/plantdata/fails-late", failsLate}}}});
+                                                  {"/plantdata/fails-late", failsLate},
+                                                  {"/textfile.csv", QString(table).replace("-01.", " 01:").replace("-02.", " 02:")}}}});
         Volue.Configure({{"prices", QJsonObject{{"20240305", QJsonArray{QJsonObject{{"hour", 1}, {"priceAmount", 50}}}}}}});
     }
 };
@@ -152,6 +153,8 @@ struct TKindRow {
     // Web kinds whose read removes items (the items follow a reply's header): the provider,
     // with an item the answer does not name, at an address whose answer fails after the header.
     std::function<TProviderPtr(const QString& Base)> MakeFailingLate;
+    // False for a kind whose answer's form cannot show a cut where no length was announced.
+    bool TellsUnannouncedCut = true;
     // Ftp: the server's files and the provider at a host with a password.
     std::function<void(FtpServer&)> Files;
     std::function<TProviderPtr(const QString& Host, const QString& Pass)> MakeFtp;
@@ -193,11 +196,31 @@ std::map<QString, TKindRow> KindRows()
         rows[QString::fromLatin1(Class)] = r;
     };
     local("TDataProviderBaseData", "the base every kind builds on; it reads nothing itself");
-    local("TDataProviderFileLineReader", "text files on this computer");
     local("TDataProviderQelStoreSqlite", "a SQLite file on this computer");
     local("TDataProviderQelStoreFile", "a folder on this computer");
     local("TDataProviderQorn", "an exchange folder");
     local("TDataProviderTermisFile", "a result file on this computer");
+
+    // The text-file provider's web source; its file on the web API's host without a token,
+    // and where one is needed for the wrong login. A text file's layout is the user's own
+    // set-up (lines it does not read are passed over), so a cut at a line's end or in a
+    // line's middle cannot be told from a shorter file when no length was announced.
+    TKindRow text;
+    text.Service = TService::Web;
+    text.Port = [] { return StandIns->WebApi.Port(); };
+    text.Spare = "(?!)";
+    text.TellsUnannouncedCut = false;
+    text.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
+        auto p = std::make_unique<TDataProviderFileLineReader>();
+        TGenericTextReader& r = p->GenTextReader();
+        r.Source = gtrsHttp;
+        r.Filename = Base + (RightLogin ? "/other/textfile.csv" : "/plantdata/textfile.csv");
+        r.DateSeparator = "-";
+        r.TimeSeparator = ":";
+        p->ProviderItems().Add("Spot", 0);
+        return p;
+    };
+    rows["TDataProviderFileLineReader"] = text;
 
     TKindRow volue;
     volue.Service = TService::Web;
@@ -467,10 +490,11 @@ TEST(FailingServiceTable, EveryRegisteredKindHasItsRow)
 TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
 {
     const std::vector<std::pair<QString, TKindRow>> kinds = KindsOf(TService::Web);
-    EXPECT_GE(kinds.size(), 6u);
+    EXPECT_GE(kinds.size(), 7u);
     for (const auto& [name, k] : kinds) {
         for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer,
                            TFailure::CutWithoutLength, TFailure::PageNotData}) {
+            if (f == TFailure::CutWithoutLength && !k.TellsUnannouncedCut) continue;
             const std::string what = name.toStdString() + " " + FailureName(f);
             std::unique_ptr<SpoilingProxy> proxy;
             QString base = QStringLiteral("http://127.0.0.1:%1").arg(k.Port());
@@ -485,6 +509,13 @@ TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
             if (f == TFailure::PageNotData && name != "TDataProviderEnergiDkWeb") {
                 EXPECT_TRUE(emsg.contains("Scheduled maintenance")) << what << ": " << emsg.toStdString();
             }
+        }
+        {
+            // The rows' set-up reads when nothing fails: each failure above is the one made.
+            TProviderPtr p = k.MakeWeb(QStringLiteral("http://127.0.0.1:%1").arg(k.Port()), true);
+            QString emsg;
+            EXPECT_TRUE(p->UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg))
+                << name.toStdString() << ": " << emsg.toStdString();
         }
         // A read that fails after it removed an item (the answer's header leaves it out).
         if (k.MakeFailingLate) {

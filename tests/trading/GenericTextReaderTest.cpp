@@ -4,6 +4,8 @@
 #include "platform/rtl/FormatSettings.h"
 #include "tests/support/TestSupport.h"
 
+#include "tests/foundation/SettingsFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -30,10 +32,14 @@ void WriteFile(const QString& path, const QString& text)
 }
 
 // Regional separators "-" and ":" for the compact rule.
-class GenericTextReader : public ::testing::Test {
+// Settings of its own: a download reads its limits there.
+class GenericTextReader : public test::SettingsFixture {
 protected:
     void SetUp() override
     {
+        SettingsFixture::SetUp();
+        FPreviousReg = QELVerRegOrNil();
+        SetQELVerReg(Reg.get());
         FSaved = FormatSettings();
         TFormatSettings fs = TFormatSettings::Invariant();
         fs.DateSeparator = u'-';
@@ -42,11 +48,16 @@ protected:
         dir = test::NewTempFolder(QStringLiteral("gtr"));
         r.DataCB = [this](const QString& n, int k, TDateTime dt, double v) { got.push_back({n, k, dt, v}); };
     }
-    void TearDown() override { SetFormatSettings(FSaved); }
+    void TearDown() override
+    {
+        SetFormatSettings(FSaved);
+        SetQELVerReg(FPreviousReg);
+    }
     void Read(TDateTime s, TDateTime e) { r.ReadData(s, e); }
     void File(const QString& name, const QString& text) { WriteFile(dir + u'/' + name, text); }
 
     TFormatSettings FSaved;
+    TQELVerReg* FPreviousReg = nullptr;
     QString dir;
     TGenericTextReader r;
     std::vector<Got> got;
@@ -264,11 +275,12 @@ TEST_F(GenericTextReader, CopyKeepsEverySetting)
     EXPECT_EQ(c.AvailCols, r.AvailCols);
 }
 
-// The HTTP source against Python's own server: a found file is read, a 404 shows the
-// client's message and the pass goes on.
-TEST_F(GenericTextReader, HttpSourceReadsTheDownloadAndA404IsShown)
+// The HTTP source against Python's own server: a found file is read from a copy that does
+// not outlive the read; a 404 or a closed port raises the transfer's message, reads
+// nothing and leaves no copy. The address takes the day as a file's name does.
+TEST_F(GenericTextReader, HttpSourceReadsTheDownloadAndAFailureRaisesLeavingNoFile)
 {
-    File("web.csv", "Time;A\n2024-03-05 01:00;4.5\n");
+    File("web_20240305.csv", "Time;A\n2024-03-05 01:00;4.5\n");
     QProcess server;
     server.setWorkingDirectory(dir);
     server.start("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
@@ -278,24 +290,33 @@ TEST_F(GenericTextReader, HttpSourceReadsTheDownloadAndA404IsShown)
     const QString port = banner.section("port ", 1).section(' ', 0, 0);
     ASSERT_FALSE(port.isEmpty()) << banner.toStdString();
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
-    QStringList shown;
-    r.ShowMessageCb = [&](const QString& m) { shown << m; };
+    const auto copies = [] { return QDir(QDir::tempPath()).entryList({"kmarkt*"}, QDir::Files); };
+    const QStringList before = copies();
     r.Source = gtrsHttp;
     r.DateSeparator = "-";
     r.TimeSeparator = ":";
     r.ColsToFetch() = {"A"};
-    r.Filename = base + "web.csv";
+    r.Filename = base + "web_%DATE%.csv";
+    r.FnDateFormat = "yyyymmdd";
     Read(At(2024, 3, 5), At(2024, 3, 6));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].val, 4.5);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(copies(), before);
 
-    got.clear();
-    r.Filename = base + "missing.csv";
-    EXPECT_NO_THROW(Read(At(2024, 3, 5), At(2024, 3, 6)));
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains("404")) << shown[0].toStdString();
-    EXPECT_TRUE(got.empty());
+    for (const QString& address : {base + "missing_%DATE%.csv", QStringLiteral("http://127.0.0.1:1/web_%DATE%.csv")}) {
+        SCOPED_TRACE(address.toStdString());
+        got.clear();
+        r.Filename = address;
+        try {
+            Read(At(2024, 3, 5), At(2024, 3, 6));
+            ADD_FAILURE() << "a failed download read as a file";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(address.contains(":1/") ? "Failed to connect" : "404"))
+                << e.Message().toStdString();
+        }
+        EXPECT_TRUE(got.empty());
+        EXPECT_EQ(copies(), before);
+    }
     server.kill();
     server.waitForFinished();
 }

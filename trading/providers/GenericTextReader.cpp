@@ -1,7 +1,8 @@
 #include "trading/providers/GenericTextReader.h"
 
-#include "foundation/QELDialogs.h"
+#include "foundation/DownloadBeside.h"
 #include "foundation/QELHttp.h"
+#include "trading/providers/ServiceAnswer.h"
 #include "platform/rtl/NumFormat.h"
 
 #include <QtCore/QDir>
@@ -71,19 +72,6 @@ void TGenericTextReader::AssignTo(TPersistent& Dest) const
     d->ReadAllData = ReadAllData;
     d->MoreFilesPerDay = MoreFilesPerDay;
     d->AvailCols = AvailCols;
-}
-
-void TGenericTextReader::Show(const QString& msg) const
-{
-    if (ShowMessageCb) {
-        ShowMessageCb(msg);
-        return;
-    }
-    try {
-        GetQelDialogs()->ShowMessage(msg, QString(), false);
-    } catch (const Exception&) {
-        // No dialog service (a batch run): the pass goes on all the same.
-    }
 }
 
 namespace {
@@ -263,22 +251,27 @@ void TGenericTextReader::ReadDataRaw(const QStringList& SL, TDateTime lStartTime
     }
 }
 
-QString TGenericTextReader::Download(const QString& ext)
+QString TGenericTextReader::Download(const QString& Url, const QString& ext)
 {
+    // A name of our own in the temporary folder; the transfer beside the window writes it
+    // only with a whole answer, and a failure (raised: the provider's message) leaves none.
     QTemporaryFile tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("kmarktXXXXXX") + ext));
-    tmp.setAutoRemove(false);
-    if (!tmp.open()) {
-        Show(QStringLiteral("Error: Unrecognized file type."));
-        return QString();
-    }
+    if (!tmp.open()) throw EInOutError(QStringLiteral("No temporary file for the download of %1: %2")
+                                           .arg(TQELHttp::UrlForDisplay(Url), tmp.errorString()));
     const QString path = tmp.fileName();
-    try {
-        TQELHttp http;
-        http.Get(Filename, tmp);
-    } catch (const Exception& e) {
-        Show(e.Message());
-    }
     tmp.close();
+    try {
+        const auto http = std::make_shared<TQELHttp>();
+        DownloadFileBeside(http, Url, path);
+        // A page (a maintenance notice, a login form) is no text file of data.
+        QFile copy(path);
+        const QByteArray start = copy.open(QIODevice::ReadOnly) ? copy.read(320) : QByteArray();
+        CheckTableType(AnswerOf(*http, Url, start));
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    tmp.setAutoRemove(false);
     return path;
 }
 
@@ -317,14 +310,19 @@ void TGenericTextReader::ReadData(TDateTime lStartTime, TDateTime lEndTime)
                 ReadFile(files.back(), lStartTime, lEndTime);
             }
         } else {
-            QString file;
             if (Source == gtrsHttp) {
+                // The address with its variables and the day put in, as a file's name is.
                 const int dot = name.lastIndexOf(u'.');
-                file = Download(dot >= 0 ? name.mid(dot) : QString());
+                const QString copy = Download(folder + u'/' + name, dot >= 0 ? name.mid(dot) : QString());
+                struct TRemove {
+                    QString Path;
+                    ~TRemove() { QFile::remove(Path); }
+                } remove{copy};
+                ReadFile(copy, lStartTime, lEndTime);
             } else {
-                file = QDir(folder).filePath(name);
+                const QString file = QDir(folder).filePath(name);
+                if (QFileInfo(file).isFile()) ReadFile(file, lStartTime, lEndTime);
             }
-            if (!file.isEmpty() && QFileInfo(file).isFile()) ReadFile(file, lStartTime, lEndTime);
         }
         day += 1;
     } while (day < limit);

@@ -72,17 +72,17 @@ public:
     const QStringList& ColsToFetch() const { return FColsToFetch; }
     TDataAvailCB DataCB;
     TModifyStrWithVarsCB ModifyStrCb;
-    // Where the messages of a failed download go; by default the program's message box.
-    std::function<void(const QString&)> ShowMessageCb;
 
 protected:
     void AssignTo(TPersistent& Dest) const override;
 
 private:
     void ReadFile(const QString& fileName, TDateTime lStartTime, TDateTime lEndTime);
-    // The downloaded copy of Filename, or empty when none could be made.
-    QString Download(const QString& ext);
-    void Show(const QString& msg) const;
+    // A copy of Url in the temporary folder, fetched beside the window (status "Waiting
+    // for <host>", Abort, the downloads' time limit and size cap); a failure, or a page
+    // where a text of data was asked for, raises and leaves no file. The caller removes
+    // the copy.
+    QString Download(const QString& Url, const QString& ext);
     TFormatSettings CellFormat() const;
 
     QStringList FColsToFetch;

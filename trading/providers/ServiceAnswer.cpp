@@ -1,4 +1,4 @@
-#include "providers/web/ServiceAnswer.h"
+#include "trading/providers/ServiceAnswer.h"
 
 #include "foundation/QELHttp.h"
 
