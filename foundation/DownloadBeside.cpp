@@ -10,13 +10,23 @@
 
 namespace kx {
 
-void ApplyDownloadLimits(TQELHttp& Http)
+TDownloadLimits DownloadLimits()
 {
-    TQELVerReg* reg = QELVerReg();
+    TDownloadLimits limits;
+    TQELVerReg* reg = QELVerRegOrNil();
+    if (!reg) return limits;
     const int seconds = reg->AXReadInteger(QStringLiteral("OnlineData"), QStringLiteral("DownloadTimeLimitSeconds"), 300, false);
     const int mb = reg->AXReadInteger(QStringLiteral("OnlineData"), QStringLiteral("DownloadLimitMB"), 256, false);
-    Http.SetTotalTimeout(seconds > 0 ? uint32_t(seconds) * 1000u : 0u);
-    Http.SetMaxResponseBytes(mb > 0 ? int64_t(mb) * 1024 * 1024 : 0);
+    limits.TotalMs = seconds > 0 ? uint32_t(seconds) * 1000u : 0u;
+    limits.MaxBytes = mb > 0 ? int64_t(mb) * 1024 * 1024 : 0;
+    return limits;
+}
+
+void ApplyDownloadLimits(TQELHttp& Http)
+{
+    const TDownloadLimits limits = DownloadLimits();
+    Http.SetTotalTimeout(limits.TotalMs);
+    Http.SetMaxResponseBytes(limits.MaxBytes);
 }
 
 void RunHttpBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& AbortText,

@@ -5,6 +5,7 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,12 @@ class TQELHttp;
 
 // A download's limits: the whole time ("OnlineData", "DownloadTimeLimitSeconds", 300) and
 // the size ("OnlineData", "DownloadLimitMB", 256, far above any series file); not written.
+// 0 is no limit; without a settings service the defaults hold.
+struct TDownloadLimits {
+    uint32_t TotalMs = 300000;
+    int64_t MaxBytes = int64_t(256) * 1024 * 1024;
+};
+TDownloadLimits DownloadLimits();
 void ApplyDownloadLimits(TQELHttp& Http);
 
 // The one way a window's HTTP call runs beside it: Transfer(*Http) on a server-call thread;

@@ -3,41 +3,98 @@
 #include <curl/curl.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
-#include <mutex>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "foundation/DownloadBeside.h"
 #include "foundation/QELHttp.h"
+#include "foundation/ServerCallThread.h"
 #include "platform/rtl/DateUtils.h"
 
 namespace kx {
 
-namespace {
+// What one command's transfer uses. A command runs on the client's thread and may outlive an
+// aborted wait: it holds the session, so the handle goes only after it (libcurl handles are
+// used by one thread at a time, and after an abort the client never touches this one again).
+struct TFtpClient::TSession {
+    CURL* Easy = nullptr;
+    QByteArray UserBytes, PasswordBytes, CaBytes, UrlBytes;
+    char ErrorBuffer[CURL_ERROR_SIZE] = {};
+    // Set by Abort: the progress callback ends the transfer, and its sockets are shut down.
+    std::atomic<bool> Cancelled{false};
+    std::mutex SocketsLock;
+    std::vector<curl_socket_t> Sockets;
+    // The size cap of the answer and what came of it.
+    int64_t MaxBytes = 0;
+    int64_t Received = 0;
+    bool TooLarge = false;
+    QIODevice* Out = nullptr;
+    QByteArray* Body = nullptr;
+    uint32_t TotalMs = 0;
+    qint64 ElapsedMs = 0;
 
-CURL* CurlOf(void* p)
-{
-    return static_cast<CURL*>(p);
-}
+    ~TSession()
+    {
+        if (Easy) curl_easy_cleanup(Easy);
+    }
 
-size_t FtpAppendToBytes(char* data, size_t size, size_t n, void* userp)
-{
-    static_cast<QByteArray*>(userp)->append(data, qsizetype(size * n));
-    return size * n;
-}
+    void Interrupt()
+    {
+        Cancelled = true;
+        std::lock_guard<std::mutex> lock(SocketsLock);
+        for (curl_socket_t s : Sockets) ::shutdown(s, SHUT_RDWR);
+    }
 
-size_t FtpDiscard(char*, size_t size, size_t n, void*)
-{
-    return size * n;
-}
-
-size_t FtpWriteToDevice(char* data, size_t size, size_t n, void* userp)
-{
-    const qint64 written = static_cast<QIODevice*>(userp)->write(data, qint64(size * n));
-    return written == qint64(size * n) ? size * n : 0;
-}
-
-}  // namespace
+    static size_t Write(char* data, size_t size, size_t n, void* userp)
+    {
+        auto* s = static_cast<TSession*>(userp);
+        const size_t bytes = size * n;
+        s->Received += int64_t(bytes);
+        if (s->MaxBytes > 0 && s->Received > s->MaxBytes) {
+            s->TooLarge = true;
+            return 0;
+        }
+        if (s->Out) return s->Out->write(data, qint64(bytes)) == qint64(bytes) ? bytes : 0;
+        if (s->Body) s->Body->append(data, qsizetype(bytes));
+        return bytes;
+    }
+    static size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
+    static int Progress(void* userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<TSession*>(userp)->Cancelled.load() ? 1 : 0;
+    }
+    static curl_socket_t OpenSocket(void* userp, curlsocktype, struct curl_sockaddr* a)
+    {
+        auto* s = static_cast<TSession*>(userp);
+        const curl_socket_t fd = ::socket(a->family, a->socktype, a->protocol);
+        if (fd == CURL_SOCKET_BAD) return fd;
+        std::lock_guard<std::mutex> lock(s->SocketsLock);
+        if (s->Cancelled) {
+            ::shutdown(fd, SHUT_RDWR);
+        }
+        s->Sockets.push_back(fd);
+        return fd;
+    }
+    static int CloseSocket(void* userp, curl_socket_t fd)
+    {
+        auto* s = static_cast<TSession*>(userp);
+        {
+            std::lock_guard<std::mutex> lock(s->SocketsLock);
+            s->Sockets.erase(std::remove(s->Sockets.begin(), s->Sockets.end(), fd), s->Sockets.end());
+        }
+        return ::close(fd);
+    }
+};
 
 TFtpClient::TFtpClient()
 {
@@ -64,31 +121,53 @@ QByteArray TFtpClient::UrlOf(const QString& Name) const
     return "ftp://" + FHost.toUtf8() + "/" + folder + QUrl::toPercentEncoding(Name);
 }
 
-void TFtpClient::Prepare(const QByteArray& Url)
+TFtpClient::TSession& TFtpClient::Prepare(const QByteArray& Url)
 {
-    if (!FEasy) {
-        FEasy = curl_easy_init();
-        if (!FEasy) throw Exception(QStringLiteral("The FTP client could not be created"));
+    if (!FSession) {
+        auto s = std::make_shared<TSession>();
+        s->Easy = curl_easy_init();
+        if (!s->Easy) throw Exception(QStringLiteral("The FTP client could not be created"));
+        FSession = s;
     }
-    CURL* e = CurlOf(FEasy);
+    if (!FCalls) {
+        const QString host = TQELHttp::AnalyseUrl(QStringLiteral("ftp://") + FHost + QStringLiteral("/")).Host;
+        FCalls = std::make_unique<TServerCallThread>(QStringLiteral("Waiting for %1").arg(host),
+                                                     QStringLiteral("The call to the FTP server %1 was aborted").arg(host));
+    }
+    TSession& s = *FSession;
+    CURL* e = s.Easy;
     curl_easy_reset(e);
-    FUrlBytes = Url;
-    FUserBytes = FUserName.toUtf8();
-    FPasswordBytes = FPassword.toUtf8();
-    FErrorBuffer[0] = 0;
-    curl_easy_setopt(e, CURLOPT_URL, FUrlBytes.constData());
+    s.UrlBytes = Url;
+    s.UserBytes = FUserName.toUtf8();
+    s.PasswordBytes = FPassword.toUtf8();
+    s.ErrorBuffer[0] = 0;
+    curl_easy_setopt(e, CURLOPT_URL, s.UrlBytes.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, FErrorBuffer);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.ErrorBuffer);
     // A request without a body still "writes" the file's facts; nothing goes to stdout.
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &FtpDiscard);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &FtpDiscard);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TSession::Discard);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &TSession::Discard);
+    // Abort: the progress callback ends a transfer that moves, the sockets' shutdown one
+    // that waits for the server.
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &TSession::Progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &s);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &TSession::OpenSocket);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &s);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &TSession::CloseSocket);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, &s);
     // The login goes in its own options, never in the address that messages show.
-    curl_easy_setopt(e, CURLOPT_USERNAME, FUserBytes.constData());
-    curl_easy_setopt(e, CURLOPT_PASSWORD, FPasswordBytes.constData());
+    curl_easy_setopt(e, CURLOPT_USERNAME, s.UserBytes.constData());
+    curl_easy_setopt(e, CURLOPT_PASSWORD, s.PasswordBytes.constData());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(FTimeoutSeconds));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(FTimeoutSeconds));
+    // The whole command's time however the bytes trickle, and the answer's size.
+    const TDownloadLimits limits = DownloadLimits();
+    s.TotalMs = limits.TotalMs;
+    s.MaxBytes = limits.MaxBytes;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(limits.TotalMs));
     curl_easy_setopt(e, CURLOPT_FTP_USE_EPSV, FPassive ? 1L : 0L);
     if (!FPassive) curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
     curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, FBinary ? 0L : 1L);
@@ -98,19 +177,64 @@ void TFtpClient::Prepare(const QByteArray& Url)
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         if (!FCaFile.isEmpty()) {
-            FCaBytes = FCaFile.toUtf8();
-            curl_easy_setopt(e, CURLOPT_CAINFO, FCaBytes.constData());
+            s.CaBytes = FCaFile.toUtf8();
+            curl_easy_setopt(e, CURLOPT_CAINFO, s.CaBytes.constData());
             curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
         }
     }
+    return s;
 }
 
-void TFtpClient::Perform(const QString& What)
+int TFtpClient::Run(const std::shared_ptr<QByteArray>& Body, const QString& LocalPath)
 {
-    const CURLcode code = curl_easy_perform(CurlOf(FEasy));
-    if (code == CURLE_OK) return;
-    QString detail = QString::fromUtf8(FErrorBuffer).trimmed();
-    if (detail.isEmpty()) detail = QString::fromUtf8(curl_easy_strerror(code));
+    const std::shared_ptr<TSession> s = FSession;
+    if (Body || !LocalPath.isEmpty()) {
+        curl_easy_setopt(s->Easy, CURLOPT_WRITEFUNCTION, &TSession::Write);
+        curl_easy_setopt(s->Easy, CURLOPT_WRITEDATA, s.get());
+    }
+    s->Received = 0;
+    s->TooLarge = false;
+    auto code = std::make_shared<CURLcode>(CURLE_OK);
+    FCalls->Interrupt = [s] { s->Interrupt(); };
+    try {
+        FCalls->Run([s, Body, LocalPath, code] {
+            QElapsedTimer clock;
+            clock.start();
+            std::unique_ptr<QSaveFile> file;
+            if (!LocalPath.isEmpty()) {
+                file = std::make_unique<QSaveFile>(LocalPath);
+                if (!file->open(QIODevice::WriteOnly))
+                    throw Exception(QStringLiteral("Cannot write %1: %2").arg(LocalPath, file->errorString()));
+            }
+            s->Out = file.get();
+            s->Body = Body.get();
+            *code = curl_easy_perform(s->Easy);
+            s->Out = nullptr;
+            s->Body = nullptr;
+            s->ElapsedMs = clock.elapsed();
+            // An aborted or failed download leaves the file as it was.
+            if (file && *code == CURLE_OK && !s->Cancelled && !file->commit())
+                throw Exception(QStringLiteral("Cannot write %1: %2").arg(LocalPath, file->errorString()));
+        });
+    } catch (const EServerCallAborted&) {
+        // The command may still end on the thread; this session is spent.
+        FSession.reset();
+        FConnected = false;
+        throw;
+    }
+    return int(*code);
+}
+
+void TFtpClient::Fail(const QString& What, int Code) const
+{
+    const TSession& s = *FSession;
+    QString detail = QString::fromUtf8(s.ErrorBuffer).trimmed();
+    if (detail.isEmpty()) detail = QString::fromUtf8(curl_easy_strerror(CURLcode(Code)));
+    if (s.TooLarge)
+        detail = QStringLiteral("the answer is larger than the limit of %1 MB; it was broken off")
+                     .arg(s.MaxBytes / (1024 * 1024));
+    else if (Code == CURLE_OPERATION_TIMEDOUT && s.TotalMs > 0 && s.ElapsedMs + 50 >= qint64(s.TotalMs))
+        detail = QStringLiteral("the server did not finish within the time limit of %1 s").arg(s.TotalMs / 1000);
     // A server may echo what it was sent; the password never reaches a message.
     if (!FPassword.isEmpty()) detail.replace(FPassword, QStringLiteral("***"));
     throw Exception(QStringLiteral("FTP %1 at %2 failed: %3").arg(What, DisplayUrl(), detail));
@@ -120,21 +244,26 @@ void TFtpClient::Connect()
 {
     FConnected = false;
     Prepare(UrlOf(QString()));
-    curl_easy_setopt(CurlOf(FEasy), CURLOPT_NOBODY, 1L);
-    Perform(QStringLiteral("login"));
-    FConnected = true;
+    curl_easy_setopt(FSession->Easy, CURLOPT_NOBODY, 1L);
+    const int code = Run();
+    switch (code) {
+    case CURLE_OK: FConnected = true; return;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT: Fail(QStringLiteral("connection"), code);
+    case CURLE_LOGIN_DENIED: Fail(QStringLiteral("login of \"%1\"").arg(FUserName), code);
+    default: Fail(QStringLiteral("login"), code);
+    }
 }
 
 QStringList TFtpClient::ListNames()
 {
-    QByteArray body;
+    auto body = std::make_shared<QByteArray>();
     Prepare(UrlOf(QString()));
-    curl_easy_setopt(CurlOf(FEasy), CURLOPT_DIRLISTONLY, 1L);
-    curl_easy_setopt(CurlOf(FEasy), CURLOPT_WRITEFUNCTION, &FtpAppendToBytes);
-    curl_easy_setopt(CurlOf(FEasy), CURLOPT_WRITEDATA, &body);
-    Perform(QStringLiteral("listing"));
+    curl_easy_setopt(FSession->Easy, CURLOPT_DIRLISTONLY, 1L);
+    if (const int code = Run(body); code != CURLE_OK) Fail(QStringLiteral("listing"), code);
     QStringList names;
-    for (const QByteArray& line : body.split('\n')) {
+    for (const QByteArray& line : body->split('\n')) {
         const QString name = QString::fromUtf8(line).trimmed();
         if (!name.isEmpty()) names << name;
     }
@@ -143,24 +272,19 @@ QStringList TFtpClient::ListNames()
 
 void TFtpClient::Get(const QString& Name, const QString& LocalPath)
 {
-    QSaveFile out(LocalPath);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Cannot write %1: %2").arg(LocalPath, out.errorString()));
     Prepare(UrlOf(Name));
-    curl_easy_setopt(CurlOf(FEasy), CURLOPT_WRITEFUNCTION, &FtpWriteToDevice);
-    curl_easy_setopt(CurlOf(FEasy), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&out));
-    Perform(QStringLiteral("download of \"%1\"").arg(Name));
-    if (!out.commit()) throw Exception(QStringLiteral("Cannot write %1: %2").arg(LocalPath, out.errorString()));
+    if (const int code = Run(nullptr, LocalPath); code != CURLE_OK)
+        Fail(QStringLiteral("download of \"%1\"").arg(Name), code);
 }
 
 TDateTime TFtpClient::FileDate(const QString& Name)
 {
     Prepare(UrlOf(Name));
-    curl_easy_setopt(CurlOf(FEasy), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(CurlOf(FEasy), CURLOPT_FILETIME, 1L);
-    Perform(QStringLiteral("time of \"%1\"").arg(Name));
+    curl_easy_setopt(FSession->Easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(FSession->Easy, CURLOPT_FILETIME, 1L);
+    if (const int code = Run(); code != CURLE_OK) Fail(QStringLiteral("time of \"%1\"").arg(Name), code);
     curl_off_t t = -1;
-    curl_easy_getinfo(CurlOf(FEasy), CURLINFO_FILETIME_T, &t);
+    curl_easy_getinfo(FSession->Easy, CURLINFO_FILETIME_T, &t);
     if (t < 0) throw Exception(QStringLiteral("FTP server at %1 gave no time for \"%2\"").arg(DisplayUrl(), Name));
     return QDateTimeToDateTime(QDateTime::fromSecsSinceEpoch(qint64(t)));
 }
@@ -168,19 +292,14 @@ TDateTime TFtpClient::FileDate(const QString& Name)
 bool TFtpClient::TryFileDate(const QString& Name, TDateTime& Value)
 {
     Prepare(UrlOf(Name));
-    curl_easy_setopt(CurlOf(FEasy), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(CurlOf(FEasy), CURLOPT_FILETIME, 1L);
-    const CURLcode code = curl_easy_perform(CurlOf(FEasy));
+    curl_easy_setopt(FSession->Easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(FSession->Easy, CURLOPT_FILETIME, 1L);
+    const int code = Run();
     // No such file, or no such folder to change to: the server has no time to report.
     if (code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_REMOTE_ACCESS_DENIED) return false;
-    if (code != CURLE_OK) {
-        QString detail = QString::fromUtf8(FErrorBuffer).trimmed();
-        if (detail.isEmpty()) detail = QString::fromUtf8(curl_easy_strerror(code));
-        if (!FPassword.isEmpty()) detail.replace(FPassword, QStringLiteral("***"));
-        throw Exception(QStringLiteral("FTP time of \"%1\" at %2 failed: %3").arg(Name, DisplayUrl(), detail));
-    }
+    if (code != CURLE_OK) Fail(QStringLiteral("time of \"%1\"").arg(Name), code);
     curl_off_t t = -1;
-    curl_easy_getinfo(CurlOf(FEasy), CURLINFO_FILETIME_T, &t);
+    curl_easy_getinfo(FSession->Easy, CURLINFO_FILETIME_T, &t);
     if (t < 0) return false;
     Value = QDateTimeToDateTime(QDateTime::fromSecsSinceEpoch(qint64(t)));
     return true;
@@ -188,8 +307,9 @@ bool TFtpClient::TryFileDate(const QString& Name, TDateTime& Value)
 
 void TFtpClient::Disconnect()
 {
-    if (FEasy) curl_easy_cleanup(CurlOf(FEasy));
-    FEasy = nullptr;
+    // The handle goes with the last command that holds it (on the client's thread).
+    FSession.reset();
+    FCalls.reset();
     FConnected = false;
 }
 

@@ -1,15 +1,25 @@
 // A small FTP client on libcurl for the providers that fetch files from a vendor's server:
 // log in, list the names of the login folder, download one file, ask for its time. Every
 // failure raises an Exception whose message names the server without a password.
+//
+// Every command runs beside the window, on the client's own server-call thread: the status
+// says "Waiting for <host>" and, after a second, offers Abort ("The call to the FTP server
+// <host> was aborted", EServerCallAborted; the client is spent then). Each command ends
+// within the downloads' time limit ("OnlineData", "DownloadTimeLimitSeconds") however the
+// server trickles, and a download stops at their size cap ("DownloadLimitMB").
 #pragma once
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <memory>
+
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kx {
+
+class TServerCallThread;
 
 class TFtpClient {
 public:
@@ -34,7 +44,8 @@ public:
     void SetFolder(const QString& Value) { FFolder = Value; }
     const QString& Folder() const { return FFolder; }
 
-    // Connects and logs in.
+    // Connects and logs in; a failure names the host and whether the connection or the
+    // login failed.
     void Connect();
     bool Connected() const { return FConnected; }
     QStringList ListNames();
@@ -51,9 +62,15 @@ public:
     QString DisplayUrl() const;
 
 private:
+    struct TSession;
     QByteArray UrlOf(const QString& Name) const;
-    void Prepare(const QByteArray& Url);
-    void Perform(const QString& What);
+    // The session of the next command, with the common options set for Url.
+    TSession& Prepare(const QByteArray& Url);
+    // Runs the prepared command beside the window, the answer's bytes into Body or (whole
+    // or not at all) into the file LocalPath; answers libcurl's code. Abort raises.
+    int Run(const std::shared_ptr<QByteArray>& Body = nullptr, const QString& LocalPath = QString());
+    // The message of a command that ended with Code.
+    [[noreturn]] void Fail(const QString& What, int Code) const;
 
     QString FHost;
     QString FFolder;
@@ -65,9 +82,8 @@ private:
     bool FRequireTls = false;
     bool FConnected = false;
     int FTimeoutSeconds = 60;
-    void* FEasy = nullptr;
-    QByteArray FUserBytes, FPasswordBytes, FCaBytes, FUrlBytes;
-    char FErrorBuffer[256] = {};
+    std::shared_ptr<TSession> FSession;
+    std::unique_ptr<TServerCallThread> FCalls;
 };
 
 }  // namespace kx

@@ -1,5 +1,7 @@
 #include "providers/web/MKFtp.h"
 
+#include "foundation/ServerCallThread.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -56,7 +58,11 @@ void TMKFtp::Connect(const QString& lURL, const QString& lUser, const QString& l
     FClient.SetPassive(true);
     try {
         FClient.Connect();
-    } catch (const Exception&) {
+    } catch (const EServerCallAborted&) {
+        throw;
+    } catch (const Exception& e) {
+        // The client's words name the host and whether the connection or the login failed.
+        throw Exception(QStringLiteral("Failed to connect: ") + e.Message());
     }
     if (!FClient.Connected()) throw Exception(QStringLiteral("Failed to connect"));
 }

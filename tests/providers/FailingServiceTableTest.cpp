@@ -43,7 +43,7 @@
 namespace kx::test::failing {
 namespace {
 
-enum class TFailure { Unreachable, RefusedLogin, ServerError, CutAnswer, CutWithoutLength, PageNotData };
+enum class TFailure { Unreachable, RefusedLogin, ServerError, CutAnswer, CutWithoutLength, PageNotData, Trickling, Endless };
 
 const char* FailureName(TFailure F)
 {
@@ -54,6 +54,8 @@ const char* FailureName(TFailure F)
     case TFailure::CutAnswer: return "CutAnswer";
     case TFailure::CutWithoutLength: return "CutWithoutLength";
     case TFailure::PageNotData: return "PageNotData";
+    case TFailure::Trickling: return "Trickling";
+    case TFailure::Endless: return "Endless";
     }
     return "";
 }
@@ -530,18 +532,26 @@ TEST_F(FailingServices, EveryFtpProviderKeepsItsPointsAndSaysWhy)
 {
     const std::vector<std::pair<QString, TKindRow>> kinds = KindsOf(TService::Ftp);
     EXPECT_GE(kinds.size(), 3u);
+    // A file that trickles without end stops at the time limit, an endless one at the size cap.
+    Settings.Reg->AXWriteInteger("OnlineData", "DownloadTimeLimitSeconds", 2);
+    Settings.Reg->AXWriteInteger("OnlineData", "DownloadLimitMB", 1);
     for (const auto& [name, k] : kinds)
-        for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer}) {
+        for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer,
+                           TFailure::Trickling, TFailure::Endless}) {
             const std::string what = name.toStdString() + " " + FailureName(f);
             QStringList spoil;
             if (f == TFailure::ServerError) spoil << "RETR=550";
             if (f == TFailure::CutAnswer) spoil << "RETR=cut";
+            if (f == TFailure::Trickling) spoil << "RETR=trickle";
+            if (f == TFailure::Endless) spoil << "RETR=endless";
             FtpServer server(false, spoil);
             ASSERT_TRUE(server.Started());
             k.Files(server);
             const QString host = f == TFailure::Unreachable ? QStringLiteral("127.0.0.1:1") : server.Host();
             TProviderPtr p = k.MakeFtp(host, f == TFailure::RefusedLogin ? QStringLiteral("wrong") : FtpServer::Pass);
-            ExpectFailedAndKept(*p, what);
+            const QString emsg = ExpectFailedAndKept(*p, what);
+            const char* says = f == TFailure::Trickling ? "time limit of 2 s" : f == TFailure::Endless ? "limit of 1 MB" : "";
+            EXPECT_TRUE(emsg.contains(QLatin1String(says))) << what << ": " << emsg.toStdString();
         }
     // MK's session cut while it asks for a file's time.
     const TKindRow mk = KindRows().at("TDataProviderMK");

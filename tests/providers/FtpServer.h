@@ -56,6 +56,8 @@ public:
     QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
     QString Cert() const { return FFolder + "/cert.pem"; }
     bool Started() const { return FPort > 0; }
+    // The server's process (to freeze it: a server that stops answering).
+    qint64 Pid() const { return FProcess.processId(); }
     // A file on the server with the given modification time.
     void Put(const QString& name, const QByteArray& text, const QDateTime& modified = {})
     {

@@ -281,12 +281,20 @@ TEST(MKFtpFiles, PlanFilesGiveFiveMinuteValuesAndTomorrowOnlyFrom13)
     EXPECT_EQ(again.Times().back(), At(2024, 3, 7));
     SimulatedTimeTestMode = false;
 
-    TMKFtp refused;
-    try {
-        refused.Connect(server.Host(), FtpServer::User, "wrong");
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Failed to connect");
+    // The message names the host and what failed: the connection, or the login.
+    struct Case {
+        QString Host, Pass, Says;
+    };
+    for (const Case& c : {Case{server.Host(), "wrong", "Failed to connect: FTP login of \"vendor\" at ftp://" + server.Host() + "/ failed: "},
+                          Case{"127.0.0.1:1", FtpServer::Pass, "Failed to connect: FTP connection at ftp://127.0.0.1:1/ failed: "}}) {
+        TMKFtp refused;
+        try {
+            refused.Connect(c.Host, FtpServer::User, c.Pass);
+            ADD_FAILURE() << c.Host.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(c.Says)) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(FtpServer::Pass));
+        }
     }
 }
 
@@ -527,7 +535,8 @@ TEST(MKProvider, UpdateReadsThePrognosisAndThePlansOverFtp)
 
     f.mk.FTPPass.SetClear("wrong");
     EXPECT_FALSE(f.mk.UpdateProviderData(At(2024, 3, 5), At(2024, 3, 6), emsg));
-    EXPECT_EQ(emsg, "Failed to connect");
+    EXPECT_TRUE(emsg.startsWith("Failed to connect: FTP login of \"vendor\" at ftp://" + server.Host() + "/"))
+        << emsg.toStdString();
     EXPECT_EQ(f.mk.TestFTPConnect(server.Host(), FtpServer::User, FtpServer::Pass), "");
 }
 

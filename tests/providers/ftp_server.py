@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """An FTP server on 127.0.0.1 for the provider tests: one user, one folder, plain or with
 explicit TLS. --spoil CMD=cut closes the session when the command CMD (RETR, MDTM, ...)
-comes, --spoil CMD=550 refuses it. Prints "PORT <n>" once it listens."""
+comes, --spoil CMD=550 refuses it; --spoil RETR=trickle sends any file as a byte every
+0.3 s without end (a little faster than a client's "stalled" limit of a byte a second),
+--spoil RETR=endless as 64 KiB blocks without end. Prints "PORT <n>" once it listens."""
 import argparse
 import logging
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
@@ -48,9 +51,22 @@ if args.spoil:
     class Spoiling(handler):
         pass
 
+    class Endless:
+        """A producer without end: slowly (the whole server waits with it) or fast."""
+        def __init__(self, slow):
+            self.slow = slow
+
+        def more(self):
+            if self.slow:
+                time.sleep(0.3)
+                return b"x"
+            return b"x" * 65536
+
     def spoiler(how):
         def spoil(self, *_):
-            if how == "cut":
+            if how in ("trickle", "endless"):
+                self.push_dtp_data(Endless(how == "trickle"), isproducer=True, cmd="RETR")
+            elif how == "cut":
                 self.close()
             else:
                 self.respond(how + " Failing on purpose.")
@@ -59,6 +75,9 @@ if args.spoil:
     for entry in args.spoil:
         command, _, how = entry.partition("=")
         setattr(Spoiling, "ftp_" + command.upper(), spoiler(how))
+        if how in ("trickle", "endless"):
+            # A file without end has no size to tell (a client would read only that much).
+            setattr(Spoiling, "ftp_SIZE", spoiler("502"))
     handler = Spoiling
 
 handler.authorizer = auth
