@@ -1,0 +1,78 @@
+// A census over the code: the network library (libcurl) moves bytes only in the transport
+// layer, whose transfers run beside the window (the HTTP client under the one transfer of
+// foundation/DownloadBeside, the SOAP transport and the FTP client on their server-call
+// threads). A new place that calls it would hold the window without Abort, time limit or
+// size cap: the census fails naming the file.
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+namespace {
+
+// The files below Root (relative, "/"-separated) that call a transfer of the network
+// library, comments left out; tests and build folders are not the program's code.
+QStringList NetworkCallers(const QString& Root)
+{
+    static const QRegularExpression call(
+        QStringLiteral(R"(\bcurl_(easy_perform|easy_send|easy_recv|multi_perform|multi_poll|multi_wait|multi_socket_action|multi_socket_all)\s*\()"));
+    static const QRegularExpression comments(QStringLiteral(R"(/\*.*?\*/|//[^\n]*)"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    QStringList found;
+    const QDir root(Root);
+    QDirIterator it(Root, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.c"), QStringLiteral("*.cc")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = root.relativeFilePath(it.next());
+        const QString top = path.section(u'/', 0, 0);
+        if (top == QLatin1String("tests") || top.startsWith(QLatin1String("build")) || top.startsWith(u'.')) continue;
+        QFile f(it.filePath());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        QString text = QString::fromUtf8(f.readAll());
+        text.remove(comments);
+        if (text.contains(call)) found << path;
+    }
+    found.sort();
+    return found;
+}
+
+TEST(NetworkCallCensus, OnlyTheTransportLayerCallsTheNetworkLibrary)
+{
+    const QStringList callers = NetworkCallers(QStringLiteral(KX_SOURCE_DIR));
+    // The HTTP client (RunCurlTransfer, driven by RunHttpBeside and the connectivity check),
+    // the SOAP transport and the FTP client.
+    const QStringList transport{QStringLiteral("foundation/QELHttp.cpp"), QStringLiteral("providers/files/FtpClient.cpp"),
+                                QStringLiteral("providers/web/soap/SoapClient.cpp")};
+    for (const QString& file : callers)
+        EXPECT_TRUE(transport.contains(file))
+            << file.toStdString()
+            << " calls the network library itself: go through the transfer beside the window (foundation/DownloadBeside.h, "
+               "RunHttpBeside) instead";
+    for (const QString& file : transport)
+        EXPECT_TRUE(callers.contains(file)) << file.toStdString() << " no longer transfers: strike it from the census";
+}
+
+// A scratch file calling the library is found, in code and not in a comment.
+TEST(NetworkCallCensus, AScratchCallOutsideTheTransportIsFound)
+{
+    const QString root = NewTempFolder(QStringLiteral("netcensus"));
+    QDir().mkpath(root + "/reports");
+    QDir().mkpath(root + "/tests/providers");
+    auto write = [&root](const QString& Name, const QByteArray& Text) {
+        QFile f(root + u'/' + Name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text);
+    };
+    write("reports/Fetch.cpp", "void Fetch(CURL* e)\n{\n    const CURLcode c = curl_easy_perform (e);\n}\n");
+    write("reports/Said.cpp", "// curl_easy_perform(e) ran here once\n/* curl_multi_poll(m, nullptr, 0, 1, nullptr) */\n");
+    write("tests/providers/Stand.cpp", "void S(CURL* e) { curl_easy_perform(e); }\n");
+    EXPECT_EQ(NetworkCallers(root), QStringList{"reports/Fetch.cpp"});
+}
+
+}  // namespace
+}  // namespace kx::test
