@@ -581,7 +581,8 @@ bool FindTextSpotOf(const QString& Text, TSpot& S, bool Buttons)
             if (!named && LabelName(w->accessibleName()) != LabelName(Text)) continue;
             QPoint c = w->rect().center();
             if (qobject_cast<QGroupBox*>(w)) c = QPoint(24, 8);  // its caption (a checkable one's box)
-            if (qobject_cast<QCheckBox*>(w)) c = QPoint(8, w->height() / 2);
+            // A box's or a round button's mark: a wide button takes no click beside its text.
+            if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) c = QPoint(8, w->height() / 2);
             if (Reachable(w, c)) {
                 S = {w->mapToGlobal(c), Text};
                 return true;
