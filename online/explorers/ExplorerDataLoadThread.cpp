@@ -18,6 +18,8 @@ void TExplorerDataLoadThread::Launch()
 {
     FUrl = CatalogueUrl();
     FAuth = WebApiAuthFor(FUrl);
+    FLimits = DownloadLimits();
+    FLimitsRead = true;
     start();
 }
 
@@ -51,7 +53,10 @@ void TExplorerDataLoadThread::LoadCatalogue()
     if (FUrl.isEmpty()) FUrl = CatalogueUrl();  // called without Launch (on this thread)
     // No address is built in: without one nothing is asked, and the note says what to set.
     if (FUrl.isEmpty()) throw Exception(WebApiAddressNeeded(CatalogueContents()));
+    if (!FLimitsRead) FLimits = DownloadLimits();
     TQELHttp http;
+    http.SetTotalTimeout(FLimits.TotalMs);
+    http.SetMaxResponseBytes(FLimits.MaxBytes);
     if (!FAuth.isEmpty()) http.Request()->CustomHeaders()->SetValue(QStringLiteral("X-Auth"), FAuth);
     ParseCatalogue(http.GetFromUTF8(FUrl).toUtf8());
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/DownloadBeside.h"
 #include "platform/stream/Persistent.h"
 
 namespace kx {
@@ -60,15 +61,18 @@ public:
 
 protected:
     void run() override;
-    // Reads the address and the token (on the calling, main thread: the settings are not
-    // read from the worker) and starts the thread; descendants call it at the end of their
-    // constructor.
+    // Reads the address, the token and the downloads' limits (on the calling, main thread:
+    // the settings are not read from the worker) and starts the thread; descendants call it
+    // at the end of their constructor.
     void Launch();
 
 private:
     TLoadThreadData FLoadData;
     QString FUrl;
     QString FAuth;
+    // A catalogue that trickles or never ends stops at the downloads' time limit and size cap.
+    TDownloadLimits FLimits;
+    bool FLimitsRead = false;
     std::vector<TCatalogueItem> FItems;
 };
 

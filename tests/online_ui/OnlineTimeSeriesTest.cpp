@@ -299,6 +299,30 @@ TEST_F(OnlineTimeSeriesFormTest, FailedLoadsShowTheirMessageAndTheWindowStaysClo
     }
 }
 
+// A catalogue that trickles stops at the downloads' time limit, one without end at their
+// size cap (before, the first held its load for a day and the second grew without bound):
+// the window says it could not load and closes.
+TEST_F(OnlineTimeSeriesFormTest, ATricklingOrEndlessCatalogueStopsAtTheDownloadLimits)
+{
+    Reg->AXWriteInteger("OnlineData", "DownloadTimeLimitSeconds", 2);
+    Reg->AXWriteInteger("OnlineData", "DownloadLimitMB", 1);
+    for (const char* path : {"/other/trickle/catalogue", "/other/endless/catalogue"}) {
+        SCOPED_TRACE(path);
+        Reg->AXWriteString("OnlineData\\Datalinks", "TimeSeries", Server->Url(path));
+        auto* f = new TOnlineTimeSeriesForm;
+        QPointer<TOnlineTimeSeriesForm> alive = f;
+        f->show();
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(Settled(*f), 4 * WaitLimitMs);
+        EXPECT_LT(clock.elapsed(), 2 * WaitLimitMs);
+        EXPECT_EQ(f->Explorer()->StatusText(), "Error reaching server");
+        EXPECT_FALSE(f->Explorer()->tlItems->isVisible());
+        EXPECT_TRUE(f->close());
+        QTRY_VERIFY(!alive);
+    }
+}
+
 TEST_F(OnlineTimeSeriesFormTest, RefusesToCloseWhileTheCatalogueLoads)
 {
     Serve({TsEntry("a/b", FileUrl("s.kxwj"), "S")}, 1.0);
