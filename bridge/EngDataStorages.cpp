@@ -843,6 +843,10 @@ struct TStoreBuild {
         const double minPct = Store.MinStorageCapPct;
         const double cap0 = Store.StorageCapacity(StepStart(0));
         TeEngStorage* st = Model.AddStorage(NodeNdx, StoreType, true, false, cap0 - cap0 * minPct / 100);
+        const std::vector<TBridgeStorage*> named = Src.Storages();
+        if (Store.StorageNdx >= 0 && size_t(Store.StorageNdx) < named.size() && named[size_t(Store.StorageNdx)] &&
+            !named[size_t(Store.StorageNdx)]->Name.isEmpty())
+            st->SetName(named[size_t(Store.StorageNdx)]->Name);
         if (Optimising && Store.OptiUsed) {
             st->SetSTu(0, 0);
             st->SetUltimoMaxDesired(0);
