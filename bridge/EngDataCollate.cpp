@@ -945,7 +945,33 @@ void TeEngDataCollate::CollateFuelStores(TDateTime Start, TDateTime PeriodEnd)
             CollateStoreTS(Start, PeriodEnd, loss, sum);
             S->SetMonthly(TCollStoreSeries::Loss, FCtx.fMonthNdx, sum);
         }
+        if (st) CollateNodeStoreFlows(*S, *st, Start, PeriodEnd);
         CheckEndContent(*S, PeriodEnd, work.Value(PeriodEnd));
+    }
+}
+
+void TeEngDataCollate::CollateNodeStoreFlows(TCollateStore& S, const TeEngStorage& St, TDateTime Start,
+                                             TDateTime PeriodEnd)
+{
+    // A store on the node has no inlet or outlet: what it takes in and gives back in a
+    // step is its content's change and its loss, the same heat inside and outside.
+    const int32_t Y = FCtx.fYearNdx;
+    const double hours = FSteps.StepHours();
+    const TCollStoreSeries kinds[] = {TCollStoreSeries::Input, TCollStoreSeries::Output, TCollStoreSeries::InternalInput,
+                                      TCollStoreSeries::InternalOutput};
+    TTimeValue* series[4];
+    for (size_t i = 0; i < 4; ++i)
+        if (!(series[i] = S.Series(kinds[i], Y, true))) return;
+    for (int32_t i = 0; i <= FSteps.N - 1; ++i) {
+        const int32_t k = i + 1;
+        const double net = (St.GetSTu(k) - St.GetSTu(k - 1)) / hours + CollateStorageLossOfStep(St, k);
+        const TDateTime t = FSteps.At(Start, i);
+        for (size_t j = 0; j < 4; ++j) series[j]->InsertTimeValue(t, j % 2 == 0 ? std::max(net, 0.0) : std::max(-net, 0.0));
+    }
+    for (size_t j = 0; j < 4; ++j) {
+        double sum = 0;
+        CollateStoreTS(Start, PeriodEnd, series[j], sum);
+        S.SetMonthly(kinds[j], FCtx.fMonthNdx, sum);
     }
 }
 

@@ -5,7 +5,9 @@
 // stand-in for missing energy of the store's own carrier once refilled the content after
 // every discharge that emptied it, and the run ended well.
 #include "document/KVMain.h"
+#include "economy/EcoKeyFigures.h"
 #include "timeseries/ExtCondWeather.h"
+#include "tests/app/DistrictHeatingPlant.h"
 #include "tests/app/PlantFixture.h"
 #include "sites/PriorityPeriods.h"
 #include "units/StStorageFuelData.h"
@@ -87,6 +89,71 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StoreContent,
                          [](const ::testing::TestParamInfo<TStoreCase>& i) {
                              return std::string(i.param.Kind == 5 ? "Battery" : "Reservoir") +
                                     (i.param.Inflow > 0 ? "WithInflow" : "");
+                         });
+
+// The district-heating example's store on the heat node (no charging limits), without
+// and with losses: its input and output, inside and outside, are the change of its
+// content and its loss step by step, in the monthly figures and the hourly series (they
+// read 0 while the content moved).
+class NodeStoreFlows : public TPlantProgramTest, public ::testing::WithParamInterface<double> {
+protected:
+    NodeStoreFlows() : TPlantProgramTest(QStringLiteral("nodestore")) {}
+};
+
+TEST_P(NodeStoreFlows, AreItsContentsChangeAndLoss)
+{
+    TDistrictHeatingOptions o;
+    o.WithStore = true;
+    o.StoreLossAtFull = GetParam();
+    o.StoreLossAtEmpty = GetParam() / 2;
+    const QString file = MakeProject(QStringLiteral("NodeStore.kxpx"), [&](TKVMain& Alt) { BuildDistrictHeatingPlant(Alt, o); });
+    QStringList messages;
+    int exitCode = -1;
+    double in = 0, out = 0, iin = 0, iout = 0, lost = 0, start = 0, end = 0, hourlyIn = 0, hourlyOut = 0;
+    RunQuantTest(file, messages, [&](int ExitCode) {
+        exitCode = ExitCode;
+        TKVMain* alt = CalculatedProject(messages);
+        auto* stores = alt ? static_cast<TStorageDataCalc*>(alt->RootDataRegister().GetFromId(ridStorageDataCalc)) : nullptr;
+        TStStorageFuelData* s = stores ? stores->GetStore(0, 0) : nullptr;
+        if (!s || ExitCode != 0) return;
+        for (int32_t m = 0; m < 12; ++m) {
+            in += s->GetMInput().GetItem(m);
+            out += s->GetMOutput().GetItem(m);
+            iin += s->GetMInternalInput().GetItem(m);
+            iout += s->GetMInternalOutput().GetItem(m);
+            lost += s->GetMStorageLoss().GetItem(m);
+        }
+        const TDistrictHeatingSeries& series = DistrictHeatingSeries();
+        const TTimeValue* content = s->GetAStorageContentTimeSeries(0);
+        const TTimeValue* hin = s->GetAInputTimeSeries(0);
+        const TTimeValue* hout = s->GetAOutputTimeSeries(0);
+        if (!content || !hin || !hout) return;
+        start = content->Value(series.Start);
+        end = content->Value(series.Start + double(series.Demand.size()) / 24);
+        for (size_t h = 0; h < series.Demand.size(); ++h) {
+            const TDateTime t = series.Start + (double(h) + 0.5) / 24;
+            hourlyIn += hin->Value(t);
+            hourlyOut += hout->Value(t);
+        }
+    });
+    std::printf("[loss %.2f MW] exit %d: in %.1f out %.1f (inside %.1f / %.1f), lost %.1f, content %.1f to %.1f MWh\n",
+                GetParam(), exitCode, in, out, iin, iout, lost, start, end);
+    ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
+    EXPECT_GT(in, 1000.0);
+    EXPECT_GT(out, 1000.0);
+    EXPECT_NEAR(iin, in, 1e-6 * in);
+    EXPECT_NEAR(iout, out, 1e-6 * out);
+    EXPECT_NEAR(in - out - lost, end - start, 1e-3 * in);
+    EXPECT_NEAR(hourlyIn, in, 1e-3 * in);
+    EXPECT_NEAR(hourlyOut, out, 1e-3 * out);
+    if (GetParam() > 0) {
+        EXPECT_GT(lost, 10.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, NodeStoreFlows, ::testing::Values(0.0, 0.05),
+                         [](const ::testing::TestParamInfo<double>& i) {
+                             return std::string(i.param > 0 ? "WithLosses" : "Lossless");
                          });
 
 }  // namespace
