@@ -263,6 +263,8 @@ private:
         TeEngEnergyConversionUnit* Inlet = nullptr;
         TeEngEnergyConversionUnit* Outlet = nullptr;
         TeEngEnergyConversionUnit* InletDemand = nullptr;
+        TeEngEnergyConversionUnit* StandIn = nullptr;  // the store's missing energy
+        TeEngBaseDataLoads* StandInStore = nullptr;
     };
     TStoreEngine FindInletOutletUnits(const TCollateStore& S) const;
     TeEngStorage* FuelStoreEngineStorage(TCollateStore& S) const;

@@ -278,7 +278,9 @@ double ScheduledFlow(const TeEngEnergyConversionUnit& U, TeEngEnergyType* Carrie
 {
     if (!(U.GetDelta(s) > 0)) return 0;
     TeEngECUEnergyTypeSpecific* part = U.EnergyTypes().GetItemByEnergyTypeNoAdd(Carrier);
-    TeEngBaseDataLoads* line = !part ? nullptr : Input ? static_cast<TeEngBaseDataLoads*>(part->Input()) : part->Output();
+    TeEngBaseDataLoads* line = !part   ? nullptr
+                               : Input ? static_cast<TeEngBaseDataLoads*>(part->Input())
+                                       : part->Output();
     if (!line) return 0;
     const std::span<const double> row = line->StoredRow(s);
     return row.empty() ? 0 : std::max(row[0], 0.0);

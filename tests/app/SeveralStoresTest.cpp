@@ -5,25 +5,24 @@
 // other the same heat (the sites' heat balances close), and stays within 0.5 % of the
 // least-cost dispatch of the same hours (scipy's HiGHS with both stores, month by month as
 // the calculation runs); the mixed-integer path meets it.
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonArray>
+#include <cstdio>
+
 #include "document/KVMain.h"
+#include "document/ProjectIDData.h"
 #include "economy/EcoKeyFigures.h"
 #include "reports/results/ReportBalanceCheck.h"
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
-#include "document/ProjectIDData.h"
 #include "tests/app/DistrictHeatingPlant.h"
 #include "tests/app/GeneratedPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
-
-#include <QtCore/QJsonArray>
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace kx {
 namespace {
@@ -81,7 +80,10 @@ struct TTwoStores {
     double Capacity, Power;  // the second store's MWh and inlet / outlet MW (the first: the example's 40 MWh, 10 MW)
     int Solver;              // -1: the priority path
 };
-void PrintTo(const TTwoStores& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const TTwoStores& C, std::ostream* Os)
+{
+    *Os << C.Name;
+}
 
 class SeveralStores : public TPlantProgramTest, public ::testing::WithParamInterface<TTwoStores> {
 protected:
@@ -136,10 +138,11 @@ TEST_P(SeveralStores, TwoAtOneSiteCloseItsHeatNearTheLeastCost)
         breaks = ReportBalanceBreaks();
     });
     const double optimum = best["cost"].toDouble();
-    std::printf("[%s] exit %d: heat %.1f MWh, demand %.1f, store 1 in %.1f out %.1f, store 2 in %.1f out %.1f, "
-                "cost %.1f EUR, optimum %.1f (%+.3f %%)\n",
-                c.Name, exitCode, heat, demand, in[0], out[0], in[1], out[1], cost, optimum,
-                100 * (cost - optimum) / std::abs(optimum));
+    std::printf(
+        "[%s] exit %d: heat %.1f MWh, demand %.1f, store 1 in %.1f out %.1f, store 2 in %.1f out %.1f, "
+        "cost %.1f EUR, optimum %.1f (%+.3f %%)\n",
+        c.Name, exitCode, heat, demand, in[0], out[0], in[1], out[1], cost, optimum,
+        100 * (cost - optimum) / std::abs(optimum));
     ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
     const double tol = 1e-3 * dh::AnnualHeat;
     EXPECT_NEAR(demand, dh::AnnualHeat, tol);
@@ -189,8 +192,9 @@ TEST_P(SeveralStores, OneAtEachOfTwoSitesJoinedByALineCloseTheirHeatNearTheLeast
         breaks = ReportBalanceBreaks();
     });
     const double optimum = best["cost"].toDouble();
-    std::printf("[%s, two sites] exit %d: store 1 out %.1f, store 2 out %.1f MWh, cost %.1f EUR, optimum %.1f (%+.3f %%)\n",
-                c.Name, exitCode, out[0], out[1], cost, optimum, 100 * (cost - optimum) / std::abs(optimum));
+    std::printf(
+        "[%s, two sites] exit %d: store 1 out %.1f, store 2 out %.1f MWh, cost %.1f EUR, optimum %.1f (%+.3f %%)\n",
+        c.Name, exitCode, out[0], out[1], cost, optimum, 100 * (cost - optimum) / std::abs(optimum));
     ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
     EXPECT_GT(out[0], 100.0);
     EXPECT_GT(out[1], 10.0);

@@ -4,19 +4,21 @@
 // exceeds what it held at the start and what came in (its charging and its inflow): the
 // stand-in for missing energy of the store's own carrier once refilled the content after
 // every discharge that emptied it, and the run ended well.
-#include "document/KVMain.h"
-#include "economy/EcoKeyFigures.h"
-#include "timeseries/ExtCondWeather.h"
-#include "tests/app/DistrictHeatingPlant.h"
-#include "tests/app/PlantFixture.h"
-#include "sites/PriorityPeriods.h"
-#include "units/StStorageFuelData.h"
-#include "units/StorageDataCalc.h"
-
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <cstdio>
 #include <vector>
+
+#include "document/KVMain.h"
+#include "economy/EcoKeyFigures.h"
+#include "sites/PriorityPeriods.h"
+#include "tests/app/DistrictHeatingPlant.h"
+#include "tests/app/PlantFixture.h"
+#include "timeseries/ExtCondWeather.h"
+#include "units/StStorageFuelData.h"
+#include "units/StorageDataCalc.h"
 
 namespace kx {
 namespace {
@@ -25,8 +27,8 @@ using namespace test;
 
 struct TStoreCase {
     const char* Name;
-    int32_t Kind;        // the "New" command's kind of storage: 5 battery, 4 pumped hydro
-    double Inflow;       // MW, an hourly series; 0: none
+    int32_t Kind;   // the "New" command's kind of storage: 5 battery, 4 pumped hydro
+    double Inflow;  // MW, an hourly series; 0: none
 };
 
 class StoreContent : public TPlantProgramTest, public ::testing::WithParamInterface<TStoreCase> {
@@ -52,8 +54,8 @@ TEST_P(StoreContent, GivesNoMoreThanItHeldAndTookIn)
         store.SetOutletEfficiency(95);
         if (c.Inflow > 0) {
             const TExtCondWeather& inflow =
-                AddHourlySeries(Alt, year.Start, QStringLiteral("Inflow"), QStringLiteral("RIVER"), QStringLiteral("MW"),
-                                std::vector<double>(year.Spot.size(), c.Inflow));
+                AddHourlySeries(Alt, year.Start, QStringLiteral("Inflow"), QStringLiteral("RIVER"),
+                                QStringLiteral("MW"), std::vector<double>(year.Spot.size(), c.Inflow));
             store.SetInflowTimeSeries(inflow.UniqueID());
         }
         Alt.RootDataRegister().UpdateInternalData(0, 0);
@@ -106,14 +108,16 @@ TEST_P(NodeStoreFlows, AreItsContentsChangeAndLoss)
     o.WithStore = true;
     o.StoreLossAtFull = GetParam();
     o.StoreLossAtEmpty = GetParam() / 2;
-    const QString file = MakeProject(QStringLiteral("NodeStore.kxpx"), [&](TKVMain& Alt) { BuildDistrictHeatingPlant(Alt, o); });
+    const QString file =
+        MakeProject(QStringLiteral("NodeStore.kxpx"), [&](TKVMain& Alt) { BuildDistrictHeatingPlant(Alt, o); });
     QStringList messages;
     int exitCode = -1;
     double in = 0, out = 0, iin = 0, iout = 0, lost = 0, start = 0, end = 0, hourlyIn = 0, hourlyOut = 0;
     RunQuantTest(file, messages, [&](int ExitCode) {
         exitCode = ExitCode;
         TKVMain* alt = CalculatedProject(messages);
-        auto* stores = alt ? static_cast<TStorageDataCalc*>(alt->RootDataRegister().GetFromId(ridStorageDataCalc)) : nullptr;
+        auto* stores =
+            alt ? static_cast<TStorageDataCalc*>(alt->RootDataRegister().GetFromId(ridStorageDataCalc)) : nullptr;
         TStStorageFuelData* s = stores ? stores->GetStore(0, 0) : nullptr;
         if (!s || ExitCode != 0) return;
         for (int32_t m = 0; m < 12; ++m) {
@@ -155,6 +159,73 @@ INSTANTIATE_TEST_SUITE_P(Losses, NodeStoreFlows, ::testing::Values(0.0, 0.05),
                          [](const ::testing::TestParamInfo<double>& i) {
                              return std::string(i.param > 0 ? "WithLosses" : "Lossless");
                          });
+
+// An electric-car kind of store (the "New" command's kind 6: 2 MWh, 1 MW in and out,
+// its outflow series on and off) alone on an automatic spot market, with 0.3 MW driving
+// in the hours 7 to 9 and 16 to 18: on the priority path it charges from its site's units
+// only, so it drives on its start content, once. The store's outflow reads what it gave,
+// and the rest is demand not met whose warning gives the MWh.
+TEST_F(NodeStoreFlows, AnOutflowNotServedIsDemandNotMetWithItsAmount)
+{
+    const TPlantYear year = PlantYear(2025);
+    std::vector<double> drive(year.Spot.size());
+    for (size_t h = 0; h < drive.size(); ++h)
+        drive[h] = (h % 24 >= 7 && h % 24 < 9) || (h % 24 >= 16 && h % 24 < 18) ? 0.3 : 0;
+    double series = 0;
+    for (double v : drive) series += v;
+    const QString file = MakeProject(QStringLiteral("Fleet.kxpx"), [&](TKVMain& Alt) {
+        const TExtCondWeather& spot = StartPlantProject(Alt, year);
+        AddSpotMarket(Alt, spot).SetMarketType(mtSpotMarketAuto);
+        auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 6, "TStStorageFuelData",
+                                                  QStringLiteral("Fleet"));
+        store.SetSiteID(FirstSiteId(Alt));
+        store.SetMaxCapacityEx(QStringLiteral("2"));
+        store.SetInletCapacityEx(QStringLiteral("1"));
+        store.SetOutletCapacityEx(QStringLiteral("1"));
+        const TExtCondWeather& w = AddHourlySeries(Alt, year.Start, QStringLiteral("Driving"), QStringLiteral("TRIPS"),
+                                                   QStringLiteral("MW"), drive);
+        store.SetOutflowTimeSeries(w.UniqueID());
+        Alt.RootDataRegister().UpdateInternalData(0, 0);
+    });
+    QStringList messages;
+    int exitCode = -1;
+    double in = 0, out = 0, outflow = 0, start = -1, end = -1;
+    RunQuantTest(file, messages, [&](int ExitCode) {
+        exitCode = ExitCode;
+        TKVMain* alt = CalculatedProject(messages);
+        auto* stores =
+            alt ? static_cast<TStorageDataCalc*>(alt->RootDataRegister().GetFromId(ridStorageDataCalc)) : nullptr;
+        TStStorageFuelData* s = stores ? stores->GetStore(0, 0) : nullptr;
+        if (!s || ExitCode != 0) return;
+        for (int32_t m = 0; m < 12; ++m) {
+            in += s->GetMInternalInput().GetItem(m);
+            out += s->GetMInternalOutput().GetItem(m);
+            outflow += s->GetMOutflow().GetItem(m);
+        }
+        if (const TTimeValue* content = s->GetAStorageContentTimeSeries(0)) {
+            start = content->Value(year.Start);
+            end = content->Value(year.Start + double(year.Spot.size()) / 24 - 1e-6);
+        }
+    });
+    std::printf("[fleet] exit %d: content %.3f to %.3f, in %.3f, out %.3f, outflow %.3f of %.1f MWh\n", exitCode, start,
+                end, in, out, outflow, series);
+    ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
+    // What the outflow took came out of the content.
+    EXPECT_NEAR(in - out - outflow, end - start, 1e-3);
+    EXPECT_GT(outflow, 0.5);
+    // The test run's account of the demand not met gives the amount.
+    QFile f(QFileInfo(file).absolutePath() + QStringLiteral("/QuantTestResult.xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString result = QString::fromUtf8(f.readAll());
+    const QString line = QStringLiteral("Fleet: ");
+    const qsizetype at = result.indexOf(line);
+    ASSERT_GE(at, 0) << result.toStdString();
+    const QString rest = result.mid(at + line.size());
+    EXPECT_TRUE(rest.section(QLatin1Char(' '), 1).startsWith(QStringLiteral("MWh of its outflow not served")))
+        << rest.left(80).toStdString();
+    const double notMet = QString(rest.section(QLatin1Char(' '), 0, 0)).remove(QLatin1Char(',')).toDouble();
+    EXPECT_NEAR(notMet + outflow, series, 0.1);
+}
 
 }  // namespace
 }  // namespace kx
