@@ -5,11 +5,6 @@
 // other the same heat (the sites' heat balances close), and stays within 0.5 % of the
 // least-cost dispatch of the same hours (scipy's HiGHS with both stores, month by month as
 // the calculation runs); the mixed-integer path meets it.
-#include <gtest/gtest.h>
-
-#include <QtCore/QJsonArray>
-#include <cstdio>
-
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "economy/EcoKeyFigures.h"
@@ -23,6 +18,12 @@
 #include "units/EnergyPlantCalc.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
+
+#include <QtCore/QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace kx {
 namespace {

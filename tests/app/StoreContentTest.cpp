@@ -1,16 +1,8 @@
-// An electricity store alone on an automatic spot market, as the storage list's "New" makes it,
-// calculated by the program's test run on the priority path: a battery and a pumped-hydro
-// reservoir, with and without an inflow series. What leaves a store's content never
-// exceeds what it held at the start and what came in (its charging and its inflow): the
-// stand-in for missing energy of the store's own carrier once refilled the content after
-// every discharge that emptied it, and the run ended well.
-#include <gtest/gtest.h>
-
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <cstdio>
-#include <vector>
-
+// What a store's content and flows read after the program's test run on the priority
+// path, with stores made as the storage list's "New" makes them: an electricity store
+// alone on an automatic spot market gives no more than it held and took in, a store on
+// the heat node has its input and output, and an outflow nothing served is demand not
+// met with its amount.
 #include "document/KVMain.h"
 #include "economy/EcoKeyFigures.h"
 #include "sites/PriorityPeriods.h"
@@ -19,6 +11,14 @@
 #include "timeseries/ExtCondWeather.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -36,6 +36,10 @@ protected:
     StoreContent() : TPlantProgramTest(QStringLiteral("storecontent")) {}
 };
 
+// A battery and a pumped-hydro reservoir with an inflow series: what leaves the content
+// never exceeds what it held at the start and what came in (its charging and its
+// inflow). The stand-in for missing energy of the store's own carrier refilled the
+// battery after every discharge that emptied it, and the run ended well.
 TEST_P(StoreContent, GivesNoMoreThanItHeldAndTookIn)
 {
     const TStoreCase c = GetParam();
