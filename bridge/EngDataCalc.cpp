@@ -3,6 +3,7 @@
 #include "bridge/MySemaphore.h"
 #include "bridge/TradeState.h"
 #include "engine/EngBalanceCheck.h"
+#include "engine/EngUnit.h"
 #include "formula/KXArtExpression.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
@@ -271,6 +272,7 @@ TCalculationStatus TeEngDataCalc::CheckEnergyBalance()
     // dumps do not account for would vanish from every result: such a period is an
     // error, never a result. The tolerance covers the solvers' own (relative to the
     // largest flow of the node and carrier).
+    if (CheckStoreContents() != TCalculationStatus::csOK) return TCalculationStatus::csFailed;
     const std::optional<TEngBalanceBreak> b = EngFindBalanceBreak(*FContext->FCalc, 1e-5, FFlags.UseMilpSolver);
     if (!b) return TCalculationStatus::csOK;
     FContext->FCalcErrMsg = QStringLiteral("The energy balance does not close at %1 for %2 in the step from %3: %4 MW %5")
@@ -280,6 +282,25 @@ TCalculationStatus TeEngDataCalc::CheckEnergyBalance()
                                      b->Amount > 0 ? QStringLiteral("more comes in than goes out")
                                                    : QStringLiteral("more goes out than comes in"))
                                 .toStdString();
+    return TCalculationStatus::csFailed;
+}
+
+TCalculationStatus TeEngDataCalc::CheckStoreContents()
+{
+    // A store's content moves only by its own flows: the stand-ins for missing energy
+    // may serve its outflow and its loss (that is demand not met), never fill it.
+    const auto standIn = [](const TeEngEnergyConversionUnit& U) {
+        return U.Name().startsWith(QStringLiteral("InternalMissDemand_"));
+    };
+    const std::optional<TEngStoreContentBreak> b =
+        EngFindStoreContentBreak(*FContext->FCalc, 1e-5, FFlags.UseMilpSolver, standIn);
+    if (!b) return TCalculationStatus::csOK;
+    FContext->FCalcErrMsg =
+        QStringLiteral("The content of %1 at %2 does not follow its flows in the step from %3: %4 MWh %5")
+            .arg(b->Store, b->Node, FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), TimeOfStep(b->Step)),
+                 QString::number(std::abs(b->Amount), 'f', 3),
+                 b->Amount > 0 ? QStringLiteral("more than they bring") : QStringLiteral("less than they leave"))
+            .toStdString();
     return TCalculationStatus::csFailed;
 }
 

@@ -223,6 +223,9 @@ public:
     // csFailed with the context's error naming the step, site, carrier and amount where
     // a balance of the solved model does not close; csOK otherwise.
     TCalculationStatus CheckEnergyBalance();
+    // csFailed with the context's error naming the store, site, step and amount where a
+    // store's content does not follow its own flows (CheckEnergyBalance asks it first).
+    TCalculationStatus CheckStoreContents();
 
     // --- site nodes, load lines, solver costs, market units, dependencies ----------------
 public:

@@ -103,6 +103,7 @@ public:
                 B->OptiAnnuitizedSpecInvestCost = S.OptiUsed() ? S.optiAnnuitizedSpecInvestCost() : 0.0;
                 B->OptiVolumeEnergyFactor = F && S.OptiUsed() ? F->OptiVolumeEnergyFactor() : 1.0;
                 B->OptiUpperValue = S.OptiUpperValue();
+                B->Name = S.GetDataName();
                 if (auto* Io = dynamic_cast<IStStorageInletOutletData*>(&S)) B->EnergyTypeStr = Io->GetEnergyTypeStr();
                 FStorageList.push_back(std::move(B));
             }

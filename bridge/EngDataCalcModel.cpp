@@ -68,6 +68,7 @@ void TeEngDataCalc::AddingGeneralEnergyStores(int32_t ANodeNdx, int32_t ASiteNdx
         if (!S.IsFuelStorage || S.SiteUID != SiteUID || S.UsesInletOutlet) continue;
         TeEngStorage* St = C.AddStorage(ANodeNdx, GetETypeNdx(S.EnergyTypeStr), false, false, 0);
         St->SetOwnerObject(nullptr);
+        if (!S.Name.isEmpty()) St->SetName(S.Name);
         if (FFlags.OptiCalculationInProgress && S.OptiUsed) {
             if (S.OptiAnnuitizedSpecInvestCost > 0) {
                 if (S.IsVolume) {
@@ -193,6 +194,11 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
             if (Ctx.fInletOutLetMapping)
                 for (TeEngEnergyType* T : std::as_const(Ctx.fInletOutLetMapping->StoreEnergyTypeList))
                     if (T == E) StoreType = true;
+            // The mixed-integer model needs this stand-in where a store's wanted end
+            // content cannot be reached (at a cost above any other). In the dispatch by
+            // priority it filled the store from nothing whenever a discharge had emptied
+            // it: a battery that never charged sold its content again and again.
+            if (StoreType && !FFlags.UseMilpSolver && !Bal->DemandDefined() && !DemandOrLoss && !MustRunIn) continue;
             if (StoreType && !Bal->DemandDefined() && !DemandOrLoss && !MustRunIn && !NodeHasUnit(C, n, missing)) {
                 TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, missing);
                 Ctx.DummyUnitsAdded = true;

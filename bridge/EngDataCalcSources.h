@@ -101,6 +101,7 @@ public:
     double OptiUpperValue = 0;
     double EnergyUnitScale = 1;
     QString EnergyTypeStr;
+    QString Name;  // the store's own name, for the messages that name it
     virtual bool InOperation(TDateTime T) const = 0;
     virtual double StorageCapacity(TDateTime T) const = 0;
     virtual double UnusedCapacity(TDateTime T) const = 0;

@@ -13,6 +13,8 @@ struct TMissDemandItem {
     // The start of the first step that misses the demand and the end of the last one;
     // 0: not known (the whole period is named).
     double From = 0, To = 0;
+    // Of a store's own carrier: the MWh of the store's outflow series nothing served.
+    double OutflowNotMet = 0;
     bool operator==(const TMissDemandItem&) const = default;
     bool SameDemand(const TMissDemandItem& O) const { return Carrier == O.Carrier && Site == O.Site; }
 };

@@ -460,10 +460,18 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
             double last = 0;
             bool first = true;
             TDateTime missFrom = 0, missTo = 0;  // the steps that miss it, named in the warning
+            // A store's outflow that nothing served: what stands in for it, as far as the
+            // outflow goes (the rest is the store's loss that its content could not bear).
+            const TeEngNodeEnergyTypeSpecific* bal =
+                storeCarrier ? node->EnergyTypes().GetItemByEnergyType(E) : nullptr;
+            const TeEngDemand* outflow = bal ? bal->Demand() : nullptr;
+            double outflowNotMet = 0;
             for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
                 const TDateTime t = FSteps.TimeOfStep(k);
                 if (!(t < PeriodEnd)) break;
                 const double v = loads ? loads->CachedLoad(k, u->GetDelta(k)) : 0.0;
+                if (outflow && missDemand)
+                    outflowNotMet += std::min(std::max(v, 0.0), std::max(outflow->GetDE(k), 0.0)) * FSteps.StepHours();
                 if (v > 0) {
                     if (missFrom == 0) missFrom = t;
                     missTo = std::min(PeriodEnd, FSteps.TimeOfStep(k + 1));
@@ -492,7 +500,7 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
             if (prodNot)
                 FCtx.ProdNotPossibleItems.append(site.isEmpty() ? name : name + QLatin1Char(';') + site);
             else
-                FCtx.MissDemandItems.push_back({name, site, missFrom, missTo});
+                FCtx.MissDemandItems.push_back({name, site, missFrom, missTo, outflowNotMet});
             if (TTimeValue* ts = FT.ImbalanceSeries(n, missDemand, fuel, Y, false)) {
                 ts->AddTimeValue(W, nullptr);
             } else {
@@ -855,6 +863,15 @@ TeEngDataCollate::TStoreEngine TeEngDataCollate::FindInletOutletUnits(const TCol
     e.DemandStore = CollateLineNamed(e.InletDemand, S.EnergyTypeStr, true);
     e.OutletElec = CollateLineNamed(e.Outlet, S.ElecEnergyType, true);
     e.OutletStore = CollateLineNamed(e.Outlet, S.EnergyTypeStr, false);
+    // The stand-in for the store's missing energy (its outflow not served).
+    if (S.SiteNdx >= 0 && S.SiteNdx < FEng.Nodes().Count()) {
+        TeEngNode* node = FEng.Nodes().Items(S.SiteNdx);
+        const QString name = QStringLiteral("InternalMissDemand_") + S.EnergyTypeStr;
+        for (int32_t i = 0; i < node->EnergyConversionUnits().Count() && !e.StandIn; ++i)
+            if (node->EnergyConversionUnits().Items(i)->Name() == name)
+                e.StandIn = node->EnergyConversionUnits().Items(i);
+        e.StandInStore = CollateLineNamed(e.StandIn, S.EnergyTypeStr, true);
+    }
     return e;
 }
 
@@ -882,7 +899,10 @@ void TeEngDataCollate::CollateInletOutletStoreSeries(TDateTime Start)
             loss->InsertTimeValue(t, CollateStorageLossOfStep(*e.Storage, k));
             if (offered) offered->InsertTimeValue(t, e.Balance->Supply()->GetSU(k));
             if (used) used->InsertTimeValue(t, e.Balance->Supply()->GetUsed(k));
-            if (outflow) outflow->InsertTimeValue(t, e.Balance->Demand()->GetDE(k));
+            // What the outflow took: its series less what stood in for it.
+            if (outflow)
+                outflow->InsertTimeValue(
+                    t, std::max(e.Balance->Demand()->GetDE(k) - CollateLoadAt(e.StandInStore, e.StandIn, k), 0.0));
             in->InsertTimeValue(t, CollateLoadAt(e.InletElec, e.Inlet, k) + CollateLoadAt(e.DemandElec, e.InletDemand, k));
             out->InsertTimeValue(t, CollateLoadAt(e.OutletElec, e.Outlet, k));
             iin->InsertTimeValue(t,
@@ -945,7 +965,34 @@ void TeEngDataCollate::CollateFuelStores(TDateTime Start, TDateTime PeriodEnd)
             CollateStoreTS(Start, PeriodEnd, loss, sum);
             S->SetMonthly(TCollStoreSeries::Loss, FCtx.fMonthNdx, sum);
         }
+        if (st) CollateNodeStoreFlows(*S, *st, Start, PeriodEnd);
         CheckEndContent(*S, PeriodEnd, work.Value(PeriodEnd));
+    }
+}
+
+void TeEngDataCollate::CollateNodeStoreFlows(TCollateStore& S, const TeEngStorage& St, TDateTime Start,
+                                             TDateTime PeriodEnd)
+{
+    // A store on the node has no inlet or outlet: what it takes in and gives back in a
+    // step is its content's change and its loss, the same heat inside and outside.
+    const int32_t Y = FCtx.fYearNdx;
+    const double hours = FSteps.StepHours();
+    const TCollStoreSeries kinds[] = {TCollStoreSeries::Input, TCollStoreSeries::Output,
+                                      TCollStoreSeries::InternalInput, TCollStoreSeries::InternalOutput};
+    TTimeValue* series[4];
+    for (size_t i = 0; i < 4; ++i)
+        if (!(series[i] = S.Series(kinds[i], Y, true))) return;
+    for (int32_t i = 0; i <= FSteps.N - 1; ++i) {
+        const int32_t k = i + 1;
+        const double net = (St.GetSTu(k) - St.GetSTu(k - 1)) / hours + CollateStorageLossOfStep(St, k);
+        const TDateTime t = FSteps.At(Start, i);
+        for (size_t j = 0; j < 4; ++j)
+            series[j]->InsertTimeValue(t, j % 2 == 0 ? std::max(net, 0.0) : std::max(-net, 0.0));
+    }
+    for (size_t j = 0; j < 4; ++j) {
+        double sum = 0;
+        CollateStoreTS(Start, PeriodEnd, series[j], sum);
+        S.SetMonthly(kinds[j], FCtx.fMonthNdx, sum);
     }
 }
 

@@ -162,6 +162,7 @@ public:
     const TeEngBaseDataLoads* ExternalMarketCostLine(int32_t FuelNdx, bool IsExport) const;
     void CollateInletOutletStoreSeries(TDateTime Start);
     void CollateFuelStores(TDateTime Start, TDateTime PeriodEnd);
+    void CollateNodeStoreFlows(TCollateStore& S, const TeEngStorage& St, TDateTime Start, TDateTime PeriodEnd);
     void CollateFuelSeries(TDateTime Start);
     void CollateTransmissions(int32_t AYNdx, TDateTime AStartDt, TDateTime AEndDt);
     void CollateOptimizedSizes();
@@ -262,6 +263,8 @@ private:
         TeEngEnergyConversionUnit* Inlet = nullptr;
         TeEngEnergyConversionUnit* Outlet = nullptr;
         TeEngEnergyConversionUnit* InletDemand = nullptr;
+        TeEngEnergyConversionUnit* StandIn = nullptr;  // the store's missing energy
+        TeEngBaseDataLoads* StandInStore = nullptr;
     };
     TStoreEngine FindInletOutletUnits(const TCollateStore& S) const;
     TeEngStorage* FuelStoreEngineStorage(TCollateStore& S) const;

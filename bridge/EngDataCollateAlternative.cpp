@@ -38,10 +38,14 @@ T* CollateAltCalc(TKVMain& Alt, int32_t Id)
 }
 
 // A store of the alternative: an inlet/outlet store through its interface, or a fuel
-// store through its data item.
+// store through its data item; the results of either through Results (a store on the
+// node keeps its input and output there too).
 class TCollateAltStore : public TCollateStore {
 public:
-    TCollateAltStore(IStStorageInletOutletData* IO, TStStorageBaseData* Data) : FIO(IO), FData(Data) {}
+    TCollateAltStore(IStStorageInletOutletData* IO, TStStorageBaseData* Data, IStStorageInletOutletData* Results)
+        : FIO(IO), FData(Data), FResults(Results)
+    {
+    }
     double UnusedCapacity(TDateTime T) override { return FIO ? FIO->GetUnUsedCapacity(T) : FuelData()->GetUnUsedCapacity(T); }
     double UltimoStorage(TDateTime T) override { return FData->GetUltimoStorage(T); }
     TTimeValue* Series(TCollStoreSeries Kind, int32_t Y, bool Create) override
@@ -56,7 +60,7 @@ public:
             }
             return ts;
         }
-        if (!FIO) return nullptr;
+        if (!FResults) return nullptr;
         TTimeValue* ts = Get(Kind, Y);
         if (!ts && Create) {
             ts = new TTimeValue;
@@ -70,15 +74,15 @@ public:
             FData->GetMStorageLoss().SetItem(M, V);
             return;
         }
-        if (!FIO) return;
+        if (!FResults) return;
         switch (Kind) {
-        case TCollStoreSeries::Input: FIO->GetMInput().SetItem(M, V); break;
-        case TCollStoreSeries::Output: FIO->GetMOutput().SetItem(M, V); break;
-        case TCollStoreSeries::InternalInput: FIO->GetMInternalInput().SetItem(M, V); break;
-        case TCollStoreSeries::InternalOutput: FIO->GetMInternalOutput().SetItem(M, V); break;
-        case TCollStoreSeries::OfferedInlet: FIO->GetMOfferedInlet().SetItem(M, V); break;
-        case TCollStoreSeries::UsedInlet: FIO->GetMUsedInlet().SetItem(M, V); break;
-        case TCollStoreSeries::Outflow: FIO->GetMOutflow().SetItem(M, V); break;
+        case TCollStoreSeries::Input: FResults->GetMInput().SetItem(M, V); break;
+        case TCollStoreSeries::Output: FResults->GetMOutput().SetItem(M, V); break;
+        case TCollStoreSeries::InternalInput: FResults->GetMInternalInput().SetItem(M, V); break;
+        case TCollStoreSeries::InternalOutput: FResults->GetMInternalOutput().SetItem(M, V); break;
+        case TCollStoreSeries::OfferedInlet: FResults->GetMOfferedInlet().SetItem(M, V); break;
+        case TCollStoreSeries::UsedInlet: FResults->GetMUsedInlet().SetItem(M, V); break;
+        case TCollStoreSeries::Outflow: FResults->GetMOutflow().SetItem(M, V); break;
         default: break;
         }
     }
@@ -94,31 +98,32 @@ private:
     TTimeValue* Get(TCollStoreSeries Kind, int32_t Y) const
     {
         switch (Kind) {
-        case TCollStoreSeries::Input: return FIO->GetAInputTimeSeries(Y);
-        case TCollStoreSeries::Output: return FIO->GetAOutputTimeSeries(Y);
-        case TCollStoreSeries::InternalInput: return FIO->GetAInternalInputTimeSeries(Y);
-        case TCollStoreSeries::InternalOutput: return FIO->GetAInternalOutputTimeSeries(Y);
-        case TCollStoreSeries::OfferedInlet: return FIO->GetAOfferedInletTimeSeries(Y);
-        case TCollStoreSeries::UsedInlet: return FIO->GetAUsedInletTimeSeries(Y);
-        case TCollStoreSeries::Outflow: return FIO->GetAOutflowTimeSeries(Y);
+        case TCollStoreSeries::Input: return FResults->GetAInputTimeSeries(Y);
+        case TCollStoreSeries::Output: return FResults->GetAOutputTimeSeries(Y);
+        case TCollStoreSeries::InternalInput: return FResults->GetAInternalInputTimeSeries(Y);
+        case TCollStoreSeries::InternalOutput: return FResults->GetAInternalOutputTimeSeries(Y);
+        case TCollStoreSeries::OfferedInlet: return FResults->GetAOfferedInletTimeSeries(Y);
+        case TCollStoreSeries::UsedInlet: return FResults->GetAUsedInletTimeSeries(Y);
+        case TCollStoreSeries::Outflow: return FResults->GetAOutflowTimeSeries(Y);
         default: return nullptr;
         }
     }
     void Set(TCollStoreSeries Kind, int32_t Y, TTimeValue* ts) const
     {
         switch (Kind) {
-        case TCollStoreSeries::Input: FIO->SetAInputTimeSeries(Y, ts); break;
-        case TCollStoreSeries::Output: FIO->SetAOutputTimeSeries(Y, ts); break;
-        case TCollStoreSeries::InternalInput: FIO->SetAInternalInputTimeSeries(Y, ts); break;
-        case TCollStoreSeries::InternalOutput: FIO->SetAInternalOutputTimeSeries(Y, ts); break;
-        case TCollStoreSeries::OfferedInlet: FIO->SetAOfferedInletTimeSeries(Y, ts); break;
-        case TCollStoreSeries::UsedInlet: FIO->SetAUsedInletTimeSeries(Y, ts); break;
-        case TCollStoreSeries::Outflow: FIO->SetAOutflowTimeSeries(Y, ts); break;
+        case TCollStoreSeries::Input: FResults->SetAInputTimeSeries(Y, ts); break;
+        case TCollStoreSeries::Output: FResults->SetAOutputTimeSeries(Y, ts); break;
+        case TCollStoreSeries::InternalInput: FResults->SetAInternalInputTimeSeries(Y, ts); break;
+        case TCollStoreSeries::InternalOutput: FResults->SetAInternalOutputTimeSeries(Y, ts); break;
+        case TCollStoreSeries::OfferedInlet: FResults->SetAOfferedInletTimeSeries(Y, ts); break;
+        case TCollStoreSeries::UsedInlet: FResults->SetAUsedInletTimeSeries(Y, ts); break;
+        case TCollStoreSeries::Outflow: FResults->SetAOutflowTimeSeries(Y, ts); break;
         default: delete ts; break;
         }
     }
     IStStorageInletOutletData* FIO;
     TStStorageBaseData* FData;
+    IStStorageInletOutletData* FResults;
 };
 
 uint32_t CollateAltBuiltIn(TBridgeDemandType Dt) { return BridgeBuiltInFuelIds[Dt]; }
@@ -666,7 +671,7 @@ void TEngCollateAlternativeTargets::MakeStores()
             IStStorageInletOutletData* io = FStorages->GetInletOutletStore(s, j);
             auto* data = io ? dynamic_cast<TStStorageBaseData*>(io->GetStoreData()) : nullptr;
             if (!data) continue;
-            auto c = std::make_unique<TCollateAltStore>(io, data);
+            auto c = std::make_unique<TCollateAltStore>(io, data, io);
             fill(*c, *data, s);
             c->EnergyTypeStr = io->GetEnergyTypeStr();
             c->ElecEnergyType = io->GetMyElecEnergyType();
@@ -681,7 +686,7 @@ void TEngCollateAlternativeTargets::MakeStores()
         for (int32_t j = 0; j < FStorages->GetNumberOfStores(s); ++j) {
             TStStorageFuelData* st = FStorages->GetStore(s, j);
             if (!st || st->UsesInletOutlet()) continue;
-            auto c = std::make_unique<TCollateAltStore>(nullptr, st);
+            auto c = std::make_unique<TCollateAltStore>(nullptr, st, st);
             fill(*c, *st, s);
             c->EnergyTypeStr = st->GetEnergyTypeStr();
             c->IsFuelStorage = true;

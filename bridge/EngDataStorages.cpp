@@ -216,12 +216,20 @@ struct TSiteHeatStep {
 
 // The sites whose units meet a store's site's heat: the store's own and every site a
 // line of the carrier joins to it (one line each way at most), with the lines' limits.
+// A store of the carrier whose schedule is fixed already: its inlet and outlet units.
+struct TSiteHeatScheduled {
+    TeEngNode* Node = nullptr;
+    TeEngEnergyConversionUnit* Inlet = nullptr;
+    TeEngEnergyConversionUnit* Outlet = nullptr;
+};
+
 struct TSiteHeatSite {
     TeEngNode* Node = nullptr;
     TeEngNodeEnergyTypeSpecific* Balance = nullptr;
     TeEngTransmission* ToStore = nullptr;    // the line into the store's site
     TeEngTransmission* FromStore = nullptr;  // the line from it
     std::vector<const TeEngTransmission*> Incoming;  // every line into the site: their losses
+    std::vector<TSiteHeatScheduled> Scheduled;       // the stores at the site planned before
 };
 struct TSiteHeatArea {
     TeEngEnergyType* Carrier = nullptr;
@@ -229,17 +237,17 @@ struct TSiteHeatArea {
 };
 
 TSiteHeatArea SiteHeatArea(TeEngCalculation& Model, TeEngNode& Node, TeEngNodeEnergyTypeSpecific& Balance,
-                           TeEngEnergyType* Carrier)
+                           TeEngEnergyType* Carrier, const std::vector<TSiteHeatScheduled>& Scheduled)
 {
     TSiteHeatArea area;
     area.Carrier = Carrier;
-    area.Sites.push_back({&Node, &Balance, nullptr, nullptr, {}});
+    area.Sites.push_back({&Node, &Balance, nullptr, nullptr, {}, {}});
     auto site = [&](TeEngNode* N) -> TSiteHeatSite* {
         for (TSiteHeatSite& x : area.Sites)
             if (x.Node == N) return &x;
         TeEngNodeEnergyTypeSpecific* b = N->EnergyTypes().GetItemByEnergyType(Carrier);
         if (!b) return nullptr;
-        area.Sites.push_back({N, b, nullptr, nullptr, {}});
+        area.Sites.push_back({N, b, nullptr, nullptr, {}, {}});
         return &area.Sites.back();
     };
     TeEngTransmissionList& lines = Model.Transmissions();
@@ -258,14 +266,35 @@ TSiteHeatArea SiteHeatArea(TeEngCalculation& Model, TeEngNode& Node, TeEngNodeEn
         for (TSiteHeatSite& x : area.Sites)
             if (t->NodeTo() == x.Node) x.Incoming.push_back(t);
     }
+    for (const TSiteHeatScheduled& st : Scheduled)
+        for (TSiteHeatSite& x : area.Sites)
+            if (st.Node == x.Node) x.Scheduled.push_back(st);
     return area;
 }
 
-// A site's heat need of step s: its demand and the losses its incoming lines take there.
-double SiteHeatNeed(const TSiteHeatSite& S, int32_t s)
+// A scheduled store unit's flow of the carrier in step s (its fixed full load where it
+// is on).
+double ScheduledFlow(const TeEngEnergyConversionUnit& U, TeEngEnergyType* Carrier, bool Input, int32_t s)
+{
+    if (!(U.GetDelta(s) > 0)) return 0;
+    TeEngECUEnergyTypeSpecific* part = U.EnergyTypes().GetItemByEnergyTypeNoAdd(Carrier);
+    TeEngBaseDataLoads* line = !part   ? nullptr
+                               : Input ? static_cast<TeEngBaseDataLoads*>(part->Input())
+                                       : part->Output();
+    if (!line) return 0;
+    const std::span<const double> row = line->StoredRow(s);
+    return row.empty() ? 0 : std::max(row[0], 0.0);
+}
+
+// A site's heat need of step s: its demand and the losses its incoming lines take there,
+// and what the stores planned before take in less what they give (negative where they
+// give more than the site needs: that heat goes on over the lines).
+double SiteHeatNeed(const TSiteHeatSite& S, TeEngEnergyType* Carrier, int32_t s)
 {
     double need = S.Balance->GetDE(s);
     for (const TeEngTransmission* t : S.Incoming) need += t->GetLoss(s);
+    for (const TSiteHeatScheduled& st : S.Scheduled)
+        need += ScheduledFlow(*st.Inlet, Carrier, true, s) - ScheduledFlow(*st.Outlet, Carrier, false, s);
     return need;
 }
 
@@ -327,10 +356,22 @@ TSiteHeatStep SiteHeatFill(const TSiteHeatArea& A, const std::vector<TSiteHeatUn
     for (const TSiteHeatUnit& u : Units) units.push_back({u.Prio, u.Cap, u.Site, u.Min});
     std::vector<double> need(A.Sites.size()), lineIn(A.Sites.size()), lineOut(A.Sites.size());
     for (size_t x = 0; x < A.Sites.size(); ++x) {
-        need[x] = std::max(SiteHeatNeed(A.Sites[x], s) + (x == 0 ? Extra : 0.0), 0.0);
+        need[x] = SiteHeatNeed(A.Sites[x], A.Carrier, s);
         lineIn[x] = A.Sites[x].ToStore ? std::max(A.Sites[x].ToStore->GetTRmax(s), 0.0) : 0;
         lineOut[x] = A.Sites[x].FromStore ? std::max(A.Sites[x].FromStore->GetTRmax(s), 0.0) : 0;
     }
+    // A store planned before that gives more than its own site needs sends the rest over
+    // the lines: from a far site to the store's site, from the store's site to the others.
+    for (size_t x = 1; x < A.Sites.size(); ++x)
+        if (need[x] < 0) {
+            const double g = std::min(-need[x], lineIn[x]);
+            need[0] -= g, lineIn[x] -= g, need[x] = 0;
+        }
+    for (size_t x = 1; x < A.Sites.size() && need[0] < 0; ++x) {
+        const double g = std::min({-need[0], lineOut[x], need[x]});
+        need[x] -= g, lineOut[x] -= g, need[0] += g;
+    }
+    for (size_t x = 0; x < A.Sites.size(); ++x) need[x] = std::max(need[x] + (x == 0 ? Extra : 0.0), 0.0);
     auto give = [](double& Left, double& Need, double Limit) {
         const double g = std::min({Left, Need, Limit});
         Left -= g, Need -= g;
@@ -843,6 +884,10 @@ struct TStoreBuild {
         const double minPct = Store.MinStorageCapPct;
         const double cap0 = Store.StorageCapacity(StepStart(0));
         TeEngStorage* st = Model.AddStorage(NodeNdx, StoreType, true, false, cap0 - cap0 * minPct / 100);
+        const std::vector<TBridgeStorage*> named = Src.Storages();
+        if (Store.StorageNdx >= 0 && size_t(Store.StorageNdx) < named.size() && named[size_t(Store.StorageNdx)] &&
+            !named[size_t(Store.StorageNdx)]->Name.isEmpty())
+            st->SetName(named[size_t(Store.StorageNdx)]->Name);
         if (Optimising && Store.OptiUsed) {
             st->SetSTu(0, 0);
             st->SetUltimoMaxDesired(0);
@@ -1196,6 +1241,7 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
     const QString elec = Src.BuiltInFuelName(bdtElectricity);
     const int32_t steps = model.NumberOfPeriods() + 1;
     Ctx.fInletOutLetMapping->ScheduledStoreTypes.clear();
+    std::vector<TSiteHeatScheduled> scheduled;
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
         for (TBridgeInletOutletStore* store : Src.InletOutletStores(n)) {
@@ -1222,7 +1268,7 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
             // The heat of a step costs what the unit that makes its next MWh at the
             // store's site asks: the units of the site and of the sites its lines join,
             // in the order of their priorities, filled up to the demands.
-            const TSiteHeatArea area = SiteHeatArea(model, *node, *balance, carrier);
+            const TSiteHeatArea area = SiteHeatArea(model, *node, *balance, carrier, scheduled);
             std::vector<TSiteHeatStep> heat(static_cast<size_t>(steps));
             for (int32_t s = 1; s < steps - 1; ++s)
                 heat[size_t(s)] = SiteHeatStepAt(area, s, StoreUnitLoad(*inlet, carrier, true, s),
@@ -1231,6 +1277,10 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
                               store->OutletEfficiency / 100, model.PeriodLength());
             // The store's own carrier has nothing else than the fixed flows (no outflow).
             if (!kept->DemandDefined()) Ctx.fInletOutLetMapping->ScheduledStoreTypes.insert(kept->EnergyType());
+            // The next store of the carrier plans around this one's flows: the heat this
+            // one takes is a need of its site, the heat it gives meets one, so two stores
+            // never plan on the same heat.
+            scheduled.push_back({node, inlet, outlet});
         }
     }
 }

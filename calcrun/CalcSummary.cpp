@@ -58,6 +58,7 @@ template <class F> auto SummaryAsk(const F& Hook, decltype(Hook()) Default)
 struct TMissDemandGroup {
     TMissDemandItem Key;
     std::vector<std::pair<TDateTime, TDateTime>> Intervals;
+    double OutflowNotMet = 0;  // MWh of a store's outflow, over the periods
 };
 
 void AddMissingDemandWarnings(TProjectID& PID, const std::vector<TMilpCalcRes>& List, int32_t SiteCount)
@@ -70,9 +71,10 @@ void AddMissingDemandWarnings(TProjectID& PID, const std::vector<TMilpCalcRes>& 
             auto G = std::find_if(Groups.begin(), Groups.end(),
                                   [&](const TMissDemandGroup& X) { return X.Key.SameDemand(Item); });
             if (G == Groups.end()) {
-                Groups.push_back({Item, {}});
+                Groups.push_back({Item, {}, 0.0});
                 G = Groups.end() - 1;
             }
+            G->OutflowNotMet += Item.OutflowNotMet;
             // The steps that missed it where the calculation knows them, else the period.
             const bool steps = Item.From > 0 && Item.To > Item.From;
             const TDateTime from = steps ? Item.From : R.DT, to = steps ? Item.To : R.DTTo;
@@ -92,6 +94,13 @@ void AddMissingDemandWarnings(TProjectID& PID, const std::vector<TMilpCalcRes>& 
             else
                 Lines << Format(QStringLiteral("%s demand not met for period: %s - %s"),
                                 {G.Key.Carrier, DateTimeToStr(From), DateTimeToStr(To)});
+            PID.WarninglistAdd(Lines.back());
+        }
+    // A store's outflow that nothing served, by its amount: the lines above give only when.
+    for (const TMissDemandGroup& G : Groups)
+        if (G.OutflowNotMet >= 0.05) {
+            Lines << Format(QStringLiteral("%s: %s MWh of its outflow not served"),
+                            {G.Key.Carrier, FormatFloat(QStringLiteral("#,##0.0"), G.OutflowNotMet)});
             PID.WarninglistAdd(Lines.back());
         }
     PID.QTDemandNotMetWarningStr = Lines.join(QLatin1Char('\n'));

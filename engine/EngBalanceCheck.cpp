@@ -66,8 +66,88 @@ std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, doub
             for (int32_t k = 1; k < N; ++k) {
                 if (bal->GetDE(k) >= EngInfinite) continue;  // a step without limit
                 const double miss = in[size_t(k)] - out[size_t(k)];
-                if (std::abs(miss) > RelTol * scale)
+                // A solver's tolerance acts on the store's content rows too: over a
+                // short step their error per MWh of content weighs more per MW.
+                const double stepScale =
+                    st ? std::max(scale, (std::abs(st->GetSTu(k - 1)) + std::abs(st->GetSTu(k))) / L) : scale;
+                if (std::abs(miss) > RelTol * stepScale)
                     return TEngBalanceBreak{k, node->Name(), type->Name(), miss};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TEngStoreContentBreak> EngFindStoreContentBreak(TeEngCalculation& Calc, double RelTol,
+                                                              bool LossOfEndContent, const TEngStandInUnit& StandIn)
+{
+    const int32_t N = Calc.NumberOfPeriods();
+    const double L = Calc.PeriodLength();
+    if (N < 2 || L <= 0) return std::nullopt;
+    // Per step: what the store's balance brings it (MW, the stand-ins apart), the sum of
+    // the flows' sizes, and the stand-ins' output.
+    std::vector<double> net(size_t(N) + 1), size(size_t(N) + 1), standIn(size_t(N) + 1);
+    for (int32_t n = 0; n < Calc.Nodes().Count(); ++n) {
+        TeEngNode* node = Calc.Nodes().Items(n);
+        const TeEngEnergyConversionUnitList& units = node->EnergyConversionUnits();
+        for (int32_t b = 0; b < node->EnergyTypes().Count(); ++b) {
+            TeEngNodeEnergyTypeSpecific* bal = node->EnergyTypes().Items(b);
+            TeEngStorage* st = bal->Storage();
+            if (!st) continue;
+            const TeEngEnergyType* type = bal->EnergyType();
+            if (type->IgnoreWhenDistributingEnergy()) continue;
+            if ((bal->Demand() && bal->Demand()->InfiniteInAllPeriods()) ||
+                (bal->Supply() && bal->Supply()->InfiniteInAllPeriods()))
+                continue;
+            std::fill(net.begin(), net.end(), 0.0);
+            std::fill(size.begin(), size.end(), 0.0);
+            std::fill(standIn.begin(), standIn.end(), 0.0);
+            for (int32_t u = 0; u < units.Count(); ++u) {
+                TeEngEnergyConversionUnit* unit = units.Items(u);
+                TeEngECUEnergyTypeSpecific* part = unit->EnergyTypes().GetItemByEnergyTypeNoAdd(type);
+                if (!part) continue;
+                const bool stand = StandIn && StandIn(*unit);
+                for (int32_t k = 1; k < N; ++k) {
+                    const double delta = unit->GetDelta(k);
+                    if (part->Output()) {
+                        const double o = part->Output()->GetLoad(k, delta);
+                        (stand ? standIn : net)[size_t(k)] += o;
+                        size[size_t(k)] += std::abs(o);
+                    }
+                    if (part->Input()) {
+                        const double i = part->Input()->GetLoad(k, delta);
+                        net[size_t(k)] -= i;
+                        size[size_t(k)] += std::abs(i);
+                    }
+                }
+            }
+            const bool toOther = bal->TransmissionsToOther().Count() > 0;
+            const bool fromOther = bal->TransmissionsFromOther().Count() > 0;
+            for (int32_t k = 1; k < N; ++k) {
+                const double demand = bal->GetDE(k);
+                if (demand >= EngInfinite) continue;  // a step without limit
+                double flow = net[size_t(k)] - demand - bal->GetDUap(k);
+                double flows = size[size_t(k)] + std::abs(demand) + std::abs(bal->GetDUap(k));
+                if (bal->Supply()) {
+                    flow += bal->Supply()->GetUsed(k);
+                    flows += std::abs(bal->Supply()->GetUsed(k));
+                }
+                if (fromOther) {
+                    flow += bal->GetSumTRapFrom(k) - bal->GetSumTRLossFromOther(k);
+                    flows += std::abs(bal->GetSumTRapFrom(k));
+                }
+                if (toOther) {
+                    flow -= bal->GetSumTRapTo(k);
+                    flows += std::abs(bal->GetSumTRapTo(k));
+                }
+                const double before = st->GetSTu(k - 1), after = st->GetSTu(k);
+                const double loss = LossOfEndContent ? st->EndContentLossAt(k, after) : st->GetLossAt(k, before);
+                // What stands in for missing energy serves the demand and the loss only.
+                const double served = std::min(standIn[size_t(k)], std::max(demand, 0.0) + std::max(loss, 0.0));
+                const double jump = after - (before + (flow + served - loss) * L);  // MWh
+                const double scale = std::max({1.0, flows, (std::abs(before) + std::abs(after)) / L});
+                if (std::abs(jump) / L > RelTol * scale)
+                    return TEngStoreContentBreak{k, st->Name(), node->Name(), type->Name(), jump};
             }
         }
     }

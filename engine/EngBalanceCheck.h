@@ -9,11 +9,13 @@
 
 #include <QtCore/QString>
 
+#include <functional>
 #include <optional>
 
 namespace kx {
 
 class TeEngCalculation;
+class TeEngEnergyConversionUnit;
 
 struct TEngBalanceBreak {
     int32_t Step = 0;    // the step (1 .. N - 1)
@@ -28,5 +30,30 @@ struct TEngBalanceBreak {
 // lose: on the mixed-integer path (LossOfEndContent) from the content at the step's end.
 std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, double RelTol,
                                                     bool LossOfEndContent = false);
+
+// A store's content that its own flows do not account for.
+struct TEngStoreContentBreak {
+    int32_t Step = 0;    // the step (1 .. N - 1)
+    QString Store;       // the storage's name (the store)
+    QString Node;        // the node's name (the site)
+    QString EnergyType;  // the store's carrier
+    double Amount = 0;   // MWh: the content after the step less what its flows leave it
+};
+
+// Whether a unit stands for what nothing makes (the missing production of a carrier):
+// its energy may serve the balance's demand and the store's loss, never fill the store.
+using TEngStandInUnit = std::function<bool(const TeEngEnergyConversionUnit&)>;
+
+// The first step and store whose content after the step differs from the content
+// before it plus what the store takes in from its balance (the units' outputs less
+// their inputs, the supply used, lines in less lines out and their losses, less the
+// demand and the dump) less its loss, by more than RelTol times the step's flows (the
+// larger of 1 MW, the sum of the step's flows and the contents over the step's length,
+// the scale the solvers' own tolerances act on). The stand-in units' energy counts
+// only up to the step's demand and loss: what they give beyond it would be content
+// from nothing. Balances without limit (a market at the node) and carriers outside the
+// distribution are open, as in EngFindBalanceBreak.
+std::optional<TEngStoreContentBreak> EngFindStoreContentBreak(TeEngCalculation& Calc, double RelTol,
+                                                              bool LossOfEndContent, const TEngStandInUnit& StandIn);
 
 }  // namespace kx

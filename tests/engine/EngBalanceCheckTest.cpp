@@ -2,6 +2,7 @@
 // with a store, a line and a dump in the balance; heat that goes nowhere breaks it and
 // the break names the step, the node, the carrier and the amount.
 #include "engine/EngBalanceCheck.h"
+#include "engine/EngUnit.h"
 #include "tests/engine/EnginePlants.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,79 @@ TEST(EngBalanceCheck, ADispatchClosesItAndHeatThatGoesNowhereBreaksIt)
         EXPECT_EQ(b->Node, QStringLiteral("Site 2")) << c.Name;
         EXPECT_EQ(b->EnergyType, QStringLiteral("Heat")) << c.Name;
         EXPECT_GT(b->Amount, 1.0) << c.Name;
+    }
+}
+
+// The store check follows each store's content from its own flows: a content that jumps
+// breaks it at the step with the amount, and so does energy of a stand-in for missing
+// energy that ends in the store (the node's balance closes then); a stand-in serving the
+// store's outflow does not, nor does an error of a solver's size on a large content over
+// 15-minute steps.
+TEST(EngBalanceCheck, AStoreContentItsFlowsDoNotGiveBreaksTheStoreCheck)
+{
+    const auto standIn = [](const TeEngEnergyConversionUnit& u) { return u.Name() == QStringLiteral("Stand-in"); };
+    {
+        TPlant p = NewPlant(24);
+        AddElMarket(p, 0);
+        AddHeatDemand(p, 0, 6);
+        AddBoiler(p, 0, QStringLiteral("Boiler"), 20, 0.9, 30);
+        AddBoiler(p, 0, QStringLiteral("Stand-in"), 1000, 1, 1e8);
+        TeEngStorage* st = p.Eng->AddStorage(0, p.Heat, true, false, 8.0);
+        st->SetName(QStringLiteral("Heat store"));
+        st->SetSTu(0, 2);
+        st->SetLoss(0.05, 0.02);
+        for (TPlantUnit& u : p.Units)
+            u.Unit->EnergyTypes().GetItemByEnergyTypeNoAdd(p.Type(p.Heat))->Output()->SetProductionToStoreAllowed(true);
+        ASSERT_EQ(p.Eng->Calculate(), TCalculationStatus::csOK);
+        EXPECT_FALSE(EngFindStoreContentBreak(*p.Eng, 1e-6, false, standIn).has_value());
+        st->SetSTu(7, st->GetSTu(7) + 1.5);
+        const std::optional<TEngStoreContentBreak> b = EngFindStoreContentBreak(*p.Eng, 1e-6, false, standIn);
+        ASSERT_TRUE(b.has_value());
+        EXPECT_EQ(b->Step, 7);
+        EXPECT_EQ(b->Store, QStringLiteral("Heat store"));
+        EXPECT_EQ(b->Node, QStringLiteral("Site 1"));
+        EXPECT_NEAR(b->Amount, 1.5, 0.02);  // the loss of the step after it reads the new content
+    }
+    struct TCase {
+        const char* Name;
+        double Outflow;    // MW in step 5
+        double Length;     // hours a step
+        double Content;    // MWh at the start
+        double Error;      // MWh off the content from step 5 on
+        double StandIn;    // MW the stand-in gives in step 5
+        bool Breaks;
+    };
+    for (const TCase& c : {TCase{"stand-in fills it", 0, 1, 0, 0, 0.5, true},
+                           TCase{"stand-in serves the outflow", 0.5, 1, 0, 0, 0.5, false},
+                           TCase{"stand-in beyond the outflow", 0.5, 1, 0, 0, 0.8, true},
+                           TCase{"solver-size error, 15 minutes", 0, 0.25, 200, 2e-5, 0, false},
+                           TCase{"real error, 15 minutes", 0, 0.25, 200, 0.05, 0, true}}) {
+        TPlant p = NewPlant(24);
+        p.Eng->SetPeriodLength(c.Length);
+        const int32_t fluid = p.Eng->AddEnergyType(QStringLiteral("Battery _BatteryFluid"));
+        TeEngStorage* st = p.Eng->AddStorage(0, fluid, true, false, 400.0);
+        st->SetName(QStringLiteral("Battery"));
+        st->SetSTu(0, c.Content);
+        TeEngDemand* out = p.Eng->AddDemand(0, fluid, false, false, 0);
+        for (int32_t k = 0; k <= 24; ++k) out->SetDE(k, k == 5 ? c.Outflow : 0.0);
+        TeEngEnergyConversionUnit* u = p.Eng->AddEnergyConversionUnit(0, QStringLiteral("Stand-in"), 0);
+        u->AddOutput(p.Type(fluid), 2, {1.0, 0.0});
+        for (int32_t k = 0; k <= 24; ++k) u->SetDelta(k, 0);
+        for (int32_t k = 0; k <= 24; ++k) st->SetSTu(k, c.Content);
+        u->SetDelta(5, c.StandIn);
+        const double gained = (c.StandIn - c.Outflow) * c.Length + c.Error;
+        for (int32_t k = 5; k <= 24; ++k) st->SetSTu(k, c.Content + gained);
+        const std::optional<TEngStoreContentBreak> b = EngFindStoreContentBreak(*p.Eng, 1e-5, false, standIn);
+        EXPECT_EQ(b.has_value(), c.Breaks) << c.Name;
+        if (b && c.Breaks) {
+            EXPECT_EQ(b->Step, 5) << c.Name;
+            EXPECT_EQ(b->Store, QStringLiteral("Battery")) << c.Name;
+            EXPECT_NEAR(b->Amount, c.StandIn > 0 ? (c.StandIn - c.Outflow) * c.Length : c.Error, 1e-9) << c.Name;
+        }
+        // The site's balance closes in the stand-in's cases: only the store check sees them.
+        if (c.Error == 0) {
+            EXPECT_FALSE(EngFindBalanceBreak(*p.Eng, 1e-5).has_value()) << c.Name;
+        }
     }
 }
 

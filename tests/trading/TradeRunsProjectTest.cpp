@@ -947,7 +947,9 @@ TEST_F(TradeRunsProjectMilp, AFailedCalculationSendsAndExportsNothingAndReportsT
         SCOPED_TRACE(fromButton ? "button" : "timer");
         EXPECT_FALSE(FRuns.DayAheadCalculation(fromButton));
         EXPECT_TRUE(FRuns.LastRunFailed);
-        EXPECT_TRUE(FRuns.LastRefusal.startsWith("Trading calculation failed: The energy balance does not close"))
+        // The store, held at full load in and out too, is the first to miss its balance.
+        EXPECT_TRUE(FRuns.LastRefusal.startsWith("Trading calculation failed: The energy balance does not close") ||
+                    FRuns.LastRefusal.startsWith("Trading calculation failed: The content of Store"))
             << FRuns.LastRefusal.toStdString();
         EXPECT_EQ(FRuns.LastCalculated, 0);
         EXPECT_EQ(FUnit->CalcDayAheadData.HourlyBids().Amount().Count(), 0);

@@ -31,6 +31,7 @@ Problem (JSON object):
                       (loss_full - loss_empty) / capacity, as the program's
                       mixed-integer model takes it}
             "init" the content at the start (default 0); "site" (default 0)
+  stores    optional [store ...]: several stores, each as "store" above (in place of it)
   lines     optional [{"name", "a", "b" (site indexes), "max_ab", "max_ba" (MW, largest
               flow of the direction; 0: closed), "loss_ab", "loss_ba" (MW)}]: the loss of
               an open direction is a constant power taken at its receiving site in every
@@ -69,7 +70,9 @@ Answer (JSON object):
   units [{"name", "heat", "elec", "gas", "heat_month" [12], "elec_month" [12],
           "gas_month" [12], "q" [T]}]   MWh; elec signed as the unit's e; q in MW
   capacities  {name: c_u} of the units with "cap_cost" (MW heat)
-  store {"charge" [T], "discharge" [T], "content" [T] (at each hour's end)}  (with a store)
+  store {"charge" [T], "discharge" [T], "content" [T] (at each hour's end)}  (with a store;
+          the first of "stores")
+  stores [store ...]  (with "stores")
   lines [{"name", "ab" [T], "ba" [T], "ab_month" [12], "ba_month" [12],
           "loss_ab_month" [12], "loss_ba_month" [12]}]   (with lines) MW, MWh
   sites [{"name", "demand_month" [12]}]
@@ -226,9 +229,14 @@ def widened(rows, n):
     return scipy.sparse.hstack([rows, scipy.sparse.csr_matrix((rows.shape[0], n - rows.shape[1]))], format="csr")
 
 
+def stores_of(p):
+    """The problem's stores: "stores", else the one "store", else none."""
+    return list(p.get("stores") or ([p["store"]] if p.get("store") else []))
+
+
 def solve_optimum(p, demands, spot, units):
     U, T, S = len(units), len(spot), len(demands)
-    store = p.get("store")
+    stores = stores_of(p)
     dirs = directions(p.get("lines", []))
     F = len(dirs)
     rhs = demands.copy()
@@ -239,7 +247,7 @@ def solve_optimum(p, demands, spot, units):
     eye = scipy.sparse.identity(T, format="csr")
     zero = scipy.sparse.csr_matrix((T, T))
     site_blocks = [[eye if int(unit.get("site", 0)) == s else zero for unit in units] for s in range(S)]
-    if store:
+    for store in stores:
         # charge x_t, discharge y_t, content s_t (end of hour t)
         P, C = float(store["power"]), float(store["capacity"])
         at = int(store.get("site", 0))
@@ -301,7 +309,7 @@ def solve_optimum(p, demands, spot, units):
     else:
         eq_rows.append(balance)
         eq_rhs.append(rhs.ravel())
-    if store:
+    for k, store in enumerate(stores):
         # (1 + r) s_t - s_{t-1} - eff_c x_t + y_t / eff_d = -e, s_{-1} = init, with the
         # loss e + r s_t of an hour
         eff_c = float(store.get("charge_eff", 1.0))
@@ -309,8 +317,9 @@ def solve_optimum(p, demands, spot, units):
         e = float(store.get("loss_empty", 0.0))
         r = (float(store.get("loss_full", 0.0)) - e) / float(store["capacity"])
         diff = (1.0 + r) * scipy.sparse.identity(T, format="csr") - scipy.sparse.eye(T, k=-1, format="csr")
-        content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, U * T)), -eff_c * eye, eye / eff_d, diff,
-                                       scipy.sparse.csr_matrix((T, len(c) - U * T - 3 * T))],
+        before = U * T + 3 * T * k
+        content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, before)), -eff_c * eye, eye / eff_d, diff,
+                                       scipy.sparse.csr_matrix((T, len(c) - before - 3 * T))],
                                       format="csr")
         eq_rows.append(content)
         start = np.full(T, -e)
@@ -333,10 +342,10 @@ def solve_optimum(p, demands, spot, units):
     p["_unmet"] = res.x[first_unmet:first_unmet + S * T].reshape(S, T).sum(axis=0) if p.get("allow_unmet") else None
     p["_capacities"] = {units[u].get("name", "unit %d" % u): float(res.x[first_cap + k])
                         for k, u in enumerate(sized)}
-    st = None
+    st = []
     rest = res.x[U * T:]
-    if store:
-        st = {"charge": rest[:T], "discharge": rest[T:2 * T], "content": rest[2 * T:3 * T]}
+    for _ in stores:
+        st.append({"charge": rest[:T], "discharge": rest[T:2 * T], "content": rest[2 * T:3 * T]})
         rest = rest[3 * T:]
     flows = rest[: F * T].reshape(F, T)
     return q, st, (dirs, flows), "ok"
@@ -349,19 +358,20 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
     T = len(spot)
     U, S = len(units), len(demands)
     q = np.zeros((U, T))
-    store = p.get("store")
-    st = {k: np.zeros(T) for k in ("charge", "discharge", "content")} if store else None
+    stores = stores_of(p)
+    st = [{k: np.zeros(T) for k in ("charge", "discharge", "content")} for _ in stores]
     flows = None
     dirs = None
-    content = float(store.get("init", 0.0)) if store else 0.0
+    contents = [float(store.get("init", 0.0)) for store in stores]
     starts = [0] + [t for t in range(1, T) if months[t] != months[t - 1]] + [T]
     for a, b in zip(starts[:-1], starts[1:]):
         e = min(T, b + 24 * int(extra_days))
         sub = dict(p)
-        if store:
-            sub["store"] = dict(store, init=content)
-            if e < T:
-                sub["store"]["end_empty"] = False
+        sub.pop("store", None)
+        sub["stores"] = [dict(store, init=contents[k]) for k, store in enumerate(stores)]
+        if e < T:
+            for store in sub["stores"]:
+                store["end_empty"] = False
         sub_units = [dict(u, qmax=u["qmax"][a:e], elec=u["elec"][a:e]) for u in units]
         qm, stm, lines, msg = solve_optimum(sub, demands[:, a:e], spot[a:e], sub_units)
         if qm is None:
@@ -375,10 +385,10 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
         if flows is None:
             flows = np.zeros((len(dirs), T))
         flows[:, a:b] = fm[:, : b - a]
-        if store:
-            for k in st:
-                st[k][a:b] = stm[k][: b - a]
-            content = float(stm["content"][b - a - 1])
+        for j in range(len(stores)):
+            for k in st[j]:
+                st[j][k][a:b] = stm[j][k][: b - a]
+            contents[j] = float(stm[j]["content"][b - a - 1])
     return q, st, (dirs, flows), "ok"
 
 
@@ -446,8 +456,10 @@ def answer(p):
         "units": out_units,
         "months": months.tolist(),
     }
-    if st is not None:
-        result["store"] = {k: v.tolist() for k, v in st.items()}
+    if st:
+        result["store"] = {k: v.tolist() for k, v in st[0].items()}
+        if p.get("stores"):
+            result["stores"] = [{k: v.tolist() for k, v in x.items()} for x in st]
     if lines is not None and p.get("lines"):
         result["lines"] = line_results(p["lines"], lines[0], lines[1], months)
     if p.get("sites"):
