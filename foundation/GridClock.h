@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace kx {
@@ -59,5 +60,32 @@ QString GridClockName(const TTZI& zone);
 QString GridMoveText(const TGridMove& Move, TSourceClock Clock, const TTZI& zone);
 // The names of the clocks as the import window offers them.
 QString SourceClockName(TSourceClock Clock);
+
+// A time as a source writes it. Instant: the text names its clock ("Z" or an offset) and
+// Time is its UTC instant; otherwise Time is the written fields, of the source's clock.
+// Written holds the written fields in both cases: what a move is counted against.
+struct TSourceTime {
+    double Time = 0;
+    double Written = 0;
+    bool Instant = false;
+};
+// An ISO 8601 date and time ("2025-03-30T03:00:00+02:00", "2025-03-30 03:00Z",
+// "2025-03-30T03:00"): with "Z" or an offset at its instant, without one as written;
+// false for any other text. Every reader of a series' ISO times reads them here.
+bool ReadIsoSourceTime(const QString& Text, TSourceTime& T);
+
+// What bringing a source's times onto the grid did.
+struct TSourceMove {
+    TGridMove Written;                        // the times without an offset
+    int32_t Instants = 0;                     // the times with one
+    std::map<int32_t, int32_t> InstantMoves;  // minutes earlier (negative: later) -> times moved so
+    QString Text;                             // the one line the user is told
+};
+// The times of a source onto the grid in place: those with an offset from their instants,
+// the others from Clock in their order (as ToGridTimes). Only a time whose grid time
+// differs from what was written counts as moved.
+TSourceMove SourceTimesOntoGrid(std::vector<TSourceTime>& Times, TSourceClock Clock, const TTZI& zone);
+// The index of the first time that repeats an earlier one (to the millisecond), or -1.
+int64_t FirstRepeatedTime(const std::vector<TSourceTime>& Times);
 
 }  // namespace kx
