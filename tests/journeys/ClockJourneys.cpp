@@ -61,8 +61,9 @@ KX_JOURNEY(IsoTimesWithOffsetsLandAtTheirInstantsOnTheNamedClock)
     P.TypeInto(QStringLiteral("File name"), csv);
     P.Press(QStringLiteral("Tab"));
     // The one line of what was moved, above the preview.
-    P.WaitToSee(QStringLiteral("Times with an offset read at their instants: 5 time(s) moved 1 hour later onto "
-                               "standard time, UTC+01:00"));
+    // The UTC hour moves later, the three summer hours earlier, the autumn's +01:00 not at all.
+    P.WaitToSee(QStringLiteral("Times with an offset read at their instants: 3 time(s) moved 1 hour earlier, 1 time(s) "
+                               "moved 1 hour later onto standard time, UTC+01:00"));
     const QString said = P.FrontWindowText();
     P.Screenshot(QStringLiteral("wizard"));
     ExpectClock(P, said.contains(QStringLiteral("onto standard time, UTC+01:00")), QStringLiteral("the wizard named no clock"),
