@@ -241,4 +241,44 @@ int64_t FirstRepeatedTime(const std::vector<TSourceTime>& Times)
     return -1;
 }
 
+TGridMove ToProjectGrid(std::vector<double>& Times, TSourceClock Clock, const TTZI& Zone, const TTZI& Project)
+{
+    if (Clock == TSourceClock::Utc) return ToGridTimes(Times, Clock, Project);
+    TGridMove move = ToGridTimes(Times, Clock, Zone);
+    const int32_t shift = StandardOffsetMinutes(Project) - StandardOffsetMinutes(Zone);
+    if (shift != 0) {
+        for (double& t : Times) t = IncMinute(t, shift);
+        move.Moved = int32_t(Times.size());
+    }
+    return move;
+}
+
+void GridToStampTimes(std::vector<double>& Times, const TTZI& Stamps, const TTZI& Project)
+{
+    const int32_t shift = StandardOffsetMinutes(Stamps) - StandardOffsetMinutes(Project);
+    const int32_t summer = Stamps.StandardBias - Stamps.DaylightBias;
+    const bool hasSummer = summer > 0 && ZoneHasSummerTime(Stamps);
+    const double span = summer / double(MinsPerDay);
+    int cachedYear = -1;
+    bool known = false;
+    double start = 0, end = 0;
+    for (double& t : Times) {
+        if (shift != 0) t = IncMinute(t, shift);
+        if (!hasSummer) continue;
+        const int y = YearOf(t);
+        if (y != cachedYear) {
+            cachedYear = y;
+            known = SummerTimeOfYear(y, Stamps, start, end);
+        }
+        // The summer time on the standard clock: from its start to its end less the shift.
+        if (known && WithinWallPeriod(t, start, end - span)) t = IncMinute(t, summer);
+    }
+}
+
+QString StampClockName(const TTZI& Stamps, const QString& ZoneId)
+{
+    if (!ZoneHasSummerTime(Stamps)) return GridClockName(Stamps);
+    return QStringLiteral("local time of %1, summer time included").arg(ZoneId);
+}
+
 }  // namespace kx

@@ -88,4 +88,18 @@ TSourceMove SourceTimesOntoGrid(std::vector<TSourceTime>& Times, TSourceClock Cl
 // The index of the first time that repeats an earlier one (to the millisecond), or -1.
 int64_t FirstRepeatedTime(const std::vector<TSourceTime>& Times);
 
+// A series' stamps are written on the clock of its own zone where it has one, else the
+// project's: the zone's standard time, or its local clock where the series is marked as in
+// summer time (Stamps then has a summer time; DaylightBias 0 for none). The collation moves
+// them onto the grid; these two are that move and its inverse, for the windows that show a
+// series' stamps and take times into it.
+// Times of Clock in Zone onto the grid of Project, in their order (the autumn's repeated hour
+// told by a time going back, as ToGridTimes).
+TGridMove ToProjectGrid(std::vector<double>& Times, TSourceClock Clock, const TTZI& Zone, const TTZI& Project);
+// Grid times of Project as the stamps of a series written on Stamps' clock.
+void GridToStampTimes(std::vector<double>& Times, const TTZI& Stamps, const TTZI& Project);
+// The clock of a series' stamps for heads: "standard time, UTC+09:00", or on a clock with
+// summer time "local time of <ZoneId>, summer time included".
+QString StampClockName(const TTZI& Stamps, const QString& ZoneId);
+
 }  // namespace kx
