@@ -114,6 +114,26 @@ bool SeriesTimesOntoGrid(std::vector<TSourceTime>& Times, const std::vector<int3
     return true;
 }
 
+// A series of its own zone, or one marked as in summer time, holds its own clock's stamps:
+// the grid's times are moved to it, as the collation reads them back.
+void ToSeriesStamps(const TKVBaseData& Item, int32_t BaseID, TSeriesPoints& Points, const TTZI& Zone,
+                    const QString& FileName, const TXmlJobReport& Report)
+{
+    const auto* series = BaseID == 205 ? dynamic_cast<const TExtCondWeather*>(&Item) : nullptr;
+    if (!series || (!series->TimeZoneDefined() && !series->IsInDaylightSaving())) return;
+    const TTZI stamps = SeriesSourceZone(*series, Zone);
+    std::vector<double> times;
+    times.reserve(Points.size());
+    for (const auto& p : Points) times.push_back(p.first);
+    GridToStampTimes(times, stamps, Zone);
+    for (size_t i = 0; i < Points.size(); ++i) Points[i].first = times[i];
+    TExtCondCalc* calc = GetExtCondCalc();
+    const QString id = series->TimeZoneDefined() ? series->TimeZone() : (calc ? calc->TimeZone() : QString());
+    if (Report)
+        Report(QFileInfo(FileName).fileName() + QStringLiteral(": stored on the series' own clock (%1)").arg(StampClockName(stamps, id)),
+               etInfo);
+}
+
 }  // namespace
 
 void StoreTimeSeriesPoints(TKVBaseData& Item, int32_t BaseID, const TSeriesPoints& Points)
@@ -197,6 +217,7 @@ bool ReadXmlTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& Fil
     TSeriesPoints points;
     points.reserve(times.size());
     for (size_t i = 0; i < times.size(); ++i) points.emplace_back(times[i].Time, values[i]);
+    ToSeriesStamps(Item, BaseID, points, CommandFileZone(), FileName, Report);
     StoreTimeSeriesPoints(Item, BaseID, points);
     return true;
 }
@@ -320,6 +341,7 @@ bool ReadTextTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& Fi
     if (!ReadTextSeriesPoints(ReadLines(FileName), Delimiter, FileName, FormatSettings(), Report, points,
                               CommandFileZone()))
         return false;
+    ToSeriesStamps(Item, BaseID, points, CommandFileZone(), FileName, Report);
     StoreTimeSeriesPoints(Item, BaseID, points);
     return true;
 }

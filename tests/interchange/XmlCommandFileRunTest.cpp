@@ -6,6 +6,7 @@
 #include "sites/DemandData.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/SystemPython.h"
+#include "timeseries/AXTimezone.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
@@ -107,8 +108,8 @@ protected:
         return lines;
     }
 
-    // The project opened in the test's own program for Check.
-    void Reopen(const QString& File, const std::function<void(TKVMain&)>& Check)
+    // The project opened in the test's own program for Check (saved after it when Save).
+    void Reopen(const QString& File, const std::function<void(TKVMain&)>& Check, bool Save = false)
     {
         TRegistryStore::SetDefaultFileName(FDir + "/test-settings.kxreg");
         std::unique_ptr<TStartup> startup;
@@ -117,6 +118,9 @@ protected:
         form->show();
         ASSERT_TRUE(form->LoadProject(File, false));
         Check(*KVMainList().Items(0));
+        if (Save) {
+            EXPECT_TRUE(form->SaveProject(false));
+        }
         KVMainList().ResetDataChanged();
         form->UnMarkDataChanged();
         test::StopProgram(form, startup);
@@ -250,9 +254,21 @@ TEST_F(XmlCommandFileRun, ChangesDemandCurveNonAvailabilityAndSeriesAndSaves)
 // One Danish local year of 2025, every hour a value of its own, into the Danish example: a
 // text file on the local clock (30 March without 02:00, 26 October with it twice) and an XML
 // file with offsets and "Z". Each value lies on its UTC hour in standard time, as the import
-// wizard puts it (Qt's zone database is the oracle), and the log says what was moved.
+// wizard puts it (Qt's zone database is the oracle); the outdoor series, of its own zone UTC,
+// holds the UTC stamps; the log says what was moved.
 TEST_F(XmlCommandFileRun, ADanishLocalYearThroughTextAndXmlFilesLandsOnItsGridHours)
 {
+    Reopen(
+        FProject,
+        [&](TKVMain& Alt) {
+            auto* outdoor = dynamic_cast<TExtCondWeather*>(ItemNamed(Alt, 200, "Outdoor temperature"));
+            ASSERT_TRUE(outdoor);
+            TTZIPersistent utc;
+            utc.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID("UTC"));
+            outdoor->SetTimeZone("UTC");
+            outdoor->SetTimeZoneInfo(utc);
+        },
+        true);
     const QTimeZone cph("Europe/Copenhagen");
     const QDateTime firstUtc(QDate(2024, 12, 31), QTime(23, 0), QTimeZone::utc());
     QString csv = "dd-mm-yyyy hh:mm;EUR/MWh\n";
@@ -281,7 +297,8 @@ TEST_F(XmlCommandFileRun, ADanishLocalYearThroughTextAndXmlFilesLandsOnItsGridHo
     for (const char* line : {"spot.csv: Read in local time (summer time included): 5,040 time(s) moved 1 hour earlier onto "
                              "standard time, UTC+01:00",
                              "outdoor.xml: Times with an offset read at their instants: 2,520 time(s) moved 1 hour earlier, "
-                             "4,380 time(s) moved 1 hour later onto standard time, UTC+01:00"})
+                             "4,380 time(s) moved 1 hour later onto standard time, UTC+01:00",
+                             "outdoor.xml: stored on the series' own clock (standard time, UTC+00:00)"})
         EXPECT_TRUE(log.contains(line)) << line << "\n" << log.toStdString();
     Reopen(FProject, [&](TKVMain& Alt) {
         auto* spot = dynamic_cast<TExtCondWeather*>(ItemNamed(Alt, 200, "Spot price"));
@@ -294,7 +311,10 @@ TEST_F(XmlCommandFileRun, ADanishLocalYearThroughTextAndXmlFilesLandsOnItsGridHo
             const TDateTime t = EncodeDateTime(grid.date().year(), grid.date().month(), grid.date().day(), grid.time().hour(), 0, 0, 0);
             ASSERT_EQ(DateTimeToMilliseconds(spot->WeatherData().At(h).Time), DateTimeToMilliseconds(t)) << h;
             ASSERT_EQ(spot->WeatherData().At(h).Value, h + 0.25) << h;
-            ASSERT_EQ(DateTimeToMilliseconds(outdoor->WeatherData().At(h).Time), DateTimeToMilliseconds(t)) << h;
+            const QDateTime u = firstUtc.addSecs(3600 * h);
+            ASSERT_EQ(DateTimeToMilliseconds(outdoor->WeatherData().At(h).Time),
+                      DateTimeToMilliseconds(EncodeDateTime(u.date().year(), u.date().month(), u.date().day(), u.time().hour(), 0, 0, 0)))
+                << h;
             ASSERT_EQ(outdoor->WeatherData().At(h).Value, -h + (h ? -0.5 : 0.5)) << h;
         }
     });
