@@ -27,6 +27,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeySequence>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
@@ -317,6 +319,7 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
         UpdateTimeZoneControls();
     });
     connect(btEditTimeZone, &QPushButton::clicked, this, &TEditTimeSeriesForm::EditTimeZoneBtnClick);
+    connect(cbIsInDaylightSaving, &QCheckBox::toggled, this, [this] { UpdateDateCaption(); });
     // The table's shortcut menu.
     tvTSTable->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto addAction = [this](const QString& Caption, const QKeySequence& Key, auto Slot) {
@@ -412,16 +415,28 @@ void TEditTimeSeriesForm::ChangedColumnVisibility()
     tvTSTable->setColumnHidden(TTimeSeriesTableModel::colValueChanged, !ChangedColumnShown());
 }
 
+void TEditTimeSeriesForm::UpdateDateCaption()
+{
+    if (!Model || !tvTSTable) return;
+    const QString caption = QStringLiteral("Date (%1)").arg(StampClock());
+    // The date column is as wide as its caption, which names the clock (in bold, as the
+    // header shows it beside a selected line).
+    QFont bold = tvTSTable->horizontalHeader()->font();
+    bold.setBold(true);
+    const int captionWidth = QFontMetrics(bold).horizontalAdvance(caption) + 24;
+    if (tvTSTable->columnWidth(TTimeSeriesTableModel::colDate) < captionWidth)
+        tvTSTable->setColumnWidth(TTimeSeriesTableModel::colDate, captionWidth);
+    if (caption == Model->DateCaption) return;
+    Model->DateCaption = caption;
+    emit Model->headerDataChanged(Qt::Horizontal, TTimeSeriesTableModel::colDate, TTimeSeriesTableModel::colDate);
+}
+
 void TEditTimeSeriesForm::RefillTable()
 {
     const QString unit = vUnit->isVisibleTo(this) || !cboUnit->isVisibleTo(this) ? vUnit->text() : cboUnit->currentText();
     Model->ValueCaption = lFrom == tsfFuel ? QStringLiteral("[") + unit + QStringLiteral("]")
                                            : vSymbol->text() + QStringLiteral(" [") + unit + QStringLiteral("]");
-    Model->DateCaption = QStringLiteral("Date (%1)").arg(StampClock());
-    // The date column is as wide as its caption, which names the clock.
-    const int captionWidth = tvTSTable->horizontalHeader()->fontMetrics().horizontalAdvance(Model->DateCaption) + 16;
-    if (tvTSTable->columnWidth(TTimeSeriesTableModel::colDate) < captionWidth)
-        tvTSTable->setColumnWidth(TTimeSeriesTableModel::colDate, captionWidth);
+    UpdateDateCaption();
     if (sender() == vSymbol || sender() == vUnit || sender() == cboUnit) {
         emit Model->headerDataChanged(Qt::Horizontal, TTimeSeriesTableModel::colValue, TTimeSeriesTableModel::colValue);
         return;
@@ -726,6 +741,8 @@ void TEditTimeSeriesForm::UpdateTimeZoneControls()
         lbTimeZone->clear();
         lbTimeZone2->clear();
     }
+    // The stamps' clock is the zone's: the table's head names it.
+    UpdateDateCaption();
 }
 
 void TEditTimeSeriesForm::EditTimeZoneBtnClick()

@@ -153,6 +153,8 @@ public:
     // time where it is marked so), which the table shows and "Copy all" names.
     TTZI StampZone() const;
     QString StampClock() const;
+    // The date column's head naming that clock.
+    void UpdateDateCaption();
     // Grid times (the wizard's, a paste's) as the series' stamps.
     void GridTimesToStamps(std::vector<TDateTime>& Times) const;
     std::vector<TTimeValueAr> TTVArofAr;
