@@ -3,9 +3,15 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
+#include <QtCore/QTimeZone>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace kx {
 
@@ -154,6 +160,125 @@ int32_t DayOnGrid(double Day, TSourceClock Clock, const TTZI& zone, double& Star
     ToGridTimes(ends, Clock, zone);
     Start = ends[0];
     return int32_t(std::llround((ends[1] - ends[0]) * 24));
+}
+
+bool ReadIsoSourceTime(const QString& Text, TSourceTime& T)
+{
+    static const QRegularExpression iso(QStringLiteral(
+        R"(^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(:\d{2}(\.\d{1,3})?)?(Z|[+-]\d{2}(:?\d{2})?)?$)"));
+    QString t = Text.trimmed();
+    const QRegularExpressionMatch m = iso.match(t);
+    if (!m.hasMatch()) return false;
+    t[10] = QLatin1Char('T');
+    const bool instant = !m.captured(3).isEmpty();
+    const QString fields = instant ? t.left(m.capturedStart(3)) : t;
+    TSourceTime r;
+    if (!TryIsoTextToDateTime(fields, Qt::ISODateWithMs, r.Written)) return false;
+    r.Time = r.Written;
+    r.Instant = instant;
+    if (instant) {
+        const QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (!dt.isValid()) return false;
+        try {
+            r.Time = QDateTimeToDateTime(dt, QTimeZone::utc());
+        } catch (const Exception&) {
+            return false;
+        }
+    }
+    T = r;
+    return true;
+}
+
+TSourceMove SourceTimesOntoGrid(std::vector<TSourceTime>& Times, TSourceClock Clock, const TTZI& zone)
+{
+    TSourceMove r;
+    std::vector<double> written, instants;
+    for (const TSourceTime& t : Times) (t.Instant ? instants : written).push_back(t.Time);
+    r.Written = ToGridTimes(written, Clock, zone);
+    size_t w = 0, u = 0;
+    for (TSourceTime& t : Times) {
+        if (!t.Instant) {
+            t.Time = written[w++];
+            continue;
+        }
+        t.Time = UtcToGridTime(instants[u++], zone);
+        const int64_t earlierMs = DateTimeToMilliseconds(t.Written) - DateTimeToMilliseconds(t.Time);
+        if (earlierMs != 0) ++r.InstantMoves[int32_t(std::llround(earlierMs / 60000.0))];
+    }
+    r.Instants = int32_t(instants.size());
+    const QString grid = GridClockName(zone);
+    if (instants.empty()) {
+        r.Text = GridMoveText(r.Written, Clock, zone);
+        return r;
+    }
+    QStringList moves;
+    int32_t moved = 0;
+    // The larger moves earlier first, then those later.
+    for (auto it = r.InstantMoves.rbegin(); it != r.InstantMoves.rend(); ++it) {
+        moved += it->second;
+        moves << QStringLiteral("%1 time(s) moved %2 %3")
+                     .arg(Grouped(it->second), Minutes(std::abs(it->first)),
+                          it->first > 0 ? QStringLiteral("earlier") : QStringLiteral("later"));
+    }
+    if (written.empty()) {
+        r.Text = moves.isEmpty()
+                     ? QStringLiteral("Times with an offset read at their instants onto %1: no time moved").arg(grid)
+                     : QStringLiteral("Times with an offset read at their instants: %1 onto %2").arg(moves.join(QStringLiteral(", ")), grid);
+    } else {
+        r.Text = GridMoveText(r.Written, Clock, zone) +
+                 QStringLiteral("; %1 time(s) with an offset read at their instants, %2 of them moved")
+                     .arg(Grouped(r.Instants), Grouped(moved));
+    }
+    return r;
+}
+
+int64_t FirstRepeatedTime(const std::vector<TSourceTime>& Times)
+{
+    std::unordered_set<int64_t> seen;
+    seen.reserve(Times.size());
+    for (size_t i = 0; i < Times.size(); ++i)
+        if (!seen.insert(DateTimeToMilliseconds(Times[i].Time)).second) return int64_t(i);
+    return -1;
+}
+
+TGridMove ToProjectGrid(std::vector<double>& Times, TSourceClock Clock, const TTZI& Zone, const TTZI& Project)
+{
+    if (Clock == TSourceClock::Utc) return ToGridTimes(Times, Clock, Project);
+    TGridMove move = ToGridTimes(Times, Clock, Zone);
+    const int32_t shift = StandardOffsetMinutes(Project) - StandardOffsetMinutes(Zone);
+    if (shift != 0) {
+        for (double& t : Times) t = IncMinute(t, shift);
+        move.Moved = int32_t(Times.size());
+    }
+    return move;
+}
+
+void GridToStampTimes(std::vector<double>& Times, const TTZI& Stamps, const TTZI& Project)
+{
+    const int32_t shift = StandardOffsetMinutes(Stamps) - StandardOffsetMinutes(Project);
+    const int32_t summer = Stamps.StandardBias - Stamps.DaylightBias;
+    const bool hasSummer = summer > 0 && ZoneHasSummerTime(Stamps);
+    const double span = summer / double(MinsPerDay);
+    int cachedYear = -1;
+    bool known = false;
+    double start = 0, end = 0;
+    for (double& t : Times) {
+        if (shift != 0) t = IncMinute(t, shift);
+        if (!hasSummer) continue;
+        const int y = YearOf(t);
+        if (y != cachedYear) {
+            cachedYear = y;
+            known = SummerTimeOfYear(y, Stamps, start, end);
+        }
+        // The summer time on the standard clock: from its start to its end less the shift.
+        if (known && WithinWallPeriod(t, start, end - span)) t = IncMinute(t, summer);
+    }
+}
+
+QString StampClockName(const TTZI& Stamps, const QString& ZoneId)
+{
+    if (!ZoneHasSummerTime(Stamps)) return GridClockName(Stamps);
+    return QStringLiteral("local time of %1, summer time included").arg(ZoneId);
 }
 
 }  // namespace kx

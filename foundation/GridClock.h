@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace kx {
@@ -59,5 +60,46 @@ QString GridClockName(const TTZI& zone);
 QString GridMoveText(const TGridMove& Move, TSourceClock Clock, const TTZI& zone);
 // The names of the clocks as the import window offers them.
 QString SourceClockName(TSourceClock Clock);
+
+// A time as a source writes it. Instant: the text names its clock ("Z" or an offset) and
+// Time is its UTC instant; otherwise Time is the written fields, of the source's clock.
+// Written holds the written fields in both cases: what a move is counted against.
+struct TSourceTime {
+    double Time = 0;
+    double Written = 0;
+    bool Instant = false;
+};
+// An ISO 8601 date and time ("2025-03-30T03:00:00+02:00", "2025-03-30 03:00Z",
+// "2025-03-30T03:00"): with "Z" or an offset at its instant, without one as written;
+// false for any other text. Every reader of a series' ISO times reads them here.
+bool ReadIsoSourceTime(const QString& Text, TSourceTime& T);
+
+// What bringing a source's times onto the grid did.
+struct TSourceMove {
+    TGridMove Written;                        // the times without an offset
+    int32_t Instants = 0;                     // the times with one
+    std::map<int32_t, int32_t> InstantMoves;  // minutes earlier (negative: later) -> times moved so
+    QString Text;                             // the one line the user is told
+};
+// The times of a source onto the grid in place: those with an offset from their instants,
+// the others from Clock in their order (as ToGridTimes). Only a time whose grid time
+// differs from what was written counts as moved.
+TSourceMove SourceTimesOntoGrid(std::vector<TSourceTime>& Times, TSourceClock Clock, const TTZI& zone);
+// The index of the first time that repeats an earlier one (to the millisecond), or -1.
+int64_t FirstRepeatedTime(const std::vector<TSourceTime>& Times);
+
+// A series' stamps are written on the clock of its own zone where it has one, else the
+// project's: the zone's standard time, or its local clock where the series is marked as in
+// summer time (Stamps then has a summer time; DaylightBias 0 for none). The collation moves
+// them onto the grid; these two are that move and its inverse, for the windows that show a
+// series' stamps and take times into it.
+// Times of Clock in Zone onto the grid of Project, in their order (the autumn's repeated hour
+// told by a time going back, as ToGridTimes).
+TGridMove ToProjectGrid(std::vector<double>& Times, TSourceClock Clock, const TTZI& Zone, const TTZI& Project);
+// Grid times of Project as the stamps of a series written on Stamps' clock.
+void GridToStampTimes(std::vector<double>& Times, const TTZI& Stamps, const TTZI& Project);
+// The clock of a series' stamps for heads: "standard time, UTC+09:00", or on a clock with
+// summer time "local time of <ZoneId>, summer time included".
+QString StampClockName(const TTZI& Stamps, const QString& ZoneId);
 
 }  // namespace kx

@@ -3,13 +3,16 @@
 #include "document/KVSubData.h"
 #include "document/NeighbourServices.h"
 #include "document/ObjectStreaming.h"
+#include "foundation/GridClock.h"
 #include "platform/rtl/NumFormat.h"
 #include "sites/DemandData.h"
 #include "sites/FuelsData.h"
 #include "timeseries/EcoIndexData.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QTextStream>
 
@@ -67,6 +70,68 @@ bool IsNumber(const QString& Text, const TFormatSettings& Fs, double* Value = nu
 bool TryTime(const QString& Text, const TFormatSettings& Fs, TDateTime& T)
 {
     return !Text.isEmpty() && TryStrToTime(Text, T, Fs);
+}
+
+// A series file's time: an ISO text through the grid's clock (at its instant where it names
+// its clock), any other as the command file's date-time values are read.
+TSourceTime ReadSeriesTime(const QString& Text, const QString& FormatText, const TFormatSettings& Program,
+                           const TFormatSettings& UserDefault)
+{
+    TSourceTime t;
+    if (ReadIsoSourceTime(Text, t)) return t;
+    t.Time = t.Written = XmlValueToDateTime(Text, FormatText, Program, UserDefault);
+    return t;
+}
+
+// The project's zone: a file's times without an offset are on its local clock, as the
+// import wizard reads them by default.
+TTZI CommandFileZone()
+{
+    TExtCondCalc* calc = GetExtCondCalc();
+    return calc ? calc->TimeZoneInfo() : TTZI();
+}
+
+// The times of a series file onto the grid in place; a time repeated where the clock does
+// not repeat it is refused with its line (nothing is stored), and the log is told what moved.
+bool SeriesTimesOntoGrid(std::vector<TSourceTime>& Times, const std::vector<int32_t>& Lines, const QStringList& Texts,
+                         const QString& FileName, const TTZI& Zone, const TXmlJobReport& Report)
+{
+    const TSourceMove move = SourceTimesOntoGrid(Times, TSourceClock::LocalClock, Zone);
+    const int64_t again = FirstRepeatedTime(Times);
+    if (again >= 0) {
+        size_t first = 0;
+        while (DateTimeToMilliseconds(Times[first].Time) != DateTimeToMilliseconds(Times[size_t(again)].Time)) ++first;
+        Report(QStringLiteral("\"%1\", line %2: \"%3\" is the time of line %4 again, and the project's local clock "
+                              "does not repeat it there; nothing is stored")
+                   .arg(FileName)
+                   .arg(Lines[size_t(again)])
+                   .arg(Texts[qsizetype(again)])
+                   .arg(Lines[first]),
+               etError);
+        return false;
+    }
+    if (!Times.empty() && Report) Report(QFileInfo(FileName).fileName() + QStringLiteral(": ") + move.Text, etInfo);
+    return true;
+}
+
+// A series of its own zone, or one marked as in summer time, holds its own clock's stamps:
+// the grid's times are moved to it, as the collation reads them back.
+void ToSeriesStamps(const TKVBaseData& Item, int32_t BaseID, TSeriesPoints& Points, const TTZI& Zone,
+                    const QString& FileName, const TXmlJobReport& Report)
+{
+    const auto* series = BaseID == 205 ? dynamic_cast<const TExtCondWeather*>(&Item) : nullptr;
+    if (!series || (!series->TimeZoneDefined() && !series->IsInDaylightSaving())) return;
+    const TTZI stamps = SeriesSourceZone(*series, Zone);
+    std::vector<double> times;
+    times.reserve(Points.size());
+    for (const auto& p : Points) times.push_back(p.first);
+    GridToStampTimes(times, stamps, Zone);
+    for (size_t i = 0; i < Points.size(); ++i) Points[i].first = times[i];
+    TExtCondCalc* calc = GetExtCondCalc();
+    const QString id = series->TimeZoneDefined() ? series->TimeZone() : (calc ? calc->TimeZone() : QString());
+    if (Report)
+        Report(QFileInfo(FileName).fileName() + QStringLiteral(": stored on the series' own clock (%1)").arg(StampClockName(stamps, id)),
+               etInfo);
 }
 
 }  // namespace
@@ -132,23 +197,34 @@ bool ReadXmlTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& Fil
     const QString format = formatElement.text();
     if (format.contains(QLatin1String("yy")) && format.contains(QLatin1String("mm")) && format.contains(QLatin1String("dd")))
         fs.ShortDateFormat = format;
-    TSeriesPoints points;
-    const QDomElement values = element.firstChildElement(QStringLiteral("DateValueElements"));
-    for (QDomElement p = values.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
+    std::vector<TSourceTime> times;
+    std::vector<double> values;
+    std::vector<int32_t> lines;
+    QStringList texts;
+    const QDomElement pointsElement = element.firstChildElement(QStringLiteral("DateValueElements"));
+    for (QDomElement p = pointsElement.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
         if (!p.hasAttribute(QStringLiteral("Time")) || !p.hasAttribute(QStringLiteral("Value")))
             throw EConvertError(QStringLiteral("\"%1\", line %2: a point needs the attributes \"Time\" and \"Value\"")
                                     .arg(FileName)
                                     .arg(p.lineNumber()));
-        const TDateTime t = XmlValueToDateTime(p.attribute(QStringLiteral("Time")), format, fs, FormatSettings());
-        const double v = StrToFloat(p.attribute(QStringLiteral("Value")).trimmed(), XmlInvariantFormat());
-        points.emplace_back(t, v);
+        const QString time = p.attribute(QStringLiteral("Time"));
+        times.push_back(ReadSeriesTime(time, format, fs, FormatSettings()));
+        values.push_back(StrToFloat(p.attribute(QStringLiteral("Value")).trimmed(), XmlInvariantFormat()));
+        lines.push_back(p.lineNumber());
+        texts << time;
     }
+    if (!SeriesTimesOntoGrid(times, lines, texts, FileName, CommandFileZone(), Report)) return false;
+    TSeriesPoints points;
+    points.reserve(times.size());
+    for (size_t i = 0; i < times.size(); ++i) points.emplace_back(times[i].Time, values[i]);
+    ToSeriesStamps(Item, BaseID, points, CommandFileZone(), FileName, Report);
     StoreTimeSeriesPoints(Item, BaseID, points);
     return true;
 }
 
 bool ReadTextSeriesPoints(const QStringList& Lines, QChar Delimiter, const QString& FileName,
-                          const TFormatSettings& Program, const TXmlJobReport& Report, TSeriesPoints& Points)
+                          const TFormatSettings& Program, const TXmlJobReport& Report, TSeriesPoints& Points,
+                          const TTZI& Zone)
 {
     TFormatSettings fs = Program;
     TTextSeriesLayout l = DetectTextFileLayout(Lines, Delimiter, fs.DecimalSeparator);
@@ -217,8 +293,12 @@ bool ReadTextSeriesPoints(const QStringList& Lines, QChar Delimiter, const QStri
     }
     // A separator that is also the decimal separator could not be told apart.
     if (fs.ThousandSeparator == fs.DecimalSeparator) fs.ThousandSeparator = QChar();
-    TSeriesPoints points;
-    for (const QString& line : Lines) {
+    std::vector<TSourceTime> times;
+    std::vector<double> values;
+    std::vector<int32_t> lineNumbers;
+    QStringList texts;
+    for (qsizetype n = 0; n < Lines.size(); ++n) {
+        const QString& line = Lines[n];
         if (line.trimmed().isEmpty() || line.toLower().contains(QLatin1String("yy"))) continue;
         const QStringList fields = SeriesLineFields(line, Delimiter);
         const QString dateText = l.DateAndTimeApart ? Field(fields, 1) + QLatin1Char(' ') + Field(fields, 2) : Field(fields, 1);
@@ -236,15 +316,20 @@ bool ReadTextSeriesPoints(const QStringList& Lines, QChar Delimiter, const QStri
             Report(thousands, etError);
             return false;
         }
-        TDateTime t = 0;
         try {
-            t = XmlValueToDateTime(dateText.trimmed(), QString(), fs, fs);
+            times.push_back(ReadSeriesTime(dateText.trimmed(), QString(), fs, fs));
         } catch (const EConvertError&) {
             Report(QStringLiteral("Error in datatime format: ") + FileName, etError);
             return false;
         }
-        points.emplace_back(t, v);
+        values.push_back(v);
+        lineNumbers.push_back(int32_t(n + 1));
+        texts << dateText.trimmed();
     }
+    if (!SeriesTimesOntoGrid(times, lineNumbers, texts, FileName, Zone, Report)) return false;
+    TSeriesPoints points;
+    points.reserve(times.size());
+    for (size_t i = 0; i < times.size(); ++i) points.emplace_back(times[i].Time, values[i]);
     Points = std::move(points);
     return true;
 }
@@ -253,7 +338,10 @@ bool ReadTextTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& Fi
                             const TXmlJobReport& Report)
 {
     TSeriesPoints points;
-    if (!ReadTextSeriesPoints(ReadLines(FileName), Delimiter, FileName, FormatSettings(), Report, points)) return false;
+    if (!ReadTextSeriesPoints(ReadLines(FileName), Delimiter, FileName, FormatSettings(), Report, points,
+                              CommandFileZone()))
+        return false;
+    ToSeriesStamps(Item, BaseID, points, CommandFileZone(), FileName, Report);
     StoreTimeSeriesPoints(Item, BaseID, points);
     return true;
 }

@@ -5,6 +5,7 @@
 // settings are never changed, so nothing needs restoring after an error.
 #pragma once
 
+#include "foundation/QELTimeZoneRules.h"
 #include "interchange/XmlCommandFile.h"
 
 #include <QtCore/QStringList>
@@ -45,8 +46,12 @@ bool ReadTextTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& Fi
                             const TXmlJobReport& Report);
 bool ReadDemandTimeCycleFile(TDemandData& Demand, const QString& FileName, QChar Delimiter, const TXmlJobReport& Report);
 
-// The points alone (the readers' first half, for tests and callers that check first).
+// The points alone (the readers' first half, for tests and callers that check first). The
+// times are brought onto the grid of Zone (the project's): an ISO time with "Z" or an offset
+// at its instant, any other on the zone's local clock; a time repeated where that clock does
+// not repeat it is refused with its line, and Report (kind info) is told what moved.
 bool ReadTextSeriesPoints(const QStringList& Lines, QChar Delimiter, const QString& FileName,
-                          const TFormatSettings& Program, const TXmlJobReport& Report, TSeriesPoints& Points);
+                          const TFormatSettings& Program, const TXmlJobReport& Report, TSeriesPoints& Points,
+                          const TTZI& Zone = TTZI());
 
 }  // namespace kx

@@ -371,6 +371,10 @@ private:
 // The current alternative's object, nullptr when none is registered (never creates one).
 TExtCondCalc* GetExtCondCalc();
 
+// The clock a recorded series' points are written in: its own zone where it has one, else
+// the project's (ProjectZone); summer time only where the series is marked as in it.
+TTZI SeriesSourceZone(const TExtCondWeather& WD, const TTZI& ProjectZone);
+
 // Registers the stream classes of the series, the factory of TExtCondCalc and the
 // hooks that this object answers for the document and the external-conditions items.
 void RegisterExtCondCalcUnit();

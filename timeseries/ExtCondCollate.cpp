@@ -84,17 +84,15 @@ double ConvertByConversionTable(const TConversionColl& Table, double V)
     return Table.GetItems(n - 1).ConvOutput();
 }
 
-// The clock a recorded series' points are written in: its own zone where it has one,
-// else the project's; summer time only where the series is marked as in it. The copy
-// moves the points from it onto the grid (the project zone's standard time).
+}  // namespace
+
+// The copy moves the points from this clock onto the grid (the project zone's standard time).
 TTZI SeriesSourceZone(const TExtCondWeather& WD, const TTZI& ProjectZone)
 {
     TTZI zone = WD.TimeZoneDefined() ? WD.TimeZoneInfo().TimeZoneInfo() : ProjectZone;
     if (!WD.IsInDaylightSaving()) zone.DaylightBias = 0;
     return zone;
 }
-
-}  // namespace
 
 TProjectID* TExtCondCalc::OwnProjectID()
 {

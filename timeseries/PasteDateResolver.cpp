@@ -1,8 +1,48 @@
 #include "timeseries/PasteDateResolver.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <cmath>
 
 namespace kx {
+
+namespace {
+
+// A date whose month the short date format spells ("1 Jan 2027" under "d MMM yyyy", as the
+// series table and "Copy all" write it): the month's name read as its number, the blanks or
+// marks beside it as the date separator. The run-time library's reading knows numbers only.
+bool TryStrToDateTimeWithMonthName(const QString& Text, TDateTime& Value, const TFormatSettings& Settings)
+{
+    // The month and the separators beside it become "/m/", in the format and in the text.
+    const auto numbered = [](const QString& S, qsizetype From, qsizetype To, const QString& Number) {
+        qsizetype a = From, b = To;
+        while (a > 0 && !S.at(a - 1).isLetterOrNumber()) --a;
+        while (b < S.size() && !S.at(b).isLetterOrNumber() && S.at(b) != QLatin1Char(' ')) ++b;
+        if (b < S.size() && S.at(b) == QLatin1Char(' ')) ++b;
+        return S.left(a) + (a > 0 ? QStringLiteral("/") : QString()) + Number + (b < S.size() ? QStringLiteral("/") : QString()) +
+               S.mid(b);
+    };
+    const QString format = Settings.ShortDateFormat;
+    const qsizetype m = format.indexOf(QLatin1String("mmm"), 0, Qt::CaseInsensitive);
+    if (m < 0) return false;
+    qsizetype after = m;
+    while (after < format.size() && format.at(after).toLower() == QLatin1Char('m')) ++after;
+    for (int k = 0; k < 12; ++k)
+        for (const QString& name : {Settings.LongMonthNames[size_t(k)], Settings.ShortMonthNames[size_t(k)]}) {
+            if (name.isEmpty()) continue;
+            const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)),
+                                          QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch hit = word.match(Text);
+            if (!hit.hasMatch()) continue;
+            TFormatSettings fs = Settings;
+            fs.ShortDateFormat = numbered(format, m, after, QStringLiteral("m"));
+            fs.DateSeparator = QLatin1Char('/');
+            return TryStrToDateTime(numbered(Text, hit.capturedStart(), hit.capturedEnd(), QString::number(k + 1)), Value, fs);
+        }
+    return false;
+}
+
+}  // namespace
 
 bool TryParseDates(const QStringList& Texts, const std::vector<double>& TimeOffsets, const TFormatSettings& Settings,
                    std::vector<TDateTime>& Dates, int32_t& BadRow)
@@ -10,7 +50,8 @@ bool TryParseDates(const QStringList& Texts, const std::vector<double>& TimeOffs
     Dates.resize(size_t(Texts.size()));
     for (int i = 0; i < Texts.size(); ++i) {
         TDateTime v = 0;
-        if (!TryStrToDateTime(Texts[i].trimmed(), v, Settings)) {
+        if (!TryStrToDateTime(Texts[i].trimmed(), v, Settings) &&
+            !TryStrToDateTimeWithMonthName(Texts[i].trimmed(), v, Settings)) {
             BadRow = i;
             return false;
         }

@@ -13,24 +13,6 @@
 namespace kx {
 
 namespace {
-// An ISO 8601 date and time that names its clock ("Z" or an offset): its UTC instant.
-bool ReadIsoInstant(const QString& Text, TDateTime& Utc)
-{
-    static const QRegularExpression iso(QStringLiteral(
-        R"(^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(:\d{2}(\.\d{1,3})?)?(Z|[+-]\d{2}(:?\d{2})?)$)"));
-    QString t = Text.trimmed();
-    if (!iso.match(t).hasMatch()) return false;
-    t[10] = QLatin1Char('T');
-    const QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!dt.isValid()) return false;
-    try {
-        Utc = QDateTimeToDateTime(dt, QTimeZone::utc());
-    } catch (const Exception&) {
-        return false;
-    }
-    return true;
-}
-
 QChar firstChar(const QString& s) { return s.isEmpty() ? QChar() : s.front(); }
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -125,7 +107,9 @@ bool TTimeSeriesImportReader::ReadDateTime(const QString& Text, TDateTime& Value
                                            bool* Instant) const
 {
     if (Instant) *Instant = false;
-    if (ReadIsoInstant(Text, Value)) {
+    TSourceTime iso;
+    if (ReadIsoSourceTime(Text, iso) && iso.Instant) {
+        Value = iso.Time;
         if (Instant) *Instant = true;
         return true;
     }
@@ -232,7 +216,9 @@ void TTimeSeriesImportReader::ReadDataRows(bool whole)
                 bad(line, QStringLiteral("\"%1\" is not a number").arg(field));
             }
         }
-        rows.push_back({t, k, std::move(values), instant});
+        TSourceTime iso;
+        const TDateTime written = instant && ReadIsoSourceTime(f[0], iso) ? iso.Written : t;
+        rows.push_back({t, k, std::move(values), instant, written});
         if (OnProgress && k % redraw == 0) OnProgress(k, lastIndex);
     }
     ToStandardTime(rows);
@@ -407,19 +393,11 @@ void TTimeSeriesImportReader::ToStandardTime(std::vector<TDatedRow>& Rows)
 {
     // Times with an offset are instants; the others are in the chosen clock, in their order
     // (the autumn's repeated hour is told by a time going back).
-    std::vector<double> written, instants;
-    for (const TDatedRow& r : Rows) (r.Instant ? instants : written).push_back(r.Time);
-    TGridMove move = ToGridTimes(written, SourceClock, ClockChangeZone);
-    const TGridMove utc = ToGridTimes(instants, TSourceClock::Utc, ClockChangeZone);
-    size_t w = 0, u = 0;
-    for (TDatedRow& r : Rows) r.Time = r.Instant ? instants[u++] : written[w++];
-    if (!instants.empty() && written.empty()) {
-        MoveText = QStringLiteral("Times with an offset read at their instants: ") +
-                   GridMoveText(utc, TSourceClock::Utc, ClockChangeZone).section(QStringLiteral(": "), 1);
-    } else {
-        MoveText = GridMoveText(move, SourceClock, ClockChangeZone);
-        if (!instants.empty()) MoveText += QStringLiteral("; %1 time(s) with an offset read at their instants").arg(instants.size());
-    }
+    std::vector<TSourceTime> times;
+    times.reserve(Rows.size());
+    for (const TDatedRow& r : Rows) times.push_back({r.Time, r.Instant ? r.Written : r.Time, r.Instant});
+    MoveText = SourceTimesOntoGrid(times, SourceClock, ClockChangeZone).Text;
+    for (size_t i = 0; i < Rows.size(); ++i) Rows[i].Time = times[i].Time;
 }
 
 int32_t TTimeSeriesImportReader::CompareImportTimes(TDateTime a, TDateTime b)

@@ -84,6 +84,7 @@ private:
         int32_t Row;
         QStringList Values;
         bool Instant = false;  // a UTC instant (the text had an offset)
+        TDateTime Written = 0;  // the written fields
     };
     // The rows' times onto the zone's standard time; sets MoveText.
     void ToStandardTime(std::vector<TDatedRow>& Rows);

@@ -1308,6 +1308,12 @@ bool TKXMainForm::TestNameOK(const QString& ATestString, TKVSubData* ASubData, b
     const TSettings* settings = Settings();
     if (root->BaseID() >= 750 || !settings || !settings->AutoCalc) return true;
     if (ATestString.compare(ASubData->GetName(), Qt::CaseInsensitive) == 0) return true;
+    // The item's own symbol in other letters ("wiz" for WIZ) stands for the same item: it is
+    // in the formulas' list already, as the item's, and clashes with nothing else.
+    if (const TKVBaseData* item = ASubData->BaseData()) {
+        const QString own = GetItemSymbol(*item).trimmed();
+        if (!own.isEmpty() && own.compare(ATestString.trimmed(), Qt::CaseInsensitive) == 0) return true;
+    }
     const TEconomyDataCalc* economy = GetEconomyDataCalc();
     const QString duplicate = QStringLiteral("Duplicate identifier") + QStringLiteral(": ") + ATestString;
     {

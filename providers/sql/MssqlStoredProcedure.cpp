@@ -45,6 +45,9 @@ void TMssqlStoredProcedureSQLHandler::GetValuesFromAccessName(const QString& Sto
 {
     QStringList fields;
     for (int32_t i = 0; i < ProviderItems.Count(); ++i) fields << ProviderItems.GetItems(i).Name();
+    // The procedure is asked for the period's instants; what it answers outside them is
+    // not kept.
+    const TDateTime gridFrom = DTStart, gridTo = DTEnd;
     if (FConvertToLocalTime) {
         DTStart = GridTimeToUtc(DTStart, FLocalTZI);
         DTEnd = GridTimeToUtc(DTEnd, FLocalTZI);
@@ -69,6 +72,7 @@ void TMssqlStoredProcedureSQLHandler::GetValuesFromAccessName(const QString& Sto
     while (q.next()) {
         TDateTime t = UnixSecondsToDateTime(q.value(tsCol).toLongLong());
         if (FConvertToLocalTime) t = UtcToGridTime(t, FLocalTZI);
+        if (FConvertToLocalTime && (t < gridFrom - OneMillisecond / 2 || t > gridTo + OneMillisecond / 2)) continue;
         for (size_t i = 0; i < cols.size(); ++i) {
             const QVariant v = q.value(cols[i]);
             if (!v.isNull()) ProviderItems.GetItems(int32_t(i)).TS().InsertTimeValue(t, v.toDouble());

@@ -199,8 +199,14 @@ void TSROOvnikMySQLHandler::GetValuesFromAccessName(const QString& AccessName, T
     const QString sql = QStringLiteral("SELECT `TimeStamp`, %1 FROM `Ovnik_Ostevad`.`Historik` WHERE `TimeStamp` >= ? "
                                        "AND `TimeStamp` <= ? ORDER BY `TimeStamp`")
                             .arg(QuoteIdentifier(AccessName));
-    RunOnConnection([read, sql, from = SqlTimeParam(DateOf(DTStart)), to = SqlTimeParam(DateOf(DTEnd)),
-                     convert = FConvertToLocalTime, tzi = FLocalTZI](QSqlDatabase& db) {
+    // The period's dates, both included, on the grid; a table of UTC times is asked for the
+    // period's instants, so that the grid's first hour holds the UTC row before midnight and
+    // no row lies past the period's end.
+    const TDateTime gridFrom = DateOf(DTStart), gridTo = DateOf(DTEnd);
+    const TDateTime from = FConvertToLocalTime ? GridTimeToUtc(gridFrom, FLocalTZI) : gridFrom;
+    const TDateTime to = FConvertToLocalTime ? GridTimeToUtc(gridTo, FLocalTZI) : gridTo;
+    RunOnConnection([read, sql, from = SqlTimeParam(from), to = SqlTimeParam(to), convert = FConvertToLocalTime,
+                     tzi = FLocalTZI](QSqlDatabase& db) {
         QSqlQuery q = NewQuery(db);
         // The signal's column is a quoted identifier, the two dates are bound.
         if (!q.prepare(sql)) SqlFail(q);

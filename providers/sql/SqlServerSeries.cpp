@@ -253,9 +253,13 @@ void TSROTarselSQLHandler::GetAccessNames(QStringList* Names)
 void TSROTarselSQLHandler::GetValuesFromAccessName(const QString& AccessName, TDateTime DTStart, TDateTime DTEnd,
                                                    TTimeValue& oTV)
 {
+    // A log of UTC times is asked for the period's instants (its dates on the grid, both
+    // included), so that its rows land inside the period.
+    const TDateTime from = FConvertToLocalTime ? GridTimeToUtc(DateOf(DTStart), FLocalTZI) : DateOf(DTStart);
+    const TDateTime to = FConvertToLocalTime ? GridTimeToUtc(DateOf(DTEnd), FLocalTZI) : DateOf(DTEnd);
     TSqlRows q = Query(QStringLiteral("SELECT [DVAL], [DATE] FROM [LOG].[dbo].[LOG] WHERE [ENAME] = ? AND [DATE] >= ? "
                                       "AND [DATE] <= ?"),
-                       {AccessName, DateParam(DateOf(DTStart)), DateParam(DateOf(DTEnd))});
+                       {AccessName, DateParam(from), DateParam(to)});
     // A failed or aborted read leaves the series as it was.
     oTV.Clear();
     if (!q.isSelect()) return;

@@ -13,11 +13,13 @@
 #include "document/KVMain.h"
 #include "document/RepFormDataRegister.h"
 #include "document/Setting.h"
+#include "examples/PlantBuilding.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/QELVerRegDm.h"
 #include "foundation/axsDialogs.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
+#include "timeseries/ExtCondWeather.h"
 #include "tests/app/MainWindowFilesFixture.h"
 
 #include "app/ui/BarItemHelpers.h"
@@ -318,6 +320,28 @@ TEST_F(MainWindowFiles, NamesThatAreFormulaSymbolsAreRefusedWhileCheckingIsOn)
     }
     EXPECT_EQ(Site()->GetName(), "Sin");
     Settings()->AutoCalc = true;
+}
+
+// A series may be named as its own symbol in other letters ("wiz" for WIZ): both stand for
+// the same item. Another item may not take that name.
+TEST_F(MainWindowFiles, ASeriesMayBeNamedAsItsOwnSymbol)
+{
+    TKVMain& alt = *KVMainList().Items(0);
+    TExtCondWeather& series =
+        examples::AddHourlySeries(alt, EncodeDate(2025, 1, 1), "New Time series", "WIZ", "MW", {1, 2, 3});
+    TKVSubData* node = alt.GetSubData(&series);
+    ASSERT_TRUE(node);
+    {
+        test::TNoModalGuard noQuestion;
+        EXPECT_TRUE(alt.SetName(node, "wiz", false, false, true));
+    }
+    EXPECT_EQ(node->GetName(), "wiz");
+    // A clash with a symbol goes to the event log, without a box.
+    {
+        test::TNoModalGuard noQuestion;
+        EXPECT_FALSE(alt.SetName(Site(), "Wiz", false, false, true));
+    }
+    EXPECT_EQ(Site()->GetName(), "Site 1");
 }
 
 TEST_F(MainWindowFiles, StateButtonsFollowTheListsInTheBottomRightCorner)

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMap>
 #include <QtCore/QTimeZone>
 
 #include <set>
@@ -85,6 +90,52 @@ TEST(GridClock, TheDanishChangeDaysAndTheLineThatTellsIt)
     std::vector<double> same = t;
     EXPECT_EQ(ToGridTimes(same, TSourceClock::StandardTime, dk).Moved, 0);
     EXPECT_EQ(same, t);
+}
+
+// The census of the date-text parsers: a time read from outside reaches a series through the
+// grid clock's one conversion (ReadIsoSourceTime, SourceTimesOntoGrid). The bare parser
+// (TryIsoTextToDateTime: the fields as written, the offset left aside) and Qt's own ISO
+// reading stand only in the places named here, none of which reads a series' times; a new
+// place is named with its file, to be read through the conversion or added here with why.
+TEST(GridClock, NoReaderOfSeriesTimesGoesAroundTheConversion)
+{
+    const QMap<QString, QString> allowed{
+        {"platform/rtl/DateUtils.cpp", "the bare parser itself"},
+        {"platform/rtl/DateUtils.h", "the bare parser itself"},
+        {"foundation/GridClock.cpp", "the one conversion"},
+        {"document/ProjectMetaJson.cpp", "the meta file's planning period and save date"},
+        {"interchange/XmlCommandFile.cpp",
+         "XmlValueToDateTime: a command file's element values; series files read their ISO times through the conversion "
+         "first"},
+        {"interchange/XmlCommandOutputs.cpp", "the periods of a command file's outputs"},
+        {"interchange/DataJson.cpp", "the JSON forms, which write grid times with \"Z\" and read them back as written"},
+        {"app/MRUReaderWriter.cpp", "the recent-file dates of the machine's clock"},
+        {"app/ui/RecentFilesNFoldersFrm.cpp", "the recent-file dates of the machine's clock"},
+        {"solvers/SolverCalcExternalJson.cpp", "the external solver's start stamp, checked against the run's"},
+        {"providers/web/DcWs.cpp", "the service's UTC stamps, to its wall clock as the provider's notes say"},
+        {"providers/web/NeasWs.cpp", "the service's UTC stamps, to its wall clock as the provider's notes say"},
+    };
+    const QString root = QStringLiteral(KX_SOURCE_DIR);
+    const QStringList parsers{QStringLiteral("TryIsoTextToDateTime("), QStringLiteral("QDateTime::fromString(")};
+    QStringList found;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString rel = QDir(root).relativeFilePath(file);
+        if (rel.startsWith(QLatin1String("build")) || rel.startsWith(QLatin1String("tests/")) ||
+            rel.startsWith(QLatin1String("bench/")) || rel.startsWith(QLatin1Char('.')))
+            continue;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << rel.toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const QString& p : parsers)
+            if (text.contains(p) && !allowed.contains(rel)) found << rel + QStringLiteral(": ") + p;
+    }
+    EXPECT_TRUE(found.isEmpty()) << "read these times through ReadIsoSourceTime and SourceTimesOntoGrid:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+    // The list names no place that has gone.
+    for (auto a = allowed.begin(); a != allowed.end(); ++a)
+        EXPECT_TRUE(QFileInfo::exists(root + QLatin1Char('/') + a.key())) << a.key().toStdString() << " (" << a.value().toStdString() << ")";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "sites/DemandData.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/SystemPython.h"
+#include "timeseries/AXTimezone.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlant.h"
@@ -17,6 +18,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
+#include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -106,8 +108,8 @@ protected:
         return lines;
     }
 
-    // The project opened in the test's own program for Check.
-    void Reopen(const QString& File, const std::function<void(TKVMain&)>& Check)
+    // The project opened in the test's own program for Check (saved after it when Save).
+    void Reopen(const QString& File, const std::function<void(TKVMain&)>& Check, bool Save = false)
     {
         TRegistryStore::SetDefaultFileName(FDir + "/test-settings.kxreg");
         std::unique_ptr<TStartup> startup;
@@ -116,6 +118,9 @@ protected:
         form->show();
         ASSERT_TRUE(form->LoadProject(File, false));
         Check(*KVMainList().Items(0));
+        if (Save) {
+            EXPECT_TRUE(form->SaveProject(false));
+        }
         KVMainList().ResetDataChanged();
         form->UnMarkDataChanged();
         test::StopProgram(form, startup);
@@ -246,6 +251,75 @@ TEST_F(XmlCommandFileRun, ChangesDemandCurveNonAvailabilityAndSeriesAndSaves)
     });
 }
 
+// One Danish local year of 2025, every hour a value of its own, into the Danish example: a
+// text file on the local clock (30 March without 02:00, 26 October with it twice) and an XML
+// file with offsets and "Z". Each value lies on its UTC hour in standard time, as the import
+// wizard puts it (Qt's zone database is the oracle); the outdoor series, of its own zone UTC,
+// holds the UTC stamps; the log says what was moved.
+TEST_F(XmlCommandFileRun, ADanishLocalYearThroughTextAndXmlFilesLandsOnItsGridHours)
+{
+    Reopen(
+        FProject,
+        [&](TKVMain& Alt) {
+            auto* outdoor = dynamic_cast<TExtCondWeather*>(ItemNamed(Alt, 200, "Outdoor temperature"));
+            ASSERT_TRUE(outdoor);
+            TTZIPersistent utc;
+            utc.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID("UTC"));
+            outdoor->SetTimeZone("UTC");
+            outdoor->SetTimeZoneInfo(utc);
+        },
+        true);
+    const QTimeZone cph("Europe/Copenhagen");
+    const QDateTime firstUtc(QDate(2024, 12, 31), QTime(23, 0), QTimeZone::utc());
+    QString csv = "dd-mm-yyyy hh:mm;EUR/MWh\n";
+    QString xml = "<?xml version=\"1.0\"?>\n<Series><TimeSeriesElement><DataName>Outdoor temperature</DataName>"
+                  "<DateValueElements>\n";
+    for (int h = 0; h < 8760; ++h) {
+        const QDateTime u = firstUtc.addSecs(3600 * h);
+        csv += u.toTimeZone(cph).toString("dd-MM-yyyy HH:mm") + QString(";%1.25\n").arg(h);
+        xml += QString("<P Time=\"%1\" Value=\"%2.5\"/>\n").arg(h % 2 ? u.toString(Qt::ISODate) : u.toTimeZone(cph).toString(Qt::ISODate)).arg(-h);
+    }
+    xml += "</DateValueElements></TimeSeriesElement></Series>\n";
+    WriteRunFile(FDir + "/spot.csv", csv);
+    WriteRunFile(FDir + "/outdoor.xml", xml);
+    const QString job = Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>false</Calculate><Save>true</Save>"
+                            "<LoggingType>OnlyLogging</LoggingType>",
+                            DataElement("<DataElementName>TimeSeriesData.TimeSeries</DataElementName><DataName>Spot price</DataName>"
+                                        "<TimeSeriesFileName>spot.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>") +
+                                DataElement("<DataElementName>TimeSeriesData.TimeSeries</DataElementName>"
+                                            "<DataName>Outdoor temperature</DataName><TimeSeriesFileName>outdoor.xml"
+                                            "</TimeSeriesFileName><TimeSeriesFileType>xml</TimeSeriesFileType>"));
+    ASSERT_EQ(Run(job), 0) << FErr.toStdString();
+    EXPECT_TRUE(ErrorLines().isEmpty()) << FErr.toStdString();
+    const QStringList logs = QDir(FDir).entryList({"log_*_plant.csv"});
+    ASSERT_EQ(logs.size(), 1) << FDir.toStdString();
+    const QString log = ReadRunFile(FDir + "/" + logs.front());
+    for (const char* line : {"spot.csv: Read in local time (summer time included): 5,040 time(s) moved 1 hour earlier onto "
+                             "standard time, UTC+01:00",
+                             "outdoor.xml: Times with an offset read at their instants: 2,520 time(s) moved 1 hour earlier, "
+                             "4,380 time(s) moved 1 hour later onto standard time, UTC+01:00",
+                             "outdoor.xml: stored on the series' own clock (standard time, UTC+00:00)"})
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.toStdString();
+    Reopen(FProject, [&](TKVMain& Alt) {
+        auto* spot = dynamic_cast<TExtCondWeather*>(ItemNamed(Alt, 200, "Spot price"));
+        auto* outdoor = dynamic_cast<TExtCondWeather*>(ItemNamed(Alt, 200, "Outdoor temperature"));
+        ASSERT_TRUE(spot && outdoor);
+        ASSERT_EQ(spot->WeatherData().Count(), 8760);
+        ASSERT_EQ(outdoor->WeatherData().Count(), 8760);
+        for (int h = 0; h < 8760; ++h) {
+            const QDateTime grid = firstUtc.addSecs(3600 * (h + 1));
+            const TDateTime t = EncodeDateTime(grid.date().year(), grid.date().month(), grid.date().day(), grid.time().hour(), 0, 0, 0);
+            ASSERT_EQ(DateTimeToMilliseconds(spot->WeatherData().At(h).Time), DateTimeToMilliseconds(t)) << h;
+            ASSERT_EQ(spot->WeatherData().At(h).Value, h + 0.25) << h;
+            const QDateTime u = firstUtc.addSecs(3600 * h);
+            ASSERT_EQ(DateTimeToMilliseconds(outdoor->WeatherData().At(h).Time),
+                      DateTimeToMilliseconds(EncodeDateTime(u.date().year(), u.date().month(), u.date().day(), u.time().hour(), 0, 0, 0)))
+                << h;
+            ASSERT_EQ(outdoor->WeatherData().At(h).Value, -h + (h ? -0.5 : 0.5)) << h;
+        }
+    });
+}
+
 // Each bad command file: one clear message, exit code 1, the project as it was.
 TEST_F(XmlCommandFileRun, BadFilesEndWithOneErrorAndLeaveTheProject)
 {
@@ -253,6 +327,7 @@ TEST_F(XmlCommandFileRun, BadFilesEndWithOneErrorAndLeaveTheProject)
     const QString town = "<DataName>Town</DataName>";
     WriteRunFile(FDir + "/thousands.csv", "dd-mm-yyyy hh:mm;MW\n01-01-2030 00:00;1.234,5\n");
     WriteRunFile(FDir + "/thousands2.csv", "dd-mm-yyyy hh:mm;MW\n01-01-2030 00:00;12,5\n01-01-2030 01:00;1.234,5\n");
+    WriteRunFile(FDir + "/repeated.csv", "Time;MW\n2030-07-01T12:00;5\n2030-07-01T13:00;6\n2030-07-01T12:00;7\n");
     // A ".~" name is the backup of a save and is never written over.
     ASSERT_TRUE(QFile::copy(FProject, FDir + "/plant.~kxpx"));
     struct TCase {
@@ -294,6 +369,10 @@ TEST_F(XmlCommandFileRun, BadFilesEndWithOneErrorAndLeaveTheProject)
          DataElement("<DataElementName>DemandData.TimeSeries</DataElementName>" + town +
                  "<TimeSeriesFileName>thousands2.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>"),
          "Thousand separators not allowed in Imported file: "},
+        {"a time repeated where the clock does not repeat it", "", head,
+         DataElement("<DataElementName>DemandData.TimeSeries</DataElementName>" + town +
+                     "<TimeSeriesFileName>repeated.csv</TimeSeriesFileName><TimeSeriesFileType>csv</TimeSeriesFileType>"),
+         "repeated.csv\", line 4: \"2030-07-01T12:00\" is the time of line 2 again"},
         {"bad date", "", head,
          DataElement("<DataElementName>DemandData.DemandFrom</DataElementName>" + town +
                  "<DataElementTimeValue>someday</DataElementTimeValue>"),

@@ -1,6 +1,7 @@
 // The pieces of a command-file job that need no project: the head, date-time values,
 // the period to whole minutes, the annual demand spread, the series and time-cycle
 // readers, and the spool folder polled with a stand-in window.
+#include "foundation/GridClock.h"
 #include "interchange/XmlCommandFile.h"
 #include "interchange/XmlCommandFileInput.h"
 #include "interchange/XmlCommandFileJob.h"
@@ -11,6 +12,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -212,7 +215,10 @@ TEST(XmlCommandSeries, TextSeriesFiles)
         QStringList messages;
         TSeriesPoints points;
         const bool stored = ReadTextSeriesPoints(QString::fromUtf8(c.Text).split('\n'), ';', "f.csv", dotted,
-                                                 [&](const QString& T, TEventType) { messages << T; }, points);
+                                                 [&](const QString& T, TEventType K) {
+                                                     if (K == etError) messages << T;
+                                                 },
+                                                 points);
         EXPECT_EQ(stored, c.Stored) << c.What;
         if (!c.Stored) {
             ASSERT_EQ(messages.size(), 1) << c.What;
@@ -224,6 +230,117 @@ TEST(XmlCommandSeries, TextSeriesFiles)
         for (size_t i = 0; i < points.size(); ++i) {
             EXPECT_NEAR(points[i].first, c.Points[i].first, 1e-9) << c.What << " " << i;
             EXPECT_DOUBLE_EQ(points[i].second, c.Points[i].second) << c.What << " " << i;
+        }
+    }
+}
+
+// One local year of 2025 of a Copenhagen, a New York and a Tokyo project, every hour a value
+// of its own, written on the zone's local clock, with its offset and in UTC: each value lands
+// on its UTC hour in the zone's standard time (Qt's zone database is the oracle), and the
+// log's line counts the times whose grid hour is not the one written.
+TEST(XmlCommandSeries, ALocalYearOfTextTimesLandsOnTheGridInEveryZone)
+{
+    const TFormatSettings program = TFormatSettings::EnUS();
+    for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
+        const QTimeZone qz(zoneName);
+        const TTZI zone = TimeZoneInfoForYear(qz, 2025);
+        const int standard = qz.standardTimeOffset(QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        const QDateTime firstUtc = QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(-standard);
+        const QString clock = GridClockName(zone);
+        int summerHours = 0;
+        for (int h = 0; h < 8760; ++h) summerHours += qz.offsetFromUtc(firstUtc.addSecs(3600 * h)) != standard;
+        const auto grouped = [](int n) { return QLocale(QLocale::English).toString(n); };
+        const struct {
+            const char* Form;
+            QString Log;
+        } forms[] = {
+            {"local", summerHours ? QStringLiteral("f.csv: Read in local time (summer time included): %1 time(s) moved 1 hour "
+                                                   "earlier onto %2")
+                                        .arg(grouped(summerHours), clock)
+                                  : QStringLiteral("f.csv: Read onto %1: no time moved").arg(clock)},
+            {"offset", summerHours ? QStringLiteral("f.csv: Times with an offset read at their instants: %1 time(s) moved 1 "
+                                                    "hour earlier onto %2")
+                                         .arg(grouped(summerHours), clock)
+                                   : QStringLiteral("f.csv: Times with an offset read at their instants onto %1: no time "
+                                                    "moved")
+                                         .arg(clock)},
+            {"utc", QStringLiteral("f.csv: Times with an offset read at their instants: 8,760 time(s) moved %1 %2 onto %3")
+                        .arg(std::abs(standard) == 3600 ? QStringLiteral("1 hour")
+                                                        : QStringLiteral("%1 hours").arg(std::abs(standard) / 3600),
+                             standard > 0 ? QStringLiteral("later") : QStringLiteral("earlier"), clock)},
+        };
+        for (const auto& f : forms) {
+            SCOPED_TRACE(testing::Message() << zoneName << " " << f.Form);
+            const QString form = QString::fromLatin1(f.Form);
+            QStringList lines{form == "local" ? "dd-mm-yyyy hh:mm;Price" : "Time;Price"};
+            for (int h = 0; h < 8760; ++h) {
+                const QDateTime u = firstUtc.addSecs(3600 * h);
+                const QDateTime wall = u.toTimeZone(qz);
+                const QString time = form == "local"  ? wall.toString("dd-MM-yyyy HH:mm")
+                                     : form == "utc" ? u.toString(Qt::ISODate)
+                                                     : wall.toString(Qt::ISODate);
+                lines << time + QString(";%1.25").arg(h);
+            }
+            QStringList errors, log;
+            TSeriesPoints points;
+            ASSERT_TRUE(ReadTextSeriesPoints(
+                lines, ';', "f.csv", program,
+                [&](const QString& T, TEventType K) { (K == etError ? errors : log) << T; }, points, zone))
+                << errors.join('|').toStdString();
+            ASSERT_EQ(points.size(), 8760u);
+            for (int h = 0; h < 8760; ++h) {
+                const QDateTime grid = firstUtc.addSecs(3600 * h + standard);
+                const TDateTime expected = EncodeDateTime(grid.date().year(), grid.date().month(), grid.date().day(),
+                                                          grid.time().hour(), 0, 0, 0);
+                ASSERT_EQ(DateTimeToMilliseconds(points[size_t(h)].first), DateTimeToMilliseconds(expected)) << h;
+                ASSERT_EQ(points[size_t(h)].second, h + 0.25) << h;
+            }
+            EXPECT_EQ(log, QStringList{f.Log});
+        }
+    }
+}
+
+// A time met again where the clock does not repeat it is refused with its line (a value
+// written over would be lost without a word); the autumn's repeated hour is no such time.
+TEST(XmlCommandSeries, ATimeRepeatedWhereTheClockDoesNotIsRefusedWithItsLine)
+{
+    const TTZI dk = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2025);
+    const struct {
+        const char* What;
+        const char* Text;
+        const char* Error;  // empty: stored
+    } cases[] = {
+        {"the autumn's 02:00 twice", "2025-10-26T01:00;1\n2025-10-26T02:00;2\n2025-10-26T02:00;3\n2025-10-26T03:00;4\n", ""},
+        {"the autumn's 02:00 three times",
+         "2025-10-26T01:00;1\n2025-10-26T02:00;2\n2025-10-26T02:00;3\n2025-10-26T02:00;4\n",
+         "\"f.csv\", line 4: \"2025-10-26T02:00\" is the time of line 3 again, and the project's local clock does not "
+         "repeat it there; nothing is stored"},
+        {"a July hour twice", "Time;Price\n2025-07-01T12:00;1\n2025-07-01T13:00;2\n2025-07-01T12:00;3\n",
+         "\"f.csv\", line 4: \"2025-07-01T12:00\" is the time of line 2 again, and the project's local clock does not "
+         "repeat it there; nothing is stored"},
+        {"one instant with two offsets", "2025-07-01T12:00+02:00;1\n2025-07-01T10:00Z;2\n",
+         "\"f.csv\", line 2: \"2025-07-01T10:00Z\" is the time of line 1 again, and the project's local clock does not "
+         "repeat it there; nothing is stored"},
+    };
+    for (const auto& c : cases) {
+        QStringList errors;
+        TSeriesPoints points;
+        const bool stored = ReadTextSeriesPoints(
+            QString::fromUtf8(c.Text).split('\n'), ';', "f.csv", TFormatSettings::EnUS(),
+            [&](const QString& T, TEventType K) {
+                if (K == etError) errors << T;
+            },
+            points, dk);
+        EXPECT_EQ(stored, !*c.Error) << c.What;
+        EXPECT_EQ(errors, *c.Error ? QStringList{QString::fromUtf8(c.Error)} : QStringList{}) << c.What;
+        if (stored) {
+            ASSERT_EQ(points.size(), 4u) << c.What;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(DateTimeToMilliseconds(points[size_t(i)].first),
+                          DateTimeToMilliseconds(IncHour(EncodeDate(2025, 10, 26), i)))
+                    << c.What << " " << i;
+        } else {
+            EXPECT_TRUE(points.empty()) << c.What;
         }
     }
 }

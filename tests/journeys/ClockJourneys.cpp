@@ -7,6 +7,7 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "timeseries/AXTimezone.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ui/TimeSeriesTableModel.h"
 
 #include <QtCore/QDir>
@@ -61,8 +62,9 @@ KX_JOURNEY(IsoTimesWithOffsetsLandAtTheirInstantsOnTheNamedClock)
     P.TypeInto(QStringLiteral("File name"), csv);
     P.Press(QStringLiteral("Tab"));
     // The one line of what was moved, above the preview.
-    P.WaitToSee(QStringLiteral("Times with an offset read at their instants: 5 time(s) moved 1 hour later onto "
-                               "standard time, UTC+01:00"));
+    // The UTC hour moves later, the three summer hours earlier, the autumn's +01:00 not at all.
+    P.WaitToSee(QStringLiteral("Times with an offset read at their instants: 3 time(s) moved 1 hour earlier, 1 time(s) "
+                               "moved 1 hour later onto standard time, UTC+01:00"));
     const QString said = P.FrontWindowText();
     P.Screenshot(QStringLiteral("wizard"));
     ExpectClock(P, said.contains(QStringLiteral("onto standard time, UTC+01:00")), QStringLiteral("the wizard named no clock"),
@@ -134,5 +136,77 @@ KX_JOURNEY(TheEnergyConversionFileOfADanishPlantNamesItsClock)
     for (int i = 0; i < 100 && P.Sees(QStringLiteral("Energy conversion exported to")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     CloseWindows(P, QStringLiteral("Production, graphic"));
+    EndProgram(P);
+}
+
+// A planner keeps UTC prices in a series of its own zone UTC in a Danish project: the table
+// names the series' own clock, and "Copy all" then "Paste" into a series of the project's
+// zone puts the price an hour after its UTC stamp, on the grid hour the calculation gives it.
+KX_JOURNEY(AUtcSeriesCopiedIntoAProjectZoneSeriesKeepsItsGridHour)
+{
+    BeginNewProject(P);
+    QString danish, utc;
+    P.OnMain([&] {
+        danish = kx::AXTimezones().DisplayNameFromID(QStringLiteral("Romance Standard Time"));
+        utc = kx::AXTimezones().DisplayNameFromID(QStringLiteral("UTC"));
+    });
+    P.Click(QStringLiteral("Project Setup"));
+    P.Click(QStringLiteral("External Conditions"));
+    P.Choose(QStringLiteral("Time zone"), danish);
+    P.Press(QStringLiteral("Escape"));
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.Click(QStringLiteral("Time series"));
+    P.WaitForWindow(QStringLiteral("New Time series"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Spot UTC"));
+    P.TypeInto(QStringLiteral("Symbol"), QStringLiteral("SPOTUTC"));
+    P.TypeInto(QStringLiteral("Unit"), QStringLiteral("EUR/MWh"));
+    P.Click(QStringLiteral("Different time zone"));
+    P.Click(QStringLiteral("Edit"));
+    P.WaitForWindow(QStringLiteral("Select time zone"));
+    P.Choose(QStringLiteral("Time zone"), utc);
+    P.Click(QStringLiteral("Ok"));
+    P.WaitForWindow(QStringLiteral("New Time series"));
+    // The new series' line at the calculation's start, under the series' own clock.
+    kx::TDateTime start = 0;
+    QString startText, hourLater;
+    P.OnMain([&] {
+        start = kx::GetExtCondCalc()->CalcStartTime();
+        startText = kx::TTimeSeriesTableModel::DateText(start);
+        hourLater = kx::TTimeSeriesTableModel::DateText(kx::IncHour(start, 1));
+    });
+    const QString utcColumn = QStringLiteral("Date (standard time, UTC+00:00)");
+    const QString shown = P.CellText(QStringLiteral("1"), utcColumn);
+    ExpectClock(P, shown == startText, QStringLiteral("the UTC series' line is not at %1").arg(startText), shown);
+    P.DoubleClickCell(QStringLiteral("1"), QStringLiteral("SPOTUTC [EUR/MWh]"));
+    P.Press(QStringLiteral("Ctrl+A"));
+    P.Type(QStringLiteral("42"));
+    P.Press(QStringLiteral("Enter"));
+    P.Screenshot(QStringLiteral("utc-series"));
+    P.Click(QStringLiteral("Copy all"));
+    QString copied;
+    P.OnMain([&] { copied = QApplication::clipboard()->text(); });
+    ExpectClock(P, copied.startsWith(QStringLiteral("Date\tTime (standard time, UTC+00:00)\tValue\r\n")),
+                QStringLiteral("Copy all names no UTC clock"), copied.left(80));
+    P.Click(QStringLiteral("OK"));
+
+    P.Click(QStringLiteral("Time series"));
+    P.WaitForWindow(QStringLiteral("New Time series"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Spot"));
+    P.TypeInto(QStringLiteral("Symbol"), QStringLiteral("SPOT"));
+    P.TypeInto(QStringLiteral("Unit"), QStringLiteral("EUR/MWh"));
+    P.Click(QStringLiteral("Paste"));
+    const QString gridColumn = QStringLiteral("Date (standard time, UTC+01:00)");
+    P.Screenshot(QStringLiteral("project-zone-series"));
+    // The new series' own line of 0 at the start stays; the pasted price is an hour later.
+    bool found = false;
+    QString rows;
+    for (const char* row : {"1", "2"}) {
+        const QString date = P.CellText(QString::fromLatin1(row), gridColumn);
+        const QString value = P.CellText(QString::fromLatin1(row), QStringLiteral("SPOT [EUR/MWh]"));
+        rows += date + QStringLiteral(" = ") + value + QStringLiteral("; ");
+        found = found || (date == hourLater && value.toDouble() == 42);
+    }
+    ExpectClock(P, found, QStringLiteral("the pasted 42 is not at %1").arg(hourLater), rows);
+    P.Click(QStringLiteral("OK"));
     EndProgram(P);
 }

@@ -114,7 +114,9 @@ TEST_F(OvnikDb, ValuesFromTheStartDateToTheEndDateWithAndWithoutConversion)
     ASSERT_EQ(flow.Count(), 1);  // its NULL left no point
     EXPECT_EQ(flow.At(0).Value, 20.25);
 
-    // Times taken as UTC: 23:00 UTC is midnight of the next local day at UTC+1.
+    // Times taken as UTC: the period's dates are asked as their instants (9 January 23:00
+    // to 10 January 23:00 UTC): 23:00 UTC is midnight of the 11th at UTC+1, the period's last
+    // hour; the UTC midnight row would lie an hour past it and is not read.
     TTZI cet;
     cet.Bias = -60;
     cet.DaylightBias = -60;
@@ -123,8 +125,9 @@ TEST_F(OvnikDb, ValuesFromTheStartDateToTheEndDateWithAndWithoutConversion)
     TTimeValue tv;
     TSROOvnikMySQLHandler("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", cet, true)
         .GetValuesFromAccessName("T1", from, to, tv);
-    ASSERT_EQ(tv.Count(), 2);
+    ASSERT_EQ(tv.Count(), 1);
     EXPECT_EQ(tv.At(0).Time, EncodeDate(2024, 1, 11));
+    EXPECT_EQ(tv.At(0).Value, 1.5);
 
     // A signal the table lacks: the server's message, the items read before keep theirs.
     p.ProviderItems().Add("Gone", 0);
@@ -176,9 +179,33 @@ TEST_F(OvnikDb, TheChangeDaysInDanishTimeReadHourByHour)
             EXPECT_EQ(tv.Value(day + 2.0 / 24), 3);  // UTC 01:00, the second
         }
     }
-    // A whole Danish year of UTC rows: 8,760 values, each an hour after its UTC stamp.
+    // A whole Danish year of UTC rows, and an hour on either side: with the flag the period
+    // (1 January to 1 January, both midnights included) is asked as its instants, so the
+    // grid's first hour holds the UTC row of 31 December 23:00 and its last the one of
+    // 31 December 2025 23:00; without it the rows are read at their stamps.
     QStringList year;
     const TDateTime jan1 = EncodeDate(2025, 1, 1);
+    for (int h = -2; h <= 8761; ++h)
+        year << QStringLiteral("('%1', %2)").arg(FormatDateTime("yyyy-mm-dd hh:nn:ss", IncHour(jan1, h))).arg(h);
+    ASSERT_TRUE(server->Sql("DELETE FROM Ovnik_Ostevad.Historik WHERE `TimeStamp` > '2024-02-01';"
+                            "INSERT INTO Ovnik_Ostevad.Historik (`TimeStamp`, T1) VALUES " +
+                            year.join(", ") + ";"));
+    const struct {
+        bool Convert;
+        int FirstRow, LastRow;  // the rows (hours from 1 January 2025 00:00 UTC) at the first and last grid hour
+    } flags[] = {{true, -1, 8759}, {false, 0, 8760}};
+    for (const auto& f : flags) {
+        SCOPED_TRACE(f.Convert);
+        TTimeValue tv;
+        TSROOvnikMySQLHandler("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", dk, f.Convert)
+            .GetValuesFromAccessName("T1", jan1, EncodeDateTime(2026, 1, 1, 12, 0, 0, 0), tv);
+        ASSERT_EQ(tv.Count(), 8761);
+        EXPECT_EQ(DateTimeToMilliseconds(tv.At(0).Time), DateTimeToMilliseconds(jan1));
+        EXPECT_EQ(tv.At(0).Value, f.FirstRow);
+        EXPECT_EQ(DateTimeToMilliseconds(tv.At(8760).Time), DateTimeToMilliseconds(EncodeDate(2026, 1, 1)));
+        EXPECT_EQ(tv.At(8760).Value, f.LastRow);
+    }
+    year.clear();
     for (int h = 0; h < 8760; ++h)
         year << QStringLiteral("('%1', %2)").arg(FormatDateTime("yyyy-mm-dd hh:nn:ss", IncHour(jan1, h))).arg(h);
     ASSERT_TRUE(server->Sql("DELETE FROM Ovnik_Ostevad.Historik WHERE `TimeStamp` > '2024-02-01';"

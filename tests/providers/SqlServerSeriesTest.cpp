@@ -325,9 +325,21 @@ TEST(ScadaDb, TarselConvertsUtcTimesWhenAsked)
         .GetValuesFromAccessName("P1", EncodeDate(2024, 1, 10), EncodeDate(2024, 1, 12), tv);
     ASSERT_EQ(tv.Count(), 1);
     EXPECT_EQ(tv.At(0).Time, EncodeDate(2024, 1, 11));  // 23:00 UTC is midnight of the next local day
+    // The log is asked for the period's instants: its two midnights on the grid in UTC.
+    const auto lastBounds = [&] {
+        QStringList b;
+        for (const auto& v : server.Records("rpc"))
+            if (v.toObject()["statement"].toString().contains("[LOG].[dbo].[LOG] WHERE")) {
+                b.clear();
+                for (const auto& x : v.toObject()["params"].toArray()) b << x.toObject()["value"].toString().left(19);
+            }
+        return b.mid(b.size() - 2);
+    };
+    EXPECT_EQ(lastBounds(), QStringList({"2024-01-09 23:00:00", "2024-01-11 23:00:00"}));
     TSROTarselSQLHandler(server.Server(), "log", "kx", "pw", cet, false)
         .GetValuesFromAccessName("P1", EncodeDate(2024, 1, 10), EncodeDate(2024, 1, 12), tv);
     EXPECT_EQ(tv.At(0).Time, EncodeDateTime(2024, 1, 10, 23, 0, 0, 0));
+    EXPECT_EQ(lastBounds(), QStringList({"2024-01-10 00:00:00", "2024-01-12 00:00:00"}));
 }
 
 TEST(ScadaDb, WhileTheServerStallsTheWindowKeepsRunningAndAbortEndsTheWait)

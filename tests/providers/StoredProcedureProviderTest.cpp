@@ -134,6 +134,10 @@ TEST_F(StoredProcedureDb, ConversionAsksForTheUtcPeriodAndQuotesTheName)
     h.GetValuesFromAccessName("GetValues", items, EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2));
     const int64_t start = (EncodeDateTime(2023, 12, 31, 23, 0, 0, 0) - EncodeDate(1970, 1, 1)) * 86400 + 0.5;
     EXPECT_EQ(BoundValues(), (QJsonArray{qint64(start), qint64(start + 86400), "A"}));
+    // The stand-in answers its 1970 rows whatever it is asked: outside the period they are
+    // not kept.
+    EXPECT_EQ(items.GetItems(0).TS().Count(), 0);
+    h.GetValuesFromAccessName("GetValues", items, EncodeDate(1970, 1, 1), EncodeDate(1970, 1, 2));
     ASSERT_EQ(items.GetItems(0).TS().Count(), 2);
     EXPECT_NEAR(items.GetItems(0).TS().Times()[0], EncodeDateTime(1970, 1, 1, 1, 0, 0, 0), 1e-9);  // local
 

@@ -4,10 +4,13 @@
 #include "tests/timeseries/ExtCondCalcFixture.h"
 
 #include "document/KXSetup.h"
+#include "foundation/GridClock.h"
 #include "timeseries/AXTimezone.h"
+#include "timeseries/ExtCondCalc.h"
 #include "document/ProjectIDData.h"
 
 #include <cmath>
+#include <map>
 
 using namespace kx;
 using kx::test::ExtCondProject;
@@ -452,6 +455,52 @@ TEST_F(SeriesGeneration, ASeriesOwnZoneMovesItOntoTheProjectsStandardTime)
             EXPECT_EQ(moveAt(GenAt(2024, 7, 1, 12)), marked ? c.SummerMarked : c.Summer) << "marked " << marked;
         }
     }
+}
+
+// The stamps a window writes into a series (GridToStampTimes: a paste's or a command file's
+// grid times on the series' own clock) are where the collation reads them back: every grid
+// hour of 2024 on its own value, in Copenhagen, New York and Tokyo projects, for series of
+// the project's zone, of UTC and of another zone, marked as in summer time or not. A local
+// clock repeats the autumn's hour: that stamp holds one value, and its hours are left out.
+TEST_F(SeriesGeneration, StampsWrittenOnASeriesClockAreCollatedBackOntoTheirGridHours)
+{
+    const auto rule = [](const char* Zone) {
+        TTZIPersistent r;
+        r.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(QString::fromLatin1(Zone)));
+        return r;
+    };
+    TExtCondWeather& w = AddSeries(*A.Series, "Foreign", "FOREIGN");
+    const TDateTime first = GenDay(2024, 1, 1);
+    const int hours = 366 * 24;
+    for (const char* project : {"Romance Standard Time", "Eastern Standard Time", "Tokyo Standard Time"})
+        for (const char* series : {"", "UTC", "Romance Standard Time", "Tokyo Standard Time"})
+            for (const bool marked : {false, true}) {
+                SCOPED_TRACE(testing::Message() << project << " <- " << (*series ? series : "own") << " marked " << marked);
+                A.Cond().SetTimeZone(QString::fromLatin1(project));
+                A.Cond().SetTimeZoneInfo(rule(project));
+                w.SetTimeZone(QString::fromLatin1(series));
+                if (*series) w.SetTimeZoneInfo(rule(series));
+                w.SetIsInDaylightSaving(marked);
+                const TTZI grid = A.Cond().TimeZoneInfo().TimeZoneInfo();
+                std::vector<double> stamps;
+                for (int h = 0; h < hours; ++h) stamps.push_back(IncHour(first, h));
+                GridToStampTimes(stamps, SeriesSourceZone(w, grid), grid);
+                std::map<int64_t, int> uses;
+                for (double t : stamps) ++uses[DateTimeToMilliseconds(t)];
+                w.WeatherData().Clear();
+                for (int h = 0; h < hours; ++h) w.WeatherData().InsertTimeValue(stamps[size_t(h)], h);
+                Refresh(A);
+                A.Calc().CollateTS(&w, true, 0, 0, false, false);
+                const TTimeValue& y = *w.GetACalcWeatherData(0);
+                int checked = 0;
+                for (int h = 1; h + 1 < hours; ++h) {
+                    if (uses[DateTimeToMilliseconds(stamps[size_t(h)])] > 1 || uses[DateTimeToMilliseconds(stamps[size_t(h - 1)])] > 1)
+                        continue;
+                    ASSERT_EQ(y.Value(IncHour(first, h)), h) << FormatDateTime("yyyy-mm-dd hh:nn", IncHour(first, h)).toStdString();
+                    ++checked;
+                }
+                EXPECT_GT(checked, hours - 30);
+            }
 }
 
 // A Danish project and UTC data in a series of its own zone UTC: the 8,784 hours of 2024

@@ -73,6 +73,27 @@ TEST(PasteDateResolver, Cases)
     EXPECT_EQ(r.badRow, 1);
 }
 
+// A short date format that spells the month ("d MMM yyyy", as the table and "Copy all"
+// write dates under the C locale) reads its own dates back, the day-first order kept.
+TEST(PasteDateResolver, DatesWithTheMonthsNameReadAsTheyAreWritten)
+{
+    TFormatSettings fs = TFormatSettings::EnUS();
+    fs.ShortDateFormat = "d MMM yyyy";
+    fs.DateSeparator = '/';
+    QStringList texts;
+    for (int d = 1; d <= 3; ++d) texts << DateToStr(EncodeDate(2027, 2, d), fs) + " 06:00:00";
+    ASSERT_EQ(texts[0], "1 Feb 2027 06:00:00");
+    Resolved r = Resolve(texts, fs);
+    EXPECT_EQ(r.result, pdrSystemFormat);
+    ASSERT_EQ(r.dates.size(), 3u);
+    EXPECT_EQ(r.dates[2], EncodeDateTime(2027, 2, 3, 6, 0, 0, 0));
+    fs.ShortDateFormat = "dd-MMMM-yyyy";
+    r = Resolve({DateToStr(EncodeDate(2027, 12, 24), fs)}, fs);
+    ASSERT_EQ(r.result, pdrSystemFormat) << DateToStr(EncodeDate(2027, 12, 24), fs).toStdString();
+    EXPECT_EQ(r.dates[0], EncodeDate(2027, 12, 24));
+    EXPECT_EQ(Resolve({"24-Foo-2027"}, fs).result, pdrNoFormat);
+}
+
 TEST(PasteDateResolver, OrderAndSteps)
 {
     std::vector<TDateTime> d;

@@ -495,8 +495,19 @@ TEST_F(TimeSeriesImport, IsoTimesWithAnOffsetAreReadAtTheirInstants)
         EXPECT_EQ(At(EncodeDateTime(2025, 10, 26, 3, 0, 0, 0)), QStringList{"9"});
         EXPECT_EQ(At(EncodeDateTime(2025, 7, 1, 11, 30, 0, 0)), QStringList{"3"});
         EXPECT_EQ(r.TimeSeriesFormats.size(), 6u);
-        EXPECT_TRUE(r.MoveText.startsWith("Times with an offset read at their instants")) << r.MoveText.toStdString();
+        // Only the times whose grid hour is not the one written count as moved.
+        EXPECT_EQ(r.MoveText, "Times with an offset read at their instants: 3 time(s) moved 1 hour earlier, 1 time(s) "
+                              "moved 1 hour later onto standard time, UTC+01:00");
     }
+    // January rows with their offset stay where they are written.
+    QString january = "Time;Price\n";
+    for (int h = 0; h < 50; ++h)
+        january += QDateTime(QDate(2025, 1, 2), QTime(0, 0), QTimeZone::utc()).addSecs(3600 * h).toString("yyyy-MM-dd'T'HH:mm") + QString("+01:00;%1\n").arg(h);
+    r.TimeSeriesFormats.clear();
+    ReadRows(january);
+    EXPECT_EQ(r.TimeSeriesFormats.size(), 50u);
+    EXPECT_EQ(At(EncodeDateTime(2025, 1, 3, 1, 0, 0, 0)), QStringList{"25"});
+    EXPECT_EQ(r.MoveText, "Times with an offset read at their instants onto standard time, UTC+01:00: no time moved");
     // Not ISO, or no clock: the set-up's reading (D-M-Y here) decides.
     TDateTime t = 0;
     bool instant = true;

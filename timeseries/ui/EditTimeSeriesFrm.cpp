@@ -27,6 +27,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeySequence>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
@@ -317,6 +319,7 @@ TEditTimeSeriesForm::TEditTimeSeriesForm(QWidget* parent)
         UpdateTimeZoneControls();
     });
     connect(btEditTimeZone, &QPushButton::clicked, this, &TEditTimeSeriesForm::EditTimeZoneBtnClick);
+    connect(cbIsInDaylightSaving, &QCheckBox::toggled, this, [this] { UpdateDateCaption(); });
     // The table's shortcut menu.
     tvTSTable->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto addAction = [this](const QString& Caption, const QKeySequence& Key, auto Slot) {
@@ -412,16 +415,28 @@ void TEditTimeSeriesForm::ChangedColumnVisibility()
     tvTSTable->setColumnHidden(TTimeSeriesTableModel::colValueChanged, !ChangedColumnShown());
 }
 
+void TEditTimeSeriesForm::UpdateDateCaption()
+{
+    if (!Model || !tvTSTable) return;
+    const QString caption = QStringLiteral("Date (%1)").arg(StampClock());
+    // The date column is as wide as its caption, which names the clock (in bold, as the
+    // header shows it beside a selected line).
+    QFont bold = tvTSTable->horizontalHeader()->font();
+    bold.setBold(true);
+    const int captionWidth = QFontMetrics(bold).horizontalAdvance(caption) + 24;
+    if (tvTSTable->columnWidth(TTimeSeriesTableModel::colDate) < captionWidth)
+        tvTSTable->setColumnWidth(TTimeSeriesTableModel::colDate, captionWidth);
+    if (caption == Model->DateCaption) return;
+    Model->DateCaption = caption;
+    emit Model->headerDataChanged(Qt::Horizontal, TTimeSeriesTableModel::colDate, TTimeSeriesTableModel::colDate);
+}
+
 void TEditTimeSeriesForm::RefillTable()
 {
     const QString unit = vUnit->isVisibleTo(this) || !cboUnit->isVisibleTo(this) ? vUnit->text() : cboUnit->currentText();
     Model->ValueCaption = lFrom == tsfFuel ? QStringLiteral("[") + unit + QStringLiteral("]")
                                            : vSymbol->text() + QStringLiteral(" [") + unit + QStringLiteral("]");
-    Model->DateCaption = QStringLiteral("Date (%1)").arg(GridClock());
-    // The date column is as wide as its caption, which names the clock.
-    const int captionWidth = tvTSTable->horizontalHeader()->fontMetrics().horizontalAdvance(Model->DateCaption) + 16;
-    if (tvTSTable->columnWidth(TTimeSeriesTableModel::colDate) < captionWidth)
-        tvTSTable->setColumnWidth(TTimeSeriesTableModel::colDate, captionWidth);
+    UpdateDateCaption();
     if (sender() == vSymbol || sender() == vUnit || sender() == cboUnit) {
         emit Model->headerDataChanged(Qt::Horizontal, TTimeSeriesTableModel::colValue, TTimeSeriesTableModel::colValue);
         return;
@@ -605,7 +620,7 @@ void TEditTimeSeriesForm::CopyLines(bool OnlySelected)
     QStringList text;
     text.reserve(qsizetype(rows.size()) + 1);
     // The head names the clock of the times; Paste reads them back in it.
-    text << QStringLiteral("Date\tTime (%1)\tValue").arg(GridClock());
+    text << QStringLiteral("Date\tTime (%1)\tValue").arg(StampClock());
     for (int r : rows) {
         if (r >= int(TTVA.size())) continue;
         const TTimeValueRec& l = TTVA[size_t(r)];
@@ -726,6 +741,8 @@ void TEditTimeSeriesForm::UpdateTimeZoneControls()
         lbTimeZone->clear();
         lbTimeZone2->clear();
     }
+    // The stamps' clock is the zone's: the table's head names it.
+    UpdateDateCaption();
 }
 
 void TEditTimeSeriesForm::EditTimeZoneBtnClick()
@@ -780,27 +797,65 @@ TTZI ProjectZone()
 }
 
 // The clock a pasted text's first line names ("Date<TAB>Time (standard time, UTC+01:00)
-// <TAB>Value", as "Copy all" writes it); false for a line of data.
-bool PasteHeadClock(const QString& Line, TSourceClock& Clock)
+// <TAB>Value", as "Copy all" writes it) and its zone; false for a line of data.
+bool PasteHeadClock(const QString& Line, TSourceClock& Clock, TTZI& Zone)
 {
     const QString l = Line.trimmed();
     if (l.isEmpty() || l.front().isDigit()) return false;
-    if (l.contains(QLatin1String("standard time"), Qt::CaseInsensitive)) Clock = TSourceClock::StandardTime;
-    else if (l.contains(QLatin1String("(UTC)"))) Clock = TSourceClock::Utc;
-    else if (l.contains(QLatin1String("local time"), Qt::CaseInsensitive)) Clock = TSourceClock::LocalClock;
-    else return false;
+    static const QRegularExpression localOf(QStringLiteral(R"(local time of (.+?), summer time included)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression offset(QStringLiteral(R"(standard time, UTC([+-])(\d{2}):(\d{2}))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    Zone = ProjectZone();
+    if (const QRegularExpressionMatch m = localOf.match(l); m.hasMatch()) {
+        Clock = TSourceClock::LocalClock;
+        // A zone this program does not know: the project's.
+        if (!AXTimezones().DisplayNameFromID(m.captured(1)).isEmpty()) Zone = AXTimezones().TimezoneInfoFromID(m.captured(1));
+    } else if (const QRegularExpressionMatch o = offset.match(l); o.hasMatch()) {
+        Clock = TSourceClock::StandardTime;
+        const int32_t minutes = (o.captured(2).toInt() * 60 + o.captured(3).toInt()) * (o.captured(1) == QLatin1String("-") ? -1 : 1);
+        Zone = TTZI();
+        Zone.Bias = -minutes;
+    } else if (l.contains(QLatin1String("standard time"), Qt::CaseInsensitive)) {
+        Clock = TSourceClock::StandardTime;
+    } else if (l.contains(QLatin1String("(UTC)"))) {
+        Clock = TSourceClock::Utc;
+    } else if (l.contains(QLatin1String("local time"), Qt::CaseInsensitive)) {
+        Clock = TSourceClock::LocalClock;
+    } else {
+        return false;
+    }
     return true;
 }
 }  // namespace
 
 QString TEditTimeSeriesForm::GridClock() const { return GridClockName(ProjectZone()); }
 
+TTZI TEditTimeSeriesForm::StampZone() const
+{
+    TTZI zone = FTimeZone.isEmpty() ? ProjectZone() : FTZI;
+    if (cbIsInDaylightSaving->isHidden() || !cbIsInDaylightSaving->isChecked()) zone.DaylightBias = 0;
+    return zone;
+}
+
+QString TEditTimeSeriesForm::StampClock() const
+{
+    TExtCondCalc* calc = GetExtCondCalc();
+    return StampClockName(StampZone(), FTimeZone.isEmpty() ? (calc ? calc->TimeZone() : QString()) : FTimeZone);
+}
+
+void TEditTimeSeriesForm::GridTimesToStamps(std::vector<TDateTime>& Times) const
+{
+    GridToStampTimes(Times, StampZone(), ProjectZone());
+}
+
 // Pasted times are read as the wizard reads a file's: in the clock the text names, else on
 // the project zone's local clock, brought onto the grid's standard time (the autumn's
 // repeated hour kept).
 void TEditTimeSeriesForm::PastedTimesOntoGrid(std::vector<TDateTime>& Dates) const
 {
-    ToGridTimes(Dates, PasteClock, ProjectZone());
+    ToProjectGrid(Dates, PasteClock, PasteZone, ProjectZone());
+    GridTimesToStamps(Dates);
 }
 
 void TEditTimeSeriesForm::HandleCombinedDateTimeData(QStringList Lines)
@@ -915,7 +970,7 @@ void TEditTimeSeriesForm::TSMatrixFromClipboard(const QStringList& Lines)
         return n - leading;
     };
     // The day's start on the grid and its hours on the paste's clock.
-    auto dayOnGrid = [&](TDateTime Day, TDateTime& Start) { return int(DayOnGrid(Day, PasteClock, ProjectZone(), Start)); };
+    auto dayOnGrid = [&](TDateTime Day, TDateTime& Start) { return int(DayOnGrid(Day, PasteClock, PasteZone, Start)); };
     auto dayOf = [&](const QStringList& F, int Row, TDateTime& Day) {
         try {
             Day = StrToDateTime(PasteField(F, 1).trimmed(), fs);
@@ -969,6 +1024,12 @@ void TEditTimeSeriesForm::TSMatrixFromClipboard(const QStringList& Lines)
             TTVA.push_back({start + double(stepMs * j) / 86'400'000.0, v, 2, 0});
         }
     }
+    // The days' steps are of the paste zone's standard time: onto the grid, then the stamps.
+    std::vector<TDateTime> times;
+    for (size_t i = before; i < TTVA.size(); ++i) times.push_back(TTVA[i].Time);
+    ToProjectGrid(times, TSourceClock::StandardTime, PasteZone, ProjectZone());
+    GridTimesToStamps(times);
+    for (size_t i = before; i < TTVA.size(); ++i) TTVA[i].Time = times[i - before];
 }
 
 void TEditTimeSeriesForm::TSPasteBtnClick()
@@ -983,7 +1044,8 @@ void TEditTimeSeriesForm::TSPasteBtnClick()
     TSGridExit();
     QStringList lines = PasteTextLines(text);
     PasteClock = TSourceClock::LocalClock;
-    if (!lines.isEmpty() && PasteHeadClock(lines[0], PasteClock)) lines.removeFirst();
+    PasteZone = ProjectZone();
+    if (!lines.isEmpty() && PasteHeadClock(lines[0], PasteClock, PasteZone)) lines.removeFirst();
     const qsizetype fieldCount = lines.isEmpty() ? 0 : PasteFields(lines[0]).size();
     if (fieldCount == 2) HandleCombinedDateTimeData(lines);
     else if (fieldCount >= 25) TSMatrixFromClipboard(lines);
@@ -1019,6 +1081,11 @@ void TEditTimeSeriesForm::PopulateFromImportWizard(const TTimeSeriesImportForm& 
         double v = 0;
         if (TryStrToFloat(values[column].trimmed(), v, fs)) imported.push_back({rows[i]->first, v, 0, 0});
     }
+    // The wizard's times are the grid's: the series holds its own clock's stamps.
+    std::vector<TDateTime> times;
+    for (const TTimeValueRec& r : imported) times.push_back(r.Time);
+    GridTimesToStamps(times);
+    for (size_t i = 0; i < imported.size(); ++i) imported[i].Time = times[i];
     // A new series comes with one line of 0 (at the calculation start, or where that was
     // when the series was made): the import takes its place, or the series would hold
     // that hour twice. A table with anything more keeps its lines.

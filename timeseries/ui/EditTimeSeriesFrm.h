@@ -145,8 +145,18 @@ public:
     // The clock of the pasted times: the project zone's local clock, unless the text's
     // first line names another (as "Copy all" writes it).
     TSourceClock PasteClock = TSourceClock::LocalClock;
-    // "standard time, UTC+01:00": the clock the table shows.
+    // The zone of that clock: the project's, unless the head names another.
+    TTZI PasteZone;
+    // "standard time, UTC+01:00": the grid's clock.
     QString GridClock() const;
+    // The clock the series' stamps are written in (its own zone where it has one, summer
+    // time where it is marked so), which the table shows and "Copy all" names.
+    TTZI StampZone() const;
+    QString StampClock() const;
+    // The date column's head naming that clock.
+    void UpdateDateCaption();
+    // Grid times (the wizard's, a paste's) as the series' stamps.
+    void GridTimesToStamps(std::vector<TDateTime>& Times) const;
     std::vector<TTimeValueAr> TTVArofAr;
     QString Header;
     bool DChanged = false;

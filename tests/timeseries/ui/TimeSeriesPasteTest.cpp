@@ -7,6 +7,7 @@
 #include <QtCore/QTimeZone>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QTableView>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,90 @@ TEST_F(TimeSeriesPaste, CopyAllThenPasteKeepsTheHoursOfADanishProject)
     SetLines({});
     Paste(copied.section(QStringLiteral("\r\n"), 1));
     EXPECT_EQ(Table().value(0), QStringLiteral("2025-07-01 11:00=1"));
+}
+
+// A series of its own zone shows and copies its stamps under its own clock: a UTC series
+// copied and pasted into a series of the Danish project's zone gives the same collated
+// hours, and the copy of that one pasted back into a UTC series the stamps it had; a series
+// marked as in summer time names its zone's local clock.
+TEST_F(TimeSeriesPaste, CopyAllOfAnOwnZoneSeriesPastesOntoTheSameGridHours)
+{
+    TTZIPersistent dk, utc;
+    dk.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(QStringLiteral("Romance Standard Time")));
+    utc.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(QStringLiteral("UTC")));
+    Alt.Cond().SetTimeZone(QStringLiteral("Romance Standard Time"));
+    Alt.Cond().SetTimeZoneInfo(dk);
+    Alt.Cond().SetCalcStart(EncodeDate(2025, 1, 1));
+    Alt.Cond().SetCalcEnd(EncodeDate(2026, 1, 1));
+    const QTimeZone cph("Europe/Copenhagen");
+    TTimeValueAr stamps;
+    QStringList utcTable, gridTable;
+    const TDateTime hours[] = {EncodeDateTime(2024, 12, 31, 23, 0, 0, 0), EncodeDateTime(2025, 3, 30, 0, 0, 0, 0),
+                               EncodeDateTime(2025, 3, 30, 1, 0, 0, 0),   EncodeDateTime(2025, 3, 30, 2, 0, 0, 0),
+                               EncodeDateTime(2025, 7, 1, 12, 0, 0, 0),   EncodeDateTime(2025, 10, 26, 0, 0, 0, 0),
+                               EncodeDateTime(2025, 10, 26, 1, 0, 0, 0),  EncodeDateTime(2025, 10, 26, 2, 0, 0, 0)};
+    for (size_t i = 0; i < std::size(hours); ++i) {
+        stamps.push_back({hours[i], double(i + 1), 0, 0});
+        utcTable << FormatDateTime("yyyy-mm-dd hh:nn", hours[i]) + "=" + QString::number(i + 1);
+        // Qt's standard offset of the zone: the grid hour of the UTC stamp.
+        const int standard = cph.standardTimeOffset(QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        gridTable << FormatDateTime("yyyy-mm-dd hh:nn", IncMinute(hours[i], standard / 60)) + "=" + QString::number(i + 1);
+    }
+    Editor->FTimeZone = QStringLiteral("UTC");
+    Editor->FTZI = utc.TimeZoneInfo();
+    SetLines(stamps);
+    EXPECT_EQ(Editor->Model->headerData(TTimeSeriesTableModel::colDate, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Date (standard time, UTC+00:00)"));
+    Editor->CopyAllBtnClick();
+    const QString fromUtc = HeadlessClipboardText();
+    EXPECT_TRUE(fromUtc.startsWith(QStringLiteral("Date\tTime (standard time, UTC+00:00)\tValue\r\n"))) << fromUtc.left(60).toStdString();
+
+    Editor->FTimeZone.clear();
+    SetLines({});
+    Paste(fromUtc);
+    EXPECT_EQ(Table(), gridTable);
+    // What the calculation gets: the same values at the same grid hours.
+    TExtCondWeather& own = AddSeries(*Alt.Series, "Spot UTC", "SPOTUTC");
+    TExtCondWeather& pasted = AddSeries(*Alt.Series, "Spot", "SPOT");
+    own.WeatherData().Clear();
+    pasted.WeatherData().Clear();
+    for (const TTimeValueRec& l : stamps) own.WeatherData().InsertTimeValue(l.Time, l.Value);
+    for (const TTimeValueRec& l : Editor->Model->Lines()) pasted.WeatherData().InsertTimeValue(l.Time, l.Value);
+    own.SetTimeZone(QStringLiteral("UTC"));
+    own.SetTimeZoneInfo(utc);
+    Refresh(Alt);
+    Alt.Calc().CollateTS(&own, true, 0, 0, false, false);
+    Alt.Calc().CollateTS(&pasted, true, 0, 0, false, false);
+    ASSERT_TRUE(own.GetACalcWeatherData(0) && pasted.GetACalcWeatherData(0));
+    // Hour by hour over the points' span (the days beyond it repeat days of the data).
+    for (TDateTime t = EncodeDate(2025, 1, 1); t < EncodeDate(2025, 10, 27); t = IncHour(t, 1))
+        ASSERT_EQ(pasted.GetACalcWeatherData(0)->Value(t), own.GetACalcWeatherData(0)->Value(t))
+            << FormatDateTime("yyyy-mm-dd hh:nn", t).toStdString();
+    EXPECT_EQ(pasted.GetACalcWeatherData(0)->Value(EncodeDate(2025, 1, 1)), 1);
+    EXPECT_EQ(own.GetACalcWeatherData(0)->Value(EncodeDateTime(2025, 10, 26, 3, 0, 0, 0)), 8);
+
+    // The project series' copy into a UTC series: the stamps it had.
+    Editor->CopyAllBtnClick();
+    const QString fromGrid = HeadlessClipboardText();
+    EXPECT_TRUE(fromGrid.startsWith(QStringLiteral("Date\tTime (standard time, UTC+01:00)\tValue\r\n")));
+    Editor->FTimeZone = QStringLiteral("UTC");
+    SetLines({});
+    Paste(fromGrid);
+    EXPECT_EQ(Table(), utcTable);
+
+    // Marked as in summer time: the zone's local clock, summer time included; 14:00 in July
+    // is 13:00 of the grid.
+    Editor->FTimeZone.clear();
+    Editor->cbIsInDaylightSaving->setChecked(true);
+    SetLines({{EncodeDateTime(2025, 7, 1, 14, 0, 0, 0), 1, 0, 0}});
+    EXPECT_EQ(Editor->Model->headerData(TTimeSeriesTableModel::colDate, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Date (local time of Romance Standard Time, summer time included)"));
+    Editor->CopyAllBtnClick();
+    const QString fromSummer = HeadlessClipboardText();
+    Editor->cbIsInDaylightSaving->setChecked(false);
+    SetLines({});
+    Paste(fromSummer);
+    EXPECT_EQ(Table(), QStringList{"2025-07-01 13:00=1"});
 }
 
 TEST_F(TimeSeriesPaste, ErrorsOfTheDateAndTimeLayoutsAddNothing)
