@@ -802,9 +802,11 @@ TKaloriMarktConfForm::TKaloriMarktConfForm(QWidget* parent) : TKVBaseSiteForm(pa
     seProdPlanMaxHours->setValidator(new QIntValidator(0, 1000000000, seProdPlanMaxHours));
     fExp->addRow(QStringLiteral("Max hours to keep files:"), seProdPlanMaxHours);
     cbList = Named(new QComboBox(gbExport), "cbList");
-    cbList->addItems({QStringLiteral("Windows setting"), QStringLiteral(";"), QStringLiteral(","), QStringLiteral("Tab")});
+    // The first entries are the system's regional settings (their texts name the
+    // character when the item is loaded).
+    cbList->addItems({QStringLiteral("System setting"), QStringLiteral(";"), QStringLiteral(","), QStringLiteral("Tab")});
     cbDecimal = Named(new QComboBox(gbExport), "cbDecimal");
-    cbDecimal->addItems({QStringLiteral("Windows setting"), QStringLiteral("."), QStringLiteral(",")});
+    cbDecimal->addItems({QStringLiteral("System setting"), QStringLiteral("."), QStringLiteral(",")});
     fExp->addRow(QStringLiteral("List separator"), cbList);
     fExp->addRow(QStringLiteral("Decimal sign"), cbDecimal);
     lExp->addWidget(gbExport);
@@ -966,6 +968,10 @@ void TKaloriMarktConfForm::GetData()
     const QChar dec = item->ProdPlanToFolderDecimalSeparator();
     const QChar lst = item->ProdPlanToFolderListSeparator();
     const QSignalBlocker b1(cbDecimal), b2(cbList);
+    const QChar systemList = FormatSettings().ListSeparator;
+    cbList->setItemText(0, QStringLiteral("System setting (%1)")
+                               .arg(systemList == QLatin1Char('\t') ? QStringLiteral("Tab") : QString(systemList)));
+    cbDecimal->setItemText(0, QStringLiteral("System setting (%1)").arg(FormatSettings().DecimalSeparator));
     if (dec == FormatSettings().DecimalSeparator) cbDecimal->setCurrentIndex(0);
     else cbDecimal->setCurrentIndex(dec == QLatin1Char('.') ? 1 : dec == QLatin1Char(',') ? 2 : 0);
     if (lst == FormatSettings().ListSeparator) cbList->setCurrentIndex(0);
