@@ -430,10 +430,21 @@ TEST_F(ProductionUnitEditor, ACapacityBelowZeroOrNoNumberIsRefusedNamingTheCell)
     const double before = stored();
     ASSERT_GT(before, 0);
     const QString shown = f->CellText(1, gas);
+    // Each shown carrier column shows its header's lines whole, a stored width too.
+    const QFontMetrics fm(f->tvPowerCurves->horizontalHeader()->font());
+    for (int col = 0; col < f->tvPowerCurves->columnCount(); ++col) {
+        if (f->tvPowerCurves->isColumnHidden(col)) continue;
+        for (const QString& line : f->tvPowerCurves->horizontalHeaderItem(col)->text().split('\n'))
+            EXPECT_GT(f->tvPowerCurves->columnWidth(col), fm.horizontalAdvance(line)) << line.toStdString();
+    }
     const struct {
         const char* Typed;
         const char* Why;
-    } refused[] = {{"-5", "Only positive value allowed"}, {"abc", "Invalid value: abc , only numbers allowed"}};
+    } refused[] = {{"-5", "Only positive value allowed"},
+                   {"abc", "Invalid value: abc , only numbers allowed. A formula such as 10/0.92 is taken with "
+                           "\"Enable formulas in power curve\" ticked."},
+                   {"10/0.92", "Invalid value: 10/0.92 , only numbers allowed. A formula such as 10/0.92 is taken "
+                               "with \"Enable formulas in power curve\" ticked."}};
     for (const auto& r : refused) {
         SCOPED_TRACE(r.Typed);
         QString said;
