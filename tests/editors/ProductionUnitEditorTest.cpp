@@ -413,6 +413,26 @@ void TypeIntoCell(QTableWidget* T, int Row, int Column, const QString& Text)
     QCoreApplication::processEvents();
 }
 
+// A unit copied from its editor's menu gets a colour no other unit has, so charts and
+// diagrams tell it from its original.
+TEST_F(ProductionUnitEditor, ACopiedUnitGetsAColourOfItsOwn)
+{
+    TEnergyPlant* chp = Unit(examples::dh::Chp);
+    ASSERT_NE(chp, nullptr);
+    TEUProductionUnit* f = Open(chp);
+    ASSERT_NE(f, nullptr);
+    QAction* copy = f->MenuItem(QStringLiteral("CopyItem"));
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    TEnergyPlant* copied = Unit(QString(examples::dh::Chp) + QStringLiteral("_Copy"));
+    ASSERT_NE(copied, nullptr);
+    ForEachNodePreOrder(*Alt().SubDataById(600), [&](TKVSubData& N) {
+        if (auto* u = dynamic_cast<TEnergyPlant*>(N.BaseData()); u && u != copied) {
+            EXPECT_NE(u->Color(), copied->Color()) << u->GetDataName().toStdString();
+        }
+    });
+}
+
 // Without formulas a load-line cell takes only a number not below 0: anything else is
 // refused with a message naming the cell, which keeps its value, and nothing reaches the
 // item; a good entry is taken.
