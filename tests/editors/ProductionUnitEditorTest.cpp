@@ -11,6 +11,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
+#include "economy/EconomyData.h"
 #include "editors/ui/AnnualNonAvailForm.h"
 #include "editors/ui/CheckComboBox.h"
 #include "editors/ui/EUProductionUnit.h"
@@ -414,9 +415,20 @@ void TypeIntoCell(QTableWidget* T, int Row, int Column, const QString& Text)
 }
 
 // A unit copied from its editor's menu gets a colour no other unit has, so charts and
-// diagrams tell it from its original.
-TEST_F(ProductionUnitEditor, ACopiedUnitGetsAColourOfItsOwn)
+// diagrams tell it from its original, and joins the payments that name its original (the
+// plant's gas is "Input(CHP;Boiler;Gas)"): else the copy would burn unpriced gas.
+TEST_F(ProductionUnitEditor, ACopiedUnitGetsAColourOfItsOwnAndJoinsItsOriginalsPayments)
 {
+    auto formulas = [&] {
+        QStringList f;
+        ForEachNodePreOrder(*Alt().SubDataById(800), [&](TKVSubData& N) {
+            if (auto* p = dynamic_cast<TEconomyData*>(N.BaseData()); p && !p->PaymentSelectFormular().isEmpty())
+                f << p->PaymentSelectFormular();
+        });
+        return f;
+    };
+    const QStringList before = formulas();
+    ASSERT_TRUE(before.contains("Input(CHP;Boiler;Gas)")) << before.join(" | ").toStdString();
     TEnergyPlant* chp = Unit(examples::dh::Chp);
     ASSERT_NE(chp, nullptr);
     TEUProductionUnit* f = Open(chp);
@@ -431,6 +443,12 @@ TEST_F(ProductionUnitEditor, ACopiedUnitGetsAColourOfItsOwn)
             EXPECT_NE(u->Color(), copied->Color()) << u->GetDataName().toStdString();
         }
     });
+    const QString c = copied->GetDataName();
+    const QStringList after = formulas();
+    EXPECT_TRUE(after.contains("Input(CHP;" + c + ";Boiler;Gas)")) << after.join(" | ").toStdString();
+    EXPECT_TRUE(after.contains("Output(CHP;" + c + ";Electricity)")) << after.join(" | ").toStdString();
+    // No payment is added or lost.
+    EXPECT_EQ(after.size(), before.size());
 }
 
 // Without formulas a load-line cell takes only a number not below 0: anything else is
