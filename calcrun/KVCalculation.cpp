@@ -2,6 +2,7 @@
 
 #include "bridge/EngDataCollateTargets.h"
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/systools/FreeBeside.h"
 #include "platform/systools/LargeBlocks.h"
@@ -350,11 +351,18 @@ void TKVCalculation::RunInTurn()
     ReleaseStatusEvents();
     // The first period's start handles what the start left waiting.
     FLastPoll = {};
+    size_t Number = 0;
     for (const auto& Period : FCalcDataList) {
+        ++Number;
         ProcessEventsInTurn(std::chrono::steady_clock::now());
         const bool AbortedBefore = StopAsked();
         if (AbortedBefore && UserAborted())
             Status("Stopping calculations");
+        // The phase by name: the period's calculation, then its collation (which sets
+        // its own text), so the row does not read "Collating" from the first period on.
+        if (!AbortedBefore && FOptions.ShowsProgress && FCalcDataList.size() > 1)
+            Status("Calculating period " + std::to_string(Number) + " of " + std::to_string(FCalcDataList.size()) +
+                   " (" + FormatDateTime(QStringLiteral("mm/yyyy"), Period->AStartDt).toStdString() + ")");
         if (!AbortedBefore)
             CalculatePeriod(*Period, FOptions.TransferInMonthCalc);
         const TCalculationStatus St = Period->UsedContext().FCalcStatus.load();

@@ -542,10 +542,11 @@ void TMainResultCompareForm::PrintUnits()
         IndentedRow(two + QStringLiteral("Full load operating hours"), hours,
                     figure(&TEnergyPlantCalc::GetAFullLoadHours));
         IndentedRow(two + QStringLiteral("Turn ons"), QStringLiteral(" "), figure(&TEnergyPlantCalc::GetATurnOns));
+        // A COP is a ratio of energies (3.0), no percentage: no unit.
         if (stateIs({puElHeatPump}))
-            IndentedRow(two + QStringLiteral("COP heating"), percent, figure(&TEnergyPlantCalc::GetACOPHeat));
+            IndentedRow(two + QStringLiteral("COP heating"), QStringLiteral(" "), figure(&TEnergyPlantCalc::GetACOPHeat));
         if (stateIs({puAbsorpCool, puElectricalCool}))
-            IndentedRow(two + QStringLiteral("COP cooling"), percent, figure(&TEnergyPlantCalc::GetACOPCooling));
+            IndentedRow(two + QStringLiteral("COP cooling"), QStringLiteral(" "), figure(&TEnergyPlantCalc::GetACOPCooling));
         IndentedRow(two + QStringLiteral("Utilization factor"), percent,
                     figure(&TEnergyPlantCalc::GetAUtilzationFactor));
         IndentedRow(two + QStringLiteral("Total efficiency"), percent, figure(&TEnergyPlantCalc::GetATotalEfficiency));

@@ -87,6 +87,15 @@ public:
     virtual void GetMyUsedTSList(bool /*All*/) { FMyUsedTSList.clear(); }
     virtual void GetMyUsedDemandList() { FMyUsedDemandList.clear(); }
     virtual bool IsCopyRestricted() const { return false; }
+    // Called on a copy made in the project (after its new id and name), before its
+    // diagram symbols are made: what must differ from the original.
+    virtual void CopiedInProject() {}
+    // Another item of the alternative (of DataClassName) was copied: an item that names
+    // the original (a payment's select list) names the copy beside it.
+    virtual void HandleItemCopied(const QString& /*DataClassName*/, const QString& /*OriginalName*/,
+                                  const QString& /*CopyName*/)
+    {
+    }
     // The items this one refers to; the caller owns the list (not the items).
     virtual QList<TKVBaseData*> GetReferencesToOtherBaseData() { return {}; }
     virtual std::vector<TFuelColorPair> GetInputFuels() { return {}; }

@@ -217,6 +217,13 @@ TKVSubData* TKVMain::CopyData(TKVSubData* lSD, bool /*StartRename*/, TAfterNewDa
                 if (KVMainHooks().CreateAndAddGraphicalComponents)
                     KVMainHooks().CreateAndAddGraphicalComponents(C, false);
                 PlaceBesideSource(*lSD, *C);
+                // What names the original (a payment's units) names the copy too.
+                const QString original = lSD->GetName(), copy = C->GetName();
+                for (int32_t r = 0; r < FRoot.Count(); ++r)
+                    ForEachNodePreOrder(FRoot.Items(r), [&](TKVSubData& N) {
+                        if (&N != C && &N != lSD && N.BaseData())
+                            N.BaseData()->HandleItemCopied(lSD->DataClassName(), original, copy);
+                    });
             } catch (...) {
                 // The half-made copy goes; nothing may point at it afterwards.
                 RemoveNode(C);

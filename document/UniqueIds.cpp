@@ -131,6 +131,7 @@ void TKVMain::MakeSubdataUnique(TKVSubData* lSD, bool lCopying)
         // The copy of a weather series is nobody's prognosis but its own.
         if (lSD->DataClassName() == QLatin1String("TExtCondWeather") && NeighbourServices().SetPrognosisID)
             NeighbourServices().SetPrognosisID(bd, bd->UniqueID());
+        bd->CopiedInProject();
     }
     if (!IsEconomyItem(*lSD)) {
         const QString name = lSD->GetName();

@@ -252,10 +252,17 @@ void PaySectLeafRows(TEconomyData& Item, std::vector<double>& Sums, int32_t Year
             const QString unit = eco ? eco->GetCurrencyUnit(Item, true, false) : QString();
             double price = 0;
             int32_t decimals = 0;
+            if (std::fabs(quantity) < 1 && Item.PriceAsTS()) {
+                // Nothing bought or sold at a price series: no price to show (the item's
+                // amount is no price then, and read "at 1.0 *").
+                row += QStringLiteral("\t") + Format(QStringLiteral("%.1n %s"), {quantity, unit}) +
+                       QStringLiteral("\t\t\t=") + PaySectAmount(value) + QStringLiteral("\t\t");
+                break;
+            }
             if (std::fabs(quantity) < 1) {
                 // No quantity in the year: the item's own price.
                 price = Item.Amount();
-                decimals = Item.PriceAsTS() ? 1 : SignificantDecimals(price);
+                decimals = SignificantDecimals(price);
             } else {
                 price = value * st.ValueFactor / quantity;
                 decimals = SignificantDecimals(price);

@@ -902,7 +902,36 @@ QString RenameInSelectLists(const QString& Formula, const QString& OldName, cons
     return r;
 }
 
+// The copy named after each entry of the original in the select lists of a formula
+// ("Input(Heat pump;Boiler;Electricity)" -> "Input(Heat pump;Boiler;Boiler_Copy;
+// Electricity)"); letter case is ignored as the formulas ignore it.
+QString AddBesideInSelectLists(const QString& Formula, const QString& OldName, const QString& NewName)
+{
+    if (OldName.isEmpty() || NewName.isEmpty() || OldName == NewName) return Formula;
+    static const QRegularExpression::PatternOption ci = QRegularExpression::CaseInsensitiveOption;
+    const QRegularExpression entry(QStringLiteral("([(;])(\\s*") + QRegularExpression::escape(OldName) +
+                                       QStringLiteral("\\s*)(?=[;)])"),
+                                   ci);
+    // A list that names the copy already (a formula written by hand) is left as it is.
+    const QRegularExpression has(QStringLiteral("[(;]\\s*") + QRegularExpression::escape(NewName) +
+                                     QStringLiteral("\\s*[;)]"),
+                                 ci);
+    if (has.match(Formula).hasMatch()) return Formula;
+    QString r = Formula;
+    r.replace(entry, QStringLiteral("\\1\\2;") + QString(NewName).replace(QLatin1Char('\\'), QStringLiteral("\\\\")));
+    return r;
+}
+
 }  // namespace
+
+void TEconomyData::HandleItemCopied(const QString& DataClassName, const QString& OriginalName,
+                                    const QString& CopyName)
+{
+    // A copied resource or series is no unit of a select list: only units join.
+    if (DataClassName != QLatin1String("TEnergyPlant")) return;
+    const QString joined = AddBesideInSelectLists(FPaymentSelectFormular, OriginalName, CopyName);
+    if (joined != FPaymentSelectFormular) SetPaymentSelectFormular(joined);
+}
 
 void TEconomyData::HandleFuelDataIdChange(uint32_t, uint32_t, const QString& oldSymbol, const QString& newSymbol)
 {

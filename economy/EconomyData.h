@@ -85,6 +85,9 @@ public:
     void HandleWeatherDataIdChange(uint32_t oldUID, uint32_t newUID, const QString& oldSymbol,
                                    const QString& newSymbol) override;
     // A fuel or unit that came under another name (a merge of sites) in the select lists.
+    // A copied energy conversion unit joins the payments whose select lists name its
+    // original (else it would run unpriced).
+    void HandleItemCopied(const QString& DataClassName, const QString& OriginalName, const QString& CopyName) override;
     void HandleFuelDataIdChange(uint32_t, uint32_t, const QString& oldSymbol, const QString& newSymbol) override;
     // Every reference "(" + old id in the stored quantity formula becomes "(" + new id;
     // only whole numbers match (old id 12 leaves "(123" alone).

@@ -11,6 +11,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QRandomGenerator>
 
+#include <cmath>
+
 namespace kx {
 
 KX_DEFINE_PERSISTENT_CLASS(TKmarktNotificationConfItem, TPersistent)
@@ -71,12 +73,32 @@ QString FindingAmount(double V)
 QString FindingLine(TDateTime DateTime, const QString& UnitName, const QString& FirstLabel, double First,
                     const QString& SecondLabel, double Second)
 {
-    return QStringLiteral("[") + DateTimeToStr(DateTime) + QStringLiteral(" - ") + UnitName + QStringLiteral("] : ") +
+    return QStringLiteral("[") + NotificationStamp(DateTime) + QStringLiteral(" - ") + UnitName + QStringLiteral("] : ") +
            FirstLabel + QStringLiteral(": ") + FindingAmount(First) + QLatin1Char(' ') + SecondLabel +
            QStringLiteral(": ") + FindingAmount(Second);
 }
 
 }  // namespace
+
+QString NotificationStamp(TDateTime DateTime)
+{
+    return FormatDateTime(QStringLiteral("ddddd tt"), DateTime);
+}
+
+QString HoursText(TDateTime FirstHour, TDateTime LastHour)
+{
+    // Hour starts may carry a millisecond of rounding: the minute decides.
+    const auto minuteOf = [](TDateTime T) { return std::llround(T * 1440.0); };
+    const TDateTime a = double(minuteOf(FirstHour)) / 1440.0, b = double(minuteOf(LastHour)) / 1440.0;
+    const QString hh = QStringLiteral("hh:nn");
+    const QString sp = QStringLiteral(" ");
+    if (a == b) return NoteTr("hour") + sp + FormatDateTime(hh, a) + sp + NoteTr("of") + sp + DateToStr(a);
+    if (std::floor(a) == std::floor(b))
+        return NoteTr("hours") + sp + FormatDateTime(hh, a) + sp + NoteTr("to") + sp + FormatDateTime(hh, b) + sp +
+               NoteTr("of") + sp + DateToStr(a);
+    const QString dayAndHour = QStringLiteral("ddddd hh:nn");
+    return NoteTr("hours") + sp + FormatDateTime(dayAndHour, a) + sp + NoteTr("to") + sp + FormatDateTime(dayAndHour, b);
+}
 
 // --- configuration values -------------------------------------------------------------
 
@@ -300,7 +322,7 @@ void TKmarktNotification::AssignTo(TPersistent& Dest) const
 
 void TKmarktSimpleNotification::GetDetails(QStringList& Lines) const
 {
-    Lines << DateTimeToStr(DateTime()) + QStringLiteral(": ") + TypeDispName();
+    Lines << NotificationStamp(DateTime()) + QStringLiteral(": ") + TypeDispName();
 }
 
 void TKmarktInAccessibleDataProviderNotiFication::DeclareProperties(
@@ -341,7 +363,7 @@ void TKmarktBidSendNotification::DeclareProperties(TPropertyDecl<TKmarktBidSendN
 
 void TKmarktBidSendNotification::GetDetails(QStringList& Lines) const
 {
-    Lines << DateTimeToStr(DateTime()) + QStringLiteral(": ") + TypeDispName() + QLatin1Char(' ') + NoteTr("for period") +
+    Lines << NotificationStamp(DateTime()) + QStringLiteral(": ") + TypeDispName() + QLatin1Char(' ') + NoteTr("for period") +
                  QStringLiteral(": ") + DateToStr(StartTime) + QStringLiteral(" - ") + DateToStr(EndTime);
 }
 
@@ -353,9 +375,8 @@ void TKmarktRegulatingNotification::DeclareProperties(TPropertyDecl<TKmarktRegul
 
 void TKmarktRegulatingNotification::GetDetails(QStringList& Lines) const
 {
-    Lines << DateTimeToStr(DateTime()) + QStringLiteral(": ") + TypeDispName();
-    Lines << NoteTr("for period") + QStringLiteral(": ") + DateTimeToStr(StartCalc) + QStringLiteral(" - ") +
-                 DateTimeToStr(EndCalc);
+    Lines << NotificationStamp(DateTime()) + QStringLiteral(": ") + TypeDispName();
+    Lines << NoteTr("for") + QLatin1Char(' ') + HoursText(StartCalc, EndCalc);
 }
 
 void TKmarktChangedProdPlanValueNotification::DeclareProperties(
@@ -370,9 +391,9 @@ void TKmarktChangedProdPlanValueNotification::DeclareProperties(
 
 void TKmarktChangedProdPlanValueNotification::GetDetails(QStringList& Lines) const
 {
-    Lines << DateTimeToStr(OldDate) + QStringLiteral(": ") + NoteTr("Present value") + QLatin1Char('=') +
+    Lines << NotificationStamp(OldDate) + QStringLiteral(": ") + NoteTr("Present value") + QLatin1Char('=') +
                  Format(QStringLiteral("%.1f"), {OldVal});
-    Lines << DateTimeToStr(NewDate) + QStringLiteral(": ") + NoteTr("New value") + QLatin1Char('=') +
+    Lines << NotificationStamp(NewDate) + QStringLiteral(": ") + NoteTr("New value") + QLatin1Char('=') +
                  Format(QStringLiteral("%.1f"), {NewVal});
 }
 
@@ -416,7 +437,7 @@ QString TKmarktNotifications::LogLine(const TKmarktNotification& Item) const
     Item.GetDetails(details);
     QString text;
     for (const QString& line : details) text += line + QStringLiteral(". ");
-    return DateTimeToStr(Item.DateTime()) + QStringLiteral("\t[") +
+    return NotificationStamp(Item.DateTime()) + QStringLiteral("\t[") +
            NotificationSubTypeText(type ? type->SubType : enstInformation) + QStringLiteral("]\t") +
            (type ? type->DispName : QString()) + QLatin1Char('\t') + text;
 }

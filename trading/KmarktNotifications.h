@@ -103,6 +103,13 @@ private:
 void InitNotificationTypes(TKmarktNotificationTypes& Types);
 // "Information", "Warning" or "Error".
 QString NotificationSubTypeText(TKmarktNotificationSubType SubType);
+// A notification's time stamp: the short date and the long time, also at midnight
+// (where the general date-time text leaves the time out).
+QString NotificationStamp(TDateTime DateTime);
+// A run over whole hours given by the start of its first and of its last hour:
+// "hour 01:00 of 15 Apr 2025", "hours 01:00 to 05:00 of 15 Apr 2025", or over
+// midnight "hours 15 Apr 2025 23:00 to 16 Apr 2025 02:00".
+QString HoursText(TDateTime FirstHour, TDateTime LastHour);
 
 // The fixed identifiers of the built-in types.
 namespace KmarktTypeGuids {

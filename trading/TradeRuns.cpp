@@ -1284,7 +1284,7 @@ void TKmarktTradeRuns::RunTradeCalculation(TDateTime lStartTime, TDateTime lEndT
     if (!lSilent) {
         if (Window.RefreshResultChart) Window.RefreshResultChart(calcStart, std::floor(calcStart) + days, days);
         if (setup) {
-            setup->Notifications().AddDayAHeadPerformed();
+            if (!FInRegulatingRun) setup->Notifications().AddDayAHeadPerformed();
             if (fail) setup->Notifications().Add(std::move(fail));
         }
         CheckDailyPlannedProduction();
@@ -1477,6 +1477,11 @@ bool TKmarktTradeRuns::CalculateRegulating(bool lAuto, uint8_t lPeriodType)
     const TRunScope scope;
     if (!ReadyToRun(QStringLiteral("Regulating calculation"))) return false;
     const TUnattendedRun unattended(lAuto);
+    struct TInRegulating {
+        bool& F;
+        explicit TInRegulating(bool& Flag) : F(Flag) { F = true; }
+        ~TInRegulating() { F = false; }
+    } inRegulating(FInRegulatingRun);
     TkMarktcalc& tc = GetKMarktCalc();
     const auto resetState = [&tc] {
         tc.FRegCalc = false;

@@ -266,6 +266,9 @@ protected:
 
     int32_t FProgressPos = 0, FProgressMax = 0;
     TKmTradedUnit* FRegUnit = nullptr;  // the traded unit the regulating run calculates
+    // Within a regulating run: its day-ahead runs are steps of it, listed as the one
+    // "Regulating calculation", not each as a day-ahead calculation of its own.
+    bool FInRegulatingRun = false;
 
 private:
     // The data check before a run (Run names it in the reason); false when it refuses.

@@ -332,6 +332,9 @@ public:
     std::vector<TFuelColorPair> GetOutputFuels() override;
     std::vector<TFuelColorPair> GetInputFuels() override;
     int32_t GetNewColor() const;
+    // A copied unit is told apart from its original in charts and diagrams: a colour of
+    // its own.
+    void CopiedInProject() override { SetColor(GetNewColor()); }
     void GetUsedEnergyTypesForPresentation(QStringList& ASL) const;
     void FreeAndNillFormularInPowercurves();
 

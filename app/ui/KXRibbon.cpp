@@ -294,6 +294,9 @@ void TKXRibbonGroup::Arrange()
                     sub->setMenu(b->menu());
                     FMenu->addAction(sub);
                 } else if (a) {
+                    // An on/off command shows a tick in the menu: the style would draw its
+                    // icon in the tick's place, sunk when on, which reads as no mark.
+                    if (a->isCheckable()) a->setIconVisibleInMenu(false);
                     FMenu->addAction(a);
                 } else {
                     FMenu->addAction(new TLentItemAction(w, FBody, this));

@@ -93,6 +93,8 @@ TEUHeatPumpForm::TEUHeatPumpForm(QWidget* parent) : TProdUnitGenForm(parent), FM
     vPowerUnitElec->setObjectName(QStringLiteral("vPowerUnitElec"));
     cbElectricityInput = new QComboBox(gbHeatPumpSpecification);
     cbElectricityInput->setObjectName(QStringLiteral("cbElectricityInput"));
+    // Filled when a unit is loaded, after the first showing: as wide as its carriers.
+    cbElectricityInput->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     spec->addWidget(new QLabel(QStringLiteral("Electrical Capacity"), gbHeatPumpSpecification), row, 0);
     spec->addWidget(edElectricalCapacity, row, 1);
     spec->addWidget(vPowerUnitElec, row, 2);
@@ -265,6 +267,9 @@ void TEUHeatPumpForm::GetData()
         const uint32_t in = s.FuelInputIDs().Count() > 0 ? s.FuelInputIDs().GetItem(0) : 0;
         const uint32_t outId = s.FuelOutputIDs().Count() > 0 ? s.FuelOutputIDs().GetItem(0) : 0;
         FillCarrierCombo(cbElectricityInput, FEnergyTypeList, in);
+        // Its column is squeezed first in a narrow window: never below its longest carrier.
+        cbElectricityInput->setMinimumWidth(0);
+        cbElectricityInput->setMinimumWidth(cbElectricityInput->sizeHint().width());
         TFuelDataCalc* fuels = GetFuelDataCalc();
         const QString inName = fuels ? fuels->UidToDataName(in) : QString();
         const QString outName = fuels ? fuels->UidToDataName(outId) : QString();

@@ -33,6 +33,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -354,12 +355,24 @@ void TEUProductionUnit::BuildPowerCurveColumns()
     }
     tvPowerCurves->setHorizontalHeaderLabels(headers);
     // Wide enough for the band and the carrier's caption; a stored width comes with the rows.
-    const QFontMetrics fm(tvPowerCurves->horizontalHeader()->font());
-    for (int col = 0; col < tvPowerCurves->columnCount(); ++col) {
-        int w = 90;
-        for (const QString& line : headers[col].split(QLatin1Char('\n'))) w = std::max(w, fm.horizontalAdvance(line) + 16);
-        tvPowerCurves->setColumnWidth(col, w);
-    }
+    for (int col = 0; col < tvPowerCurves->columnCount(); ++col)
+        tvPowerCurves->setColumnWidth(col, PowerCurveColumnWidth(col, 90));
+}
+
+int TEUProductionUnit::PowerCurveColumnWidth(int Column, int Wanted) const
+{
+    // Never narrower than the header's lines (the band "Power Curves Output" and the
+    // carrier), whatever width a file stored or a new unit starts with.
+    const QTableWidgetItem* h = tvPowerCurves->horizontalHeaderItem(Column);
+    if (!h) return Wanted;
+    QHeaderView* header = tvPowerCurves->horizontalHeader();
+    QFont font = header->font();
+    font.setBold(true);  // the style may draw a header in bold: count its wider letters
+    const QFontMetrics fm(font);
+    int w = Wanted;
+    for (const QString& line : h->text().split(QLatin1Char('\n')))
+        w = std::max(w, fm.horizontalAdvance(line) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8);
+    return w;
 }
 
 void TEUProductionUnit::UpdatePowerCurveColumns()
@@ -432,7 +445,9 @@ bool TEUProductionUnit::SetCellText(int Row, int Column, const QString& Text)
         TValidation refused;
         refused.Replaced = true;
         if (!ReadNumber(t, v))
-            refused.Message = Format(QStringLiteral("Invalid value: %s , only numbers allowed"), {t.trimmed()});
+            refused.Message = Format(QStringLiteral("Invalid value: %s , only numbers allowed. A formula such as "
+                                                    "10/0.92 is taken with \"Enable formulas in power curve\" ticked."),
+                                     {t.trimmed()});
         else if (v < 0)
             refused.Message = QStringLiteral("Only positive value allowed");
         if (!refused.Message.isEmpty()) {
@@ -580,7 +595,7 @@ void TEUProductionUnit::FillPowerCurveRows()
                 Cell(tvPowerCurves, 0, col)->setText(e.puAsString().isEmpty() ? defUnit : e.puAsString());
                 Cell(tvPowerCurves, k + 1, col)
                     ->setText(e.UseEX() ? ShownFormula(e.StoredValueEx()) : NumberText(e.Value()));
-                if (k == 0 && e.ColWidth() > 0) tvPowerCurves->setColumnWidth(col, e.ColWidth());
+                if (k == 0 && e.ColWidth() > 0) tvPowerCurves->setColumnWidth(col, PowerCurveColumnWidth(col, e.ColWidth()));
             } else {
                 Cell(tvPowerCurves, 0, col)->setText(defUnit);
                 Cell(tvPowerCurves, k + 1, col)->setText(QStringLiteral("0"));
@@ -591,7 +606,7 @@ void TEUProductionUnit::FillPowerCurveRows()
     }
     if (lines == 0) {
         AddLineRow();
-        for (int c = 0; c < tvPowerCurves->columnCount(); ++c) tvPowerCurves->setColumnWidth(c, 90);
+        for (int c = 0; c < tvPowerCurves->columnCount(); ++c) tvPowerCurves->setColumnWidth(c, PowerCurveColumnWidth(c, 90));
     }
     RefreshLineLabels();
     RefreshRampCells();

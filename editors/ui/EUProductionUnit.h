@@ -79,6 +79,8 @@ public:
     QString LineLabel(int Row) const;
     // A cell as a message names it: "Power Curves Input, Gas input, Max.".
     QString PowerCurveCellName(int Row, int Column) const;
+    // Wanted, widened to the column's header lines.
+    int PowerCurveColumnWidth(int Column, int Wanted) const;
     int LoadLineCount() const;
     bool FUseTextEdit = false;
     int FSelectedCellRow = -1, FSelectedCellCol = -1;

@@ -27,7 +27,14 @@ namespace kx {
 
 namespace {
 
-const QString kWindowsSetting = QStringLiteral("Windows setting");
+// The first entry of both separator lists: the separator of the system's regional
+// settings, named with the character it stands for.
+const QString kSystemSetting = QStringLiteral("System setting");
+QString SystemSettingEntry(QChar Separator)
+{
+    const QString shown = Separator == QLatin1Char('\t') ? QStringLiteral("Tab") : QString(Separator);
+    return kSystemSetting + QStringLiteral(" (") + shown + QLatin1Char(')');
+}
 
 // The background panel: a click on it acts as OK.
 class TExportBackgroundPanel : public QWidget {
@@ -48,16 +55,16 @@ private:
 // The open project's file, which the main window keeps in the application context.
 QString ExportOpenProjectFile() { return KXAppContext().CurrentFile(); }
 
-// The list separator of the choice ("Windows setting" is the locale's).
+// The list separator of the choice ("System setting" is the locale's).
 QString ExportListSeparatorOf(const QString& Choice)
 {
-    if (Choice == kWindowsSetting) return QString(FormatSettings().ListSeparator);
+    if (Choice.startsWith(kSystemSetting)) return QString(FormatSettings().ListSeparator);
     if (Choice == QLatin1String("Tab")) return QStringLiteral("\t");
     return Choice;
 }
 QString ExportDecimalOf(const QString& Choice)
 {
-    if (Choice == kWindowsSetting) return QString(FormatSettings().DecimalSeparator);
+    if (Choice.startsWith(kSystemSetting)) return QString(FormatSettings().DecimalSeparator);
     return Choice;
 }
 
@@ -143,10 +150,11 @@ TExportForm::TExportForm(TExportType ExportType, QWidget* parent) : QDialog(pare
     auto* sepLayout = new QGridLayout(gbSeparators);
     cbList = new QComboBox(gbSeparators);
     cbList->setObjectName(QStringLiteral("cbList"));
-    cbList->addItems({kWindowsSetting, QStringLiteral(";"), QStringLiteral(","), QStringLiteral("Tab")});
+    cbList->addItems({SystemSettingEntry(FormatSettings().ListSeparator), QStringLiteral(";"), QStringLiteral(","),
+                      QStringLiteral("Tab")});
     cbDecimal = new QComboBox(gbSeparators);
     cbDecimal->setObjectName(QStringLiteral("cbDecimal"));
-    cbDecimal->addItems({kWindowsSetting, QStringLiteral("."), QStringLiteral(",")});
+    cbDecimal->addItems({SystemSettingEntry(FormatSettings().DecimalSeparator), QStringLiteral("."), QStringLiteral(",")});
     sepLayout->addWidget(new QLabel(QStringLiteral("List separator"), gbSeparators), 0, 0);
     sepLayout->addWidget(cbList, 0, 1);
     sepLayout->addWidget(new QLabel(QStringLiteral("Decimal sign"), gbSeparators), 1, 0);

@@ -452,12 +452,22 @@ void TKXDataOverviewBaseForm::UpdateData(TKVSubData* Node, bool Full, void* Extr
         ~TEnd() { W->setUpdatesEnabled(true); }
     } end{FGrid};
     TKXOverviewModel* m = FGrid->Model();
+    // The Chart ticks are the person's choice of rows, not data: a rebuild (an item added
+    // elsewhere, a data provider) keeps them on the items still shown.
+    QSet<const TKVSubData*> charted;
+    if (colShowAsChart >= 0)
+        for (TKXOverviewRow* r : m->AllRows())
+            if (r->Data && r->Value(colShowAsChart).toBool()) charted.insert(r->Data);
     m->BeginRebuild();
     try {
         FillEditorLists();
         if (Node)
             for (int32_t i = 0; i < Node->SubData().Count(); ++i)
                 if (IncludeChild(i)) AddRows(nullptr, Node->SubData().Items(i));
+        if (!charted.isEmpty())
+            for (TKXOverviewRow* r : m->AllRows())
+                if (r->Data && charted.contains(r->Data) && size_t(colShowAsChart) < r->Values.size())
+                    r->Values[size_t(colShowAsChart)] = true;
     } catch (...) {
         m->EndRebuild();
         throw;

@@ -375,11 +375,13 @@ void TKXDataOverviewElecMarketForm::AddMarketButtonClick(TAddMarketCommand Comma
         return;
     }
     // A fixed tariff and a day-ahead market trade electricity as a rule; a resource
-    // market any resource.
+    // market a fuel (the first of the project's own resources, not heat, cooling or
+    // electricity).
     QString usual;
-    if (Command != amResourceMarket)
-        for (int i = 0; i < names.Count(); ++i)
-            if (uint32_t(names.Objects[i]) == kElectricityFuelID) usual = names.Strings[i];
+    for (int i = 0; i < names.Count() && usual.isEmpty(); ++i) {
+        const uint32_t id = uint32_t(names.Objects[i]);
+        if (Command == amResourceMarket ? !IsBuiltInFuelID(id) : id == kElectricityFuelID) usual = names.Strings[i];
+    }
     const QString chosen =
         SelectFromListDialog(QStringLiteral("Please select a resource:"), names.Strings, QString(), usual);
     if (chosen.isEmpty()) return;

@@ -4,6 +4,7 @@
 // standard carriers' Delete; the market kinds' cells, formula texts under a comma locale,
 // a resource change that replaces units the new resource lacks, the add buttons, and
 // the edits saved with the project and read back.
+#include "sites/FuelDataCalc.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "document/ui/KVBaseForm.h"
@@ -409,6 +410,25 @@ TEST_F(ResourceMarketGrids, TheAddButtonsAddAMarketOfTheirKindForTheChosenResour
     // The resource dialog cancelled: nothing is added.
     test::DriveModal([](QWidget* w) { test::ClickButton(w, "Cancel"); });
     dayAhead->click();
+    EXPECT_EQ(Alt().SubDataById(690)->SubData().Count(), before);
+
+    // "Day ahead" offers electricity first, "Resource market" the project's fuel (not the
+    // first carrier of the list, heat).
+    for (const QString& button : {QStringLiteral("Day ahead"), QStringLiteral("Resource market")}) {
+        QString offered;
+        test::DriveModal([&](QWidget* w) {
+            if (auto* c = w->findChild<QComboBox*>("Items")) offered = c->currentText();
+            test::ClickButton(w, "Cancel");
+        });
+        for (QToolButton* b : g->OwnRibbonButtons())
+            if (b->text() == button) b->click();
+        if (button == "Day ahead") {
+            EXPECT_EQ(offered, "Electricity");
+        } else {
+            const uint32_t id = GetFuelDataCalc()->DataNameToUid(offered);
+            EXPECT_TRUE(id != 0 && !IsBuiltInFuelID(id)) << offered.toStdString();
+        }
+    }
     EXPECT_EQ(Alt().SubDataById(690)->SubData().Count(), before);
 }
 

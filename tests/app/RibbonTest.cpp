@@ -6,6 +6,10 @@
 #include <QtCore/QProcess>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
+#include <QtWidgets/QStyleOptionMenuItem>
+#include <QtWidgets/QMenu>
+#include <QtGui/QPixmap>
+#include <QtGui/QIcon>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -243,6 +247,33 @@ TEST(KXRibbon, ACollapsedGroupsMenuHoldsItsCommandsAndLendsItsFields)
     EXPECT_EQ(tools->Caption(), "Tools");
     // A ribbon that goes while a group is collapsed takes the lent field along.
     tools->SetSize(TRibbonGroupSize::DropDown);
+}
+
+// A command that is on or off (the method's "Use MILP Solver") shows it in a collapsed
+// group's menu by a tick of its own, also with an icon, which the menu style drew the same
+// sunk or not.
+TEST(KXRibbon, ACollapsedGroupsOnOffRowShowsATick)
+{
+    TShownRibbon f;
+    QToolButton* b = f.Ribbon.AddButton("Home", "Tools", "bbTickable", "Use it");
+    QAction* a = b->defaultAction();
+    a->setCheckable(true);
+    QPixmap icon(16, 16);
+    icon.fill(Qt::darkBlue);
+    a->setIcon(QIcon(icon));
+    TKXRibbonGroup* tools = f.G("Tools");
+    tools->SetSize(TRibbonGroupSize::DropDown);
+    QMenu* menu = tools->DropDownMenu();
+    ASSERT_TRUE(menu->actions().contains(a));
+    QStyleOptionMenuItem opt;
+    struct TMenu : QMenu {
+        using QMenu::initStyleOption;
+    };
+    static_cast<TMenu*>(menu)->initStyleOption(&opt, a);
+    EXPECT_EQ(opt.checkType, QStyleOptionMenuItem::NonExclusive);
+    // The row's icon is not drawn in place of the tick.
+    EXPECT_TRUE(opt.icon.isNull());
+    tools->SetSize(TRibbonGroupSize::Large);
 }
 
 // Items enabled or disabled (a calculation freezes the window's controls and thaws them)

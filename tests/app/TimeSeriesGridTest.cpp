@@ -385,6 +385,12 @@ TEST_F(TimeSeriesGrid, TheExportHasOneLinePerQuarterHourFromStartToEnd)
     for (const QString& name : {QStringLiteral("Warm"), outdoor, QStringLiteral("Steel")})
         m->setData(m->IndexOf(Row(g, name), g->colShowAsChart), Qt::Checked, Qt::CheckStateRole);
     EXPECT_TRUE(exportButton->isEnabled());
+    // The grid built afresh (as after a data provider is added in the tree) keeps the
+    // ticks on the rows still shown.
+    g->RefreshData(nullptr);
+    for (const QString& name : {QStringLiteral("Warm"), outdoor, QStringLiteral("Steel")})
+        EXPECT_EQ(m->data(m->IndexOf(Row(g, name), g->colShowAsChart), Qt::CheckStateRole).toInt(), Qt::Checked)
+            << name.toStdString();
     exportButton->click();
     const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
     ASSERT_GT(lines.size(), 3);

@@ -791,6 +791,18 @@ TEST_P(CalcRunStatusHold, TheStartsTextsWaitForThePeriodsToHandleEvents)
         EXPECT_EQ(It->find("held"), std::string::npos) << *It;
     EXPECT_EQ(Seen.back(), "text ");
     EXPECT_TRUE(std::find(Release, Seen.end(), "off") != Seen.end());
+    // A run in turn names each period as it calculates it, the first before its solve.
+    if (!Case.Threading && !Case.NoPeriods) {
+        const auto First = std::find_if(Seen.begin(), Seen.end(),
+                                        [](const std::string& S) { return S.rfind("text Calculating period 1 of ", 0) == 0; });
+        ASSERT_NE(First, Seen.end());
+        EXPECT_NE(std::find(First, Seen.end(), "solve"), Seen.end());
+        if (!Case.BuildThrows) {
+            EXPECT_NE(std::find_if(First, Seen.end(),
+                                   [](const std::string& S) { return S.rfind("text Calculating period 2 of ", 0) == 0; }),
+                      Seen.end());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CalcRunStatusHold,

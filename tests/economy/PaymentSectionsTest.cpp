@@ -130,14 +130,17 @@ TEST_F(PaymentSections, AnnualRowsShowQuantityPriceAndTheMarkOfAPriceSeries)
                                             "   Own use;0.0;;at;0.0;=;120;;\n"
                                             " Heat Total;;;;;;;;1,370;\n"
                                             "  Grid fee;;;;;;60;;"));
-    // No quantity in the year: the item's own price; a price series marks it.
+    // No quantity in the year: the item's own price; at a price series there is none
+    // (its amount is no price), so no "at", price or mark.
     Sales->MCashVol().Fill(0);
-    Sales->SetPriceAsTS(true);
     Sales->SetAmount(12.25f);
     list.Clear();
     AddRevenueRows(cols, 0, QStringLiteral("Revenues"), list);
-    EXPECT_EQ(list.Line(2).Text, QStringLiteral("\t\t   Heat sales\t:\t\t\t0.0 \tat\t12.3\t*=\t1,250\t\t"));
-    EXPECT_TRUE(EcoReportState().IndexedPriceMarked);
+    EXPECT_EQ(list.Line(2).Text, QStringLiteral("\t\t   Heat sales\t:\t\t\t0.0 \tat\t12.25\t=\t1,250\t\t"));
+    Sales->SetPriceAsTS(true);
+    list.Clear();
+    AddRevenueRows(cols, 0, QStringLiteral("Revenues"), list);
+    EXPECT_EQ(list.Line(2).Text, QStringLiteral("\t\t   Heat sales\t:\t\t\t0.0 \t\t\t=\t1,250\t\t"));
     // The opening column shows what was unpaid at the start.
     EcoReportState().ReportKind = 5;
     list.Clear();

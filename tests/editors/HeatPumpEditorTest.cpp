@@ -8,7 +8,10 @@
 #include "sites/EnergyCarrierIds.h"
 #include "tests/editors/ElectricUnitEditorsFixture.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -65,6 +68,17 @@ TEST_F(ElectricUnitEditors, AHeatPumpIsEnteredStoredAndReopenedEqual)
     EXPECT_EQ(f->cbElectricityInput->currentText(), "Electricity");
     EXPECT_EQ(f->cbOutputEnergyType->currentText(), "Heat");
     EXPECT_TRUE(f->capAsGraphicsButton->isHidden());
+    // Each box shows its carrier whole (the input read "Electricit").
+    f->window()->show();
+    QCoreApplication::processEvents();
+    for (QComboBox* box : {f->cbElectricityInput, f->cbOutputEnergyType}) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        const QRect text = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+        EXPECT_GE(text.width(), box->fontMetrics().horizontalAdvance(box->currentText()))
+            << box->objectName().toStdString() << " " << box->width();
+    }
 
     f->edElectricalCapacity->setValue(2.5);
     f->edMinElecCapacity->setValue(0.75);

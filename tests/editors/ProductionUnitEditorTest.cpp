@@ -11,6 +11,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "document/ui/KVBaseForm.h"
 #include "document/ui/KVMainDataForms.h"
+#include "economy/EconomyData.h"
 #include "editors/ui/AnnualNonAvailForm.h"
 #include "editors/ui/CheckComboBox.h"
 #include "editors/ui/EUProductionUnit.h"
@@ -413,6 +414,43 @@ void TypeIntoCell(QTableWidget* T, int Row, int Column, const QString& Text)
     QCoreApplication::processEvents();
 }
 
+// A unit copied from its editor's menu gets a colour no other unit has, so charts and
+// diagrams tell it from its original, and joins the payments that name its original (the
+// plant's gas is "Input(CHP;Boiler;Gas)"): else the copy would burn unpriced gas.
+TEST_F(ProductionUnitEditor, ACopiedUnitGetsAColourOfItsOwnAndJoinsItsOriginalsPayments)
+{
+    auto formulas = [&] {
+        QStringList f;
+        ForEachNodePreOrder(*Alt().SubDataById(800), [&](TKVSubData& N) {
+            if (auto* p = dynamic_cast<TEconomyData*>(N.BaseData()); p && !p->PaymentSelectFormular().isEmpty())
+                f << p->PaymentSelectFormular();
+        });
+        return f;
+    };
+    const QStringList before = formulas();
+    ASSERT_TRUE(before.contains("Input(CHP;Boiler;Gas)")) << before.join(" | ").toStdString();
+    TEnergyPlant* chp = Unit(examples::dh::Chp);
+    ASSERT_NE(chp, nullptr);
+    TEUProductionUnit* f = Open(chp);
+    ASSERT_NE(f, nullptr);
+    QAction* copy = f->MenuItem(QStringLiteral("CopyItem"));
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    TEnergyPlant* copied = Unit(QString(examples::dh::Chp) + QStringLiteral("_Copy"));
+    ASSERT_NE(copied, nullptr);
+    ForEachNodePreOrder(*Alt().SubDataById(600), [&](TKVSubData& N) {
+        if (auto* u = dynamic_cast<TEnergyPlant*>(N.BaseData()); u && u != copied) {
+            EXPECT_NE(u->Color(), copied->Color()) << u->GetDataName().toStdString();
+        }
+    });
+    const QString c = copied->GetDataName();
+    const QStringList after = formulas();
+    EXPECT_TRUE(after.contains("Input(CHP;" + c + ";Boiler;Gas)")) << after.join(" | ").toStdString();
+    EXPECT_TRUE(after.contains("Output(CHP;" + c + ";Electricity)")) << after.join(" | ").toStdString();
+    // No payment is added or lost.
+    EXPECT_EQ(after.size(), before.size());
+}
+
 // Without formulas a load-line cell takes only a number not below 0: anything else is
 // refused with a message naming the cell, which keeps its value, and nothing reaches the
 // item; a good entry is taken.
@@ -430,10 +468,21 @@ TEST_F(ProductionUnitEditor, ACapacityBelowZeroOrNoNumberIsRefusedNamingTheCell)
     const double before = stored();
     ASSERT_GT(before, 0);
     const QString shown = f->CellText(1, gas);
+    // Each shown carrier column shows its header's lines whole, a stored width too.
+    const QFontMetrics fm(f->tvPowerCurves->horizontalHeader()->font());
+    for (int col = 0; col < f->tvPowerCurves->columnCount(); ++col) {
+        if (f->tvPowerCurves->isColumnHidden(col)) continue;
+        for (const QString& line : f->tvPowerCurves->horizontalHeaderItem(col)->text().split('\n'))
+            EXPECT_GT(f->tvPowerCurves->columnWidth(col), fm.horizontalAdvance(line)) << line.toStdString();
+    }
     const struct {
         const char* Typed;
         const char* Why;
-    } refused[] = {{"-5", "Only positive value allowed"}, {"abc", "Invalid value: abc , only numbers allowed"}};
+    } refused[] = {{"-5", "Only positive value allowed"},
+                   {"abc", "Invalid value: abc , only numbers allowed. A formula such as 10/0.92 is taken with "
+                           "\"Enable formulas in power curve\" ticked."},
+                   {"10/0.92", "Invalid value: 10/0.92 , only numbers allowed. A formula such as 10/0.92 is taken "
+                               "with \"Enable formulas in power curve\" ticked."}};
     for (const auto& r : refused) {
         SCOPED_TRACE(r.Typed);
         QString said;

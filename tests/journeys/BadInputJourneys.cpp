@@ -108,6 +108,14 @@ KX_JOURNEY(ABoilersCapacityBelowZeroAndTextInTheUnitsGridAreRefusedByName)
            QStringLiteral("no message naming the cell"), said);
     Expect(P, P.CellText(linear, heat) == QStringLiteral("8"), QStringLiteral("the cell lost its 8"),
            P.CellText(linear, heat));
+    // A formula without formulas enabled: the message says where they are enabled.
+    TypeIntoCell(P, linear, gas, QStringLiteral("10/0.92"));
+    P.Screenshot(QStringLiteral("boiler-formula-refused"));
+    const QString formula = Answer(P, QStringLiteral("OK"));
+    Expect(P, formula.contains(QStringLiteral("\"Enable formulas in power curve\"")),
+           QStringLiteral("the refusal of a formula does not name \"Enable formulas in power curve\""), formula);
+    Expect(P, P.CellText(linear, gas) == QStringLiteral("8.889"), QStringLiteral("the cell lost its 8.889"),
+           P.CellText(linear, gas));
     P.Click(QStringLiteral("OK"));
 
     // The grid's carrier columns follow the units when the category is shown again.

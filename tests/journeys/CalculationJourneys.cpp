@@ -107,6 +107,12 @@ KX_JOURNEY(ALongCalculationShowsItsProgressAndStopsOnAbort)
         P, [&](const TStatusRowSeen& s) { return !s.Shown || s.Value > first.Value; },
         QStringLiteral("no rising progress"), 60000);
     if (!later.Shown) P.Fail(QStringLiteral("the run ended before it could be aborted"));
+    // The row names the phase: a period being calculated, not only the collation.
+    const TStatusRowSeen phase = WaitForRow(
+        P, [](const TStatusRowSeen& s) { return !s.Shown || s.Text.startsWith(QStringLiteral("Calculating")); },
+        QStringLiteral("no calculating phase named"), 60000);
+    if (!phase.Shown) P.Fail(QStringLiteral("the run ended before it could be aborted"));
+    std::printf("status while running: %s\n", qPrintable(phase.Text));
     P.Screenshot(QStringLiteral("calculation-running"));
     if (!later.AbortClickable) P.Fail(QStringLiteral("\"Abort\" cannot be clicked while the calculation runs"));
     // Nothing that would start another operation can be clicked meanwhile.

@@ -18,10 +18,13 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeView>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 
 using namespace kx::journey;
@@ -56,6 +59,35 @@ QPoint GraphButtonOf(TPerson& P, const QString& Series)
                     at = b->mapToGlobal(b->rect().center());
     });
     return at;
+}
+
+// Where the open list lies against the combo box Name of the front window: the gap from
+// the box's bottom to the list's top (negative when the list covers the box), or
+// nullopt when no list is open.
+std::optional<int> ListBelowBox(TPerson& P, const QString& Name)
+{
+    std::optional<int> gap;
+    P.OnMain([&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* box = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!box && top->isVisible()) box = top->findChild<QComboBox*>(Name);
+        if (popup && box && popup->isVisible())
+            gap = popup->mapToGlobal(QPoint(0, 0)).y() - box->mapToGlobal(QPoint(0, box->height())).y();
+    });
+    return gap;
+}
+
+// Waits up to TimeoutMs until Done holds; whether it does.
+bool WaitUntil(TPerson& P, const std::function<bool()>& Done, int TimeoutMs = 20000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        P.Settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace
@@ -115,12 +147,64 @@ KX_JOURNEY_STARTED(ATradedUnitIsAddedInTheTradingSetupAndKeepsItsUnit)
     P.ClickRow(QStringLiteral("KaloriMARKT"));
     P.WaitToSee(QStringLiteral("Number of days in optimization:"));
     P.Screenshot(QStringLiteral("trading-configuration"));
+    // A look-ahead out of range is refused with the range, not cut to the digits that fit.
+    const QString days = QStringLiteral("Number of days in optimization:");
+    const QString daysBefore = P.FieldText(days);
+    P.TypeInto(days, QStringLiteral("60"));
+    P.Press(QStringLiteral("Tab"));
+    P.WaitToSee(QStringLiteral("Number of days in optimization: 60 is out of range; allowed are 1 to 14."));
+    P.Screenshot(QStringLiteral("look-ahead-refused"));
+    P.Click(QStringLiteral("OK"));
+    P.Settle();
+    if (P.FieldText(days) != daysBefore)
+        P.Fail(QStringLiteral("the refused look-ahead reads ") + P.FieldText(days) + QStringLiteral(", before ") + daysBefore);
+    P.TypeInto(days, QStringLiteral("3"));
+    P.Press(QStringLiteral("Tab"));
+    P.Settle();
+    if (P.FieldText(days) != QStringLiteral("3")) P.Fail(QStringLiteral("a look-ahead of 3 reads ") + P.FieldText(days));
+
     P.Click(QStringLiteral("Recalculation setup"));
     P.WaitToSee(QStringLiteral("Automatic day ahead recalculation"));
     P.Screenshot(QStringLiteral("trading-configuration-recalculation"));
     const QString warning = QStringLiteral("Receive message that data is about to be updated");
     const bool warned = P.IsTicked(warning);
     P.Click(warning);
+
+    // The schedule's time of day changes as its other cells do: by a double click, by F2
+    // and by typing over it.
+    const QString automatic = QStringLiteral("Automatic day ahead recalculation");
+    if (!P.IsTicked(automatic)) P.Click(automatic);
+    const QString timeOfDay = QStringLiteral("Time of day");
+    P.DoubleClickCell(QStringLiteral("08:00"), timeOfDay);
+    P.Press(QStringLiteral("Ctrl+A"));
+    P.Type(QStringLiteral("9:30"));
+    P.Press(QStringLiteral("Enter"));
+    P.Settle();
+    if (P.CellText(QStringLiteral("09:30"), timeOfDay) != QStringLiteral("09:30"))
+        P.Fail(QStringLiteral("the double-clicked time of day did not take 9:30"));
+    // The cell stays the grid's current one: F2 and typing act on it (a click on it
+    // would start an editor of its own a moment later).
+    P.Press(QStringLiteral("F2"));
+    P.Press(QStringLiteral("Ctrl+A"));
+    P.Type(QStringLiteral("10:15"));
+    P.Press(QStringLiteral("Enter"));
+    P.Settle();
+    if (P.CellText(QStringLiteral("10:15"), timeOfDay) != QStringLiteral("10:15"))
+        P.Fail(QStringLiteral("F2 on the time of day did not take 10:15"));
+    P.Type(QStringLiteral("1145"));
+    P.Press(QStringLiteral("Enter"));
+    P.Settle();
+    if (P.CellText(QStringLiteral("11:45"), timeOfDay) != QStringLiteral("11:45"))
+        P.Fail(QStringLiteral("typing over the time of day did not take 1145"));
+    // What is no time is not taken: the row keeps its time.
+    P.Press(QStringLiteral("F2"));
+    P.Press(QStringLiteral("Ctrl+A"));
+    P.Type(QStringLiteral("25:00"));
+    P.Press(QStringLiteral("Enter"));
+    P.Settle();
+    if (P.CellText(QStringLiteral("11:45"), timeOfDay) != QStringLiteral("11:45"))
+        P.Fail(QStringLiteral("a time of 25:00 was taken"));
+    P.Screenshot(QStringLiteral("schedule-time-of-day"));
 
     // The branch opened with the arrow key, as the tree takes it.
     P.ClickRow(QStringLiteral("KaloriMARKT"));
@@ -134,6 +218,23 @@ KX_JOURNEY_STARTED(ATradedUnitIsAddedInTheTradingSetupAndKeepsItsUnit)
     const QString plan = QStringLiteral("Time series for planned el-production: ");
     if (!P.FieldText(plan).isEmpty()) P.Fail(QStringLiteral("a new unit's plan reads ") + P.FieldText(plan));
     P.Screenshot(QStringLiteral("traded-unit"));
+    // The plan's list opens below its box, so a second click on the box closes it.
+    P.ClickField(plan);
+    WaitUntil(P, [&] { return ListBelowBox(P, QStringLiteral("cbTsPlannedEl")).has_value(); });
+    const std::optional<int> gap = ListBelowBox(P, QStringLiteral("cbTsPlannedEl"));
+    if (!gap) P.Fail(QStringLiteral("the plan's list did not open"));
+    P.Screenshot(QStringLiteral("traded-unit-list-below"));
+    if (*gap < -2) P.Fail(QStringLiteral("the plan's list covers its box by %1 px").arg(-*gap));
+    QPoint boxCentre;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = top->isVisible() ? top->findChild<QComboBox*>(QStringLiteral("cbTsPlannedEl")) : nullptr)
+                boxCentre = box->mapToGlobal(box->rect().center());
+    });
+    P.ClickAt(boxCentre);
+    WaitUntil(P, [&] { return !ListBelowBox(P, QStringLiteral("cbTsPlannedEl")).has_value(); });
+    if (ListBelowBox(P, QStringLiteral("cbTsPlannedEl"))) P.Fail(QStringLiteral("a second click left the list open"));
+    if (!P.FieldText(plan).isEmpty()) P.Fail(QStringLiteral("the two clicks chose the plan ") + P.FieldText(plan));
     P.ClickCell(QStringLiteral("CHP"), QStringLiteral("Use"));
     if (UseTick(P, QStringLiteral("CHP")) != Qt::Checked) P.Press(QStringLiteral("space"));
     if (UseTick(P, QStringLiteral("CHP")) != Qt::Checked) P.Fail(QStringLiteral("\"Use\" of CHP is not ticked"));

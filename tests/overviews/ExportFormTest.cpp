@@ -147,7 +147,8 @@ TEST_F(ExportSetup, AFileTakesTheChosenSeparators)
         auto form = Open(expEnergyConversion);
         Click(form->rbFile);
         EXPECT_FALSE(form->gbSeparators->isHidden());
-        EXPECT_EQ(form->cbList->currentIndex(), 0);  // "Windows setting" for a file
+        EXPECT_EQ(form->cbList->currentIndex(), 0);  // the system's setting for a file
+        EXPECT_EQ(form->cbList->currentText(), QStringLiteral("System setting (%1)").arg(FormatSettings().ListSeparator));
         form->edSavePath->setText(file);
         form->cbList->setCurrentIndex(c.List);
         form->cbDecimal->setCurrentIndex(c.Decimal);

@@ -159,8 +159,8 @@ TEST_F(KmarktNotifications, DetailLines)
     value->NewDate = 46000.5;
     QStringList lines;
     value->GetDetails(lines);
-    EXPECT_EQ(lines, (QStringList{DateTimeToStr(46000.25) + ": Present value=12" + sep + "3",
-                                  DateTimeToStr(46000.5) + ": New value=15" + sep + "0"}));
+    EXPECT_EQ(lines, (QStringList{NotificationStamp(46000.25) + ": Present value=12" + sep + "3",
+                                  NotificationStamp(46000.5) + ": New value=15" + sep + "0"}));
 
     TKmarktFailPlanProdNotification fails;
     lines.clear();
@@ -169,7 +169,7 @@ TEST_F(KmarktNotifications, DetailLines)
     fails.AddFail(46000.5, "CHP 1", 1234.56, 2);
     fails.GetDetails(lines);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0], "[" + DateTimeToStr(46000.5) + " - CHP 1] : Planned: " + FloatToStrF(1234.56, ffNumber, 6, 1) +
+    EXPECT_EQ(lines[0], "[" + NotificationStamp(46000.5) + " - CHP 1] : Planned: " + FloatToStrF(1234.56, ffNumber, 6, 1) +
                             " Realized: 2" + sep + "0");
     EXPECT_TRUE(lines[0].contains(QString(fs.ThousandSeparator) + "234" + sep + "6") || fs.ThousandSeparator.isNull());
 
@@ -177,7 +177,7 @@ TEST_F(KmarktNotifications, DetailLines)
     changes.AddChanges(46000, "Boiler", 1, 2);
     lines.clear();
     changes.GetDetails(lines);
-    EXPECT_EQ(lines, QStringList{"[" + DateTimeToStr(46000) + " - Boiler] : Old plan: 1" + sep + "0 New plan: 2" +
+    EXPECT_EQ(lines, QStringList{"[" + NotificationStamp(46000) + " - Boiler] : Old plan: 1" + sep + "0 New plan: 2" +
                                  sep + "0"});
 
     TKmarktNotification* regulating = List().AddRegulatingPerformed(46000.5, 46001);
@@ -185,11 +185,41 @@ TEST_F(KmarktNotifications, DetailLines)
     ASSERT_TRUE(regulating && provider);
     lines.clear();
     regulating->GetDetails(lines);
-    EXPECT_EQ(lines, (QStringList{DateTimeToStr(regulating->DateTime()) + ": Regulating calculation",
-                                  "for period: " + DateTimeToStr(46000.5) + " - " + DateTimeToStr(46001)}));
+    EXPECT_EQ(lines, (QStringList{NotificationStamp(regulating->DateTime()) + ": Regulating calculation",
+                                  "for hours " + DateToStr(46000.5) + " 12:00 to " + DateToStr(46001) + " 00:00"}));
     lines.clear();
     provider->GetDetails(lines);
     EXPECT_EQ(lines, QStringList{"Nord Pool : no answer"});
+}
+
+// A stamp at midnight keeps its time; a run over hours names its first and last hour,
+// and a single hour as that hour.
+TEST_F(KmarktNotifications, StampsKeepTheirTimeAndRunsNameTheirHours)
+{
+    const TDateTime day = 45762;  // 15 Apr 2025
+    EXPECT_EQ(NotificationStamp(day), DateToStr(day) + " " + TimeToStr(day));
+    EXPECT_NE(NotificationStamp(day), DateTimeToStr(day));
+    struct TCase {
+        double First, Last;  // hours after the day's start
+        QString Text;
+    };
+    const TCase cases[] = {
+        {1, 1, "hour 01:00 of " + DateToStr(day)},
+        {1, 5, "hours 01:00 to 05:00 of " + DateToStr(day)},
+        {0, 23, "hours 00:00 to 23:00 of " + DateToStr(day)},
+        {23, 26, "hours " + DateToStr(day) + " 23:00 to " + DateToStr(day + 1) + " 02:00"},
+        // A millisecond short of the hour is that hour.
+        {1 - 0.001 / 3600, 1, "hour 01:00 of " + DateToStr(day)},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(HoursText(day + c.First / 24, day + c.Last / 24), c.Text) << c.First << " " << c.Last;
+
+    TKmarktNotification* midnight = List().AddRegulatingPerformed(day + 1.0 / 24, day + 1.0 / 24);
+    ASSERT_TRUE(midnight);
+    QStringList lines;
+    midnight->GetDetails(lines);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], "for hour 01:00 of " + DateToStr(day));
 }
 
 TEST_F(KmarktNotifications, LogLinesBesideTheProjectReadAsTabSeparatedRecords)
@@ -202,10 +232,10 @@ TEST_F(KmarktNotifications, LogLinesBesideTheProjectReadAsTabSeparatedRecords)
     two->AddFail(46001, "CHP", 6, 4);
     TKmarktNotification* daily = List().Add(std::move(two));
     ASSERT_TRUE(sent && failed && daily);
-    const QString sentDetail = DateTimeToStr(sent->DateTime()) + ": Day-ahead bids sent for period: " +
+    const QString sentDetail = NotificationStamp(sent->DateTime()) + ": Day-ahead bids sent for period: " +
                                DateToStr(46000) + " - " + DateToStr(46001) + ". ";
     EXPECT_EQ(List().LogLine(*sent),
-              DateTimeToStr(sent->DateTime()) + "\t[Information]\tDay-ahead bids sent\t" + sentDetail);
+              NotificationStamp(sent->DateTime()) + "\t[Information]\tDay-ahead bids sent\t" + sentDetail);
     EXPECT_TRUE(List().LogLine(*failed).endsWith("\tPlanned production is not possible\t"));
 
     // The file read by an outside reader: one record per notification, four fields.
@@ -225,7 +255,7 @@ print(json.dumps(rows))
     for (int i = 0; i < 3; ++i) {
         const QJsonArray r = rows[i].toArray();
         ASSERT_EQ(r.size(), 4) << i;
-        EXPECT_EQ(r[0].toString(), DateTimeToStr(items[i]->DateTime())) << i;
+        EXPECT_EQ(r[0].toString(), NotificationStamp(items[i]->DateTime())) << i;
         EXPECT_EQ(r[1].toString(), i == 0 ? "[Information]" : "[Warning]") << i;
         EXPECT_EQ(r[2].toString(), Types().GetItem(items[i]->TypeGuid())->DispName) << i;
     }

@@ -808,9 +808,17 @@ TEST_F(TradeRunsProject, RegulatingBidsReachTheStoreAndTheStoredSettingStays)
         return true;
     };
     const QString store = FDir + QStringLiteral("/store.sqlite");
+    TKmarktNotifications& notes = KmSetup().Notifications();
     for (const bool stored : {false, true}) {
         FUnit->FData.RegAllowBlowOff = stored;
+        const int before = notes.Count();
         FRuns.RegulatingCalculation();
+        // Its baseline and final day-ahead runs are steps of the one regulating run.
+        EXPECT_TRUE(NotesOf(notes, before, KmarktTypeGuids::DayAheadCalc).isEmpty());
+        const QStringList regulated = NotesOf(notes, before, KmarktTypeGuids::RegulatingCalc);
+        ASSERT_EQ(regulated.size(), 1);
+        EXPECT_TRUE(regulated[0].contains(QStringLiteral("|for hour")) && regulated[0].contains(DateToStr(MondayP)))
+            << regulated[0].toStdString();
         EXPECT_EQ(FUnit->FData.RegAllowBlowOff, stored);
         EXPECT_FALSE(Chp().TradeAllowBlowOffOnRegulatingStep);
 

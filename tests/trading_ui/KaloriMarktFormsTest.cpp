@@ -309,15 +309,15 @@ TEST_F(KaloriMarktForms, ConfigurationScheduleRecalculationAndSeparators)
     EXPECT_EQ(item->ProdPlanToFolderDecimalSeparator(), QChar(','));
     EXPECT_EQ(item->ProdPlanToFolderListSeparator(), QChar(','));
 
-    // A stored separator equal to the system's shows "Windows setting" and is stored back as
-    // the system's.
+    // A stored separator equal to the system's shows "System setting" with its character
+    // and is stored back as the system's.
     TFormatSettings comma = FSavedFormat;
     comma.DecimalSeparator = QLatin1Char(',');
     comma.ListSeparator = QLatin1Char(';');
     SetFormatSettings(comma);
     f->Editing = true;
     f->GetData();
-    EXPECT_EQ(f->cbDecimal->currentText(), "Windows setting");
+    EXPECT_EQ(f->cbDecimal->currentText(), "System setting (,)");
     EXPECT_EQ(f->cbList->currentText(), ",");
 }
 

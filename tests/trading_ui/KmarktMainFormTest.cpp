@@ -229,6 +229,15 @@ TEST_F(TradingProgram, OpensTheProjectWithItsTabsRibbonAndNotifications)
     EXPECT_TRUE(w->notiTable->blinkTimer->isActive());
     EXPECT_EQ(w->sbPanels[0]->text(), "Autocalc not enabled");
     EXPECT_EQ(w->sbPanels[1]->text(), "Auto Data update not enabled");
+    // The schedule's longest status is shown whole, and a longer one widens its panel.
+    for (QLabel* panel : {w->sbPanels[0], w->sbPanels[1]})
+        EXPECT_GE(panel->contentsRect().width(),
+                  panel->fontMetrics().horizontalAdvance("Autocalc waiting for running calculation"));
+    const QString longer = "Autocalc waiting for running calculation and for the provider update as well";
+    w->AutoOperation()->sbAutoCalcStr = longer;
+    w->AutoOperation()->tiUpdateStatusbarTimer();
+    EXPECT_EQ(w->sbPanels[0]->text(), longer);
+    EXPECT_GE(w->sbPanels[0]->contentsRect().width(), w->sbPanels[0]->fontMetrics().horizontalAdvance(longer));
     // The automatic operation's timers: the set-up's two off, the other three on.
     ASSERT_NE(w->AutoOperation(), nullptr);
     EXPECT_EQ(CurrentKmarktAutoOperation(), w->AutoOperation());

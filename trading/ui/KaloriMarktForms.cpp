@@ -22,8 +22,11 @@
 #include "units/EnergyPlantCalc.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QTime>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QColorDialog>
@@ -37,6 +40,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtGui/QRegularExpressionValidator>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
@@ -326,6 +331,128 @@ void TDaysInWeekDelegate::updateEditorGeometry(QWidget* editor, const QStyleOpti
     editor->setGeometry(r);
 }
 
+// ---- time of day, ranges, lists ---------------------------------------------------------------
+
+QTime TTimeOfDayDelegate::TimeOf(const QString& Text)
+{
+    const QString t = Text.trimmed();
+    static const QRegularExpression withColon(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
+    static const QRegularExpression digits(QStringLiteral("^(\\d{1,2})(\\d{2})$"));
+    static const QRegularExpression hourOnly(QStringLiteral("^(\\d{1,2})$"));
+    QRegularExpressionMatch m = withColon.match(t);
+    if (!m.hasMatch()) m = digits.match(t);
+    if (m.hasMatch()) return QTime(m.captured(1).toInt(), m.captured(2).toInt());
+    if (m = hourOnly.match(t); m.hasMatch()) return QTime(m.captured(1).toInt(), 0);
+    return {};
+}
+
+QWidget* TTimeOfDayDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("edTimeOfDay"));
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}:?\\d{0,2}")), e));
+    e->setToolTip(QStringLiteral("Hours and minutes, e.g. 09:30"));
+    return e;
+}
+
+void TTimeOfDayDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    const QTime t = TimeOf(static_cast<QLineEdit*>(editor)->text());
+    if (!t.isValid()) return;  // the row keeps its time
+    model->setData(index, t.toString(QStringLiteral("hh:mm")), Qt::EditRole);
+}
+
+TRangeSpinBox::TRangeSpinBox(const QString& Caption, QWidget* Parent) : QSpinBox(Parent), FCaption(Caption)
+{
+    // The box has gone back to its value: the message at once, so the click or key that
+    // left the box (a dialog's OK) does not act on the window behind it.
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
+        if (FRefused) ShowRefusal();
+        else FAccepted = value();
+    });
+}
+
+void TRangeSpinBox::focusInEvent(QFocusEvent* Event)
+{
+    // While typing, the digits that fit pass as values ("6" of "60"); a refusal goes
+    // back to the value the box had when the typing began.
+    FAccepted = value();
+    QSpinBox::focusInEvent(Event);
+}
+
+void TRangeSpinBox::keyPressEvent(QKeyEvent* Event)
+{
+    const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    QSpinBox::keyPressEvent(Event);
+    // A refused value's Enter stays here: it must not press the dialog's default button.
+    if (enter && FShown) Event->accept();
+    FShown = false;
+}
+
+QValidator::State TRangeSpinBox::validate(QString& Input, int& Pos) const
+{
+    const QValidator::State s = QSpinBox::validate(Input, Pos);
+    if (s != QValidator::Invalid) return s;
+    // A whole number out of range may be typed; leaving the box refuses it.
+    static const QRegularExpression number(QStringLiteral("^[+-]?\\d{1,9}$"));
+    return number.match(Input.trimmed()).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
+}
+
+void TRangeSpinBox::fixup(QString& Input) const
+{
+    bool ok = false;
+    const qint64 v = Input.trimmed().toLongLong(&ok);
+    if (ok && (v < minimum() || v > maximum())) FRefused = v;
+    QSpinBox::fixup(Input);
+}
+
+QString TRangeSpinBox::RefusalText(qint64 Value) const
+{
+    QString caption = FCaption;
+    while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QLatin1Char(' '))) caption.chop(1);
+    return QStringLiteral("%1: %2 is out of range; allowed are %3 to %4.")
+        .arg(caption)
+        .arg(Value)
+        .arg(minimum())
+        .arg(maximum());
+}
+
+void TRangeSpinBox::ShowRefusal()
+{
+    if (!FRefused) return;
+    const qint64 v = *FRefused;
+    FRefused.reset();
+    FShown = true;
+    if (FAccepted) setValue(*FAccepted);
+    axsShowMessage(RefusalText(v));
+    setFocus();
+    selectAll();
+}
+
+namespace {
+// The application's style, with the combo boxes' lists below them.
+class TListBelowStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Return) const override
+    {
+        if (Hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+};
+}  // namespace
+
+void OpenListsBelow(QWidget& Window)
+{
+    // One style for every such box of the process; it follows the application's style.
+    static QPointer<TListBelowStyle> style;
+    if (!style) {
+        style = new TListBelowStyle;
+        style->setParent(qApp);
+    }
+    for (QComboBox* c : Window.findChildren<QComboBox*>()) c->setStyle(style);
+}
+
 // ---- the schedule -------------------------------------------------------------------------------
 
 QStringList TAutoCalcSetupDataSource::IntervalTexts()
@@ -387,7 +514,7 @@ void TAutoCalcSetupDataSource::SetValue(int Row, int Col, const QVariant& V)
     const QString s = V.toString();
     switch (Col) {
         case 0: {
-            const QTime t = QTime::fromString(s.trimmed(), QStringLiteral("h:mm"));
+            const QTime t = TTimeOfDayDelegate::TimeOf(s);
             if (!t.isValid()) return;
             it.Dt = (t.hour() * 60 + t.minute()) / 1440.0;
             it.LastDt = 0;
@@ -572,7 +699,7 @@ TKaloriMarktConfForm::TKaloriMarktConfForm(QWidget* parent) : TKVBaseSiteForm(pa
     auto* lMain = new QVBoxLayout(tabMain);
     QGroupBox* gbPeriod = MakeGroup(QStringLiteral("Period"), tabMain, "gbPeriod");
     auto* fPeriod = new QFormLayout(gbPeriod);
-    seNumOptiDays = Named(new QSpinBox(gbPeriod), "seNumOptiDays");
+    seNumOptiDays = Named(new TRangeSpinBox(QStringLiteral("Number of days in optimization:"), gbPeriod), "seNumOptiDays");
     seNumOptiDays->setRange(1, 14);
     seNumOptiDays->setValue(1);
     seNumDaysBefore = Named(new QSpinBox(gbPeriod), "seNumDaysBefore");
@@ -675,9 +802,11 @@ TKaloriMarktConfForm::TKaloriMarktConfForm(QWidget* parent) : TKVBaseSiteForm(pa
     seProdPlanMaxHours->setValidator(new QIntValidator(0, 1000000000, seProdPlanMaxHours));
     fExp->addRow(QStringLiteral("Max hours to keep files:"), seProdPlanMaxHours);
     cbList = Named(new QComboBox(gbExport), "cbList");
-    cbList->addItems({QStringLiteral("Windows setting"), QStringLiteral(";"), QStringLiteral(","), QStringLiteral("Tab")});
+    // The first entries are the system's regional settings (their texts name the
+    // character when the item is loaded).
+    cbList->addItems({QStringLiteral("System setting"), QStringLiteral(";"), QStringLiteral(","), QStringLiteral("Tab")});
     cbDecimal = Named(new QComboBox(gbExport), "cbDecimal");
-    cbDecimal->addItems({QStringLiteral("Windows setting"), QStringLiteral("."), QStringLiteral(",")});
+    cbDecimal->addItems({QStringLiteral("System setting"), QStringLiteral("."), QStringLiteral(",")});
     fExp->addRow(QStringLiteral("List separator"), cbList);
     fExp->addRow(QStringLiteral("Decimal sign"), cbDecimal);
     lExp->addWidget(gbExport);
@@ -724,6 +853,7 @@ TKaloriMarktConfForm::TKaloriMarktConfForm(QWidget* parent) : TKVBaseSiteForm(pa
     markets->addStretch(1);
     lSch->addLayout(markets);
     grAutoCalcSetup = MakeGrid(gbSchedule, FAutoCalcSetupDataSource, "grAutoCalcSetup");
+    grAutoCalcSetup->setItemDelegateForColumn(0, new TTimeOfDayDelegate(this));
     grAutoCalcSetup->setItemDelegateForColumn(3, new TListDelegate(TAutoCalcSetupDataSource::IntervalTexts(), this));
     grAutoCalcSetup->setItemDelegateForColumn(4, new TListDelegate(TAutoCalcSetupDataSource::DayTexts(), this));
     grAutoCalcSetup->setItemDelegateForColumn(5, new TListDelegate(TAutoCalcSetupDataSource::HourTexts(), this));
@@ -838,6 +968,10 @@ void TKaloriMarktConfForm::GetData()
     const QChar dec = item->ProdPlanToFolderDecimalSeparator();
     const QChar lst = item->ProdPlanToFolderListSeparator();
     const QSignalBlocker b1(cbDecimal), b2(cbList);
+    const QChar systemList = FormatSettings().ListSeparator;
+    cbList->setItemText(0, QStringLiteral("System setting (%1)")
+                               .arg(systemList == QLatin1Char('\t') ? QStringLiteral("Tab") : QString(systemList)));
+    cbDecimal->setItemText(0, QStringLiteral("System setting (%1)").arg(FormatSettings().DecimalSeparator));
     if (dec == FormatSettings().DecimalSeparator) cbDecimal->setCurrentIndex(0);
     else cbDecimal->setCurrentIndex(dec == QLatin1Char('.') ? 1 : dec == QLatin1Char(',') ? 2 : 0);
     if (lst == FormatSettings().ListSeparator) cbList->setCurrentIndex(0);
@@ -1331,6 +1465,7 @@ TKaloriMarktUnitForm::TKaloriMarktUnitForm(QWidget* parent) : TKVBaseSiteForm(pa
     connect(cbPrim, &QComboBox::currentIndexChanged, this, [this] { FillProviderItems(cbPrim, cbPrimItem, false); });
     connect(cbRegReserve, &QComboBox::currentIndexChanged, this,
             [this] { FillProviderItems(cbRegReserve, cbRegReserveItem, false); });
+    OpenListsBelow(*this);
 }
 
 TKmTradedUnit* TKaloriMarktUnitForm::Unit() const { return dynamic_cast<TKmTradedUnit*>(Data()); }

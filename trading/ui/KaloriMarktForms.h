@@ -7,8 +7,11 @@
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QHash>
+#include <QtCore/QTime>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStyledItemDelegate>
 
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -70,6 +73,48 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+// The schedule's "Time of day" cell: a line editor for hours and minutes ("9:30",
+// "09:30", or "930"); what is no time is not taken.
+class TTimeOfDayDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The time typed, invalid for a text that is none.
+    static QTime TimeOf(const QString& Text);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};
+
+// A whole-number box that lets a number out of its range be typed and then refuses it
+// with the range in a message (the value stays as it was), where a plain spin box took
+// the digits that still fit (a 60 typed into 1 to 14 became 6).
+class TRangeSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    // Caption names the field in the message.
+    TRangeSpinBox(const QString& Caption, QWidget* Parent);
+    QValidator::State validate(QString& Input, int& Pos) const override;
+    void fixup(QString& Input) const override;
+    // The message of a refused value ("Number of days in optimization: 60 is out of
+    // range; allowed are 1 to 14.").
+    QString RefusalText(qint64 Value) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+
+private:
+    QString FCaption;
+    std::optional<int> FAccepted;
+    mutable std::optional<qint64> FRefused;
+    bool FShown = false;  // a refusal was shown during the key being handled
+    void ShowRefusal();
+};
+
+// Combo boxes whose list opens below them, never over them (where a second click on the
+// box would land on a row of the list and close it).
+void OpenListsBelow(QWidget& Window);
+
 // The grids' common base: rows of a table model whose check columns are check boxes.
 class TTradingGridSource : public QAbstractTableModel {
     Q_OBJECT
@@ -112,7 +157,7 @@ public:
     void SetValue(int Row, int Col, const QVariant& V) override;
     QStringList Headers() const override;
     bool IsCheck(int Col) const override { return Col == 1 || Col == 2 || Col == 6 || Col == 8 || Col == 9; }
-    bool IsEditable(int, int Col) const override { return Col != 0; }
+    bool IsEditable(int, int) const override { return true; }
     // Appends the default row (08:00, 60 min, nothing sent, every day).
     void Add();
     static QStringList IntervalTexts();

@@ -234,7 +234,10 @@ void TkmarktMainForm::BuildWindow()
         sbPanels[i] = new QLabel(bar);
         sbPanels[i]->setObjectName(QStringLiteral("sbKmarktPanel%1").arg(i + 1));
         if (i < 2) {
-            sbPanels[i]->setFixedWidth(200);
+            // Wide enough for the longest text the schedule shows; a longer one widens
+            // the panel when it is shown (ShowStatusPanels), so none is cut.
+            const QString longest = QStringLiteral("Autocalc waiting for running calculation");
+            sbPanels[i]->setFixedWidth(std::max(200, StatusPanelWidth(*sbPanels[i], longest)));
             bar->addWidget(sbPanels[i]);
         } else {
             bar->addWidget(sbPanels[i], 1);
@@ -913,6 +916,12 @@ void TkmarktMainForm::kmFileExitBarButtonClick() { close(); }
 void TkmarktMainForm::kmHelpAboutBarButtonClick()
 {
     if (FPlanning && MainFormServices().ShowAboutBox) MainFormServices().ShowAboutBox(*FPlanning);
+}
+
+int StatusPanelWidth(const QLabel& Panel, const QString& Text)
+{
+    const QMargins m = Panel.contentsMargins();
+    return Panel.fontMetrics().horizontalAdvance(Text) + m.left() + m.right() + 2 * Panel.margin() + 8;
 }
 
 QString TkmarktMainForm::HelpFileName(const QString& BaseName)

@@ -65,6 +65,9 @@ struct TKmarktMainFormHooks {
 };
 TKmarktMainFormHooks& KmarktMainFormHooks();
 
+// The width a status panel needs to show Text whole.
+int StatusPanelWidth(const QLabel& Panel, const QString& Text);
+
 class TkmarktMainForm : public QMainWindow {
     Q_OBJECT
 public:

@@ -119,8 +119,14 @@ void TKmarktMainFormAuto::ShowStatusPanels(const QString& Panel1, const QString&
 {
     FForm.sbAutoCalcStr = Panel1;
     FForm.sbAutoUpdateProvStr = Panel2;
-    if (FForm.sbPanels[0]) FForm.sbPanels[0]->setText(Panel1);
-    if (FForm.sbPanels[1]) FForm.sbPanels[1]->setText(Panel2);
+    const QString texts[2] = {Panel1, Panel2};
+    for (int i = 0; i < 2; ++i) {
+        QLabel* panel = FForm.sbPanels[i];
+        if (!panel) continue;
+        // Widened, never narrowed, so the bar does not jump as the countdown runs.
+        if (const int need = StatusPanelWidth(*panel, texts[i]); need > panel->width()) panel->setFixedWidth(need);
+        panel->setText(texts[i]);
+    }
 }
 
 }  // namespace kx

@@ -148,7 +148,7 @@ QVariant TGridNotificationDataSource::GetValue(int RecordIndex, int ColumnIndex)
     switch (ColumnIndex) {
         case colUID: return QVariant::fromValue(n->UID());
         case colType: return int(type->SubType);
-        case colTimeStamp: return DateTimeToStr(n->DateTime());
+        case colTimeStamp: return NotificationStamp(n->DateTime());
         case colDesc: return type->DispName;
         default: return {};
     }
