@@ -150,6 +150,7 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             if (FFlags.UseMilpSolver) AddMilpOnlyCosts();
             Ctx.fStoreOandM.assign(Src.Storages().size(), {});
             for (int32_t s = 0; s < int32_t(Sites.size()); ++s) AddingSiteInletOutletStores(s, AStartDt, AFirstRun, ALastRun);
+            ExchangeElectricityWithMarket();
             AddingPrioritiesAllUnits();
             AddingPriorityPathPriorities();
             AddingECUDependencies();

@@ -362,6 +362,18 @@ private:
     TUnitLineSteps FLineSteps;
     void UnitLineSteps(int32_t UnitNdx, int32_t m, std::vector<TDateTime>*& Times, std::vector<char>*& Operational,
                        TUnitLineSteps& Own);
+
+    // --- a site's electricity on a market that exchanges it freely ---------------------
+public:
+    // The engine's electricity carrier where, on the priority path, a market takes and
+    // gives any amount of it (no store draws its market into the balance, no island
+    // operation, a wholesale market of electricity); nullptr where the electricity stays
+    // in the nodes' balances.
+    TeEngEnergyType* ElectricityExchangedWithMarket() const;
+    // Puts that carrier outside the nodes' balances, also where no unit has a line of it
+    // (a site's electricity demand alone): the collation books the site's demand against
+    // the units' flows as the market's exchange, once.
+    void ExchangeElectricityWithMarket();
 };
 
 }  // namespace kx

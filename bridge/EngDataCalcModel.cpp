@@ -148,10 +148,14 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
     const std::vector<double> Loads{DummyUnitLoad, 0.0};
     TeEngNodeList& Nodes = C.Nodes();
     const int32_t NodeCount = Nodes.Count();  // dummy units add no nodes
+    // The market meets the electricity it exchanges freely: a stand-in's line would take
+    // the carrier back into every node's balance.
+    const TeEngEnergyType* Exchanged = ElectricityExchangedWithMarket();
     for (int32_t n = 0; n < NodeCount; ++n) {
         TeEngNode* Node = Nodes.Items(n);
         for (int32_t e = 0; e < C.EnergyTypes().Count(); ++e) {
             TeEngEnergyType* E = C.EnergyTypes().Items(e);
+            if (E == Exchanged) continue;
             TeEngNodeEnergyTypeSpecific* Bal = Node->EnergyTypes().GetItemByEnergyType(E);
             if (!Bal) continue;
             const bool MustRunOut = Nodes.HasAnyMustRunUnitsWithOutput(E);
