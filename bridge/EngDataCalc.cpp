@@ -272,6 +272,7 @@ TCalculationStatus TeEngDataCalc::CheckEnergyBalance()
     // dumps do not account for would vanish from every result: such a period is an
     // error, never a result. The tolerance covers the solvers' own (relative to the
     // largest flow of the node and carrier).
+    if (const TCalculationStatus s = CheckCarriersBesideTheBalance(); s != TCalculationStatus::csOK) return s;
     const std::optional<TEngBalanceBreak> b = EngFindBalanceBreak(*FContext->FCalc, 1e-5, FFlags.UseMilpSolver);
     if (!b) return TCalculationStatus::csOK;
     FContext->FCalcErrMsg = QStringLiteral("The energy balance does not close at %1 for %2 in the step from %3: %4 MW %5")

@@ -374,6 +374,12 @@ public:
     // (a site's electricity demand alone): the collation books the site's demand against
     // the units' flows as the market's exchange, once.
     void ExchangeElectricityWithMarket();
+    // The carriers beside the nodes' balances of a solved period: csFailed with the
+    // context's error where heat, process heat or cooling is left out of the balance (what
+    // a unit takes of it would come from no unit), or where a site's demand is booked as
+    // demand not met in a step in which its market could still supply it (freely on the
+    // priority path, an import unit with room left on the solver path).
+    TCalculationStatus CheckCarriersBesideTheBalance();
 };
 
 }  // namespace kx

@@ -3,7 +3,9 @@
 // the site's demand against the units' flows as the market's import or export.
 #include "bridge/EngDataCalc.h"
 
+#include "bridge/EngDataCalcContext.h"
 #include "engine/EngCalculation.h"
+#include "platform/rtl/SysUtils.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
 
@@ -33,6 +35,79 @@ void TeEngDataCalc::ExchangeElectricityWithMarket()
     // the demand was booked as import and as demand not met, and the units' power served
     // that demand alone instead of the market.
     if (TeEngEnergyType* elec = ElectricityExchangedWithMarket()) elec->SetIgnoreWhenDistributingEnergy(true);
+}
+
+}  // namespace kx
+
+namespace kx {
+
+namespace {
+
+constexpr double kNotMetTolerance = 1e-6;  // MW
+
+// What the unit gives of Type in step k (0 without an output of it).
+double OutputAt(TeEngEnergyConversionUnit& U, const TeEngEnergyType* Type, int32_t k)
+{
+    TeEngECUEnergyTypeSpecific* part = U.EnergyTypes().GetItemByEnergyTypeNoAdd(Type);
+    if (!part || !part->Output()) return 0.0;
+    const double delta = U.GetDelta(k);
+    return delta > 0 ? part->Output()->GetLoad(k, delta) : 0.0;
+}
+
+}  // namespace
+
+TCalculationStatus TeEngDataCalc::CheckCarriersBesideTheBalance()
+{
+    TeEngDataCalcContext& Ctx = *FContext;
+    TeEngCalculation& C = *Ctx.FCalc;
+    const int32_t N = C.NumberOfPeriods();
+    const TeEngEnergyType* exchanged = ElectricityExchangedWithMarket();
+    std::vector<const TeEngEnergyType*> siteMade;
+    for (const TFuels* fuel : ModelData().Carriers())
+        if (fuel && IsBuiltInFuelID(fuel->UniqueID()) && fuel->UniqueID() != kElectricityFuelID)
+            for (int32_t i = 0; i < C.EnergyTypes().Count(); ++i)
+                if (C.EnergyTypes().Items(i)->Name() == fuel->GetDataName()) siteMade.push_back(C.EnergyTypes().Items(i));
+    for (const TeEngEnergyType* E : siteMade)
+        if (E->IgnoreWhenDistributingEnergy()) {
+            Ctx.FCalcErrMsg = QStringLiteral("The energy balance does not close for %1: it was left out of the sites' "
+                                             "balances, so what the units take of it comes from no unit")
+                                  .arg(E->Name())
+                                  .toStdString();
+            return TCalculationStatus::csFailed;
+        }
+    // The solver path's import units by node and carrier.
+    std::vector<TeEngEnergyConversionUnit*> imports;
+    if (FFlags.UseMilpSolver && Ctx.fExternalElectricityMapping)
+        for (TeEngEnergyConversionUnit* U : std::as_const(Ctx.fExternalElectricityMapping->ImportECUList))
+            if (U) imports.push_back(U);
+    for (int32_t n = 0; n < C.Nodes().Count(); ++n) {
+        TeEngNode* node = C.Nodes().Items(n);
+        const TeEngEnergyConversionUnitList& units = node->EnergyConversionUnits();
+        for (int32_t u = 0; u < units.Count(); ++u) {
+            TeEngEnergyConversionUnit* standIn = units.Items(u);
+            for (int32_t e = 0; e < C.EnergyTypes().Count(); ++e) {
+                const TeEngEnergyType* E = C.EnergyTypes().Items(e);
+                if (standIn->Name() != QStringLiteral("InternalMissDemand_") + E->Name()) continue;
+                for (int32_t k = 1; k < N; ++k) {
+                    const double notMet = OutputAt(*standIn, E, k);
+                    if (notMet <= kNotMetTolerance) continue;
+                    bool supplied = E == exchanged;
+                    for (TeEngEnergyConversionUnit* I : imports)
+                        if (I->Node() == node && I->EnergyTypes().GetItemByEnergyTypeNoAdd(E) && I->GetDelta(k) < 1 - 1e-6)
+                            supplied = true;
+                    if (!supplied) continue;
+                    Ctx.FCalcErrMsg =
+                        QStringLiteral("The demand for %1 at %2 in the step from %3 is booked as demand not met "
+                                       "(%4 MW) while its market could still supply it")
+                            .arg(E->Name(), node->Name(), FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), TimeOfStep(k)),
+                                 QString::number(notMet, 'f', 3))
+                            .toStdString();
+                    return TCalculationStatus::csFailed;
+                }
+            }
+        }
+    }
+    return TCalculationStatus::csOK;
 }
 
 }  // namespace kx

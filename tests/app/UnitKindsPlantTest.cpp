@@ -1,0 +1,196 @@
+// Plants with chillers built as a user makes them (a gas boiler, a heat and a cooling
+// demand, an absorption chiller on the site's heat; an electrical chiller beside it),
+// calculated by the program's test run on both paths: every site's heat and cooling
+// closes with the units' flows and what was not met.
+#include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "economy/EcoKeyFigures.h"
+#include "reports/results/ReportBalanceCheck.h"
+#include "results/FuelImbalance.h"
+#include "sites/DemandData.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/SitesDataCalc.h"
+#include "solvers/rOziDSolver.h"
+#include "tests/app/PlantFixture.h"
+#include "tests/app/StartedProgram.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/rtl/SysUtils.h"
+#include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
+#include "units/PowerCurveData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace kx {
+namespace {
+
+namespace ch {
+inline constexpr int Year = 2025;
+inline constexpr double AnnualHeat = 30000, GasPrice = 35, BoilerHeat = 12, BoilerEfficiency = 0.92;
+inline constexpr double AbsorberHeat = 2.857, AbsorberCooling = 2;  // MW in, MW out
+inline constexpr double ChillerElec = 1, ChillerCooling = 3;  // MW in, MW out
+inline const QString Boiler = QStringLiteral("Boiler"), Absorber = QStringLiteral("Absorption chiller"),
+                     Chiller = QStringLiteral("Electrical chiller");
+}  // namespace ch
+
+struct TChillerYear {
+    int ExitCode = -1;
+    QStringList Messages;
+    std::map<QString, std::map<uint32_t, double>> Out, In;  // per unit and carrier, MWh
+    std::map<uint32_t, double> Demand, NotMet;               // per carrier, MWh
+    double Cost = 0;
+    QStringList ReportBreaks;
+};
+
+struct TChillerPlant {
+    int MilpSolver = -1;
+    bool Absorber = true;    // the absorption chiller beside the boiler
+    bool Electrical = false;  // an electrical chiller on the spot market
+};
+
+std::vector<double> CoolingDemand(const examples::TPlantYear& Y)
+{
+    std::vector<double> d;
+    for (size_t h = 0; h < Y.Outdoor.size(); ++h) d.push_back(std::max(0.0, 0.12 * (Y.Outdoor[h] - 8)));
+    return d;
+}
+
+void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
+{
+    using namespace examples;
+    const TPlantYear y = PlantYear(ch::Year);
+    const TExtCondWeather& spot = StartPlantProject(Alt, y);
+    const uint32_t site = FirstSiteId(Alt);
+    const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
+    AddHeatDemand(Alt, y.Start, site, QStringLiteral("Town"), HeatDemand(y.Outdoor, 0.5, ch::AnnualHeat));
+    auto& cooling = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kCoolingFuelID), "TDemandData",
+                                         QStringLiteral("Offices"));
+    cooling.SetSiteID(site);
+    cooling.SetWeatherDependend(false);
+    cooling.SetShowAsTimeSeries(true);
+    cooling.SetDemandInputType(ditTimeSeries);
+    cooling.SetPowerUnitAsStr(QStringLiteral("MW"));
+    const std::vector<double> c = CoolingDemand(y);
+    TTimeValue series;
+    for (size_t h = 0; h < c.size(); ++h) series.InsertTimeValue(y.Start + double(h) / 24, c[h]);
+    series.InsertTimeValue(y.Start + double(c.size()) / 24, c.back());
+    cooling.SetDemands(series);
+    AddUnit(Alt, site, puBoiler, ch::Boiler, plant::Gas, gas, ch::BoilerHeat / ch::BoilerEfficiency, ch::BoilerHeat,
+            nullptr);
+    if (P.Absorber) {
+        TEnergyPlant& a = NewUnit(Alt, site, puAbsorpCool, ch::Absorber);
+        TPowerCurve& pc = a.State0()->PowerCurve().Items(0);
+        AddCurveEntry(pc, QStringLiteral("Heat"), ch::AbsorberHeat, 0);
+        AddCurveEntry(pc, QStringLiteral("Cooling"), 0, ch::AbsorberCooling);
+        a.UpdateEnergyTypeFuelDic(false);
+    }
+    if (P.Electrical) {
+        const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+        TEnergyPlant& e = NewUnit(Alt, site, puElectricalCool, ch::Chiller);
+        TPowerCurve& pc = e.State0()->PowerCurve().Items(0);
+        AddCurveEntry(pc, QStringLiteral("Electricity"), ch::ChillerElec, 0);
+        AddCurveEntry(pc, QStringLiteral("Cooling"), 0, ch::ChillerCooling);
+        e.SetElectricityMarketID(market.UniqueID());
+        e.UpdateEnergyTypeFuelDic(false);
+    }
+    DefaultStrategy(Alt);
+    AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
+               QStringLiteral("Input(%1;%2)").arg(ch::Boiler, plant::Gas), ch::GasPrice, QString());
+    if (P.Electrical)
+        AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Electricity purchase"),
+                   QStringLiteral("Input(%1;Electricity)").arg(ch::Chiller), 1, plant::Spot + QStringLiteral("(_)"));
+    if (P.MilpSolver >= 0) {
+        GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+        GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(P.MilpSolver));
+    }
+    Alt.RootDataRegister().UpdateInternalData(0, 0);
+    DrawPlantDiagram(Alt);
+}
+
+class ChillerPlant : public test::TPlantProgramTest {
+protected:
+    ChillerPlant() : TPlantProgramTest(QStringLiteral("chillerplant")) {}
+
+    TChillerYear Calculate(const TChillerPlant& P)
+    {
+        if (FRuns > 0) {
+            test::StopProgram(FForm, FStartup);
+            SetCommandLine(QStringList{"prog"});
+            TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
+        }
+        const QString file =
+            MakeProject(QStringLiteral("Chiller%1.kxpx").arg(++FRuns), [&](TKVMain& Alt) { BuildChillerPlant(Alt, P); });
+        TChillerYear r;
+        RunQuantTest(file, r.Messages, [&r](int ExitCode) {
+            r.ExitCode = ExitCode;
+            TKVMain* alt = CalculatedProject(r.Messages);
+            if (!alt || ExitCode != 0) return;
+            TRootDataRegister& reg = alt->RootDataRegister();
+            auto* units = static_cast<TEnergyPlantCalc*>(reg.GetFromId(ridEnergyPlantCalc));
+            auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
+            auto* demands = static_cast<TDemandCalc*>(reg.GetFromId(ridDemandCalc));
+            if (!units || !fuels || !demands) return;
+            for (const uint32_t id : {kHeatFuelID, kCoolingFuelID, kElectricityFuelID}) {
+                const int32_t f = fuels->UIDToNdx(id);
+                for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
+                    for (int32_t m = 0; m < 12; ++m) {
+                        r.Out[units->GetProdUnit(u)->GetDataName()][id] += units->GetMFuelProduction2(m, u, f, fctAll);
+                        r.In[units->GetProdUnit(u)->GetDataName()][id] += units->GetMFuelConsumption2(m, u, f, fctAll);
+                    }
+                if (TDemandData* d = demands->GetData(id, 0))
+                    for (int32_t m = 0; m < 12; ++m) r.Demand[id] += d->MDemand().GetItem(m, 0);
+                if (TSitesDataCalc* sites = GetSitesDataCalc())
+                    for (int32_t x = 0; x < sites->SiteListCount(); ++x)
+                        if (const TTimeValue* t = GetMissingDemand(id, 0, x)) r.NotMet[id] += t->Total();
+            }
+            r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
+            r.ReportBreaks = ReportBalanceBreaks();
+        });
+        return r;
+    }
+    int FRuns = 0;
+};
+
+TEST_F(ChillerPlant, AnAbsorptionChillerTakesItsHeatFromTheBoilerOnBothPaths)
+{
+    // The boiler is the only source of heat: the least-cost year burns gas for the town's
+    // heat and for the chiller's, the cooling over the chiller's COP.
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    double cooling = 0;
+    for (const double c : CoolingDemand(year)) cooling += c;
+    const double chillerHeat = cooling * ch::AbsorberHeat / ch::AbsorberCooling;
+    const double optimum = (ch::AnnualHeat + chillerHeat) / ch::BoilerEfficiency * ch::GasPrice;
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerYear y = Calculate({solver, true, false});
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f)\n", path.c_str(), y.ExitCode, y.Cost, optimum);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        const double boiler = y.Out[ch::Boiler][kHeatFuelID], taken = y.In[ch::Absorber][kHeatFuelID];
+        std::printf("  boiler %.1f MWh heat, chiller %.1f MWh heat in, %.1f MWh cooling; not met: heat %.1f, "
+                    "cooling %.1f\n",
+                    boiler, taken, y.Out[ch::Absorber][kCoolingFuelID], y.NotMet[kHeatFuelID], y.NotMet[kCoolingFuelID]);
+        EXPECT_NEAR(y.Demand[kHeatFuelID], ch::AnnualHeat, 1e-3 * ch::AnnualHeat) << path;
+        EXPECT_NEAR(y.Demand[kCoolingFuelID], cooling, 1e-3 * cooling) << path;
+        // Every MWh of heat the town and the chiller take is the boiler's.
+        EXPECT_NEAR(boiler, y.Demand[kHeatFuelID] + taken - y.NotMet[kHeatFuelID], 1e-4 * boiler) << path;
+        EXPECT_NEAR(y.NotMet[kHeatFuelID], 0.0, 1e-3) << path;
+        EXPECT_NEAR(y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        EXPECT_NEAR(taken, chillerHeat, 1e-3 * chillerHeat) << path;
+        EXPECT_NEAR(y.Cost, optimum, 1e-4 * optimum) << path;
+    }
+}
+
+}  // namespace
+}  // namespace kx
