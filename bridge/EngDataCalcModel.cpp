@@ -11,7 +11,11 @@ namespace kx {
 
 namespace {
 
-constexpr double DummyUnitPriority = 1000000000.0;
+// After every unit's priority: the cooling units' bands (1e9 and above, their fixed low
+// priority 2e9) and the stores' re-priced rows (2.1e9 and above) included. At 1e9 the
+// stand-in for missing cooling came before an electrical chiller under the least net
+// production cost, which then never ran.
+constexpr double DummyUnitPriority = 1e13;
 constexpr double DummyUnitLoad = 1000000.0;
 constexpr double DummyUnitCost = 100000000.0;
 constexpr double DummyStoreUnitCost = 150000000.0;

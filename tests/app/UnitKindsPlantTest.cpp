@@ -192,5 +192,32 @@ TEST_F(ChillerPlant, AnAbsorptionChillerTakesItsHeatFromTheBoilerOnBothPaths)
     }
 }
 
+TEST_F(ChillerPlant, AnElectricalChillerMeetsTheCoolingAtItsElectricitysPrice)
+{
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    double cooling = 0, optimum = 0;
+    for (size_t h = 0; h < c.size(); ++h) {
+        cooling += c[h];
+        optimum += c[h] * ch::ChillerElec / ch::ChillerCooling * year.Spot[h];
+    }
+    optimum += ch::AnnualHeat / ch::BoilerEfficiency * ch::GasPrice;
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerYear y = Calculate({solver, false, true});
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f), chiller %.1f MWh cooling, %.1f electricity\n",
+                    path.c_str(), y.ExitCode, y.Cost, optimum, y.Out[ch::Chiller][kCoolingFuelID],
+                    y.In[ch::Chiller][kElectricityFuelID]);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        EXPECT_NEAR(y.Out[ch::Chiller][kCoolingFuelID], cooling, 1e-3 * cooling) << path;
+        EXPECT_NEAR(y.In[ch::Chiller][kElectricityFuelID], cooling * ch::ChillerElec / ch::ChillerCooling,
+                    1e-3 * cooling) << path;
+        EXPECT_NEAR(y.Cost, optimum, 1e-4 * optimum) << path;
+    }
+}
+
 }  // namespace
 }  // namespace kx
