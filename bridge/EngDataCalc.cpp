@@ -153,6 +153,8 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             ExchangeElectricityWithMarket();
             AddingPrioritiesAllUnits();
             AddingPriorityPathPriorities();
+            AddingRejectionPermissions();
+            BlockSalesThatDoNotPay();
             AddingECUDependencies();
             AddingMarketDependencies();
             AddingTransmissions();

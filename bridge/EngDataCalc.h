@@ -380,6 +380,15 @@ public:
     // demand not met in a step in which its market could still supply it (freely on the
     // priority path, an import unit with room left on the solver path).
     TCalculationStatus CheckCarriersBesideTheBalance();
+    // The priority path's rejection of each unit's heat, process heat and cooling at a
+    // site with a rejection unit of it, by the unit's rejection strategy of the carrier
+    // (after the units' priorities).
+    void AddingRejectionPermissions();
+    // Under the least net production cost on the priority path: a unit that only sells to
+    // the market (every output outside the balance, nothing taken from it: a wind farm, a
+    // photovoltaic unit) is blocked in the steps where its sale does not pay (its net
+    // production cost above 0), unless it must run.
+    void BlockSalesThatDoNotPay();
 };
 
 }  // namespace kx

@@ -8,6 +8,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
+#include "units/EnergyPlant.h"
+
+#include <algorithm>
 
 namespace kx {
 
@@ -108,6 +111,43 @@ TCalculationStatus TeEngDataCalc::CheckCarriersBesideTheBalance()
         }
     }
     return TCalculationStatus::csOK;
+}
+
+}  // namespace kx
+
+namespace kx {
+
+void TeEngDataCalc::BlockSalesThatDoNotPay()
+{
+    if (FFlags.UseMilpSolver || FFlags.StrategyMode != bsmMinimizeNPC || !FContext || !FContext->FCalc) return;
+    TeEngCalculation& model = *FContext->FCalc;
+    const int32_t last = model.NumberOfPeriods();
+    for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
+        TeEngNode* node = model.Nodes().Items(n);
+        const int32_t count = std::min(ModelData().ProductionUnitSiteCount(n), node->EnergyConversionUnits().Count());
+        for (int32_t u = 0; u < count; ++u) {
+            TeEngEnergyConversionUnit& ecu = *node->EnergyConversionUnits().Items(u);
+            const auto* plant = dynamic_cast<const TEnergyPlant*>(ecu.OwnerObject());
+            if (!plant || plant->MustRunUnit() || plant->MustRunUnitTSUID() != 0) continue;
+            // Nothing it gives has a use in the balance and nothing it takes comes from it:
+            // the dispatch starts such a unit in every step, as no balance refuses it.
+            bool sells = false, inBalance = false;
+            for (int32_t p = 0; p < ecu.EnergyTypes().Count(); ++p) {
+                const TeEngECUEnergyTypeSpecific* part = ecu.EnergyTypes().At(size_t(p));
+                const bool outside = part->EnergyType()->IgnoreWhenDistributingEnergy();
+                if (part->Output()) (outside ? sells : inBalance) = true;
+                if (part->Input() && !outside) inBalance = true;
+            }
+            if (!sells || inBalance) continue;
+            const double band = double(plant->GetPrioBand());
+            for (int32_t i = 1; i < last; ++i) {
+                double p = ecu.GetPriority(0, i);
+                for (int32_t s = 1; s < ecu.GetNumberOfPriorityStates(); ++s) p = std::min(p, ecu.GetPriority(s, i));
+                // An unpriced unit keeps its band.
+                if (p > band + 1e-9 && p != EngPriorityBlocked) ecu.SetPriorityOfAllStates(i, EngPriorityBlocked);
+            }
+        }
+    }
 }
 
 }  // namespace kx

@@ -10,6 +10,7 @@
 #include "sites/DemandData.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
+#include "sites/RejectionData.h"
 #include "sites/SiteData.h"
 #include "sites/StrategyData.h"
 #include "units/EnergyPlant.h"
@@ -67,6 +68,7 @@ QString TGeneratedPlant::Describe() const
     if (ElecDemand) s += QStringLiteral(", an electricity demand");
     if (Wind) s += QStringLiteral(", a wind farm");
     if (NoChp) s += QStringLiteral(", no CHP unit");
+    if (SpotShift != 0) s += QStringLiteral(", the spot price %1 EUR/MWh lower").arg(SpotShift);
     return s;
 }
 
@@ -221,7 +223,9 @@ const TGeneratedSeries& GeneratedSeries()
 void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
 {
     const TGeneratedSeries& s = GeneratedSeries();
-    const TExtCondWeather& spot = StartPlantProject(Alt, s);
+    TPlantYear year = s;
+    for (double& v : year.Spot) v -= P.SpotShift;
+    const TExtCondWeather& spot = StartPlantProject(Alt, year);
 
     TKVSubData& sites = Node(Alt, ridSitesDataCalc);
     if (sites.SubData().Count() != 1) throw std::runtime_error("the new project has not one site");
@@ -266,6 +270,16 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
                                          ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"), QStringLiteral("Day"))
                                          : AddSpotMarket(Alt, spot);
 
+    if (P.ChpRejection >= 0) {
+        // As the "Rejection units" menu's "Heat rejection" makes it, its capacity typed.
+        auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
+                                        QStringLiteral("Heat rejection"), QStringLiteral("TEUBlowOff"));
+        r.SetSiteID(site1);
+        r.RejectionData().SetFuelID(kHeatFuelID);
+        r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
+        r.RejectionData().SetBlowOffCapacity(float(gp::RejectionCapacity));
+        EditedInWindow(Alt, r);
+    }
     // The line and the store before the units, so the units' editors offer them.
     if (P.TwoSites) AddHeatLine(Alt, site1, site2, gp::Line, gp::LineCapacity, gp::LineLoss);
     if (P.Store > 0) {
@@ -304,6 +318,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
                                       }
                                   });
         if (Elec > 0) u.SetElectricityMarketID(market.UniqueID());
+        if (Elec > 0 && P.ChpRejection >= 0) u.SetHeatBlowOffStrategy(TBlowOffStrategy(P.ChpRejection));
         // The unit form's "transmit" and "store" choices.
         if (toLines) u.State0()->SetAllowedTransmit(kHeatFuelID, true);
         if (toStore && Site == site1) u.State0()->SetAllowedStorage(kHeatFuelID, true);
@@ -376,7 +391,9 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     QJsonObject p;
     p["start"] = QStringLiteral("%1-01-01").arg(gp::Year);
     // Under the one-period tariff every hour buys and sells at the tariff's price.
-    p["spot"] = P.Tariff ? JsonArray(std::vector<double>(s.Spot.size(), gp::TariffPrice)) : JsonArray(s.Spot);
+    std::vector<double> spot = s.Spot;
+    for (double& v : spot) v -= P.SpotShift;
+    p["spot"] = P.Tariff ? JsonArray(std::vector<double>(s.Spot.size(), gp::TariffPrice)) : JsonArray(spot);
     p["gas_price"] = gp::GasPrice;
     const bool site2Units = P.TwoSites && !P.EmptySite;
     const int last = site2Units ? 1 : 0;
@@ -428,6 +445,9 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     if (P.ElBoiler) units.append(unit(gp::ElBoiler, 0, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
     p["units"] = units;
     if (P.ElecDemand) p["elec_demand"] = JsonArray(s.ElecDemand);
+    // The CHP unit's heat may go to the rejection unit where its strategy lets it (where
+    // its power pays for its gas, its net production cost is negative).
+    if (P.ChpRejection == bosAll || P.ChpRejection == bosOnlyNegative) p["dump_capacity"] = gp::RejectionCapacity;
     if (P.Wind) p["power_units"] = QJsonArray{QJsonObject{{"name", gp::Wind}, {"pmax", JsonArray(s.WindPower)}}};
     if (site2Units) {
         // The line as the engine gets it: each direction of a two-way line carries half

@@ -52,6 +52,11 @@ struct TGeneratedPlant {
     // ... and without the CHP unit (no unit of the plant then has electricity but the
     // heat pump, the electric boiler or the wind farm asked for).
     bool NoChp = false;
+    // ... and a heat rejection unit of gp::RejectionCapacity on site 1 that the CHP unit
+    // may reject to by this strategy (a TBlowOffStrategy; -1: no rejection unit).
+    int ChpRejection = -1;
+    // ... and the spot price lower by this much (EUR/MWh) in every hour, below 0 in some.
+    double SpotShift = 0;
 
     // The store's inlet and outlet capacity (MW; 0: no charging limits) and its capacity.
     double StorePower() const;
@@ -100,6 +105,7 @@ inline constexpr double LineCapacity = 5, LineLoss = 0.2;     // MW
 // Site 1's electricity demand: a base and a daytime share (MW); the wind farm's table of
 // wind speed (m/s) against power (kW), whose points the hourly wind speeds lie on.
 inline constexpr double ElecDemandBase = 1.2, ElecDemandDay = 1.6;
+inline constexpr double RejectionCapacity = 4;  // MW of heat
 inline constexpr double WindSpeeds[] = {3, 5, 8, 12, 25}, WindPowers[] = {0, 400, 1500, 3000, 3000};
 inline const QString Boiler1 = QStringLiteral("Boiler 1"), Boiler2 = QStringLiteral("Boiler 2"),
                      Chp = QStringLiteral("CHP"), HeatPump = QStringLiteral("Heat pump"),

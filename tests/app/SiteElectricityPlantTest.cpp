@@ -4,13 +4,16 @@
 // units' power or the spot market (tests/data/plant_lp/site_power_lp.py, scipy's HiGHS):
 // the demand is bought once, never also booked as not met, and the units keep their
 // dispatch of a plant without it (a CHP unit keeps exporting, a heat pump keeps its
-// cheap hours, a wind farm keeps selling all it makes).
+// cheap hours, a wind farm keeps selling all it makes). Beside a rejection unit the CHP
+// unit rejects heat as its strategy lets it: never, or where its power pays for its gas;
+// where the price falls below zero the wind farm sells nothing.
 #include "document/KVMain.h"
 #include "economy/EcoKeyFigures.h"
 #include "reports/results/ReportBalanceCheck.h"
 #include "results/FuelImbalance.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/RejectionData.h"
 #include "sites/SitesDataCalc.h"
 #include "tests/app/GeneratedPlant.h"
 #include "tests/app/StartedProgram.h"
@@ -48,6 +51,8 @@ struct TCase {
     int Seed;  // the generated plant: 0 a boiler and a CHP unit on spot, 16 with a heat pump
     bool Wind;
     bool NoChp = false;
+    int Rejection = -1;  // the CHP unit's heat rejection strategy beside a rejection unit
+    double SpotShift = 0;  // EUR/MWh off the spot price in every hour
 };
 void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -107,6 +112,8 @@ TEST_P(SiteElectricityPlant, TheDemandIsMetOnceAndTheUnitsKeepTheirLeastCostDisp
     plant.ElecDemand = true;
     plant.Wind = c.Wind;
     plant.NoChp = c.NoChp;
+    plant.ChpRejection = c.Rejection;
+    plant.SpotShift = c.SpotShift;
     QString error;
     const QJsonObject best =
         test::SolveReference(QStringLiteral("plant_lp/site_power_lp.py"), test::GeneratedPlantProblem(plant), error);
@@ -146,6 +153,13 @@ TEST_P(SiteElectricityPlant, TheDemandIsMetOnceAndTheUnitsKeepTheirLeastCostDisp
         std::printf("  %s: electricity %.1f MWh (optimum %.1f)\n", qPrintable(u["name"].toString()), p.ElecOut, e);
         EXPECT_NEAR(p.ElecOut, e, Tolerance * e) << qPrintable(u["name"].toString());
     }
+    // What the units made beyond the heat demand went to the rejection unit, as much as the
+    // least-cost dispatch rejects where the strategy lets the CHP unit reject.
+    double heat = 0;
+    for (const auto& [name, u] : y.Units) heat += u.Heat;
+    const double rejected = heat - test::gp::AnnualHeat;
+    std::printf("  rejected %.1f MWh (optimum %.1f)\n", rejected, best["rejected"].toDouble());
+    EXPECT_NEAR(rejected, best["rejected"].toDouble(), Tolerance * std::max(best["rejected"].toDouble(), 100.0));
     const double optimum = best["cost"].toDouble() - best["demand_cost"].toDouble();
     std::printf("  cost %.1f EUR, optimum %.1f (%+.4f %%)\n", y.Cost, optimum, 100 * (y.Cost - optimum) / optimum);
     EXPECT_NEAR(y.Cost, optimum, Tolerance * std::abs(optimum));
@@ -154,7 +168,14 @@ TEST_P(SiteElectricityPlant, TheDemandIsMetOnceAndTheUnitsKeepTheirLeastCostDisp
 INSTANTIATE_TEST_SUITE_P(Plants, SiteElectricityPlant,
                          ::testing::Values(TCase{"BesideABoilerAlone", 0, false, true},
                                            TCase{"BesideABoilerAndACHPUnit", 0, false},
-                                           TCase{"WithAHeatPump", 16, false}, TCase{"WithAWindFarm", 0, true}),
+                                           TCase{"WithAHeatPump", 16, false}, TCase{"WithAWindFarm", 0, true},
+                                           // Hours below 0 EUR/MWh: the wind farm sells none there.
+                                           TCase{"WithAWindFarmAtPricesBelowZero", 0, true, false, -1, 20},
+                                           // The CHP unit beside a rejection unit, by its strategy.
+                                           TCase{"RejectingNever", 0, false, false, bosNone},
+                                           TCase{"RejectingAlways", 0, false, false, bosAll},
+                                           TCase{"RejectingWhereTheNetProductionCostIsNegative", 0, false, false,
+                                                 bosOnlyNegative}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace

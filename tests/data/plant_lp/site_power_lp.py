@@ -8,6 +8,8 @@ Problem (JSON object), as plant_lp.py's for one site ("demand", "spot", "gas_pri
   elec_demand  [E_t] the site's electricity demand per hour, MW (default none)
   power_units  [{"name", "pmax" [T] MW}] units that make electricity only (a wind farm):
                in each hour anything from 0 to pmax, sold at S_t
+  dump_capacity optional MW: heat beyond the demand may be rejected, up to this much an
+               hour
   no_market    optional bool: no import or export; what the units cannot make of the
                electricity demand is not met (a penalty far above any price)
 
@@ -16,7 +18,7 @@ The site buys its electricity i_t and sells x_t at the hour's spot price S_t:
 Cost: sum_u q_u,t gas_u G + sum_t S_t (i_t - x_t).
 
 Answer: status, message, cost (EUR, the demand's electricity included), demand_cost
-(sum E_t S_t, EUR), import, export (MWh: the hour's net exchange, bought where the site
+(sum E_t S_t, EUR), rejected (MWh of heat), import, export (MWh: the hour's net exchange, bought where the site
 takes more than its units give, sold where less), unmet_elec (MWh), units [{"name",
 "heat", "elec", "gas"}] (MWh, elec signed as the unit's), power_units [{"name", "elec"}].
 """
@@ -44,20 +46,21 @@ def answer(p):
     U, W = len(units), len(power)
     G = float(p["gas_price"])
     market = not p.get("no_market")
+    dump = float(p.get("dump_capacity", 0))
     # Variables: q_u,t (U*T), p_w,t (W*T), i_t, x_t (T each; fixed at 0 without a market),
-    # n_t electricity not met (T).
+    # n_t electricity not met (T), r_t heat rejected (T).
     cost = [float(u["gas"]) * G * np.ones(T) for u in units]
     cost += [np.zeros(T) for _ in power]
-    cost += [spot, -spot, np.full(T, PENALTY)]
+    cost += [spot, -spot, np.full(T, PENALTY), np.zeros(T)]
     c = np.concatenate(cost)
     bounds = [(0.0, float(u["qmax"][t])) for u in units for t in range(T)]
     bounds += [(0.0, float(w["pmax"][t])) for w in power for t in range(T)]
-    bounds += [(0.0, None if market else 0.0)] * (2 * T) + [(0.0, None)] * T
+    bounds += [(0.0, None if market else 0.0)] * (2 * T) + [(0.0, None)] * T + [(0.0, dump)] * T
     eye = scipy.sparse.identity(T, format="csr")
     zero = scipy.sparse.csr_matrix((T, T))
-    heat_row = scipy.sparse.hstack([eye] * U + [zero] * W + [zero, zero, zero], format="csr")
-    elec_row = scipy.sparse.hstack([scipy.sparse.diags(u["elec"]) for u in units] + [eye] * W + [eye, -eye, eye],
-                                   format="csr")
+    heat_row = scipy.sparse.hstack([eye] * U + [zero] * W + [zero, zero, zero, -eye], format="csr")
+    elec_row = scipy.sparse.hstack([scipy.sparse.diags(u["elec"]) for u in units] + [eye] * W +
+                                   [eye, -eye, eye, zero], format="csr")
     rows, rhs = [elec_row], [elec_demand]
     if U:
         rows.insert(0, heat_row)
@@ -68,14 +71,16 @@ def answer(p):
         return {"status": "infeasible", "message": res.message}
     q = res.x[:U * T].reshape(U, T)
     pw = res.x[U * T:(U + W) * T].reshape(W, T)
-    unmet = res.x[(U + W + 2) * T:]
+    unmet = res.x[(U + W + 2) * T:(U + W + 3) * T]
+    rejected = res.x[(U + W + 3) * T:]
     made = sum(q[k] * units[k]["elec"] for k in range(U)) + pw.sum(axis=0) if U + W else np.zeros(T)
     net = elec_demand - unmet - made
     buy, sell = np.maximum(net, 0), np.maximum(-net, 0)
     gas = sum(float(q[k].sum()) * float(units[k]["gas"]) for k in range(U))
     return {
         "status": "ok", "message": res.message,
-        "cost": gas * G + float((spot * (buy - sell)).sum()) + PENALTY * 0 * float(unmet.sum()),
+        "cost": gas * G + float((spot * (buy - sell)).sum()),
+        "rejected": float(rejected.sum()),
         "demand_cost": float((elec_demand * spot).sum()),
         "import": float(buy.sum()), "export": float(sell.sum()), "unmet_elec": float(unmet.sum()),
         "units": [{"name": u.get("name", ""), "heat": float(q[k].sum()), "elec": float((q[k] * u["elec"]).sum()),
