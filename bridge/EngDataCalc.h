@@ -389,6 +389,9 @@ public:
     // photovoltaic unit) is blocked in the steps where its sale does not pay (its net
     // production cost above 0), unless it must run.
     void BlockSalesThatDoNotPay();
+    // On the solver path: whether a purchase resold in the same step earns by the market
+    // units' costs in some step of the period.
+    bool MarketResaleEarns(const TeEngEnergyConversionUnit& Import, const TeEngEnergyConversionUnit& Export);
 };
 
 }  // namespace kx

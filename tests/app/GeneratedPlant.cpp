@@ -69,6 +69,7 @@ QString TGeneratedPlant::Describe() const
     if (Wind) s += QStringLiteral(", a wind farm");
     if (NoChp) s += QStringLiteral(", no CHP unit");
     if (SpotShift != 0) s += QStringLiteral(", the spot price %1 EUR/MWh lower").arg(SpotShift);
+    if (ExportBonus != 0) s += QStringLiteral(", a bonus on the export");
     return s;
 }
 
@@ -364,6 +365,9 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (!sellers.isEmpty())
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
                    QStringLiteral("Output(%1;Electricity)").arg(sellers.join(QLatin1Char(';'))), perUnit, price);
+    if (P.ExportBonus != 0)
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power bonus"),
+                   QStringLiteral("0.25*Export(%1)").arg(market.GetDataName()), P.ExportBonus, QString());
     QStringList burners{gp::Boiler1};
     if (!P.NoChp) burners << gp::Chp;
     if (site2Units) burners << gp::Boiler2;
@@ -445,6 +449,7 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     if (P.ElBoiler) units.append(unit(gp::ElBoiler, 0, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
     p["units"] = units;
     if (P.ElecDemand) p["elec_demand"] = JsonArray(s.ElecDemand);
+    if (P.ExportBonus != 0) p["export_bonus"] = 0.25 * P.ExportBonus;
     // The CHP unit's heat may go to the rejection unit where its strategy lets it (where
     // its power pays for its gas, its net production cost is negative).
     if (P.ChpRejection == bosAll || P.ChpRejection == bosOnlyNegative) p["dump_capacity"] = gp::RejectionCapacity;

@@ -57,6 +57,9 @@ struct TGeneratedPlant {
     int ChpRejection = -1;
     // ... and the spot price lower by this much (EUR/MWh) in every hour, below 0 in some.
     double SpotShift = 0;
+    // ... and a revenue "Power bonus" of a quarter of the market's export at this price
+    // (EUR/MWh, so a quarter of it per MWh sold; 0: none).
+    double ExportBonus = 0;
 
     // The store's inlet and outlet capacity (MW; 0: no charging limits) and its capacity.
     double StorePower() const;

@@ -20,6 +20,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "units/EnergyPlantCalc.h"
+#include "solvers/rOziDSolver.h"
 #include "units/PriorityPeriodsCalc.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,47 @@ INSTANTIATE_TEST_SUITE_P(Plants, SiteElectricityPlant,
                                            TCase{"RejectingWhereTheNetProductionCostIsNegative", 0, false, false,
                                                  bosOnlyNegative}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
+
+TEST_F(SiteElectricityPlant, ABonusOnTheExportIsEarnedOnTheSaleTheResultBooks)
+{
+    // "Power bonus" pays a quarter of 40 EUR on each MWh the market's export books, the
+    // net sale of a step: the mixed-integer path must not buy power to resell it for the
+    // bonus (its objective then earned what no result showed), and lies at the least-cost
+    // dispatch of the same payments, no dearer than the priority path.
+    test::TGeneratedPlant plant = test::GeneratedPlant(0);
+    plant.ElecDemand = true;
+    plant.ExportBonus = 40;
+    QString error;
+    const QJsonObject best =
+        test::SolveReference(QStringLiteral("plant_lp/site_power_lp.py"), test::GeneratedPlantProblem(plant), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = best["cost"].toDouble() - best["demand_cost"].toDouble();
+    double priorityCost = NAN;
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        plant.MilpSolver = solver;
+        const TPowerYear y = Calculate(plant);
+        const char* path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d: cost %.1f EUR (optimum %.1f, %+.4f %%), sale %.1f MWh (optimum %.1f), purchase "
+                    "%.1f (optimum %.1f)\n",
+                    path, y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / optimum, y.Sale,
+                    best["export"].toDouble(), y.Purchase, best["import"].toDouble());
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path << ": below the optimum";
+        if (solver < 0) {
+            priorityCost = y.Cost;
+            continue;
+        }
+        EXPECT_NEAR(y.Cost, optimum, 1e-3 * std::abs(optimum)) << path;
+        const double scale = best["import"].toDouble() + best["export"].toDouble();
+        EXPECT_NEAR(y.Sale, best["export"].toDouble(), Tolerance * scale) << path;
+        EXPECT_NEAR(y.Purchase, best["import"].toDouble(), Tolerance * scale) << path;
+        EXPECT_LE(y.Cost, priorityCost + 1e-6 * std::abs(priorityCost)) << path;
+        for (const QString& m : y.Messages)
+            EXPECT_FALSE(m.contains(QLatin1String("simultaneous"), Qt::CaseInsensitive)) << qPrintable(m);
+    }
+}
 
 }  // namespace
 }  // namespace kx

@@ -10,6 +10,9 @@ Problem (JSON object), as plant_lp.py's for one site ("demand", "spot", "gas_pri
                in each hour anything from 0 to pmax, sold at S_t
   dump_capacity optional MW: heat beyond the demand may be rejected, up to this much an
                hour
+  export_bonus optional EUR/MWh paid on top of S_t for what the site sells in an hour (its
+               net sale: the hour's purchase and sale are then never both above 0, a
+               binary decision per hour)
   no_market    optional bool: no import or export; what the units cannot make of the
                electricity demand is not met (a penalty far above any price)
 
@@ -51,7 +54,8 @@ def answer(p):
     # n_t electricity not met (T), r_t heat rejected (T).
     cost = [float(u["gas"]) * G * np.ones(T) for u in units]
     cost += [np.zeros(T) for _ in power]
-    cost += [spot, -spot, np.full(T, PENALTY), np.zeros(T)]
+    bonus = float(p.get("export_bonus", 0))
+    cost += [spot, -spot - bonus, np.full(T, PENALTY), np.zeros(T)]
     c = np.concatenate(cost)
     bounds = [(0.0, float(u["qmax"][t])) for u in units for t in range(T)]
     bounds += [(0.0, float(w["pmax"][t])) for w in power for t in range(T)]
@@ -65,21 +69,41 @@ def answer(p):
     if U:
         rows.insert(0, heat_row)
         rhs.insert(0, demand)
-    res = scipy.optimize.linprog(c, A_eq=scipy.sparse.vstack(rows, format="csr"), b_eq=np.concatenate(rhs),
-                                 bounds=bounds, method="highs")
+    ub, ub_rhs, integrality = None, None, None
+    if bonus:
+        # o_t = 1: the hour sells, 0: it buys; x_t <= M o_t, i_t <= M (1 - o_t).
+        big = 10 * (float(np.max(elec_demand, initial=0)) + sum(float(np.max(u["qmax"])) for u in units) +
+                    sum(float(np.max(w["pmax"], initial=0)) for w in power) + 1)
+        n = len(c)
+        c = np.concatenate([c, np.zeros(T)])
+        bounds += [(0.0, 1.0)] * T
+        rows = [scipy.sparse.hstack([r, scipy.sparse.csr_matrix((r.shape[0], T))], format="csr") for r in rows]
+        first_i = (U + W) * T
+        sell = scipy.sparse.lil_matrix((T, n + T))
+        buy = scipy.sparse.lil_matrix((T, n + T))
+        for t in range(T):
+            sell[t, first_i + T + t] = 1.0
+            sell[t, n + t] = -big
+            buy[t, first_i + t] = 1.0
+            buy[t, n + t] = big
+        ub = scipy.sparse.vstack([sell.tocsr(), buy.tocsr()], format="csr")
+        ub_rhs = np.concatenate([np.zeros(T), np.full(T, big)])
+        integrality = np.concatenate([np.zeros(n), np.ones(T)])
+    res = scipy.optimize.linprog(c, A_ub=ub, b_ub=ub_rhs, A_eq=scipy.sparse.vstack(rows, format="csr"),
+                                 b_eq=np.concatenate(rhs), bounds=bounds, method="highs", integrality=integrality)
     if res.status != 0:
         return {"status": "infeasible", "message": res.message}
     q = res.x[:U * T].reshape(U, T)
     pw = res.x[U * T:(U + W) * T].reshape(W, T)
     unmet = res.x[(U + W + 2) * T:(U + W + 3) * T]
-    rejected = res.x[(U + W + 3) * T:]
+    rejected = res.x[(U + W + 3) * T:(U + W + 4) * T]
     made = sum(q[k] * units[k]["elec"] for k in range(U)) + pw.sum(axis=0) if U + W else np.zeros(T)
     net = elec_demand - unmet - made
     buy, sell = np.maximum(net, 0), np.maximum(-net, 0)
     gas = sum(float(q[k].sum()) * float(units[k]["gas"]) for k in range(U))
     return {
         "status": "ok", "message": res.message,
-        "cost": gas * G + float((spot * (buy - sell)).sum()),
+        "cost": gas * G + float((spot * (buy - sell)).sum()) - bonus * float(sell.sum()),
         "rejected": float(rejected.sum()),
         "demand_cost": float((elec_demand * spot).sum()),
         "import": float(buy.sum()), "export": float(sell.sum()), "unmet_elec": float(unmet.sum()),
