@@ -380,9 +380,10 @@ public:
     // demand not met in a step in which its market could still supply it (freely on the
     // priority path, an import unit with room left on the solver path).
     TCalculationStatus CheckCarriersBesideTheBalance();
-    // The priority path's rejection of each unit's heat, process heat and cooling at a
-    // site with a rejection unit of it, by the unit's rejection strategy of the carrier
-    // (after the units' priorities).
+    // The rejection of each unit's heat, process heat and cooling at a site with a
+    // rejection unit of it, by the unit's rejection strategy of the carrier (after the
+    // units' priorities); on the solver path the site's rejection is closed where every
+    // unit making the carrier there says "Never".
     void AddingRejectionPermissions();
     // Under the least net production cost on the priority path: a unit that only sells to
     // the market (every output outside the balance, nothing taken from it: a wind farm, a

@@ -1,5 +1,5 @@
-// The units' rejection strategies on the priority path: where a unit's heat, process heat
-// or cooling may go to its site's rejection units.
+// The units' rejection strategies: where a unit's heat, process heat or cooling may go to
+// its site's rejection units.
 #include "bridge/EngDataCalc.h"
 
 #include "bridge/EngDataCalcContext.h"
@@ -14,7 +14,7 @@ namespace kx {
 
 void TeEngDataCalc::AddingRejectionPermissions()
 {
-    if (FFlags.UseMilpSolver || !FContext || !FContext->FCalc) return;
+    if (!FContext || !FContext->FCalc) return;
     TeEngCalculation& model = *FContext->FCalc;
     const TEngBridgeModelData& data = ModelData();
     const int32_t last = model.NumberOfPeriods();
@@ -31,6 +31,29 @@ void TeEngDataCalc::AddingRejectionPermissions()
             if (fuel && fuel->UniqueID() == c.Id)
                 for (int32_t i = 0; i < model.EnergyTypes().Count(); ++i)
                     if (model.EnergyTypes().Items(i)->Name() == fuel->GetDataName()) c.Type = model.EnergyTypes().Items(i);
+    if (FFlags.UseMilpSolver) {
+        // The solver rejects at the node, not per unit: where every unit of the site that
+        // makes the carrier says "Never", the site's rejection is closed (the solver
+        // rejected a CHP unit's heat against its strategy).
+        for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
+            TeEngNode* node = model.Nodes().Items(n);
+            const int32_t count = std::min(data.ProductionUnitSiteCount(n), node->EnergyConversionUnits().Count());
+            for (const TCarrier& c : carriers) {
+                TeEngNodeEnergyTypeSpecific* bal = c.Type ? node->EnergyTypes().GetItemByEnergyType(c.Type) : nullptr;
+                if (!bal || !bal->Dump()) continue;
+                bool anyMayReject = false;
+                for (int32_t k = 0; k < count && !anyMayReject; ++k) {
+                    TeEngEnergyConversionUnit& ecu = *node->EnergyConversionUnits().Items(k);
+                    const auto* plant = dynamic_cast<const TEnergyPlant*>(ecu.OwnerObject());
+                    TeEngECUEnergyTypeSpecific* part = ecu.EnergyTypes().GetItemByEnergyTypeNoAdd(c.Type);
+                    anyMayReject = plant && part && part->Output() && (plant->*c.Strategy)() != bosNone;
+                }
+                if (!anyMayReject)
+                    for (int32_t i = 0; i <= last; ++i) bal->Dump()->SetDUmax(i, 0.0);
+            }
+        }
+        return;
+    }
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
         const int32_t count = std::min(data.ProductionUnitSiteCount(n), node->EnergyConversionUnits().Count());

@@ -54,6 +54,7 @@ struct TCase {
     bool NoChp = false;
     int Rejection = -1;  // the CHP unit's heat rejection strategy beside a rejection unit
     double SpotShift = 0;  // EUR/MWh off the spot price in every hour
+    int Solver = -1;       // the priority path, or the mixed-integer path with this solver
 };
 void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -115,6 +116,7 @@ TEST_P(SiteElectricityPlant, TheDemandIsMetOnceAndTheUnitsKeepTheirLeastCostDisp
     plant.NoChp = c.NoChp;
     plant.ChpRejection = c.Rejection;
     plant.SpotShift = c.SpotShift;
+    plant.MilpSolver = c.Solver;
     QString error;
     const QJsonObject best =
         test::SolveReference(QStringLiteral("plant_lp/site_power_lp.py"), test::GeneratedPlantProblem(plant), error);
@@ -176,7 +178,9 @@ INSTANTIATE_TEST_SUITE_P(Plants, SiteElectricityPlant,
                                            TCase{"RejectingNever", 0, false, false, bosNone},
                                            TCase{"RejectingAlways", 0, false, false, bosAll},
                                            TCase{"RejectingWhereTheNetProductionCostIsNegative", 0, false, false,
-                                                 bosOnlyNegative}),
+                                                 bosOnlyNegative},
+                                           TCase{"RejectingNeverWithCbc", 0, false, false, bosNone, 0, solvEngCbc},
+                                           TCase{"RejectingAlwaysWithCbc", 0, false, false, bosAll, 0, solvEngCbc}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 TEST_F(SiteElectricityPlant, ABonusOnTheExportIsEarnedOnTheSaleTheResultBooks)
