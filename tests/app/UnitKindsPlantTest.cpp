@@ -24,6 +24,9 @@
 #include "units/EnergyPlantCalc.h"
 #include "units/PowerCurveData.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,8 +42,9 @@ inline constexpr int Year = 2025;
 inline constexpr double AnnualHeat = 30000, GasPrice = 35, BoilerHeat = 12, BoilerEfficiency = 0.92;
 inline constexpr double AbsorberHeat = 2.857, AbsorberCooling = 2;  // MW in, MW out
 inline constexpr double ChillerElec = 1, ChillerCooling = 3;  // MW in, MW out
+inline constexpr double ChpHeat = 4, ChpElec = 3.6, ChpGas = 8.6;  // MW
 inline const QString Boiler = QStringLiteral("Boiler"), Absorber = QStringLiteral("Absorption chiller"),
-                     Chiller = QStringLiteral("Electrical chiller");
+                     Chiller = QStringLiteral("Electrical chiller"), Chp = QStringLiteral("CHP");
 }  // namespace ch
 
 struct TChillerYear {
@@ -56,6 +60,7 @@ struct TChillerPlant {
     int MilpSolver = -1;
     bool Absorber = true;    // the absorption chiller beside the boiler
     bool Electrical = false;  // an electrical chiller on the spot market
+    bool Chp = false;         // a CHP unit selling on the spot market beside the boiler
 };
 
 std::vector<double> CoolingDemand(const examples::TPlantYear& Y)
@@ -94,18 +99,30 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
         AddCurveEntry(pc, QStringLiteral("Cooling"), 0, ch::AbsorberCooling);
         a.UpdateEnergyTypeFuelDic(false);
     }
+    const TPriorityPeriods* market = P.Electrical || P.Chp ? &AddSpotMarket(Alt, spot) : nullptr;
+    if (P.Chp) {
+        TEnergyPlant& u = AddUnit(Alt, site, puCHP, ch::Chp, plant::Gas, gas, ch::ChpGas, ch::ChpHeat,
+                                  [](TEnergyPlant&, TPowerCurve& pc) {
+                                      AddCurveEntry(pc, QStringLiteral("Electricity"), 0, ch::ChpElec);
+                                      pc.SetColumnValue(pvElProd, float(ch::ChpElec));
+                                  });
+        u.SetElectricityMarketID(market->UniqueID());
+    }
     if (P.Electrical) {
-        const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
         TEnergyPlant& e = NewUnit(Alt, site, puElectricalCool, ch::Chiller);
         TPowerCurve& pc = e.State0()->PowerCurve().Items(0);
         AddCurveEntry(pc, QStringLiteral("Electricity"), ch::ChillerElec, 0);
         AddCurveEntry(pc, QStringLiteral("Cooling"), 0, ch::ChillerCooling);
-        e.SetElectricityMarketID(market.UniqueID());
+        e.SetElectricityMarketID(market->UniqueID());
         e.UpdateEnergyTypeFuelDic(false);
     }
     DefaultStrategy(Alt);
     AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
-               QStringLiteral("Input(%1;%2)").arg(ch::Boiler, plant::Gas), ch::GasPrice, QString());
+               QStringLiteral("Input(%1;%2)").arg(P.Chp ? ch::Boiler + QLatin1Char(';') + ch::Chp : ch::Boiler, plant::Gas),
+               ch::GasPrice, QString());
+    if (P.Chp)
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                   QStringLiteral("Output(%1;Electricity)").arg(ch::Chp), 1, plant::Spot + QStringLiteral("(_)"));
     if (P.Electrical)
         AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Electricity purchase"),
                    QStringLiteral("Input(%1;Electricity)").arg(ch::Chiller), 1, plant::Spot + QStringLiteral("(_)"));
@@ -216,6 +233,48 @@ TEST_F(ChillerPlant, AnElectricalChillerMeetsTheCoolingAtItsElectricitysPrice)
         EXPECT_NEAR(y.In[ch::Chiller][kElectricityFuelID], cooling * ch::ChillerElec / ch::ChillerCooling,
                     1e-3 * cooling) << path;
         EXPECT_NEAR(y.Cost, optimum, 1e-4 * optimum) << path;
+    }
+}
+
+TEST_F(ChillerPlant, AnAbsorptionChillerBesideACHPUnitIsServedAtTheLeastCostOnBothPaths)
+{
+    // The chiller's heat is a heat demand beside the town's: the boiler and the CHP unit
+    // meet both at the least cost of the hourly LP (tests/data/plant_lp/site_power_lp.py).
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    std::vector<double> heat = examples::HeatDemand(year.Outdoor, 0.5, ch::AnnualHeat);
+    double cooling = 0;
+    for (size_t h = 0; h < heat.size(); ++h) {
+        heat[h] += c[h] * ch::AbsorberHeat / ch::AbsorberCooling;
+        cooling += c[h];
+    }
+    const QJsonObject problem{
+        {"demand", test::JsonArray(heat)},
+        {"spot", test::JsonArray(year.Spot)},
+        {"gas_price", ch::GasPrice},
+        {"units", QJsonArray{QJsonObject{{"name", ch::Boiler}, {"qmax", ch::BoilerHeat}, {"gas", 1 / ch::BoilerEfficiency},
+                                         {"elec", 0}},
+                             QJsonObject{{"name", ch::Chp}, {"qmax", ch::ChpHeat}, {"gas", ch::ChpGas / ch::ChpHeat},
+                                         {"elec", ch::ChpElec / ch::ChpHeat}}}}};
+    QString error;
+    const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/site_power_lp.py"), problem, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = best["cost"].toDouble();
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerYear y = Calculate({solver, true, false, true});
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        const double made = y.Out[ch::Boiler][kHeatFuelID] + y.Out[ch::Chp][kHeatFuelID];
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f), heat %.1f MWh, chiller %.1f MWh heat in, not met %.1f\n",
+                    path.c_str(), y.ExitCode, y.Cost, optimum, made, y.In[ch::Absorber][kHeatFuelID],
+                    y.NotMet[kHeatFuelID]);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(made, y.Demand[kHeatFuelID] + y.In[ch::Absorber][kHeatFuelID], 1e-4 * made) << path;
+        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        EXPECT_NEAR(y.Out[ch::Absorber][kCoolingFuelID], cooling, 1e-3 * cooling) << path;
+        EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
+        EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
     }
 }
 
