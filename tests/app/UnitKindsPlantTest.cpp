@@ -278,5 +278,46 @@ TEST_F(ChillerPlant, AnAbsorptionChillerBesideACHPUnitIsServedAtTheLeastCostOnBo
     }
 }
 
+TEST_F(ChillerPlant, TwoChillersMeetTheCoolingOnBothPathsAndByTheirPricesWithTheSolver)
+{
+    // Each hour's cooling from the cheaper chiller first: the absorption chiller's through
+    // the boiler's heat (gas over both efficiencies), the electrical one at the hour's
+    // spot price over its COP; no hour ties the next, so the hour's merit order is the
+    // least-cost dispatch. The priority path takes every absorption chiller before every
+    // electrical one (their priority bands; the heat an absorption chiller takes is priced
+    // by no payment of its own): it meets the cooling, above the optimum (the README).
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    const double absorberPrice = ch::AbsorberHeat / ch::AbsorberCooling / ch::BoilerEfficiency * ch::GasPrice;
+    double optimum = ch::AnnualHeat / ch::BoilerEfficiency * ch::GasPrice, cooling = 0, electrical = 0;
+    for (size_t h = 0; h < c.size(); ++h) {
+        const double elecPrice = year.Spot[h] * ch::ChillerElec / ch::ChillerCooling;
+        const bool elecFirst = elecPrice < absorberPrice;
+        const double first = std::min(c[h], elecFirst ? ch::ChillerCooling : ch::AbsorberCooling);
+        const double second = c[h] - first;
+        optimum += elecFirst ? first * elecPrice + second * absorberPrice : first * absorberPrice + second * elecPrice;
+        electrical += elecFirst ? first : second;
+        cooling += c[h];
+    }
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerYear y = Calculate({solver, true, true});
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f), electrical chiller %.1f MWh (optimum %.1f), "
+                    "absorption chiller %.1f, cooling not met %.1f\n",
+                    path.c_str(), y.ExitCode, y.Cost, optimum, y.Out[ch::Chiller][kCoolingFuelID], electrical,
+                    y.Out[ch::Absorber][kCoolingFuelID], y.NotMet[kCoolingFuelID]);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        EXPECT_NEAR(y.Out[ch::Chiller][kCoolingFuelID] + y.Out[ch::Absorber][kCoolingFuelID], cooling, 1e-3 * cooling)
+            << path;
+        EXPECT_GE(y.Cost, optimum - 1e-6 * optimum) << path;
+        if (solver >= 0) {
+            EXPECT_NEAR(y.Cost, optimum, 5e-3 * optimum) << path;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kx
