@@ -151,8 +151,11 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             if (FFlags.UseMilpSolver) AddMilpOnlyCosts();
             Ctx.fStoreOandM.assign(Src.Storages().size(), {});
             for (int32_t s = 0; s < int32_t(Sites.size()); ++s) AddingSiteInletOutletStores(s, AStartDt, AFirstRun, ALastRun);
+            ExchangeElectricityWithMarket();
             AddingPrioritiesAllUnits();
             AddingPriorityPathPriorities();
+            AddingRejectionPermissions();
+            BlockSalesThatDoNotPay();
             AddingECUDependencies();
             AddingMarketDependencies();
             AddingTransmissions();
@@ -273,6 +276,7 @@ TCalculationStatus TeEngDataCalc::CheckEnergyBalance()
     // error, never a result. The tolerance covers the solvers' own (relative to the
     // largest flow of the node and carrier).
     if (CheckStoreContents() != TCalculationStatus::csOK) return TCalculationStatus::csFailed;
+    if (const TCalculationStatus s = CheckCarriersBesideTheBalance(); s != TCalculationStatus::csOK) return s;
     const std::optional<TEngBalanceBreak> b = EngFindBalanceBreak(*FContext->FCalc, 1e-5, FFlags.UseMilpSolver);
     if (!b) return TCalculationStatus::csOK;
     FContext->FCalcErrMsg = QStringLiteral("The energy balance does not close at %1 for %2 in the step from %3: %4 MW %5")

@@ -365,6 +365,37 @@ private:
     TUnitLineSteps FLineSteps;
     void UnitLineSteps(int32_t UnitNdx, int32_t m, std::vector<TDateTime>*& Times, std::vector<char>*& Operational,
                        TUnitLineSteps& Own);
+
+    // --- a site's electricity on a market that exchanges it freely ---------------------
+public:
+    // The engine's electricity carrier where, on the priority path, a market takes and
+    // gives any amount of it (no store draws its market into the balance, no island
+    // operation, a wholesale market of electricity); nullptr where the electricity stays
+    // in the nodes' balances.
+    TeEngEnergyType* ElectricityExchangedWithMarket() const;
+    // Puts that carrier outside the nodes' balances, also where no unit has a line of it
+    // (a site's electricity demand alone): the collation books the site's demand against
+    // the units' flows as the market's exchange, once.
+    void ExchangeElectricityWithMarket();
+    // The carriers beside the nodes' balances of a solved period: csFailed with the
+    // context's error where heat, process heat or cooling is left out of the balance (what
+    // a unit takes of it would come from no unit), or where a site's demand is booked as
+    // demand not met in a step in which its market could still supply it (freely on the
+    // priority path, an import unit with room left on the solver path).
+    TCalculationStatus CheckCarriersBesideTheBalance();
+    // The rejection of each unit's heat, process heat and cooling at a site with a
+    // rejection unit of it, by the unit's rejection strategy of the carrier (after the
+    // units' priorities); on the solver path the site's rejection is closed where every
+    // unit making the carrier there says "Never".
+    void AddingRejectionPermissions();
+    // Under the least net production cost on the priority path: a unit that only sells to
+    // the market (every output outside the balance, nothing taken from it: a wind farm, a
+    // photovoltaic unit) is blocked in the steps where its sale does not pay (its net
+    // production cost above 0), unless it must run.
+    void BlockSalesThatDoNotPay();
+    // On the solver path: whether a purchase resold in the same step earns by the market
+    // units' costs in some step of the period.
+    bool MarketResaleEarns(const TeEngEnergyConversionUnit& Import, const TeEngEnergyConversionUnit& Export);
 };
 
 }  // namespace kx

@@ -11,7 +11,11 @@ namespace kx {
 
 namespace {
 
-constexpr double DummyUnitPriority = 1000000000.0;
+// After every unit's priority: the cooling units' bands (1e9 and above, their fixed low
+// priority 2e9) and the stores' re-priced rows (2.1e9 and above) included. At 1e9 the
+// stand-in for missing cooling came before an electrical chiller under the least net
+// production cost, which then never ran.
+constexpr double DummyUnitPriority = 1e13;
 constexpr double DummyUnitLoad = 1000000.0;
 constexpr double DummyUnitCost = 100000000.0;
 constexpr double DummyStoreUnitCost = 150000000.0;
@@ -149,10 +153,14 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
     const std::vector<double> Loads{DummyUnitLoad, 0.0};
     TeEngNodeList& Nodes = C.Nodes();
     const int32_t NodeCount = Nodes.Count();  // dummy units add no nodes
+    // The market meets the electricity it exchanges freely: a stand-in's line would take
+    // the carrier back into every node's balance.
+    const TeEngEnergyType* Exchanged = ElectricityExchangedWithMarket();
     for (int32_t n = 0; n < NodeCount; ++n) {
         TeEngNode* Node = Nodes.Items(n);
         for (int32_t e = 0; e < C.EnergyTypes().Count(); ++e) {
             TeEngEnergyType* E = C.EnergyTypes().Items(e);
+            if (E == Exchanged) continue;
             TeEngNodeEnergyTypeSpecific* Bal = Node->EnergyTypes().GetItemByEnergyType(E);
             if (!Bal) continue;
             const bool MustRunOut = Nodes.HasAnyMustRunUnitsWithOutput(E);

@@ -1424,6 +1424,7 @@ void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To
     constexpr uint32_t kElectricity = 103;
     const TCollateModelReads::TPeaks* r = MonthReads(From, To);
     size_t peak = 0;
+    const bool anyRejection = !FT.Rejections().empty();
     for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         const uint32_t id = FT.FuelUid(i);
         for (int32_t j = 0; j < FT.DemandCount(id); ++j) {
@@ -1443,9 +1444,24 @@ void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To
                                                                 : FT.MaxDemandInBasePU(id, j, From, To));
             ++peak;
         }
+        // What the sites' rejection units took of the carrier in the month is consumed too:
+        // without it a rejected heat was produced and went nowhere in the Resources row.
+        double rejected = 0;
+        if (TeEngEnergyType* et = anyRejection ? EnergyTypeNamed(FT.FuelName(i)) : nullptr)
+            for (int32_t n = 0; n < FEng.Nodes().Count(); ++n) {
+                TeEngNodeEnergyTypeSpecific* b = FEng.Nodes().Items(n)->EnergyTypes().GetItemByEnergyType(et);
+                if (!b || !b->Dump()) continue;
+                for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+                    const TDateTime t = FSteps.TimeOfStep(k);
+                    if (t < From) continue;
+                    if (!(t < To)) break;
+                    rejected += b->GetDUap(k) * double(FSteps.StepMinutes) / 60.0;
+                }
+            }
         FT.SetMFuel(M, i, false,
                     FT.GetMFuel(M, i, false) + FT.GetMDemandTotal(M, id) + FT.GetMExport(M, id) +
-                        FT.GetMStorageLoss(M, id) + FT.GetMConversionLoss(M, id) + FT.GetMTransmissionLoss(M, id));
+                        FT.GetMStorageLoss(M, id) + FT.GetMConversionLoss(M, id) + FT.GetMTransmissionLoss(M, id) +
+                        rejected);
         FT.SetMFuel(M, i, true, FT.GetMFuel(M, i, true) + FT.GetMImport(M, id));
     }
 }

@@ -103,6 +103,20 @@ void SetMarketPaymentPurpose(const std::vector<TKXArtExpression*>& Prices, const
 
 }  // namespace
 
+bool TeEngDataCalc::MarketResaleEarns(const TeEngEnergyConversionUnit& Import, const TeEngEnergyConversionUnit& Export)
+{
+    // The import unit gives the market's carrier, the export unit takes it; a line's cost
+    // is per unit of its energy.
+    if (Import.EnergyTypes().Count() == 0 || Export.EnergyTypes().Count() == 0) return false;
+    const TeEngOutput* in = Import.EnergyTypes().At(0)->Output();
+    const TeEngInput* out = Export.EnergyTypes().At(0)->Input();
+    if (!in || !out) return false;
+    const int32_t n = FContext->FCalc->NumberOfPeriods();
+    for (int32_t i = 0; i < n; ++i)
+        if (in->GetCost(i) + out->GetCost(i) < -1e-9) return true;
+    return false;
+}
+
 int32_t TeEngDataCalc::MarketCountOfCarrier(uint32_t FuelId) const
 {
     const TEngBridgeModelData& data = ModelData();
@@ -255,8 +269,17 @@ void TeEngDataCalc::AddingMarketUnits()
 
         TeEngEnergyConversionUnit* importUnit = canImport ? addUnit(true) : nullptr;
         TeEngEnergyConversionUnit* exportUnit = canExport ? addUnit(false) : nullptr;
+        // The result books a step's exchange as its balance, sale or purchase: where the
+        // payments make a sale earn more than the same purchase costs (a bonus on the
+        // export alone), buying to resell would earn in the objective what no result shows.
+        const bool resaleEarns = importUnit && exportUnit && independent && MarketResaleEarns(*importUnit, *exportUnit);
+        if (resaleEarns) {
+            importUnit->SetIsSpecialSingleInputOutputUnit(false);
+            exportUnit->SetIsSpecialSingleInputOutputUnit(false);
+        }
         // Buying only while not selling.
-        if (!independent && importUnit && exportUnit) importUnit->AddECUDependency(exportUnit, -1, true, 0.0);
+        if ((!independent || resaleEarns) && importUnit && exportUnit)
+            importUnit->AddECUDependency(exportUnit, -1, true, 0.0);
     }
 }
 

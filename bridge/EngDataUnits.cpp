@@ -6,6 +6,7 @@
 #include "document/Setting.h"
 #include "engine/EngCalculation.h"
 #include "sites/DemandData.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
 #include "units/EnergyPlant.h"
 
@@ -176,11 +177,17 @@ void TeEngDataCalc::AddUnitLoadLines(TeEngEnergyConversionUnit& Unit, TEnergyPla
         // On the solver path the market units carry the electricity; a fuel bought without
         // restriction stays out of the balance there too (its cost is on the unit's line),
         // else the model has no source for it.
+        // Heat, process heat and cooling a unit takes in (an absorption chiller's heat) come
+        // from the site's units and stores, never from outside: left out of the balance,
+        // the carrier's flag (shared by every line of it) took the boilers' heat out too,
+        // and the mixed-integer path served the demand and the chiller with heat that no
+        // unit made.
+        const bool siteMade = IsBuiltInFuelID(fuelID) && !isElec;
         const bool ignore =
             isElec ? (FFlags.UseMilpSolver || NeverIgnoreWhenDistributingEnergyFlag(Plant.ElectricityMarketID())
                           ? false
                           : ignoreFlag)
-                   : ignoreFlag;
+                   : ignoreFlag && !siteMade;
         loads->SetIgnoreWhenDistributingEnergy(ignore);
         if (isElec) MaxElecHypImport += peak;
     } else {

@@ -4,10 +4,13 @@
 #include "document/ProjectIDDataCalc.h"
 #include "editors/ui/EUHeatPumpfrm.h"
 #include "editors/ui/EUProductionUnit.h"
+#include "editors/ui/EUWindFarm.h"
 #include "examples/EditorSteps.h"
 #include "sites/EnergyCarrierIds.h"
+#include "sites/DemandData.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
+#include "sites/RejectionData.h"
 #include "sites/SiteData.h"
 #include "sites/StrategyData.h"
 #include "units/EnergyPlant.h"
@@ -19,6 +22,8 @@
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace kx::test {
@@ -60,6 +65,11 @@ QString TGeneratedPlant::Describe() const
     if (StoreLosses) s += QStringLiteral(", the store with losses and 90/85 %");
     if (ChpMinLoad) s += QStringLiteral(", the CHP unit's minimum load");
     if (DemandFactor != 1) s += QStringLiteral(", demand x%1").arg(DemandFactor);
+    if (ElecDemand) s += QStringLiteral(", an electricity demand");
+    if (Wind) s += QStringLiteral(", a wind farm");
+    if (NoChp) s += QStringLiteral(", no CHP unit");
+    if (SpotShift != 0) s += QStringLiteral(", the spot price %1 EUR/MWh lower").arg(SpotShift);
+    if (ExportBonus != 0) s += QStringLiteral(", a bonus on the export");
     return s;
 }
 
@@ -115,6 +125,17 @@ TGeneratedSeries MakeGpSeries()
     s.Demand = HeatDemand(s.Outdoor, 0.6, gp::AnnualHeat);
     s.Demand1 = HeatDemand(s.Outdoor, 0.4, gp::AnnualHeat1);
     s.Demand2 = HeatDemand(s.Outdoor, 0.3, gp::AnnualHeat2);
+    const size_t hours = s.Outdoor.size();
+    constexpr size_t points = sizeof(gp::WindSpeeds) / sizeof(gp::WindSpeeds[0]);
+    for (size_t h = 0; h < hours; ++h) {
+        const double hour = double(h % 24);
+        s.ElecDemand.push_back(gp::ElecDemandBase +
+                               gp::ElecDemandDay * std::max(0.0, std::sin(M_PI * (hour - 6) / 12)));
+        // Calm and windy spells of some hours, on the table's own points.
+        const size_t p = (h / 5 * 7 + h / 97) % points;
+        s.WindSpeed.push_back(gp::WindSpeeds[p]);
+        s.WindPower.push_back(gp::WindPowers[p] / 1000);
+    }
     return s;
 }
 
@@ -173,6 +194,25 @@ TEnergyPlant& GpEnterElBoiler(TKVMain& Alt, const QString& SiteName, bool ToStor
     });
 }
 
+// The wind farm typed into its editor on site 1: its power table pasted, the hourly wind
+// speed at the hub's own height, the production calculated from them.
+TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName)
+{
+    QString table = QStringLiteral("v;P\n");
+    for (size_t p = 0; p < sizeof(gp::WindSpeeds) / sizeof(gp::WindSpeeds[0]); ++p)
+        table += QStringLiteral("%1;%2\n").arg(GpText(gp::WindSpeeds[p]), GpText(gp::WindPowers[p]));
+    return AddUnitInEditor(Alt, QStringLiteral("Wind Farm"), gp::Wind, [&](QWidget* W) {
+        auto* f = W->findChild<TEUWindfarmfrm*>();
+        if (!f) throw std::runtime_error("the new wind farm opened in no wind-farm editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
+        f->PastePowerCurve(table);
+        ChooseEntry(f->cboWindSpeedTS, QStringLiteral("Wind speed"), QStringLiteral("Wind speed"));
+        f->edMeasureHeight->setValue(100);
+        f->edHubHeigth->setValue(100);
+        f->SetCalcTypeIndex(0);
+    });
+}
+
 }  // namespace
 
 const TGeneratedSeries& GeneratedSeries()
@@ -184,7 +224,9 @@ const TGeneratedSeries& GeneratedSeries()
 void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
 {
     const TGeneratedSeries& s = GeneratedSeries();
-    const TExtCondWeather& spot = StartPlantProject(Alt, s);
+    TPlantYear year = s;
+    for (double& v : year.Spot) v -= P.SpotShift;
+    const TExtCondWeather& spot = StartPlantProject(Alt, year);
 
     TKVSubData& sites = Node(Alt, ridSitesDataCalc);
     if (sites.SubData().Count() != 1) throw std::runtime_error("the new project has not one site");
@@ -209,10 +251,36 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     } else {
         AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town"), scaled(s.Demand));
     }
+    if (P.ElecDemand) {
+        auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kElectricityFuelID), "TDemandData",
+                                       QStringLiteral("Town power"));
+        d.SetSiteID(site1);
+        d.SetWeatherDependend(false);
+        d.SetShowAsTimeSeries(true);
+        d.SetDemandInputType(ditTimeSeries);
+        d.SetPowerUnitAsStr(QStringLiteral("MW"));
+        TTimeValue series;
+        for (size_t h = 0; h < s.ElecDemand.size(); ++h) series.InsertTimeValue(s.Start + double(h) / 24, s.ElecDemand[h]);
+        series.InsertTimeValue(s.Start + double(s.ElecDemand.size()) / 24, s.ElecDemand.back());
+        d.SetDemands(series);
+    }
+    if (P.Wind)
+        AddHourlySeries(Alt, s.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"), QStringLiteral("m/s"),
+                        s.WindSpeed);
     const TPriorityPeriods& market = P.Tariff
                                          ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"), QStringLiteral("Day"))
                                          : AddSpotMarket(Alt, spot);
 
+    if (P.ChpRejection >= 0) {
+        // As the "Rejection units" menu's "Heat rejection" makes it, its capacity typed.
+        auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
+                                        QStringLiteral("Heat rejection"), QStringLiteral("TEUBlowOff"));
+        r.SetSiteID(site1);
+        r.RejectionData().SetFuelID(kHeatFuelID);
+        r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
+        r.RejectionData().SetBlowOffCapacity(float(gp::RejectionCapacity));
+        EditedInWindow(Alt, r);
+    }
     // The line and the store before the units, so the units' editors offer them.
     if (P.TwoSites) AddHeatLine(Alt, site1, site2, gp::Line, gp::LineCapacity, gp::LineLoss);
     if (P.Store > 0) {
@@ -251,6 +319,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
                                       }
                                   });
         if (Elec > 0) u.SetElectricityMarketID(market.UniqueID());
+        if (Elec > 0 && P.ChpRejection >= 0) u.SetHeatBlowOffStrategy(TBlowOffStrategy(P.ChpRejection));
         // The unit form's "transmit" and "store" choices.
         if (toLines) u.State0()->SetAllowedTransmit(kHeatFuelID, true);
         if (toStore && Site == site1) u.State0()->SetAllowedStorage(kHeatFuelID, true);
@@ -261,7 +330,9 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     const auto chp = [&] {
         gasUnit(site1, gp::Chp, gp::ChpHeat, gp::ChpElec, (gp::ChpHeat + gp::ChpElec) / gp::ChpTotalEfficiency);
     };
-    if (P.BoilerFirst) {
+    if (P.NoChp) {
+        boiler1();
+    } else if (P.BoilerFirst) {
         boiler1();
         chp();
     } else {
@@ -277,15 +348,28 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     };
     if (P.HeatPump) buysOnMarket(GpEnterHeatPump(Alt, lastSite, editorToStore && !site2Units, toLines));
     if (P.ElBoiler) buysOnMarket(GpEnterElBoiler(Alt, site1Item.GetDataName(), editorToStore, toLines));
+    if (P.Wind) {
+        TEnergyPlant& w = GpEnterWindFarm(Alt, site1Item.GetDataName());
+        if (w.ElectricityMarketID() != market.UniqueID())
+            throw std::runtime_error("the wind farm sells on no market");
+    }
 
     // The operation strategy stays the minimum of net production costs.
     DefaultStrategy(Alt);
     const QString expenditures = QStringLiteral("Operation expenditures");
     const QString price = P.Tariff ? QString() : plant::Spot + QStringLiteral("(_)");
     const double perUnit = P.Tariff ? gp::TariffPrice : 1;
-    AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
-               QStringLiteral("Output(%1;Electricity)").arg(gp::Chp), perUnit, price);
-    QStringList burners{gp::Boiler1, gp::Chp};
+    QStringList sellers;
+    if (!P.NoChp) sellers << gp::Chp;
+    if (P.Wind) sellers << gp::Wind;
+    if (!sellers.isEmpty())
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                   QStringLiteral("Output(%1;Electricity)").arg(sellers.join(QLatin1Char(';'))), perUnit, price);
+    if (P.ExportBonus != 0)
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power bonus"),
+                   QStringLiteral("0.25*Export(%1)").arg(market.GetDataName()), P.ExportBonus, QString());
+    QStringList burners{gp::Boiler1};
+    if (!P.NoChp) burners << gp::Chp;
     if (site2Units) burners << gp::Boiler2;
     AddPayment(Alt, expenditures, QStringLiteral("Gas purchase"),
                QStringLiteral("Input(%1;%2)").arg(burners.join(QLatin1Char(';')), plant::Gas), gp::GasPrice, QString());
@@ -311,7 +395,9 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     QJsonObject p;
     p["start"] = QStringLiteral("%1-01-01").arg(gp::Year);
     // Under the one-period tariff every hour buys and sells at the tariff's price.
-    p["spot"] = P.Tariff ? JsonArray(std::vector<double>(s.Spot.size(), gp::TariffPrice)) : JsonArray(s.Spot);
+    std::vector<double> spot = s.Spot;
+    for (double& v : spot) v -= P.SpotShift;
+    p["spot"] = P.Tariff ? JsonArray(std::vector<double>(s.Spot.size(), gp::TariffPrice)) : JsonArray(spot);
     p["gas_price"] = gp::GasPrice;
     const bool site2Units = P.TwoSites && !P.EmptySite;
     const int last = site2Units ? 1 : 0;
@@ -340,7 +426,8 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     QJsonObject chp = unit(gp::Chp, 0, gp::ChpHeat, (gp::ChpHeat + gp::ChpElec) / gp::ChpTotalEfficiency / gp::ChpHeat,
                            gp::ChpElec / gp::ChpHeat);
     if (P.ChpMinLoad) chp["qmin"] = gp::ChpMinShare * gp::ChpHeat;
-    QJsonArray units{unit(gp::Boiler1, 0, gp::Boiler1Heat, 1 / gp::Boiler1Efficiency, 0), chp};
+    QJsonArray units{unit(gp::Boiler1, 0, gp::Boiler1Heat, 1 / gp::Boiler1Efficiency, 0)};
+    if (!P.NoChp) units.append(chp);
     if (site2Units) units.append(unit(gp::Boiler2, 1, gp::Boiler2Heat, 1 / gp::Boiler2Efficiency, 0));
     if (P.HeatPump) {
         std::vector<double> airOut;
@@ -361,6 +448,12 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     }
     if (P.ElBoiler) units.append(unit(gp::ElBoiler, 0, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
     p["units"] = units;
+    if (P.ElecDemand) p["elec_demand"] = JsonArray(s.ElecDemand);
+    if (P.ExportBonus != 0) p["export_bonus"] = 0.25 * P.ExportBonus;
+    // The CHP unit's heat may go to the rejection unit where its strategy lets it (where
+    // its power pays for its gas, its net production cost is negative).
+    if (P.ChpRejection == bosAll || P.ChpRejection == bosOnlyNegative) p["dump_capacity"] = gp::RejectionCapacity;
+    if (P.Wind) p["power_units"] = QJsonArray{QJsonObject{{"name", gp::Wind}, {"pmax", JsonArray(s.WindPower)}}};
     if (site2Units) {
         // The line as the engine gets it: each direction of a two-way line carries half
         // the loss, taken at its receiving site in every hour, and may carry the capacity

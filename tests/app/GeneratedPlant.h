@@ -44,6 +44,22 @@ struct TGeneratedPlant {
     // Through the mixed-integer path with this solver (a TKxSolverEngine); -1: the
     // priority path.
     int MilpSolver = -1;
+    // Set apart from the seed: site 1's own electricity demand (gp::ElecDemand ... MW,
+    // hourly), and a wind farm on site 1 selling to the market (its power table in its
+    // editor, the hub at the measured height), priced by a sale payment of its own.
+    bool ElecDemand = false;
+    bool Wind = false;
+    // ... and without the CHP unit (no unit of the plant then has electricity but the
+    // heat pump, the electric boiler or the wind farm asked for).
+    bool NoChp = false;
+    // ... and a heat rejection unit of gp::RejectionCapacity on site 1 that the CHP unit
+    // may reject to by this strategy (a TBlowOffStrategy; -1: no rejection unit).
+    int ChpRejection = -1;
+    // ... and the spot price lower by this much (EUR/MWh) in every hour, below 0 in some.
+    double SpotShift = 0;
+    // ... and a revenue "Power bonus" of a quarter of the market's export at this price
+    // (EUR/MWh, so a quarter of it per MWh sold; 0: none).
+    double ExportBonus = 0;
 
     // The store's inlet and outlet capacity (MW; 0: no charging limits) and its capacity.
     double StorePower() const;
@@ -89,15 +105,23 @@ inline constexpr double StoreInletEfficiency = 0.9, StoreOutletEfficiency = 0.85
 inline constexpr double ChpMinShare = 0.5;
 inline constexpr double HighDemandFactor = 3;
 inline constexpr double LineCapacity = 5, LineLoss = 0.2;     // MW
+// Site 1's electricity demand: a base and a daytime share (MW); the wind farm's table of
+// wind speed (m/s) against power (kW), whose points the hourly wind speeds lie on.
+inline constexpr double ElecDemandBase = 1.2, ElecDemandDay = 1.6;
+inline constexpr double RejectionCapacity = 4;  // MW of heat
+inline constexpr double WindSpeeds[] = {3, 5, 8, 12, 25}, WindPowers[] = {0, 400, 1500, 3000, 3000};
 inline const QString Boiler1 = QStringLiteral("Boiler 1"), Boiler2 = QStringLiteral("Boiler 2"),
                      Chp = QStringLiteral("CHP"), HeatPump = QStringLiteral("Heat pump"),
-                     ElBoiler = QStringLiteral("Electric boiler"), Line = QStringLiteral("Heat line");
+                     ElBoiler = QStringLiteral("Electric boiler"), Line = QStringLiteral("Heat line"),
+                     Wind = QStringLiteral("Wind farm");
 }  // namespace gp
 
 // The hourly series of the plant (the district-heating year's outdoor air and spot price)
 // and the heat demand of each site (MW).
 struct TGeneratedSeries : TPlantYear {
     std::vector<double> Demand, Demand1, Demand2;  // one site; site 1 and site 2 of two
+    std::vector<double> ElecDemand;                // site 1's electricity (MW)
+    std::vector<double> WindSpeed, WindPower;      // m/s; the wind farm's power at it (MW)
 };
 const TGeneratedSeries& GeneratedSeries();
 

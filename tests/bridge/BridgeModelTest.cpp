@@ -1,8 +1,10 @@
 #include "BridgeFixture.h"
 
+#include "bridge/EngDataCommit.h"
 #include "bridge/TradeState.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +154,10 @@ TEST_F(ModelFixture, DummyUnitsForDemandsAndMustRunProducers)
     EXPECT_EQ(Names(0), QStringList({"InternalProdNotPossible_Heat", "InternalMissDemand_Heat"}));
     EXPECT_EQ(Names(1), QStringList({"Boiler", "InternalProdNotPossible_Heat"}));
     TeEngEnergyConversionUnit* Miss = Unit(0, 1);
-    EXPECT_EQ(Miss->GetPriority(0, C.NumberOfPeriods()), 1000000000.0);
+    // Last after every unit: the cooling units' bands and fixed low priority, the stores'
+    // re-priced rows.
+    EXPECT_GT(Miss->GetPriority(0, C.NumberOfPeriods()), 2 * EngInletOutletPrioOffset);
+    EXPECT_GT(Miss->GetPriority(0, C.NumberOfPeriods()), 2.0 * HighLowPrioValue(aptLow, puElectricalCool, 0));
     TeEngOutput* Out = Miss->EnergyTypes().Items(0)->Output();
     ASSERT_NE(Out, nullptr);
     EXPECT_EQ(Out->StaticCost(), 100000000.0);

@@ -351,3 +351,61 @@ TEST_F(SiteUnitsFixture, ElementUnitsScaleTheLinesAndAFailedConversionIsLoggedAs
 }
 
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(SiteUnitsFixture, HeatAUnitTakesInStaysInTheBalanceOnBothPaths)
+{
+    // An absorption chiller's heat comes from the site's boiler: taken for a fuel bought
+    // freely, it took the carrier's heat out of the balance (the flag is the carrier's),
+    // and the solver path met the heat demand with heat no unit made.
+    auto chiller = MakeFixturePlant(13, "Chiller", {{{"Heat", 3, 0}, {"Cooling", 0, 2}}});
+    test::AddFixtureUnit(Src, Data, *chiller, 1, {1}, {0});
+    for (const bool milp : {false, true}) {
+        Src.F.UseMilpSolver = milp;
+        Build();
+        TeEngECUEnergyTypeSpecific* heat = Entry(UnitNamed("Chiller"), "Heat");
+        ASSERT_TRUE(heat && heat->Input()) << milp;
+        EXPECT_FALSE(heat->Input()->IgnoreWhenDistributingEnergy()) << milp;
+        EXPECT_FALSE(Entry(UnitNamed("Boiler"), "Heat")->Output()->IgnoreWhenDistributingEnergy()) << milp;
+        // Left out, the period fails rather than give heat from nowhere.
+        Type("Heat")->SetIgnoreWhenDistributingEnergy(true);
+        EXPECT_EQ(Bridge->CheckCarriersBesideTheBalance(), TCalculationStatus::csFailed) << milp;
+        EXPECT_EQ(Ctx.FCalcErrMsg,
+                  "The energy balance does not close for Heat: it was left out of the sites' balances, so what the "
+                  "units take of it comes from no unit");
+        Ctx.FCalcErrMsg.clear();
+        Bridge->Dispose();
+    }
+}
+
+TEST_F(SiteUnitsFixture, ASiteElectricityDemandIsTheMarketsNeverAlsoNotMet)
+{
+    // Site A's electricity demand beside a market that exchanges electricity freely: the
+    // carrier leaves the balance (also where no unit would take it out) and gets no
+    // stand-in for missing production; a period that books the demand as not met anyway
+    // fails, naming the step.
+    AddMarket();
+    Data.DemandCounts[{0, 103}] = 1;
+    Data.DemandCounts[{0, 100}] = 1;
+    Data.Demand = [](uint32_t Fuel, TDateTime, uint32_t Site) {
+        return Site != 1 ? 0.0 : Fuel == 103 ? 2.0 : Fuel == 100 ? 4.0 : 0.0;
+    };
+    Build();
+    EXPECT_TRUE(Type("Electricity")->IgnoreWhenDistributingEnergy());
+    ASSERT_EQ(Bridge->Solve(), TCalculationStatus::csOK) << Ctx.FCalcErrMsg;
+    EXPECT_EQ(UnitNamed("InternalMissDemand_Electricity"), nullptr);
+    EXPECT_NE(UnitNamed("InternalMissDemand_Heat"), nullptr) << "other carriers keep their stand-in";
+
+    TeEngEnergyConversionUnit* notMet = Calc().AddEnergyConversionUnit(0, "InternalMissDemand_Electricity", 0);
+    notMet->AddOutput(Type("Electricity"), 2, {2, 0});
+    notMet->SetDelta(5, 0.5);
+    EXPECT_EQ(Bridge->CheckCarriersBesideTheBalance(), TCalculationStatus::csFailed);
+    EXPECT_EQ(Ctx.FCalcErrMsg, "The demand for Electricity at Site A in the step from 2024-03-01 04:00 is booked as "
+                               "demand not met (1.000 MW) while its market could still supply it");
+    Bridge->Dispose();
+}
+
+}  // namespace
+}  // namespace kx

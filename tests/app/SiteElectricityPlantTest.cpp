@@ -1,0 +1,228 @@
+// A site's own electricity demand beside its heat plant on the priority path, the plants
+// built as a user makes them (tests/app/GeneratedPlant.h) and calculated by the program's
+// test run, against the least-cost dispatch of the same hours with the demand met by the
+// units' power or the spot market (tests/data/plant_lp/site_power_lp.py, scipy's HiGHS):
+// the demand is bought once, never also booked as not met, and the units keep their
+// dispatch of a plant without it (a CHP unit keeps exporting, a heat pump keeps its
+// cheap hours, a wind farm keeps selling all it makes). Beside a rejection unit the CHP
+// unit rejects heat as its strategy lets it: never, or where its power pays for its gas;
+// where the price falls below zero the wind farm sells nothing.
+#include "document/KVMain.h"
+#include "economy/EcoKeyFigures.h"
+#include "reports/results/ReportBalanceCheck.h"
+#include "results/FuelImbalance.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/RejectionData.h"
+#include "sites/SitesDataCalc.h"
+#include "tests/app/GeneratedPlant.h"
+#include "tests/app/StartedProgram.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/rtl/SysUtils.h"
+#include "units/EnergyPlantCalc.h"
+#include "solvers/rOziDSolver.h"
+#include "units/PriorityPeriodsCalc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace kx {
+namespace {
+
+struct TUnitYear {
+    double Heat = 0, ElecOut = 0, ElecIn = 0;  // MWh
+};
+
+struct TPowerYear {
+    int ExitCode = -1;
+    QStringList Messages;
+    std::map<QString, TUnitYear> Units;
+    double Sale = 0, Purchase = 0;  // the market's, MWh
+    double ElecNotMet = 0;          // MWh
+    double Cost = 0;                // operation expenditures less revenues, EUR
+    QStringList ReportBreaks;
+};
+
+struct TCase {
+    const char* Name;
+    int Seed;  // the generated plant: 0 a boiler and a CHP unit on spot, 16 with a heat pump
+    bool Wind;
+    bool NoChp = false;
+    int Rejection = -1;  // the CHP unit's heat rejection strategy beside a rejection unit
+    double SpotShift = 0;  // EUR/MWh off the spot price in every hour
+    int Solver = -1;       // the priority path, or the mixed-integer path with this solver
+};
+void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class SiteElectricityPlant : public test::TPlantProgramTest, public ::testing::WithParamInterface<TCase> {
+protected:
+    SiteElectricityPlant() : TPlantProgramTest(QStringLiteral("siteelectricity")) {}
+
+    TPowerYear Calculate(const test::TGeneratedPlant& P)
+    {
+        if (FRuns > 0) {
+            test::StopProgram(FForm, FStartup);
+            SetCommandLine(QStringList{"prog"});
+            TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
+        }
+        const QString file = MakeProject(QStringLiteral("Power%1.kxpx").arg(++FRuns),
+                                         [&](TKVMain& Alt) { test::BuildGeneratedPlant(Alt, P); });
+        TPowerYear r;
+        RunQuantTest(file, r.Messages, [&r](int ExitCode) {
+            r.ExitCode = ExitCode;
+            TKVMain* alt = CalculatedProject(r.Messages);
+            if (!alt || ExitCode != 0) return;
+            TRootDataRegister& reg = alt->RootDataRegister();
+            auto* units = static_cast<TEnergyPlantCalc*>(reg.GetFromId(ridEnergyPlantCalc));
+            auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
+            auto* markets = static_cast<TPriorityPeriodsCalc*>(reg.GetFromId(ridPriorityPeriodsCalc));
+            if (!units || !fuels || !markets) return;
+            const int32_t heat = fuels->UIDToNdx(kHeatFuelID), elec = fuels->UIDToNdx(kElectricityFuelID);
+            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
+                TUnitYear& y = r.Units[units->GetProdUnit(u)->GetDataName()];
+                for (int32_t m = 0; m < 12; ++m) {
+                    y.Heat += units->GetMFuelProduction2(m, u, heat, fctAll);
+                    y.ElecOut += units->GetMFuelProduction2(m, u, elec, fctAll);
+                    y.ElecIn += units->GetMFuelConsumption2(m, u, elec, fctAll);
+                }
+            }
+            for (int32_t m = 0; m < 12; ++m) {
+                r.Sale += markets->GetMElecSale(m, -1, 0);
+                r.Purchase += markets->GetMElecPurchase(m, -1, 0);
+            }
+            if (TSitesDataCalc* sites = GetSitesDataCalc())
+                for (int32_t x = 0; x < sites->SiteListCount(); ++x)
+                    if (const TTimeValue* m = GetMissingDemand(kElectricityFuelID, 0, x)) r.ElecNotMet += m->Total();
+            r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
+            r.ReportBreaks = ReportBalanceBreaks();
+        });
+        return r;
+    }
+    int FRuns = 0;
+};
+
+constexpr double Tolerance = 0.005;  // of the least-cost dispatch's figures
+
+TEST_P(SiteElectricityPlant, TheDemandIsMetOnceAndTheUnitsKeepTheirLeastCostDispatch)
+{
+    const TCase& c = GetParam();
+    test::TGeneratedPlant plant = test::GeneratedPlant(c.Seed);
+    plant.ElecDemand = true;
+    plant.Wind = c.Wind;
+    plant.NoChp = c.NoChp;
+    plant.ChpRejection = c.Rejection;
+    plant.SpotShift = c.SpotShift;
+    plant.MilpSolver = c.Solver;
+    QString error;
+    const QJsonObject best =
+        test::SolveReference(QStringLiteral("plant_lp/site_power_lp.py"), test::GeneratedPlantProblem(plant), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    const TPowerYear y = Calculate(plant);
+    std::printf("[%s] exit %d: sale %.1f MWh (optimum %.1f), purchase %.1f (optimum %.1f), electricity not met %.1f\n",
+                c.Name, y.ExitCode, y.Sale, best["export"].toDouble(), y.Purchase, best["import"].toDouble(),
+                y.ElecNotMet);
+    for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+    ASSERT_EQ(y.ExitCode, 0);
+    EXPECT_TRUE(y.ReportBreaks.isEmpty()) << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+
+    // Met by the units or the market, never also booked as not met.
+    EXPECT_NEAR(y.ElecNotMet, 0.0, 1e-3);
+    const double scale = best["import"].toDouble() + best["export"].toDouble();
+    EXPECT_NEAR(y.Purchase, best["import"].toDouble(), Tolerance * scale);
+    EXPECT_NEAR(y.Sale, best["export"].toDouble(), Tolerance * scale);
+
+    // The units' dispatch. The payments price the units' own flows only, so the year's
+    // cost is the optimum's without the demand's electricity (the same price bought or
+    // sold in every hour).
+    for (const QJsonValue& v : best["units"].toArray()) {
+        const QJsonObject u = v.toObject();
+        const TUnitYear& p = y.Units.at(u["name"].toString());
+        const double e = u["elec"].toDouble();
+        std::printf("  %s: heat %.1f MWh (optimum %.1f), electricity %+.1f (optimum %+.1f)\n",
+                    qPrintable(u["name"].toString()), p.Heat, u["heat"].toDouble(), p.ElecOut - p.ElecIn, e);
+        EXPECT_NEAR(p.Heat, u["heat"].toDouble(), Tolerance * std::max(u["heat"].toDouble(), 100.0))
+            << qPrintable(u["name"].toString());
+        EXPECT_NEAR(p.ElecOut - p.ElecIn, e, Tolerance * std::max(std::abs(e), 100.0)) << qPrintable(u["name"].toString());
+    }
+    for (const QJsonValue& v : best["power_units"].toArray()) {
+        const QJsonObject u = v.toObject();
+        const double e = u["elec"].toDouble();
+        const TUnitYear& p = y.Units.at(u["name"].toString());
+        std::printf("  %s: electricity %.1f MWh (optimum %.1f)\n", qPrintable(u["name"].toString()), p.ElecOut, e);
+        EXPECT_NEAR(p.ElecOut, e, Tolerance * e) << qPrintable(u["name"].toString());
+    }
+    // What the units made beyond the heat demand went to the rejection unit, as much as the
+    // least-cost dispatch rejects where the strategy lets the CHP unit reject.
+    double heat = 0;
+    for (const auto& [name, u] : y.Units) heat += u.Heat;
+    const double rejected = heat - test::gp::AnnualHeat;
+    std::printf("  rejected %.1f MWh (optimum %.1f)\n", rejected, best["rejected"].toDouble());
+    EXPECT_NEAR(rejected, best["rejected"].toDouble(), Tolerance * std::max(best["rejected"].toDouble(), 100.0));
+    const double optimum = best["cost"].toDouble() - best["demand_cost"].toDouble();
+    std::printf("  cost %.1f EUR, optimum %.1f (%+.4f %%)\n", y.Cost, optimum, 100 * (y.Cost - optimum) / optimum);
+    EXPECT_NEAR(y.Cost, optimum, Tolerance * std::abs(optimum));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, SiteElectricityPlant,
+                         ::testing::Values(TCase{"BesideABoilerAlone", 0, false, true},
+                                           TCase{"BesideABoilerAndACHPUnit", 0, false},
+                                           TCase{"WithAHeatPump", 16, false}, TCase{"WithAWindFarm", 0, true},
+                                           // Hours below 0 EUR/MWh: the wind farm sells none there.
+                                           TCase{"WithAWindFarmAtPricesBelowZero", 0, true, false, -1, 20},
+                                           // The CHP unit beside a rejection unit, by its strategy.
+                                           TCase{"RejectingNever", 0, false, false, bosNone},
+                                           TCase{"RejectingAlways", 0, false, false, bosAll},
+                                           TCase{"RejectingWhereTheNetProductionCostIsNegative", 0, false, false,
+                                                 bosOnlyNegative},
+                                           TCase{"RejectingNeverWithCbc", 0, false, false, bosNone, 0, solvEngCbc},
+                                           TCase{"RejectingAlwaysWithCbc", 0, false, false, bosAll, 0, solvEngCbc}),
+                         [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
+
+TEST_F(SiteElectricityPlant, ABonusOnTheExportIsEarnedOnTheSaleTheResultBooks)
+{
+    // "Power bonus" pays a quarter of 40 EUR on each MWh the market's export books, the
+    // net sale of a step: the mixed-integer path must not buy power to resell it for the
+    // bonus (its objective then earned what no result showed), and lies at the least-cost
+    // dispatch of the same payments, no dearer than the priority path.
+    test::TGeneratedPlant plant = test::GeneratedPlant(0);
+    plant.ElecDemand = true;
+    plant.ExportBonus = 40;
+    QString error;
+    const QJsonObject best =
+        test::SolveReference(QStringLiteral("plant_lp/site_power_lp.py"), test::GeneratedPlantProblem(plant), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = best["cost"].toDouble() - best["demand_cost"].toDouble();
+    double priorityCost = NAN;
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        plant.MilpSolver = solver;
+        const TPowerYear y = Calculate(plant);
+        const char* path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d: cost %.1f EUR (optimum %.1f, %+.4f %%), sale %.1f MWh (optimum %.1f), purchase "
+                    "%.1f (optimum %.1f)\n",
+                    path, y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / optimum, y.Sale,
+                    best["export"].toDouble(), y.Purchase, best["import"].toDouble());
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path << ": below the optimum";
+        if (solver < 0) {
+            priorityCost = y.Cost;
+            continue;
+        }
+        EXPECT_NEAR(y.Cost, optimum, 1e-3 * std::abs(optimum)) << path;
+        const double scale = best["import"].toDouble() + best["export"].toDouble();
+        EXPECT_NEAR(y.Sale, best["export"].toDouble(), Tolerance * scale) << path;
+        EXPECT_NEAR(y.Purchase, best["import"].toDouble(), Tolerance * scale) << path;
+        EXPECT_LE(y.Cost, priorityCost + 1e-6 * std::abs(priorityCost)) << path;
+        for (const QString& m : y.Messages)
+            EXPECT_FALSE(m.contains(QLatin1String("simultaneous"), Qt::CaseInsensitive)) << qPrintable(m);
+    }
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Least-cost hourly dispatch of one site with an electricity demand beside its heat.
+
+Usage: site_power_lp.py [problem.json [answer.json]]   (stdin / stdout when omitted)
+
+Problem (JSON object), as plant_lp.py's for one site ("demand", "spot", "gas_price",
+"units" with heat pumps), and besides:
+  elec_demand  [E_t] the site's electricity demand per hour, MW (default none)
+  power_units  [{"name", "pmax" [T] MW}] units that make electricity only (a wind farm):
+               in each hour anything from 0 to pmax, sold at S_t
+  dump_capacity optional MW: heat beyond the demand may be rejected, up to this much an
+               hour
+  export_bonus optional EUR/MWh paid on top of S_t for what the site sells in an hour (its
+               net sale: the hour's purchase and sale are then never both above 0, a
+               binary decision per hour)
+  no_market    optional bool: no import or export; what the units cannot make of the
+               electricity demand is not met (a penalty far above any price)
+
+The site buys its electricity i_t and sells x_t at the hour's spot price S_t:
+  sum_u elec_u,t q_u,t + sum_w p_w,t + i_t - x_t = E_t,     sum_u q_u,t = D_t
+Cost: sum_u q_u,t gas_u G + sum_t S_t (i_t - x_t).
+
+Answer: status, message, cost (EUR, the demand's electricity included), demand_cost
+(sum E_t S_t, EUR), rejected (MWh of heat), import, export (MWh: the hour's net exchange, bought where the site
+takes more than its units give, sold where less), unmet_elec (MWh), units [{"name",
+"heat", "elec", "gas"}] (MWh, elec signed as the unit's), power_units [{"name", "elec"}].
+"""
+
+import os
+import sys
+
+import numpy as np
+import scipy.optimize
+import scipy.sparse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import plant_lp  # noqa: E402
+
+PENALTY = 1e5  # EUR/MWh of electricity not met
+
+
+def answer(p):
+    spot = np.asarray(p["spot"], dtype=float)
+    T = len(spot)
+    demand = np.asarray(p["demand"], dtype=float) if "demand" in p else np.zeros(T)
+    elec_demand = np.asarray(p.get("elec_demand", np.zeros(T)), dtype=float)
+    units = plant_lp.prepared_units(p.get("units", []), T)
+    power = p.get("power_units", [])
+    U, W = len(units), len(power)
+    G = float(p["gas_price"])
+    market = not p.get("no_market")
+    dump = float(p.get("dump_capacity", 0))
+    # Variables: q_u,t (U*T), p_w,t (W*T), i_t, x_t (T each; fixed at 0 without a market),
+    # n_t electricity not met (T), r_t heat rejected (T).
+    cost = [float(u["gas"]) * G * np.ones(T) for u in units]
+    cost += [np.zeros(T) for _ in power]
+    bonus = float(p.get("export_bonus", 0))
+    cost += [spot, -spot - bonus, np.full(T, PENALTY), np.zeros(T)]
+    c = np.concatenate(cost)
+    bounds = [(0.0, float(u["qmax"][t])) for u in units for t in range(T)]
+    bounds += [(0.0, float(w["pmax"][t])) for w in power for t in range(T)]
+    bounds += [(0.0, None if market else 0.0)] * (2 * T) + [(0.0, None)] * T + [(0.0, dump)] * T
+    eye = scipy.sparse.identity(T, format="csr")
+    zero = scipy.sparse.csr_matrix((T, T))
+    heat_row = scipy.sparse.hstack([eye] * U + [zero] * W + [zero, zero, zero, -eye], format="csr")
+    elec_row = scipy.sparse.hstack([scipy.sparse.diags(u["elec"]) for u in units] + [eye] * W +
+                                   [eye, -eye, eye, zero], format="csr")
+    rows, rhs = [elec_row], [elec_demand]
+    if U:
+        rows.insert(0, heat_row)
+        rhs.insert(0, demand)
+    ub, ub_rhs, integrality = None, None, None
+    if bonus:
+        # o_t = 1: the hour sells, 0: it buys; x_t <= M o_t, i_t <= M (1 - o_t).
+        big = 10 * (float(np.max(elec_demand, initial=0)) + sum(float(np.max(u["qmax"])) for u in units) +
+                    sum(float(np.max(w["pmax"], initial=0)) for w in power) + 1)
+        n = len(c)
+        c = np.concatenate([c, np.zeros(T)])
+        bounds += [(0.0, 1.0)] * T
+        rows = [scipy.sparse.hstack([r, scipy.sparse.csr_matrix((r.shape[0], T))], format="csr") for r in rows]
+        first_i = (U + W) * T
+        sell = scipy.sparse.lil_matrix((T, n + T))
+        buy = scipy.sparse.lil_matrix((T, n + T))
+        for t in range(T):
+            sell[t, first_i + T + t] = 1.0
+            sell[t, n + t] = -big
+            buy[t, first_i + t] = 1.0
+            buy[t, n + t] = big
+        ub = scipy.sparse.vstack([sell.tocsr(), buy.tocsr()], format="csr")
+        ub_rhs = np.concatenate([np.zeros(T), np.full(T, big)])
+        integrality = np.concatenate([np.zeros(n), np.ones(T)])
+    res = scipy.optimize.linprog(c, A_ub=ub, b_ub=ub_rhs, A_eq=scipy.sparse.vstack(rows, format="csr"),
+                                 b_eq=np.concatenate(rhs), bounds=bounds, method="highs", integrality=integrality)
+    if res.status != 0:
+        return {"status": "infeasible", "message": res.message}
+    q = res.x[:U * T].reshape(U, T)
+    pw = res.x[U * T:(U + W) * T].reshape(W, T)
+    unmet = res.x[(U + W + 2) * T:(U + W + 3) * T]
+    rejected = res.x[(U + W + 3) * T:(U + W + 4) * T]
+    made = sum(q[k] * units[k]["elec"] for k in range(U)) + pw.sum(axis=0) if U + W else np.zeros(T)
+    net = elec_demand - unmet - made
+    buy, sell = np.maximum(net, 0), np.maximum(-net, 0)
+    gas = sum(float(q[k].sum()) * float(units[k]["gas"]) for k in range(U))
+    return {
+        "status": "ok", "message": res.message,
+        "cost": gas * G + float((spot * (buy - sell)).sum()) - bonus * float(sell.sum()),
+        "rejected": float(rejected.sum()),
+        "demand_cost": float((elec_demand * spot).sum()),
+        "import": float(buy.sum()), "export": float(sell.sum()), "unmet_elec": float(unmet.sum()),
+        "units": [{"name": u.get("name", ""), "heat": float(q[k].sum()), "elec": float((q[k] * u["elec"]).sum()),
+                   "gas": float(q[k].sum()) * float(u["gas"])} for k, u in enumerate(units)],
+        "power_units": [{"name": w.get("name", ""), "elec": float(pw[k].sum())} for k, w in enumerate(power)],
+    }
+
+
+if __name__ == "__main__":
+    plant_lp.serve(answer, sys.argv)
