@@ -1,7 +1,9 @@
 #include "document/ObjectStreaming.h"
 
+#include "document/KVMain.h"
 #include "foundation/QELZip.h"
 #include "foundation/axsDialogs.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -225,6 +227,10 @@ void ReadEnvelope(TStream& Stream, TEnvelope& env, bool Silent)
 {
     UnknownDataFields().clear();
     {
+        // A read is one change of state, not a series of edits: the names the stream sets
+        // on its nodes run none of the rename reactions (the other alternatives' copies,
+        // the calculation side's references), which would meet a tree half read.
+        TFlagScope reading(MainWindowState().LoadDataObjectInProgress, true);
         TStreamErrorResistant reader(Stream);
         reader.ReadComponentRes(env);
     }

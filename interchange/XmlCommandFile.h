@@ -12,6 +12,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtXml/QDomDocument>
 
@@ -61,6 +62,14 @@ struct TXmlCommandHead {
     // project file itself.
     QString SaveTarget() const;
 };
+
+// A file that no output of a job may write over, and what it is to the job ("the
+// job's project", "a series file the job reads", ...).
+struct TXmlKeptFile {
+    QString File;
+    QString What;
+};
+using TXmlKeptFiles = QList<TXmlKeptFile>;
 
 // Reads "Head" and checks the sections the job needs ("InputDataElements" always,
 // "OutputDataElements" when the job calculates). Raises EXmlCommandError or

@@ -69,6 +69,16 @@ bool TryTime(const QString& Text, const TFormatSettings& Fs, TDateTime& T)
     return !Text.isEmpty() && TryStrToTime(Text, T, Fs);
 }
 
+// A file that gave no point is an error, not an empty series: the item keeps its points.
+bool HasPoints(const TSeriesPoints& Points, const TKVBaseData& Item, const QString& FileName, const TXmlJobReport& Report)
+{
+    if (!Points.empty()) return true;
+    Report(QStringLiteral("\"%1\" holds no point that could be read; the series of %2 is left as it was")
+               .arg(FileName, Item.GetDataName()),
+           etError);
+    return false;
+}
+
 }  // namespace
 
 void StoreTimeSeriesPoints(TKVBaseData& Item, int32_t BaseID, const TSeriesPoints& Points)
@@ -143,6 +153,7 @@ bool ReadXmlTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& Fil
         const double v = StrToFloat(p.attribute(QStringLiteral("Value")).trimmed(), XmlInvariantFormat());
         points.emplace_back(t, v);
     }
+    if (!HasPoints(points, Item, FileName, Report)) return false;
     StoreTimeSeriesPoints(Item, BaseID, points);
     return true;
 }
@@ -254,6 +265,7 @@ bool ReadTextTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& Fi
 {
     TSeriesPoints points;
     if (!ReadTextSeriesPoints(ReadLines(FileName), Delimiter, FileName, FormatSettings(), Report, points)) return false;
+    if (!HasPoints(points, Item, FileName, Report)) return false;
     StoreTimeSeriesPoints(Item, BaseID, points);
     return true;
 }

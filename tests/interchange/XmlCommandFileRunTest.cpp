@@ -479,6 +479,113 @@ TEST_F(XmlCommandFileRun, ASpoolingJobTakesTheFilesThatArrive)
     });
 }
 
+// The project file From with Old replaced by New (once) in its first tree's bytes,
+// written anew by Python's zipfile (so the entry's checksum is that of the changed bytes,
+// as a sound file has it) to To.
+void ChangedProject(const QString& From, const QString& To, const QByteArray& Old, const QByteArray& New)
+{
+    QProcess py;
+    py.start(test::Python3(), {"-c",
+                               "import sys, zipfile\n"
+                               "old, new = bytes.fromhex(sys.argv[3]), bytes.fromhex(sys.argv[4])\n"
+                               "src = zipfile.ZipFile(sys.argv[1])\n"
+                               "out = zipfile.ZipFile(sys.argv[2], 'w')\n"
+                               "for i in src.infolist():\n"
+                               "    d = src.read(i.filename)\n"
+                               "    if i.filename.startswith('KVMains'):\n"
+                               "        assert d.count(old) == 1, d.count(old)\n"
+                               "        d = d.replace(old, new)\n"
+                               "    out.writestr(i, d)\n"
+                               "out.close()\n",
+                               From, To, QString::fromLatin1(Old.toHex()), QString::fromLatin1(New.toHex())});
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+}
+
+// Damaged projects and jobs that cannot succeed, each run by the program without a
+// display: it ends (no crash, no hang) with exit code 1 and a message that says what is
+// wrong, the project file and every file the job reads as they were, and no report of
+// a calculation that did not succeed.
+TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeaveEveryFile)
+{
+    const QString monthly = "<Output><ReportBaseID>EnergyConversionMonthly</ReportBaseID><ReportFileName>m.csv"
+                            "</ReportFileName><ReportFileType>csv</ReportFileType></Output>\n";
+    auto outputTo = [](const QString& File) {
+        return "<Output><ReportBaseID>EnergyConversionMonthly</ReportBaseID><ReportFileName>" + File +
+               "</ReportFileName><ReportFileType>csv</ReportFileType></Output>\n";
+    };
+    auto step = [](const char* Minutes) {
+        return DataElement("<DataElementName>ProjectIdentificationData.CalcPeriodLengthMinutes</DataElementName>"
+                           "<DataElementValue>" + QString::fromLatin1(Minutes) + "</DataElementValue>");
+    };
+    const QString townSeries = DataElement("<DataElementName>DemandData.TimeSeries</DataElementName><DataName>Town</DataName>"
+                                           "<TimeSeriesFileName>town.csv</TimeSeriesFileName>"
+                                           "<TimeSeriesFileType>csv</TimeSeriesFileType>");
+    const QString good = FDir + "/good.kxpx";
+    ASSERT_TRUE(QFile::copy(FProject, good));
+    struct TCase {
+        const char* What;
+        QByteArray Old, New;  // the project's bytes changed, or none
+        const char* Switch;   // "-XMLMod" (a job saving and writing its outputs) or "-TestCalc"
+        QString Elements, Outputs;
+        QString Town;         // town.csv's text, when the job reads it
+        QStringList Messages;
+    } cases[] = {
+        {"a node named unlike its item", QByteArray("\x04Name\x06\x03" "CHP"), QByteArray("\x04Name\x06\x03" "CHQ"),
+         "-TestCalc", {}, {}, {}, {"The calculation did not succeed", "Error in function"}},
+        {"a node named unlike its item, in a job", QByteArray("\x04Name\x06\x03" "CHP"),
+         QByteArray("\x04Name\x06\x03" "CHQ"), "-XMLMod", {}, monthly, {},
+         {"The calculation of the alternative \"Reference\" did not succeed",
+          "Output 1 (" + FDir + "/m.csv) is left out: the calculation of the alternative \"Reference\" did not succeed"}},
+        {"a step of 7 minutes", {}, {}, "-XMLMod", step("7"), monthly, {},
+         {"The calculation step of 7 minutes is not supported", "Output 1 (" + FDir + "/m.csv) is left out"}},
+        {"a negative step, saved without outputs", {}, {}, "-XMLMod", step("-60"), {}, {},
+         {"the project is not ready for calculation; \"" + FProject + "\" is not saved"}},
+        {"an output over the project", {}, {}, "-XMLMod", {}, monthly + outputTo("plant.kxpx"), {},
+         {"Output 2: ReportFileName \"" + FProject + "\" is the job's project; no output is written"}},
+        {"an output over the project's copy", {}, {}, "-XMLMod", {}, outputTo("plant.bcu"), {},
+         {"is the project's copy before the changes"}},
+        {"an output over the command file's copy", {}, {}, "-XMLMod", {}, outputTo("job.ReadXML"), {},
+         {"is the command file's copy"}},
+        {"an output over a series file the job reads", {}, {}, "-XMLMod", townSeries, outputTo("./town.csv"),
+         "dd-mm-yyyy hh:mm;MW\n01-01-2025 00:00;12,5\n", {"is a series file the job reads"}},
+        {"a series file without a readable point", {}, {}, "-XMLMod", townSeries, monthly, "\x01\x7f garbage\nno;point\n",
+         {"town.csv\" holds no point that could be read; the series of Town is left as it was"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(FProject);
+        if (c.Old.isEmpty()) {
+            ASSERT_TRUE(QFile::copy(good, FProject));
+        } else {
+            ChangedProject(good, FProject, c.Old, c.New);
+        }
+        const QByteArray project = Sha256(FProject);
+        if (!c.Town.isEmpty()) WriteRunFile(FDir + "/town.csv", c.Town);
+        const QByteArray town = Sha256(FDir + "/town.csv");
+        int code = 0;
+        if (QLatin1String(c.Switch) == QLatin1String("-TestCalc")) {
+            QProcess p;
+            test::StartProgramWithoutDisplay(p, {"-TestCalc", FProject}, FDir + "/program-settings.kxreg");
+            ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+            FErr = QString::fromLocal8Bit(p.readAllStandardError());
+            code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        } else {
+            code = Run(Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>1</Calculate><Save>1</Save>",
+                           c.Elements, "<OutputDataElements>\n" + c.Outputs + "</OutputDataElements>\n"));
+        }
+        EXPECT_EQ(code, 1) << FErr.toStdString();
+        for (const QString& m : c.Messages) EXPECT_TRUE(FErr.contains(m)) << m.toStdString() << "\n" << FErr.toStdString();
+        EXPECT_EQ(Sha256(FProject), project);
+        EXPECT_EQ(Sha256(FDir + "/town.csv"), town);
+        EXPECT_FALSE(QFileInfo::exists(FDir + "/m.csv")) << "a report of a calculation that did not succeed";
+        if (QFileInfo::exists(FDir + "/plant.bcu")) {
+            EXPECT_EQ(Sha256(FDir + "/plant.bcu"), project);
+        }
+        for (const char* f : {"/m.csv", "/job.xml", "/job.ReadXML", "/town.csv", "/plant.bcu"}) QFile::remove(FDir + f);
+    }
+}
+
 TEST_F(XmlCommandFileRun, AMissingCommandFileEndsTheRun)
 {
     EXPECT_EQ(Run(FDir + "/none.xml"), 1);
