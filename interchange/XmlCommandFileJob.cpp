@@ -395,8 +395,10 @@ void TXmlCommandJob::FinishXMLJob()
     if (TSettings* settings = Settings()) settings->NewUICMD = true;
     FWindow.ProcessMessages();
     FFinished = true;
+    // A job from the menu leaves the window to the person using it; without a display
+    // there is none, and every mode ends the run.
     const bool ends = FMode == TXmlJobMode::jmCommandLine || FWindow.Headless();
-    if (ends && FMode != TXmlJobMode::jmFromMenu) {
+    if (ends && (FMode != TXmlJobMode::jmFromMenu || FWindow.Headless())) {
         Report(QStringLiteral("Kalorimax closed"), etInfoSilent);
         FWindow.ShowNormal();
         TKVMain* alt = CurrentKVMain();

@@ -503,9 +503,10 @@ void ChangedProject(const QString& From, const QString& To, const QByteArray& Ol
 }
 
 // Damaged projects and jobs that cannot succeed, each run by the program without a
-// display: it ends (no crash, no hang) with exit code 1 and a message that says what is
-// wrong, the project file and every file the job reads as they were, and no report of
-// a calculation that did not succeed.
+// display and again on the offscreen platform chosen (nobody sees its boxes either): it
+// ends (no crash, no hang) with exit code 1 and a message that says what is wrong, the
+// project file and every file the job reads as they were, and no report of a
+// calculation that did not succeed.
 TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeaveEveryFile)
 {
     const QString monthly = "<Output><ReportBaseID>EnergyConversionMonthly</ReportBaseID><ReportFileName>m.csv"
@@ -533,6 +534,14 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
     } cases[] = {
         {"a node named unlike its item", QByteArray("\x04Name\x06\x03" "CHP"), QByteArray("\x04Name\x06\x03" "CHQ"),
          "-TestCalc", {}, {}, {}, {"The calculation did not succeed", "Error in function"}},
+        // The exponent of the fifth time of Town's series raised by 7: a point near the
+        // year 17,900, which the step adaptation would fill to.
+        {"a series point beyond the year 9999", QByteArray::fromHex("02400205050058555555355ab20e40"), QByteArray::fromHex("02400205050058555555355ab21540"), "-TestCalc", {}, {}, {},
+         {"Error: Town: A series point's time 5844250.666666667 lies outside the years 100 to 9999",
+          "The project file \"" + FProject + "\" is damaged"}},
+        {"a series point beyond the year 9999, in a job", QByteArray::fromHex("02400205050058555555355ab20e40"), QByteArray::fromHex("02400205050058555555355ab21540"), "-XMLMod", {}, monthly, {},
+         {"Town: A series point's time 5844250.666666667 lies outside the years 100 to 9999",
+          "The project \"" + FProject + "\" could not be loaded"}},
         {"a node named unlike its item, in a job", QByteArray("\x04Name\x06\x03" "CHP"),
          QByteArray("\x04Name\x06\x03" "CHQ"), "-XMLMod", {}, monthly, {},
          {"The calculation of the alternative \"Reference\" did not succeed",
@@ -563,26 +572,44 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
         const QByteArray project = Sha256(FProject);
         if (!c.Town.isEmpty()) WriteRunFile(FDir + "/town.csv", c.Town);
         const QByteArray town = Sha256(FDir + "/town.csv");
-        int code = 0;
-        if (QLatin1String(c.Switch) == QLatin1String("-TestCalc")) {
+        for (const bool offscreen : {false, true}) {
+            SCOPED_TRACE(offscreen ? "QT_QPA_PLATFORM=offscreen" : "no display");
+            QStringList args{c.Switch, FProject};
+            if (QLatin1String(c.Switch) == QLatin1String("-XMLMod")) {
+                args = QStringList{c.Switch, Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>1</Calculate>"
+                                                 "<Save>1</Save>",
+                                                 c.Elements, "<OutputDataElements>\n" + c.Outputs + "</OutputDataElements>\n")};
+                // From the menu's mode word too: without a person the run ends all the same.
+                if (offscreen) args << "FromMenu";
+            }
             QProcess p;
-            test::StartProgramWithoutDisplay(p, {"-TestCalc", FProject}, FDir + "/program-settings.kxreg");
-            ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+            if (offscreen) {
+                // No display, and the platform as a headless machine sets it for every Qt program.
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
+                env.insert("QT_QPA_PLATFORM", "offscreen");
+                env.insert("KX_SETTINGS_FILE", FDir + "/program-settings.kxreg");
+                p.setProcessEnvironment(env);
+                p.start(test::ProgramExecutable(), args);
+            } else {
+                test::StartProgramWithoutDisplay(p, args, FDir + "/program-settings.kxreg");
+            }
+            const bool ended = p.waitForFinished(test::WaitLimitMs);
+            if (!ended) p.kill();
+            ASSERT_TRUE(ended) << "the run waits for somebody";
             FErr = QString::fromLocal8Bit(p.readAllStandardError());
-            code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        } else {
-            code = Run(Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>1</Calculate><Save>1</Save>",
-                           c.Elements, "<OutputDataElements>\n" + c.Outputs + "</OutputDataElements>\n"));
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << FErr.toStdString();
+            EXPECT_EQ(p.exitCode(), 1) << FErr.toStdString();
+            for (const QString& m : c.Messages) EXPECT_TRUE(FErr.contains(m)) << m.toStdString() << "\n" << FErr.toStdString();
+            EXPECT_EQ(Sha256(FProject), project);
+            EXPECT_EQ(Sha256(FDir + "/town.csv"), town);
+            EXPECT_FALSE(QFileInfo::exists(FDir + "/m.csv")) << "a report of a calculation that did not succeed";
+            if (QFileInfo::exists(FDir + "/plant.bcu")) {
+                EXPECT_EQ(Sha256(FDir + "/plant.bcu"), project);
+            }
+            for (const char* f : {"/m.csv", "/job.xml", "/job.ReadXML", "/plant.bcu"}) QFile::remove(FDir + f);
         }
-        EXPECT_EQ(code, 1) << FErr.toStdString();
-        for (const QString& m : c.Messages) EXPECT_TRUE(FErr.contains(m)) << m.toStdString() << "\n" << FErr.toStdString();
-        EXPECT_EQ(Sha256(FProject), project);
-        EXPECT_EQ(Sha256(FDir + "/town.csv"), town);
-        EXPECT_FALSE(QFileInfo::exists(FDir + "/m.csv")) << "a report of a calculation that did not succeed";
-        if (QFileInfo::exists(FDir + "/plant.bcu")) {
-            EXPECT_EQ(Sha256(FDir + "/plant.bcu"), project);
-        }
-        for (const char* f : {"/m.csv", "/job.xml", "/job.ReadXML", "/town.csv", "/plant.bcu"}) QFile::remove(FDir + f);
+        QFile::remove(FDir + "/town.csv");
     }
 }
 
