@@ -506,9 +506,17 @@ void TKVMainList::Save(const QString& Filename, bool forBackup)
     }
     if (!forBackup) {
         FCurFilename = Filename;
+        FUnknownDataFieldsRead.clear();
         ResetDataChanged();
         ResetCalcDataChanged();
     }
+}
+
+void TKVMainList::KeepUnknownDataFields(bool Silent)
+{
+    for (const QString& f : UnknownDataFields().List())
+        if (!FUnknownDataFieldsRead.contains(f, Qt::CaseInsensitive)) FUnknownDataFieldsRead << f;
+    if (!Silent) ShowUnknownDataFields();
 }
 
 bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB& createAltCb,
@@ -519,6 +527,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
     const bool detailed = TLoadStatus::Detailed();
     ClearData(true);
     FCurFilename = Filename;
+    FUnknownDataFieldsRead.clear();
     settings.ClearSettings();
     try {
         if (Count() == 0) throw EInOutError(QStringLiteral("The project has no alternative to load into"));
@@ -548,7 +557,8 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
                 if (i > 0 && detailed) status.Show(i * step, status.AlternativeText(i, count - 1));
                 TKVMain* m = i == 0 ? first : nextAlternative();
                 if (detailed) status.Show(i * step + 1, QStringLiteral("Unpacking file: ") + Filename);
-                ReadObjectFromZipEntry(zip, trees[i], m->Root(), false);
+                ReadObjectFromZipEntry(zip, trees[i], m->Root(), true);
+                KeepUnknownDataFields();
                 ReadKeptResults(zip, names, i, *m);
                 if (i == 0) {
                     // The summary is optional: an older file without it loads all the same.
@@ -582,11 +592,13 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
                                               : status.AlternativeText(i, n - 1));
                     const QByteArray block = ReadBlock(data, pos);
                     TKVMain* m = i == 0 ? first : nextAlternative();
-                    ReadTreeBytes(block, *m, false);
+                    ReadTreeBytes(block, *m, true);
+                    KeepUnknownDataFields();
                 }
             } else {
                 TMemoryStream ms(data);
-                ReadObjectsFromStream(ms, first->Root(), settings, Silent);
+                ReadObjectsFromStream(ms, first->Root(), settings, true);
+                KeepUnknownDataFields(Silent);
                 if (TProjectID* pid = ProjectIDOf(first); pid && pid->CalcDone()) {
                     first->ResetDataChanged();
                     first->ResetCalcDataChanged();

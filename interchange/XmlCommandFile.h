@@ -55,6 +55,9 @@ struct TXmlCommandHead {
     bool Save = false;
     QString SaveAs;
     bool Spool = false;
+    // A project that holds data fields this version does not know (saved by a newer
+    // one) loses them when saved: only saved when the head says it may.
+    bool DropUnknownDataFields = false;
     QString SpoolPath;      // the spool folder (only meaningful when Spool)
     TLoggingType LoggingType = ltNologging;
     QString LogFilePath;    // the log folder; empty: the project file's folder

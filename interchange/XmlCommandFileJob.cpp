@@ -52,6 +52,19 @@ private:
     int FFd = -1;
 };
 
+// Why the data check refused the alternative: its own list and every item's (an item
+// keeps the reasons of its own status).
+QStringList ReadyCheckErrors(TKVMain& Alt)
+{
+    QStringList errors = Alt.ErrorList();
+    for (int32_t i = 0; i < Alt.Root().Count(); ++i)
+        ForEachNodePreOrder(Alt.Root().Items(i), [&errors](TKVSubData& n) {
+            if (n.BaseData()) errors << n.BaseData()->ErrorList();
+        });
+    errors.removeDuplicates();
+    return errors;
+}
+
 }  // namespace
 
 TXmlCommandOutputHooks& XmlCommandOutputHooks()
@@ -287,13 +300,28 @@ TXmlKeptFiles TXmlCommandJob::KeptFiles() const
 
 bool TXmlCommandJob::ReadyToSave()
 {
+    // What a newer version stored and this one does not know is lost by a save; the
+    // windows ask, a job says in its head whether it may.
+    const QStringList unknown = KVMainList().UnknownDataFieldsRead();
+    if (!unknown.isEmpty()) {
+        const QString fields = unknown.mid(0, 10).join(QStringLiteral(", ")) +
+                               (unknown.size() > 10 ? QStringLiteral(" and %1 more").arg(unknown.size() - 10) : QString());
+        const QString text = QStringLiteral("\"%1\" holds data fields unknown to this version (it was probably saved by "
+                                            "a newer one): %2; a save loses them")
+                                 .arg(FHead.ProjectFile, fields);
+        if (!FHead.DropUnknownDataFields) {
+            Report(text + QStringLiteral(", so \"%1\" is not saved (\"DropUnknownDataFields\" in the head allows it)")
+                              .arg(FHead.SaveTarget()),
+                   etError);
+            return false;
+        }
+        Report(text + QStringLiteral(", as the head allows"), etWarning);
+    }
     TKVMain* alt = CurrentKVMain();
     if (!alt) return true;
     alt->CalcGetStatus();
     if (alt->ReadyForCalculation(false)) return true;
-    QStringList errors = alt->ErrorList();
-    errors.removeDuplicates();
-    for (const QString& e : std::as_const(errors)) Report(e, etError);
+    for (const QString& e : ReadyCheckErrors(*alt)) Report(e, etError);
     Report(QStringLiteral("the project is not ready for calculation; \"%1\" is not saved").arg(FHead.SaveTarget()), etError);
     return false;
 }
@@ -405,8 +433,7 @@ void TXmlCommandJob::FinishXMLJob()
         // The statuses as the job's changes left them.
         if (FErrors == 0 && alt) alt->CalcGetStatus();
         if (FErrors == 0 && alt && !alt->ReadyForCalculation(false)) {
-            QStringList errors = alt->ErrorList();
-            errors.removeDuplicates();
+            const QStringList errors = ReadyCheckErrors(*alt);
             if (!FWindow.Headless()) return;  // the user sees the project's errors
             // Headless the program would hang unseen: it ends and says why.
             for (const QString& e : std::as_const(errors)) FWindow.StdErr(QStringLiteral("Error: ") + e);

@@ -558,6 +558,22 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          {"is the command file's copy"}},
         {"an output over a series file the job reads", {}, {}, "-XMLMod", townSeries, outputTo("./town.csv"),
          "dd-mm-yyyy hh:mm;MW\n01-01-2025 00:00;12,5\n", {"is a series file the job reads"}},
+        {"a period of 175 years", {}, {}, "-XMLMod",
+         DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
+                     "<DataElementTimeValue>2200-01-01</DataElementTimeValue>"),
+         {}, {}, {"The planning period from 2025-01-01 to 2200-01-01 is longer than 100 years; it must be 1 to 100 years"}},
+        {"an end before the start", {}, {}, "-XMLMod",
+         DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
+                     "<DataElementTimeValue>2024-06-01</DataElementTimeValue>"),
+         monthly, {}, {"No calculation periods found", "Output 1 (" + FDir + "/m.csv) is left out"}},
+        {"an end that is no date", {}, {}, "-XMLMod",
+         DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
+                     "<DataElementTimeValue>someday</DataElementTimeValue>"),
+         monthly, {}, {"CalcEnd 'someday': ", "(data element 1, line"}},
+        {"a newer project's unknown data field", QByteArray("\x17" "BaseData.CsvDumpEnabled"),
+         QByteArray("\x17" "BaseData.CsvDumpEnabler"), "-XMLMod", {}, {}, {},
+         {"holds data fields unknown to this version (it was probably saved by a newer one): ",
+          "CsvDumpEnabler; a save loses them, so \"" + FProject + "\" is not saved"}},
         {"a series file without a readable point", {}, {}, "-XMLMod", townSeries, monthly, "\x01\x7f garbage\nno;point\n",
          {"town.csv\" holds no point that could be read; the series of Town is left as it was"}},
     };
@@ -611,6 +627,29 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
         }
         QFile::remove(FDir + "/town.csv");
     }
+}
+
+// A job may save a newer project (and lose the fields this version does not know) when
+// its head says so; it still says what is lost.
+TEST_F(XmlCommandFileRun, ANewerProjectIsSavedWhenTheJobAllowsItsUnknownFieldsToGo)
+{
+    const QString good = FDir + "/good.kxpx";
+    ASSERT_TRUE(QFile::rename(FProject, good));
+    ChangedProject(good, FProject, QByteArray("\x17" "BaseData.CsvDumpEnabled"), QByteArray("\x17" "BaseData.CsvDumpEnabler"));
+    const QByteArray before = Sha256(FProject);
+    ASSERT_EQ(Run(Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save>"
+                      "<DropUnknownDataFields>true</DropUnknownDataFields><LoggingType>OnlyLogging</LoggingType>",
+                      DataElement("<DataElementName>DemandData.DemandCalcConstant</DataElementName><DataName>Town</DataName>"
+                                  "<DataElementValue>0.25</DataElementValue>"))),
+              0)
+        << FErr.toStdString();
+    EXPECT_TRUE(FErr.contains("Warning: \"" + FProject + "\" holds data fields unknown to this version")) << FErr.toStdString();
+    EXPECT_TRUE(FErr.contains("CsvDumpEnabler; a save loses them, as the head allows")) << FErr.toStdString();
+    const QStringList logs = QDir(FDir).entryList({"log_*_plant.csv"});
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(ReadRunFile(FDir + "/" + logs.front()).contains("CsvDumpEnabler")) << "the job's log says so too";
+    EXPECT_NE(Sha256(FProject), before);
+    EXPECT_EQ(Sha256(FDir + "/plant.bcu"), before);
 }
 
 TEST_F(XmlCommandFileRun, AMissingCommandFileEndsTheRun)
