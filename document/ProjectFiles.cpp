@@ -191,7 +191,18 @@ void ReportLoadError(const std::exception& e, const QString& Filename)
     const auto* own = dynamic_cast<const Exception*>(&e);
     const QString text = own ? own->Message() : QString::fromLocal8Bit(e.what());
     QString hint;
-    if (dynamic_cast<const EProjectArchiveUnreadable*>(&e))
+    // What the file is, before what the reader met in it: one that cannot be opened,
+    // an empty one, or no archive at all is not a damaged project.
+    QFile probe(Filename);
+    const bool opened = probe.open(QIODevice::ReadOnly);
+    const QByteArray start = opened ? probe.read(4) : QByteArray();
+    if (!opened)
+        hint = QStringLiteral("The project file \"%1\" cannot be opened: %2.").arg(Filename, probe.errorString());
+    else if (start.isEmpty())
+        hint = QStringLiteral("The project file \"%1\" is empty.").arg(Filename);
+    else if (IsZipName(Filename) && start != QByteArrayLiteral("PK\x03\x04"))
+        hint = QStringLiteral("The file \"%1\" is not a Kalorimax project: it is no zip archive.").arg(Filename);
+    else if (dynamic_cast<const EProjectArchiveUnreadable*>(&e))
         hint = QStringLiteral("The project file \"%1\" is damaged: it is not a complete zip archive (it may have "
                               "been cut short while it was copied or saved).")
                    .arg(Filename);

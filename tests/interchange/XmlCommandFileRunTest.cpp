@@ -629,6 +629,52 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
     }
 }
 
+// A project file that is cut, damaged under its checksum, empty or no project at all: the
+// test calculation and a job say which it is, with the file, and end with exit code 1.
+TEST_F(XmlCommandFileRun, UnreadableProjectFilesSayWhatIsWrongWithThem)
+{
+    QFile f(FProject);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QByteArray crc = bytes;
+    const qsizetype at = crc.indexOf("BaseData.DataName");
+    ASSERT_GT(at, 0);
+    crc[at + 40] = char(crc[at + 40] ^ 1);
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        QString Says;
+    } cases[] = {
+        {"cut", bytes.left(300000), "is damaged: it is not a complete zip archive"},
+        {"checksum", crc, "the CRC-32 does not match"},
+        {"empty", QByteArray(), "is empty"},
+        {"not a project", QByteArray("Date;Value\n2025-01-01;1\n"), "is not a Kalorimax project: it is no zip archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.Bytes);
+        f.close();
+        const QByteArray before = Sha256(FProject);
+        for (const bool job : {false, true}) {
+            QProcess p;
+            test::StartProgramWithoutDisplay(
+                p,
+                job ? QStringList{"-XMLMod", Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save>", {})}
+                    : QStringList{"-TestCalc", FProject},
+                FDir + "/program-settings.kxreg");
+            ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+            const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+            EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+            EXPECT_TRUE(err.contains(c.Says)) << err.toStdString();
+            EXPECT_TRUE(err.contains(FProject)) << err.toStdString();
+            EXPECT_EQ(Sha256(FProject), before);
+            QFile::remove(FDir + "/job.ReadXML");
+        }
+    }
+}
+
 // A job may save a newer project (and lose the fields this version does not know) when
 // its head says so; it still says what is lost.
 TEST_F(XmlCommandFileRun, ANewerProjectIsSavedWhenTheJobAllowsItsUnknownFieldsToGo)
