@@ -283,7 +283,9 @@ TStatus TExtCond::GetStatus()
     }
     // A planning period is 1 to 100 years: a longer one (a mistyped end year) would
     // calculate for hours and fill memory with its series.
-    if (GetCalcEnd() > IncYear(GetCalcStart(), 100) + 1.0 / 1440) {
+    // (Counted in days, 100 years holding at most 25 leap days, so that no date beyond
+    // the calendar is ever formed.)
+    if (GetCalcEnd() - GetCalcStart() > 100 * 365 + 25 + 1.0 / 1440) {
         ErrorlistAdd(GetDataName(), QStringLiteral("The planning period from %1 to %2 is longer than 100 years; it must be "
                                                    "1 to 100 years")
                                         .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd"), GetCalcStart()),
