@@ -558,6 +558,10 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          {"is the command file's copy"}},
         {"an output over a series file the job reads", {}, {}, "-XMLMod", townSeries, outputTo("./town.csv"),
          "dd-mm-yyyy hh:mm;MW\n01-01-2025 00:00;12,5\n", {"is a series file the job reads"}},
+        {"a payment's amount of 1e400", {}, {}, "-XMLMod",
+         DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
+                     "<DataElementValue>1e400</DataElementValue>"),
+         monthly, {}, {"'1e400' is no finite number for Amount", "(data element 1, line"}},
         {"a period of 175 years", {}, {}, "-XMLMod",
          DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
                      "<DataElementTimeValue>2200-01-01</DataElementTimeValue>"),
