@@ -199,8 +199,8 @@ void ReportLoadError(const std::exception& e, const QString& Filename)
     if (!opened)
         hint = QStringLiteral("The project file \"%1\" cannot be opened: %2.").arg(Filename, probe.errorString());
     else if (start.isEmpty())
-        hint = QStringLiteral("The project file \"%1\" is empty.").arg(Filename);
-    else if (IsZipName(Filename) && start != QByteArrayLiteral("PK\x03\x04"))
+        hint = QStringLiteral("The project file \"%1\" is damaged: it is empty.").arg(Filename);
+    else if (IsZipName(Filename) && !QByteArrayLiteral("PK\x03\x04").startsWith(start))
         hint = QStringLiteral("The file \"%1\" is not a Kalorimax project: it is no zip archive.").arg(Filename);
     else if (dynamic_cast<const EProjectArchiveUnreadable*>(&e))
         hint = QStringLiteral("The project file \"%1\" is damaged: it is not a complete zip archive (it may have "
