@@ -389,6 +389,9 @@ public:
     // reported, leaves every alternative empty and raises EAbort.
     bool Load(const QString& Filename, const TKVMainCreateAlternativeCB& createAltCb, TSettings* SettingsToUse,
               bool Silent);
+    // The data fields the last load met and did not know (a newer version's), which a
+    // save drops; empty again after a save.
+    const QStringList& UnknownDataFieldsRead() const { return FUnknownDataFieldsRead; }
     // Writes the whole project; the old file is kept under its ".~" name and the new
     // one replaces it only when completely written.
     void Save(const QString& Filename, bool forBackup);
@@ -421,6 +424,10 @@ public:
     QString FCurFilename;
 
 private:
+    QStringList FUnknownDataFieldsRead;
+    // Adds the last read's unknown data fields to FUnknownDataFieldsRead and, unless
+    // Silent, reports them.
+    void KeepUnknownDataFields(bool Silent = false);
     // The whole project's archive entries, read from the tree (main thread).
     void ArchiveEntries(TSettings& settings, TZipEntryList& entries);
     void BackupEntries(TZipEntryList& entries);

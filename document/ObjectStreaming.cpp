@@ -1,7 +1,9 @@
 #include "document/ObjectStreaming.h"
 
+#include "document/KVMain.h"
 #include "foundation/QELZip.h"
 #include "foundation/axsDialogs.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -221,12 +223,39 @@ void WriteObjectsToFile(const QString& FileName, TPersistent& Tree, TPersistent&
 // ---- reading ------------------------------------------------------------------------
 
 namespace {
+// The name of the last item of the tree read so far (pre-order: the one being read).
+QString ItemBeingRead(TEnvelope& env)
+{
+    QString name;
+    auto visit = [&name](TKVSubData& n) {
+        if (n.BaseData() && !n.BaseData()->GetDataName().isEmpty()) name = n.BaseData()->GetDataName();
+    };
+    if (auto* node = dynamic_cast<TKVSubData*>(env.Obj())) {
+        ForEachNodePreOrder(*node, visit);
+    } else if (auto* roots = dynamic_cast<TKVSubDataColl*>(env.Obj())) {
+        for (int32_t i = 0; i < roots->Count(); ++i) ForEachNodePreOrder(roots->Items(i), visit);
+    }
+    return name;
+}
+
 void ReadEnvelope(TStream& Stream, TEnvelope& env, bool Silent)
 {
     UnknownDataFields().clear();
     {
+        // A read is one change of state, not a series of edits: the names the stream sets
+        // on its nodes run none of the rename reactions (the other alternatives' copies,
+        // the calculation side's references), which would meet a tree half read.
+        TFlagScope reading(MainWindowState().LoadDataObjectInProgress, true);
         TStreamErrorResistant reader(Stream);
-        reader.ReadComponentRes(env);
+        try {
+            reader.ReadComponentRes(env);
+        } catch (const EReadError& e) {
+            // A value refused: the message names the item it belongs to, the last one
+            // the read had reached.
+            const QString item = ItemBeingRead(env);
+            if (item.isEmpty()) throw;
+            throw EReadError(QStringLiteral("%1: %2").arg(item, e.Message()));
+        }
     }
     if (!Silent) ShowUnknownDataFields();
 }

@@ -191,7 +191,18 @@ void ReportLoadError(const std::exception& e, const QString& Filename)
     const auto* own = dynamic_cast<const Exception*>(&e);
     const QString text = own ? own->Message() : QString::fromLocal8Bit(e.what());
     QString hint;
-    if (dynamic_cast<const EProjectArchiveUnreadable*>(&e))
+    // What the file is, before what the reader met in it: one that cannot be opened,
+    // an empty one, or no archive at all is not a damaged project.
+    QFile probe(Filename);
+    const bool opened = probe.open(QIODevice::ReadOnly);
+    const QByteArray start = opened ? probe.read(4) : QByteArray();
+    if (!opened)
+        hint = QStringLiteral("The project file \"%1\" cannot be opened: %2.").arg(Filename, probe.errorString());
+    else if (start.isEmpty())
+        hint = QStringLiteral("The project file \"%1\" is damaged: it is empty.").arg(Filename);
+    else if (IsZipName(Filename) && !QByteArrayLiteral("PK\x03\x04").startsWith(start))
+        hint = QStringLiteral("The file \"%1\" is not a Kalorimax project: it is no zip archive.").arg(Filename);
+    else if (dynamic_cast<const EProjectArchiveUnreadable*>(&e))
         hint = QStringLiteral("The project file \"%1\" is damaged: it is not a complete zip archive (it may have "
                               "been cut short while it was copied or saved).")
                    .arg(Filename);
@@ -506,9 +517,17 @@ void TKVMainList::Save(const QString& Filename, bool forBackup)
     }
     if (!forBackup) {
         FCurFilename = Filename;
+        FUnknownDataFieldsRead.clear();
         ResetDataChanged();
         ResetCalcDataChanged();
     }
+}
+
+void TKVMainList::KeepUnknownDataFields(bool Silent)
+{
+    for (const QString& f : UnknownDataFields().List())
+        if (!FUnknownDataFieldsRead.contains(f, Qt::CaseInsensitive)) FUnknownDataFieldsRead << f;
+    if (!Silent) ShowUnknownDataFields();
 }
 
 bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB& createAltCb,
@@ -519,6 +538,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
     const bool detailed = TLoadStatus::Detailed();
     ClearData(true);
     FCurFilename = Filename;
+    FUnknownDataFieldsRead.clear();
     settings.ClearSettings();
     try {
         if (Count() == 0) throw EInOutError(QStringLiteral("The project has no alternative to load into"));
@@ -548,7 +568,8 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
                 if (i > 0 && detailed) status.Show(i * step, status.AlternativeText(i, count - 1));
                 TKVMain* m = i == 0 ? first : nextAlternative();
                 if (detailed) status.Show(i * step + 1, QStringLiteral("Unpacking file: ") + Filename);
-                ReadObjectFromZipEntry(zip, trees[i], m->Root(), false);
+                ReadObjectFromZipEntry(zip, trees[i], m->Root(), true);
+                KeepUnknownDataFields();
                 ReadKeptResults(zip, names, i, *m);
                 if (i == 0) {
                     // The summary is optional: an older file without it loads all the same.
@@ -582,11 +603,13 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
                                               : status.AlternativeText(i, n - 1));
                     const QByteArray block = ReadBlock(data, pos);
                     TKVMain* m = i == 0 ? first : nextAlternative();
-                    ReadTreeBytes(block, *m, false);
+                    ReadTreeBytes(block, *m, true);
+                    KeepUnknownDataFields();
                 }
             } else {
                 TMemoryStream ms(data);
-                ReadObjectsFromStream(ms, first->Root(), settings, Silent);
+                ReadObjectsFromStream(ms, first->Root(), settings, true);
+                KeepUnknownDataFields(Silent);
                 if (TProjectID* pid = ProjectIDOf(first); pid && pid->CalcDone()) {
                     first->ResetDataChanged();
                     first->ResetCalcDataChanged();

@@ -8,6 +8,8 @@
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
+#include <cmath>
+
 namespace kx {
 
 namespace {
@@ -69,9 +71,15 @@ void SetValue(TPersistent& Obj, const TPropInfo& Prop, const QString& Text)
         case TPropKind::pkString:
             Prop.SetStr(Obj, Text);
             break;
-        case TPropKind::pkFloat:
-            Prop.SetFloat(Obj, XmlFloat(Text));
+        case TPropKind::pkFloat: {
+            // Beyond the range (1e400) or no number (NaN) a value would reach the
+            // calculation as a word of a formula ("INF") no one could place.
+            const double v = XmlFloat(Text);
+            if (!std::isfinite(v))
+                throw EConvertError(QStringLiteral("'%1' is no finite number for %2").arg(Text.trimmed(), Prop.Name));
+            Prop.SetFloat(Obj, v);
             break;
+        }
         default:
             break;
     }

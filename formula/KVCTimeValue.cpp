@@ -1,10 +1,12 @@
 #include "formula/KVCTimeValue.h"
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Extended.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/systools/LargeBlocks.h"
 #include "platform/systools/ParallelFor.h"
+#include "platform/stream/Streams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -479,9 +481,21 @@ void TTimeValue::StoreItem(TWriter& w, int32_t index) const
     w.WriteFloat(FValues[size_t(index)]);
 }
 
+namespace {
+// A point's time as stored: a time no date can have (beyond the years 100 to 9999, or
+// no number) is a damaged file, refused before any work is spent on it (the step
+// adaptation would fill every step up to it).
+double StoredPointTime(double t)
+{
+    if (!(t >= MinDateTime && t <= MaxDateTime))
+        throw EReadError(QStringLiteral("A series point's time %1 lies outside the years 100 to 9999").arg(t, 0, 'g', 17));
+    return t;
+}
+}  // namespace
+
 void TTimeValue::LoadItem(TReader& r)
 {
-    const double t = r.ReadFloat();
+    const double t = StoredPointTime(r.ReadFloat());
     const double v = r.ReadFloat();
     InsertTimeValue(t, v);
 }
@@ -542,7 +556,7 @@ void TTimeValue::LoadItems(TReader& r)
             if (used + size > got) break;
             const uint8_t* q = block + used + 1 + indexBytes;
             if (q[0] != vaExtended || q[1 + ExtendedSize] != vaExtended) break;
-            InsertTimeValue(ExtendedToDouble(q + 1), ExtendedToDouble(q + 2 + ExtendedSize));
+            InsertTimeValue(StoredPointTime(ExtendedToDouble(q + 1)), ExtendedToDouble(q + 2 + ExtendedSize));
             used += size;
         }
         s.Seek(start + used, TSeekOrigin::soBeginning);

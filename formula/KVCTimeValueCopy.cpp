@@ -2,7 +2,9 @@
 // inclusion windows, and the time-zone and time-step adaptations it rests on.
 #include "formula/KVCTimeValue.h"
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,16 @@
 namespace kx {
 
 namespace {
+
+// The steps of 200 years at a step of Minutes.
+double MaxRespectedTimeSteps(int64_t Minutes) { return 200.0 * 366 * 1440 / double(Minutes); }
+
+// A time for a message: a date where it is one, else the number.
+QString SeriesTimeText(TDateTime T)
+{
+    if (T >= MinDateTime && T <= MaxDateTime) return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), T);
+    return QString::number(T, 'g', 17);
+}
 
 constexpr int32_t NoBias = 2147483647;
 
@@ -380,6 +392,13 @@ void TTimeValue::ModifyToRespectTimeStep(double AStep, TDateTime AEnddt)
     if (step <= 0) return;
     const TDateTime t0 = FTimes.front();
     const TDateTime end = AEnddt != -1 ? IncMilliSecond(AEnddt, -864) : FTimes.back();  // 0.00001 days
+    // The work is bounded by what a series can mean: a planning period is 100 years at
+    // most, and a source twice as long is the most a calculation reads of it. A point far
+    // beyond (a damaged time) would otherwise make every step up to it a point.
+    if (!std::isfinite(end - t0) || (end - t0) * 1440.0 / double(step) > MaxRespectedTimeSteps(step))
+        throw ERangeError(QStringLiteral("The series runs from %1 to %2: more than 200 years at steps of %3 minutes")
+                              .arg(SeriesTimeText(t0), SeriesTimeText(FTimes.back()))
+                              .arg(step));
     TTimeValue r;
     r.InsertTimeValue(t0, FValues.front());
     const int64_t ms0 = DateTimeToMilliseconds(t0);

@@ -86,7 +86,12 @@ QByteArray TKxJsonTextWriter::FormatNumber(double Value, TNonFinite NonFinite)
         return bare ? QByteArrayLiteral("-Infinity") : QByteArrayLiteral("\"-Infinity\"");
     }
     if (Value == 0.0) return QByteArrayLiteral("0");  // no "-0"
-    return QByteArray::number(Value, 'g', 15);
+    // Fifteen digits of the largest doubles round beyond the range (the "none" of a
+    // value, 1.79769313486232e+308, would read back as infinity): those get seventeen.
+    const QByteArray text = QByteArray::number(Value, 'g', 15);
+    bool ok = false;
+    const double back = text.toDouble(&ok);
+    return ok && std::isfinite(back) ? text : QByteArray::number(Value, 'g', 17);
 }
 
 void TKxJsonTextWriter::Number(double Value)
@@ -138,6 +143,28 @@ void TKxJsonTextWriter::AppendQuoted(QByteArray& Out, const QString& Value)
 }
 
 // --- reader ---------------------------------------------------------------------------------
+
+namespace {
+// The number a literal stands for. The largest double written with fifteen digits
+// ("1.79769313486232e+308", as older files and other programs give the "none" of a
+// value) lies just beyond the range: it reads as the largest double, not as infinity.
+double FiniteOrLargest(const QString& Literal)
+{
+    bool ok = false;
+    const double d = Literal.toDouble(&ok);
+    if (ok && !std::isinf(d)) return d;
+    const qsizetype e = Literal.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    bool exponentOk = false;
+    const int exponent = e < 0 ? 0 : Literal.mid(e + 1).toInt(&exponentOk);
+    if (!exponentOk) return d;
+    // A tenth of the literal, which is in range: the literal itself lies just beyond.
+    const double tenth = std::fabs((Literal.left(e) + QStringLiteral("e") + QString::number(exponent - 1)).toDouble());
+    constexpr double largest = std::numeric_limits<double>::max();
+    const bool justBeyond = tenth >= largest / 10 * (1 - 1e-14) && tenth <= largest / 10 * (1 + 1e-14);
+    if (!justBeyond) return d;
+    return Literal.startsWith(QLatin1Char('-')) ? -largest : largest;
+}
+}  // namespace
 
 class TKxJsonParser {
 public:
@@ -282,7 +309,7 @@ private:
             if (!digits()) Fail(QStringLiteral("digits expected in the exponent"));
         }
         v.FText = FText.mid(start, FPos - start);
-        v.FNumber = v.FText.toDouble();
+        v.FNumber = FiniteOrLargest(v.FText);
         return v;
     }
     // At the opening quote; returns the decoded text and stands after the closing quote.

@@ -114,6 +114,12 @@ void TaxsDialogsImpl::ShowMessage(const QString& Msg, const QString& autoAnswerI
     const QString shortened = recordLastMessage(Msg);
     if (isTestCalc()) {
         foundation_private::TestLog(QStringLiteral("ShowMessage: ") + Msg);
+        TQelDialogRequest told;
+        told.Operation = QStringLiteral("ShowMessage");
+        told.Msg = Msg;
+        told.AType = mtInformation;
+        told.Reply = mrOk;
+        THeadlessDialogs::Tell(told);
         return;
     }
     if (OnShowMessageForm) {

@@ -70,8 +70,25 @@ TModalResult THeadlessDialogs::Answer(TQelDialogRequest Request, TModalResult De
         s.Replies.pop_front();
     }
     Request.Reply = reply;
-    s.Requests.push_back(std::move(Request));
+    s.Requests.push_back(Request);
+    locker.unlock();
+    Tell(Request);
     return reply;
+}
+
+namespace {
+THeadlessDialogs::TSink& sink()
+{
+    static THeadlessDialogs::TSink s;
+    return s;
+}
+}  // namespace
+
+void THeadlessDialogs::SetSink(TSink Sink) { sink() = std::move(Sink); }
+
+void THeadlessDialogs::Tell(const TQelDialogRequest& Answered)
+{
+    if (sink()) sink()(Answered);
 }
 
 TModalResult THeadlessDialogs::DecliningReply(TMsgDlgButtons Buttons)

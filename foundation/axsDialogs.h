@@ -98,6 +98,12 @@ public:
     // Records the request and gives its reply (a queued one or Default).
     static TModalResult Answer(TQelDialogRequest Request, TModalResult Default);
     static TModalResult DecliningReply(TMsgDlgButtons Buttons);
+
+    // Where a run without a person sends what a box would have shown, with its answer
+    // (the program's headless runs: stderr); empty: nowhere.
+    using TSink = std::function<void(const TQelDialogRequest& Answered)>;
+    static void SetSink(TSink Sink);
+    static void Tell(const TQelDialogRequest& Answered);
 };
 
 // A run without a person at the screen: every question gets its declining answer

@@ -389,9 +389,13 @@ QVariant JsonToValue(const TKxJsonValue& V, TJsonValueType Type, const QString& 
     case TJsonValueType::jvDateTime: return JsonToDateTime(V.AsString(What));
     case TJsonValueType::jvDouble: {
         if (V.IsNumber()) return V.AsDouble(What);
+        // A number written as text (either decimal mark), or the empty text of "none";
+        // anything else is no number and no stand-in for one.
+        const QString text = V.AsString(What);
         double d = 0;
-        if (JsonTextToDouble(V.AsText(What), d)) return d;
-        return std::numeric_limits<double>::max();
+        if (JsonTextToDouble(text, d)) return d;
+        if (text.trimmed().isEmpty()) return std::numeric_limits<double>::max();
+        throw EConvertError(QStringLiteral("\"%1\": '%2' is not a number").arg(What, text));
     }
     case TJsonValueType::jvNone: break;
     }

@@ -37,8 +37,15 @@ QVariant At(const TDataProperty& E, const QString& Key)
     return p ? p->Value : QVariant();
 }
 
-// Times and values keep 15 significant digits, as the series' text form holds them.
-double Digits15(double V) { return std::isfinite(V) ? QString::number(V, 'g', 15).toDouble() : V; }
+// Times and values keep 15 significant digits, as the series' text form holds them;
+// the largest double (the "none" of a value) stays itself rather than round beyond the
+// range to infinity.
+double Digits15(double V)
+{
+    if (!std::isfinite(V)) return V;
+    const double rounded = QString::number(V, 'g', 15).toDouble();
+    return std::isfinite(rounded) ? rounded : V;
+}
 
 template <class... P>
 TDataPropertyList List(P... p)

@@ -91,6 +91,7 @@ TXmlCommandHead ReadCommandHead(const QDomDocument& Doc, const QString& XMLFileN
     h.Calculate = boolean("Calculate", true);
     h.Save = boolean("Save", false);
     h.Spool = boolean("Spool", false);
+    h.DropUnknownDataFields = boolean("DropUnknownDataFields", false);
     if (const QDomElement e = head.firstChildElement(QStringLiteral("SaveAs")); !e.isNull())
         h.SaveAs = RequiredText(e, QStringLiteral("SaveAs"));
     if (h.Spool) {

@@ -12,6 +12,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtXml/QDomDocument>
 
@@ -54,6 +55,9 @@ struct TXmlCommandHead {
     bool Save = false;
     QString SaveAs;
     bool Spool = false;
+    // A project that holds data fields this version does not know (saved by a newer
+    // one) loses them when saved: only saved when the head says it may.
+    bool DropUnknownDataFields = false;
     QString SpoolPath;      // the spool folder (only meaningful when Spool)
     TLoggingType LoggingType = ltNologging;
     QString LogFilePath;    // the log folder; empty: the project file's folder
@@ -61,6 +65,14 @@ struct TXmlCommandHead {
     // project file itself.
     QString SaveTarget() const;
 };
+
+// A file that no output of a job may write over, and what it is to the job ("the
+// job's project", "a series file the job reads", ...).
+struct TXmlKeptFile {
+    QString File;
+    QString What;
+};
+using TXmlKeptFiles = QList<TXmlKeptFile>;
 
 // Reads "Head" and checks the sections the job needs ("InputDataElements" always,
 // "OutputDataElements" when the job calculates). Raises EXmlCommandError or

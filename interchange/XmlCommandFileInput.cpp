@@ -625,7 +625,11 @@ bool ApplyConvertAndSaveXml(const QDomDocument& Doc, const QString& XMLFileName,
                 else if (name.compare(QLatin1String("CalcEnd"), Qt::CaseInsensitive) == 0)
                     ext->SetCalcEnd(XmlValueToDateTime(time, QString()));
             } catch (const EConvertError& ex) {
-                throw EConvertError(ex.Message() + QStringLiteral(" (data element %1, line %2)").arg(n).arg(e.lineNumber()));
+                // Which value of which element gave no date.
+                throw EConvertError(QStringLiteral("%1 '%2': %3 (data element %4, line %5)")
+                                        .arg(name, time, ex.Message())
+                                        .arg(n)
+                                        .arg(e.lineNumber()));
             }
         }
     }

@@ -52,6 +52,19 @@ private:
     int FFd = -1;
 };
 
+// Why the data check refused the alternative: its own list and every item's (an item
+// keeps the reasons of its own status).
+QStringList ReadyCheckErrors(TKVMain& Alt)
+{
+    QStringList errors = Alt.ErrorList();
+    for (int32_t i = 0; i < Alt.Root().Count(); ++i)
+        ForEachNodePreOrder(Alt.Root().Items(i), [&errors](TKVSubData& n) {
+            if (n.BaseData()) errors << n.BaseData()->ErrorList();
+        });
+    errors.removeDuplicates();
+    return errors;
+}
+
 }  // namespace
 
 TXmlCommandOutputHooks& XmlCommandOutputHooks()
@@ -186,6 +199,8 @@ void TXmlCommandJob::RunXMLCommandFile(const QString& XMLFileName, const QString
     FBusy = true;
     FMode = XmlJobModeOf(ModeWord);
     FCurrentXMLFile = XMLFileName;
+    FCommandFile = XMLFileName;
+    FFailedAlternatives.clear();
     FFinished = false;
     FJobErrors = 0;
     // 2
@@ -241,8 +256,10 @@ void TXmlCommandJob::RunXMLCommandFile(const QString& XMLFileName, const QString
         CalculateXMLJob();
     else
         FBusy = false;
+    // Saved last, and only when everything before succeeded and the project passes its
+    // data check: a job that ends with exit code 1 leaves the file as it was.
     if (applied && FJobErrors == 0) {
-        if (FHead.Save) SaveJob();
+        if (FHead.Save && ReadyToSave()) SaveJob();
     } else {
         // The project in memory is not what the file holds: the next job loads it anew.
         FOldProjectFile.clear();
@@ -253,6 +270,60 @@ void TXmlCommandJob::RunXMLCommandFile(const QString& XMLFileName, const QString
     }
     // 13
     FinishXMLJob();
+}
+
+TXmlKeptFiles TXmlCommandJob::KeptFiles() const
+{
+    TXmlKeptFiles kept{{FHead.ProjectFile, QStringLiteral("the job's project")},
+                       {FHead.SaveTarget(), QStringLiteral("the file the job saves the project to")},
+                       {ProjectBackupCopyName(FHead.ProjectFile), QStringLiteral("the project's copy before the changes")},
+                       {FCurrentXMLFile, QStringLiteral("the command file's copy")},
+                       {FCommandFile, QStringLiteral("the command file")}};
+    // The series files the input section reads, bare names in the command file's folder
+    // as the input reads them.
+    try {
+        const QDomDocument doc = LoadCommandDocument(FCurrentXMLFile);
+        const QString folder = FolderPart(FCurrentXMLFile);
+        const QDomNodeList names = CommandSection(doc, QStringLiteral("InputDataElements"))
+                                       .elementsByTagName(QStringLiteral("TimeSeriesFileName"));
+        for (int i = 0; i < names.count(); ++i) {
+            QString file = names.at(i).toElement().text();
+            if (file.isEmpty()) continue;
+            if (FolderPart(file).isEmpty()) file = folder + file;
+            kept.push_back({file, QStringLiteral("a series file the job reads")});
+        }
+    } catch (const Exception&) {
+        // The input was read from this file already; a file gone since keeps the rest.
+    }
+    return kept;
+}
+
+bool TXmlCommandJob::ReadyToSave()
+{
+    // What a newer version stored and this one does not know is lost by a save; the
+    // windows ask, a job says in its head whether it may.
+    const QStringList unknown = KVMainList().UnknownDataFieldsRead();
+    if (!unknown.isEmpty()) {
+        const QString fields = unknown.mid(0, 10).join(QStringLiteral(", ")) +
+                               (unknown.size() > 10 ? QStringLiteral(" and %1 more").arg(unknown.size() - 10) : QString());
+        const QString text = QStringLiteral("\"%1\" holds data fields unknown to this version (it was probably saved by "
+                                            "a newer one): %2; a save loses them")
+                                 .arg(FHead.ProjectFile, fields);
+        if (!FHead.DropUnknownDataFields) {
+            Report(text + QStringLiteral(", so \"%1\" is not saved (\"DropUnknownDataFields\" in the head allows it)")
+                              .arg(FHead.SaveTarget()),
+                   etError);
+            return false;
+        }
+        Report(text + QStringLiteral(", as the head allows"), etWarning);
+    }
+    TKVMain* alt = CurrentKVMain();
+    if (!alt) return true;
+    alt->CalcGetStatus();
+    if (alt->ReadyForCalculation(false)) return true;
+    for (const QString& e : ReadyCheckErrors(*alt)) Report(e, etError);
+    Report(QStringLiteral("the project is not ready for calculation; \"%1\" is not saved").arg(FHead.SaveTarget()), etError);
+    return false;
 }
 
 void TXmlCommandJob::SaveJob()
@@ -283,7 +354,7 @@ void TXmlCommandJob::CalculateXMLJob()
         // An output that names an unknown report stops all of them before a calculation
         // is spent on them.
         if (outputs && hooks.CheckOutputDataElements) {
-            const QString error = hooks.CheckOutputDataElements(FCurrentXMLFile);
+            const QString error = hooks.CheckOutputDataElements(FCurrentXMLFile, KeptFiles());
             if (!error.isEmpty()) {
                 Report(error, etError);
                 outputs = false;
@@ -292,6 +363,7 @@ void TXmlCommandJob::CalculateXMLJob()
     } catch (const Exception& e) {
         Report(e.Message(), etError);
     }
+    FFailedAlternatives.clear();
     if (FMode == TXmlJobMode::jmFromMenu || outputs) {
         TKVMain* previous = CurrentKVMain();
         for (int32_t i = 0; i < list.Count(); ++i) {
@@ -302,6 +374,7 @@ void TXmlCommandJob::CalculateXMLJob()
             if (!needed) continue;
             try {
                 if (!alt.CalculateQornNew()) {
+                    FFailedAlternatives << i;
                     QStringList errors = alt.ErrorList();
                     errors.removeDuplicates();
                     Report(QStringLiteral("The calculation of the alternative \"%1\" did not succeed%2")
@@ -309,6 +382,7 @@ void TXmlCommandJob::CalculateXMLJob()
                            etError);
                 }
             } catch (const Exception& e) {
+                FFailedAlternatives << i;
                 Report(QStringLiteral("The calculation of the alternative \"%1\" failed: %2").arg(alt.GetAltName(), e.Message()),
                        etError);
             }
@@ -321,7 +395,7 @@ void TXmlCommandJob::CalculateXMLJob()
                 TSettings* settings = Settings();
                 if (settings) settings->XMLModReport = true;
                 try {
-                    hooks.GenerateOutputFilesXMLMod(FCurrentXMLFile, Reporter());
+                    hooks.GenerateOutputFilesXMLMod(FCurrentXMLFile, Reporter(), FFailedAlternatives);
                 } catch (const Exception& e) {
                     Report(QStringLiteral("Writing the outputs failed: ") + e.Message(), etError);
                 }
@@ -349,16 +423,17 @@ void TXmlCommandJob::FinishXMLJob()
     if (TSettings* settings = Settings()) settings->NewUICMD = true;
     FWindow.ProcessMessages();
     FFinished = true;
+    // A job from the menu leaves the window to the person using it; without a display
+    // there is none, and every mode ends the run.
     const bool ends = FMode == TXmlJobMode::jmCommandLine || FWindow.Headless();
-    if (ends && FMode != TXmlJobMode::jmFromMenu) {
+    if (ends && (FMode != TXmlJobMode::jmFromMenu || FWindow.Headless())) {
         Report(QStringLiteral("Kalorimax closed"), etInfoSilent);
         FWindow.ShowNormal();
         TKVMain* alt = CurrentKVMain();
         // The statuses as the job's changes left them.
         if (FErrors == 0 && alt) alt->CalcGetStatus();
         if (FErrors == 0 && alt && !alt->ReadyForCalculation(false)) {
-            QStringList errors = alt->ErrorList();
-            errors.removeDuplicates();
+            const QStringList errors = ReadyCheckErrors(*alt);
             if (!FWindow.Headless()) return;  // the user sees the project's errors
             // Headless the program would hang unseen: it ends and says why.
             for (const QString& e : std::as_const(errors)) FWindow.StdErr(QStringLiteral("Error: ") + e);
@@ -428,6 +503,7 @@ bool TXmlCommandJob::TakeSpoolFile(const QString& FileName)
     FJobErrors = 0;
     Report(FileName + QStringLiteral(" read"), etInfoSilent);
     if (!CopyCommandFile(FileName)) return false;
+    FCommandFile = FileName;
     FBusy = true;
     return true;
 }
@@ -472,7 +548,7 @@ void TXmlCommandJob::SpoolJob()
     KVMainList().StopEditFormsAll();
     KVMainList().ResetDataChanged();
     if (applied && FJobErrors == 0) {
-        if (FHead.Save) {
+        if (FHead.Save && ReadyToSave()) {
             SaveJob();
             // The next spooled file starts from the unchanged project file.
             if (!FHead.SaveAs.isEmpty()) FWindow.CloseAndReopen(FHead.ProjectFile);

@@ -57,11 +57,14 @@ public:
 // written.
 struct TXmlCommandOutputHooks {
     // Empty, or the error that makes the job write none of its outputs (read before
-    // anything is calculated).
-    std::function<QString(const QString& XMLFileName)> CheckOutputDataElements;
+    // anything is calculated). Kept: the files of the job no output may replace.
+    std::function<QString(const QString& XMLFileName, const TXmlKeptFiles& Kept)> CheckOutputDataElements;
     std::function<bool(const QString& XMLFileName, int32_t AlternativeIndex)> AlternativeNeedsCalculation;
     // False when an output could not be written (its error reported through Report).
-    std::function<bool(const QString& XMLFileName, const TXmlJobReport& Report)> GenerateOutputFilesXMLMod;
+    // The outputs of the alternatives at FailedAlternatives (indexes of the project
+    // list, whose calculation did not succeed) are left out and named.
+    std::function<bool(const QString& XMLFileName, const TXmlJobReport& Report, const QList<int32_t>& FailedAlternatives)>
+        GenerateOutputFilesXMLMod;
 };
 TXmlCommandOutputHooks& XmlCommandOutputHooks();
 
@@ -112,6 +115,11 @@ private:
     bool CopyProjectBeforeChanges();
     // Applies the input section; false when something did not apply.
     bool ApplyInput();
+    // The files of the job that its outputs never write over.
+    TXmlKeptFiles KeptFiles() const;
+    // Before a save: the project as the job left it passes the data check, else each
+    // error is reported and the save refused.
+    bool ReadyToSave();
     void SaveJob();
     void SpoolJob();
     void ScheduleNextPoll();
@@ -120,6 +128,8 @@ private:
     TXmlJobMode FMode = TXmlJobMode::jmCommandLine;
     TXmlCommandHead FHead;
     QString FCurrentXMLFile;
+    QString FCommandFile;  // the command file as given, before it was moved to its copy
+    QList<int32_t> FFailedAlternatives;  // of the last calculation, indexes of the project list
     QString FOldProjectFile;
     QString FSpoolPath;
     bool FSpooling = false;

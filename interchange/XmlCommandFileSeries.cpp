@@ -134,6 +134,16 @@ void ToSeriesStamps(const TKVBaseData& Item, int32_t BaseID, TSeriesPoints& Poin
                etInfo);
 }
 
+// A file that gave no point is an error, not an empty series: the item keeps its points.
+bool HasPoints(const TSeriesPoints& Points, const TKVBaseData& Item, const QString& FileName, const TXmlJobReport& Report)
+{
+    if (!Points.empty()) return true;
+    Report(QStringLiteral("\"%1\" holds no point that could be read; the series of %2 is left as it was")
+               .arg(FileName, Item.GetDataName()),
+           etError);
+    return false;
+}
+
 }  // namespace
 
 void StoreTimeSeriesPoints(TKVBaseData& Item, int32_t BaseID, const TSeriesPoints& Points)
@@ -217,6 +227,7 @@ bool ReadXmlTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& Fil
     TSeriesPoints points;
     points.reserve(times.size());
     for (size_t i = 0; i < times.size(); ++i) points.emplace_back(times[i].Time, values[i]);
+    if (!HasPoints(points, Item, FileName, Report)) return false;
     ToSeriesStamps(Item, BaseID, points, CommandFileZone(), FileName, Report);
     StoreTimeSeriesPoints(Item, BaseID, points);
     return true;
@@ -341,6 +352,7 @@ bool ReadTextTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& Fi
     if (!ReadTextSeriesPoints(ReadLines(FileName), Delimiter, FileName, FormatSettings(), Report, points,
                               CommandFileZone()))
         return false;
+    if (!HasPoints(points, Item, FileName, Report)) return false;
     ToSeriesStamps(Item, BaseID, points, CommandFileZone(), FileName, Report);
     StoreTimeSeriesPoints(Item, BaseID, points);
     return true;

@@ -481,10 +481,30 @@ bool AlternativeNeedsCalculation(const QString& XMLFileName, int32_t Alternative
     return AlternativeNeedsCalculation(ReadOutputDataElements(XMLFileName), AlternativeIndex);
 }
 
-QString CheckOutputDataElements(const QString& XMLFileName)
+namespace {
+// The same file by its real path where it exists (links, "..", a folder named twice).
+QString SameFileKey(const QString& File)
+{
+    const QFileInfo fi(File);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+}
+}  // namespace
+
+QString CheckOutputDataElements(const QString& XMLFileName, const TXmlKeptFiles& Kept)
 {
     const TOutputDataElements o = ReadOutputDataElements(XMLFileName);
-    return o.Ok ? QString() : o.Error;
+    if (!o.Ok) return o.Error;
+    for (const TRepDefRec& r : o.Records) {
+        if (r.RepFileName.isEmpty()) continue;
+        const QString target = SameFileKey(r.RepFileName);
+        for (const TXmlKeptFile& k : Kept)
+            if (!k.File.isEmpty() && SameFileKey(k.File) == target)
+                return QStringLiteral("Output %1: ReportFileName \"%2\" is %3; no output is written")
+                    .arg(r.Position)
+                    .arg(r.RepFileName, k.What);
+    }
+    return QString();
 }
 
 TXmlOutputPictureFunc& XmlOutputPictureHook()
@@ -523,6 +543,14 @@ int32_t GenerateOutputFilesXMLMod(const TOutputDataElements& Outputs, const TXml
         for (const TRepDefRec& r : Outputs.Records) {
             TKVMain* alt = AlternativeNamed(r.RepAltName);
             if (!alt) throw Exception(r.RepAltName + QStringLiteral(" not found"));
+            if (Context.FailedAlternatives.contains(KVMainList().IndexOf(alt))) {
+                Say(Context,
+                    QStringLiteral("Output %1 (%2) is left out: the calculation of the alternative \"%3\" did not succeed")
+                        .arg(r.Position)
+                        .arg(r.RepFileName, alt->GetAltName()),
+                    TXmlOutputEvent::Error);
+                continue;
+            }
             SetCurrentKVMain(alt);
             if (r.RepFileName.isEmpty()) {
                 Say(Context, QStringLiteral("Output %1 has no ReportFileName; nothing is written").arg(r.Position),

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "document/KXSingletons.h"
+#include "interchange/XmlCommandFile.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QChar>
@@ -81,8 +82,9 @@ bool AlternativeNeedsCalculation(const QString& XMLFileName, int32_t Alternative
 bool AlternativeNeedsCalculation(const TOutputDataElements& Outputs, int32_t AlternativeIndex);
 
 // Empty when the section can be written; else the error (the unknown name and its
-// position). To be called before the job calculates.
-QString CheckOutputDataElements(const QString& XMLFileName);
+// position, or an output that would write over one of the Kept files). To be called
+// before the job calculates.
+QString CheckOutputDataElements(const QString& XMLFileName, const TXmlKeptFiles& Kept = {});
 
 // The kinds of the job's messages, in the order of the program's event types
 // (information, warning, error, silent information).
@@ -93,6 +95,10 @@ struct TXmlOutputContext {
     std::function<void(const QString& Text, TXmlOutputEvent Kind)> Log;
     // The main window's "a job calculates or writes" mark, set while the outputs run.
     std::function<void(bool Busy)> SetIsCalculating;
+    // Alternatives (indexes of the project list) whose calculation did not succeed:
+    // their outputs are left out, each named as an error, so no table of zeros is
+    // written as a result.
+    QList<int32_t> FailedAlternatives;
 };
 
 // The picture of a chart report (production and transmission graphics, duration

@@ -379,8 +379,13 @@ int RunProgram(bool Windows)
         TStartup startup;
         StartProgramUnits(startup, Windows);
         return Windows ? startup.Run(&RunMainWindow) : startup.Run();
-    } catch (const Exception& e) {
-        std::fprintf(stderr, "Kalorimax cannot start: %s\n", e.what());
+    } catch (const std::exception& e) {
+        // What the run was given (the project, the command file), so that the reason is
+        // read with its file.
+        QStringList words;
+        for (int i = 1; i <= ParamCount(); ++i) words << ParamStr(i);
+        std::fprintf(stderr, "Kalorimax cannot start: %s%s\n", e.what(),
+                     words.isEmpty() ? "" : qPrintable(QStringLiteral(" (run as: ") + words.join(QLatin1Char(' ')) + QLatin1Char(')')));
         return 1;
     }
 }

@@ -90,13 +90,17 @@ void RegisterXmlCommandFileRuns()
     // The main window of the running job, whose "a job calculates" mark the outputs set.
     static QPointer<TKXMainForm> JobForm;
     TXmlCommandOutputHooks& outputs = XmlCommandOutputHooks();
-    outputs.CheckOutputDataElements = [](const QString& XmlFile) { return CheckOutputDataElements(XmlFile); };
+    outputs.CheckOutputDataElements = [](const QString& XmlFile, const TXmlKeptFiles& Kept) {
+        return CheckOutputDataElements(XmlFile, Kept);
+    };
     outputs.AlternativeNeedsCalculation = [](const QString& XmlFile, int32_t Index) {
         return AlternativeNeedsCalculation(XmlFile, Index);
     };
-    outputs.GenerateOutputFilesXMLMod = [](const QString& XmlFile, const TXmlJobReport& Report) {
+    outputs.GenerateOutputFilesXMLMod = [](const QString& XmlFile, const TXmlJobReport& Report,
+                                           const QList<int32_t>& FailedAlternatives) {
         bool failed = false;
         TXmlOutputContext context;
+        context.FailedAlternatives = FailedAlternatives;
         context.Log = [&Report, &failed](const QString& Text, TXmlOutputEvent Kind) {
             if (Kind == TXmlOutputEvent::Error) failed = true;
             if (Report) Report(Text, static_cast<TEventType>(Kind));

@@ -1,5 +1,6 @@
 // The kalorimax executable.
 #include "app/CommandLine.h"
+#include "foundation/axsDialogs.h"
 #include "platform/rtl/SysUtils.h"
 #include "program/ProgramStart.h"
 
@@ -7,6 +8,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -18,6 +20,38 @@ bool windowsPossible()
 {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// A chosen platform that shows nothing to anyone (offscreen, minimal): windows are
+// possible, but no person sees a box, so nobody could answer one.
+bool platformShowsNothing()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM").trimmed().toLower();
+    return platform.startsWith("offscreen") || platform.startsWith("minimal");
+}
+
+QString ReplyText(kx::TModalResult Reply)
+{
+    if (Reply == kx::mrOk) return QStringLiteral("OK");
+    if (Reply == kx::mrCancel) return QStringLiteral("Cancel");
+    if (Reply == kx::mrYes) return QStringLiteral("Yes");
+    if (Reply == kx::mrNo) return QStringLiteral("No");
+    if (Reply == kx::mrAbort) return QStringLiteral("Abort");
+    return QString::number(int(Reply));
+}
+
+// What a box would have shown goes to stderr, a question with the answer it got.
+void TellOnStdErr(const kx::TQelDialogRequest& Answered)
+{
+    QString text = Answered.Msg.trimmed();
+    if (text.isEmpty()) return;
+    if (Answered.AType == kx::mtError && !text.startsWith(QLatin1String("Error"))) text.prepend(QStringLiteral("Error: "));
+    if (Answered.AType == kx::mtWarning && !text.startsWith(QLatin1String("Warning")))
+        text.prepend(QStringLiteral("Warning: "));
+    const bool question = Answered.Operation != QLatin1String("ShowMessage") && (Answered.AButtons.Bits() & (Answered.AButtons.Bits() - 1)) != 0;
+    if (question) text += QStringLiteral(" [answered: %1]").arg(ReplyText(Answered.Reply));
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
 }
 
 // A test calculation or a command-file job needs no person at the screen: its main
@@ -35,7 +69,9 @@ int main(int argc, char* argv[])
     kx::SetCommandLine(argc, argv);
     std::unique_ptr<QCoreApplication> application;
     bool windows = windowsPossible();
-    const bool noDisplay = !windows;
+    const bool noDisplay = !windows || platformShowsNothing();
+    // Nobody at a screen: what a box would have said is not lost.
+    if (noDisplay) kx::THeadlessDialogs::SetSink(&TellOnStdErr);
     if (!windows && unattendedCalculation()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("KX_NO_WEB_VIEW", "1");  // nobody sees the start page's browser

@@ -281,6 +281,19 @@ TStatus TExtCond::GetStatus()
         ErrorlistAdd(GetDataName(), QStringLiteral("Calculation start time is after calculation end time"));
         return stError;
     }
+    // A planning period is 1 to 100 years: a longer one (a mistyped end year) would
+    // calculate for hours and fill memory with its series.
+    // (Counted in days, 100 years holding at most 25 leap days, so that no date beyond
+    // the calendar is ever formed.)
+    if (GetCalcEnd() - GetCalcStart() > 100 * 365 + 25 + 1.0 / 1440) {
+        ErrorlistAdd(GetDataName(), QStringLiteral("The planning period from %1 to %2 is longer than 100 years; it must be "
+                                                   "1 to 100 years")
+                                        .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd"), GetCalcStart()),
+                                             GetCalcEnd() <= MaxDateTime
+                                                 ? FormatDateTime(QStringLiteral("yyyy-mm-dd"), GetCalcEnd())
+                                                 : QString::number(GetCalcEnd(), 'g', 17)));
+        return stError;
+    }
     const TTZI& z = TZI();
     if (std::abs(int64_t(z.Bias)) > 1500 || std::abs(int64_t(z.DaylightBias)) > 1500 ||
         std::abs(int64_t(z.StandardBias)) > 1500) {

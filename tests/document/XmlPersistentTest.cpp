@@ -93,6 +93,11 @@ TEST_F(XmlReading, FloatsUseTheFullStopUnderAnyLocale)
         EXPECT_EQ(FormatSettings().DecimalSeparator, fs.DecimalSeparator);
         EXPECT_THROW(LoadObjectFromXmlText("<Unit><Power>1,5</Power></Unit>", t, ""), EConvertError);
         EXPECT_THROW(LoadObjectFromXmlText("<Unit><Power></Power></Unit>", t, ""), EConvertError);
+        // Beyond the range or no number: refused, the value stays.
+        for (const char* bad : {"1e400", "-1e400", "NaN", "INF"})
+            EXPECT_THROW(LoadObjectFromXmlText(QStringLiteral("<Unit><Power>%1</Power></Unit>").arg(bad), t, ""), EConvertError)
+                << bad;
+        EXPECT_EQ(t.Power, 1.5);
         EXPECT_EQ(FormatSettings().DecimalSeparator, fs.DecimalSeparator);
     }
 }

@@ -128,6 +128,9 @@ TLoaded GeneralLoad(const QByteArray& bytes)
             r.ReadInt64();
             const double t = r.ReadFloat();
             const double v = r.ReadFloat();
+            // A time no date can have is a damaged stream.
+            if (!(t >= MinDateTime && t <= MaxDateTime))
+                throw EReadError(QStringLiteral("A series point's time %1 lies outside the years 100 to 9999").arg(t, 0, 'g', 17));
             out.Series.InsertTimeValue(t, v);
         }
         r.ReadListEnd();
@@ -229,7 +232,7 @@ TEST(TimeValueBlocks, StoredBytesEqualTheGeneralCodec)
 
 // Streams of any item form the codec reads: integer tags of every width for the
 // running index, times and values as integers, singles, doubles, currencies or
-// extended floats, times out of order, repeated and NaN; long enough to cross
+// extended floats, times out of order, repeated and (at the end) NaN; long enough to cross
 // many blocks, so that every form also meets a block's end.
 TEST(TimeValueBlocks, LoadAgreesWithTheGeneralCodecOnEveryItemForm)
 {
@@ -260,7 +263,8 @@ TEST(TimeValueBlocks, LoadAgreesWithTheGeneralCodecOnEveryItemForm)
             double time = t;
             if (kind == 2) time = t - double(rng() % 50);                     // out of order
             if (kind == 3) time = 45000 + double(rng() % 40) / 4;             // repeated times
-            if (kind == 4) time = std::numeric_limits<double>::quiet_NaN();  // no place in the order
+            // No place in the order, nor a date: refused, so the last item only, after every form.
+            if (i == 3999) time = std::numeric_limits<double>::quiet_NaN();
             writeNumber(time, kind >= 5 && kind <= 8 ? kind - 5 : 4);
             writeNumber(double(rng() % 100000) / 7 - 5000, kind >= 9 && kind <= 12 ? kind - 9 : 4);
         }

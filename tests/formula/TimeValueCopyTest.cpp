@@ -258,6 +258,33 @@ TEST(TimeValueCopy, DaylightShiftMovesSummerPointsOnly)
     EXPECT_EQ(copy.Value(IncHour(jul, 5)), src.Value(IncHour(jul, 5)));
 }
 
+// The step adaptation fills every step between the first and the last point: a point
+// far beyond any planning period (a damaged time) is refused instead of filling to it,
+// before any memory is spent; 200 years are still adapted.
+TEST(TimeValueCopy, StepAdaptationRefusesASpanBeyond200Years)
+{
+    const TDateTime d = EncodeDate(2025, 1, 1);
+    TTimeValue far;
+    far.InsertTimeValue(d, 1);
+    far.InsertTimeValue(EncodeDate(2300, 1, 1), 2);
+    try {
+        far.ModifyToRespectTimeStep(1, -1);
+        FAIL() << "adapted " << far.Count() << " points";
+    } catch (const ERangeError& e) {
+        EXPECT_EQ(e.Message(), "The series runs from 2025-01-01 00:00 to 2300-01-01 00:00: more than 200 years at steps of 60 minutes");
+    }
+    EXPECT_EQ(far.Count(), 2) << "the series keeps its points";
+    // A copy that has to adapt (two points) ends the same way.
+    TTimeValue copy;
+    EXPECT_THROW(copy.CopyTimeSeries(far, false, d, IncHour(d, 48), 60, false, nullptr, 0, 0), ERangeError);
+
+    TTimeValue long_;
+    long_.InsertTimeValue(d, 1);
+    long_.InsertTimeValue(EncodeDate(2224, 1, 1), 2);
+    long_.ModifyToRespectTimeStep(24, -1);
+    EXPECT_GT(long_.Count(), 72000);
+}
+
 TEST(TimeValueCopy, StepAdaptationTakesTimeWeightedMeans)
 {
     TTimeValue tv;

@@ -41,6 +41,24 @@ TEST(OrderedJson, KeepsMemberOrderAndDuplicatesAndReadsBareNonFiniteNumbers)
     EXPECT_EQ(x[2].AsDouble("x"), 1000);
 }
 
+// The largest double is the "none" of a value: written so that it reads back as itself,
+// and its fifteen-digit text (older files, other programs) read as it, not as infinity.
+TEST(OrderedJson, TheLargestDoubleRoundTripsAndItsFifteenDigitsReadAsIt)
+{
+    constexpr double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(TKxJsonTextWriter::FormatNumber(largest), "1.7976931348623157e+308");
+    EXPECT_EQ(TKxJsonTextWriter::FormatNumber(-largest), "-1.7976931348623157e+308");
+    EXPECT_EQ(TKxJsonTextWriter::FormatNumber(0.1), "0.1");
+    const TKxJsonValue v = TKxJsonValue::Parse(
+        R"([1.7976931348623157e+308, 1.79769313486232e+308, -1.79769313486232E308, 2e308, 1e-400])");
+    const auto& x = v.Elements();
+    EXPECT_EQ(x[0].AsDouble("x"), largest);
+    EXPECT_EQ(x[1].AsDouble("x"), largest);
+    EXPECT_EQ(x[2].AsDouble("x"), -largest);
+    EXPECT_EQ(x[3].AsDouble("x"), std::numeric_limits<double>::infinity()) << "beyond the largest's rounding";
+    EXPECT_EQ(x[4].AsDouble("x"), 0);
+}
+
 TEST(OrderedJson, ABrokenTextNamesLineAndColumn)
 {
     for (const char* text : {"{\"a\": 1,\n  \"b\" 2}", "", "{\"a\": tru}", "[1, 2", "{} x"}) {
@@ -263,6 +281,23 @@ TEST_F(DataJson, ASeriesWithNaNRoundTripsAndGoesToEveryAlternative)
     SetCurrentKVMain(&Alt(0));
 }
 
+// A series saved without a location keeps its "none" through the file, exactly.
+TEST_F(DataJson, ASeriesWithoutALocationReadsBackWithoutOne)
+{
+    TExtCondWeather& w = NewSeries(false, "Nowhere");
+    ASSERT_FALSE(w.LocationDefined());
+    TTimeValue s;
+    s.InsertTimeValue(EncodeDate(2024, 1, 1), 1);
+    w.SetWeatherData(s);
+    const QString file = Save(w, "nowhere");
+    EXPECT_EQ(Python(file, "d['Location']['Latitude'] == sys.float_info.max"), "True");
+    auto* made = dynamic_cast<TExtCondWeather*>(LoadDataFromJsonFile(file));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Latitude(), kCoordinateNotSet);
+    EXPECT_EQ(made->Longitude(), kCoordinateNotSet);
+    EXPECT_FALSE(made->LocationDefined());
+}
+
 TEST_F(DataJson, FunctionsOfEachConversionTypeRoundTrip)
 {
     struct Case {
@@ -413,6 +448,10 @@ TEST_F(DataJson, DamagedFilesGiveOneClearErrorAndMakeNothing)
         {"badcolor", head + R"( "Hex color": "red"})", "'red' is not a valid colour"},
         {"baddate", head + R"( "Hex color": "FF0000", "Time series": [{"Timestamp": "yesterday", "Value": 1}]})",
          "\"yesterday\" is not a valid date"},
+        {"textvalue", head + R"( "Hex color": "FF0000", "Time series": [{"Timestamp": "2024-01-01T00:00:00.000Z", "Value": "abc"}]})",
+         "\"Value\": 'abc' is not a number"},
+        {"boolvalue", head + R"( "Hex color": "FF0000", "Time series": [{"Timestamp": "2024-01-01T00:00:00.000Z", "Value": true}]})",
+         "Value"},
     };
     const int32_t series = Count(false), functions = Count(true);
     for (const Case& c : cases) {

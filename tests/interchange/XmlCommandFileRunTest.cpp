@@ -558,6 +558,229 @@ TEST_F(XmlCommandFileRun, ASpoolingJobTakesTheFilesThatArrive)
     });
 }
 
+// The project file From with Old replaced by New (once) in its first tree's bytes,
+// written anew by Python's zipfile (so the entry's checksum is that of the changed bytes,
+// as a sound file has it) to To.
+void ChangedProject(const QString& From, const QString& To, const QByteArray& Old, const QByteArray& New)
+{
+    QProcess py;
+    py.start(test::Python3(), {"-c",
+                               "import sys, zipfile\n"
+                               "old, new = bytes.fromhex(sys.argv[3]), bytes.fromhex(sys.argv[4])\n"
+                               "src = zipfile.ZipFile(sys.argv[1])\n"
+                               "out = zipfile.ZipFile(sys.argv[2], 'w')\n"
+                               "for i in src.infolist():\n"
+                               "    d = src.read(i.filename)\n"
+                               "    if i.filename.startswith('KVMains'):\n"
+                               "        assert d.count(old) == 1, d.count(old)\n"
+                               "        d = d.replace(old, new)\n"
+                               "    out.writestr(i, d)\n"
+                               "out.close()\n",
+                               From, To, QString::fromLatin1(Old.toHex()), QString::fromLatin1(New.toHex())});
+    ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+}
+
+// Damaged projects and jobs that cannot succeed, each run by the program without a
+// display and again on the offscreen platform chosen (nobody sees its boxes either): it
+// ends (no crash, no hang) with exit code 1 and a message that says what is wrong, the
+// project file and every file the job reads as they were, and no report of a
+// calculation that did not succeed.
+TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeaveEveryFile)
+{
+    const QString monthly = "<Output><ReportBaseID>EnergyConversionMonthly</ReportBaseID><ReportFileName>m.csv"
+                            "</ReportFileName><ReportFileType>csv</ReportFileType></Output>\n";
+    auto outputTo = [](const QString& File) {
+        return "<Output><ReportBaseID>EnergyConversionMonthly</ReportBaseID><ReportFileName>" + File +
+               "</ReportFileName><ReportFileType>csv</ReportFileType></Output>\n";
+    };
+    auto step = [](const char* Minutes) {
+        return DataElement("<DataElementName>ProjectIdentificationData.CalcPeriodLengthMinutes</DataElementName>"
+                           "<DataElementValue>" + QString::fromLatin1(Minutes) + "</DataElementValue>");
+    };
+    const QString townSeries = DataElement("<DataElementName>DemandData.TimeSeries</DataElementName><DataName>Town</DataName>"
+                                           "<TimeSeriesFileName>town.csv</TimeSeriesFileName>"
+                                           "<TimeSeriesFileType>csv</TimeSeriesFileType>");
+    const QString good = FDir + "/good.kxpx";
+    ASSERT_TRUE(QFile::copy(FProject, good));
+    struct TCase {
+        const char* What;
+        QByteArray Old, New;  // the project's bytes changed, or none
+        const char* Switch;   // "-XMLMod" (a job saving and writing its outputs) or "-TestCalc"
+        QString Elements, Outputs;
+        QString Town;         // town.csv's text, when the job reads it
+        QStringList Messages;
+    } cases[] = {
+        {"a node named unlike its item", QByteArray("\x04Name\x06\x03" "CHP"), QByteArray("\x04Name\x06\x03" "CHQ"),
+         "-TestCalc", {}, {}, {}, {"The calculation did not succeed", "Error in function"}},
+        // The exponent of the fifth time of Town's series raised by 7: a point near the
+        // year 17,900, which the step adaptation would fill to.
+        {"a series point beyond the year 9999", QByteArray::fromHex("02400205050058555555355ab20e40"), QByteArray::fromHex("02400205050058555555355ab21540"), "-TestCalc", {}, {}, {},
+         {"Error: Town: A series point's time 5844250.666666667 lies outside the years 100 to 9999",
+          "The project file \"" + FProject + "\" is damaged"}},
+        {"a series point beyond the year 9999, in a job", QByteArray::fromHex("02400205050058555555355ab20e40"), QByteArray::fromHex("02400205050058555555355ab21540"), "-XMLMod", {}, monthly, {},
+         {"Town: A series point's time 5844250.666666667 lies outside the years 100 to 9999",
+          "The project \"" + FProject + "\" could not be loaded"}},
+        {"a node named unlike its item, in a job", QByteArray("\x04Name\x06\x03" "CHP"),
+         QByteArray("\x04Name\x06\x03" "CHQ"), "-XMLMod", {}, monthly, {},
+         {"The calculation of the alternative \"Reference\" did not succeed",
+          "Output 1 (" + FDir + "/m.csv) is left out: the calculation of the alternative \"Reference\" did not succeed"}},
+        {"a step of 7 minutes", {}, {}, "-XMLMod", step("7"), monthly, {},
+         {"The calculation step of 7 minutes is not supported", "Output 1 (" + FDir + "/m.csv) is left out"}},
+        {"a negative step, saved without outputs", {}, {}, "-XMLMod", step("-60"), {}, {},
+         {"the project is not ready for calculation; \"" + FProject + "\" is not saved"}},
+        {"an output over the project", {}, {}, "-XMLMod", {}, monthly + outputTo("plant.kxpx"), {},
+         {"Output 2: ReportFileName \"" + FProject + "\" is the job's project; no output is written"}},
+        {"an output over the project's copy", {}, {}, "-XMLMod", {}, outputTo("plant.bcu"), {},
+         {"is the project's copy before the changes"}},
+        {"an output over the command file's copy", {}, {}, "-XMLMod", {}, outputTo("job.ReadXML"), {},
+         {"is the command file's copy"}},
+        {"an output over a series file the job reads", {}, {}, "-XMLMod", townSeries, outputTo("./town.csv"),
+         "dd-mm-yyyy hh:mm;MW\n01-01-2025 00:00;12,5\n", {"is a series file the job reads"}},
+        {"a payment's amount of 1e400", {}, {}, "-XMLMod",
+         DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
+                     "<DataElementValue>1e400</DataElementValue>"),
+         monthly, {}, {"'1e400' is no finite number for Amount", "(data element 1, line"}},
+        {"a period of 175 years", {}, {}, "-XMLMod",
+         DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
+                     "<DataElementTimeValue>2200-01-01</DataElementTimeValue>"),
+         {}, {}, {"The planning period from 2025-01-01 to 2200-01-01 is longer than 100 years; it must be 1 to 100 years"}},
+        {"an end before the start", {}, {}, "-XMLMod",
+         DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
+                     "<DataElementTimeValue>2024-06-01</DataElementTimeValue>"),
+         monthly, {}, {"No calculation periods found", "Output 1 (" + FDir + "/m.csv) is left out"}},
+        {"an end that is no date", {}, {}, "-XMLMod",
+         DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
+                     "<DataElementTimeValue>someday</DataElementTimeValue>"),
+         monthly, {}, {"CalcEnd 'someday': ", "(data element 1, line"}},
+        {"a newer project's unknown data field", QByteArray("\x17" "BaseData.CsvDumpEnabled"),
+         QByteArray("\x17" "BaseData.CsvDumpEnabler"), "-XMLMod", {}, {}, {},
+         {"holds data fields unknown to this version (it was probably saved by a newer one): ",
+          "CsvDumpEnabler; a save loses them, so \"" + FProject + "\" is not saved"}},
+        {"a series file without a readable point", {}, {}, "-XMLMod", townSeries, monthly, "\x01\x7f garbage\nno;point\n",
+         {"town.csv\" holds no point that could be read; the series of Town is left as it was"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(FProject);
+        if (c.Old.isEmpty()) {
+            ASSERT_TRUE(QFile::copy(good, FProject));
+        } else {
+            ChangedProject(good, FProject, c.Old, c.New);
+        }
+        const QByteArray project = Sha256(FProject);
+        if (!c.Town.isEmpty()) WriteRunFile(FDir + "/town.csv", c.Town);
+        const QByteArray town = Sha256(FDir + "/town.csv");
+        for (const bool offscreen : {false, true}) {
+            SCOPED_TRACE(offscreen ? "QT_QPA_PLATFORM=offscreen" : "no display");
+            QStringList args{c.Switch, FProject};
+            if (QLatin1String(c.Switch) == QLatin1String("-XMLMod")) {
+                args = QStringList{c.Switch, Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>1</Calculate>"
+                                                 "<Save>1</Save>",
+                                                 c.Elements, "<OutputDataElements>\n" + c.Outputs + "</OutputDataElements>\n")};
+                // From the menu's mode word too: without a person the run ends all the same.
+                if (offscreen) args << "FromMenu";
+            }
+            QProcess p;
+            if (offscreen) {
+                // No display, and the platform as a headless machine sets it for every Qt program.
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
+                env.insert("QT_QPA_PLATFORM", "offscreen");
+                env.insert("KX_SETTINGS_FILE", FDir + "/program-settings.kxreg");
+                p.setProcessEnvironment(env);
+                p.start(test::ProgramExecutable(), args);
+            } else {
+                test::StartProgramWithoutDisplay(p, args, FDir + "/program-settings.kxreg");
+            }
+            const bool ended = p.waitForFinished(test::WaitLimitMs);
+            if (!ended) p.kill();
+            ASSERT_TRUE(ended) << "the run waits for somebody";
+            FErr = QString::fromLocal8Bit(p.readAllStandardError());
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << FErr.toStdString();
+            EXPECT_EQ(p.exitCode(), 1) << FErr.toStdString();
+            for (const QString& m : c.Messages) EXPECT_TRUE(FErr.contains(m)) << m.toStdString() << "\n" << FErr.toStdString();
+            EXPECT_EQ(Sha256(FProject), project);
+            EXPECT_EQ(Sha256(FDir + "/town.csv"), town);
+            EXPECT_FALSE(QFileInfo::exists(FDir + "/m.csv")) << "a report of a calculation that did not succeed";
+            if (QFileInfo::exists(FDir + "/plant.bcu")) {
+                EXPECT_EQ(Sha256(FDir + "/plant.bcu"), project);
+            }
+            for (const char* f : {"/m.csv", "/job.xml", "/job.ReadXML", "/plant.bcu"}) QFile::remove(FDir + f);
+        }
+        QFile::remove(FDir + "/town.csv");
+    }
+}
+
+// A project file that is cut, damaged under its checksum, empty or no project at all: the
+// test calculation and a job say which it is, with the file, and end with exit code 1.
+TEST_F(XmlCommandFileRun, UnreadableProjectFilesSayWhatIsWrongWithThem)
+{
+    QFile f(FProject);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QByteArray crc = bytes;
+    const qsizetype at = crc.indexOf("BaseData.DataName");
+    ASSERT_GT(at, 0);
+    crc[at + 40] = char(crc[at + 40] ^ 1);
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        QString Says;
+    } cases[] = {
+        {"cut", bytes.left(300000), "is damaged: it is not a complete zip archive"},
+        {"checksum", crc, "the CRC-32 does not match"},
+        {"empty", QByteArray(), "is empty"},
+        {"not a project", QByteArray("Date;Value\n2025-01-01;1\n"), "is not a Kalorimax project: it is no zip archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.Bytes);
+        f.close();
+        const QByteArray before = Sha256(FProject);
+        for (const bool job : {false, true}) {
+            QProcess p;
+            test::StartProgramWithoutDisplay(
+                p,
+                job ? QStringList{"-XMLMod", Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save>", {})}
+                    : QStringList{"-TestCalc", FProject},
+                FDir + "/program-settings.kxreg");
+            ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+            const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+            EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+            EXPECT_TRUE(err.contains(c.Says)) << err.toStdString();
+            EXPECT_TRUE(err.contains(FProject)) << err.toStdString();
+            EXPECT_EQ(Sha256(FProject), before);
+            QFile::remove(FDir + "/job.ReadXML");
+        }
+    }
+}
+
+// A job may save a newer project (and lose the fields this version does not know) when
+// its head says so; it still says what is lost.
+TEST_F(XmlCommandFileRun, ANewerProjectIsSavedWhenTheJobAllowsItsUnknownFieldsToGo)
+{
+    const QString good = FDir + "/good.kxpx";
+    ASSERT_TRUE(QFile::rename(FProject, good));
+    ChangedProject(good, FProject, QByteArray("\x17" "BaseData.CsvDumpEnabled"), QByteArray("\x17" "BaseData.CsvDumpEnabler"));
+    const QByteArray before = Sha256(FProject);
+    ASSERT_EQ(Run(Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save>"
+                      "<DropUnknownDataFields>true</DropUnknownDataFields><LoggingType>OnlyLogging</LoggingType>",
+                      DataElement("<DataElementName>DemandData.DemandCalcConstant</DataElementName><DataName>Town</DataName>"
+                                  "<DataElementValue>0.25</DataElementValue>"))),
+              0)
+        << FErr.toStdString();
+    EXPECT_TRUE(FErr.contains("Warning: \"" + FProject + "\" holds data fields unknown to this version")) << FErr.toStdString();
+    EXPECT_TRUE(FErr.contains("CsvDumpEnabler; a save loses them, as the head allows")) << FErr.toStdString();
+    const QStringList logs = QDir(FDir).entryList({"log_*_plant.csv"});
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(ReadRunFile(FDir + "/" + logs.front()).contains("CsvDumpEnabler")) << "the job's log says so too";
+    EXPECT_NE(Sha256(FProject), before);
+    EXPECT_EQ(Sha256(FDir + "/plant.bcu"), before);
+}
+
 TEST_F(XmlCommandFileRun, AMissingCommandFileEndsTheRun)
 {
     EXPECT_EQ(Run(FDir + "/none.xml"), 1);

@@ -110,7 +110,7 @@ TEST(XmlCommandOutputs, AnUnknownNameStopsTheSectionWithItsNameAndPosition)
     EXPECT_TRUE(error.contains("output 2")) << error.toStdString();
     // Nothing at all is written, not even the outputs before it.
     QStringList log;
-    EXPECT_EQ(GenerateOutputFilesXMLMod(file, {[&](const QString& T, TXmlOutputEvent) { log << T; }, {}}), 0);
+    EXPECT_EQ(GenerateOutputFilesXMLMod(file, {[&](const QString& T, TXmlOutputEvent) { log << T; }, {}, {}}), 0);
     EXPECT_FALSE(QFileInfo::exists(folder + "/a.csv"));
     EXPECT_EQ(log.size(), 1);
     EXPECT_TRUE(log.value(0).contains("EnergyConversionYearly"));
@@ -149,6 +149,7 @@ protected:
         return GenerateOutputFilesXMLMod(file, {[this](const QString& T, TXmlOutputEvent K) {
                                                     FLog << QString::number(int(K)) + ":" + T;
                                                 },
+                                                {},
                                                 {}});
     }
     QString Python(const QString& Script, const QStringList& Args)
