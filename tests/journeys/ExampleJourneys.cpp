@@ -525,6 +525,44 @@ QString CalculateToTheProductionChart(TPerson& P)
     return title;
 }
 
+// "Duration Curves" from the Reports tab after a calculation opens its window with its
+// curves drawn, over the production chart, which keeps its chart: raised again, it is
+// drawn (it was emptied and pushed behind the main window).
+KX_JOURNEY(DurationCurvesOpenBesideAProductionChartThatStaysDrawn)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    CalculateToTheProductionChart(P);
+    ClickTab(P, S("Reports"));
+    ClickButton(P, S("Duration Curves"));
+    int points = 0;
+    QString title;
+    QElapsedTimer t;
+    t.start();
+    while (points == 0 && t.elapsed() < 60000) {
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->inherits("kx::TDurationCurveForm")) {
+                    title = top->windowTitle();
+                    for (QChartView* v : top->findChildren<QChartView*>())
+                        if (v->isVisible())
+                            for (QAbstractSeries* a : v->chart()->series())
+                                if (auto* xy = qobject_cast<QXYSeries*>(a)) points += int(xy->count());
+                }
+        });
+        if (points == 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (points == 0) P.Fail(S("no duration curve window with curves") + (title.isEmpty() ? S("") : S(": ") + title));
+    P.Settle();
+    P.Screenshot(S("duration-curves"));
+    if (!P.FrontWindowTitle().startsWith(title)) P.Fail(S("in front: ") + P.FrontWindowTitle() + S(", not ") + title);
+    ClickTab(P, S("Reports"));
+    ClickButton(P, S("Production, graphic"));
+    ExpectChartDrawn(P, S("after-duration-curves"));
+    CloseWindows(P, S("Production, graphic"));
+    CloseWindows(P, title);
+    EndProgram(P);
+}
+
 // The same, the chart asked for from the Reports tab's "Already Open Reports" ->
 // "Graphical Windows", after it was minimised and after another report covered it.
 KX_JOURNEY(TheProductionChartRaisedFromTheOpenWindowsListComesBackDrawn)
