@@ -710,9 +710,9 @@ void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime Per
         CollateEnergyFromTS(m.From, m.To, &R.Op, energy, 1.0, operTime, false, market, nullptr, marketGroups);
         m.OperEnergy = energy;
         m.OperTime = operTime;
-        m.TurnOns = R.St.SumValue(m.From, m.To);
-        m.Stops = R.Sp.SumValue(m.From, m.To);
-        m.LoadChanges = R.Lc.SumValue(m.From, m.To);
+        m.TurnOns = FlagCount(R.St, m.From, m.To);
+        m.Stops = FlagCount(R.Sp, m.From, m.To);
+        m.LoadChanges = FlagCount(R.Lc, m.From, m.To);
     }
 }
 
@@ -1324,6 +1324,13 @@ void TeEngDataCollate::UpdateOperationAtMonthStart(int32_t U, TDateTime From)
         }
 }
 
+double TeEngDataCollate::FlagCount(const TTimeValue& Flags, TDateTime From, TDateTime To) const
+{
+    // A flag is 1 for the step it is raised in: its integral is the count times the step's
+    // hours, and a count is a whole number at every step length.
+    return std::round(Flags.SumValue(From, To) * double(std::max(FFlags.TimestepsPerHour, 1)));
+}
+
 double TeEngDataCollate::CO2OfFuelSeries(const TTimeValue* P, int32_t k, TDateTime From, TDateTime To) const
 {
     if (!P || P->Count() == 0) return 0;
@@ -1410,7 +1417,7 @@ void TeEngDataCollate::CollateUnitMonth(int32_t U, TDateTime From, TDateTime To)
     auto sum = [&](TCollUnitSeries k, double Read) {
         if (reads) return Read;
         const TTimeValue* ts = FT.UnitSeries(U, k, Y, false);
-        return ts ? ts->SumValue(From, To) : 0.0;
+        return ts ? FlagCount(*ts, From, To) : 0.0;
     };
     FT.SetUnitMonthly(TCollUnitMonthly::TurnOns, M, U, 0, sum(TCollUnitSeries::Start, reads ? reads->TurnOns : 0));
     FT.SetUnitMonthly(TCollUnitMonthly::Stops, M, U, 0, sum(TCollUnitSeries::Stop, reads ? reads->Stops : 0));

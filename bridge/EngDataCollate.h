@@ -286,6 +286,8 @@ private:
     void TakeYearRoom(TTimeValue* Target, const void* Key, int32_t Tag) const;
     std::vector<TeEngEnergyConversionUnit*> EngineUnits();
     double CO2OfFuelSeries(const TTimeValue* P, int32_t k, TDateTime From, TDateTime To) const;
+    // How many steps from From to To raise a flag series (starts, stops, load changes).
+    double FlagCount(const TTimeValue& Flags, TDateTime From, TDateTime To) const;
     void RaiseOperTime(int32_t U);
     bool YearStart() const;
     // The flow of the market's external unit at step k (export: its input, import: its

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cmath>
 #include <mutex>
 
 namespace kx {
@@ -106,15 +107,29 @@ void AddMissingDemandWarnings(TProjectID& PID, const std::vector<TMilpCalcRes>& 
     PID.QTDemandNotMetWarningStr = Lines.join(QLatin1Char('\n'));
 }
 
+// The end contents are shown to 0.1 MWh: a store whose content is off by less than that
+// (a rounding of the solve) would ask for "0.0 MWh, the wanted content 0.0 MWh" at every
+// calculation. A store without the amounts is named as the collation found it.
+std::vector<TStorageContentItem> ShownStorageContent(const std::vector<TStorageContentItem>& Items)
+{
+    std::vector<TStorageContentItem> shown;
+    for (const TStorageContentItem& S : Items)
+        if (!S.Known || FormatFloat(QStringLiteral("0.0"), std::abs(S.Content - S.Wanted)) != QStringLiteral("0.0"))
+            shown.push_back(S);
+    return shown;
+}
+
 void AddStorageContentWarnings(TProjectID& PID, const std::vector<TMilpCalcRes>& List)
 {
     for (const TMilpCalcRes& R : List)
-        for (const TStorageContentItem& S : R.WarnStorageContent)
+        for (const TStorageContentItem& S : ShownStorageContent(R.WarnStorageContent))
             if (S.Known)
-                PID.WarninglistAdd(
-                    Format(QStringLiteral("%s in %s: The content on %s is %s MWh, the wanted content %s MWh"),
-                           {S.Storage, S.Site, DateTimeToStr(R.DTTo), FormatFloat(QStringLiteral("0.0"), S.Content),
-                            FormatFloat(QStringLiteral("0.0"), S.Wanted)}));
+                PID.WarninglistAdd(Format(
+                    QStringLiteral("%s in %s: The content on %s is %s MWh, the wanted content %s MWh (%s MWh %s)"),
+                    {S.Storage, S.Site, DateTimeToStr(R.DTTo), FormatFloat(QStringLiteral("0.0"), S.Content),
+                     FormatFloat(QStringLiteral("0.0"), S.Wanted),
+                     FormatFloat(QStringLiteral("0.0"), std::abs(S.Content - S.Wanted)),
+                     S.Content < S.Wanted ? QStringLiteral("less") : QStringLiteral("more")}));
             else
                 PID.WarninglistAdd(Format(QStringLiteral("%s in %s: The content on %s differs from the wanted content"),
                                           {S.Storage, S.Site, DateTimeToStr(R.DTTo)}));
@@ -208,7 +223,8 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
             AnyStopped = AnyStopped || R.StoppedOnTimeLimit;
             AnyMissDemand = AnyMissDemand || !R.WarnMissDemand.empty();
             AnyProdNotPos = AnyProdNotPos || !R.WarnProdNotPossible.empty();
-            AnyStorage = AnyStorage || !R.WarnStorageContent.empty();
+            const std::vector<TStorageContentItem> storage = ShownStorageContent(R.WarnStorageContent);
+            AnyStorage = AnyStorage || !storage.empty();
             TMilpRec Rec;
             if (R.StoppedOnTimeLimit) {
                 // Kept without its line feed in the record: the log's lines are single lines.
@@ -226,7 +242,7 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
             Rec.PostProcessSeconds = R.PostProces;
             Rec.WarnMissDemand = R.WarnMissDemand;
             Rec.WarnProdNotPos = R.WarnProdNotPossible;
-            Rec.WarnStorageContentNotMet = R.WarnStorageContent;
+            Rec.WarnStorageContentNotMet = storage;
             Log.MilpCalcInfoList().push_back(std::move(Rec));
         }
         if (AnyStopped && !PID->MilpIgnoreMaxRunTimeExceed()) {

@@ -940,6 +940,8 @@ TKVConnection* TGraphicalController::CreateOrAttachConnection(uint32_t SiteId, T
     if (!form) return nullptr;
     TGraphicalComponent* sc = ComponentOn(StartItem, SiteId);
     TGraphicalComponent* ec = ComponentOn(EndItem, SiteId);
+    // No line runs from an item to itself (a market both buys and sells its carrier).
+    if (StartItem == EndItem || (sc && sc == ec)) return nullptr;
     TKVConnectionCollection& list = Owner->Connections();
     TKVConnection* k = list.GetItemByStartAndEndDataAndFuelIDAndCanvasID(StartItem->UniqueID(), EndItem->UniqueID(),
                                                                         Carrier, SiteId);

@@ -139,8 +139,10 @@ public:
     // shown again.
     void HandleCalcDataChanged();
     // The opened report windows of the visible report entries release their data; the
-    // alternative shows no report any more.
-    void HideReportForms();
+    // alternative shows no report any more. KeepGraphicalWindows: the graphical reports
+    // in windows of their own (the production chart, the duration curves) keep theirs,
+    // so that opening another report does not blank a window the user has open.
+    void HideReportForms(bool KeepGraphicalWindows = false);
     // The same for the report windows of the given report tree entries (and the entries
     // below them).
     void HideReportForms(const std::vector<TReportTreeNode>& Nodes);

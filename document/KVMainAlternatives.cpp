@@ -748,14 +748,15 @@ bool TreeHolds(TKVSubDataColl& Nodes, const TKVSubData* P)
 }
 }  // namespace
 
-void TKVMain::HideReportForms()
+void TKVMain::HideReportForms(bool KeepGraphicalWindows)
 {
     try {
         const TRepFormDataRegister& reg = RepFormDataRegister();
         for (int32_t i = 0; i < reg.Count() && size_t(i) < FReportFormsLazy.size(); ++i) {
             const TRepFormDataRegisterData& e = reg.Entry(i);
             if (e.IsVisibleCb && !e.IsVisibleCb()) continue;
-            if (TKVBaseReportForm* f = FReportFormsLazy[size_t(i)].get()) f->FreeData();
+            TKVBaseReportForm* f = FReportFormsLazy[size_t(i)].get();
+            if (f && !(KeepGraphicalWindows && f->IsFullscreenReport())) f->FreeData();
         }
         fCurrentlyShowingReport = false;
     } catch (...) {

@@ -422,7 +422,7 @@ void TReportsRibbon::ReportButtonClick(int32_t ID, int32_t YearIndex)
         }
     } restore{alt, alt ? alt->FUpdateAutomatic : false};
     if (alt) {
-        alt->HideReportForms();
+        alt->HideReportForms(true);
         alt->FUpdateAutomatic = true;
         if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(*alt);
     }

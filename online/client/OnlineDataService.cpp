@@ -378,6 +378,13 @@ bool OnlineIniWatcherExists()
     return WatcherRef() != nullptr;
 }
 
+bool OnlineIniWatcherArmed()
+{
+    const std::unique_ptr<TSetupFileChangeHandler>& watcher = WatcherRef();
+    const auto* monitor = watcher ? dynamic_cast<const TFileChangeMonitor*>(watcher->Monitor.get()) : nullptr;
+    return monitor && monitor->LastFileAge() != 0;
+}
+
 namespace {
 struct TOnlineClock {
     std::function<void(int32_t)> Sleep;

@@ -160,6 +160,9 @@ QString OnlineIniFileName();
 void SetOnlineIniFileName(const QString& FileName);
 // Whether a watcher of the ini file exists.
 bool OnlineIniWatcherExists();
+// Whether that watcher has read the file's time once, so that a rewrite from now on is
+// seen (its reader thread runs at idle priority: on a busy machine this takes a while).
+bool OnlineIniWatcherArmed();
 
 // The clock the request loop and the retries pause and measure with (empty: the real
 // one). Tests move it by hand.

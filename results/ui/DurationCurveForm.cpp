@@ -1,4 +1,5 @@
 #include "results/ui/DurationCurveForm.h"
+#include "results/ui/TimeSeries.h"
 
 #include <QtCharts/QChart>
 #include <QtCharts/QAreaSeries>
@@ -231,6 +232,7 @@ void TDurationCurveForm::GetData(bool FromNode, bool DoPrintNow)
     if (ext) SetBeginEnd(ext->CalcStartTime(), ext->CalcEndTime());
     if (GotData()) {
         FUpdatingSiteNdx = false;
+        if (FromNode) ShowOverMainWindow(this);
         return;
     }
     TSitesDataCalc* sites = GetSitesDataCalc();
@@ -271,6 +273,9 @@ void TDurationCurveForm::GetData(bool FromNode, bool DoPrintNow)
     FUpdatingSiteNdx = false;
     SetGotData(true);
     StyleCharts();
+    // Asked for from the ribbon or the report tree, the curves come in a window of their
+    // own over the main window, as the other graphics do.
+    if (FromNode) ShowOverMainWindow(this);
 }
 
 void TDurationCurveForm::FreeData()

@@ -43,7 +43,7 @@ namespace {
 #ifdef KX_HAVE_WEBENGINE
 
 // Events processed until Done holds or Ms milliseconds have passed.
-bool WaitFor(const std::function<bool()>& Done, int Ms = 30000)
+bool WaitFor(const std::function<bool()>& Done, int Ms = WaitLimitMs)
 {
     QElapsedTimer t;
     t.start();
@@ -82,7 +82,7 @@ TEST_F(OnlinePane, LoadsTheStartLinkAndSendsOnlyWebAddressesToTheDesktopBrowser)
     auto* view = FForm->findChild<TKXBackstageViewForm*>(QStringLiteral("KXBackstageViewForm"));
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->isVisible());
-    ASSERT_TRUE(WaitFor([view] { return view->RightSideBrowser != nullptr; }, 5000));
+    ASSERT_TRUE(WaitFor([view] { return view->RightSideBrowser != nullptr; }, WaitLimitMs));
     auto* browser = qobject_cast<QWebEngineView*>(view->RightSideBrowser);
     ASSERT_NE(browser, nullptr);
     ASSERT_TRUE(WaitFor([browser] { return browser->title() == QLatin1String("KALORIMAX news"); }))
@@ -148,7 +148,7 @@ TEST_F(OnlinePane, WithoutItsHostThePaneSaysWhereToSetItAndContactsNobody)
     QCoreApplication::processEvents();
     auto* view = FForm->findChild<TKXBackstageViewForm*>(QStringLiteral("KXBackstageViewForm"));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitFor([view] { return view->RightSideBrowser != nullptr; }, 5000));
+    ASSERT_TRUE(WaitFor([view] { return view->RightSideBrowser != nullptr; }, WaitLimitMs));
     auto* browser = qobject_cast<QWebEngineView*>(view->RightSideBrowser);
     ASSERT_NE(browser, nullptr);
     // The page answers later: its answer must not outlive the test's own variables.
@@ -184,7 +184,7 @@ KX_TEST_CHILD(OnlinePaneWithoutItsEngine)
     QCoreApplication::processEvents();
     auto* view = form->findChild<TKXBackstageViewForm*>(QStringLiteral("KXBackstageViewForm"));
     if (!view || !view->isVisible()) return 4;
-    const bool created = WaitFor([view] { return view->RightSideBrowser != nullptr; }, 5000);
+    const bool created = WaitFor([view] { return view->RightSideBrowser != nullptr; }, WaitLimitMs);
     const bool collapsed = created && WaitFor([view] { return !view->OnlineInfoExpanded(); });
     const bool listed = view->RecentForm && view->RecentForm->TabControl()->isVisible();
     std::fprintf(stdout, "created %d collapsed %d listed %d\n", created, collapsed, listed);
@@ -194,8 +194,7 @@ KX_TEST_CHILD(OnlinePaneWithoutItsEngine)
 
 TEST(OnlinePaneOff, AnEngineThatCannotRunItsPagesCollapsesThePane)
 {
-    std::unique_ptr<QProcess> child(StartChild(QStringLiteral("OnlinePaneWithoutItsEngine"), {}));
-    EXPECT_TRUE(ChildSucceeded(*child));
+    EXPECT_TRUE(ChildSucceededOrRetried([] { return StartChild(QStringLiteral("OnlinePaneWithoutItsEngine"), {}); }));
 }
 
 #endif

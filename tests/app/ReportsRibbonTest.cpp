@@ -472,4 +472,33 @@ TEST_F(ReportsRibbonTwoYears, TheSecondYearEntryOpensTheMonthlyReportOfThatYear)
 }
 
 }  // namespace
+// Each year entry of "Duration Curves" opens that year's curves in a window of their own,
+// and an open "Production, graphic" stays shown and drawn beside it.
+TEST_F(ReportsRibbonTwoYears, DurationCurvesOfAYearOpenBesideTheProductionChart)
+{
+    test::TDistrictHeatingOptions two;
+    two.Years = 2;
+    TKVMain& alt = StartWithPlant(two);
+    FForm->UpdateRibbonReports();
+    QAction* production = FForm->Ribbon()->Action(QStringLiteral("bbtProductionGraphic"));
+    ASSERT_NE(production, nullptr);
+    ASSERT_NE(production->menu<QMenu*>(), nullptr);
+    production->menu<QMenu*>()->actions().at(0)->trigger();
+    auto* chart = dynamic_cast<QWidget*>(alt.ReportFormByID(100));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(chart->isVisible());
+    QAction* curves = FForm->Ribbon()->Action(QStringLiteral("bbtDurationCurves"));
+    ASSERT_NE(curves, nullptr);
+    ASSERT_TRUE(curves->isEnabled());
+    const QString y2 = QString::number(examples::dh::Year + 1);
+    ASSERT_TRUE(Captions(curves).contains(y2));
+    curves->menu<QMenu*>()->actions().at(int(Captions(curves).indexOf(y2)))->trigger();
+    auto* window = dynamic_cast<QWidget*>(alt.ReportFormByID(400));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(alt.ReportFormByID(400)->YearNdx(), 1);
+    EXPECT_TRUE(chart->isVisible()) << "the production chart was put away";
+    EXPECT_TRUE(alt.ReportFormByID(100)->GotData()) << "the production chart was emptied";
+}
+
 }  // namespace kx

@@ -12,6 +12,7 @@
 #include "examples/SolarHeatPumpPlant.h"
 #include "reports/ui/AXPreviewForm.h"
 #include "reports/ui/SetUpProdPlanFrm.h"
+#include "results/ConversionExport.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "tests/app/ReportSaving.h"
@@ -243,6 +244,65 @@ TEST_F(SummaryAndPlan, OperationPlanHourByHourAndResourceSetupRunsItAgain)
                                  "6-7", "23-24", "Electric boiler", "Sum", "Time", "Production unit", "Event",
                                  "Start begin", "Shutdown begin"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+}
+
+// At quarter-hour steps a start counts once, as at hourly steps: the annual and the
+// monthly report give the starts that the step export shows (a step with output after
+// one without), and the months add up to the year.
+TEST_F(SummaryAndPlan, StartsAtQuarterHourStepsAreThoseOfTheStepExport)
+{
+    TKVMain& alt = StartWith([&](TKVMain& Alt) {
+        BuildDistrictHeatingPlant(Alt, {});
+        GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(15);
+    });
+    SetModule(false);
+    OpenReportByID(200, 0);
+    ASSERT_NE(alt.ReportFormByID(200), nullptr);
+    const QList<QStringList> annual = Cells(*alt.ReportFormByID(200)->ClipBoardData());
+    OpenReportByID(300, 0);
+    ASSERT_NE(alt.ReportFormByID(300), nullptr);
+    const QList<QStringList> monthly = Cells(*alt.ReportFormByID(300)->ClipBoardData());
+
+    TConversionExportOptions o;
+    o.Resolution = rStep;
+    o.Destination = ddSL;
+    o.DecimalChar = QLatin1Char('.');
+    const QStringList rows = TConversionExport(o).Lines();
+    ASSERT_GT(rows.size(), 35000);  // a year of quarter hours
+    const QStringList names = rows[4].split(QLatin1Char(';'));
+    const QStringList categories = rows[5].split(QLatin1Char(';'));
+    int checked = 0;
+    for (const QString& unit : {examples::dh::Boiler, examples::dh::Chp}) {
+        SCOPED_TRACE(unit.toStdString());
+        // The unit's heat output, step by step.
+        qsizetype col = -1;
+        for (qsizetype c = 0; c < names.size(); ++c)
+            if (names[c] == unit && rows[6].split(QLatin1Char(';')).value(c) == QStringLiteral("Heat") &&
+                categories[c].contains(QStringLiteral("Output"), Qt::CaseInsensitive))
+                col = c;
+        ASSERT_GE(col, 0) << rows.mid(3, 5).join(QLatin1Char('\n')).toStdString();
+        int starts = 0;
+        bool was = false;
+        for (const QString& r : rows.mid(8)) {
+            const bool on = r.split(QLatin1Char(';')).value(col).toDouble() > 0;
+            starts += on && !was;
+            was = on;
+        }
+        EXPECT_GT(starts, 3);
+        const qsizetype key = RowAt(annual, 0, unit, RowAt(annual, 0, QStringLiteral("Various key figures:")));
+        ASSERT_GE(key, 0);
+        EXPECT_EQ(Number(annual[key].value(1)), starts);
+        const qsizetype block = RowAt(monthly, 0, QStringLiteral("Energy unit: ") + unit);
+        ASSERT_GE(block, 0);
+        const qsizetype row = RowAt(monthly, 1, QStringLiteral("Turn ons"), block);
+        ASSERT_GE(row, 0);
+        double months = 0;
+        for (int m = 0; m < 12; ++m) months += Number(monthly[row].value(4 + m));
+        EXPECT_EQ(months, starts) << monthly[row].join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Number(monthly[row].value(3)), starts) << monthly[row].join(QLatin1Char('|')).toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
 }
 
 }  // namespace

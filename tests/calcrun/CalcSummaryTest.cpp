@@ -188,7 +188,34 @@ TEST_F(SummaryFixture, WarningOrderDemandsMarketsStorages)
     EXPECT_TRUE(W[1].startsWith("Spot: Simultaneous"));
     EXPECT_EQ(W[2], "Tank in Main: The content on 2/1/2025 differs from the wanted content");
     // The collation's amounts, where it had them.
-    EXPECT_EQ(W[3], "Pit in Main: The content on 2/1/2025 is 812.3 MWh, the wanted content 1500.0 MWh");
+    EXPECT_EQ(W[3], "Pit in Main: The content on 2/1/2025 is 812.3 MWh, the wanted content 1500.0 MWh (687.7 MWh less)");
+}
+
+// A store's end content is named only where its difference shows at the message's 0.1 MWh:
+// a solve's rounding asks no question before every calculation.
+TEST_F(SummaryFixture, AStoreEndContentWarnsOnlyWhereTheDifferenceShows)
+{
+    PID.SetUseMilpSolver(true);
+    const struct {
+        double Content, Wanted;
+        const char* Expected;  // nullptr: no warning
+    } cases[] = {
+        {0.0033, 0, nullptr},
+        {-0.0033, 0, nullptr},
+        {250.04, 250, nullptr},
+        {0.06, 0, "Tank in Main: The content on 2/1/2025 is 0.1 MWh, the wanted content 0.0 MWh (0.1 MWh more)"},
+        {249.8, 250, "Tank in Main: The content on 2/1/2025 is 249.8 MWh, the wanted content 250.0 MWh (0.2 MWh less)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Content);
+        TMilpCalcRes A = Span(SummaryDay(1, 1), SummaryDay(2, 1), {});
+        A.WarnStorageContent = {{"Tank", "Main", true, c.Content, c.Wanted}};
+        const QStringList W = Summarise({A});
+        EXPECT_EQ(W, c.Expected ? QStringList{QString::fromLatin1(c.Expected)} : QStringList());
+        // Nor does the log list a store it does not warn of.
+        ASSERT_FALSE(LastLog.MilpCalcInfoList().empty());
+        EXPECT_EQ(LastLog.MilpCalcInfoList().back().WarnStorageContentNotMet.size(), c.Expected ? 1u : 0u);
+    }
 }
 
 TEST_F(SummaryFixture, PackedBridgeTextsSplitIntoRecords)

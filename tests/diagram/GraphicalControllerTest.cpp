@@ -204,6 +204,49 @@ TEST_F(PlantDiagram, ALoadedPlantShowsItsComponentsAndLinesOnEachSite)
     EXPECT_FALSE(Names(Form(site1)).contains("Site 2")) << "validation removed the stale symbol";
 }
 
+// Two electricity markets and an electric boiler on site 1, with and without distribution
+// bars: deleting one market takes its lines off every site's diagram (drawn ones too), and
+// no line runs from an item to itself, also after a save and reopen.
+class PlantDiagramMarkets : public PlantDiagram {
+protected:
+    void DeleteAMarket(bool Bars)
+    {
+        BuildPlant();
+        const uint32_t site1 = Uid("Site 1"), site2 = Uid("Site 2");
+        EditedInForm(examples::AddOnePeriodTariffMarket(Alt(), QStringLiteral("Tariff"), QStringLiteral("All")));
+        EditedInForm(examples::NewUnit(Alt(), site1, puElecboiler, QStringLiteral("Eboiler")));
+        if (Bars) {
+            test::DriveModal([](QWidget* w) { test::FindButton(w, "Yes")->click(); });
+            GetProjectIDCalc()->RequestFuelBusLineChange(true);
+            KVMainList().UpdateAndValidateGraphicalComponents();
+        }
+        Gc().UpdateGraphicalConnections();
+        const QString gone = FMarket;
+        ASSERT_TRUE(Lines(Form(site1)).join(" ").contains(gone));
+        Delete(Alt().GetSubData(ByName(Alt(), gone)));
+        Gc().UpdateGraphicalConnections();
+        for (int round = 0; round < 2; ++round) {
+            for (uint32_t s : {site1, site2}) {
+                SCOPED_TRACE(s == site1 ? "site 1" : "site 2");
+                const QStringList lines = Lines(Form(s));
+                for (const QString& l : lines) {
+                    EXPECT_FALSE(l.contains(gone)) << l.toStdString();
+                    EXPECT_NE(l.section('>', 0, 0), l.section('>', 1)) << l.toStdString();
+                }
+                int drawn = 0;
+                for (QGraphicsItem* i : Form(s).Scene().items()) drawn += dynamic_cast<TConnector*>(i) != nullptr;
+                EXPECT_EQ(drawn, Form(s).GetNumberOfConnections()) << lines.join(" ").toStdString();
+            }
+            EXPECT_TRUE(Lines(Form(site1)).join(" ").contains("Tariff")) << "the other market keeps its lines";
+            if (round == 0) SaveCloseReopen();
+        }
+    }
+};
+
+TEST_F(PlantDiagramMarkets, ADeletedMarketLeavesNoLineAndNoItemIsJoinedToItself) { DeleteAMarket(false); }
+
+TEST_F(PlantDiagramMarkets, ADeletedMarketLeavesNoLineAlsoWithDistributionBars) { DeleteAMarket(true); }
+
 TEST_F(PlantDiagram, WithoutAStoreOrWithoutStoringTheUnitsFeedTheDemand)
 {
     BuildPlant();

@@ -82,7 +82,9 @@ TEST(ServerCallThread, ACallThatIgnoresTheInterruptIsLeftToEndByItself)
     }
     // The thread went on alone; the call ends when its server lets it.
     *gate = true;
-    for (int i = 0; i < 500 && !*finished; ++i) std::this_thread::sleep_for(10ms);
+    QElapsedTimer waited;
+    waited.start();
+    while (!*finished && waited.elapsed() < test::WaitLimitMs) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(*finished);
     std::this_thread::sleep_for(50ms);  // the clean-up after it
 }

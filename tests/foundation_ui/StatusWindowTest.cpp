@@ -6,6 +6,7 @@
 #include "tests/foundation_ui/UiFixture.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtTest/QTest>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -108,7 +109,7 @@ TEST_F(StatusWindowTest, ADelayedPanelShowsOnlyForALongerOperation)
     Msg->QueueStatus("Long", "Calculating", "");
     Msg->SetStatus("Still calculating");
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible(); }, test::WaitLimitMs));
     Msg->FreeStatus("Long");
     EXPECT_FALSE(panel->isVisible());
 }
@@ -147,8 +148,7 @@ TEST_F(StatusWindowTest, WindowLayoutAndAbort)
 TEST_F(StatusWindowTest, AGoneNoticeGivesTheFrontToTheLastWindowStillShown)
 {
     auto activeIs = [](QWidget* W) {
-        for (int i = 0; i < 200 && QApplication::activeWindow() != W; ++i) QTest::qWait(5);
-        return QApplication::activeWindow() == W;
+        return QTest::qWaitFor([W] { return QApplication::activeWindow() == W; }, test::WaitLimitMs);
     };
     QWidget main, chart;
     QDialog setup;

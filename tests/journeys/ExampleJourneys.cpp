@@ -525,6 +525,44 @@ QString CalculateToTheProductionChart(TPerson& P)
     return title;
 }
 
+// "Duration Curves" from the Reports tab after a calculation opens its window with its
+// curves drawn, over the production chart, which keeps its chart: raised again, it is
+// drawn (it was emptied and pushed behind the main window).
+KX_JOURNEY(DurationCurvesOpenBesideAProductionChartThatStaysDrawn)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    CalculateToTheProductionChart(P);
+    ClickTab(P, S("Reports"));
+    ClickButton(P, S("Duration Curves"));
+    int points = 0;
+    QString title;
+    QElapsedTimer t;
+    t.start();
+    while (points == 0 && t.elapsed() < 60000) {
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->inherits("kx::TDurationCurveForm")) {
+                    title = top->windowTitle();
+                    for (QChartView* v : top->findChildren<QChartView*>())
+                        if (v->isVisible())
+                            for (QAbstractSeries* a : v->chart()->series())
+                                if (auto* xy = qobject_cast<QXYSeries*>(a)) points += int(xy->count());
+                }
+        });
+        if (points == 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (points == 0) P.Fail(S("no duration curve window with curves") + (title.isEmpty() ? S("") : S(": ") + title));
+    P.Settle();
+    P.Screenshot(S("duration-curves"));
+    if (!P.FrontWindowTitle().startsWith(title)) P.Fail(S("in front: ") + P.FrontWindowTitle() + S(", not ") + title);
+    ClickTab(P, S("Reports"));
+    ClickButton(P, S("Production, graphic"));
+    ExpectChartDrawn(P, S("after-duration-curves"));
+    CloseWindows(P, S("Production, graphic"));
+    CloseWindows(P, title);
+    EndProgram(P);
+}
+
 // The same, the chart asked for from the Reports tab's "Already Open Reports" ->
 // "Graphical Windows", after it was minimised and after another report covered it.
 KX_JOURNEY(TheProductionChartRaisedFromTheOpenWindowsListComesBackDrawn)
@@ -647,6 +685,53 @@ KX_JOURNEY(AReportWindowLeavesTheRibbonInSight)
         P.Fail(S("the click on the Environment group's \"Monthly\" opened ") + opened);
     CloseWindows(P, opened);
     CloseWindows(P, S("Production, graphic"));
+    EndProgram(P);
+}
+
+// The two-site example's market deleted on site 1's diagram (a click on its symbol, the
+// Delete key, "Yes"): no diagram of either site shows its symbol or a line of it, and
+// every line left is drawn between two symbols, no symbol joined to itself.
+KX_JOURNEY(ADeletedMarketLeavesNoLineOnAnySitesDiagram)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("TwoSiteHeatLine.kxpx")));
+    const QString market = QStringLiteral("Spot market");
+    const auto check = [&](const TDiagramSeen& D, const QString& Where) {
+        if (SymbolOf(D, market)) P.Fail(Where + QStringLiteral(" still shows the market"));
+        if (!D.Faults.isEmpty()) P.Fail(Where + QStringLiteral(": ") + D.Faults.join(QStringLiteral("; ")));
+        QStringList self;
+        P.OnMain([&] {
+            for (TGraphicalPresenterForm* f : ShownDiagrams())
+                for (const TGraphicalConnection* c : f->ConnectionList()) {
+                    const TConnector* l = f->ObjectOf(c);
+                    if (c->StartComponent() == c->EndComponent() || (l && l->Connection1() == l->Connection2()))
+                        self << (c->StartComponent() ? c->StartComponent()->Name() : QStringLiteral("?"));
+                }
+        });
+        if (!self.isEmpty()) P.Fail(Where + QStringLiteral(": lines from an item to itself: ") + self.join(QStringLiteral(", ")));
+    };
+    TDiagramSeen d = OpenSymbolsDiagram(P, ShownDiagram(P), QStringLiteral("Site 1"), QStringLiteral("the overview"));
+    const TSymbolSeen* m = SymbolOf(d, market);
+    if (!m || !m->OnScreen) P.Fail(QStringLiteral("site 1 shows no market symbol"));
+    const int before = d.Lines;
+    P.ClickAt(m->Global);
+    P.Press(QStringLiteral("Delete"));
+    P.WaitToSee(QStringLiteral("Yes"));
+    P.Click(QStringLiteral("Yes"));
+    QElapsedTimer t;
+    t.start();
+    while (SymbolOf(d = ShownDiagram(P), market) && t.elapsed() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    P.Settle();
+    d = ShownDiagram(P);
+    P.Screenshot(QStringLiteral("site-1-without-market"));
+    check(d, QStringLiteral("site 1"));
+    if (d.Lines >= before) P.Fail(QStringLiteral("site 1 kept its %1 lines").arg(d.Lines));
+    P.ClickRow(QStringLiteral("Sites"));
+    P.ClickCell(QStringLiteral("Site 2"), QStringLiteral("Goto"));
+    d = WaitForOtherDiagram(P, d, QStringLiteral("Site 2"));
+    P.ClickAt(d.Canvas);
+    d = ShownDiagram(P);
+    P.Screenshot(QStringLiteral("site-2-without-market"));
+    check(d, QStringLiteral("site 2"));
     EndProgram(P);
 }
 

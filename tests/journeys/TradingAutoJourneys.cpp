@@ -12,17 +12,25 @@
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/PlantComparison.h"
 #include "tests/journeys/Steps.h"
+#include "tests/support/FreezeProcess.h"
 #include "tests/support/Sqlite3Cli.h"
 #include "tests/trading_ui/TradingProjectFixture.h"
 #include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/KmarktNotificationForms.h"
+#include "trading/KmarktAutoOperation.h"
+#include "trading/TradeRuns.h"
 #include "units/EnergyPlantCalc.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 using namespace kx::journey;
 using kx::test::Sqlite3;
@@ -30,6 +38,25 @@ using kx::test::Sqlite3;
 namespace {
 
 QString StoreFileOf(const QString& Project) { return QFileInfo(Project).absolutePath() + QStringLiteral("/bids.sqlite"); }
+
+// The process id of a solver program (cbc) that this program runs now, 0 if none.
+qint64 SolverChildOfThisProgram()
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit()) continue;
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid ...": the name may hold spaces.
+        const QByteArray stat = f.readAll();
+        const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toLongLong() == self && stat.mid(open + 1, close - open - 1).contains("cbc"))
+            return pid.toLongLong();
+    }
+    return 0;
+}
 
 KX_TEST_CHILD(SaveTradingAutoPlant)
 {
@@ -133,7 +160,9 @@ KX_JOURNEY_ARGS(TheTradingProgramCalculatesAndSendsItsBidsOnSchedule)
 // "Day ahead calculation" pressed shortly before the schedule's record falls due (the
 // minute's pause after the start), on the mixed-integer path whose solve lets events
 // through: the record waits for the hand run, then runs once and sends; both runs are
-// listed and the program keeps running.
+// listed and the program keeps running. The hand run's solver program is held stopped
+// until the record has fallen due, so the run lasts past that moment on a fast machine
+// and a slow one alike; the moments are the program's own (its pause, its status).
 KX_JOURNEY_STARTED(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
 {
     AcceptDataProtection(P);
@@ -145,21 +174,61 @@ KX_JOURNEY_STARTED(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
         QFile log(logName);
         return log.open(QIODevice::ReadOnly) ? int(log.readAll().count(Text)) : -1;
     };
+    struct TSchedule {
+        int SecondsToRecord = -1;
+        bool HandRun = false;
+        bool RecordRunning = false;
+        QString Status;
+    };
+    const auto schedule = [&] {
+        TSchedule s;
+        P.OnMain([&] {
+            if (kx::TKmarktAutoOperation* op = kx::CurrentKmarktAutoOperation()) {
+                s.SecondsToRecord = op->SecondsToNextAutoCalc();
+                s.RecordRunning = op->CalculationInProgress;
+                s.Status = op->sbAutoCalcStr;
+            }
+            s.HandRun = kx::TKmarktTradeRuns::RunActive();
+        });
+        return s;
+    };
+    const auto waitUntil = [&](const std::function<bool()>& Done, int Seconds, const QString& What) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+        while (!Done()) {
+            if (std::chrono::steady_clock::now() > deadline) P.Fail(QStringLiteral("waited in vain for ") + What);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
     // The start's own run first; the minute's pause counts from its end.
-    for (int i = 0; i < 600 && count("\tDay-ahead calculation\t") < 1; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto firstRunEnded = std::chrono::steady_clock::now();
-    if (count("\tDay-ahead calculation\t") != 1) P.Fail(QStringLiteral("the start's run is not listed"));
-    // A few seconds before the pause ends (a run here lasts about five seconds).
-    std::this_thread::sleep_until(firstRunEnded + std::chrono::seconds(56));
+    waitUntil([&] { return count("\tDay-ahead calculation\t") >= 1; }, 300, QStringLiteral("the start's run"));
+    if (count("\tDay-ahead calculation\t") != 1) P.Fail(QStringLiteral("the start's run is listed twice"));
+    waitUntil([&] { const TSchedule s = schedule(); return s.SecondsToRecord >= 0 && s.SecondsToRecord <= 8 && !s.RecordRunning; },
+              300, QStringLiteral("the record's pause to near its end"));
     if (count("Day-ahead bids sent") != 0) P.Fail(QStringLiteral("the record ran before its pause ended"));
     P.Click(QStringLiteral("Day ahead calculation"));
+    qint64 solver = 0;
+    waitUntil([&] { return (solver = SolverChildOfThisProgram()) != 0 || count("Day-ahead bids sent") != 0; }, 300,
+              QStringLiteral("the hand run's solver"));
+    if (!solver) P.Fail(QStringLiteral("the record ran before the hand run's solver started"));
+    if (!kx::test::FreezeProcess(solver)) P.Fail(QStringLiteral("the solver could not be held"));
     P.Screenshot(QStringLiteral("trading-run-by-hand-running"));
+    // Held until the record is due and the schedule has said that it waits.
+    waitUntil([&] {
+        const TSchedule s = schedule();
+        return s.HandRun && s.SecondsToRecord == 0 && s.Status.startsWith(QStringLiteral("Autocalc waiting"));
+    }, 300, QStringLiteral("the record to fall due and wait"));
+    if (count("Day-ahead bids sent") != 0 || schedule().RecordRunning)
+        P.Fail(QStringLiteral("the record ran beside the hand run"));
+    kx::test::ThawProcess(solver);
     P.WaitToSee(QStringLiteral("Day-ahead bids sent"), 600000);
+    // The record done and the schedule gone on to the next hour's.
+    waitUntil([&] {
+        const TSchedule s = schedule();
+        return !s.HandRun && !s.RecordRunning && s.Status.startsWith(QStringLiteral("Next Autocalc"));
+    }, 300, QStringLiteral("the schedule to go on after the record"));
+    P.Screenshot(QStringLiteral("trading-run-by-hand-after"));
     // Both runs listed, the hand run's before the record's and its sending; the record
     // ran once.
-    std::this_thread::sleep_for(std::chrono::seconds(20));
-    P.Screenshot(QStringLiteral("trading-run-by-hand-after"));
     QFile log(logName);
     if (!log.open(QIODevice::ReadOnly)) P.Fail(QStringLiteral("no notification log"));
     QStringList kinds;

@@ -217,8 +217,8 @@ TEST_F(OnlineConnection, AChangedIniFileIsReadBeforeTheNextCall)
     f.write("OnlineDataNew_URL=http://first.example/BIN\n");
     f.close();
     EXPECT_EQ(GetROCompModule()->Channel().TargetUrl, "http://first.example/BIN");
-    // The watcher arms on its first polls.
-    RunEventLoopFor(600);
+    // The watcher arms on its first polls; a rewrite before that would go unseen.
+    ASSERT_TRUE(RunEventLoopUntil(OnlineIniWatcherArmed));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(("OnlineDataNew_URL=" + Server->Url() + "\n").toUtf8());
     f.close();

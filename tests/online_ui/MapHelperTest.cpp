@@ -114,7 +114,7 @@ TEST_F(MapHelperTest, LayersSwitchAndTheOfflineLayerIsDrawnFromTheTileSource)
     // The program loads the world before any map; here the tiles asked before are dropped.
     Map->SetTileTemplate(0, Map->TileLayer(0).UrlTemplate);
     Map->viewport()->repaint();
-    for (int i = 0; i < 200 && Map->PendingTiles() > 0; ++i) QTest::qWait(10);
+    (void)QTest::qWaitFor([this] { return Map->PendingTiles() == 0; }, test::WaitLimitMs);
     Map->viewport()->repaint();
     const QImage shot = Map->viewport()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(300, 20), QColor(0, 255, 255));

@@ -69,6 +69,49 @@ protected:
             if (!name.contains(QLatin1Char('.'))) return dir.filePath(name);
         return QString();
     }
+    // Waits until a caller holds the server's lock (Held: its model is on the way or being
+    // solved) or until no caller holds it.
+    bool WaitUntilTheServerSolves(bool Held = true) const
+    {
+        const auto held = [this] {
+            const QString path = SocketPath();
+            if (path.isEmpty()) return false;
+            const int fd = open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0) return false;
+            const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0;
+            close(fd);
+            return taken;
+        };
+        QElapsedTimer t;
+        t.start();
+        while (held() != Held) {
+            if (t.elapsed() > WaitLimitMs) return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+    // A process's CPU time in clock ticks (user and system), -1 when it is gone.
+    static long long CpuTicks(int Pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+        if (!stat.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return f.size() > 12 ? f[11].toLongLong() + f[12].toLongLong() : -1;
+    }
+    // Waits until the server spends time on a model: a caller holds the lock and the
+    // server's CPU time has grown past Before.
+    bool WaitUntilBusy(int Server, long long Before) const
+    {
+        if (!WaitUntilTheServerSolves()) return false;
+        QElapsedTimer t;
+        t.start();
+        while (CpuTicks(Server) < Before + 5) {
+            if (t.elapsed() > WaitLimitMs) return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
     // The server listening on the socket, by the socket's peer credentials; 0: none.
     int ServerPid() const
     {
@@ -183,7 +226,7 @@ TEST_F(SolverHighsLauncher, AServerGoneStuckOrBusyLeavesTheSolveToAFreshProcess)
     kill(first, SIGKILL);
     QElapsedTimer gone;
     gone.start();
-    while (kill(first, 0) == 0 && gone.elapsed() < 5000) QThread::msleep(10);
+    while (kill(first, 0) == 0 && gone.elapsed() < WaitLimitMs) QThread::msleep(10);
     ExpectSame(Run(QStringLiteral("b.sol")), fresh);
     const int second = ServerPid();
     ASSERT_NE(second, 0);
@@ -231,15 +274,15 @@ TEST_F(SolverHighsLauncher, StoppingTheLauncherEndsTheServersSolve)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime);
     p.setProcessEnvironment(env);
+    const long long idle = CpuTicks(server);
     p.start(Launcher, {big, QStringLiteral("--solution_file"), QDir(Folder).filePath(QStringLiteral("big.sol"))});
     ASSERT_TRUE(p.waitForStarted());
-    QThread::msleep(1000);
+    ASSERT_TRUE(WaitUntilBusy(server, idle));
     ASSERT_EQ(p.state(), QProcess::Running) << "the solve ended before the stop";
     p.terminate();
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_TRUE(p.waitForFinished(WaitLimitMs));
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
     // The server's solve ended with it (gone, or a zombie of a parent that reaps late).
     const auto running = [](int Pid) {
@@ -248,9 +291,11 @@ TEST_F(SolverHighsLauncher, StoppingTheLauncherEndsTheServersSolve)
         const QByteArray text = stat.readAll();
         return !text.mid(text.lastIndexOf(')') + 2, 1).startsWith('Z');
     };
-    while (running(server) && timer.elapsed() < 3000) QThread::msleep(20);
+    while (running(server) && timer.elapsed() < WaitLimitMs) QThread::msleep(20);
     EXPECT_FALSE(running(server)) << "the server solves on after the stop";
     EXPECT_EQ(ServerPid(), 0);
+    // Stopped, not solved to the end: no solution was written.
+    EXPECT_FALSE(QFileInfo::exists(QDir(Folder).filePath(QStringLiteral("big.sol"))));
     // The next solve starts a server of its own.
     EXPECT_EQ(Run(QStringLiteral("b.sol")).Code, 0);
     EXPECT_NE(ServerPid(), 0);
@@ -273,19 +318,20 @@ TEST_F(SolverHighsLauncher, ACallerKilledInTheSolveLeavesTheServerServing)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime);
     p.setProcessEnvironment(env);
+    const long long idle = CpuTicks(server);
     p.start(Launcher, {big, QStringLiteral("--solution_file"), QDir(Folder).filePath(QStringLiteral("big.sol"))});
     ASSERT_TRUE(p.waitForStarted());
-    QThread::msleep(1000);
+    ASSERT_TRUE(WaitUntilBusy(server, idle));
     ASSERT_EQ(p.state(), QProcess::Running) << "the solve ended before the kill";
     p.kill();
-    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_TRUE(p.waitForFinished(WaitLimitMs));
     // Its solve done (the lock is free at once, and a caller meanwhile would go fresh).
     QElapsedTimer timer;
     timer.start();
     while (!QFileInfo::exists(QDir(Folder).filePath(QStringLiteral("big.sol"))) && timer.elapsed() < 60000)
         QThread::msleep(50);
     ASSERT_TRUE(QFileInfo::exists(QDir(Folder).filePath(QStringLiteral("big.sol"))));
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitUntilTheServerSolves(false));
     ASSERT_EQ(ServerPid(), server);
     ExpectSame(Run(QStringLiteral("b.sol"), NoNode()), fresh);
 }

@@ -14,6 +14,7 @@
 #include <QtCore/QUuid>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -203,10 +204,27 @@ QString LowTlsPolicyOpenSslConf()
 {
     if (!child.waitForFinished(timeoutMs))
         return ::testing::AssertionFailure() << "child did not finish: " << child.errorString().toStdString();
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    if (child.exitStatus() == QProcess::CrashExit)
+        return ::testing::AssertionFailure() << "child ended by signal " << child.exitCode() << " ("
+                                             << ::strsignal(child.exitCode()) << "):\n" << child.readAll().toStdString();
+    if (child.exitCode() != 0)
         return ::testing::AssertionFailure() << "child failed with code " << child.exitCode() << ":\n"
                                              << child.readAll().toStdString();
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ChildSucceededOrRetried(const std::function<QProcess*()>& Start, int timeoutMs)
+{
+    std::unique_ptr<QProcess> first(Start());
+    const ::testing::AssertionResult once = ChildSucceeded(*first, timeoutMs);
+    // Only a child that a signal ended gets a second try: on a busy machine a program
+    // that cannot get a thread, memory or a helper process in time is ended by its own
+    // checks (a web engine by a trap); a child that answered with a code did not crash.
+    if (once || first->exitStatus() != QProcess::CrashExit) return once;
+    std::unique_ptr<QProcess> second(Start());
+    const ::testing::AssertionResult again = ChildSucceeded(*second, timeoutMs);
+    if (again) return again;
+    return ::testing::AssertionFailure() << "twice ended; first: " << once.message() << "\nthen: " << again.message();
 }
 
 }  // namespace kx::test

@@ -66,6 +66,11 @@ QProcess* StartChild(const QString& name, const QStringList& args, const QProces
 QString LowTlsPolicyOpenSslConf();
 // Waits for a child and reports its output when it failed.
 ::testing::AssertionResult ChildSucceeded(QProcess& child, int timeoutMs = WaitLimitMs);
+// The same for a child that Start starts, started once more when a signal ended it the
+// first time (a child that cannot get what it needs on a busy machine ends that way);
+// the failure names both ends.
+::testing::AssertionResult ChildSucceededOrRetried(const std::function<QProcess*()>& Start,
+                                                   int timeoutMs = WaitLimitMs);
 
 // The body of every test program's main: the sandbox, the application object
 // (made by makeApplication: a QCoreApplication, or a QApplication for window

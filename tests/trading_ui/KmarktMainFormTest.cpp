@@ -24,6 +24,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
+#include <QtTest/QTest>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
@@ -470,7 +471,7 @@ TEST_F(TradingProgram, HelpAndRemoteSupportOpenOnlyWhatIsThere)
     THeadlessDialogs::Clear();
     w->btTeamViewerClick();
     EXPECT_TRUE(Messages().isEmpty());
-    for (int i = 0; i < 100 && !QFileInfo::exists(FDir + "/started.txt"); ++i) test::ProcessEventsFor(50);
+    (void)QTest::qWaitFor([this] { return QFileInfo::exists(FDir + "/started.txt"); }, test::WaitLimitMs);
     EXPECT_TRUE(QFileInfo::exists(FDir + "/started.txt"));
 }
 

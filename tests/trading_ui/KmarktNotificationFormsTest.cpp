@@ -155,7 +155,7 @@ KX_TEST_CHILD(AlertSoundLoops)
     TKmarktAlertSound& sound = TKmarktAlertSound::Instance();
     if (!QFileInfo(TKmarktAlertSound::FileName()).isFile()) return 3;
     sound.Play();
-    for (int i = 0; i < 100 && !sound.Playing(); ++i) test::ProcessEventsFor(50);
+    (void)QTest::qWaitFor([&sound] { return sound.Playing(); }, test::WaitLimitMs);
     if (!sound.Playing()) return 4;
     // Still looping after several lengths of the sound, and the sound server has its
     // stream (asked with pactl, the server's own client).
@@ -165,7 +165,7 @@ KX_TEST_CHILD(AlertSoundLoops)
     pactl.start("pactl", {"list", "short", "sink-inputs"});
     if (!pactl.waitForFinished(10000) || pactl.readAllStandardOutput().trimmed().isEmpty()) return 7;
     sound.Stop();
-    for (int i = 0; i < 40 && sound.Playing(); ++i) test::ProcessEventsFor(50);
+    (void)QTest::qWaitFor([&sound] { return !sound.Playing(); }, test::WaitLimitMs);
     if (sound.Playing()) return 6;
     sound.Release();
     return 0;
@@ -201,7 +201,7 @@ TEST_F(KmarktNotificationForms, TheAlertSoundLoopsWhileASoundingNotificationWait
                          "--system=false", "-L", "module-null-sink sink_name=kxnull",
                          "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
     ASSERT_TRUE(server.waitForStarted(10000));
-    for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i) test::ProcessEventsFor(50);
+    (void)QTest::qWaitFor([&socket] { return QFileInfo::exists(socket); }, test::WaitLimitMs);
     ASSERT_TRUE(QFileInfo::exists(socket)) << server.readAllStandardError().toStdString();
     qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
     std::unique_ptr<QProcess> child(test::StartChild("AlertSoundLoops", {}));
