@@ -3,6 +3,7 @@
 // tomorrow's bids into its SQLite store (read back with sqlite3) and lists the sending
 // among its notifications.
 #include "examples/DistrictHeatingPlant.h"
+#include "foundation/QELVerRegDm.h"
 #include "examples/PlantBuilding.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "sites/MarketsCalc.h"
@@ -12,7 +13,6 @@
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/PlantComparison.h"
 #include "tests/journeys/Steps.h"
-#include "tests/support/FreezeProcess.h"
 #include "tests/support/Sqlite3Cli.h"
 #include "tests/trading_ui/TradingProjectFixture.h"
 #include "trading/ui/KmarktMainForm.h"
@@ -26,6 +26,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 
 #include <chrono>
 #include <cmath>
@@ -38,25 +39,6 @@ using kx::test::Sqlite3;
 namespace {
 
 QString StoreFileOf(const QString& Project) { return QFileInfo(Project).absolutePath() + QStringLiteral("/bids.sqlite"); }
-
-// The process id of a solver program (cbc) that this program runs now, 0 if none.
-qint64 SolverChildOfThisProgram()
-{
-    const qint64 self = QCoreApplication::applicationPid();
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!pid.front().isDigit()) continue;
-        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        // "pid (name) state ppid ...": the name may hold spaces.
-        const QByteArray stat = f.readAll();
-        const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
-        if (open < 0 || close < open) continue;
-        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
-        if (rest.size() > 1 && rest[1].toLongLong() == self && stat.mid(open + 1, close - open - 1).contains("cbc"))
-            return pid.toLongLong();
-    }
-    return 0;
-}
 
 KX_TEST_CHILD(SaveTradingAutoPlant)
 {
@@ -160,9 +142,10 @@ KX_JOURNEY_ARGS(TheTradingProgramCalculatesAndSendsItsBidsOnSchedule)
 // "Day ahead calculation" pressed shortly before the schedule's record falls due (the
 // minute's pause after the start), on the mixed-integer path whose solve lets events
 // through: the record waits for the hand run, then runs once and sends; both runs are
-// listed and the program keeps running. The hand run's solver program is held stopped
-// until the record has fallen due, so the run lasts past that moment on a fast machine
-// and a slow one alike; the moments are the program's own (its pause, its status).
+// listed and the program keeps running. The hand run's solver is the real one behind a
+// gate of the test's: it waits at the gate until the record has fallen due, so the run
+// lasts past that moment on a fast machine and a slow one alike, however short the solve;
+// the moments are the program's own (its pause, its status).
 KX_JOURNEY_STARTED(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
 {
     AcceptDataProtection(P);
@@ -205,12 +188,27 @@ KX_JOURNEY_STARTED(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
     waitUntil([&] { const TSchedule s = schedule(); return s.SecondsToRecord >= 0 && s.SecondsToRecord <= 8 && !s.RecordRunning; },
               300, QStringLiteral("the record's pause to near its end"));
     if (count("Day-ahead bids sent") != 0) P.Fail(QStringLiteral("the record ran before its pause ended"));
+    // The solver from here on: the real program, started once the gate file is gone.
+    const QString gateDir = QFileInfo(project).absolutePath();
+    const QString gate = gateDir + QStringLiteral("/solver.gate"), atGate = gateDir + QStringLiteral("/solver.at-gate");
+    const QString cbc = QStandardPaths::findExecutable(QStringLiteral("cbc"));
+    if (cbc.isEmpty()) P.Fail(QStringLiteral("no cbc on the PATH"));
+    const QString gated = gateDir + QStringLiteral("/gated-cbc");
+    {
+        QFile g(gate), w(gated);
+        QFile::remove(atGate);
+        if (!g.open(QIODevice::WriteOnly) || !w.open(QIODevice::WriteOnly)) P.Fail(QStringLiteral("the solver's gate cannot be written"));
+        w.write(QStringLiteral("#!/bin/sh\ntouch '%1'\nwhile [ -e '%2' ]; do sleep 0.05; done\nexec '%3' \"$@\"\n")
+                    .arg(atGate, gate, cbc)
+                    .toUtf8());
+        w.close();
+        w.setPermissions(w.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    }
+    P.OnMain([&] { kx::QELVerReg()->AXWriteString("Solver", "CbcLocalPath", gated); });
     P.Click(QStringLiteral("Day ahead calculation"));
-    qint64 solver = 0;
-    waitUntil([&] { return (solver = SolverChildOfThisProgram()) != 0 || count("Day-ahead bids sent") != 0; }, 300,
+    waitUntil([&] { return QFileInfo::exists(atGate) || count("Day-ahead bids sent") != 0; }, 300,
               QStringLiteral("the hand run's solver"));
-    if (!solver) P.Fail(QStringLiteral("the record ran before the hand run's solver started"));
-    if (!kx::test::FreezeProcess(solver)) P.Fail(QStringLiteral("the solver could not be held"));
+    if (!QFileInfo::exists(atGate)) P.Fail(QStringLiteral("the record ran before the hand run's solver started"));
     P.Screenshot(QStringLiteral("trading-run-by-hand-running"));
     // Held until the record is due and the schedule has said that it waits.
     waitUntil([&] {
@@ -219,7 +217,7 @@ KX_JOURNEY_STARTED(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
     }, 300, QStringLiteral("the record to fall due and wait"));
     if (count("Day-ahead bids sent") != 0 || schedule().RecordRunning)
         P.Fail(QStringLiteral("the record ran beside the hand run"));
-    kx::test::ThawProcess(solver);
+    QFile::remove(gate);
     P.WaitToSee(QStringLiteral("Day-ahead bids sent"), 600000);
     // The record done and the schedule gone on to the next hour's.
     waitUntil([&] {
