@@ -38,14 +38,6 @@ QJsonDocument ParseJson(const QByteArray& Bytes, bool& Ok)
     return doc;
 }
 
-// The reply as a list; empty when it is none.
-QJsonArray ReplyList(const QByteArray& Bytes)
-{
-    bool ok = false;
-    const QJsonDocument doc = ParseJson(Bytes, ok);
-    return ok && doc.isArray() ? doc.array() : QJsonArray();
-}
-
 // The "description" of the first entry of an error body's "errors" list.
 QString ErrorDescription(const QJsonDocument& Doc)
 {
@@ -298,7 +290,9 @@ QString TDcWs::DayText(TDateTime Day)
 
 void TDcWs::FetchPlants(TDcPlants& plants)
 {
-    const QJsonArray list = ReplyList(Request("GET", QStringLiteral("assets")));
+    // A page, a cut list or a refusal raises with the service's text; "[]" (no assets)
+    // leaves the list as it was.
+    const QJsonArray list = ReadList(QStringLiteral("assets"));
     if (list.isEmpty()) return;
     TDcPlants read;
     for (const QJsonValue& v : list) {
@@ -307,8 +301,7 @@ void TDcWs::FetchPlants(TDcPlants& plants)
         p.Name = o.value(QStringLiteral("name")).toString();
         p.Id = o.value(QStringLiteral("assetId")).toVariant().toString();
         if (!o.value(QStringLiteral("unitIds")).toArray().isEmpty()) {
-            const QJsonArray units =
-                ReplyList(Request("GET", QStringLiteral("assets/") + Enc(p.Id) + QStringLiteral("/units")));
+            const QJsonArray units = ReadList(QStringLiteral("assets/") + Enc(p.Id) + QStringLiteral("/units"));
             for (const QJsonValue& u : units) {
                 const QJsonObject uo = u.toObject();
                 p.Units.push_back({uo.value(QStringLiteral("name")).toString(),

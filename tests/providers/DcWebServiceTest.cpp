@@ -242,6 +242,63 @@ TEST(DcWsMarketData, PriceStepsComeInDkkSortedByPriceAndAssetsWithTheirUnits)
     EXPECT_FALSE(service.Requests().contains("GET assets/B1/units"));  // no unit ids: not asked
 }
 
+// The asset list is read as the other market data: a maintenance page, a list cut short
+// by a server that announced no length or an object where the list belongs fails with the
+// service's text, at the asset list or at a plant's units, and the caller's list stays.
+TEST(DcWsMarketData, AnAssetAnswerThatIsNoWholeListFailsAndLeavesThePlantsAsTheyWere)
+{
+    DcWsStandIn service;
+    ASSERT_TRUE(service.Started());
+    QJsonObject config = Users();
+    config["assets"] = QJsonArray{QJsonObject{{"name", "Plant A"}, {"assetId", "A1"}, {"unitIds", QJsonArray{"u1"}}}};
+    config["units"] = QJsonObject{{"A1", QJsonArray{QJsonObject{{"name", "Boiler"}, {"unitId", "u1"}},
+                                                    QJsonObject{{"name", "CHP"}, {"unitId", "u2"}}}}};
+    const TDcPlants before{{"Old plant", "P0", {{"Old unit", "x0"}}}};
+    struct Case {
+        const char* path;
+        const char* spoil;
+        const char* said;  // what of the answer the message quotes
+    } cases[] = {
+        {"assets", "page", "Scheduled maintenance"},
+        {"assets", "cut", "\"assetId\": \"A1\""},
+        {"assets", "object", "items"},
+        {"assets/A1/units", "page", "Scheduled maintenance"},
+        {"assets/A1/units", "cut", "Boiler"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.path, c.spoil).toStdString());
+        QJsonObject spoiled = config;
+        spoiled["spoil"] = QJsonObject{{c.path, c.spoil}};
+        service.Configure(spoiled);
+        TDcWs ws(service.Url(), TTZI{}, 0, QString());
+        ws.Connect(User, Pass);
+        TDcPlants plants = before;
+        try {
+            ws.FetchPlants(plants);
+            ADD_FAILURE() << "the read passed";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains("127.0.0.1")) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(c.said)) << e.Message().toStdString();
+        }
+        ASSERT_EQ(plants.size(), 1u);
+        EXPECT_EQ(plants[0].Id, "P0");
+        ASSERT_EQ(plants[0].Units.size(), 1u);
+        EXPECT_EQ(plants[0].Units[0].Id, "x0");
+    }
+
+    // "[]" is the service's word for no assets: no failure, and the list stays too.
+    QJsonObject none = config;
+    none["spoil"] = QJsonObject{};
+    none["assets"] = QJsonArray{};
+    service.Configure(none);
+    TDcWs ws(service.Url(), TTZI{}, 0, QString());
+    ws.Connect(User, Pass);
+    TDcPlants plants = before;
+    EXPECT_NO_THROW(ws.FetchPlants(plants));
+    ASSERT_EQ(plants.size(), 1u);
+    EXPECT_EQ(plants[0].Id, "P0");
+}
+
 TEST(DcWsMarketData, PlansReachTomorrowOnlyFrom1315AndEveryDayEndsAtZero)
 {
     DcWsStandIn service;

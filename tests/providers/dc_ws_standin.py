@@ -25,6 +25,9 @@ Configuration keys:
   states         {"<unitId>": "Won" | "Lost" | ...}: the state of the bids a PUT or POST
                  stored (default "Accepted")
   sendStatus     {"status": n, "body": text}: the answer of every PUT and POST
+  spoil          {"<path>": "page" | "cut" | "object"}: a read of the path gets "200 OK"
+                 with a maintenance page, its JSON cut half-way with no length and the
+                 connection closed, or a JSON object where the list belongs
 
 A stored document is answered as the service keeps it: each bid with "state" and
 "activeState" "Active", amounts without sign (the direction tells), a
@@ -95,6 +98,33 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def json_of(self, path):
+        parts = path.split("/")
+        if path == "assets":
+            return CONFIG.get("assets", [])
+        if len(parts) == 3 and parts[0] == "assets" and parts[2] == "units":
+            return CONFIG.get("units", {}).get(parts[1], [])
+        return []
+
+    def page(self):
+        data = b"<html><body><h1>Scheduled maintenance</h1></body></html>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def cut(self, body):
+        # "200 OK" with no length, half the JSON, then the connection closes.
+        data = json.dumps(body).encode()
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(data[: len(data) // 2])
+        self.wfile.flush()
+
     def drop(self):
         # A connection that breaks before any answer.
         self.close_connection = True
@@ -162,6 +192,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         day = query.get("productionDate", [""])[0]
         area = query.get("priceArea", [""])[0]
         parts = path.split("/")
+        spoil = CONFIG.get("spoil", {}).get(path)
+        if spoil == "page":
+            return self.page()
+        if spoil == "cut":
+            return self.cut(self.json_of(path))
+        if spoil == "object":
+            return self.answer(200, {"items": self.json_of(path)})
         if path == "assets":
             return self.answer(200, CONFIG.get("assets", []))
         if len(parts) == 3 and parts[0] == "assets" and parts[2] == "units":
