@@ -612,6 +612,12 @@ bool ApplyConvertAndSaveXml(const QDomDocument& Doc, const QString& XMLFileName,
     const bool statusChecksBefore = list.Items(0)->FTempStopGetStatus;
     // 2: the calculation period first, so that every later element sees it.
     if (auto* ext = dynamic_cast<TExtCond*>(list.Items(0)->GetDataLevel0(200))) {
+        // The last value that was read as a number of days (a year written alone is one),
+        // to say so when the period it gives is empty.
+        struct TDayNumber {
+            QString Name, Text;
+            int Element = 0, Line = 0;
+        } dayNumber;
         int n = 0;
         for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             ++n;
@@ -619,11 +625,11 @@ bool ApplyConvertAndSaveXml(const QDomDocument& Doc, const QString& XMLFileName,
             bool hasTime = false;
             const QString time = ChildText(e, "DataElementTimeValue", &hasTime);
             if (!hasTime) continue;
+            const bool isStart = name.compare(QLatin1String("CalcStart"), Qt::CaseInsensitive) == 0;
+            if (!isStart && name.compare(QLatin1String("CalcEnd"), Qt::CaseInsensitive) != 0) continue;
+            TDateTime value = 0;
             try {
-                if (name.compare(QLatin1String("CalcStart"), Qt::CaseInsensitive) == 0)
-                    ext->SetCalcStart(XmlValueToDateTime(time, QString()));
-                else if (name.compare(QLatin1String("CalcEnd"), Qt::CaseInsensitive) == 0)
-                    ext->SetCalcEnd(XmlValueToDateTime(time, QString()));
+                value = XmlValueToDateTime(time, QString());
             } catch (const EConvertError& ex) {
                 // Which value of which element gave no date.
                 throw EConvertError(QStringLiteral("%1 '%2': %3 (data element %4, line %5)")
@@ -631,6 +637,23 @@ bool ApplyConvertAndSaveXml(const QDomDocument& Doc, const QString& XMLFileName,
                                         .arg(n)
                                         .arg(e.lineNumber()));
             }
+            isStart ? ext->SetCalcStart(value) : ext->SetCalcEnd(value);
+            double days = 0;
+            if (TryStrToFloat(time.trimmed(), days, XmlInvariantFormat()) && days == value)
+                dayNumber = {name, time, n, e.lineNumber()};
+        }
+        const TDateTime start = ext->StoredCalcStart(), end = ext->StoredCalcEnd();
+        if (!dayNumber.Name.isEmpty() && !(start < end)) {
+            auto shown = [](TDateTime t) {
+                return t >= MinDateTime && t <= MaxDateTime ? FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), t)
+                                                            : QString::number(t, 'g', 17);
+            };
+            throw EConvertError(QStringLiteral("%1 '%2' is read as a number of days since 1899-12-30; the calculation "
+                                               "period from %3 to %4 it gives is empty (write a date, such as "
+                                               "2030-01-01) (data element %5, line %6)")
+                                    .arg(dayNumber.Name, dayNumber.Text, shown(start), shown(end))
+                                    .arg(dayNumber.Element)
+                                    .arg(dayNumber.Line));
         }
     }
     // 3

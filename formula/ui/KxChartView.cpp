@@ -423,7 +423,8 @@ void TKxChart::SetTitleColor(const QColor& Value)
 
 void TKxChart::PlaceTitle()
 {
-    FTitle->move(0, std::max(0, height() - 20));
+    // A caption of several lines rises by its own height, so that none is cut off below.
+    FTitle->move(0, std::max(0, height() - std::max(20, FTitle->height())));
 }
 
 void TKxChart::SetCursorLine(double X, const QColor& Color)

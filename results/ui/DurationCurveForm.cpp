@@ -117,7 +117,7 @@ void DrawDurationCurveChart(const TDurationCurveChart& C, TKxChart& Chart)
 
 TDurationCurveForm::TDurationCurveForm(QWidget* Parent) : QWidget(Parent)
 {
-    setWindowTitle(QStringLiteral("DurationCurveForm"));
+    setWindowTitle(tr("Duration Curves"));
     resize(900, 600);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

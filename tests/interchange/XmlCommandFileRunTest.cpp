@@ -649,6 +649,12 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
                      "<DataElementTimeValue>2024-06-01</DataElementTimeValue>"),
          monthly, {}, {"No calculation periods found", "Output 1 (" + FDir + "/m.csv) is left out"}},
+        // A year alone is a number of days: 9999 is 1927-05-17, before the start.
+        {"an end written as a year alone", {}, {}, "-XMLMod",
+         DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
+                     "<DataElementTimeValue>9999</DataElementTimeValue>"),
+         monthly, {}, {"CalcEnd '9999' is read as a number of days since 1899-12-30; the calculation period from "
+                       "2025-01-01 00:00 to 1927-05-17 00:00 it gives is empty", "(data element 1, line"}},
         {"an end that is no date", {}, {}, "-XMLMod",
          DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
                      "<DataElementTimeValue>someday</DataElementTimeValue>"),

@@ -552,6 +552,7 @@ KX_JOURNEY(DurationCurvesOpenBesideAProductionChartThatStaysDrawn)
         if (points == 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     if (points == 0) P.Fail(S("no duration curve window with curves") + (title.isEmpty() ? S("") : S(": ") + title));
+    if (title != S("Duration Curves")) P.Fail(S("the duration curve window is titled ") + title);
     P.Settle();
     P.Screenshot(S("duration-curves"));
     if (!P.FrontWindowTitle().startsWith(title)) P.Fail(S("in front: ") + P.FrontWindowTitle() + S(", not ") + title);

@@ -105,9 +105,22 @@ TEST_F(DurationCurveWindow, OneSiteOpensFromItsReportAndPrintsItsChart)
     ASSERT_GE(w->cbEnergyType->count(), 1);
     EXPECT_EQ(w->cbEnergyType->currentText(), QStringLiteral("Heat"));
 
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Duration Curves"));
+
     // Type 0: the demand alone, outside the legend.
     TKxChart* chart = w->GetChart(0);
     ASSERT_NE(chart, nullptr);
+    // The caption line under the chart holds both of its lines.
+    QCoreApplication::processEvents();
+    int captions = 0;
+    for (QLabel* l : chart->findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == chart->TitleText()) {
+            ++captions;
+            EXPECT_TRUE(l->text().contains(QLatin1Char('\n')));
+            EXPECT_GE(l->height(), l->sizeHint().height());
+            EXPECT_LE(l->geometry().bottom(), chart->height() - 1) << "cut off below the chart";
+        }
+    EXPECT_EQ(captions, 1);
     EXPECT_EQ(chart->SeriesCount(), 1);
     ASSERT_EQ(w->FShown.Series.size(), 1u);
     EXPECT_FALSE(w->FShown.Series[0].InLegend);
