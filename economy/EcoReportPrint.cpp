@@ -150,42 +150,47 @@ void PrintReportLines(TEcoReportList& List, TReportCanvas& Canvas)
     Canvas.RestoreFont(3);
     Canvas.SetPen(Qt::white, Qt::SolidLine);
     Canvas.SetBoxLineColor(Qt::white);
-    for (int32_t i = 0; i < List.Count(); ++i) {
-        TEcoReportLine& line = List.Line(i);
-        const int32_t rest = List.Count() - i - 1;
-        if (line.Text == QLatin1String("\r")) {
-            Canvas.NewPage();
-            continue;
-        }
-        const QStringList cells = line.Text.split(QLatin1Char('\t'));
+    // A table is its bold head rows and the rows after them, up to an empty row or a page
+    // break: a table that goes on to a new page prints its head there again, and no row
+    // draws a cell past the head's columns.
+    struct THeadRow {
+        QStringList Cells;
+        TStrFormatItem Format;
+    };
+    std::vector<THeadRow> head;
+    qsizetype columns = 0;
+    bool inBody = false;
+    // Sets a row's tabs, font and colours; may start a new page. Gives the indent and box.
+    auto setUp = [&](const TStrFormatItem* F, const QStringList& Cells, int32_t Rest, bool MayBreak, bool KeepBold) {
         Canvas.SetBold(false);
         int32_t indent = 0;
         uint8_t box = BOXLINENONE;
-        if (line.Format) {
-            const TStrFormatItem& f = *line.Format;
-            SetFormatTabs(Canvas, f.FTabsType);
-            if (f.FBold && cells.size() > 2 && Canvas.LinesLeft() < rest)
-                NewReportPageIfNeeded(Canvas, 5);  // keeps a bold row with the rows after it
-            else if (!(f.FBold && Canvas.LinesLeft() > rest))
+        if (F) {
+            SetFormatTabs(Canvas, F->FTabsType);
+            if (MayBreak && F->FBold && Cells.size() > 2 && Canvas.LinesLeft() < Rest) {
+                if (KeepBold) NewReportPageIfNeeded(Canvas, 5);  // keeps a bold row with the rows after it
+            } else if (MayBreak && !(F->FBold && Canvas.LinesLeft() > Rest))
                 NewReportPageIfNeeded(Canvas, 1);
             Canvas.SetBoxLineColor(Qt::white);
-            Canvas.SetTabColor(f.FTabsType == ttNoformat ? QColor(Qt::white)
-                               : f.FBold                  ? QColor(159, 196, 123)
-                                                          : QColor(192, 192, 192));
-            if (f.FFontsize >= 1 && f.FFontsize <= 10) Canvas.RestoreFont(f.FFontsize);
-            Canvas.SetBold(f.FBold);
+            Canvas.SetTabColor(F->FTabsType == ttNoformat ? QColor(Qt::white)
+                               : F->FBold                  ? QColor(159, 196, 123)
+                                                           : QColor(192, 192, 192));
+            if (F->FFontsize >= 1 && F->FFontsize <= 10) Canvas.RestoreFont(F->FFontsize);
+            Canvas.SetBold(F->FBold);
             Canvas.ResetLineHeight();
-            indent = f.FIndent;
-            box = f.FBoxType == btTopBottom ? uint8_t(BOXLINETOPBOTTOM) : uint8_t(BOXLINENONE);
-            line.Format.reset();
-        } else {
+            indent = F->FIndent;
+            box = F->FBoxType == btTopBottom ? uint8_t(BOXLINETOPBOTTOM) : uint8_t(BOXLINENONE);
+        } else if (MayBreak) {
             NewReportPageIfNeeded(Canvas, 1);
         }
         if (kind != 16 && kind != 17 && kind != 21) SetReportTabs(Canvas, box);
-        for (qsizetype c = 1; c < cells.size(); ++c) {
-            QString text = cells[c];
+        return indent;
+    };
+    auto print = [&](const QStringList& Cells, int32_t Indent) {
+        for (qsizetype c = 1; c < Cells.size(); ++c) {
+            QString text = Cells[c];
             if (c == 1) {
-                text.prepend(QString(2 * std::max(indent, 0), QLatin1Char(' ')));
+                text.prepend(QString(2 * std::max(Indent, 0), QLatin1Char(' ')));
                 if (kind == 13 || kind == 16 || kind == 17) {
                     const int32_t alts = KVMainList().Count();
                     if (alts > 8)
@@ -197,6 +202,56 @@ void PrintReportLines(TEcoReportList& List, TReportCanvas& Canvas)
             Canvas.PrintTab(text);
         }
         Canvas.NewLine();
+    };
+    for (int32_t i = 0; i < List.Count(); ++i) {
+        TEcoReportLine& line = List.Line(i);
+        const int32_t rest = List.Count() - i - 1;
+        if (line.Text == QLatin1String("\r")) {
+            Canvas.NewPage();
+            head.clear();
+            columns = 0;
+            inBody = false;
+            continue;
+        }
+        QStringList cells = line.Text.split(QLatin1Char('\t'));
+        if (cells.size() <= 1) {
+            head.clear();
+            columns = 0;
+            inBody = false;
+        }
+        const std::unique_ptr<TStrFormatItem> format = std::move(line.Format);  // used once
+        const bool isHead = format && format->FBold && cells.size() > 2 && !inBody;
+        if (!isHead && !head.empty()) {
+            inBody = true;
+            while (cells.size() > columns && cells.last().trimmed().isEmpty()) cells.removeLast();
+        }
+        const int32_t page = Canvas.CurrentPage();
+        // A table's head goes to a new page with its first row rather than apart.
+        if (isHead && head.empty()) {
+            int32_t rows = 1;
+            for (int32_t j = i + 1; j < List.Count(); ++j, ++rows) {
+                const TEcoReportLine& next = List.Line(j);
+                if (!next.Format || !next.Format->FBold || next.Text.count(QLatin1Char('\t')) < 2) break;
+            }
+            if (rest >= rows) NewReportPageIfNeeded(Canvas, rows + 1);
+        }
+        int32_t indent = setUp(format.get(), cells, rest, true, !(isHead && !head.empty()));
+        if (!head.empty() && Canvas.LinesLeft() < 1) NewReportPageIfNeeded(Canvas, 0);
+        if (!head.empty() && Canvas.CurrentPage() != page) {
+            const std::vector<TReportTab> tabs = Canvas.Tabs();
+            const TReportFontSpec font = Canvas.Font();
+            const QRgb shade = Canvas.TabColor();
+            for (const THeadRow& h : head) print(h.Cells, setUp(&h.Format, h.Cells, rest, false, false));
+            Canvas.SetTabs(tabs);
+            Canvas.SetFont(font);
+            Canvas.SetTabColor(QColor::fromRgba(shade));
+            indent = setUp(format.get(), cells, rest, false, false);
+        }
+        if (isHead) {
+            head.push_back({cells, *format});
+            columns = std::max(columns, cells.size());
+        }
+        print(cells, indent);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "app/ui/KXRibbon.h"
 #include "document/KVBaseReportForm.h"
 #include "examples/PlantBuilding.h"
+#include "examples/Examples.h"
+#include "examples/TwoSitePlant.h"
 #include "reports/ui/AXPreviewForm.h"
 #include "sites/FuelsData.h"
 #include "tests/app/ReportSaving.h"
@@ -218,6 +220,66 @@ TEST_F(AnnualReport, WithABatteryFromTheRibbonItsTableIsTheGoldenOneAndItsPdfSho
             QFile::copy(FDir + f, keep + f);
         }
     }
+}
+
+// The shipped two-site example with its heat line, whose heat tables hold the line's rows
+// (a loss row has no peak); the PDF and the recorded pages of its report.
+TEST_F(AnnualReport, OfTheTwoSiteExampleEveryKeyFigurePageHasTheHeadAndNoCellLiesPastTheTable)
+{
+    const examples::TExample* example = examples::FindExample(QStringLiteral("TwoSiteHeatLine.kxpx"));
+    ASSERT_NE(example, nullptr);
+    TKVMain& alt = StartWith(example->Build);
+    Open(alt, "bbtEnergyAnnual", 200);
+    const std::vector<TAXPreviewForm*> previews = OpenReportPreviews();
+    ASSERT_EQ(previews.size(), 1u);
+    const TReportDocument* doc = previews.front()->Document();
+    ASSERT_NE(doc, nullptr);
+    const QString pdf = FDir + QStringLiteral("/twosite.pdf");
+    test::DriveModals({test::AnswerSaveDialog(3, pdf), [](QWidget* w) { test::ClickButton(w, QStringLiteral("Ok")); }});
+    previews.front()->actnFile_Save->trigger();
+    if (const QString keep = qEnvironmentVariable("KX_TEST_ACTUAL_DIR"); !keep.isEmpty()) {
+        QFile::remove(keep + QStringLiteral("/twosite.pdf"));
+        QFile::copy(pdf, keep + QStringLiteral("/twosite.pdf"));
+    }
+    QStringList pages =
+        QString::fromUtf8(test::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}))
+            .split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    ASSERT_EQ(pages.size(), qsizetype(doc->Pages.size()));
+    // Every page with a unit's key-figure row has the table's column names above it.
+    int keyPages = 0;
+    for (const QString& page : pages) {
+        bool unitRow = false;
+        for (int u = 0; u < examples::tsp::UnitCount; ++u)
+            unitRow = unitRow || page.contains(QRegularExpression(QStringLiteral("\\n\\s*") + examples::tsp::UnitName(u) +
+                                                                 QStringLiteral("(\\s+[0-9,]+\\.[0-9]{2}){5}\\s*\\n")));
+        if (!unitRow) continue;
+        ++keyPages;
+        for (const char* head : {"Turn ons", "Utilization", "Various key figures:"})
+            EXPECT_TRUE(page.contains(QLatin1String(head))) << head << "\n" << page.toStdString();
+        EXPECT_LT(page.indexOf(QStringLiteral("Various key figures:")), page.lastIndexOf(examples::tsp::UnitName(examples::tsp::uElBoiler)));
+    }
+    EXPECT_GE(keyPages, 1);
+    // On the recorded pages no shaded cell of a row reaches past the rightmost one of
+    // its table's head row ("Peak  MW").
+    int lossRows = 0;
+    for (const TReportPage& page : doc->Pages) {
+        double peakRight = -1, lossTop = -1, lossRight = 0;
+        for (const TReportOp& op : page.Ops)
+            if (const auto* t = std::get_if<TReportTextOp>(&op)) {
+                if (t->Text.startsWith(QStringLiteral("Peak"))) peakRight = t->X + t->Width;
+                if (t->Text.startsWith(QStringLiteral("Loss on transmission")) && lossTop < 0) lossTop = t->Y;
+            }
+        if (lossTop < 0 || peakRight < 0) continue;
+        ++lossRows;
+        for (const TReportOp& op : page.Ops)
+            if (const auto* r = std::get_if<TReportRectOp>(&op);
+                r && r->Filled && r->Rect.top() < lossTop && r->Rect.bottom() > lossTop)
+                lossRight = std::max(lossRight, r->Rect.right());
+        EXPECT_GT(lossRight, 0);
+        EXPECT_LT(lossRight, peakRight + 5) << "a shaded cell past the table's peak column";
+    }
+    EXPECT_GE(lossRows, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // with their totals, the copy-table rules, and printing a row list on the canvas
 // (formats used once, tab layouts, small fonts for many alternatives, bold rows kept
 // with the rows after them).
+#include "document/KVBaseReportForm.h"
 #include "economy/EcoReportPrint.h"
 #include "economy/EcoReportRows.h"
 #include "economy/EcoReportState.h"
@@ -9,6 +10,9 @@
 #include "platform/report/ReportCanvas.h"
 #include "platform/rtl/NumFormat.h"
 #include "tests/economy/EconomyFixture.h"
+
+#include <iterator>
+#include <map>
 
 namespace kx::test {
 namespace {
@@ -256,6 +260,76 @@ TEST_F(ReportRowsPrint, ABoldRowNearThePageEndMovesToTheNextPage)
         if (const auto* t = std::get_if<TReportTextOp>(&op); t && t->Text == "Total") ++onFirst;
     EXPECT_EQ(onFirst, 0);
     EXPECT_EQ(PrintedCount("Total"), 1);
+}
+
+// The annual energy report's tables: bold head rows, then plain rows, up to an empty row.
+class ReportTablesPrint : public ReportRowsPrint {
+protected:
+    void SetUp() override
+    {
+        ReportRowsPrint::SetUp();
+        EcoReportState().ReportKind = uint8_t(ECA);
+    }
+    static void AddRow(TEcoReportList& List, const QString& Text, bool Bold)
+    {
+        List.AddObject(Text, std::make_unique<TStrFormatItem>(Bold, 3, 0, btNone, ttKeyFigures));
+    }
+    int PrintedOn(size_t Page, const QString& Text) const
+    {
+        int n = 0;
+        for (const TReportOp& op : Canvas.Document().Pages.at(Page).Ops)
+            if (const auto* t = std::get_if<TReportTextOp>(&op); t && t->Text == Text) ++n;
+        return n;
+    }
+    double TextY(size_t Page, const QString& Text) const
+    {
+        for (const TReportOp& op : Canvas.Document().Pages.at(Page).Ops)
+            if (const auto* t = std::get_if<TReportTextOp>(&op); t && t->Text == Text) return t->Y;
+        return -1;
+    }
+};
+
+TEST_F(ReportTablesPrint, ATableGoingOnToANewPageRepeatsItsHeadThereAndOnlyThere)
+{
+    while (Canvas.LinesLeft() > 6) Canvas.NewLine();
+    TEcoReportList list;
+    AddRow(list, "\tKey figures\t\t\t", true);
+    AddRow(list, "\t\tTurn ons\thours", true);
+    AddRow(list, "\tVarious key figures:\t\t[hours]", true);
+    for (int i = 0; i < 6; ++i) AddRow(list, QStringLiteral("\tUnit %1\t1.00\t2.00").arg(i), false);
+    list.Add(QString());
+    // A table without a head of its own after the empty row: nothing repeated over it.
+    for (int i = 0; i < 2 * Canvas.LinesLeft() + 80; ++i) list.Add(QStringLiteral("\tplain %1\t1").arg(i));
+    PrintReportLines(list, Canvas);
+    ASSERT_GE(Canvas.Document().Pages.size(), 3u);
+    for (const char* h : {"Key figures", "Turn ons", "Various key figures:", "[hours]"}) {
+        EXPECT_EQ(PrintedOn(0, h), 1) << h;
+        EXPECT_EQ(PrintedOn(1, h), 1) << h;
+        EXPECT_EQ(PrintedCount(h), 2) << h;
+    }
+    // On the new page the head stands above the rows it heads, and every row is there once.
+    ASSERT_EQ(PrintedOn(1, "Unit 5"), 1);
+    EXPECT_LT(TextY(1, "Various key figures:"), TextY(1, "Unit 5"));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(PrintedCount(QStringLiteral("Unit %1").arg(i)), 1) << i;
+}
+
+TEST_F(ReportTablesPrint, ARowWithABlankCellPastItsHeadDrawsNoCellBeyondTheTable)
+{
+    TEcoReportList list;
+    AddRow(list, "\tHeat\tQuantity MWh\tShare %\tPeak  MW", true);
+    AddRow(list, "\tLoss on transmission\t876.0\t3.08\t \t", false);  // a row without a peak
+    AddRow(list, "\tTown 1\t25,000.0\t87.76\t7.08\tstray", false);   // a cell with text is kept
+    PrintReportLines(list, Canvas);
+    // The right end of the rightmost shaded cell of each printed row, by its top.
+    std::map<double, double> rightOf;
+    for (const TReportOp& op : Canvas.Document().Pages.at(0).Ops)
+        if (const auto* r = std::get_if<TReportRectOp>(&op); r && r->Filled)
+            rightOf[r->Rect.top()] = std::max(rightOf[r->Rect.top()], r->Rect.right());
+    ASSERT_EQ(rightOf.size(), 3u);
+    const double head = rightOf.begin()->second, loss = std::next(rightOf.begin())->second;
+    EXPECT_DOUBLE_EQ(loss, head);
+    EXPECT_GT(rightOf.rbegin()->second, head);
+    EXPECT_EQ(PrintedCount("stray"), 1);
 }
 
 }  // namespace
