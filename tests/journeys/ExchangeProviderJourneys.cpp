@@ -19,17 +19,6 @@ using namespace kx::journey;
 
 namespace {
 
-// The first day of the new project's calculation period, as the program has it.
-TDateTime FirstDay(TPerson& P)
-{
-    TDateTime start = 0;
-    P.OnMain([&] {
-        if (TExtCondCalc* ext = GetExtCondCalc()) start = ext->CalcStartTime();
-    });
-    if (start <= 0) P.Fail(QStringLiteral("the new project has no calculation period"));
-    return std::floor(start);
-}
-
 void WriteFile(TPerson& P, const QString& Path, const QByteArray& Text)
 {
     QDir().mkpath(QFileInfo(Path).absolutePath());

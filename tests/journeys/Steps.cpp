@@ -1,6 +1,7 @@
 #include "tests/journeys/Steps.h"
 
 #include "app/ui/KXRibbon.h"
+#include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -14,6 +15,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 
+#include <cmath>
 #include <thread>
 
 namespace kx::journey {
@@ -354,6 +356,16 @@ QPoint FolderItemList(TPerson& P)
     });
     if (at.isNull()) P.Fail(QStringLiteral("no list of the folder's items is shown"));
     return at;
+}
+
+TDateTime FirstDay(TPerson& P)
+{
+    TDateTime start = 0;
+    P.OnMain([&] {
+        if (TExtCondCalc* ext = GetExtCondCalc()) start = ext->CalcStartTime();
+    });
+    if (start <= 0) P.Fail(QStringLiteral("the new project has no calculation period"));
+    return std::floor(start);
 }
 
 }  // namespace kx::journey

@@ -1,6 +1,7 @@
 // Steps many journeys share, written as a person takes them.
 #pragma once
 
+#include "platform/rtl/DateUtils.h"
 #include "tests/journeys/Person.h"
 
 namespace kx::journey {
@@ -16,6 +17,8 @@ void BeginNewProject(TPerson& P);
 // The program closed with its window's close button (Alt+F4), its question answered and
 // any offer to save declined.
 void EndProgram(TPerson& P);
+// The first day of the open project's calculation period, as the program has it.
+TDateTime FirstDay(TPerson& P);
 
 // A click on the ribbon tab of that caption, or on the leftmost enabled button of it (the
 // ribbon's first group, not a group caption of the same text).

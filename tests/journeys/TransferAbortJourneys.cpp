@@ -19,16 +19,6 @@ using namespace kx::journey;
 
 namespace {
 
-TDateTime FirstDay(TPerson& P)
-{
-    TDateTime start = 0;
-    P.OnMain([&] {
-        if (TExtCondCalc* ext = GetExtCondCalc()) start = ext->CalcStartTime();
-    });
-    if (start <= 0) P.Fail(QStringLiteral("the new project has no calculation period"));
-    return std::floor(start);
-}
-
 void AddProvider(TPerson& P, const QString& Kind)
 {
     P.ClickRow(QStringLiteral("External conditions"));
