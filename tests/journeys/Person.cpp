@@ -849,11 +849,36 @@ void TPerson::ClickField(const QString& Label)
     SendClick(s.Global, 1, 1);
 }
 
+// Whether the text field shows Text with keys left out: a key can be lost on a loaded
+// machine (a completer's popup taking the keyboard as it opens). A field that changes
+// what is typed (a mask, a validator, a suffix) does not count.
+static bool KeysLost(const QString& Shown, const QString& Text)
+{
+    if (Shown.size() >= Text.size()) return false;
+    qsizetype at = 0;
+    for (const QChar c : Shown) {
+        at = Text.indexOf(c, at);
+        if (at < 0) return false;
+        ++at;
+    }
+    return true;
+}
+
 void TPerson::TypeInto(const QString& Label, const QString& Text)
 {
     ClickField(Label);
     Press(QStringLiteral("Ctrl+A"));
     Type(Text);
+    // As a person who sees the typo: select it and type again.
+    for (int again = 0; again < 2; ++again) {
+        bool lost = false;
+        OnMain([&] {
+            if (auto* e = qobject_cast<QLineEdit*>(FindField(Label))) lost = KeysLost(e->text(), Text);
+        });
+        if (!lost) return;
+        Press(QStringLiteral("Ctrl+A"));
+        Type(Text);
+    }
 }
 
 void TPerson::Choose(const QString& Label, const QString& Row)

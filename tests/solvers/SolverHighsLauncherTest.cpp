@@ -100,13 +100,17 @@ protected:
         return f.size() > 12 ? f[11].toLongLong() + f[12].toLongLong() : -1;
     }
     // Waits until the server spends time on a model: a caller holds the lock and the
-    // server's CPU time has grown past Before.
+    // server's CPU time has grown well past Before and past what it had when the lock was
+    // taken. A few ticks are not enough: on a busy machine the server may still be
+    // finishing the answer before (or reading the request), and a caller stopped then has
+    // not handed it the model yet. The big model takes about 2 s of CPU to solve.
     bool WaitUntilBusy(int Server, long long Before) const
     {
         if (!WaitUntilTheServerSolves()) return false;
+        const long long from = std::max(Before, CpuTicks(Server));
         QElapsedTimer t;
         t.start();
-        while (CpuTicks(Server) < Before + 5) {
+        while (CpuTicks(Server) < from + 30) {
             if (t.elapsed() > WaitLimitMs) return false;
             QThread::msleep(10);
         }
@@ -326,10 +330,19 @@ TEST_F(SolverHighsLauncher, ACallerKilledInTheSolveLeavesTheServerServing)
     p.kill();
     ASSERT_TRUE(p.waitForFinished(WaitLimitMs));
     // Its solve done (the lock is free at once, and a caller meanwhile would go fresh).
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFileInfo::exists(QDir(Folder).filePath(QStringLiteral("big.sol"))) && timer.elapsed() < 60000)
+    // The solve takes as long as the machine's load makes it: wait while the server
+    // still spends time on it, and fail only when it has stopped working for the bound.
+    QElapsedTimer still;
+    still.start();
+    long long ticks = CpuTicks(server);
+    while (!QFileInfo::exists(QDir(Folder).filePath(QStringLiteral("big.sol"))) && still.elapsed() < WaitLimitMs) {
         QThread::msleep(50);
+        const long long now = CpuTicks(server);
+        if (now != ticks) {
+            ticks = now;
+            still.restart();
+        }
+    }
     ASSERT_TRUE(QFileInfo::exists(QDir(Folder).filePath(QStringLiteral("big.sol"))));
     ASSERT_TRUE(WaitUntilTheServerSolves(false));
     ASSERT_EQ(ServerPid(), server);
