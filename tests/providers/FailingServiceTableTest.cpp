@@ -508,7 +508,7 @@ TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
             TProviderPtr p = k.MakeWeb(base, f != TFailure::RefusedLogin);
             const QString emsg = ExpectFailedAndKept(*p, what);
             // A page: the message quotes what came.
-            if (f == TFailure::PageNotData && name != "TDataProviderEnergiDkWeb") {
+            if (f == TFailure::PageNotData) {
                 EXPECT_TRUE(emsg.contains("Scheduled maintenance")) << what << ": " << emsg.toStdString();
             }
         }
