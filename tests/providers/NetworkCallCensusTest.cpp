@@ -111,8 +111,8 @@ TEST(ServiceAnswerCensus, ProvidersReadTheServicesDocumentsThroughTheServiceAnsw
 {
     // What may parse beside the service answer, and why.
     const std::map<QString, int> allowed{
-        // The error body of a refusal, the login's token, a send's answer and the plan read
-        // back before its bids are deleted: the service's words, not series the items keep.
+        // The error body of a refusal, the login's token and a send's answer: the service's
+        // words, not data.
         {QStringLiteral("providers/web/DcWs.cpp"), 1},
         // The answer to sending bids: its errors, not data.
         {QStringLiteral("providers/web/NeasWs.cpp"), 1},
