@@ -1,26 +1,22 @@
 #include "online/explorers/ExplorerDataLoadThread.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QTimer>
 
+#include "foundation/ApplicationEvents.h"
+#include "foundation/DownloadBeside.h"
 #include "foundation/QELHttp.h"
+#include "foundation/WebApiAuth.h"
 #include "online/explorers/WebApiSettings.h"
 
 namespace kx {
 
-TExplorerDataLoadThread::TExplorerDataLoadThread(const TLoadThreadData& LoadData) : FLoadData(LoadData)
-{
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
+TExplorerDataLoadThread::TExplorerDataLoadThread(const TLoadThreadData& LoadData) : FLoadData(LoadData) {}
 
 void TExplorerDataLoadThread::Launch()
 {
-    FUrl = CatalogueUrl();
-    FAuth = WebApiAuthFor(FUrl);
-    FLimits = DownloadLimits();
-    FLimitsRead = true;
-    start();
+    QTimer::singleShot(0, this, [this] { Run(); });
 }
 
 QString TExplorerDataLoadThread::GetVersionParameter()
@@ -50,19 +46,24 @@ void TExplorerDataLoadThread::ParseCatalogue(const QByteArray& Utf8)
 
 void TExplorerDataLoadThread::LoadCatalogue()
 {
-    if (FUrl.isEmpty()) FUrl = CatalogueUrl();  // called without Launch (on this thread)
+    const QString url = CatalogueUrl();
     // No address is built in: without one nothing is asked, and the note says what to set.
-    if (FUrl.isEmpty()) throw Exception(WebApiAddressNeeded(CatalogueContents()));
-    if (!FLimitsRead) FLimits = DownloadLimits();
-    TQELHttp http;
-    http.SetTotalTimeout(FLimits.TotalMs);
-    http.SetMaxResponseBytes(FLimits.MaxBytes);
-    if (!FAuth.isEmpty()) http.Request()->CustomHeaders()->SetValue(QStringLiteral("X-Auth"), FAuth);
-    ParseCatalogue(http.GetFromUTF8(FUrl).toUtf8());
+    if (url.isEmpty()) throw Exception(WebApiAddressNeeded(CatalogueContents()));
+    auto http = std::make_shared<TQELHttp>();
+    AddWebApiAuth(*http, url);
+    // The text is the transfer's own: an aborted wait may leave it running a moment.
+    auto text = std::make_shared<QString>();
+    RunDownloadBeside(http, url, [url, text](TQELHttp& Http) { *text = Http.GetFromUTF8(url); });
+    ParseCatalogue(text->toUtf8());
 }
 
-void TExplorerDataLoadThread::run()
+void TExplorerDataLoadThread::Run()
 {
+    // Not inside another transfer's wait (its timers run): that wait ends first.
+    if (InsideWaitingCode()) {
+        QTimer::singleShot(50, this, [this] { Run(); });
+        return;
+    }
     try {
         LoadCatalogue();
     } catch (const QELHttpException&) {
@@ -72,16 +73,12 @@ void TExplorerDataLoadThread::run()
         FLoadData.offLineErrorStr = QString::fromUtf8(e.what());
     }
     if (FLoadData.isOffline) FItems.clear();
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [this] {
-            if (!FLoadData.explorerTreelist) return;  // the explorer closed meanwhile
-            if (FLoadData.addItems && !FLoadData.isOffline) FLoadData.addItems(FItems);
-            if (FLoadData.redrawCallback) FLoadData.redrawCallback(this);
-        },
-        Qt::BlockingQueuedConnection);
+    // The explorer may have closed meanwhile.
+    if (FLoadData.explorerTreelist) {
+        if (FLoadData.addItems && !FLoadData.isOffline) FLoadData.addItems(FItems);
+        if (FLoadData.redrawCallback) FLoadData.redrawCallback(this);
+    }
+    deleteLater();
 }
 
 }  // namespace kx

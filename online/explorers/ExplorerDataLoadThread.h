@@ -1,17 +1,16 @@
-// The loader of one web-API catalogue: downloads the JSON list on its own thread, turns
-// each element into a catalogue item and hands the items to the main thread by a
-// blocking call before it ends and frees itself.
+// The loader of one web-API catalogue: downloads the JSON list through the one transfer
+// beside the window (its thread, "Waiting for <host>", Abort, the downloads' limits), turns
+// each element into a catalogue item and hands the items to the explorer, then frees itself.
 #pragma once
 
 #include <QtCore/QJsonValue>
+#include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
-#include <QtCore/QThread>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "foundation/DownloadBeside.h"
 #include "platform/stream/Persistent.h"
 
 namespace kx {
@@ -38,9 +37,9 @@ struct TLoadThreadData {
     QString offLineErrorStr;
 };
 
-class TExplorerDataLoadThread : public QThread {
+class TExplorerDataLoadThread : public QObject {
 public:
-    // Starts at once; the thread frees itself when it ends.
+    // Loads once the event loop runs (the explorer is shown by then); frees itself after.
     explicit TExplorerDataLoadThread(const TLoadThreadData& LoadData);
     const TLoadThreadData& LoadData() const { return FLoadData; }
 
@@ -54,25 +53,20 @@ public:
 
     // The catalogue's address with the version parameter in place.
     QString CatalogueUrl();
-    // Downloads and parses; raises on a failure.
+    // Downloads (waiting beside the window on the main thread) and parses; raises on a
+    // failure, EServerCallAborted when the person aborted.
     void LoadCatalogue();
     // Parses a catalogue text (raises when it is no JSON list).
     void ParseCatalogue(const QByteArray& Utf8);
 
 protected:
-    void run() override;
-    // Reads the address, the token and the downloads' limits (on the calling, main thread:
-    // the settings are not read from the worker) and starts the thread; descendants call it
-    // at the end of their constructor.
+    // Queues the load; descendants call it at the end of their constructor.
     void Launch();
 
 private:
+    void Run();
+
     TLoadThreadData FLoadData;
-    QString FUrl;
-    QString FAuth;
-    // A catalogue that trickles or never ends stops at the downloads' time limit and size cap.
-    TDownloadLimits FLimits;
-    bool FLimitsRead = false;
     std::vector<TCatalogueItem> FItems;
 };
 

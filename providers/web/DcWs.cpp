@@ -529,16 +529,18 @@ void TDcWs::DeleteBidsSingleDay(TDateTime day, const QString& plantId, const QSt
     TUnitPlanDoc doc;
     for (const QString& k : deleteKeys) doc.Lists.emplace_back(k, std::nullopt);
     const QString path = UnitPlanPath(plantId, day);
-    bool ok = false;
-    const QJsonDocument plan = ParseJson(Request("GET", path), ok);
-    if (ok && plan.isObject()) {
-        for (const QJsonValue& v : plan.object().value(key).toArray()) {
-            QJsonObject o = v.toObject();
-            if (o.value(QStringLiteral("activeState")).toString() != QLatin1String("Active")) continue;
-            o.remove(QStringLiteral("activeState"));
-            o.remove(QStringLiteral("state"));
-            doc.Append(key, QJsonDocument(o).toJson(QJsonDocument::Compact));
-        }
+    const QByteArray reply = Request("GET", path);
+    // A plan the service sent must be whole: a page or a cut plan would name no active bid,
+    // and the old bids would stay beside the new ones. No plan (404, nothing) has none.
+    QJsonObject plan;
+    if (FHTTP->ResponseCode() / 100 == 2 && !reply.trimmed().isEmpty())
+        plan = AnswerObject(AnswerOf(*FHTTP, FURL + path, reply));
+    for (const QJsonValue& v : plan.value(key).toArray()) {
+        QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("activeState")).toString() != QLatin1String("Active")) continue;
+        o.remove(QStringLiteral("activeState"));
+        o.remove(QStringLiteral("state"));
+        doc.Append(key, QJsonDocument(o).toJson(QJsonDocument::Compact));
     }
     Request("DELETE", path, doc.Text());  // the service's answer to a delete is not examined
 }

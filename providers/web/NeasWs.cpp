@@ -16,26 +16,19 @@ namespace kx {
 
 namespace {
 
-QString ParseFailed(const QString& Text)
+// The first element of an answer list, or false when the service sent none ("[]").
+bool FirstElement(const TServiceAnswer& Answer, QJsonObject& First)
 {
-    return QStringLiteral("Failed to parse JSON: ") + Text;
-}
-
-// The answer as JSON; anything that does not parse raises with the text.
-QJsonDocument ParseOrRaise(const QString& Text)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(Text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull()) throw Exception(ParseFailed(Text));
-    return doc;
-}
-
-// The first element of an answer array, or an empty object when there is none.
-bool FirstElement(const QJsonDocument& Doc, QJsonObject& First)
-{
-    if (!Doc.isArray() || Doc.array().isEmpty()) return false;
-    First = Doc.array().first().toObject();
+    const QJsonArray list = AnswerArray(Answer);
+    if (list.isEmpty()) return false;
+    First = list.first().toObject();
     return true;
+}
+
+// A body alone, as the text forms of the readers take it.
+TServiceAnswer BodyOnly(const QString& Text)
+{
+    return {Text.toUtf8(), QString(), QString(), QString()};
 }
 
 QString TextOf(const QJsonValue& v)
@@ -159,11 +152,13 @@ TNEASWs::TNEASWs(const QString& lURL, const TTZI& iLocalTZI, int proxyPort, cons
     FHTTP->Request()->SetContentType(QStringLiteral("application/x-www-form-urlencoded"));
 }
 
-QString TNEASWs::Get(const QString& Path)
+TServiceAnswer TNEASWs::Get(const QString& Path)
 {
     const QString url = FURL + Path;
-    return QString::fromUtf8(
-        RunBesideTheWindow(FHTTP, url, [url](TQELHttp& Http, QIODevice& Answer) { Http.Get(url, Answer); }));
+    FHTTP->ForgetResponse();
+    const QByteArray body =
+        RunBesideTheWindow(FHTTP, url, [url](TQELHttp& Http, QIODevice& Answer) { Http.Get(url, Answer); });
+    return AnswerOf(*FHTTP, url, body);
 }
 
 void TNEASWs::Connect(const QString& lUser, const QString& lPass)
@@ -172,13 +167,17 @@ void TNEASWs::Connect(const QString& lUser, const QString& lPass)
     const QString url = FURL + QStringLiteral("auth/token");
     const QStringList form{QStringLiteral("grant_type=password"), QStringLiteral("username=") + lUser,
                            QStringLiteral("password=") + lPass, QStringLiteral("client_id=QuilTor")};
+    FHTTP->ForgetResponse();
     const QByteArray text = RunBesideTheWindow(
         FHTTP, url, [url, form](TQELHttp& Http, QIODevice& Answer) { Http.Post(url, form, Answer); });
     if (text.isEmpty()) return;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError) throw Exception(QStringLiteral("Login error"));
-    FToken = doc.object().value(QStringLiteral("access_token")).toString();
+    QJsonObject token;
+    try {
+        token = AnswerObject(AnswerOf(*FHTTP, url, text));
+    } catch (const EServiceAnswer& e) {
+        throw Exception(QStringLiteral("Login error: ") + e.Message());
+    }
+    FToken = token.value(QStringLiteral("access_token")).toString();
     if (FToken.isEmpty()) return;
     FHTTP->Request()->CustomHeaders()->SetValue(QStringLiteral("Authorization"), QStringLiteral("bearer ") + FToken);
     FHTTP->Request()->SetContentType(QStringLiteral("application/json"));
@@ -186,11 +185,8 @@ void TNEASWs::Connect(const QString& lUser, const QString& lPass)
 
 void TNEASWs::FetchHourlyPriceSteps(const QString& area, const QString& currency, std::vector<double>& prices)
 {
-    const QString text = Get(QStringLiteral("v1/bids/hourlypricesteps/") + area + QStringLiteral("?currency=") + currency);
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull()) throw Exception(ParseFailed(text));
-    const QJsonArray steps = doc.array();
+    const QJsonArray steps =
+        AnswerArray(Get(QStringLiteral("v1/bids/hourlypricesteps/") + area + QStringLiteral("?currency=") + currency));
     if (steps.isEmpty()) return;
     prices.clear();
     for (const QJsonValue& v : steps) prices.push_back(v.toObject().value(QStringLiteral("Price")).toDouble());
@@ -206,8 +202,13 @@ void TNEASWs::FetchMarketData(TDateTime lStartTime, TDateTime lEndTime, const QS
 
 void TNEASWs::ParseMarketData(const QString& Answer, TTimeValue& TV, TDateTime& pronosisTime) const
 {
+    ParseMarketData(BodyOnly(Answer), TV, pronosisTime);
+}
+
+void TNEASWs::ParseMarketData(const TServiceAnswer& Answer, TTimeValue& TV, TDateTime& pronosisTime) const
+{
     QJsonObject first;
-    if (!FirstElement(ParseOrRaise(Answer), first)) return;
+    if (!FirstElement(Answer, first)) return;
     bool any = false;
     TDateTime last = 0;
     for (const QJsonValue& v : first.value(QStringLiteral("DataPoints")).toArray()) {
@@ -233,9 +234,15 @@ void TNEASWs::FetchForecast(TDateTime lStartTime, TDateTime lEndTime, const QStr
 void TNEASWs::ParseForecast(const QString& Answer, const QString& valueStr, TTimeValue& TV,
                             TDateTime& pronosisTime) const
 {
+    ParseForecast(BodyOnly(Answer), valueStr, TV, pronosisTime);
+}
+
+void TNEASWs::ParseForecast(const TServiceAnswer& Answer, const QString& valueStr, TTimeValue& TV,
+                            TDateTime& pronosisTime) const
+{
     pronosisTime = 0;
     QJsonObject first;
-    if (!FirstElement(ParseOrRaise(Answer), first)) return;
+    if (!FirstElement(Answer, first)) return;
     pronosisTime = NeasUtcTextToLocal(first.value(QStringLiteral("CalculationTimeUTC")).toString(), FLocalTZI);
     bool any = false;
     TDateTime last = 0;
@@ -278,8 +285,13 @@ void TNEASWs::FetchProdSched(TDateTime lStartTime, TDateTime lEndTime, const QSt
 
 void TNEASWs::ParseEffectPlan(const QString& Answer, TTimeValue& TV, TDateTime Now) const
 {
+    ParseEffectPlan(BodyOnly(Answer), TV, Now);
+}
+
+void TNEASWs::ParseEffectPlan(const TServiceAnswer& Answer, TTimeValue& TV, TDateTime Now) const
+{
     QJsonObject first;
-    if (!FirstElement(ParseOrRaise(Answer), first)) return;
+    if (!FirstElement(Answer, first)) return;
     const TDateTime tomorrow = DateOf(Now + 1);
     bool any = false;
     TDateTime last = 0;
@@ -300,12 +312,11 @@ void TNEASWs::ParseEffectPlan(const QString& Answer, TTimeValue& TV, TDateTime N
 
 void TNEASWs::FetchBids(TDateTime lStartTime, TDateTime lEndTime, const QString& unitId, TNeasBidList& bids)
 {
-    const QString text = Get(QStringLiteral("v1/units/") + unitId + QStringLiteral("/bids?start=") + Utc(lStartTime)
-                             + QStringLiteral("&end=") + Utc(lEndTime));
-    if (text.isEmpty()) return;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (!doc.isArray()) throw Exception(QStringLiteral("Failed to fetch bids"));
-    bids.SetAssetBidsList(doc.array());
+    const TServiceAnswer answer = Get(QStringLiteral("v1/units/") + unitId + QStringLiteral("/bids?start=") +
+                                      Utc(lStartTime) + QStringLiteral("&end=") + Utc(lEndTime));
+    // An empty body is the service's word for no bids here.
+    if (answer.Body.isEmpty()) return;
+    bids.SetAssetBidsList(AnswerArray(answer));
 }
 
 void TNEASWs::SendBids(TDateTime lStartTime, TDateTime lEndTime, const QString& unitId, const TNeasBidList& bids)

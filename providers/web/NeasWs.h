@@ -9,6 +9,7 @@
 #include "foundation/QELHttp.h"
 #include "foundation/QELTimeZoneRules.h"
 #include "platform/rtl/SysUtils.h"
+#include "trading/providers/ServiceAnswer.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonArray>
@@ -92,13 +93,20 @@ public:
     void FetchBids(TDateTime lStartTime, TDateTime lEndTime, const QString& unitId, TNeasBidList& bids);
     void SendBids(TDateTime lStartTime, TDateTime lEndTime, const QString& unitId, const TNeasBidList& bids);
 
+    // The readers of the answers: each is a JSON list ("[]": none), taken only through the
+    // service answer's checks (a page, a cut list or an object raises naming what came). The
+    // text forms read a body alone, as if it came without a content type.
+    void ParseMarketData(const TServiceAnswer& Answer, TTimeValue& TV, TDateTime& pronosisTime) const;
+    void ParseForecast(const TServiceAnswer& Answer, const QString& valueStr, TTimeValue& TV,
+                       TDateTime& pronosisTime) const;
+    // Points of tomorrow only from 13:00 of now on, none after tomorrow.
+    void ParseEffectPlan(const TServiceAnswer& Answer, TTimeValue& TV, TDateTime Now) const;
     void ParseMarketData(const QString& Answer, TTimeValue& TV, TDateTime& pronosisTime) const;
     void ParseForecast(const QString& Answer, const QString& valueStr, TTimeValue& TV, TDateTime& pronosisTime) const;
-    // Points of tomorrow only from 13:00 of now on, none after tomorrow.
     void ParseEffectPlan(const QString& Answer, TTimeValue& TV, TDateTime Now) const;
 
 private:
-    QString Get(const QString& Path);
+    TServiceAnswer Get(const QString& Path);
     QString Utc(TDateTime Local) const { return NeasLocalToUtcText(Local, FLocalTZI); }
 
     QString FURL;

@@ -2,7 +2,9 @@
 // waits with the status "Waiting for <host>" and, about a second later, Abort, and a click
 // on Abort ends the wait at once with a message; nothing was fetched. Markedskraft's
 // prognosis over FTP (pyftpdlib sending the file a byte every 0.3 s) and the text-file
-// provider's web source (the web API's stand-in sending a byte a second).
+// provider's web source (the web API's stand-in sending a byte a second). The online time
+// series' catalogue load waits the same way.
+#include "foundation/QELVerRegDm.h"
 #include "platform/rtl/DateUtils.h"
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
@@ -10,6 +12,7 @@
 #include "tests/providers/FtpServer.h"
 #include "timeseries/ExtCondCalc.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 
 #include <cmath>
@@ -107,5 +110,49 @@ KX_JOURNEY(GetDataFromATextFilesWebSourceThatTricklesWaitsWithAbortAndAClickEnds
     P.Click(QStringLiteral("OK"));
     GetDataIsAborted(P, QStringLiteral("New Text file reader"), QStringLiteral("Flow"),
                      QStringLiteral("The download from 127.0.0.1 was aborted"), QStringLiteral("http-get-data-waiting"));
+    EndProgram(P);
+}
+
+// The online time series' window loading a catalogue that comes a byte a second: the window
+// is drawn, the wait shows Abort about a second later, a click ends it, the explorer says it
+// was aborted and no file is left in the work folder.
+KX_JOURNEY(AnOnlineCatalogueThatTricklesWaitsWithAbortAndAClickEndsIt)
+{
+    test::WebApiStandIn server;
+    const QString work = test::NewTempFolder("catalogue-trickle");
+    BeginNewProject(P);
+    P.OnMain([&] {
+        TQELVerReg* reg = QELVerReg();
+        reg->AXWriteString(QString(), "RootWorkDir", work);
+        reg->AXWriteString("OnlineData", "WebApiHost", server.Url());
+        reg->AXWriteString("OnlineData", "OnlineDataAuthToken", test::WebApiToken);
+        reg->AXWriteString("OnlineData\\Datalinks", "TimeSeries", server.Url("/other/trickle/catalogue"));
+    });
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.WaitToSee(QStringLiteral("Time series"));
+    P.ClickRow(QStringLiteral("Time series"));
+    P.WaitToSee(QStringLiteral("Online time series"));
+    P.Click(QStringLiteral("Online time series"));
+    P.WaitForWindow(QStringLiteral("Online Time Series"));
+    P.WaitToSee(QStringLiteral("Waiting for 127.0.0.1"));
+    QElapsedTimer sinceWait;
+    sinceWait.start();
+    P.WaitToSee(QStringLiteral("Abort"));
+    if (sinceWait.elapsed() > 5000) P.Fail(QStringLiteral("Abort came %1 ms after the wait").arg(sinceWait.elapsed()));
+    P.Screenshot(QStringLiteral("catalogue-waiting"));
+    QElapsedTimer sinceAbort;
+    sinceAbort.start();
+    P.Click(QStringLiteral("Abort"));
+    P.WaitToSee(QStringLiteral("The download from 127.0.0.1 was aborted"));
+    if (sinceAbort.elapsed() > 5000)
+        P.Fail(QStringLiteral("the wait went on for %1 ms after Abort").arg(sinceAbort.elapsed()));
+    P.Screenshot(QStringLiteral("catalogue-aborted"));
+    const QStringList left = QDir(work).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList below;
+    for (const QString& sub : QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        below << QDir(work + "/" + sub).entryList(QDir::Files);
+    if (!left.isEmpty() || !below.isEmpty())
+        P.Fail(QStringLiteral("the aborted load left ") + (left + below).join(QStringLiteral(", ")));
+    CloseWindows(P, QStringLiteral("Online Time Series"));
     EndProgram(P);
 }

@@ -15,6 +15,7 @@
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/web/DcWs.h"
+#include "trading/providers/ServiceAnswer.h"
 #include "tests/providers/DcWsStandIn.h"
 #include "tests/support/TestSupport.h"
 
@@ -559,6 +560,17 @@ TEST(DcWsBids, ReserveBidsReplaceTheActiveOnesOfTheDay)
     EXPECT_EQ(sent[0]["effect"].toObject(), (QJsonObject{{"value", "5.00"}, {"unit", "MW"}, {"direction", "Up"}}));
     EXPECT_EQ(sent[0]["price"].toObject(), (QJsonObject{{"value", "410.50"}, {"currency", "DKK"}}));
     EXPECT_FALSE(sent[1]["effect"].toObject().contains("direction"));  // direction 2: none
+
+    // A plan read that is no whole plan stops the send before anything is deleted or sent
+    // (it named no active bid, and the old bids stayed beside the new ones).
+    for (const char* spoil : {"page", "cut"}) {
+        SCOPED_TRACE(spoil);
+        QJsonObject spoiled = config;
+        spoiled["spoil"] = QJsonObject{{"unitPlans/units/u1/deliveryDates/2024-03-05", spoil}};
+        service.Configure(spoiled);
+        EXPECT_THROW(ws.SendReserveBids(day, bids, "ManualReserveBid", "plant"), EServiceAnswer);
+        EXPECT_EQ(service.Requests(), QStringList({"GET unitPlans/units/u1/deliveryDates/2024-03-05"}));
+    }
 
     service.Configure(config);
     ws.DeleteBidsSingleDay(day, "u1", "PrimaryReserve");

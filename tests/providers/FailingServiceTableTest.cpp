@@ -3,7 +3,9 @@
 // server error after a good login, an answer cut in the middle (with or without its length
 // announced), a page that is no data after a good login and a read that fails after it
 // removed an item each make the update false with a message, and every item is back as it
-// was. A kind the register gains fails the table until it has its row.
+// was; so do a download that trickles, one without end and one aborted in its wait (the
+// text-file provider's web source and the FTP kinds). A kind the register gains fails the
+// table until it has its row.
 #include "providers/files/DataProviderDMIFile.h"
 #include "providers/files/DataProviderEnforFile.h"
 #include "providers/sql/MySqlProviders.h"
@@ -16,6 +18,7 @@
 #include "providers/web/DataProviderVolue.h"
 #include "providers/web/DcWsProvider.h"
 
+#include "foundation/ShowStatus.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/ProvidersRegister.h"
 #include "providers/sql/DCSQLHandler.h"
@@ -34,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -43,7 +47,9 @@
 namespace kx::test::failing {
 namespace {
 
-enum class TFailure { Unreachable, RefusedLogin, ServerError, CutAnswer, CutWithoutLength, PageNotData, Trickling, Endless };
+enum class TFailure {
+    Unreachable, RefusedLogin, ServerError, CutAnswer, CutWithoutLength, PageNotData, Trickling, Endless, Aborted
+};
 
 const char* FailureName(TFailure F)
 {
@@ -56,6 +62,7 @@ const char* FailureName(TFailure F)
     case TFailure::PageNotData: return "PageNotData";
     case TFailure::Trickling: return "Trickling";
     case TFailure::Endless: return "Endless";
+    case TFailure::Aborted: return "Aborted";
     }
     return "";
 }
@@ -157,6 +164,9 @@ struct TKindRow {
     std::function<TProviderPtr(const QString& Base)> MakeFailingLate;
     // False for a kind whose answer's form cannot show a cut where no length was announced.
     bool TellsUnannouncedCut = true;
+    // Web kinds whose file is a download (the downloads' limits and the wait's Abort): the
+    // provider at a file's address.
+    std::function<TProviderPtr(const QString& FileUrl)> MakeDownload;
     // Ftp: the server's files and the provider at a host with a password.
     std::function<void(FtpServer&)> Files;
     std::function<TProviderPtr(const QString& Host, const QString& Pass)> MakeFtp;
@@ -219,6 +229,14 @@ std::map<QString, TKindRow> KindRows()
         r.Filename = Base + (RightLogin ? "/other/textfile.csv" : "/plantdata/textfile.csv");
         r.DateSeparator = "-";
         r.TimeSeparator = ":";
+        p->ProviderItems().Add("Spot", 0);
+        return p;
+    };
+    text.MakeDownload = [](const QString& FileUrl) -> TProviderPtr {
+        auto p = std::make_unique<TDataProviderFileLineReader>();
+        TGenericTextReader& r = p->GenTextReader();
+        r.Source = gtrsHttp;
+        r.Filename = FileUrl;
         p->ProviderItems().Add("Spot", 0);
         return p;
     };
@@ -467,6 +485,25 @@ QString ExpectFailedAndKept(TDataProviderBaseData& P, const std::string& What)
     return emsg;
 }
 
+// Presses the status's Abort once a wait shows "Waiting for", for as long as it lives.
+class AbortWhenWaiting {
+public:
+    AbortWhenWaiting()
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (FPressed || !GetStatusMsg()->Status().startsWith(QLatin1String("Waiting for"))) return;
+            FPressed = true;
+            GetStatusMsg()->Button1Click();
+        });
+        FTimer.start(100);
+    }
+    bool Pressed() const { return FPressed; }
+
+private:
+    QTimer FTimer;
+    bool FPressed = false;
+};
+
 class FailingServices : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { StandIns = new TStandIns; }
@@ -508,7 +545,7 @@ TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
             TProviderPtr p = k.MakeWeb(base, f != TFailure::RefusedLogin);
             const QString emsg = ExpectFailedAndKept(*p, what);
             // A page: the message quotes what came.
-            if (f == TFailure::PageNotData && name != "TDataProviderEnergiDkWeb") {
+            if (f == TFailure::PageNotData) {
                 EXPECT_TRUE(emsg.contains("Scheduled maintenance")) << what << ": " << emsg.toStdString();
             }
         }
@@ -519,6 +556,34 @@ TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
             EXPECT_TRUE(p->UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg))
                 << name.toStdString() << ": " << emsg.toStdString();
         }
+        // A download that trickles stops at the time limit, an endless one at the size cap,
+        // and the wait's Abort ends one.
+        if (k.MakeDownload) {
+            Settings.Reg->AXWriteInteger("OnlineData", "DownloadTimeLimitSeconds", 2);
+            Settings.Reg->AXWriteInteger("OnlineData", "DownloadLimitMB", 1);
+            const auto at = [&k](const char* Path) {
+                return k.MakeDownload(QStringLiteral("http://127.0.0.1:%1/other/%2/textfile.csv").arg(k.Port()).arg(Path));
+            };
+            struct TLimitRow {
+                TFailure Failure;
+                const char* Path;
+                const char* Says;
+            };
+            for (const TLimitRow& l : {TLimitRow{TFailure::Trickling, "trickle", "time limit of 2 s"},
+                                       TLimitRow{TFailure::Endless, "endless", "limit of 1 MB"}}) {
+                TProviderPtr p = at(l.Path);
+                const std::string what = name.toStdString() + " " + FailureName(l.Failure);
+                const QString emsg = ExpectFailedAndKept(*p, what);
+                EXPECT_TRUE(emsg.contains(QLatin1String(l.Says))) << what << ": " << emsg.toStdString();
+            }
+            Settings.Reg->AXWriteInteger("OnlineData", "DownloadTimeLimitSeconds", 300);
+            Settings.Reg->AXWriteInteger("OnlineData", "DownloadLimitMB", 256);
+            TProviderPtr p = at("trickle");
+            const AbortWhenWaiting abort;
+            const QString emsg = ExpectFailedAndKept(*p, name.toStdString() + " Aborted");
+            EXPECT_TRUE(abort.Pressed());
+            EXPECT_TRUE(emsg.contains("was aborted")) << emsg.toStdString();
+        }
         // A read that fails after it removed an item (the answer's header leaves it out).
         if (k.MakeFailingLate) {
             TProviderPtr p = k.MakeFailingLate(QStringLiteral("http://127.0.0.1:%1").arg(k.Port()));
@@ -527,7 +592,8 @@ TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
     }
 }
 
-// The FTP kinds: the forecast vendor's files, the weather file and MK's plans and prognosis.
+// The FTP kinds: the forecast vendor's files, the weather file and MK's plans and prognosis;
+// each names the host and whether the connection or the login failed.
 TEST_F(FailingServices, EveryFtpProviderKeepsItsPointsAndSaysWhy)
 {
     const std::vector<std::pair<QString, TKindRow>> kinds = KindsOf(TService::Ftp);
@@ -537,20 +603,33 @@ TEST_F(FailingServices, EveryFtpProviderKeepsItsPointsAndSaysWhy)
     Settings.Reg->AXWriteInteger("OnlineData", "DownloadLimitMB", 1);
     for (const auto& [name, k] : kinds)
         for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer,
-                           TFailure::Trickling, TFailure::Endless}) {
+                           TFailure::Trickling, TFailure::Endless, TFailure::Aborted}) {
             const std::string what = name.toStdString() + " " + FailureName(f);
             QStringList spoil;
             if (f == TFailure::ServerError) spoil << "RETR=550";
             if (f == TFailure::CutAnswer) spoil << "RETR=cut";
-            if (f == TFailure::Trickling) spoil << "RETR=trickle";
+            if (f == TFailure::Trickling || f == TFailure::Aborted) spoil << "RETR=trickle";
             if (f == TFailure::Endless) spoil << "RETR=endless";
             FtpServer server(false, spoil);
             ASSERT_TRUE(server.Started());
             k.Files(server);
             const QString host = f == TFailure::Unreachable ? QStringLiteral("127.0.0.1:1") : server.Host();
             TProviderPtr p = k.MakeFtp(host, f == TFailure::RefusedLogin ? QStringLiteral("wrong") : FtpServer::Pass);
+            // Abort, not the time limit, ends the trickle here.
+            Settings.Reg->AXWriteInteger("OnlineData", "DownloadTimeLimitSeconds", f == TFailure::Aborted ? 300 : 2);
+            std::unique_ptr<AbortWhenWaiting> abort;
+            if (f == TFailure::Aborted) abort = std::make_unique<AbortWhenWaiting>();
             const QString emsg = ExpectFailedAndKept(*p, what);
-            const char* says = f == TFailure::Trickling ? "time limit of 2 s" : f == TFailure::Endless ? "limit of 1 MB" : "";
+            if (abort) {
+                EXPECT_TRUE(abort->Pressed()) << what;
+            }
+            // The host and what failed: the connection or the login.
+            const char* says = f == TFailure::Trickling     ? "time limit of 2 s"
+                               : f == TFailure::Endless     ? "limit of 1 MB"
+                               : f == TFailure::Aborted     ? "was aborted"
+                               : f == TFailure::Unreachable ? "FTP connection at ftp://127.0.0.1:1/ failed"
+                               : f == TFailure::RefusedLogin ? "FTP login of \"vendor\" at ftp://127.0.0.1:"
+                                                             : "";
             EXPECT_TRUE(emsg.contains(QLatin1String(says))) << what << ": " << emsg.toStdString();
         }
     // MK's session cut while it asks for a file's time.

@@ -17,6 +17,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTimeZone>
 #include <cstdio>
+#include <functional>
 #include <QtCore/QUrlQuery>
 
 namespace kx::test::neas {
@@ -196,17 +197,29 @@ TEST_F(NeasWs, MarketDataInKronerForecastsAndTheirClosingZeros)
     EXPECT_EQ(Server->Calls().last().toObject()["path"].toString(),
               "/v2/Sites/ExternalPowerForecasts?siteIds=S1&getSamples=false&calculationModel=PGateParkECWindspeed");
 
-    // Empty arrays insert nothing, not even the closing zero; no JSON says so.
+    // Empty arrays insert nothing, not even the closing zero; anything but a whole list
+    // says so, quoting what came (an object was once read as an empty day).
     TTimeValue none;
     ws.ParseMarketData("[]", none, prognosis);
     ws.ParseForecast("[]", "ValueMWh", none, prognosis);
     ws.ParseEffectPlan("[]", none, At(2024, 3, 1, 14));
     EXPECT_EQ(none.Count(), 0);
-    try {
-        ws.ParseMarketData("<html>", none, prognosis);
-        ADD_FAILURE() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Failed to parse JSON: <html>");
+    for (const QString& answer : {QStringLiteral("<html>"), QStringLiteral(R"({"Message":"busy"})"),
+                                  QStringLiteral(R"([{"DataPoints":[{"Start":"2024-03-01T09:00:00Z","Va)")}) {
+        SCOPED_TRACE(answer.toStdString());
+        const std::function<void()> reads[] = {
+            [&] { ws.ParseMarketData(answer, none, prognosis); },
+            [&] { ws.ParseForecast(answer, "ValueMWh", none, prognosis); },
+            [&] { ws.ParseEffectPlan(answer, none, At(2024, 3, 1, 14)); }};
+        for (const auto& read : reads) {
+            try {
+                read();
+                ADD_FAILURE() << "taken as data";
+            } catch (const EServiceAnswer& e) {
+                EXPECT_TRUE(e.Message().contains(answer.left(12))) << e.Message().toStdString();
+            }
+        }
+        EXPECT_EQ(none.Count(), 0);
     }
 }
 

@@ -338,6 +338,33 @@ TEST(ServiceAnswers, APageOrAnotherFormIsNoDataAndTheMessageQuotesIt)
         else
             EXPECT_THROW(c.Array ? (void)AnswerArray(a) : (void)AnswerObject(a), EServiceAnswer);
     }
+
+    // A SOAP answer: a whole envelope of an XML type.
+    const QByteArray envelope = R"(<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/">)"
+                                R"(<s:Body><GetSpotPriceUTCResponse/></s:Body></s:Envelope>)";
+    struct XmlCase {
+        const char* Name;
+        QByteArray Body;
+        const char* Type;
+        bool Taken;
+    };
+    const XmlCase xmlCases[] = {
+        {"an envelope", envelope, "text/xml; charset=utf-8", true},
+        {"SOAP 1.2's type", envelope, "application/soap+xml", true},
+        {"no type named", envelope, "", true},
+        {"an envelope cut short (no length announced)", envelope.left(envelope.size() - 20), "text/xml", false},
+        {"a page", "<html><body><h1>Scheduled maintenance</h1></body></html>", "text/html", false},
+        {"a page sent as XML", "<html><body/></html>", "text/xml", false},
+        {"nothing", "", "text/xml", false},
+    };
+    for (const XmlCase& c : xmlCases) {
+        SCOPED_TRACE(c.Name);
+        const TServiceAnswer a{c.Body, QString::fromLatin1(c.Type), "HTTP 200", "127.0.0.1"};
+        if (c.Taken)
+            EXPECT_NO_THROW(CheckXmlAnswer(a, "Envelope"));
+        else
+            EXPECT_THROW(CheckXmlAnswer(a, "Envelope"), EServiceAnswer);
+    }
 }
 
 TEST(QelWebProviders, SettingsStreamAndCopyOnlyTheirOwn)

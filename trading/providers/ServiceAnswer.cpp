@@ -5,6 +5,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonParseError>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QXmlStreamReader>
 
 namespace kx {
 
@@ -77,6 +78,26 @@ QJsonObject AnswerObject(const TServiceAnswer& Answer)
     const QJsonDocument doc = ParsedJson(Answer);
     if (!doc.isObject()) RefuseAnswer(Answer, QStringLiteral("a JSON list where an object was asked for"));
     return doc.object();
+}
+
+void CheckXmlAnswer(const TServiceAnswer& Answer, const QString& Root)
+{
+    const QString media = MediaType(Answer.ContentType);
+    if (!media.isEmpty() && media != QLatin1String("text/xml") && media != QLatin1String("application/xml") &&
+        !media.endsWith(QLatin1String("+xml")))
+        RefuseAnswer(Answer, QStringLiteral("a document of type %1, not XML").arg(media));
+    if (Answer.Body.trimmed().isEmpty()) RefuseAnswer(Answer, QStringLiteral("an empty answer"));
+    QXmlStreamReader xml(Answer.Body);
+    QString root;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (root.isEmpty() && xml.isStartElement()) root = xml.name().toString();
+    }
+    if (xml.hasError())
+        RefuseAnswer(Answer, QStringLiteral("no whole XML document (%1 at line %2)")
+                                 .arg(xml.errorString())
+                                 .arg(xml.lineNumber()));
+    if (root != Root) RefuseAnswer(Answer, QStringLiteral("an XML document of <%1>, not <%2>").arg(root, Root));
 }
 
 void CheckTableType(const TServiceAnswer& Answer)

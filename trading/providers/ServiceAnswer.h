@@ -46,6 +46,10 @@ TServiceAnswer AnswerOf(const TQELHttp& Http, const QString& Url, const QByteArr
 QJsonArray AnswerArray(const TServiceAnswer& Answer);
 QJsonObject AnswerObject(const TServiceAnswer& Answer);
 
+// A whole XML document of an XML type (or of none named) whose root element has the local
+// name Root (a SOAP answer's "Envelope"): a page, a cut document or another document raises.
+void CheckXmlAnswer(const TServiceAnswer& Answer, const QString& Root);
+
 // The content type of a table (comma- or semicolon-separated text, or its JSON form): a
 // page or another document raises. An answer that names no type passes.
 void CheckTableType(const TServiceAnswer& Answer);

@@ -4,6 +4,7 @@
 
 #include "foundation/QELVerRegDm.h"
 #include "foundation/ServerCallThread.h"
+#include "trading/providers/ServiceAnswer.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QUrl>
@@ -42,6 +43,7 @@ struct TSoapExchange {
     bool Basic = false;
     QByteArray Body;
     long Status = 0;
+    QString ContentType;
     CURLcode Code = CURLE_OK;
     QString Errors;
     bool TooLarge = false;
@@ -117,6 +119,8 @@ void Perform(TSoapExchange& x)
     x.Code = curl_easy_perform(e);
     x.Errors = QString::fromUtf8(errors).trimmed();
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &x.Status);
+    char* type = nullptr;
+    if (curl_easy_getinfo(e, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) x.ContentType = QString::fromUtf8(type);
 }
 
 }  // namespace
@@ -157,6 +161,9 @@ QDomElement TSoapTransport::Call(const QByteArray& Envelope, const QString& Soap
     }
     const long status = x->Status;
     const QByteArray& body = x->Body;
+    // A good status must bring a whole envelope: a page or a cut answer is no data.
+    if (status / 100 == 2)
+        CheckXmlAnswer({body, x->ContentType, QStringLiteral("HTTP %1").arg(status), host}, QStringLiteral("Envelope"));
 
     FResponse = QDomDocument();
     QString parseError;
