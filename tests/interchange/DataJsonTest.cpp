@@ -574,6 +574,9 @@ TEST_F(DataJson, ASeriesOwnClockAndTimesMetAgain)
                                                   DateTimeToMilliseconds(EncodeDateTime(2025, 7, 1, 12, 0, 0, 0))}));
     // The zone's rule comes with its name, so the collation reads Tokyo's clock.
     EXPECT_EQ(own->TimeZoneInfo().TimeZoneInfo(), AXTimezones().TimezoneInfoFromID("Tokyo Standard Time"));
+    // Other date-times: an offset at its instant, none as written (not on this machine's clock).
+    EXPECT_EQ(DateTimeToMilliseconds(JsonToDateTime("2024-01-01T08:00:00")), DateTimeToMilliseconds(EncodeDateTime(2024, 1, 1, 8, 0, 0, 0)));
+    EXPECT_EQ(DateTimeToMilliseconds(JsonToDateTime("2024-01-01T08:00:00+02:00")), DateTimeToMilliseconds(EncodeDateTime(2024, 1, 1, 6, 0, 0, 0)));
 
     const char* noClock = R"("Different time zone": "",)";
     const struct {
