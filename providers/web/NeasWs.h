@@ -25,6 +25,10 @@ QString NeasLocalToUtcText(TDateTime Local, const TTZI& Tzi);
 // An ISO 8601 text (an offset in it applied, none meaning UTC) as a local time: the
 // daylight-saving test is made on the UTC value.
 TDateTime NeasUtcTextToLocal(const QString& Text, const TTZI& Tzi);
+// The same on the calculation grid (the zone's standard time), where the market data,
+// forecasts and production plans go; and a grid time as the service's UTC text.
+TDateTime NeasUtcTextToGrid(const QString& Text, const TTZI& Tzi);
+QString NeasGridToUtcText(TDateTime Grid, const TTZI& Tzi);
 
 struct TNeasBlockBidData {
     TDateTime StartTime = 0;
@@ -94,12 +98,15 @@ public:
 
     void ParseMarketData(const QString& Answer, TTimeValue& TV, TDateTime& pronosisTime) const;
     void ParseForecast(const QString& Answer, const QString& valueStr, TTimeValue& TV, TDateTime& pronosisTime) const;
-    // Points of tomorrow only from 13:00 of now on, none after tomorrow.
+    // Market data, forecasts and plans are points on the grid. Plans: points of tomorrow (the
+    // wall clock's days) only from 13:00 of now on, none after tomorrow.
     void ParseEffectPlan(const QString& Answer, TTimeValue& TV, TDateTime Now) const;
 
 private:
     QString Get(const QString& Path);
     QString Utc(TDateTime Local) const { return NeasLocalToUtcText(Local, FLocalTZI); }
+    // The periods of market data, forecasts and plans are grid times.
+    QString GridUtc(TDateTime Grid) const { return NeasGridToUtcText(Grid, FLocalTZI); }
 
     QString FURL;
     QString FToken;

@@ -111,7 +111,6 @@ TEST(GridClock, NoReaderOfSeriesTimesGoesAroundTheConversion)
         {"app/MRUReaderWriter.cpp", "the recent-file dates of the machine's clock"},
         {"app/ui/RecentFilesNFoldersFrm.cpp", "the recent-file dates of the machine's clock"},
         {"solvers/SolverCalcExternalJson.cpp", "the external solver's start stamp, checked against the run's"},
-        {"providers/web/NeasWs.cpp", "the service's UTC stamps, to its wall clock as the provider's notes say"},
     };
     const QString root = QStringLiteral(KX_SOURCE_DIR);
     const QStringList parsers{QStringLiteral("TryIsoTextToDateTime("), QStringLiteral("QDateTime::fromString(")};
