@@ -167,6 +167,9 @@ bool ReadIsoSourceTime(const QString& Text, TSourceTime& T)
     static const QRegularExpression iso(QStringLiteral(
         R"(^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(:\d{2}(\.\d{1,3})?)?(Z|[+-]\d{2}(:?\d{2})?)?$)"));
     QString t = Text.trimmed();
+    // A fraction finer than the millisecond (a .NET service writes seven digits) is cut to it.
+    static const QRegularExpression fine(QStringLiteral(R"((:\d{2}\.\d{3})\d+)"));
+    t.replace(fine, QStringLiteral("\\1"));
     const QRegularExpressionMatch m = iso.match(t);
     if (!m.hasMatch()) return false;
     t[10] = QLatin1Char('T');

@@ -3,11 +3,12 @@
 #include "document/KVBaseData.h"
 #include "document/KVMain.h"
 #include "document/Setting.h"
+#include "foundation/GridClock.h"
 #include "foundation/QELDialogs.h"
 #include "interchange/TimeSeriesJson.h"
 #include "platform/rtl/DateUtils.h"
 
-#include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
@@ -104,12 +105,13 @@ QString JsonDateTime(double DateTime)
 
 double JsonToDateTime(const QString& Text)
 {
-    QDateTime dt = QDateTime::fromString(Text, Qt::ISODateWithMs);
-    if (!dt.isValid()) throw EConvertError(QStringLiteral("\"%1\" is not a valid date and time").arg(Text));
-    dt = dt.toUTC();
-    const QDate date = dt.date();
-    const QTime time = dt.time();
-    return EncodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(), time.msec());
+    // With "Z" or an offset at its UTC instant; without one as written, never on this
+    // machine's clock. A date alone is its midnight.
+    TSourceTime t;
+    const bool dateOnly = QRegularExpression(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)")).match(Text.trimmed()).hasMatch();
+    if (!ReadIsoSourceTime(dateOnly ? Text.trimmed() + QStringLiteral("T00:00") : Text, t))
+        throw EConvertError(QStringLiteral("\"%1\" is not a valid date and time").arg(Text));
+    return t.Time;
 }
 
 QString JsonColor(int32_t Color)

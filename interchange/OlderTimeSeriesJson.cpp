@@ -238,13 +238,18 @@ void TKXDataJsonConverter::ReadTimeseriesJson(TExtCondWeather& Item, const TKxJs
     }
     const TKxJsonValue& arr = Root.Member(QStringLiteral("Time series"));
     if (!arr.IsArray()) throw EConvertError(QStringLiteral("\"Time series\" must be an array"));
-    TTimeValue series;
-    for (const TKxJsonValue& e : arr.Elements())
-        series.InsertTimeValue(JsonToDateTime(e.Member(QStringLiteral("Timestamp")).AsString(QStringLiteral("Timestamp"))),
-                               e.Member(QStringLiteral("Value")).AsDouble(QStringLiteral("Value")));
-    Item.SetWeatherData(series);
     Item.SetIsInDaylightSaving(Root.Member(QStringLiteral("Daylight savings")).AsBool(QStringLiteral("Daylight savings")));
     Item.SetTimeZone(str("Different time zone"));
+    QStringList texts;
+    std::vector<double> values;
+    for (const TKxJsonValue& e : arr.Elements()) {
+        texts << e.Member(QStringLiteral("Timestamp")).AsString(QStringLiteral("Timestamp"));
+        values.push_back(e.Member(QStringLiteral("Value")).AsDouble(QStringLiteral("Value")));
+    }
+    const std::vector<double> stamps = JsonSeriesStamps(texts, Item.TimeZone(), Item.IsInDaylightSaving(), true);
+    TTimeValue series;
+    for (size_t i = 0; i < stamps.size(); ++i) series.InsertTimeValue(stamps[i], values[i]);
+    Item.SetWeatherData(series);
     Item.SetUseWeekConservation(Root.Member(QStringLiteral("Move by week")).AsBool(QStringLiteral("Move by week")));
     const TKxJsonValue& mod = Root.Member(QStringLiteral("Modifying"));
     Item.SetScalingGradient(mod.Member(QStringLiteral("Scale")).AsDouble(QStringLiteral("Scale")));

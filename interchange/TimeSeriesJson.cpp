@@ -2,12 +2,17 @@
 
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "foundation/GridClock.h"
 #include "platform/rtl/DateUtils.h"
+#include "timeseries/AXTimezone.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <cmath>
+#include <map>
 
 namespace kx {
 
@@ -55,6 +60,12 @@ TDataPropertyList List(P... p)
     return l;
 }
 
+// A zone the program's list knows by its identifier (what "Different time zone" holds).
+bool KnownZone(const QString& Id)
+{
+    return !Id.isEmpty() && (!IanaIdOfWindowsId(Id).isEmpty() || AXTimezones().TimezoneIDList().contains(Id, Qt::CaseInsensitive));
+}
+
 // --- the arrays ---------------------------------------------------------------------
 
 TArrayPropertyTemplate TimeSeriesTemplate()
@@ -68,14 +79,23 @@ TArrayPropertyTemplate TimeSeriesTemplate()
                 return out;
             },
             [](TPersistent& D, TDataProperty& P) {
-                TTimeValue& s = W(D).WeatherData();
+                TExtCondWeather& w = W(D);
+                if (KnownZone(w.TimeZone()) && w.TimeZoneInfo().TimeZoneInfo() == TTZI()) {
+                    // The file names its zone only: the rule the collation reads comes with it.
+                    TTZIPersistent z;
+                    z.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(w.TimeZone()));
+                    w.SetTimeZoneInfo(z);
+                }
+                TTimeValue& s = w.WeatherData();
                 s.Clear();
                 for (const auto& e : P.SubProperties)
                     s.InsertTimeValue(Digits15(At(*e, QStringLiteral("Timestamp")).toDouble()),
                                       Digits15(At(*e, QStringLiteral("Value")).toDouble()));
             },
             [] {
-                return Element(List(Val(TJsonValueType::jvDateTime, QStringLiteral("Timestamp")),
+                // The text as written: what it stands for depends on its form and on the
+                // series' clock, read after the whole object (TTSDataSerializer).
+                return Element(List(Val(TJsonValueType::jvText, QStringLiteral("Timestamp")),
                                     Val(TJsonValueType::jvDouble, QStringLiteral("Value"))));
             }};
 }
@@ -321,6 +341,65 @@ TPersistent* TSerializedTimeseriesFunc::CreateData()
     return w;
 }
 
+// --- the stamps of a series file ----------------------------------------------------------
+
+namespace {
+// The form the program writes a series' stamps in (older versions too).
+bool IsWrittenStampForm(const QString& Text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$)"));
+    return form.match(Text).hasMatch();
+}
+}  // namespace
+
+std::vector<double> JsonSeriesStamps(const QStringList& Texts, const QString& ZoneId, bool InSummerTime, bool ClockStated)
+{
+    TExtCondCalc* calc = GetExtCondCalc();
+    const TTZI project = calc ? calc->TimeZoneInfo() : TTZI();
+    const TTZI local = KnownZone(ZoneId) ? AXTimezones().TimezoneInfoFromID(ZoneId) : project;
+    TTZI stamps = local;
+    if (!InSummerTime) stamps.DaylightBias = 0;
+
+    std::vector<double> out(size_t(Texts.size()));
+    std::vector<double> onGrid, onLocal;  // instants moved to the grid; plain times of the local clock
+    std::vector<size_t> gridAt, localAt;
+    for (qsizetype i = 0; i < Texts.size(); ++i) {
+        TSourceTime t;
+        if (!ReadIsoSourceTime(Texts[i], t))
+            throw EConvertError(QStringLiteral("\"Time series\" element %1: \"%2\" is not a valid date and time").arg(i + 1).arg(Texts[i]));
+        if (IsWrittenStampForm(Texts[i].trimmed()) || (!t.Instant && ClockStated)) {
+            out[size_t(i)] = t.Written;
+        } else if (t.Instant) {
+            onGrid.push_back(UtcToGridTime(t.Time, project));
+            gridAt.push_back(size_t(i));
+        } else {
+            onLocal.push_back(t.Written);
+            localAt.push_back(size_t(i));
+        }
+    }
+    // The local clock's times in their order (the autumn's second pass told by a time going
+    // back), then both onto the series' own stamps.
+    ToProjectGrid(onLocal, TSourceClock::LocalClock, local, project);
+    onGrid.insert(onGrid.end(), onLocal.begin(), onLocal.end());
+    gridAt.insert(gridAt.end(), localAt.begin(), localAt.end());
+    GridToStampTimes(onGrid, stamps, project);
+    for (size_t k = 0; k < onGrid.size(); ++k) out[gridAt[k]] = onGrid[k];
+
+    // A time met before would write over a value: refused with both places.
+    std::map<int64_t, qsizetype> seen;
+    for (qsizetype i = 0; i < Texts.size(); ++i) {
+        const auto [at, fresh] = seen.emplace(DateTimeToMilliseconds(out[size_t(i)]), i);
+        if (!fresh)
+            throw EConvertError(QStringLiteral("\"Time series\" element %1: \"%2\" is the time of element %3 (\"%4\") again; "
+                                               "the series holds each time once, nothing is read")
+                                    .arg(i + 1)
+                                    .arg(Texts[i])
+                                    .arg(at->second + 1)
+                                    .arg(Texts[at->second]));
+    }
+    return out;
+}
+
 // --- lookups --------------------------------------------------------------------------------
 
 namespace {
@@ -359,6 +438,7 @@ std::unique_ptr<TSerializableItem> TTSDataSerializer::JsonToSerialItem(const QSt
     const int64_t type = TypeOf(root);
     if (root.Find(QStringLiteral("SaveVersion"))) {
         ReadObject(root, *Item, true);
+        ReadStamps(*Item);
     } else if (type != 0) {
         // An older function: read into a detached item, then taken as the current form.
         TExtCondWeather temp;
@@ -367,8 +447,27 @@ std::unique_ptr<TSerializableItem> TTSDataSerializer::JsonToSerialItem(const QSt
         Item->SaveVersion.clear();
     } else {
         ReadObject(root, *Item, false);
+        ReadStamps(*Item);
     }
     return Item;
+}
+
+void TTSDataSerializer::ReadStamps(TSerializableItem& Item)
+{
+    TDataProperty* series = nullptr;
+    QString zone;
+    QVariant summer;
+    for (const auto& p : Item.PropertyList) {
+        if (p->JsonName() == QLatin1String("Time series")) series = p.get();
+        if (p->JsonName() == QLatin1String("Different time zone")) zone = p->Value.toString();
+        if (p->JsonName() == QLatin1String("Daylight savings")) summer = p->Value;
+    }
+    if (!series) return;
+    QStringList texts;
+    for (const auto& e : series->SubProperties)
+        if (TDataProperty* t = e->Sub(QStringLiteral("Timestamp"))) texts << t->Value.toString();
+    const std::vector<double> stamps = JsonSeriesStamps(texts, zone, summer.toBool(), summer.isValid());
+    for (size_t i = 0; i < stamps.size(); ++i) series->SubProperties[i]->Sub(QStringLiteral("Timestamp"))->Value = stamps[i];
 }
 
 void TTSDataSerializer::AfterDataLoaded(TKVBaseData& Data, uint32_t OldUniqueID)

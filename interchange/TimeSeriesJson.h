@@ -4,6 +4,8 @@
 
 #include "interchange/DataJson.h"
 
+#include <vector>
+
 namespace kx {
 
 class TExtCondWeather;
@@ -47,7 +49,21 @@ public:
 
 protected:
     void AfterDataLoaded(TKVBaseData& Data, uint32_t OldUniqueID) override;
+
+private:
+    // The "Timestamp" texts read onto the series' stamps (JsonSeriesStamps), before any
+    // item is made.
+    static void ReadStamps(TSerializableItem& Item);
 };
+
+// The "Timestamp" texts of a series file, in file order, as the stamps of its series: the
+// clock of its own zone ZoneId (a Windows identifier; empty: the project's), summer time
+// included where InSummerTime. The program writes the stamps as they are, whatever their
+// clock, in the form yyyy-mm-ddThh:nn:ss.zzzZ, and that form reads back as written; any
+// other time with "Z" or an offset is read at its instant; one without on the clock the
+// file states, or on the zone's local clock where it states none (ClockStated false).
+// Raises, naming the element, on a text that is no time or a time met before.
+std::vector<double> JsonSeriesStamps(const QStringList& Texts, const QString& ZoneId, bool InSummerTime, bool ClockStated);
 
 // The class of a ".kxwj" text: "Type" not 0 is a function. Raises on a damaged text.
 std::unique_ptr<TSerializableItem> TimeseriesClassFromContent(const QString& Text);

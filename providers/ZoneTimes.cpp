@@ -1,9 +1,14 @@
 #include "providers/ZoneTimes.h"
 
+#include "formula/KVCTimeValue.h"
 #include "foundation/GridClock.h"
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace kx {
 
@@ -69,6 +74,30 @@ std::vector<double> ZoneUtcHoursOfLocalDay(double day, const TTZI& tzi)
     const int64_t to = DateTimeToMilliseconds(ZoneLocalToUtc(day + 1, tzi));
     for (int64_t t = from; t < to; t += 3600000) hours.push_back(MillisecondsToDateTime(t));
     return hours;
+}
+
+double ZoneLocalToGrid(double local, const TTZI& tzi) { return UtcToGridTime(ZoneLocalToUtc(local, tzi), tzi); }
+
+double ZoneGridToLocal(double grid, const TTZI& tzi) { return ZoneUtcToLocal(GridTimeToUtc(grid, tzi), tzi); }
+
+void KeepPeriodOnly(TTimeValue& TV, double Start, double End)
+{
+    const int64_t start = DateTimeToMilliseconds(Start), end = DateTimeToMilliseconds(End);
+    std::vector<std::pair<double, double>> kept;
+    bool atStart = false;
+    std::optional<double> before;
+    for (size_t i = 0; i < TV.Times().size(); ++i) {
+        const int64_t t = DateTimeToMilliseconds(TV.Times()[i]);
+        if (t < start) {
+            before = TV.ValuesArray()[i];
+        } else if (t < end) {
+            atStart = atStart || t == start;
+            kept.emplace_back(TV.Times()[i], TV.ValuesArray()[i]);
+        }
+    }
+    TV.Clear();
+    if (before && !atStart) TV.InsertTimeValue(Start, *before);
+    for (const auto& [t, v] : kept) TV.InsertTimeValue(t, v);
 }
 
 }  // namespace kx

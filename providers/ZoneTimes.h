@@ -9,6 +9,8 @@
 
 namespace kx {
 
+class TTimeValue;
+
 // Whether the UTC instant lies in the record's daylight-saving time. The record's
 // transitions are wall-clock times (the start in standard, the end in daylight-saving
 // time) and are brought to UTC before the instant is compared: the instant of the
@@ -26,6 +28,17 @@ double ZoneLocalToUtc(double local, const TTZI& tzi);
 
 // Whether the wall-clock time exists (it is not in the spring's missing hour).
 bool ZoneLocalExists(double local, const TTZI& tzi);
+
+// The calculation grid's time (the zone's standard time) of a wall-clock time.
+double ZoneLocalToGrid(double local, const TTZI& tzi);
+// The wall-clock time of a grid time.
+double ZoneGridToLocal(double grid, const TTZI& tzi);
+
+// A series read for the period from Start to End (not included) of the grid keeps no point
+// outside it: the last point before Start, whose value holds at Start, is moved there unless
+// a point stands at Start, so the period's first hour keeps its value and nothing lies
+// before it.
+void KeepPeriodOnly(TTimeValue& TV, double Start, double End);
 
 // The UTC starts of the hours of a local day (its midnight to the next): 23 on the
 // spring change day, 25 on the autumn one, 24 on every other.

@@ -180,6 +180,7 @@ bool TDataProviderNEAS::ReadProviderData(TDateTime lStartTime, TDateTime lEndTim
             } else if (TNEASTradeUnitItem* unit = FTradedUnits.GetItemFromProdSched(uid)) {
                 ws->FetchProdSched(lStartTime, lEndTime, unit->UnitIdStr, item.TS());
             }
+            if (lStartTime != 0 || lEndTime != 0) KeepPeriodOnly(item.TS(), lStartTime, lEndTime);
             if (prognosis > item.PrognosisTime()) item.SetPrognosisTime(prognosis);
         }
     } catch (const std::exception& e) {

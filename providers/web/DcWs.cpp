@@ -2,17 +2,16 @@
 
 #include "formula/KVCTimeValue.h"
 #include "formula/KVCUtils.h"
+#include "foundation/GridClock.h"
 #include "foundation/QELHttp.h"
 #include "providers/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
 #include "trading/providers/ServiceAnswer.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QTimeZone>
 #include <QtCore/QUrl>
 
 #include <algorithm>
@@ -256,17 +255,27 @@ void TDcWs::Connect(const QString& lUser, const QString& lPass)
 
 // ---- time forms -------------------------------------------------------------------------------------
 
+bool TDcWs::ServiceToUtc(const QString& Iso, TDateTime& Utc)
+{
+    // A text without offset is the service's UTC, never this machine's local time.
+    TSourceTime t;
+    if (!ReadIsoSourceTime(Iso, t)) return false;
+    Utc = t.Time;
+    return true;
+}
+
 bool TDcWs::ServiceToLocal(const QString& Iso, TDateTime& Local) const
 {
-    QDateTime dt = QDateTime::fromString(Iso.trimmed(), Qt::ISODateWithMs);
-    if (!dt.isValid()) return false;
-    // A text without offset is the service's UTC, never this machine's local time.
-    dt = dt.timeSpec() == Qt::LocalTime ? QDateTime(dt.date(), dt.time(), QTimeZone::utc()) : dt.toUTC();
-    const QDate d = dt.date();
-    const QTime t = dt.time();
     TDateTime u = 0;
-    if (!TryEncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), u)) return false;
+    if (!ServiceToUtc(Iso, u)) return false;
     Local = ZoneUtcToLocal(u, FLocalTZI);
+    return true;
+}
+
+bool TDcWs::ServiceToGrid(const QString& Iso, TDateTime& Grid) const
+{
+    if (!ServiceToUtc(Iso, Grid)) return false;
+    Grid = UtcToGridTime(Grid, FLocalTZI);
     return true;
 }
 
@@ -342,14 +351,15 @@ void TDcWs::GetSpotPriceSingleDay(const QString& priceArea, TDateTime day, bool 
         TDateTime t = 0;
         bool ok = false;
         const double price = DcJsonNumber(o.value(QStringLiteral("price")).toObject().value(QStringLiteral("value")), &ok);
-        if (ok && ServiceToLocal(o.value(QStringLiteral("periodStart")).toString(), t)) TV.InsertTimeValue(t, price);
+        if (ok && ServiceToGrid(o.value(QStringLiteral("periodStart")).toString(), t)) TV.InsertTimeValue(t, price);
     }
 }
 
 void TDcWs::GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, const QString& priceArea, bool forecast,
                          TTimeValue& TV)
 {
-    for (TDateTime d = DcDayOf(lStartTime); d < lEndTime; d += 1) {
+    const TDateTime from = ZoneGridToLocal(lStartTime, FLocalTZI), to = ZoneGridToLocal(lEndTime, FLocalTZI);
+    for (TDateTime d = DcDayOf(from); d < to; d += 1) {
         try {
             GetSpotPriceSingleDay(priceArea, d, forecast, TV);
         } catch (const EDcWsNoData&) {
@@ -369,12 +379,13 @@ void TDcWs::GetGasPriceSingleDay(TDateTime day, bool cheapest, TTimeValue& TV)
     bool ok = false;
     const double price =
         DcJsonNumber(list.first().toObject().value(QStringLiteral("price")).toObject().value(QStringLiteral("value")), &ok);
-    if (ok) TV.InsertTimeValue(DcDayOf(day), price);
+    if (ok) TV.InsertTimeValue(ZoneLocalToGrid(DcDayOf(day), FLocalTZI), price);
 }
 
 void TDcWs::GetGasPrice(TDateTime lStartTime, TDateTime lEndTime, bool cheapest, TTimeValue& TV)
 {
-    for (TDateTime d = DcDayOf(lStartTime); d < lEndTime; d += 1) {
+    const TDateTime from = ZoneGridToLocal(lStartTime, FLocalTZI), to = ZoneGridToLocal(lEndTime, FLocalTZI);
+    for (TDateTime d = DcDayOf(from); d < to; d += 1) {
         try {
             GetGasPriceSingleDay(d, cheapest, TV);
         } catch (const EDcWsNoData&) {
@@ -403,11 +414,11 @@ void TDcWs::GetEffectPlanSingleDay(TDateTime day, const QString& plantId, const 
             TDateTime t = 0;
             bool ok = false;
             const double mw = DcJsonNumber(eo.value(QStringLiteral("effectMw")), &ok);
-            if (ok && ServiceToLocal(eo.value(QStringLiteral("periodStart")).toString(), t)) TV.InsertTimeValue(t, mw);
+            if (ok && ServiceToGrid(eo.value(QStringLiteral("periodStart")).toString(), t)) TV.InsertTimeValue(t, mw);
         }
     }
-    // The plan drops to zero after the last day read.
-    TV.InsertTimeValue(d + 1, 0);
+    // The plan drops to zero after the last day read (at the next local midnight).
+    TV.InsertTimeValue(ZoneLocalToGrid(d + 1, FLocalTZI), 0);
 }
 
 void TDcWs::GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QString& plantId, const QString& unitId,
@@ -418,7 +429,8 @@ void TDcWs::GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QStrin
     // The service plans tomorrow from 13:15 on (to the millisecond, free of float noise).
     const int64_t msOfDay = std::llround((now - DcDayOf(now)) * MSecsPerDay);
     const bool tomorrowPlanned = msOfDay >= int64_t(13 * 60 + 15) * 60 * 1000;
-    for (TDateTime d = DcDayOf(lStartTime); d < lEndTime; d += 1) {
+    const TDateTime from = ZoneGridToLocal(lStartTime, FLocalTZI), to = ZoneGridToLocal(lEndTime, FLocalTZI);
+    for (TDateTime d = DcDayOf(from); d < to; d += 1) {
         if (d > tomorrow) break;
         if (d == tomorrow && !tomorrowPlanned) break;
         GetEffectPlanSingleDay(d, plantId, unitId, newApi, TV);

@@ -100,6 +100,8 @@ public:
     void FetchPlants(TDcPlants& plants);
     // Sorted by DKK price.
     void GetHourlimitationPriceSteps(const QString& priceArea, TDcPriceSteps& priceSteps);
+    // Market data and plans are points on the calculation grid; a range's start and end are
+    // grid times, and its days the local days of their instants.
     // Every day from the whole day of the start while before the end; a day that fails
     // ends the range, keeping what was read.
     void GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, const QString& priceArea, bool forecast, TTimeValue& TV);
@@ -110,7 +112,7 @@ public:
     // pass on.
     void GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QString& plantId, const QString& unitId,
                        bool newApi, TTimeValue& TV);
-    // Ends with (next midnight, 0).
+    // Ends with (next local midnight, 0).
     void GetEffectPlanSingleDay(TDateTime day, const QString& plantId, const QString& unitId, bool newApi,
                                 TTimeValue& TV);
 
@@ -136,8 +138,14 @@ public:
     const QMap<QString, QString>& OldMarketTypeMapper() const { return FOldMarketTypeMapper; }
 
     // ---- the time forms of the wire --------------------------------------------------------
-    // An ISO 8601 text (with or without offset) as local time; false when it is none.
+    // An ISO 8601 text at its UTC instant (a text without offset is UTC); false when it is none.
+    static bool ServiceToUtc(const QString& Iso, TDateTime& Utc);
+    // The same as local time (the bids' and plans' clock); false when it is none.
     bool ServiceToLocal(const QString& Iso, TDateTime& Local) const;
+    // The same on the calculation grid (the zone's standard time), where the market data
+    // and production plans go; false when it is none.
+    bool ServiceToGrid(const QString& Iso, TDateTime& Grid) const;
+    const TTZI& LocalTZI() const { return FLocalTZI; }
     // A local time as UTC "yyyy-mm-ddThh:nn:ss.zzzZ".
     QString LocalToService(TDateTime Local) const;
     // The local calendar day "yyyy-mm-dd".

@@ -4,6 +4,7 @@
 #include "formula/KVCUtils.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/rtl/RtlMath.h"
+#include "providers/ZoneTimes.h"
 #include "providers/web/TradedUnitItems.h"
 #include "timeseries/ExtCondCalc.h"
 #include "trading/KaloriMarktDataCalc.h"
@@ -216,12 +217,15 @@ bool TDataProviderDcWeb::ReadProviderData(TDateTime lStartTime, TDateTime lEndTi
         if (uid == FData.SpotPrognosisUID) {
             item.TS().Clear();
             ws->GetSpotPrice(lStartTime, lEndTime, FData.PriceArea, true, item.TS());
+            KeepPeriodOnly(item.TS(), lStartTime, lEndTime);
         } else if (FData.GasPriceUID != 0 && uid == FData.GasPriceUID) {
             item.TS().Clear();
             ws->GetGasPrice(lStartTime, lEndTime, false, item.TS());
+            KeepPeriodOnly(item.TS(), lStartTime, lEndTime);
         } else if (FData.GasPriceCheapestUID != 0 && uid == FData.GasPriceCheapestUID) {
             item.TS().Clear();
             ws->GetGasPrice(lStartTime, lEndTime, true, item.TS());
+            KeepPeriodOnly(item.TS(), lStartTime, lEndTime);
         } else if (TDcTradeUnitItem* unit = uid != 0 ? FTradedUnits.GetItemFromProdSched(uid) : nullptr) {
             TTimeValue old;
             if (item.TS().Count() > 0)
@@ -229,11 +233,14 @@ bool TDataProviderDcWeb::ReadProviderData(TDateTime lStartTime, TDateTime lEndTi
             item.TS().Clear();
             ws->GetEffectPlan(lStartTime, lEndTime, FData.PlantId, unit->FData.UnitIdStr, FData.UseNewProdPlanAPI,
                               item.TS());
+            KeepPeriodOnly(item.TS(), lStartTime, lEndTime);
             double threshold = 0;
             if (TKmarktNotificationTypes* types = CurrentKmarktNotificationTypes())
                 threshold = types->GetPlanChangedConfValue();
-            std::unique_ptr<TKmarktChangedProdPlanNotification> n =
-                ComparePlans(old, item.TS(), CurrentOrSimulatedTime(), threshold, item.Name());
+            // The plans lie on the grid; the wall clock's now is brought there to compare.
+            std::unique_ptr<TKmarktChangedProdPlanNotification> n = ComparePlans(
+                old, item.TS(), ZoneLocalToGrid(CurrentOrSimulatedTime(), ws->LocalTZI()), threshold,
+                item.Name());
             if (n) changes.push_back(std::move(n));
         }
     }

@@ -1,16 +1,16 @@
 #include "providers/web/NeasWs.h"
 
+#include "foundation/GridClock.h"
+
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QDateTime>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QStringList>
-#include <QtCore/QTimeZone>
 
 namespace kx {
 
@@ -56,15 +56,21 @@ QString UtcText(TDateTime utc)
 
 QString NeasLocalToUtcText(TDateTime Local, const TTZI& Tzi) { return UtcText(ZoneLocalToUtc(Local, Tzi)); }
 
-TDateTime NeasUtcTextToLocal(const QString& Text, const TTZI& Tzi)
+namespace {
+// A text without an offset is UTC; one with an offset is brought to UTC.
+TDateTime NeasUtcOf(const QString& Text)
 {
-    QDateTime dt = QDateTime::fromString(Text.trimmed(), Qt::ISODateWithMs);
-    if (!dt.isValid()) throw EConvertError(QStringLiteral("'%1' is not a valid ISO 8601 time").arg(Text));
-    // A text without an offset is UTC; one with an offset is brought to UTC.
-    if (dt.timeSpec() == Qt::LocalTime) dt.setTimeSpec(Qt::UTC);
-    const TDateTime utc = QDateTimeToDateTime(dt.toUTC());
-    return ZoneUtcToLocal(utc, Tzi);
+    TSourceTime t;
+    if (!ReadIsoSourceTime(Text, t)) throw EConvertError(QStringLiteral("'%1' is not a valid ISO 8601 time").arg(Text));
+    return t.Time;
 }
+}  // namespace
+
+TDateTime NeasUtcTextToLocal(const QString& Text, const TTZI& Tzi) { return ZoneUtcToLocal(NeasUtcOf(Text), Tzi); }
+
+TDateTime NeasUtcTextToGrid(const QString& Text, const TTZI& Tzi) { return UtcToGridTime(NeasUtcOf(Text), Tzi); }
+
+QString NeasGridToUtcText(TDateTime Grid, const TTZI& Tzi) { return UtcText(GridTimeToUtc(Grid, Tzi)); }
 
 // ---- the bid list ---------------------------------------------------------------------------
 
@@ -196,7 +202,7 @@ void TNEASWs::FetchMarketData(TDateTime lStartTime, TDateTime lEndTime, const QS
                               TDateTime& pronosisTime)
 {
     ParseMarketData(Get(QStringLiteral("v1/MarketData/") + marketStr + QStringLiteral("/newest?timeZone=UTC&start=")
-                        + Utc(lStartTime) + QStringLiteral("&end=") + Utc(lEndTime)),
+                        + GridUtc(lStartTime) + QStringLiteral("&end=") + GridUtc(lEndTime)),
                     TV, pronosisTime);
 }
 
@@ -213,7 +219,7 @@ void TNEASWs::ParseMarketData(const TServiceAnswer& Answer, TTimeValue& TV, TDat
     TDateTime last = 0;
     for (const QJsonValue& v : first.value(QStringLiteral("DataPoints")).toArray()) {
         const QJsonObject p = v.toObject();
-        last = NeasUtcTextToLocal(p.value(QStringLiteral("Start")).toString(), FLocalTZI);
+        last = NeasUtcTextToGrid(p.value(QStringLiteral("Start")).toString(), FLocalTZI);
         pronosisTime = NeasUtcTextToLocal(p.value(QStringLiteral("PrognosisTime")).toString(), FLocalTZI);
         TV.InsertTimeValue(last, p.value(QStringLiteral("Value")).toDouble() * FEuroToDKK);
         any = true;
@@ -227,7 +233,7 @@ void TNEASWs::FetchForecast(TDateTime lStartTime, TDateTime lEndTime, const QStr
     QString path = QStringLiteral("v2/Sites/ExternalPowerForecasts?siteIds=") + siteId
                    + QStringLiteral("&getSamples=false&calculationModel=") + modelType;
     if (lStartTime != 0 && lEndTime != 0)
-        path += QStringLiteral("&start=") + Utc(lStartTime) + QStringLiteral("&end=") + Utc(lEndTime);
+        path += QStringLiteral("&start=") + GridUtc(lStartTime) + QStringLiteral("&end=") + GridUtc(lEndTime);
     ParseForecast(Get(path), valueStr, TV, pronosisTime);
 }
 
@@ -248,7 +254,7 @@ void TNEASWs::ParseForecast(const TServiceAnswer& Answer, const QString& valueSt
     TDateTime last = 0;
     for (const QJsonValue& v : first.value(QStringLiteral("DataPoints")).toArray()) {
         const QJsonObject p = v.toObject();
-        last = NeasUtcTextToLocal(p.value(QStringLiteral("StartTimeUTC")).toString(), FLocalTZI);
+        last = NeasUtcTextToGrid(p.value(QStringLiteral("StartTimeUTC")).toString(), FLocalTZI);
         TV.InsertTimeValue(last, p.value(valueStr).toDouble());
         any = true;
     }
@@ -278,8 +284,8 @@ void TNEASWs::FetchSolarProg(TDateTime s, TDateTime e, const QString& siteId, TT
 void TNEASWs::FetchProdSched(TDateTime lStartTime, TDateTime lEndTime, const QString& unitId, TTimeValue& TV)
 {
     ParseEffectPlan(Get(QStringLiteral("v2/Units/") + unitId
-                        + QStringLiteral("/schedules/EffectPlan?resolution=FiveMinute&from=") + Utc(lStartTime)
-                        + QStringLiteral("&to=") + Utc(lEndTime)),
+                        + QStringLiteral("/schedules/EffectPlan?resolution=FiveMinute&from=") + GridUtc(lStartTime)
+                        + QStringLiteral("&to=") + GridUtc(lEndTime)),
                     TV, CurrentOrSimulatedTime());
 }
 
@@ -297,10 +303,11 @@ void TNEASWs::ParseEffectPlan(const TServiceAnswer& Answer, TTimeValue& TV, TDat
     TDateTime last = 0;
     for (const QJsonValue& v : first.value(QStringLiteral("Values")).toArray()) {
         const QJsonObject p = v.toObject();
-        const TDateTime t = NeasUtcTextToLocal(p.value(QStringLiteral("TimeUtc")).toString(), FLocalTZI);
-        // A point's day: the whole day of t plus one second, so a point at midnight closes
-        // the day before.
-        const TDateTime day = DateOf(IncSecond(t, 1));
+        const QString utc = p.value(QStringLiteral("TimeUtc")).toString();
+        const TDateTime t = NeasUtcTextToGrid(utc, FLocalTZI);
+        // A point's day on the wall clock (the plan's days): the whole day plus one second,
+        // so a point at midnight closes the day before.
+        const TDateTime day = DateOf(IncSecond(NeasUtcTextToLocal(utc, FLocalTZI), 1));
         if (day > tomorrow) continue;
         if (day == tomorrow && HourOf(Now) < 13) continue;
         TV.InsertTimeValue(t, p.value(QStringLiteral("Value")).toDouble());

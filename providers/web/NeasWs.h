@@ -26,6 +26,10 @@ QString NeasLocalToUtcText(TDateTime Local, const TTZI& Tzi);
 // An ISO 8601 text (an offset in it applied, none meaning UTC) as a local time: the
 // daylight-saving test is made on the UTC value.
 TDateTime NeasUtcTextToLocal(const QString& Text, const TTZI& Tzi);
+// The same on the calculation grid (the zone's standard time), where the market data,
+// forecasts and production plans go; and a grid time as the service's UTC text.
+TDateTime NeasUtcTextToGrid(const QString& Text, const TTZI& Tzi);
+QString NeasGridToUtcText(TDateTime Grid, const TTZI& Tzi);
 
 struct TNeasBlockBidData {
     TDateTime StartTime = 0;
@@ -95,11 +99,13 @@ public:
 
     // The readers of the answers: each is a JSON list ("[]": none), taken only through the
     // service answer's checks (a page, a cut list or an object raises naming what came). The
-    // text forms read a body alone, as if it came without a content type.
+    // text forms read a body alone, as if it came without a content type. Market data,
+    // forecasts and plans are points on the grid.
     void ParseMarketData(const TServiceAnswer& Answer, TTimeValue& TV, TDateTime& pronosisTime) const;
     void ParseForecast(const TServiceAnswer& Answer, const QString& valueStr, TTimeValue& TV,
                        TDateTime& pronosisTime) const;
-    // Points of tomorrow only from 13:00 of now on, none after tomorrow.
+    // Plans: points of tomorrow (the wall clock's days) only from 13:00 of now on, none after
+    // tomorrow.
     void ParseEffectPlan(const TServiceAnswer& Answer, TTimeValue& TV, TDateTime Now) const;
     void ParseMarketData(const QString& Answer, TTimeValue& TV, TDateTime& pronosisTime) const;
     void ParseForecast(const QString& Answer, const QString& valueStr, TTimeValue& TV, TDateTime& pronosisTime) const;
@@ -108,6 +114,8 @@ public:
 private:
     TServiceAnswer Get(const QString& Path);
     QString Utc(TDateTime Local) const { return NeasLocalToUtcText(Local, FLocalTZI); }
+    // The periods of market data, forecasts and plans are grid times.
+    QString GridUtc(TDateTime Grid) const { return NeasGridToUtcText(Grid, FLocalTZI); }
 
     QString FURL;
     QString FToken;

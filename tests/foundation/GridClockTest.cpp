@@ -108,12 +108,9 @@ TEST(GridClock, NoReaderOfSeriesTimesGoesAroundTheConversion)
          "XmlValueToDateTime: a command file's element values; series files read their ISO times through the conversion "
          "first"},
         {"interchange/XmlCommandOutputs.cpp", "the periods of a command file's outputs"},
-        {"interchange/DataJson.cpp", "the JSON forms, which write grid times with \"Z\" and read them back as written"},
         {"app/MRUReaderWriter.cpp", "the recent-file dates of the machine's clock"},
         {"app/ui/RecentFilesNFoldersFrm.cpp", "the recent-file dates of the machine's clock"},
         {"solvers/SolverCalcExternalJson.cpp", "the external solver's start stamp, checked against the run's"},
-        {"providers/web/DcWs.cpp", "the service's UTC stamps, to its wall clock as the provider's notes say"},
-        {"providers/web/NeasWs.cpp", "the service's UTC stamps, to its wall clock as the provider's notes say"},
     };
     const QString root = QStringLiteral(KX_SOURCE_DIR);
     const QStringList parsers{QStringLiteral("TryIsoTextToDateTime("), QStringLiteral("QDateTime::fromString(")};

@@ -11,6 +11,7 @@
 #include "interchange/TimeSeriesJson.h"
 #include "app/ui/KXRibbon.h"
 #include "platform/rtl/DateUtils.h"
+#include "timeseries/AXTimezone.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
@@ -19,6 +20,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QTimeZone>
 
 #include <cmath>
 #include <limits>
@@ -476,6 +478,144 @@ TEST_F(DataJson, DamagedFilesGiveOneClearErrorAndMakeNothing)
     // The external conditions as a whole have no JSON form.
     TExtCond ec;
     EXPECT_TRUE(SaveDataAsJsonText(ec, text).isEmpty());
+}
+
+// --- the clock of a series file's times ----------------------------------------------------
+
+// The project's zone as the ribbon's zone box sets it.
+void SetProjectZone(const QString& WindowsId)
+{
+    TExtCond* ec = GetExtCondCalc()->GetData();
+    ASSERT_TRUE(ec);
+    TTZIPersistent z;
+    z.SetTimeZoneInfo(AXTimezones().TimezoneInfoFromID(WindowsId));
+    ec->SetTimeZone(WindowsId);
+    ec->SetTimeZoneInfo(z);
+}
+
+QByteArray SeriesText(const QStringList& Times, const char* Keys = R"("Daylight savings": 0, "Different time zone": "",)")
+{
+    QByteArray t = R"({"SaveVersion": ")" + RunningJsonVersion().toUtf8() +
+                   R"(", "Name": "Y", "Hex color": "FF0000", "Comment": "", "Type": 0, "Symbol": "Y", "Unit": "", )" + Keys +
+                   R"( "Time series": [)";
+    for (qsizetype i = 0; i < Times.size(); ++i)
+        t += (i ? ", " : "") + QStringLiteral(R"({"Timestamp": "%1", "Value": %2.25})").arg(Times[i]).arg(i).toUtf8();
+    return t + "]}";
+}
+
+std::vector<int64_t> Stamps(const TExtCondWeather& W)
+{
+    std::vector<int64_t> ms;
+    for (double t : W.WeatherData().Times()) ms.push_back(DateTimeToMilliseconds(t));
+    return ms;
+}
+
+// One local year of 2025 in a Copenhagen, a New York and a Tokyo project, every hour a value
+// of its own, written with the wall clock's offsets, in UTC ("Z"), and on the local clock of
+// a file that states no clock: each value lands on its UTC hour in the zone's standard time
+// (Qt's zone database the oracle). Saved again, the file writes those stamps as older
+// versions did and reads back to the millisecond.
+TEST_F(DataJson, ALocalYearOfSeriesTimesLandsOnTheGridInEveryZone)
+{
+    const struct {
+        const char* WindowsId;
+        const char* Iana;
+    } zones[] = {{"Romance Standard Time", "Europe/Copenhagen"}, {"Eastern Standard Time", "America/New_York"},
+                 {"Tokyo Standard Time", "Asia/Tokyo"}};
+    for (const auto& z : zones) {
+        SetProjectZone(QString::fromLatin1(z.WindowsId));
+        const QTimeZone qz(z.Iana);
+        const int standard = qz.standardTimeOffset(QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        const QDateTime firstUtc = QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(-standard);
+        std::vector<int64_t> grid;
+        for (int h = 0; h < 8760; ++h) {
+            const QDateTime g = firstUtc.addSecs(3600 * h + standard);
+            grid.push_back(DateTimeToMilliseconds(EncodeDateTime(g.date().year(), g.date().month(), g.date().day(), g.time().hour(), 0, 0, 0)));
+        }
+        for (const char* form : {"offset", "Z", "local"}) {
+            SCOPED_TRACE(testing::Message() << z.Iana << " " << form);
+            QStringList times;
+            for (int h = 0; h < 8760; ++h) {
+                const QDateTime u = firstUtc.addSecs(3600 * h);
+                const QString f = QString::fromLatin1(form);
+                times << (f == "Z"        ? u.toString(Qt::ISODate)
+                          : f == "offset" ? u.toTimeZone(qz).toString(Qt::ISODate)
+                                          : u.toTimeZone(qz).toString("yyyy-MM-ddTHH:mm"));
+            }
+            const QString file = Write(QStringLiteral("y-%1-%2.kxwj").arg(z.Iana).arg(form).replace('/', '_'),
+                                       QLatin1String(form) == "local" ? SeriesText(times, R"("Different time zone": "",)")
+                                                                      : SeriesText(times));
+            auto* made = dynamic_cast<TExtCondWeather*>(LoadDataFromJsonFile(file));
+            ASSERT_TRUE(made);
+            ASSERT_EQ(Stamps(*made), grid);
+            for (int h = 0; h < 8760; ++h) ASSERT_EQ(made->WeatherData().ValuesArray()[size_t(h)], h + 0.25) << h;
+            if (QLatin1String(form) != "offset") continue;
+            const QString again = Save(*made, QStringLiteral("again-%1").arg(z.Iana).replace('/', '_'));
+            EXPECT_EQ(Python(again, "d['Time series'][0]['Timestamp']"), "2025-01-01T00:00:00.000Z");
+            auto* back = dynamic_cast<TExtCondWeather*>(LoadDataFromJsonFile(again));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(Stamps(*back), grid);
+        }
+    }
+}
+
+// A series of its own zone takes an instant on its own clock, the program's written form
+// and a time without an offset as written; a time met again is refused with both places
+// and nothing is made, while the autumn's repeated hour on a local clock is no such time.
+TEST_F(DataJson, ASeriesOwnClockAndTimesMetAgain)
+{
+    SetProjectZone("Romance Standard Time");
+    const QString tokyo = R"("Daylight savings": 0, "Different time zone": "Tokyo Standard Time",)";
+    auto* own = dynamic_cast<TExtCondWeather*>(LoadDataFromJsonFile(Write(
+        "own.kxwj", SeriesText({"2025-07-01T05:00:00.000Z", "2025-07-01T06:00", "2025-07-01T03:00:00Z"}, tokyo.toLatin1()))));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(Stamps(*own), (std::vector<int64_t>{DateTimeToMilliseconds(EncodeDateTime(2025, 7, 1, 5, 0, 0, 0)),
+                                                  DateTimeToMilliseconds(EncodeDateTime(2025, 7, 1, 6, 0, 0, 0)),
+                                                  DateTimeToMilliseconds(EncodeDateTime(2025, 7, 1, 12, 0, 0, 0))}));
+    // The zone's rule comes with its name, so the collation reads Tokyo's clock.
+    EXPECT_EQ(own->TimeZoneInfo().TimeZoneInfo(), AXTimezones().TimezoneInfoFromID("Tokyo Standard Time"));
+    // Other date-times: an offset at its instant, none as written (not on this machine's clock).
+    EXPECT_EQ(DateTimeToMilliseconds(JsonToDateTime("2024-01-01T08:00:00")), DateTimeToMilliseconds(EncodeDateTime(2024, 1, 1, 8, 0, 0, 0)));
+    EXPECT_EQ(DateTimeToMilliseconds(JsonToDateTime("2024-01-01T08:00:00+02:00")), DateTimeToMilliseconds(EncodeDateTime(2024, 1, 1, 6, 0, 0, 0)));
+
+    const char* noClock = R"("Different time zone": "",)";
+    const struct {
+        const char* What;
+        QStringList Times;
+        const char* Keys;
+        const char* Error;  // empty: read
+    } cases[] = {
+        {"the autumn's 02:00 twice on the local clock",
+         {"2025-10-26T01:00", "2025-10-26T02:00", "2025-10-26T02:00", "2025-10-26T03:00"}, noClock, ""},
+        {"the autumn's 02:00 three times",
+         {"2025-10-26T01:00", "2025-10-26T02:00", "2025-10-26T02:00", "2025-10-26T02:00"}, noClock,
+         "\"Time series\" element 4: \"2025-10-26T02:00\" is the time of element 3 (\"2025-10-26T02:00\") again"},
+        {"one instant with two offsets", {"2025-07-01T12:00:00+02:00", "2025-07-01T10:00:00Z"}, nullptr,
+         "\"Time series\" element 2: \"2025-07-01T10:00:00Z\" is the time of element 1 (\"2025-07-01T12:00:00+02:00\") again"},
+        {"a written stamp twice", {"2025-03-01T00:00:00.000Z", "2025-03-01T01:00:00.000Z", "2025-03-01T00:00:00.000Z"},
+         nullptr, "\"Time series\" element 3: \"2025-03-01T00:00:00.000Z\" is the time of element 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const int32_t before = Count(false);
+        const QString file = Write("again.kxwj", c.Keys ? SeriesText(c.Times, c.Keys) : SeriesText(c.Times));
+        if (!*c.Error) {
+            auto* made = dynamic_cast<TExtCondWeather*>(LoadDataFromJsonFile(file));
+            ASSERT_TRUE(made);
+            std::vector<int64_t> hours;
+            for (int h : {0, 1, 2, 3}) hours.push_back(DateTimeToMilliseconds(IncHour(EncodeDate(2025, 10, 26), h)));
+            EXPECT_EQ(Stamps(*made), hours);
+            continue;
+        }
+        try {
+            delete LoadDataFromJsonFile(file);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Error))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(file));
+        }
+        EXPECT_EQ(Count(false), before);
+    }
 }
 
 // --- the item forms' JSON commands ------------------------------------------------------------

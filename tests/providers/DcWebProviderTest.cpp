@@ -11,6 +11,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include "document/KVSubData.h"
 #include "formula/KVCTimeValue.h"
 #include "formula/KVCUtils.h"
 #include "foundation/QELVerRegDm.h"
@@ -19,7 +20,11 @@
 #include "tests/foundation/SettingsFixture.h"
 #include "tests/providers/DcWsStandIn.h"
 #include "tests/support/SystemPython.h"
+#include "tests/trading/TradingFixture.h"
+#include "timeseries/ExtCondData.h"
 #include "trading/KmarktNotifications.h"
+
+#include <QtCore/QTimeZone>
 
 namespace kx {
 namespace dc_provider_test {
@@ -342,6 +347,80 @@ TEST(DcWebProvider, PricesAndPlansFillTheItems)
     const TTimeValue& plan = p.ProviderItems().GetItem(Unit(p, 0).ProdSchedUID)->TS();
     EXPECT_EQ(plan.Times(), (std::vector<double>{Day + 1, Day + 1 + 5 * Hour, Day + 2}));
     EXPECT_EQ(plan.ValuesArray(), (std::vector<double>{0, 7, 0}));
+}
+
+class DcWebProviderZones : public test::TradingFixture {
+protected:
+    // The project's zone as its external conditions hold it.
+    void SetProjectZone(const QTimeZone& Zone)
+    {
+        RegisterSubDataClasses();
+        RegisterExtCondClasses();
+        TKVMain& m = AddAlternative();
+        TKVSubData& ext = Node(m.Root(), "TExtCond");
+        ext.SetBaseID(ridExtCondCalc);
+        TTZIPersistent z;
+        z.SetTimeZoneInfo(TimeZoneInfoForYear(Zone, 2024));
+        static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(z);
+    }
+};
+
+// The service's times are UTC and its days local: the period's instants are asked for and
+// the points land on the grid (the zone's standard time; Qt's zone database the oracle), the
+// first grid hour holding the hour the wall clock shows then, nothing before the period or
+// from its end on, and a day's gas price, which starts at local midnight before the period,
+// holds from the period's start.
+TEST_F(DcWebProviderZones, PricesLandOnTheGridWithThePeriodsFirstAndLastHours)
+{
+    for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zoneName);
+        KVMainList().Clear();
+        const QTimeZone qz(zoneName);
+        SetProjectZone(qz);
+        const int standard = qz.standardTimeOffset(QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        DcWsStandIn service;
+        ASSERT_TRUE(service.Started());
+        QJsonObject config = Users(), spot, gas;
+        // Local day June 30 + k, hour h, is priced 100 k + h, its gas 10 k + 1.
+        for (int k = 0; k < 3; ++k) {
+            const QDate day = QDate(2024, 6, 30).addDays(k);
+            QJsonArray hours;
+            for (int h = 0; h < 24; ++h)
+                hours << QJsonObject{{"periodStart", QDateTime(day, QTime(h, 0), qz).toUTC().toString(Qt::ISODateWithMs)},
+                                     {"price", QJsonObject{{"value", 100 * k + h}}}};
+            spot["DK1|" + day.toString(Qt::ISODate)] = hours;
+            gas[day.toString(Qt::ISODate) + "|False"] = QJsonArray{QJsonObject{{"price", QJsonObject{{"value", 10 * k + 1}}}}};
+        }
+        config["spotForecast"] = spot;
+        config["gas"] = gas;
+        service.Configure(config);
+        TDataProviderDcWeb p;
+        SetUpProvider(p, service, {});
+        p.FData.PriceArea = "DK1";
+        const TDateTime start = EncodeDate(2024, 7, 1), end = EncodeDate(2024, 7, 2);
+        QString emsg;
+        ASSERT_TRUE(p.UpdateProviderData(start, end, emsg)) << emsg.toStdString();
+        // Grid hour g of 1 July: its wall-clock hour's price.
+        const QDateTime gridStartUtc = QDateTime(QDate(2024, 7, 1), QTime(0, 0), QTimeZone::utc()).addSecs(-standard);
+        const TTimeValue& prices = p.ProviderItems().GetItem(p.FData.SpotPrognosisUID)->TS();
+        ASSERT_EQ(prices.Count(), 24);
+        for (int g = 0; g < 24; ++g) {
+            const QDateTime wall = gridStartUtc.addSecs(3600 * g).toTimeZone(qz);
+            EXPECT_EQ(DateTimeToMilliseconds(prices.Times()[size_t(g)]), DateTimeToMilliseconds(IncHour(start, g))) << g;
+            EXPECT_EQ(prices.ValuesArray()[size_t(g)], 100 * QDate(2024, 6, 30).daysTo(wall.date()) + wall.time().hour()) << g;
+        }
+        // Gas: 1 July's price from the start, 2 July's from its local midnight on the grid
+        // where that lies in the period (not in Tokyo, whose grid is its wall clock).
+        const TTimeValue& gasTs = p.ProviderItems().GetItem(p.FData.GasPriceUID)->TS();
+        const QDateTime jul2 = QDateTime(QDate(2024, 7, 2), QTime(0, 0), qz).toUTC().addSecs(standard);
+        const bool jul2Inside = jul2.date() == QDate(2024, 7, 1);
+        EXPECT_EQ(gasTs.ValuesArray(), (jul2Inside ? std::vector<double>{11, 21} : std::vector<double>{11}));
+        ASSERT_EQ(gasTs.Count(), jul2Inside ? 2 : 1);
+        EXPECT_EQ(DateTimeToMilliseconds(gasTs.Times()[0]), DateTimeToMilliseconds(start));
+        if (jul2Inside) {
+            EXPECT_EQ(DateTimeToMilliseconds(gasTs.Times()[1]), DateTimeToMilliseconds(IncHour(start, jul2.time().hour())));
+        }
+    }
 }
 
 TEST(DcWebProvider, AChangedPlanIsReportedOnlyBeyondThe01AndTheThreshold)

@@ -179,31 +179,36 @@ TEST_F(OvnikDb, TheChangeDaysInDanishTimeReadHourByHour)
             EXPECT_EQ(tv.Value(day + 2.0 / 24), 3);  // UTC 01:00, the second
         }
     }
-    // A whole Danish year of UTC rows, and an hour on either side: with the flag the period
-    // (1 January to 1 January, both midnights included) is asked as its instants, so the
-    // grid's first hour holds the UTC row of 31 December 23:00 and its last the one of
-    // 31 December 2025 23:00; without it the rows are read at their stamps.
+    // A whole year of UTC rows, and some hours on either side, read by a Copenhagen, a New
+    // York and a Tokyo project: with the flag the period (1 January to 1 January, both
+    // midnights included) is asked as its instants, so the grid's first hour holds the UTC row
+    // of the zone's standard offset before midnight (31 December 23:00 in Danish time) and
+    // its last the one a year later; without it the rows are read at their stamps.
     QStringList year;
     const TDateTime jan1 = EncodeDate(2025, 1, 1);
-    for (int h = -2; h <= 8761; ++h)
+    for (int h = -10; h <= 8770; ++h)
         year << QStringLiteral("('%1', %2)").arg(FormatDateTime("yyyy-mm-dd hh:nn:ss", IncHour(jan1, h))).arg(h);
     ASSERT_TRUE(server->Sql("DELETE FROM Ovnik_Ostevad.Historik WHERE `TimeStamp` > '2024-02-01';"
                             "INSERT INTO Ovnik_Ostevad.Historik (`TimeStamp`, T1) VALUES " +
                             year.join(", ") + ";"));
-    const struct {
-        bool Convert;
-        int FirstRow, LastRow;  // the rows (hours from 1 January 2025 00:00 UTC) at the first and last grid hour
-    } flags[] = {{true, -1, 8759}, {false, 0, 8760}};
-    for (const auto& f : flags) {
-        SCOPED_TRACE(f.Convert);
-        TTimeValue tv;
-        TSROOvnikMySQLHandler("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", dk, f.Convert)
-            .GetValuesFromAccessName("T1", jan1, EncodeDateTime(2026, 1, 1, 12, 0, 0, 0), tv);
-        ASSERT_EQ(tv.Count(), 8761);
-        EXPECT_EQ(DateTimeToMilliseconds(tv.At(0).Time), DateTimeToMilliseconds(jan1));
-        EXPECT_EQ(tv.At(0).Value, f.FirstRow);
-        EXPECT_EQ(DateTimeToMilliseconds(tv.At(8760).Time), DateTimeToMilliseconds(EncodeDate(2026, 1, 1)));
-        EXPECT_EQ(tv.At(8760).Value, f.LastRow);
+    for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
+        const QTimeZone qz(zoneName);
+        const int ahead = qz.standardTimeOffset(QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc())) / 3600;
+        const struct {
+            bool Convert;
+            int FirstRow, LastRow;  // the rows (hours from 1 January 2025 00:00 UTC) at the first and last grid hour
+        } flags[] = {{true, -ahead, 8760 - ahead}, {false, 0, 8760}};
+        for (const auto& f : flags) {
+            SCOPED_TRACE(testing::Message() << zoneName << " " << f.Convert);
+            TTimeValue tv;
+            TSROOvnikMySQLHandler("127.0.0.1", Port(), "plant", "kx", "Maria-Pw-1", "", TimeZoneInfoForYear(qz, 2025), f.Convert)
+                .GetValuesFromAccessName("T1", jan1, EncodeDateTime(2026, 1, 1, 12, 0, 0, 0), tv);
+            ASSERT_EQ(tv.Count(), 8761);
+            EXPECT_EQ(DateTimeToMilliseconds(tv.At(0).Time), DateTimeToMilliseconds(jan1));
+            EXPECT_EQ(tv.At(0).Value, f.FirstRow);
+            EXPECT_EQ(DateTimeToMilliseconds(tv.At(8760).Time), DateTimeToMilliseconds(EncodeDate(2026, 1, 1)));
+            EXPECT_EQ(tv.At(8760).Value, f.LastRow);
+        }
     }
     year.clear();
     for (int h = 0; h < 8760; ++h)

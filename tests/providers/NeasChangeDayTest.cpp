@@ -1,11 +1,13 @@
-// NEAS's day-ahead bids of the Danish clock-change days, in a project whose time zone is
-// Danish: one hourly bid per UTC hour of the local day.
+// NEAS in projects of their own zones: the day-ahead bids of the Danish clock-change days,
+// one hourly bid per UTC hour of the local day, and the market data asked for the period's
+// instants and kept on the calculation grid.
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QTimeZone>
 
 #include "document/KVSubData.h"
+#include "formula/KVCTimeValue.h"
 #include "providers/web/DataProviderNEAS.h"
 #include "tests/providers/WsStandIn.h"
 #include "tests/trading/TradingFixture.h"
@@ -76,6 +78,58 @@ TEST_F(NeasChangeDays, TheSpringDayGoesAs23HourlyBidsAndTheAutumnDayAs25)
                         .arg(b["TotalQuantityMw"].toDouble());
         }
         EXPECT_EQ(bids, d.Bids) << bids.join(" | ").toStdString();
+    }
+}
+
+// The spot prognosis of a summer day: the period's grid start and end go out as their UTC
+// instants, the service's UTC hours land on the zone's standard time (Qt's zone database the
+// oracle), and of the points the service sends around the period none is kept outside it.
+TEST_F(NeasChangeDays, MarketDataAreAskedForThePeriodsInstantsAndKeptOnTheGrid)
+{
+    RegisterSubDataClasses();
+    RegisterExtCondClasses();
+    WsStandIn server("neas_standin.py");
+    ASSERT_GT(server.Port(), 0);
+    for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zoneName);
+        KVMainList().Clear();
+        const QTimeZone qz(zoneName);
+        TKVMain& m = AddAlternative();
+        TKVSubData& ext = Node(m.Root(), "TExtCond");
+        ext.SetBaseID(ridExtCondCalc);
+        TTZIPersistent zone;
+        zone.SetTimeZoneInfo(TimeZoneInfoForYear(qz, 2024));
+        static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(zone);
+        const int standard = qz.standardTimeOffset(QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        const QDateTime startUtc = QDateTime(QDate(2024, 7, 1), QTime(0, 0), QTimeZone::utc()).addSecs(-standard);
+        // UTC hours from three before the period's first to three after its last, hour k
+        // priced k euros (a .NET service's seven fraction digits on the first).
+        QStringList points;
+        for (int k = -3; k < 27; ++k)
+            points << QStringLiteral(R"({"Start":"%1","PrognosisTime":"2024-06-30T08:00:00Z","Value":%2})")
+                          .arg(startUtc.addSecs(3600 * k).toString(k == -3 ? "yyyy-MM-ddTHH:mm:ss.0000000Z" : "yyyy-MM-ddTHH:mm:ssZ"))
+                          .arg(k);
+        server.Configure({{"market", "[{\"DataPoints\":[" + points.join(',') + "]}]"}});
+        TDataProviderNEAS p;
+        p.SetWSURL(server.Url("/"));
+        p.SetWSUser(WsUser);
+        p.SetWSPass(WsPass);
+        p.EnsureProviders();
+        const TDateTime start = EncodeDate(2024, 7, 1), end = EncodeDate(2024, 7, 2);
+        QString emsg;
+        ASSERT_TRUE(p.UpdateProviderData(start, end, emsg)) << emsg.toStdString();
+        QString asked;
+        for (const QJsonValue& c : server.Calls())
+            if (c.toObject()["path"].toString().contains("MarketData")) asked = c.toObject()["path"].toString();
+        EXPECT_TRUE(asked.endsWith(QStringLiteral("start=%1.000Z&end=%2.000Z")
+                                       .arg(startUtc.toString("yyyy-MM-ddTHH:mm:ss"), startUtc.addSecs(86400).toString("yyyy-MM-ddTHH:mm:ss"))))
+            << asked.toStdString();
+        const TTimeValue& tv = p.ProviderItems().GetItem(p.WestSpotPrognosisUID())->TS();
+        ASSERT_EQ(tv.Count(), 24);
+        for (int g = 0; g < 24; ++g) {
+            EXPECT_EQ(DateTimeToMilliseconds(tv.Times()[size_t(g)]), DateTimeToMilliseconds(IncHour(start, g))) << g;
+            EXPECT_DOUBLE_EQ(tv.ValuesArray()[size_t(g)], g * 7.45) << g;
+        }
     }
 }
 

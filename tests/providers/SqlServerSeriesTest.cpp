@@ -340,6 +340,21 @@ TEST(ScadaDb, TarselConvertsUtcTimesWhenAsked)
         .GetValuesFromAccessName("P1", EncodeDate(2024, 1, 10), EncodeDate(2024, 1, 12), tv);
     EXPECT_EQ(tv.At(0).Time, EncodeDateTime(2024, 1, 10, 23, 0, 0, 0));
     EXPECT_EQ(lastBounds(), QStringList({"2024-01-10 00:00:00", "2024-01-12 00:00:00"}));
+    // New York and Tokyo projects: their midnights' instants are asked, and the 23:00 UTC row
+    // lands on its hour of the zone's standard time.
+    for (const char* zoneName : {"America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zoneName);
+        const QTimeZone qz(zoneName);
+        const int ahead = qz.standardTimeOffset(QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        const auto midnightUtc = [&](int Day) {
+            return QDateTime(QDate(2024, 1, Day), QTime(0, 0), QTimeZone::utc()).addSecs(-ahead).toString("yyyy-MM-dd HH:mm:ss");
+        };
+        TSROTarselSQLHandler(server.Server(), "log", "kx", "pw", TimeZoneInfoForYear(qz, 2024), true)
+            .GetValuesFromAccessName("P1", EncodeDate(2024, 1, 10), EncodeDate(2024, 1, 12), tv);
+        EXPECT_EQ(lastBounds(), QStringList({midnightUtc(10), midnightUtc(12)}));
+        ASSERT_EQ(tv.Count(), 1);
+        EXPECT_EQ(DateTimeToMilliseconds(tv.At(0).Time), DateTimeToMilliseconds(IncMinute(EncodeDateTime(2024, 1, 10, 23, 0, 0, 0), ahead / 60)));
+    }
 }
 
 TEST(ScadaDb, WhileTheServerStallsTheWindowKeepsRunningAndAbortEndsTheWait)

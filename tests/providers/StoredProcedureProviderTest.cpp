@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimeZone>
+
 #include <QtCore/QJsonDocument>
 
 namespace kx {
@@ -140,6 +142,21 @@ TEST_F(StoredProcedureDb, ConversionAsksForTheUtcPeriodAndQuotesTheName)
     h.GetValuesFromAccessName("GetValues", items, EncodeDate(1970, 1, 1), EncodeDate(1970, 1, 2));
     ASSERT_EQ(items.GetItems(0).TS().Count(), 2);
     EXPECT_NEAR(items.GetItems(0).TS().Times()[0], EncodeDateTime(1970, 1, 1, 1, 0, 0, 0), 1e-9);  // local
+
+    // New York and Tokyo projects ask for their own midnights' instants; without the flag
+    // the period goes out as it is.
+    for (const char* zoneName : {"America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zoneName);
+        const QTimeZone qz(zoneName);
+        const int ahead = qz.standardTimeOffset(QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        const qint64 midnight = QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+        for (const bool convert : {true, false}) {
+            TMssqlStoredProcedureSQLHandler(server.Server(), "db", "kx", "pw", TimeZoneInfoForYear(qz, 2024), convert)
+                .GetValuesFromAccessName("GetValues", items, EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2));
+            const qint64 first = midnight - (convert ? ahead : 0);
+            EXPECT_EQ(BoundValues(), (QJsonArray{first, first + 86400, "A"})) << convert;
+        }
+    }
 
     // A name holding "]" stays one identifier.
     h.GetValuesFromAccessName("Odd]Name", items, EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2));
