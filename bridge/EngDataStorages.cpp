@@ -142,6 +142,113 @@ void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStoreP
         });
 }
 
+// The market takes and gives any amount, so each step has one price each way and the
+// value of the content (a dynamic programme on a grid of levels, concave in it) tells
+// each step the content that pays best at its purchase price and at its sale price: the
+// step charges towards the first, gives back towards the second, as far as its loads
+// go. Among contents of the same worth the least is taken in and the most given back
+// now: the period's last day is a look-ahead the next period calculates again.
+std::vector<double> EngMarketStoreSchedule(const std::vector<TMarketStoreStep>& Steps, double EtaIn, double EtaOut,
+                                           double Start, double EndLow, double EndHigh,
+                                           const std::function<double(int32_t, double)>& Loss)
+{
+    const int32_t n = int32_t(Steps.size());
+    std::vector<double> moves(static_cast<size_t>(std::max(n, 0)), 0.0);
+    double top = 0;
+    for (const TMarketStoreStep& x : Steps) top = std::max(top, x.Room);
+    if (!(top > EngCompareEpsilon) || !(EtaIn > 0) || !(EtaOut > 0) || n < 2) return moves;
+    constexpr int32_t K = 2000;
+    const double level = top / K;
+    const double none = -1e300;
+    auto levels = [&](double MWh) { return int32_t(std::clamp(std::floor(MWh / level + 1e-9), 0.0, double(K))); };
+    std::vector<int32_t> cap(size_t(n), 0);
+    double topPrice = 1;
+    for (int32_t s = 0; s < n; ++s) {
+        cap[size_t(s)] = levels(Steps[size_t(s)].Room);
+        if (s > 0) topPrice = std::max({topPrice, std::abs(Steps[size_t(s)].Buy), std::abs(Steps[size_t(s)].Worth)});
+    }
+    const double unmet = 10 * topPrice / (EtaIn * EtaOut) * level;  // per level of outflow not served
+    auto lossLevels = [&](int32_t s, double Levels) { return Loss ? Loss(s, Levels * level) / level : 0.0; };
+    const int32_t endHigh = levels(EndHigh);
+    const int32_t endLow = std::min(int32_t(std::ceil(EndLow / level - 1e-9)), endHigh);
+    // Each step's targets (levels): the content it charges up to and the one it gives
+    // back down to; the backward pass finds them, the schedule forwards follows them.
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> toUp(size_t(n), -inf), toDown(size_t(n), inf);
+    // The move of step s from the content Y after its loss and net flow: the content it
+    // reaches (below 0: outflow not served); adds the step's money to Gain.
+    auto move = [&](int32_t s, double Y, double& Gain) {
+        const TMarketStoreStep& x = Steps[size_t(s)];
+        double to = Y;
+        if (Y < toUp[size_t(s)]) {
+            to = std::max(std::min({toUp[size_t(s)], Y + x.Up / level, double(cap[size_t(s)])}), Y);
+            Gain -= x.Buy / EtaIn * level * (to - Y);
+        } else if (Y > toDown[size_t(s)]) {
+            to = std::min(std::max({toDown[size_t(s)], Y - x.Down / level, 0.0}), Y);
+            Gain += x.Worth * EtaOut * level * (Y - to);
+        }
+        return to;
+    };
+    std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
+    for (int32_t c = std::max(endLow, 0); c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
+    for (int32_t s = n - 1; s >= 1; --s) {
+        int32_t lo = 0, hi = K;
+        while (lo <= K && next[size_t(lo)] <= none) ++lo;
+        while (hi >= lo && next[size_t(hi)] <= none) --hi;
+        std::fill(cur.begin(), cur.end(), none);
+        if (lo > hi) {
+            std::swap(cur, next);
+            continue;
+        }
+        // The level of the row next - A * c that pays best: the first whose step to the
+        // level above gains no more than A.
+        auto best = [&](double A) {
+            int32_t a = lo, b = hi;
+            while (a < b) {
+                const int32_t m = a + (b - a) / 2;
+                if (next[size_t(m) + 1] - next[size_t(m)] - A > 1e-9) a = m + 1;
+                else b = m;
+            }
+            return double(a);
+        };
+        const TMarketStoreStep& x = Steps[size_t(s)];
+        toUp[size_t(s)] = best(x.Buy / EtaIn * level);
+        toDown[size_t(s)] = best(x.Worth * EtaOut * level);
+        // What the rest of the period earns from the content X after the step: an
+        // outflow not served below empty, an inflow spilled above full.
+        auto after = [&](double X) {
+            double cost = 0;
+            if (X < 0) cost = -X * unmet, X = 0;
+            X = std::min(X, double(cap[size_t(s)]));
+            if (X < lo) X = X > lo - 1e-6 ? lo : X;
+            if (X > hi) X = X < hi + 1e-6 ? hi : X;
+            if (X < lo || X > hi) return none;
+            const int32_t i = std::min(int32_t(X), hi);
+            const double f = X - i;
+            const double v = f > 0 && i < hi ? next[size_t(i)] + f * (next[size_t(i) + 1] - next[size_t(i)])
+                                             : next[size_t(i)];
+            return v - cost;
+        };
+        const int32_t top1 = std::min(cap[size_t(s) - 1], K);
+        for (int32_t c = 0; c <= top1; ++c) {
+            double g = 0;
+            const double v = after(move(s, c - lossLevels(s, c) + x.Net / level, g));
+            cur[size_t(c)] = v <= none ? none : v + g;
+        }
+        std::swap(cur, next);
+    }
+    // The schedule forwards on the content the engine will hold.
+    double content = std::clamp(Start, 0.0, top);  // MWh
+    for (int32_t s = 1; s < n; ++s) {
+        const double y = content / level - lossLevels(s, content / level) + Steps[size_t(s)].Net / level;
+        double g = 0;
+        const double to = move(s, y, g);
+        moves[size_t(s)] = (to - y) * level;
+        content = std::clamp(to * level, 0.0, Steps[size_t(s)].Room);
+    }
+    return moves;
+}
+
 namespace {
 
 // Priorities of the store's units under a user-defined strategy.
@@ -843,149 +950,47 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
 }
 
 // The rows of a store that trades electricity on its market, scheduled against the
-// market's step prices: what a MWh bought to charge costs (Buy) and what a MWh given
-// back earns (Worth), the store's own payments included. The market takes and gives
-// any amount, so each step has one price each way and the store's least-cost schedule
-// (a dynamic programme over its content, concave in it) moves in every step towards the
-// content that pays best at that price, as far as the units' loads go. The outflow (the
-// cars' driving) and the inflow are served in the programme: an outflow the content
-// cannot give is worth ten times the dearest price over both efficiencies, so the store
-// charges ahead for it; an inflow that finds the store full is spilled. Charger is the
+// market's step prices (the store's own payments included): the market takes and gives
+// any amount, so each step has one price each way (EngMarketStoreSchedule). As for the
+// heat stores the store's units are handed to the engine as fixed flows. Charger is the
 // unit that charges from the market (the inlet-demand unit where the store has one).
-// As for the heat stores the store's units are handed to the engine as fixed flows.
 void MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEnergyConversionUnit& Outlet, TeEngEnergyType* Elec,
                      const TeEngStorage& Storage, const TeEngNodeEnergyTypeSpecific& Kept,
                      const std::vector<double>& Buy, const std::vector<double>& Worth, double EtaIn, double EtaOut,
                      double Hours)
 {
     const int32_t n = int32_t(Buy.size());  // N + 1 entries, step 0 before the period
-    auto block = [&](int32_t s) {
+    std::vector<TMarketStoreStep> steps(static_cast<size_t>(n));
+    for (int32_t s = 0; s < n; ++s) {
+        TMarketStoreStep& x = steps[size_t(s)];
+        x.Room = std::max(Storage.GetSTmax(s), 0.0);
+        if (s == 0 || !(Hours > 0)) continue;
+        x.Buy = Buy[size_t(s)];
+        x.Worth = s < int32_t(Worth.size()) ? Worth[size_t(s)] : 0.0;
+        x.Up = StoreUnitLoad(Charger, Elec, true, s) * EtaIn * Hours;
+        x.Down = StoreUnitLoad(Outlet, Elec, false, s) / EtaOut * Hours;
+        x.Net = (Kept.GetSU(s) - Kept.GetDE(s)) * Hours;
+    }
+    std::function<double(int32_t, double)> loss;
+    if (Storage.LossDefined()) loss = [&](int32_t s, double MWh) { return Storage.GetLossAt(s, MWh) * Hours; };
+    const std::vector<double> moves =
+        EngMarketStoreSchedule(steps, EtaIn, EtaOut, Storage.GetSTu(0), Storage.UltimoMinDesired(),
+                               std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)), loss);
+    for (int32_t s = 0; s < n; ++s) {
         Charger.SetPriorityOfAllStates(s, EngPriorityBlocked);
         Outlet.SetPriorityOfAllStates(s, EngPriorityBlocked);
-    };
-    double top = 0;
-    for (int32_t s = 0; s < n; ++s) top = std::max(top, Storage.GetSTmax(s));
-    if (!(top > EngCompareEpsilon) || !(EtaIn > 0) || !(EtaOut > 0) || !(Hours > 0) || n < 2 ||
-        Worth.size() != Buy.size()) {
-        for (int32_t s = 0; s < n; ++s) {
-            block(s);
-            StoreLock(&Charger, s);
-            StoreLock(&Outlet, s);
-        }
-        return;
-    }
-    constexpr int32_t K = 2000;
-    const double level = top / K;
-    const double none = -1e300;
-    auto levels = [&](double MWh) { return int32_t(std::clamp(std::floor(MWh / level + 1e-9), 0.0, double(K))); };
-    // Per step, in levels of content: the most the charger brings in and the outlet
-    // takes out, the inflow less the outflow, the room.
-    std::vector<double> up(size_t(n), 0.0), down(size_t(n), 0.0), net(size_t(n), 0.0);
-    std::vector<int32_t> cap(size_t(n), 0);
-    double topPrice = 1;
-    for (int32_t s = 0; s < n; ++s) {
-        cap[size_t(s)] = levels(Storage.GetSTmax(s));
-        if (s == 0) continue;
-        up[size_t(s)] = StoreUnitLoad(Charger, Elec, true, s) * EtaIn * Hours / level;
-        down[size_t(s)] = StoreUnitLoad(Outlet, Elec, false, s) / EtaOut * Hours / level;
-        net[size_t(s)] = (Kept.GetSU(s) - Kept.GetDE(s)) * Hours / level;
-        topPrice = std::max({topPrice, std::abs(Buy[size_t(s)]), std::abs(Worth[size_t(s)])});
-    }
-    const double unmet = 10 * topPrice / (EtaIn * EtaOut) * level;  // per level of outflow not served
-    const bool lossy = Storage.LossDefined();
-    auto lossLevels = [&](int32_t s, double Levels) {
-        return lossy ? Storage.GetLossAt(s, Levels * level) * Hours / level : 0.0;
-    };
-    const double first = std::clamp(Storage.GetSTu(0), 0.0, top) / level;
-    const int32_t endHigh = levels(std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)));
-    const int32_t endLow = std::min(int32_t(std::ceil(Storage.UltimoMinDesired() / level - 1e-9)), endHigh);
-    // Each step's targets: the content it charges up to and the one it gives back down
-    // to (levels; the backward pass finds them, the schedule forwards follows them).
-    const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> toUp(size_t(n), -inf), toDown(size_t(n), inf);
-    // The move of step s from the content Y after its loss and net flow: up to the charge
-    // target, down to the discharge target, else none. Returns the content reached
-    // (below 0: outflow not served) and adds the step's money to Gain.
-    auto move = [&](int32_t s, double Y, double& Gain) {
-        double x = Y;
-        if (Y < toUp[size_t(s)]) {
-            x = std::max(std::min({toUp[size_t(s)], Y + up[size_t(s)], double(cap[size_t(s)])}), Y);
-            Gain -= Buy[size_t(s)] / EtaIn * level * (x - Y);
-        } else if (Y > toDown[size_t(s)]) {
-            x = std::min(std::max({toDown[size_t(s)], Y - down[size_t(s)], 0.0}), Y);
-            Gain += Worth[size_t(s)] * EtaOut * level * (Y - x);
-        }
-        return x;
-    };
-    std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
-    for (int32_t c = std::max(endLow, 0); c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
-    for (int32_t s = n - 1; s >= 1; --s) {
-        int32_t lo = 0, hi = K;
-        while (lo <= K && next[size_t(lo)] <= none) ++lo;
-        while (hi >= lo && next[size_t(hi)] <= none) --hi;
-        std::fill(cur.begin(), cur.end(), none);
-        if (lo > hi) {
-            std::swap(cur, next);
-            continue;
-        }
-        // The level of the row next - A * c that pays best (the first whose step to the
-        // level above gains no more than A): the least is taken in and the most given
-        // back now among levels of the same worth.
-        auto best = [&](double A) {
-            int32_t a = lo, b = hi;
-            while (a < b) {
-                const int32_t m = a + (b - a) / 2;
-                if (next[size_t(m) + 1] - next[size_t(m)] - A > 1e-9) a = m + 1;
-                else b = m;
-            }
-            return double(a);
+        const double m = s < int32_t(moves.size()) && Hours > 0 ? moves[size_t(s)] : 0.0;
+        // Off in every other step, locked too: a search for a supplier or a consumer
+        // would otherwise try them there.
+        auto fix = [&](TeEngEnergyConversionUnit& U, double In, double Out) {
+            SetStoreUnitLoad(U, s, In, Out);
+            U.SetDelta(s, 1.0);
+            U.SetUserLocked(s, true);
         };
-        toUp[size_t(s)] = best(Buy[size_t(s)] / EtaIn * level);
-        toDown[size_t(s)] = best(Worth[size_t(s)] * EtaOut * level);
-        // What the rest of the period earns from the content X after the step: an
-        // outflow not served below empty, an inflow spilled above full.
-        auto after = [&](double X) {
-            double cost = 0;
-            if (X < 0) cost = -X * unmet, X = 0;
-            X = std::min(X, double(cap[size_t(s)]));
-            if (X < lo) X = X > lo - 1e-6 ? lo : X;
-            if (X > hi) X = X < hi + 1e-6 ? hi : X;
-            if (X < lo || X > hi) return none;
-            const int32_t i = std::min(int32_t(X), hi);
-            const double f = X - i;
-            const double v = f > 0 && i < hi ? next[size_t(i)] + f * (next[size_t(i) + 1] - next[size_t(i)])
-                                             : next[size_t(i)];
-            return v - cost;
-        };
-        const int32_t top1 = std::min(cap[size_t(s) - 1], K);
-        for (int32_t c = 0; c <= top1; ++c) {
-            double g = 0;
-            const double x = move(s, c - lossLevels(s, c) + net[size_t(s)], g);
-            const double v = after(x);
-            cur[size_t(c)] = v <= none ? none : v + g;
-        }
-        std::swap(cur, next);
-    }
-    block(0);
-    StoreLock(&Charger, 0);
-    StoreLock(&Outlet, 0);
-    auto fix = [&](TeEngEnergyConversionUnit& U, int32_t s, double In, double Out) {
-        SetStoreUnitLoad(U, s, In, Out);
-        U.SetDelta(s, 1.0);
-        U.SetUserLocked(s, true);
-    };
-    double content = first * level;  // MWh
-    for (int32_t s = 1; s < n; ++s) {
-        block(s);
-        const double y = content / level - lossLevels(s, content / level) + net[size_t(s)];
-        double g = 0;
-        const double x = move(s, y, g);
-        const double charge = x > y ? (x - y) * level : 0.0, discharge = x < y ? (y - x) * level : 0.0;
-        if (charge > 1e-9) fix(Charger, s, charge / EtaIn / Hours, charge / Hours);
+        if (m > 1e-9) fix(Charger, m / EtaIn / Hours, m / Hours);
         else StoreLock(&Charger, s);
-        if (discharge > 1e-9) fix(Outlet, s, discharge / Hours, discharge * EtaOut / Hours);
+        if (m < -1e-9) fix(Outlet, -m / Hours, -m * EtaOut / Hours);
         else StoreLock(&Outlet, s);
-        content = std::clamp(x * level, 0.0, std::max(Storage.GetSTmax(s), 0.0));
     }
 }
 
