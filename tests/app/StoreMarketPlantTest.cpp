@@ -222,17 +222,31 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     EXPECT_LE(cost, optimum + (c.Solver >= 0 ? 1e-4 : 0.005) * scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plants, StoreMarketPlant,
-    ::testing::Values(TStoreMarketCase{"BatteryAlone", 5, 4, 1, 1, 95, 95},
-                      TStoreMarketCase{"BatteryBesideWind", 5, 4, 1, 1, 95, 95, true},
-                      TStoreMarketCase{"LossyBatteryBesideWind", 5, 4, 1, 1, 90, 85, true},
-                      TStoreMarketCase{"BatteryOnAFlatTariffBesideWind", 5, 4, 1, 1, 95, 95, true, true},
-                      TStoreMarketCase{"ReservoirWithInflow", 4, 4, 1, 1, 95, 95, false, false, 0.1},
-                      TStoreMarketCase{"CarsAlone", 6, 2, 1, 0, 95, 95},
-                      TStoreMarketCase{"CarsFeedingBack", 6, 2, 1, 0.6, 95, 95, true},
-                      TStoreMarketCase{"BatteryBesideWindMilpCbc", 5, 4, 1, 1, 95, 95, true, false, 0, solvEngCbc}),
-    [](const ::testing::TestParamInfo<TStoreMarketCase>& I) { return std::string(I.param.Name); });
+// Each plant on the priority path and on the mixed-integer path (CBC).
+std::vector<TStoreMarketCase> StoreMarketCases()
+{
+    const std::vector<TStoreMarketCase> plants{
+        {"BatteryAlone", 5, 4, 1, 1, 95, 95},
+        {"BatteryBesideWind", 5, 4, 1, 1, 95, 95, true},
+        {"LossyBatteryBesideWind", 5, 4, 1, 1, 90, 85, true},
+        {"BatteryOnAFlatTariffBesideWind", 5, 4, 1, 1, 95, 95, true, true},
+        {"ReservoirWithInflow", 4, 4, 1, 1, 95, 95, false, false, 0.1},
+        {"CarsAlone", 6, 2, 1, 0, 95, 95},
+        {"CarsBesideWind", 6, 2, 1, 0, 95, 95, true},
+        {"CarsFeedingBack", 6, 2, 1, 0.6, 95, 95, true},
+    };
+    std::vector<TStoreMarketCase> all = plants;
+    for (TStoreMarketCase c : plants) {
+        c.Solver = solvEngCbc;
+        all.push_back(c);
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, StoreMarketPlant, ::testing::ValuesIn(StoreMarketCases()),
+                         [](const ::testing::TestParamInfo<TStoreMarketCase>& I) {
+                             return std::string(I.param.Name) + (I.param.Solver >= 0 ? "MilpCbc" : "");
+                         });
 
 }  // namespace
 }  // namespace kx
