@@ -162,6 +162,7 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             // The stores of a site's own heat are priced by the units' priorities, with
             // the lines that join their sites to others.
             if (FFlags.StrategyMode != bsmUserDefined) AddingSiteHeatStorePriorities();
+            AddingMarketStoreSchedules();
         }
     }
     // The engine calls back into this bridge: a model the market module kept from an

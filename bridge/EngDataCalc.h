@@ -85,6 +85,9 @@ public:
     // Priority rows of the stores that charge from their site's own heat (or any carrier
     // other than electricity) under minimum net production cost on the priority path.
     void AddingSiteHeatStorePriorities();
+    // The schedules of the stores that trade electricity on their market on the priority
+    // path under minimum net production cost, and the market's supply at the nodes.
+    void AddingMarketStoreSchedules();
     bool ExternalMarketNeeded();
     // The engine's progress callback in threaded periods.
     void EngineDataUpdated(int32_t Level);
@@ -283,6 +286,10 @@ public:
     // on every market of a carrier that has more than one (the mixed-integer path's
     // market unit costs); none where every carrier has one market.
     void PriorityPathMarketCosts();
+    // The cost of one unit of the carrier bought from (Buy) and sold to (Sell, a revenue
+    // as a negative cost) the wholesale market MarketUid in every step 0 .. Steps - 1, as
+    // the mixed-integer path's market units take it; false without such a market.
+    bool MarketStepCosts(uint32_t MarketUid, int32_t Steps, std::vector<double>& Buy, std::vector<double>& Sell);
     // A user-defined maximum-allowed function as the unit's limit on the priority of the
     // units it consumes from (with "ReqPriority" the unit's own priority in the step).
     void SetMaxAllowedFunction(TeEngEnergyConversionUnit& ECU, const TEnergyPlant& Plant);

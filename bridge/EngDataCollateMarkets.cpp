@@ -177,9 +177,11 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
         for (TCollateStore* S : FT.InletOutletStores()) {
             TeEngEnergyConversionUnit* in = nullptr;
             TeEngEnergyConversionUnit* out = nullptr;
+            TeEngEnergyConversionUnit* demand = nullptr;  // charges from the market
             if (const TInletOutletMapping* map = FCtx.fInletOutLetMapping.get()) {
                 in = map->InletECUList.value(S->UID, nullptr);
                 out = map->OutletECUList.value(S->UID, nullptr);
+                demand = map->InletDemandECUList.value(S->UID, nullptr);
             }
             // A store charged from its site's own carrier (a heat store) trades with no
             // market unless some market trades that carrier.
@@ -187,6 +189,7 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
             if (m < 0) continue;
             term(size_t(m), false, in, S->ElecEnergyType);
             term(size_t(m), true, out, S->ElecEnergyType);
+            term(size_t(m), false, demand, S->ElecEnergyType);
         }
         // Every unit's flows of every traded carrier (its fuels too).
         std::vector<QString> traded;

@@ -343,6 +343,30 @@ void TeEngDataCalc::PriorityPathMarketCosts()
     }
 }
 
+bool TeEngDataCalc::MarketStepCosts(uint32_t MarketUid, int32_t Steps, std::vector<double>& Buy,
+                                    std::vector<double>& Sell)
+{
+    const TEngBridgeModelData& data = ModelData();
+    const TPriorityPeriods* market = nullptr;
+    for (const TPriorityPeriods* m : data.WholesaleMarkets())
+        if (m->UniqueID() == MarketUid) market = m;
+    if (!market || Steps <= 0) return false;
+    const TTimeValue* prognosis = IsSpotMarket(market->MarketType()) ? SpotPrognosisSeries(*market, false) : nullptr;
+    for (const bool import : {true, false}) {
+        std::vector<double>& cost = import ? Buy : Sell;
+        cost.assign(size_t(Steps), 0.0);
+        TPaymentResetScope reset(*this);
+        SetCalcTypePaymentFunctions(import ? ectImported : ectExported, FContext->fMonthNdx);
+        const std::vector<TKXArtExpression*> prices = PayPriceList(), amounts = PayAmountList();
+        for (int32_t i = 0; i < Steps; ++i) {
+            const TDateTime t = PeriodStartTime(i);
+            SetMarketPaymentPurpose(prices, amounts, *market, prognosis, t, true);
+            cost[size_t(i)] = -data.CalcGPEPCUCosts(t, prices, amounts);
+        }
+    }
+    return true;
+}
+
 double TeEngDataCalc::MarketCapacityProvider(int32_t lLoadNdx, TeEngEnergyConversionUnit* lECU,
                                              TeEngEnergyType* /*lEnergyType*/, int32_t Ndx, bool aIsInput)
 {

@@ -142,6 +142,113 @@ void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStoreP
         });
 }
 
+// The market takes and gives any amount, so each step has one price each way and the
+// value of the content (a dynamic programme on a grid of levels, concave in it) tells
+// each step the content that pays best at its purchase price and at its sale price: the
+// step charges towards the first, gives back towards the second, as far as its loads
+// go. Among contents of the same worth the least is taken in and the most given back
+// now: the period's last day is a look-ahead the next period calculates again.
+std::vector<double> EngMarketStoreSchedule(const std::vector<TMarketStoreStep>& Steps, double EtaIn, double EtaOut,
+                                           double Start, double EndLow, double EndHigh,
+                                           const std::function<double(int32_t, double)>& Loss)
+{
+    const int32_t n = int32_t(Steps.size());
+    std::vector<double> moves(static_cast<size_t>(std::max(n, 0)), 0.0);
+    double top = 0;
+    for (const TMarketStoreStep& x : Steps) top = std::max(top, x.Room);
+    if (!(top > EngCompareEpsilon) || !(EtaIn > 0) || !(EtaOut > 0) || n < 2) return moves;
+    constexpr int32_t K = 2000;
+    const double level = top / K;
+    const double none = -1e300;
+    auto levels = [&](double MWh) { return int32_t(std::clamp(std::floor(MWh / level + 1e-9), 0.0, double(K))); };
+    std::vector<int32_t> cap(size_t(n), 0);
+    double topPrice = 1;
+    for (int32_t s = 0; s < n; ++s) {
+        cap[size_t(s)] = levels(Steps[size_t(s)].Room);
+        if (s > 0) topPrice = std::max({topPrice, std::abs(Steps[size_t(s)].Buy), std::abs(Steps[size_t(s)].Worth)});
+    }
+    const double unmet = 10 * topPrice / (EtaIn * EtaOut) * level;  // per level of outflow not served
+    auto lossLevels = [&](int32_t s, double Levels) { return Loss ? Loss(s, Levels * level) / level : 0.0; };
+    const int32_t endHigh = levels(EndHigh);
+    const int32_t endLow = std::min(int32_t(std::ceil(EndLow / level - 1e-9)), endHigh);
+    // Each step's targets (levels): the content it charges up to and the one it gives
+    // back down to; the backward pass finds them, the schedule forwards follows them.
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> toUp(size_t(n), -inf), toDown(size_t(n), inf);
+    // The move of step s from the content Y after its loss and net flow: the content it
+    // reaches (below 0: outflow not served); adds the step's money to Gain.
+    auto move = [&](int32_t s, double Y, double& Gain) {
+        const TMarketStoreStep& x = Steps[size_t(s)];
+        double to = Y;
+        if (Y < toUp[size_t(s)]) {
+            to = std::max(std::min({toUp[size_t(s)], Y + x.Up / level, double(cap[size_t(s)])}), Y);
+            Gain -= x.Buy / EtaIn * level * (to - Y);
+        } else if (Y > toDown[size_t(s)]) {
+            to = std::min(std::max({toDown[size_t(s)], Y - x.Down / level, 0.0}), Y);
+            Gain += x.Worth * EtaOut * level * (Y - to);
+        }
+        return to;
+    };
+    std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
+    for (int32_t c = std::max(endLow, 0); c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
+    for (int32_t s = n - 1; s >= 1; --s) {
+        int32_t lo = 0, hi = K;
+        while (lo <= K && next[size_t(lo)] <= none) ++lo;
+        while (hi >= lo && next[size_t(hi)] <= none) --hi;
+        std::fill(cur.begin(), cur.end(), none);
+        if (lo > hi) {
+            std::swap(cur, next);
+            continue;
+        }
+        // The level of the row next - A * c that pays best: the first whose step to the
+        // level above gains no more than A.
+        auto best = [&](double A) {
+            int32_t a = lo, b = hi;
+            while (a < b) {
+                const int32_t m = a + (b - a) / 2;
+                if (next[size_t(m) + 1] - next[size_t(m)] - A > 1e-9) a = m + 1;
+                else b = m;
+            }
+            return double(a);
+        };
+        const TMarketStoreStep& x = Steps[size_t(s)];
+        toUp[size_t(s)] = best(x.Buy / EtaIn * level);
+        toDown[size_t(s)] = best(x.Worth * EtaOut * level);
+        // What the rest of the period earns from the content X after the step: an
+        // outflow not served below empty, an inflow spilled above full.
+        auto after = [&](double X) {
+            double cost = 0;
+            if (X < 0) cost = -X * unmet, X = 0;
+            X = std::min(X, double(cap[size_t(s)]));
+            if (X < lo) X = X > lo - 1e-6 ? lo : X;
+            if (X > hi) X = X < hi + 1e-6 ? hi : X;
+            if (X < lo || X > hi) return none;
+            const int32_t i = std::min(int32_t(X), hi);
+            const double f = X - i;
+            const double v = f > 0 && i < hi ? next[size_t(i)] + f * (next[size_t(i) + 1] - next[size_t(i)])
+                                             : next[size_t(i)];
+            return v - cost;
+        };
+        const int32_t top1 = std::min(cap[size_t(s) - 1], K);
+        for (int32_t c = 0; c <= top1; ++c) {
+            double g = 0;
+            const double v = after(move(s, c - lossLevels(s, c) + x.Net / level, g));
+            cur[size_t(c)] = v <= none ? none : v + g;
+        }
+        std::swap(cur, next);
+    }
+    // The schedule forwards on the content the engine will hold.
+    double content = std::clamp(Start, 0.0, top);  // MWh
+    for (int32_t s = 1; s < n; ++s) {
+        const double y = content / level - lossLevels(s, content / level) + Steps[size_t(s)].Net / level;
+        double g = 0;
+        const double to = move(s, y, g);
+        moves[size_t(s)] = (to - y) * level;
+        content = std::clamp(to * level, 0.0, Steps[size_t(s)].Room);
+    }
+    return moves;
+}
+
 namespace {
 
 // Priorities of the store's units under a user-defined strategy.
@@ -842,6 +949,51 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     }
 }
 
+// The rows of a store that trades electricity on its market, scheduled against the
+// market's step prices (the store's own payments included): the market takes and gives
+// any amount, so each step has one price each way (EngMarketStoreSchedule). As for the
+// heat stores the store's units are handed to the engine as fixed flows. Charger is the
+// unit that charges from the market (the inlet-demand unit where the store has one).
+void MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEnergyConversionUnit& Outlet, TeEngEnergyType* Elec,
+                     const TeEngStorage& Storage, const TeEngNodeEnergyTypeSpecific& Kept,
+                     const std::vector<double>& Buy, const std::vector<double>& Worth, double EtaIn, double EtaOut,
+                     double Hours)
+{
+    const int32_t n = int32_t(Buy.size());  // N + 1 entries, step 0 before the period
+    std::vector<TMarketStoreStep> steps(static_cast<size_t>(n));
+    for (int32_t s = 0; s < n; ++s) {
+        TMarketStoreStep& x = steps[size_t(s)];
+        x.Room = std::max(Storage.GetSTmax(s), 0.0);
+        if (s == 0 || !(Hours > 0)) continue;
+        x.Buy = Buy[size_t(s)];
+        x.Worth = s < int32_t(Worth.size()) ? Worth[size_t(s)] : 0.0;
+        x.Up = StoreUnitLoad(Charger, Elec, true, s) * EtaIn * Hours;
+        x.Down = StoreUnitLoad(Outlet, Elec, false, s) / EtaOut * Hours;
+        x.Net = (Kept.GetSU(s) - Kept.GetDE(s)) * Hours;
+    }
+    std::function<double(int32_t, double)> loss;
+    if (Storage.LossDefined()) loss = [&](int32_t s, double MWh) { return Storage.GetLossAt(s, MWh) * Hours; };
+    const std::vector<double> moves =
+        EngMarketStoreSchedule(steps, EtaIn, EtaOut, Storage.GetSTu(0), Storage.UltimoMinDesired(),
+                               std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)), loss);
+    for (int32_t s = 0; s < n; ++s) {
+        Charger.SetPriorityOfAllStates(s, EngPriorityBlocked);
+        Outlet.SetPriorityOfAllStates(s, EngPriorityBlocked);
+        const double m = s < int32_t(moves.size()) && Hours > 0 ? moves[size_t(s)] : 0.0;
+        // Off in every other step, locked too: a search for a supplier or a consumer
+        // would otherwise try them there.
+        auto fix = [&](TeEngEnergyConversionUnit& U, double In, double Out) {
+            SetStoreUnitLoad(U, s, In, Out);
+            U.SetDelta(s, 1.0);
+            U.SetUserLocked(s, true);
+        };
+        if (m > 1e-9) fix(Charger, m / EtaIn / Hours, m / Hours);
+        else StoreLock(&Charger, s);
+        if (m < -1e-9) fix(Outlet, -m / Hours, -m * EtaOut / Hours);
+        else StoreLock(&Outlet, s);
+    }
+}
+
 // Which unit of the store a builder makes.
 enum class TStoreUnitKind { Inlet, Outlet, InletDemand };
 
@@ -1050,34 +1202,6 @@ struct TStoreBuild {
         return U;
     }
 
-    // Under minimum net production cost the store's costs serve the solver only; on the
-    // priority path its units are sorted by their priority rows, which nothing else
-    // fills. On a spot market: charging in a step takes power the market would have
-    // bought at that step's price, so it is allowed only where a later step pays more
-    // for what comes back (after both efficiencies); discharging is allowed only where an
-    // earlier step was that much cheaper, the dearest steps first. Every other step is
-    // blocked: without a price difference the store stays idle and never cycles at a
-    // loss of its efficiencies.
-    void PricePriorityRows(const TTimeValue& Spot)
-    {
-        const int32_t n = UnitSteps();
-        const double eta = Store.InletEfficiency / 100 * Store.OutletEfficiency / 100;
-        std::vector<double> price(static_cast<size_t>(n));
-        for (int32_t s = 0; s < n; ++s) price[size_t(s)] = Spot.Value(StepStart(s));
-        std::vector<double> laterMax(static_cast<size_t>(n), -std::numeric_limits<double>::infinity());
-        for (int32_t s = n - 2; s >= 0; --s)
-            laterMax[size_t(s)] = std::max(laterMax[size_t(s) + 1], price[size_t(s) + 1]);
-        double earlierMin = std::numeric_limits<double>::infinity();
-        for (int32_t s = 0; s < n; ++s) {
-            const double p = price[size_t(s)];
-            const bool charge = std::isfinite(laterMax[size_t(s)]) && EngCompareValue(p, eta * laterMax[size_t(s)]) < 0;
-            const bool discharge = std::isfinite(earlierMin) && EngCompareValue(eta * p, earlierMin) > 0;
-            Inlet->SetPriorityOfAllStates(s, charge ? p : EngPriorityBlocked);
-            Outlet->SetPriorityOfAllStates(s, discharge ? -p : EngPriorityBlocked);
-            earlierMin = std::min(earlierMin, p);
-        }
-    }
-
     void AddInletDemandUnit()
     {
         InletDemand = AddUnit(TStoreUnitKind::InletDemand);
@@ -1212,13 +1336,9 @@ void TeEngDataCalc::AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx
     B.Outlet = B.AddUnit(TStoreUnitKind::Outlet);
     if (B.Store.InflowSeries != 0 && (B.MarketType == mtSpotMarketUserDef || B.MarketType == mtSpotMarketAuto))
         B.AddInletDemandUnit();
-    // After the inlet-demand unit: it keeps the rows it derives from the unpriced ones.
-    const bool island = flags.IslandOperMode != biomNone || Src.WholesaleMarkets().empty();
-    // A store of the site's own heat is priced with the units' priorities, after them
-    // (AddingSiteHeatStorePriorities): the electricity price says nothing of its heat.
-    if (!flags.UseMilpSolver && !island && flags.StrategyMode == bsmMinimizeNPC && B.Market &&
-        IsSpotMarket(B.MarketType) && !StoreChargesFromSite(B.Store, B.Market, elec))
-        if (const TTimeValue* spot = B.Market->SpotSeries(Ctx.fYearNdx)) B.PricePriorityRows(*spot);
+    // On the priority path under minimum net production cost the store's rows are its
+    // schedule: against its market's prices (AddingMarketStoreSchedules) or, for a store
+    // of the site's own heat, against the units' priorities (AddingSiteHeatStorePriorities).
     if (B.Store.Restriction == crOutflowLinear || B.Store.Restriction == crTimeSeries) B.LoadRestriction();
     B.ApplyAvailability();
     B.AddExclusions();
@@ -1281,6 +1401,72 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
             // one takes is a need of its site, the heat it gives meets one, so two stores
             // never plan on the same heat.
             scheduled.push_back({node, inlet, outlet});
+        }
+    }
+}
+
+void TeEngDataCalc::AddingMarketStoreSchedules()
+{
+    TeEngDataCalcContext& Ctx = *FContext;
+    if (!Ctx.FCalc || !Ctx.fInletOutLetMapping || FFlags.UseMilpSolver || !Ctx.fExternalMarketAdded) return;
+    if (FFlags.StrategyMode != bsmMinimizeNPC) return;
+    TEngBridgeSources& Src = Sources();
+    if (FFlags.IslandOperMode != biomNone || Src.WholesaleMarkets().empty()) return;
+    TeEngCalculation& model = *Ctx.FCalc;
+    const QString elec = Src.BuiltInFuelName(bdtElectricity);
+    const int32_t steps = model.NumberOfPeriods() + 1;
+    const TInletOutletMapping& map = *Ctx.fInletOutLetMapping;
+    std::vector<int32_t> traded;  // the electricity types the stores buy
+    for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
+        TeEngNode* node = model.Nodes().Items(n);
+        for (TBridgeInletOutletStore* store : Src.InletOutletStores(n)) {
+            if (!store) continue;
+            const TBridgeElecMarket* market = Src.ElecMarket(store->ElectricityMarketID);
+            if (!market || StoreChargesFromSite(*store, market, elec)) continue;
+            TeEngEnergyConversionUnit* inlet = map.InletECUList.value(store->UID, nullptr);
+            TeEngEnergyConversionUnit* outlet = map.OutletECUList.value(store->UID, nullptr);
+            TeEngEnergyConversionUnit* demand = map.InletDemandECUList.value(store->UID, nullptr);
+            if (!inlet || !outlet) continue;
+            const int32_t elecType = GetETypeNdx(store->MyElecEnergyType);
+            TeEngEnergyType* carrier = model.EnergyTypes().Items(elecType);
+            TeEngStorage* storage = nullptr;
+            TeEngNodeEnergyTypeSpecific* kept = nullptr;
+            for (int32_t i = 0; i < outlet->EnergyTypes().Count() && !storage; ++i)
+                if (outlet->EnergyTypes().At(size_t(i))->Input())
+                    if ((kept = node->EnergyTypes().GetItemByEnergyType(outlet->EnergyTypes().At(size_t(i))->EnergyType())))
+                        storage = kept->Storage();
+            if (!storage) continue;
+            std::vector<double> buy, worth;
+            if (!MarketStepCosts(store->ElectricityMarketID, steps, buy, worth)) continue;
+            // The store's own payments on its charging and discharging come on top.
+            const TeEngECUEnergyTypeSpecific* in = inlet->EnergyTypes().GetItemByEnergyTypeNoAdd(carrier);
+            const TeEngECUEnergyTypeSpecific* out = outlet->EnergyTypes().GetItemByEnergyTypeNoAdd(carrier);
+            for (int32_t s = 0; s < steps; ++s) {
+                if (in && in->Input()) buy[size_t(s)] += in->Input()->GetCost(s);
+                worth[size_t(s)] = -worth[size_t(s)] - (out && out->Output() ? out->Output()->GetCost(s) : 0.0);
+            }
+            // A store with an inlet-demand unit charges from the market through it; its
+            // inlet (the site's own power) stays off.
+            TeEngEnergyConversionUnit& charger = demand ? *demand : *inlet;
+            if (demand)
+                for (int32_t s = 0; s < steps; ++s) {
+                    inlet->SetPriorityOfAllStates(s, EngPriorityBlocked);
+                    StoreLock(inlet, s);
+                }
+            MarketStoreRows(charger, *outlet, carrier, *storage, *kept, buy, worth, store->InletEfficiency / 100,
+                            store->OutletEfficiency / 100, model.PeriodLength());
+            if (std::find(traded.begin(), traded.end(), elecType) == traded.end()) traded.push_back(elecType);
+        }
+    }
+    // The market gives what the stores' charging takes (and every other use of its
+    // electricity at the nodes), as its sink takes what they give back: the collation
+    // books the exchange from the flows.
+    for (const int32_t t : traded) {
+        if (model.EnergyTypes().Items(t)->IgnoreWhenDistributingEnergy()) continue;
+        for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
+            TeEngNodeEnergyTypeSpecific* balance =
+                model.Nodes().Items(n)->EnergyTypes().GetItemByEnergyType(model.EnergyTypes().Items(t));
+            if (!balance || !balance->SupplyDefined()) model.AddSupply(n, t, false, true, 0);
         }
     }
 }

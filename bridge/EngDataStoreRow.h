@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kx {
@@ -29,5 +30,24 @@ void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<T
 // earn (Gain, negative for a charge), at the levels' places.
 void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
                    int32_t From, int32_t Last, std::vector<int32_t>& To, std::vector<double>& Gain);
+
+// One step of a store that trades on a market which takes and gives any amount: what a
+// MWh of electricity bought costs (Buy) and one given back earns (Worth), the MWh its
+// charging may bring into the content (Up) and its discharging take out (Down), its
+// inflow less its outflow (Net, MWh) and what the content may hold at the step's end
+// (Room, MWh).
+struct TMarketStoreStep {
+    double Buy = 0, Worth = 0, Up = 0, Down = 0, Net = 0, Room = 0;
+};
+
+// The store's least-cost schedule over steps 1 .. n - 1 (entry 0 lies before the
+// period): each step's move in MWh of content (a charge positive, a discharge negative),
+// from the content Start to an end content between EndLow and EndHigh. Loss(s, MWh) is
+// the step's loss from the content at its start (empty: none). An outflow the content
+// cannot give is worth ten times the dearest price over both efficiencies, an inflow that
+// finds the store full is spilled.
+std::vector<double> EngMarketStoreSchedule(const std::vector<TMarketStoreStep>& Steps, double EtaIn, double EtaOut,
+                                           double Start, double EndLow, double EndHigh,
+                                           const std::function<double(int32_t, double)>& Loss);
 
 }  // namespace kx

@@ -21,6 +21,8 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 
+#include <algorithm>
+
 namespace kx {
 namespace {
 
@@ -180,7 +182,9 @@ TEST_F(AnnualReport, WithABatteryFromTheRibbonItsTableIsTheGoldenOneAndItsPdfSho
     const qsizetype elecSupply = RowAt(rows, QStringLiteral("Production transmission and import"), elec);
     const double chpHeat = value(examples::dh::Chp, heatSupply), chpPower = value(examples::dh::Chp, elecSupply);
     const double sold = value(QStringLiteral("Spot market Export"), elec);
-    const double charged = value(QStringLiteral("Charging, Battery"), elec);
+    // No payment prices the battery's trade (the plant's payments price the CHP's power):
+    // it gives back its start content and charges nothing, a row the table leaves out.
+    const double charged = std::max(value(QStringLiteral("Charging, Battery"), elec), 0.0);
     const double discharged = value(QStringLiteral("Discharge, Battery"), elecSupply);
     EXPECT_GT(chpHeat, 0.25 * examples::dh::AnnualHeat);
     EXPECT_NEAR(chpPower, examples::dh::ChpPowerToHeat * chpHeat, 0.1);

@@ -164,11 +164,11 @@ INSTANTIATE_TEST_SUITE_P(Losses, NodeStoreFlows, ::testing::Values(0.0, 0.05),
                              return std::string(i.param > 0 ? "WithLosses" : "Lossless");
                          });
 
-// An electric-car kind of store (the "New" command's kind 6: 2 MWh, 1 MW in and out,
-// its outflow series on and off) alone on an automatic spot market, with 0.3 MW driving
-// in the hours 7 to 9 and 16 to 18: on the priority path it charges from its site's units
-// only, so it drives on its start content, once. The store's outflow reads what it gave,
-// and the rest is demand not met whose warning gives the MWh.
+// An electric-car kind of store (the "New" command's kind 6: 2 MWh, 1 MW out, its
+// outflow series on and off) alone on an automatic spot market, with 0.3 MW driving in
+// the hours 7 to 9 and 16 to 18 and an inlet of 0.02 MW, too small for the driving. The
+// store's outflow reads what it gave, and the rest is demand not met whose warning gives
+// the MWh.
 TEST_F(NodeStoreFlows, AnOutflowNotServedIsDemandNotMetWithItsAmount)
 {
     const TPlantYear year = PlantYear(2025);
@@ -184,7 +184,7 @@ TEST_F(NodeStoreFlows, AnOutflowNotServedIsDemandNotMetWithItsAmount)
                                                   QStringLiteral("Fleet"));
         store.SetSiteID(FirstSiteId(Alt));
         store.SetMaxCapacityEx(QStringLiteral("2"));
-        store.SetInletCapacityEx(QStringLiteral("1"));
+        store.SetInletCapacityEx(QStringLiteral("0.02"));
         store.SetOutletCapacityEx(QStringLiteral("1"));
         const TExtCondWeather& w = AddHourlySeries(Alt, year.Start, QStringLiteral("Driving"), QStringLiteral("TRIPS"),
                                                    QStringLiteral("MW"), drive);

@@ -1,6 +1,7 @@
 // Storages with inlet and outlet in a period's model, and their tariff priorities.
 #include "BridgeLinkFakes.h"
 
+#include "bridge/EngDataStoreRow.h"
 #include "bridge/EngDataUnitPriority.h"
 #include "units/EnergyPlant.h"
 
@@ -260,57 +261,80 @@ TEST(EngDataStorages, NetProductionCostStrategyPricesChargingAndDischarging)
     EXPECT_EQ(f.Src.SetUpTypes, (std::vector<int32_t>{ectSolver, ectSolver}));
 }
 
-TEST(EngDataStorages, OnThePriorityPathTheStoreTradesOnlyWherePricesPayForItsLosses)
+TEST(EngDataStorages, OnThePriorityPathAMarketStoreTradesOnlyWherePricesPayForItsLosses)
 {
-    // Efficiencies 90 % and 80 %: a MWh charged comes back as 0.72 MWh.
+    // A day of 24 steps (entry 0 before it), 4 MWh of room, 1 MWh in or out a step;
+    // efficiencies 90 % and 80 %: a MWh charged comes back as 0.72 MWh.
     struct TCase {
         const char* Name;
-        double Early, Late;  // the spot price in the first and the second half-day
-        bool Milp;
+        double Early, Late;  // the price in the first and the second half-day, both ways
         bool Cycles;
     };
     const TCase cases[] = {
-        {"flat price", 50, 50, false, false},
-        {"spread below the losses", 50, 60, false, false},
-        {"falling price", 60, 20, false, false},
-        {"spread above the losses", 20, 60, false, true},
-        {"mixed-integer path", 20, 60, true, false},
+        {"flat price", 50, 50, false},
+        {"spread below the losses", 50, 60, false},
+        {"falling price", 60, 20, false},
+        {"spread above the losses", 20, 60, true},
     };
+    constexpr double etaIn = 0.9, etaOut = 0.8;
     for (const TCase& c : cases) {
-        TStoreFixture f;
-        f.Src.F.StrategyMode = bsmMinimizeNPC;
-        f.Src.F.UseMilpSolver = c.Milp;
-        const TDateTime t0 = f.Start();
-        f.Market.Spot.InsertTimeValue(t0 - 1, c.Early);
-        f.Market.Spot.InsertTimeValue(t0 + 0.4, c.Early);
-        f.Market.Spot.InsertTimeValue(t0 + 0.5, c.Late);
-        f.Market.Spot.InsertTimeValue(t0 + 2, c.Late);
-        f.Build();
-        TeEngEnergyConversionUnit* in = f.Unit("BatIn");
-        TeEngEnergyConversionUnit* out = f.Unit("BatOut");
-        const int32_t early = 3, late = 20;
-        for (int32_t state = 0; state < 2; ++state) {
-            if (c.Milp) {
-                // The solver prices the store by its costs; its rows stay as built.
-                EXPECT_EQ(in->GetPriority(state, early), 0.0) << c.Name;
-                EXPECT_EQ(out->GetPriority(state, late), 0.0) << c.Name;
-                continue;
-            }
-            if (!c.Cycles) {
-                for (int32_t s = 0; s <= f.N; ++s) {
-                    EXPECT_EQ(in->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
-                    EXPECT_EQ(out->GetPriority(state, s), EngPriorityBlocked) << c.Name << " " << s;
-                }
-                continue;
-            }
-            // Charges while cheap at what the market would have paid; discharges when dear,
-            // before anything cheaper; never the other way round.
-            EXPECT_DOUBLE_EQ(in->GetPriority(state, early), 20) << c.Name;
-            EXPECT_EQ(in->GetPriority(state, late), EngPriorityBlocked) << c.Name;
-            EXPECT_EQ(out->GetPriority(state, early), EngPriorityBlocked) << c.Name;
-            EXPECT_DOUBLE_EQ(out->GetPriority(state, late), -60) << c.Name;
+        std::vector<TMarketStoreStep> steps(25);
+        for (int32_t s = 0; s < 25; ++s) {
+            const double p = s <= 12 ? c.Early : c.Late;
+            steps[size_t(s)] = {p, p, s == 0 ? 0.0 : 1.0, s == 0 ? 0.0 : 1.0, 0, 4};
         }
+        const std::vector<double> m = EngMarketStoreSchedule(steps, etaIn, etaOut, 0, 0, 0, {});
+        ASSERT_EQ(m.size(), steps.size()) << c.Name;
+        double content = 0, in = 0, out = 0;
+        for (int32_t s = 1; s < 25; ++s) {
+            const double x = m[size_t(s)];
+            EXPECT_LE(std::abs(x), 1 + 1e-9) << c.Name << " " << s;
+            content += x;
+            EXPECT_GE(content, -1e-9) << c.Name << " " << s;
+            EXPECT_LE(content, 4 + 1e-9) << c.Name << " " << s;
+            // Charges only while cheap, gives back only when dear.
+            if (s <= 12) EXPECT_GE(x, -1e-9) << c.Name << " " << s;
+            else EXPECT_LE(x, 1e-9) << c.Name << " " << s;
+            (x > 0 ? in : out) += std::abs(x);
+        }
+        EXPECT_NEAR(content, 0, 1e-9) << c.Name;
+        EXPECT_NEAR(in, c.Cycles ? 4 : 0, 1e-6) << c.Name;
+        EXPECT_NEAR(out, c.Cycles ? 4 : 0, 1e-6) << c.Name;
     }
+}
+
+TEST(EngDataStorages, AMarketStoreChargesAheadForItsOutflowAndSellsAnInflowItHasNoRoomFor)
+{
+    // Driving of 0.5 MWh a step in the last four steps, when the cars cannot charge; a
+    // flat price: the cars charge ahead what the driving takes and nothing more.
+    std::vector<TMarketStoreStep> cars(25);
+    for (int32_t s = 1; s < 25; ++s) cars[size_t(s)] = {50, 50, s < 21 ? 1.0 : 0.0, 0, s >= 21 ? -0.5 : 0.0, 2};
+    cars[0].Room = 2;
+    const std::vector<double> m = EngMarketStoreSchedule(cars, 0.95, 0.95, 0, 0, 0, {});
+    double charged = 0, content = 0;
+    for (int32_t s = 1; s < 25; ++s) {
+        charged += m[size_t(s)];
+        content += m[size_t(s)] + cars[size_t(s)].Net;
+        EXPECT_GE(content, -1e-9) << "driving not served in step " << s;
+    }
+    EXPECT_NEAR(charged, 2, 1e-6);
+
+    // A reservoir of 1 MWh that fills with 0.5 MWh a step, 1 MWh out at most, ending
+    // empty, at a rising price: it sells what it has no room for rather than spill it,
+    // and the most it can in the dearest step.
+    std::vector<TMarketStoreStep> res(25);
+    for (int32_t s = 1; s < 25; ++s) res[size_t(s)] = {double(s), double(s), 0, 1, 0.5, 1};
+    res[0].Room = 1;
+    const std::vector<double> r = EngMarketStoreSchedule(res, 0.9, 0.9, 0, 0, 0, {});
+    double given = 0, held = 0;
+    for (int32_t s = 1; s < 25; ++s) {
+        EXPECT_LE(r[size_t(s)], 1e-9) << s;
+        given -= r[size_t(s)];
+        held = held + 0.5 + r[size_t(s)];
+        EXPECT_LE(held, 1 + 1e-9) << "spilled in step " << s;
+    }
+    EXPECT_NEAR(given, 12, 1e-6);
+    EXPECT_NEAR(-r[24], 1, 1e-6);
 }
 
 TEST(EngDataStorages, AStoreOfTheSitesHeatIsScheduledAgainstTheHeatUnits)

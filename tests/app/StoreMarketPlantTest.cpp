@@ -1,0 +1,252 @@
+// Electricity stores that trade on their market, made as the storage list's "New" makes
+// them (a battery, a pumped-hydro reservoir, a fleet of electric cars) and priced as a
+// person prices a market's exchange (a payment on its import and one on its export),
+// beside a wind farm typed into its editor or alone, calculated by the program's test
+// run: the priority path charges them from the market where it pays, gives back where it
+// pays, drives the cars on grid power and stays idle where no price difference covers
+// the losses; against the least-cost dispatch of the same hours (scipy's HiGHS, month by
+// month as the calculation runs) within 0.5 %, and the mixed-integer path meets it.
+#include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "economy/EcoKeyFigures.h"
+#include "editors/ui/EUWindFarm.h"
+#include "examples/EditorSteps.h"
+#include "reports/results/ReportBalanceCheck.h"
+#include "sites/PriorityPeriods.h"
+#include "tests/app/PlantFixture.h"
+#include "tests/support/SystemPython.h"
+#include "timeseries/ExtCondWeather.h"
+#include "units/StStorageFuelData.h"
+#include "units/StorageDataCalc.h"
+
+#include <QtCore/QJsonArray>
+#include <QtWidgets/QDoubleSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace kx {
+namespace {
+
+using namespace test;
+
+// The wind farm's power table (m/s; kW) and its hourly wind: calm and windy spells of
+// some hours, on the table's own points, so that its power is the table's.
+constexpr double WindSpeeds[] = {3, 5, 8, 12, 25}, WindPowers[] = {0, 400, 1500, 3000, 3000};
+std::vector<double> WindSpeed(size_t Hours)
+{
+    std::vector<double> v;
+    for (size_t h = 0; h < Hours; ++h) v.push_back(WindSpeeds[(h / 5 * 7 + h / 97) % 5]);
+    return v;
+}
+double WindPower(double Speed)
+{
+    for (size_t p = 0; p < 5; ++p)
+        if (WindSpeeds[p] == Speed) return WindPowers[p] / 1000;
+    return 0;
+}
+
+// The cars' driving: 0.3 MW in the hours 7 to 9 and 16 to 18.
+std::vector<double> Driving(size_t Hours)
+{
+    std::vector<double> v(Hours);
+    for (size_t h = 0; h < Hours; ++h)
+        v[h] = (h % 24 >= 7 && h % 24 < 9) || (h % 24 >= 16 && h % 24 < 18) ? 0.3 : 0;
+    return v;
+}
+
+struct TStoreMarketCase {
+    const char* Name;
+    int32_t Kind;           // the "New" command's kind of storage: 5 battery, 4 pumped hydro, 6 electric cars
+    double Capacity;        // MWh
+    double In, Out;         // MW of electricity the inlet takes and the outlet gives
+    double InEff, OutEff;   // %
+    bool Wind = false;      // beside a 3 MW wind farm
+    bool Tariff = false;    // a fixed tariff of 60 EUR/MWh bought, 40 sold, in place of the spot price
+    double Inflow = 0;      // MW into the reservoir, an hourly series
+    int Solver = -1;        // -1: the priority path
+};
+void PrintTo(const TStoreMarketCase& C, std::ostream* Os)
+{
+    *Os << C.Name;
+}
+
+class StoreMarketPlant : public TPlantProgramTest, public ::testing::WithParamInterface<TStoreMarketCase> {
+protected:
+    StoreMarketPlant() : TPlantProgramTest(QStringLiteral("storemarket")) {}
+};
+
+TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
+{
+    const TStoreMarketCase c = GetParam();
+    const TPlantYear year = PlantYear(2025);
+    const size_t hours = year.Spot.size();
+    const std::vector<double> wind = WindSpeed(hours), drive = Driving(hours);
+    const bool cars = c.Kind == 6;
+    double startContent = 0;
+    double capacity = c.Capacity;  // MWh, as the store reads it
+    const QString file = MakeProject(QStringLiteral("StoreMarket.kxpx"), [&](TKVMain& Alt) {
+        const TExtCondWeather& spot = StartPlantProject(Alt, year);
+        const TPriorityPeriods& market = c.Tariff ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"),
+                                                                              QStringLiteral("Flat"))
+                                                  : AddSpotMarket(Alt, spot);
+        const QString price = c.Tariff ? QString() : plant::Spot + QStringLiteral("(_)");
+        AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Power purchase"),
+                   QStringLiteral("Import(%1)").arg(market.GetDataName()), c.Tariff ? 60 : 1, price);
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                   QStringLiteral("Export(%1)").arg(market.GetDataName()), c.Tariff ? 40 : 1, price);
+        if (c.Wind) {
+            AddHourlySeries(Alt, year.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"),
+                            QStringLiteral("m/s"), wind);
+            QString table = QStringLiteral("v;P\n");
+            for (size_t p = 0; p < 5; ++p)
+                table += QStringLiteral("%1;%2\n").arg(WindSpeeds[p]).arg(WindPowers[p]);
+            AddUnitInEditor(Alt, QStringLiteral("Wind Farm"), QStringLiteral("Wind farm"), [&](QWidget* W) {
+                auto* f = W->findChild<TEUWindfarmfrm*>();
+                if (!f) throw std::runtime_error("the new wind farm opened in no wind-farm editor");
+                f->PastePowerCurve(table);
+                ChooseEntry(f->cboWindSpeedTS, QStringLiteral("Wind speed"), QStringLiteral("Wind speed"));
+                f->edMeasureHeight->setValue(100);
+                f->edHubHeigth->setValue(100);
+                f->SetCalcTypeIndex(0);
+            });
+        }
+        auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), c.Kind, "TStStorageFuelData",
+                                                  QStringLiteral("Store"));
+        store.SetSiteID(FirstSiteId(Alt));
+        store.SetMaxCapacityEx(QString::number(c.Capacity));
+        if (c.Kind == 4) {
+            // A reservoir's content is its volume's water over its head: about the
+            // case's MWh at 100 m.
+            store.SetHeightDiff(100);
+            store.SetStorageVolume(c.Capacity * 3.6e9 / (100 * 9810));
+        }
+        store.SetInletCapacityEx(QString::number(c.In));
+        store.SetOutletCapacityEx(QString::number(c.Out));
+        store.SetInletEfficiency(c.InEff);
+        store.SetOutletEfficiency(c.OutEff);
+        store.SetPrimoStorage(startContent);
+        store.SetUltimoStorage(0);
+        if (c.Inflow > 0)
+            store.SetInflowTimeSeries(AddHourlySeries(Alt, year.Start, QStringLiteral("Inflow"), QStringLiteral("RIVER"),
+                                                      QStringLiteral("MW"), std::vector<double>(hours, c.Inflow))
+                                          .UniqueID());
+        if (cars)
+            store.SetOutflowTimeSeries(AddHourlySeries(Alt, year.Start, QStringLiteral("Driving"),
+                                                       QStringLiteral("TRIPS"), QStringLiteral("MW"), drive)
+                                           .UniqueID());
+        if (c.Solver >= 0) {
+            GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+            GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(c.Solver));
+        }
+        Alt.RootDataRegister().UpdateInternalData(0, 0);
+        capacity = store.StorageCapacity(year.Start, true);
+    });
+
+    QStringList messages;
+    int exitCode = -1;
+    double in = 0, out = 0, outflow = 0, cost = 0, start = -1, end = -1;
+    bool onOff = false;
+    QStringList breaks;
+    RunQuantTest(file, messages, [&](int ExitCode) {
+        exitCode = ExitCode;
+        TKVMain* alt = CalculatedProject(messages);
+        auto* stores =
+            alt ? static_cast<TStorageDataCalc*>(alt->RootDataRegister().GetFromId(ridStorageDataCalc)) : nullptr;
+        TStStorageFuelData* s = stores ? stores->GetStore(0, 0) : nullptr;
+        if (!s || ExitCode != 0) return;
+        onOff = s->GetChargingRestrictions() == crOutflowOnOff;
+        for (int32_t m = 0; m < 12; ++m) {
+            in += s->GetMInternalInput().GetItem(m);
+            out += s->GetMInternalOutput().GetItem(m);
+            outflow += s->GetMOutflow().GetItem(m);
+        }
+        if (const TTimeValue* content = s->GetAStorageContentTimeSeries(0)) {
+            start = content->Value(year.Start);
+            end = content->Value(year.Start + double(hours) / 24 - 1e-6);
+        }
+        cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
+        breaks = ReportBalanceBreaks();
+    });
+
+    // The same hours as the reference sees them.
+    QJsonObject store{{"capacity", capacity}, {"charge", c.In},          {"discharge", c.Out},
+                      {"charge_eff", c.InEff / 100}, {"discharge_eff", c.OutEff / 100}, {"init", startContent}};
+    if (c.Inflow > 0) store["inflow"] = JsonArray(std::vector<double>(hours, c.Inflow));
+    if (cars) {
+        store["outflow"] = JsonArray(drive);
+        if (onOff) {
+            QJsonArray off;
+            for (double d : drive) off.append(d > 0);
+            store["charge_off"] = off;
+        }
+    }
+    std::vector<double> power(hours, 0.0);
+    if (c.Wind)
+        for (size_t h = 0; h < hours; ++h) power[h] = WindPower(wind[h]);
+    const QJsonObject problem{{"start", QStringLiteral("2025-01-01")},
+                              {"buy", JsonArray(c.Tariff ? std::vector<double>(hours, 60) : year.Spot)},
+                              {"sell", JsonArray(c.Tariff ? std::vector<double>(hours, 40) : year.Spot)},
+                              {"power", JsonArray(power)},
+                              {"store", store},
+                              {"by_months", QJsonObject{{"extra_days", 1}}}};
+    QString error;
+    const QJsonObject best = SolveReference(QStringLiteral("plant_lp/store_market_lp.py"), problem, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = best["cost"].toDouble();
+    std::printf("[%s] capacity %.3f MWh, exit %d: content %.3f to %.3f, in %.1f out %.1f outflow %.1f MWh, cost %.1f EUR; optimum %.1f "
+                "(in %.1f out %.1f, unmet %.2f)\n",
+                c.Name, capacity, exitCode, start, end, in, out, outflow, cost, optimum, best["charge"].toDouble(),
+                best["discharge"].toDouble(), best["unmet"].toDouble());
+    ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
+    // The report rows of a store with an outflow or an inflow book it as a change in
+    // content (not looked at here).
+    if (!cars && c.Inflow == 0) {
+        EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
+    }
+    // What left the content came in: its start, its charging and its inflow.
+    const double inflow = c.Inflow * double(hours);
+    EXPECT_LE(out + outflow, start + in + inflow + 1e-3);
+    if (cars) {
+        double driving = 0;
+        for (double d : drive) driving += d;
+        EXPECT_NEAR(outflow, driving, 1e-3 * driving) << "driving not served";
+    }
+    // No cheaper than the optimum, and within 0.5 % of what the optimum's trade earns
+    // beside the rest of the plant (a plant that trades nothing: the same cost).
+    const double scale = std::max(std::abs(optimum), 1.0);
+    EXPECT_GE(cost, optimum - 1e-6 * scale) << "below the optimum";
+    EXPECT_LE(cost, optimum + (c.Solver >= 0 ? 1e-4 : 0.005) * scale);
+}
+
+// Each plant on the priority path and on the mixed-integer path (CBC).
+std::vector<TStoreMarketCase> StoreMarketCases()
+{
+    const std::vector<TStoreMarketCase> plants{
+        {"BatteryAlone", 5, 4, 1, 1, 95, 95},
+        {"BatteryBesideWind", 5, 4, 1, 1, 95, 95, true},
+        {"LossyBatteryBesideWind", 5, 4, 1, 1, 90, 85, true},
+        {"BatteryOnAFlatTariffBesideWind", 5, 4, 1, 1, 95, 95, true, true},
+        {"ReservoirWithInflow", 4, 4, 1, 1, 95, 95, false, false, 0.1},
+        {"CarsAlone", 6, 2, 1, 0, 95, 95},
+        {"CarsBesideWind", 6, 2, 1, 0, 95, 95, true},
+        {"CarsFeedingBack", 6, 2, 1, 0.6, 95, 95, true},
+    };
+    std::vector<TStoreMarketCase> all = plants;
+    for (TStoreMarketCase c : plants) {
+        c.Solver = solvEngCbc;
+        all.push_back(c);
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, StoreMarketPlant, ::testing::ValuesIn(StoreMarketCases()),
+                         [](const ::testing::TestParamInfo<TStoreMarketCase>& I) {
+                             return std::string(I.param.Name) + (I.param.Solver >= 0 ? "MilpCbc" : "");
+                         });
+
+}  // namespace
+}  // namespace kx

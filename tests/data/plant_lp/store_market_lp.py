@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Least-cost hourly dispatch of one electricity store (a battery, a reservoir, a fleet
+of electric cars) that trades on a market, beside units whose power is sold there.
+
+Usage: store_market_lp.py [problem.json [answer.json]]   (stdin / stdout when omitted)
+
+Problem (JSON object):
+  start    "YYYY-MM-DD", the first hour's date; steps are whole hours
+  buy      [B_t] EUR per MWh bought from the market (T = its length)
+  sell     [S_t] EUR per MWh sold to it
+  power    optional [P_t] MW the other units make (sold, or used by the store)
+  store    {"capacity" (MWh), "charge" (MW of electricity in), "discharge" (MW of
+            electricity out), "charge_eff", "discharge_eff" (of x_t MW taken in,
+            eff_c * x_t enters the content; y_t MW given back take y_t / eff_d out of
+            it), "init" (MWh at the start), "inflow" [I_t] and "outflow" [O_t] (MW, into
+            and out of the content; default none), "charge_off" [bool per hour]: the
+            store neither charges nor gives back in that hour (default none)}
+  by_months optional {"extra_days"}: each calendar month in turn, looking extra_days
+            past its end, its end content at most its start content (the calculation's
+            end rule for a store whose wanted end content is 0), the content at the
+            month's end handed to the next
+
+The inflow may be spilled; the outflow must be served (an outflow that cannot be comes
+first as "unmet", at a penalty above any price, the cost after it).
+
+Answer: {"cost" (EUR: what is bought less what is sold), "charge", "discharge" (MWh of
+electricity over the year), "unmet" (MWh of outflow), "content" [T] (MWh at each
+hour's end)}
+"""
+import datetime
+import os
+import sys
+
+import numpy as np
+from scipy.optimize import linprog
+from scipy.sparse import lil_matrix
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from plant_lp import serve  # noqa: E402
+
+
+def solve(p, lo, hi, init, end_max):
+    """The hours lo .. hi - 1 from content init; end_max bounds the last content."""
+    T = hi - lo
+    st = p["store"]
+    buy = np.asarray(p["buy"][lo:hi], float)
+    sell = np.asarray(p["sell"][lo:hi], float)
+    power = np.asarray(p.get("power", [0.0] * len(p["buy"]))[lo:hi], float)
+    inflow = np.asarray(st.get("inflow", [0.0] * len(p["buy"]))[lo:hi], float)
+    outflow = np.asarray(st.get("outflow", [0.0] * len(p["buy"]))[lo:hi], float)
+    off = np.asarray(st.get("charge_off", [False] * len(p["buy"]))[lo:hi], bool)
+    C, Pc, Pd = float(st["capacity"]), float(st["charge"]), float(st["discharge"])
+    ec, ed = float(st.get("charge_eff", 1.0)), float(st.get("discharge_eff", 1.0))
+    penalty = 10.0 * (np.abs(buy).max() + np.abs(sell).max() + 1.0) / (ec * ed)
+    # x: charge, y: discharge, i: import, e: export, s: content, w: spill, u: unmet
+    n = 7 * T
+    X, Y, I, E, S, W, U = (k * T for k in range(7))
+    c = np.zeros(n)
+    c[I:I + T] = buy
+    c[E:E + T] = -sell
+    c[U:U + T] = penalty
+    bounds = []
+    for k in range(7):
+        for t in range(T):
+            if k == 0:
+                bounds.append((0, 0 if off[t] else Pc))
+            elif k == 1:
+                bounds.append((0, 0 if off[t] else Pd))
+            elif k == 4:
+                bounds.append((0, C if t < T - 1 else min(C, end_max)))
+            else:
+                bounds.append((0, None))
+    A = lil_matrix((2 * T, n))
+    b = np.zeros(2 * T)
+    for t in range(T):
+        # electricity: power + discharge + import = charge + export
+        A[t, Y + t] = 1
+        A[t, I + t] = 1
+        A[t, X + t] = -1
+        A[t, E + t] = -1
+        b[t] = -power[t]
+        # content: s_t - s_t-1 - ec x + y / ed + w - u = inflow - outflow
+        r = T + t
+        A[r, S + t] = 1
+        if t > 0:
+            A[r, S + t - 1] = -1
+        A[r, X + t] = -ec
+        A[r, Y + t] = 1 / ed
+        A[r, W + t] = 1
+        A[r, U + t] = -1
+        b[r] = inflow[t] - outflow[t] + (init if t == 0 else 0)
+    res = linprog(c, A_eq=A.tocsr(), b_eq=b, bounds=bounds, method="highs")
+    if res.status != 0:
+        raise ValueError("the reference found no dispatch: " + res.message)
+    v = res.x
+    return {
+        "x": v[X:X + T], "y": v[Y:Y + T], "i": v[I:I + T], "e": v[E:E + T], "s": v[S:S + T], "u": v[U:U + T],
+        "buy": buy, "sell": sell,
+    }
+
+
+def month_starts(start, T):
+    """The first hour of each calendar month, and T."""
+    d0 = datetime.datetime.fromisoformat(start)
+    month = lambda t: (d0 + datetime.timedelta(hours=t)).month
+    return [0] + [t for t in range(1, T) if month(t) != month(t - 1)] + [T]
+
+
+def answer(p):
+    T = len(p["buy"])
+    st = p["store"]
+    init = float(st.get("init", 0.0))
+    parts = []
+    try:
+        parts = dispatch(p, T, st, init)
+    except ValueError as e:
+        return {"status": "error", "message": str(e)}
+    return summary(parts)
+
+
+def dispatch(p, T, st, init):
+    parts = []
+    if p.get("by_months"):
+        extra = int(24 * float(p["by_months"].get("extra_days", 0)))
+        starts = month_starts(p["start"], T)
+        content = init
+        for a, b in zip(starts[:-1], starts[1:]):
+            r = solve(p, a, min(T, b + extra), content, content)
+            m = b - a
+            parts.append({k: v[:m] for k, v in r.items()})
+            content = float(r["s"][m - 1])
+    else:
+        parts.append(solve(p, 0, T, init, float(st["capacity"])))
+    return parts
+
+
+def summary(parts):
+    cat = {k: np.concatenate([x[k] for x in parts]) for k in parts[0]}
+    cost = float(np.dot(cat["buy"], cat["i"]) - np.dot(cat["sell"], cat["e"]))
+    return {
+        "status": "ok",
+        "cost": cost,
+        "charge": float(cat["x"].sum()),
+        "discharge": float(cat["y"].sum()),
+        "unmet": float(cat["u"].sum()),
+        "content": cat["s"].tolist(),
+    }
+
+
+if __name__ == "__main__":
+    serve(answer, sys.argv)
