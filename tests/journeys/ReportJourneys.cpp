@@ -154,6 +154,6 @@ KX_JOURNEY(TheQuickGuideShowsPicturesOfTheProgram)
             guide->grab().save(P.OutputDir() + QStringLiteral("/quick-guide.png"));
     });
     P.Screenshot(QStringLiteral("quick-guide-step5"));
-    P.Press(QStringLiteral("Alt+F4"));
+    CloseWindows(P, QStringLiteral("Quick Guide"));
     EndProgram(P);
 }

@@ -2,6 +2,7 @@
 
 #include "app/ui/KXRibbon.h"
 #include "timeseries/ExtCondCalc.h"
+#include "tests/support/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -147,18 +148,29 @@ void BeginNewProject(TPerson& P)
 
 void EndProgram(TPerson& P)
 {
-    // The questions a close may ask: whether to close, whether to save.
+    // The questions a close may ask: whether to close, whether to save. On a busy machine
+    // the key can come before the window before has gone (the main window not yet in
+    // front): while the main window stays in front and asks nothing, press it again, as a
+    // person would.
     QElapsedTimer t;
     t.start();
     try {
         P.Press(QStringLiteral("Alt+F4"));
-        while (t.elapsed() < 30000) {
-            if (P.Sees(QStringLiteral("Close Kalorimax?")))
+        QElapsedTimer pressed;
+        pressed.start();
+        while (t.elapsed() < test::WaitLimitMs) {
+            if (P.Sees(QStringLiteral("Close Kalorimax?"))) {
                 P.Click(QStringLiteral("Yes"));
-            else if (P.FrontWindowText().contains(QStringLiteral("save"), Qt::CaseInsensitive))
+                pressed.restart();
+            } else if (P.FrontWindowText().contains(QStringLiteral("save"), Qt::CaseInsensitive)) {
                 P.Click(QStringLiteral("No"));
-            else
+                pressed.restart();
+            } else if (pressed.elapsed() > 5000 && P.FrontWindowTitle().startsWith(QStringLiteral("Kalorimax"))) {
+                P.Press(QStringLiteral("Alt+F4"));
+                pressed.restart();
+            } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
         }
     } catch (const TProgramEnded&) {
         return;
@@ -326,20 +338,27 @@ QString ExampleCopy(TPerson& P, const QString& Name)
 
 void CloseWindows(TPerson& P, const QString& Title)
 {
-    // A window behind the main window is brought to the front as a person does, with the
-    // window manager's Alt+Tab.
-    for (int round = 0; round < 12; ++round) {
-        bool open = false;
+    const auto open = [&] {
+        bool any = false;
         P.OnMain([&] {
             for (QWidget* top : QApplication::topLevelWidgets())
-                open = open || (top->isVisible() && top->windowTitle().startsWith(Title));
+                any = any || (top->isVisible() && top->windowTitle().startsWith(Title));
         });
-        if (!open) return;
-        if (P.FrontWindowTitle().startsWith(Title))
-            P.Press(QStringLiteral("Alt+F4"));
-        else
-            P.Press(QStringLiteral("Alt+Tab"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return any;
+    };
+    // A window behind the main window is brought to the front as a person does, with the
+    // window manager's Alt+Tab. After each key the person waits for the screen to change
+    // before the next, so a slow close never takes the next window with it.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < test::WaitLimitMs) {
+        if (!open()) return;
+        const QString front = P.FrontWindowTitle();
+        P.Press(front.startsWith(Title) ? QStringLiteral("Alt+F4") : QStringLiteral("Alt+Tab"));
+        QElapsedTimer key;
+        key.start();
+        while (key.elapsed() < 5000 && open() && P.FrontWindowTitle() == front)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     P.Fail(QStringLiteral("the window \"%1\" does not close").arg(Title));
 }
