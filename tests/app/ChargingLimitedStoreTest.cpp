@@ -310,7 +310,11 @@ std::vector<int> DispatchSeeds()
     return seeds;
 }
 
-TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
+// The seeds run in shards side by side: the whole set takes many minutes on one core.
+constexpr int kDispatchShards = 6;
+class GeneratedStorePlant : public StorePlant, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GeneratedStorePlant, DispatchAgainstTheLeastCostDispatch)
 {
     struct TRow {
         std::string Plant;
@@ -319,7 +323,10 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
     };
     std::vector<TRow> rows;
     int plants = 0;
-    for (const int seed : DispatchSeeds()) {
+    const std::vector<int> seeds = DispatchSeeds();
+    for (std::size_t k = 0; k < seeds.size(); ++k) {
+        if (int(k % kDispatchShards) != GetParam()) continue;
+        const int seed = seeds[k];
         const test::TGeneratedPlant plant = test::GeneratedPlant(seed);
         const std::string name = plant.Describe().toStdString() + " (rerun with KX_DISPATCH_SEED=" +
                                  std::to_string(seed) + ")";
@@ -426,6 +433,9 @@ TEST_F(StorePlant, DispatchOfGeneratedPlantsAgainstTheLeastCostDispatch)
     std::printf("the largest priority-path difference %.3f %% (%s); the largest CBC difference %.4f %%\n",
                 100 * largest, largestRule, 100 * largestMilp);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, GeneratedStorePlant, ::testing::Range(0, kDispatchShards),
+                         [](const ::testing::TestParamInfo<int>& I) { return "Seeds" + std::to_string(I.param); });
 
 }  // namespace
 }  // namespace kx
