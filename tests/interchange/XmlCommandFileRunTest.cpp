@@ -17,10 +17,15 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kx {
 namespace {
@@ -785,6 +790,105 @@ TEST_F(XmlCommandFileRun, ANewerProjectIsSavedWhenTheJobAllowsItsUnknownFieldsTo
     EXPECT_TRUE(ReadRunFile(FDir + "/" + logs.front()).contains("CsvDumpEnabler")) << "the job's log says so too";
     EXPECT_NE(Sha256(FProject), before);
     EXPECT_EQ(Sha256(FDir + "/plant.bcu"), before);
+}
+
+// The tests run as root, who may read and write every file; here the program runs as the
+// unprivileged user on a project it may not read and in a folder it may not write: it
+// ends with exit code 1 and says which file and that permission is wanting, and every
+// project stays as it was.
+TEST_F(XmlCommandFileRun, AProjectItMayNotReadOrAFolderItMayNotWriteEndsTheRunWithThePermission)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "not root: the test cannot run the program as another user";
+    }
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) {
+        GTEST_SKIP() << "setpriv (util-linux) is missing";
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) {
+        GTEST_SKIP() << "the system has no user \"nobody\"";
+    }
+    const QStringList asNobody{"--reuid=nobody", "--regid=" + QString::number(nobody->pw_gid), "--clear-groups"};
+    // The way to the test's folders is open to others, for searching only.
+    for (QString d = FDir; d.size() > 1; d = QFileInfo(d).path()) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(d).constData(), &st), 0) << d.toStdString();
+        if (!(st.st_mode & S_IXOTH)) {
+            ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), (st.st_mode & 07777) | S_IXOTH), 0);
+        }
+    }
+    {
+        QProcess reach;
+        reach.start(setpriv, asNobody + QStringList{"test", "-x", test::ProgramExecutable()});
+        ASSERT_TRUE(reach.waitForFinished(test::WaitLimitMs));
+        if (reach.exitCode() != 0) {
+            GTEST_SKIP() << "the unprivileged user cannot reach the program " << test::ProgramExecutable().toStdString();
+        }
+    }
+    // Its own folder (home, settings, a job elsewhere); a folder of its own holding a
+    // project it may not read; a folder of root's it may read, not write.
+    const QString home = FDir + "/home", read = FDir + "/read", write = FDir + "/write";
+    for (const QString& d : {home, read, write}) ASSERT_TRUE(QDir().mkpath(d));
+    for (const QString& d : {home, read}) ASSERT_EQ(::chown(QFile::encodeName(d).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(write).constData(), 0755), 0);
+    const QString job = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Job>\n<Head><KalorimaxDataFile>%1</KalorimaxDataFile>"
+                        "<Calculate>0</Calculate><Save>1</Save></Head>\n<InputDataElements>\n" +
+                        DataElement("<DataElementName>DemandData.DemandCalcConstant</DataElementName><DataName>Town</DataName>"
+                                    "<DataElementValue>0.25</DataElementValue>") +
+                        "</InputDataElements>\n</Job>\n";
+    const QString unreadable = read + "/plant.kxpx", unwritable = write + "/plant.kxpx";
+    for (const QString& f : {unreadable, unwritable}) ASSERT_TRUE(QFile::copy(FProject, f));
+    ASSERT_EQ(::chmod(QFile::encodeName(unreadable).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(unwritable).constData(), 0644), 0);
+    WriteRunFile(read + "/job.xml", job.arg("plant.kxpx"));
+    WriteRunFile(write + "/job.xml", job.arg("plant.kxpx"));
+    WriteRunFile(home + "/job.xml", job.arg(unwritable));
+    for (const QString& f : {read + "/job.xml", home + "/job.xml"})
+        ASSERT_EQ(::chown(QFile::encodeName(f).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const struct {
+        const char* What;
+        QStringList Args;
+        QStringList Messages;
+    } cases[] = {
+        {"a project it may not read", {"-TestCalc", unreadable},
+         {"The project file \"" + unreadable + "\" cannot be opened: Permission denied"}},
+        {"a project it may not read, in a job", {"-XMLMod", read + "/job.xml"},
+         {"The project file \"" + unreadable + "\" cannot be opened: Permission denied"}},
+        {"a job in a folder it may not write", {"-XMLMod", write + "/job.xml"},
+         {"The command file \"" + write + "/job.xml\" could not be copied to \"" + write + "/job.ReadXML\": ",
+          "Permission denied"}},
+        {"a job that saves a project it may not write", {"-XMLMod", home + "/job.xml"},
+         {"\"" + unwritable + "\" \nis either used by another user or it is write protected"}},
+        {"a test calculation in a folder it may not write", {"-TestCalc", unwritable},
+         {"The folder \"" + write + "/Results\" cannot be created: Permission denied"}},
+    };
+    const QByteArray sha = Sha256(unwritable);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
+        // The sandbox's folders are root's: the user's own below its home instead.
+        env.insert("HOME", home);
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"})
+            env.insert(QLatin1String(name), home + "/" + QLatin1String(name).toString().toLower());
+        env.insert("XDG_RUNTIME_DIR", home);
+        env.insert("KX_SETTINGS_FILE", home + "/settings.kxreg");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(setpriv, asNobody + QStringList{test::ProgramExecutable()} + c.Args);
+        const bool ended = p.waitForFinished(test::WaitLimitMs);
+        if (!ended) p.kill();
+        ASSERT_TRUE(ended);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        for (const QString& m : c.Messages) EXPECT_TRUE(err.contains(m)) << m.toStdString() << "\n" << err.toStdString();
+        EXPECT_EQ(Sha256(unreadable), FSha);
+        EXPECT_EQ(Sha256(unwritable), sha);
+        EXPECT_TRUE(QFileInfo::exists(write + "/job.xml")) << "the job it could not copy stays";
+        EXPECT_EQ(QDir(write).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"job.xml", "plant.kxpx"}));
+    }
 }
 
 TEST_F(XmlCommandFileRun, AMissingCommandFileEndsTheRun)
