@@ -1225,7 +1225,9 @@ void TKXMainForm::RunTestCalculation()
         }
         resultFile = results + QLatin1Char('/') + QLatin1String(QuantTestResultTxtName);
         const QString base = folder + QStringLiteral("/Base");
-        if (!QDir(base).exists() && QDir().mkpath(base)) baseFile = base + QLatin1Char('/') + QLatin1String(QuantTestResultTxtName);
+        // The first run's result is the base of later comparisons: made only of a run that
+        // succeeds (below), so a failed one neither becomes the base nor keeps one from being made.
+        if (!QDir(base).exists()) baseFile = base + QLatin1Char('/') + QLatin1String(QuantTestResultTxtName);
     }
     // 1
     CalcTestTimer1.start();
@@ -1287,7 +1289,8 @@ void TKXMainForm::RunTestCalculation()
         // 6: written also after a failed calculation, so the tester sees what came out.
         try {
             WriteQuantTestData(resultFile, 1, errors);
-            if (!baseFile.isEmpty() && !QFileInfo::exists(baseFile)) QFile::copy(resultFile, baseFile);
+            if (ok && !baseFile.isEmpty() && QDir().mkpath(QFileInfo(baseFile).path()) && !QFileInfo::exists(baseFile))
+                QFile::copy(resultFile, baseFile);
         } catch (const Exception& e) {
             fail(e.Message());
         }

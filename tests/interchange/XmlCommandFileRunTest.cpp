@@ -630,8 +630,16 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          QByteArray("\x04Name\x06\x03" "CHQ"), "-XMLMod", {}, monthly, {},
          {"The calculation of the alternative \"Reference\" did not succeed",
           "Output 1 (" + FDir + "/m.csv) is left out: the calculation of the alternative \"Reference\" did not succeed"}},
+        {"a node named unlike its item, in a quantity test", QByteArray("\x04Name\x06\x03" "CHP"),
+         QByteArray("\x04Name\x06\x03" "CHQ"), "-QuantTest", {}, {}, {},
+         {"The calculation did not succeed", "Error in function"}},
+        {"a series point beyond the year 9999, for the quantity tester", QByteArray::fromHex("02400205050058555555355ab20e40"),
+         QByteArray::fromHex("02400205050058555555355ab21540"), "-FromQuantTester", {}, {}, {},
+         {"lies outside the years 100 to 9999", "The project file \"" + FProject + "\" is damaged"}},
         {"a step of 7 minutes", {}, {}, "-XMLMod", step("7"), monthly, {},
          {"The calculation step of 7 minutes is not supported", "Output 1 (" + FDir + "/m.csv) is left out"}},
+        {"a step of 0 minutes", {}, {}, "-XMLMod", step("0"), monthly, {},
+         {"The calculation step of 0 minutes is not supported", "Output 1 (" + FDir + "/m.csv) is left out"}},
         {"a negative step, saved without outputs", {}, {}, "-XMLMod", step("-60"), {}, {},
          {"the project is not ready for calculation; \"" + FProject + "\" is not saved"}},
         {"an output over the project", {}, {}, "-XMLMod", {}, monthly + outputTo("plant.kxpx"), {},
@@ -646,6 +654,14 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
                      "<DataElementValue>1e400</DataElementValue>"),
          monthly, {}, {"'1e400' is no finite number for Amount", "(data element 1, line"}},
+        {"a payment's amount of NaN", {}, {}, "-XMLMod",
+         DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
+                     "<DataElementValue>NaN</DataElementValue>"),
+         monthly, {}, {"Gas purchase: 'NaN' is no finite number for Amount", "(data element 1, line"}},
+        {"a payment's amount of INF", {}, {}, "-XMLMod",
+         DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
+                     "<DataElementValue>INF</DataElementValue>"),
+         monthly, {}, {"Gas purchase: 'INF' is no finite number for Amount", "(data element 1, line"}},
         {"a period of 175 years", {}, {}, "-XMLMod",
          DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
                      "<DataElementTimeValue>2200-01-01</DataElementTimeValue>"),
@@ -714,6 +730,18 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
             EXPECT_EQ(Sha256(FProject), project);
             EXPECT_EQ(Sha256(FDir + "/town.csv"), town);
             EXPECT_FALSE(QFileInfo::exists(FDir + "/m.csv")) << "a report of a calculation that did not succeed";
+            // A test run's result files name no figure, and none becomes the base of later runs.
+            for (const char* f : {"/BottomLine.txt", "/Results/BottomLine.txt"})
+                if (QFileInfo::exists(FDir + f)) {
+                    EXPECT_TRUE(ReadRunFile(FDir + f).endsWith("Bottomline: \r\n")) << f << "\n" << ReadRunFile(FDir + f).toStdString();
+                }
+            for (const char* f : {"/QuantTestResult.xml", "/Results/QuantTestResult.txt"})
+                if (QFileInfo::exists(FDir + f)) {
+                    EXPECT_TRUE(ReadRunFile(FDir + f).contains("<ABottomLine/>")) << f;
+                }
+            EXPECT_FALSE(QFileInfo::exists(FDir + "/Base")) << "a failed run's result as the base";
+            for (const char* d : {"/Results", "/Base"}) QDir(FDir + d).removeRecursively();
+            for (const char* f : {"/QuantTestResult.xml", "/BottomLine.txt"}) QFile::remove(FDir + f);
             if (QFileInfo::exists(FDir + "/plant.bcu")) {
                 EXPECT_EQ(Sha256(FDir + "/plant.bcu"), project);
             }
