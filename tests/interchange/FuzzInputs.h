@@ -19,6 +19,21 @@ namespace kx::test {
 // read several times); a reader that takes longer is a hang found.
 constexpr qint64 FuzzMutantLimitMs = 20000;
 
+// The run's seed and the factor of its mutant counts: 212 and 1 (what CI runs), or
+// KX_FUZZ_SEED and KX_FUZZ_SCALE for a longer search by hand (docs/testing.md).
+inline uint32_t FuzzSeed()
+{
+    bool ok = false;
+    const uint32_t seed = qEnvironmentVariable("KX_FUZZ_SEED").toUInt(&ok);
+    return ok ? seed : 212u;
+}
+inline int FuzzCount(int Mutants)
+{
+    bool ok = false;
+    const int scale = qEnvironmentVariableIntValue("KX_FUZZ_SCALE", &ok);
+    return ok && scale > 0 ? Mutants * scale : Mutants;
+}
+
 inline QByteArray FuzzReadBytes(const QString& File)
 {
     QFile f(File);

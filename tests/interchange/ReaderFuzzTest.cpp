@@ -83,9 +83,9 @@ TEST_F(ReaderFuzz, ProjectFilesLoadOrFailWithTheirReason)
         WriteArchive(file, entries);
         Load(file, patch.toStdString());
     }
-    std::mt19937 rng(212);
+    std::mt19937 rng(FuzzSeed());
     const QStringList patches = FuzzCorpusFiles("project", "*.patch");
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < FuzzCount(90); ++i) {
         const QByteArray seed = i % 3 == 0 ? FuzzPatched(sound, patches[i % patches.size()]) : sound;
         entries[tree].second = FuzzMutate(seed, rng);
         WriteArchive(file, entries);
@@ -95,7 +95,7 @@ TEST_F(ReaderFuzz, ProjectFilesLoadOrFailWithTheirReason)
     entries[tree].second = sound;
     WriteArchive(file, entries);
     const QByteArray archive = FuzzReadBytes(file);
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < FuzzCount(30); ++i) {
         FuzzWriteBytes(file, FuzzMutate(archive, rng));
         Load(file, "archive mutant " + std::to_string(i));
     }

@@ -96,11 +96,26 @@ protected:
         return file;
     }
 
-    // The program without a display; its exit code, and its stderr in FErr.
-    int Run(const QString& XmlFile)
+    // The program without a display, or with the offscreen platform chosen as a headless
+    // machine sets it for every Qt program (nobody sees its boxes either).
+    void StartUnattended(QProcess& P, const QStringList& Args, bool Offscreen)
+    {
+        if (!Offscreen) {
+            test::StartProgramWithoutDisplay(P, Args, FDir + "/program-settings.kxreg");
+            return;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("KX_SETTINGS_FILE", FDir + "/program-settings.kxreg");
+        P.setProcessEnvironment(env);
+        P.start(test::ProgramExecutable(), Args);
+    }
+    // The job run unattended; its exit code, and its stderr in FErr.
+    int Run(const QString& XmlFile, bool Offscreen = false)
     {
         QProcess p;
-        test::StartProgramWithoutDisplay(p, {"-XMLMod", XmlFile}, FDir + "/program-settings.kxreg");
+        StartUnattended(p, {"-XMLMod", XmlFile}, Offscreen);
         EXPECT_TRUE(p.waitForFinished(test::WaitLimitMs));
         FErr = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -387,23 +402,25 @@ TEST_F(XmlCommandFileRun, BadFilesEndWithOneErrorAndLeaveTheProject)
          "Failed to save "},
     };
     const QByteArray backupSha = Sha256(FDir + "/plant.~kxpx");
-    for (const TCase& c : cases) {
-        QString job;
-        if (!c.Text.isEmpty()) {
-            job = FDir + "/job.xml";
-            WriteRunFile(job, c.Text);
-        } else {
-            job = Job(c.Head, c.Elements);
+    for (const TCase& c : cases)
+        for (const bool offscreen : {false, true}) {
+            SCOPED_TRACE(offscreen ? "QT_QPA_PLATFORM=offscreen" : "no display");
+            QString job;
+            if (!c.Text.isEmpty()) {
+                job = FDir + "/job.xml";
+                WriteRunFile(job, c.Text);
+            } else {
+                job = Job(c.Head, c.Elements);
+            }
+            EXPECT_EQ(Run(job, offscreen), 1) << c.What << "\n" << FErr.toStdString();
+            const QStringList errors = ErrorLines();
+            ASSERT_EQ(errors.size(), 1) << c.What << "\n" << FErr.toStdString();
+            EXPECT_TRUE(errors.front().contains(c.Message)) << c.What << "\n" << errors.front().toStdString();
+            EXPECT_EQ(Sha256(FProject), FSha) << c.What;
+            EXPECT_EQ(Sha256(FDir + "/plant.~kxpx"), backupSha) << c.What;
+            QFile::remove(FDir + "/job.xml");
+            QFile::remove(FDir + "/job.ReadXML");
         }
-        EXPECT_EQ(Run(job), 1) << c.What << "\n" << FErr.toStdString();
-        const QStringList errors = ErrorLines();
-        ASSERT_EQ(errors.size(), 1) << c.What << "\n" << FErr.toStdString();
-        EXPECT_TRUE(errors.front().contains(c.Message)) << c.What << "\n" << errors.front().toStdString();
-        EXPECT_EQ(Sha256(FProject), FSha) << c.What;
-        EXPECT_EQ(Sha256(FDir + "/plant.~kxpx"), backupSha) << c.What;
-        QFile::remove(FDir + "/job.xml");
-        QFile::remove(FDir + "/job.ReadXML");
-    }
     // The not well-formed file names where: line 3.
     WriteRunFile(FDir + "/job.xml", "<Job>\n<Head>\n</Job>\n");
     Run(FDir + "/job.xml");
@@ -709,17 +726,7 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
                 if (offscreen) args << "FromMenu";
             }
             QProcess p;
-            if (offscreen) {
-                // No display, and the platform as a headless machine sets it for every Qt program.
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
-                env.insert("QT_QPA_PLATFORM", "offscreen");
-                env.insert("KX_SETTINGS_FILE", FDir + "/program-settings.kxreg");
-                p.setProcessEnvironment(env);
-                p.start(test::ProgramExecutable(), args);
-            } else {
-                test::StartProgramWithoutDisplay(p, args, FDir + "/program-settings.kxreg");
-            }
+            StartUnattended(p, args, offscreen);
             const bool ended = p.waitForFinished(test::WaitLimitMs);
             if (!ended) p.kill();
             ASSERT_TRUE(ended) << "the run waits for somebody";
@@ -779,21 +786,25 @@ TEST_F(XmlCommandFileRun, UnreadableProjectFilesSayWhatIsWrongWithThem)
         f.write(c.Bytes);
         f.close();
         const QByteArray before = Sha256(FProject);
-        for (const bool job : {false, true}) {
-            QProcess p;
-            test::StartProgramWithoutDisplay(
-                p,
-                job ? QStringList{"-XMLMod", Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save>", {})}
-                    : QStringList{"-TestCalc", FProject},
-                FDir + "/program-settings.kxreg");
-            ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
-            const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-            EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-            EXPECT_TRUE(err.contains(c.Says)) << err.toStdString();
-            EXPECT_TRUE(err.contains(FProject)) << err.toStdString();
-            EXPECT_EQ(Sha256(FProject), before);
-            QFile::remove(FDir + "/job.ReadXML");
-        }
+        for (const bool job : {false, true})
+            for (const bool offscreen : {false, true}) {
+                SCOPED_TRACE(offscreen ? "QT_QPA_PLATFORM=offscreen" : "no display");
+                QProcess p;
+                StartUnattended(
+                    p,
+                    job ? QStringList{"-XMLMod", Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</"
+                                                     "Calculate><Save>1</Save>",
+                                                     {})}
+                        : QStringList{"-TestCalc", FProject},
+                    offscreen);
+                ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+                const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+                EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+                EXPECT_TRUE(err.contains(c.Says)) << err.toStdString();
+                EXPECT_TRUE(err.contains(FProject)) << err.toStdString();
+                EXPECT_EQ(Sha256(FProject), before);
+                QFile::remove(FDir + "/job.ReadXML");
+            }
     }
 }
 

@@ -1,13 +1,15 @@
 // The readers of outside files, fed mutants of the seed corpus (tests/data/fuzz/) on the
 // program's core start-up without windows, as a headless job reads them: project files
 // (the tree stream with sound checksums, then the archive's own bytes), command files
-// (head, outputs, the input applied to the open project), JSON series files and text
-// series files. Every mutant must end with a result or an error of the program's own
-// (an Exception), never a crash, a foreign exception or a hang. The mutations come from
-// a fixed seed, so a failure repeats; an input found crashing goes into the corpus.
+// (head, outputs, the input applied to the open project), JSON files of series and of
+// items, and text series files. Every mutant must end with a result or an error of the
+// program's own (an Exception), never a crash, a foreign exception or a hang. The
+// mutations come from a fixed seed, so a failure repeats; an input found crashing goes
+// into the corpus.
 #include "app/Startup.h"
 #include "diagram/DiagramRegister.h"
 #include "document/KVMain.h"
+#include "document/KVSubData.h"
 #include "document/ZipEntryList.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/KXJson.h"
@@ -28,6 +30,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 
+#include <map>
 #include <memory>
 
 namespace kx {
@@ -132,8 +135,8 @@ TEST_F(CoreReaderFuzz, ProjectFilesLoadOrFailWithTheirReason)
         WriteArchive(file, entries);
         Load(file, patch.toStdString());
     }
-    std::mt19937 rng(212);
-    for (int i = 0; i < 90; ++i) {
+    std::mt19937 rng(FuzzSeed());
+    for (int i = 0; i < FuzzCount(90); ++i) {
         const QByteArray seed = i % 3 == 0 ? FuzzPatched(sound, patches[i % patches.size()]) : sound;
         entries[tree].second = FuzzMutate(seed, rng);
         WriteArchive(file, entries);
@@ -143,7 +146,7 @@ TEST_F(CoreReaderFuzz, ProjectFilesLoadOrFailWithTheirReason)
     entries[tree].second = sound;
     WriteArchive(file, entries);
     const QByteArray archive = FuzzReadBytes(file);
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < FuzzCount(30); ++i) {
         FuzzWriteBytes(file, FuzzMutate(archive, rng));
         Load(file, "archive mutant " + std::to_string(i));
     }
@@ -158,10 +161,10 @@ TEST_F(CoreReaderFuzz, CommandFilesAreReadAndAppliedOrRefused)
     ASSERT_TRUE(Load(project, "the job's project"));
     FuzzWriteBytes(FDir + "/town.csv", FuzzReadBytes(DataFile("fuzz/series/town.csv")));
     const QString job = FDir + "/job.xml";
-    std::mt19937 rng(212);
+    std::mt19937 rng(FuzzSeed());
     int applied = 0;
     const QStringList seeds = FuzzCorpusFiles("command");
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < FuzzCount(1000); ++i) {
         FuzzWriteBytes(job, FuzzMutate(FuzzReadBytes(seeds[i % seeds.size()]), rng));
         SCOPED_TRACE(i);
         QElapsedTimer took;
@@ -181,11 +184,26 @@ TEST_F(CoreReaderFuzz, CommandFilesAreReadAndAppliedOrRefused)
     EXPECT_GT(applied, 0) << "some mutants are still command files";
 }
 
-TEST_F(CoreReaderFuzz, JsonSeriesFilesMakeAnItemOrNone)
+TEST_F(CoreReaderFuzz, JsonFilesMakeAnItemOrNone)
 {
-    // A series is made into the open project.
+    // Items are made into the open project.
     ASSERT_TRUE(Load(Seed(), "the seed"));
-    const QString file = FDir + "/series.kxwj";
+    // The corpus's series files, and the JSON of one item of each kind the example holds,
+    // as "Save as JSON" writes it.
+    std::vector<std::pair<QString, QByteArray>> seeds;
+    for (const QString& f : FuzzCorpusFiles("json")) seeds.emplace_back(QFileInfo(f).suffix(), FuzzReadBytes(f));
+    QStringList kinds;
+    for (int32_t i = 0; i < CurrentKVMain()->Root().Count(); ++i)
+        ForEachNodePreOrder(CurrentKVMain()->Root().Items(i), [&](TKVSubData& Node) {
+            TKVBaseData* item = Node.BaseData();
+            if (!item || kinds.contains(item->ClassName())) return;
+            QString text;
+            const QString ext = SaveDataAsJsonText(*item, text);
+            if (ext.isEmpty()) return;
+            kinds << item->ClassName();
+            seeds.emplace_back(ext, text.toUtf8());
+        });
+    EXPECT_GE(kinds.size(), 5) << kinds.join(", ").toStdString();
     // Warnings (a newer version, a key not found) would be boxes.
     const auto savedSink = JsonMessageSink();
     JsonMessageSink() = [](const QString&) {};
@@ -194,24 +212,29 @@ TEST_F(CoreReaderFuzz, JsonSeriesFilesMakeAnItemOrNone)
         ~TSinkBack() { JsonMessageSink() = Saved; }
     } back{savedSink};
     TUnattendedDialogsGuard unattended;
-    std::mt19937 rng(212);
-    int made = 0;
-    const QStringList seeds = FuzzCorpusFiles("json");
-    for (int i = 0; i < 1000; ++i) {
-        const QByteArray text = FuzzMutate(FuzzReadBytes(seeds[i % seeds.size()]), rng);
+    std::mt19937 rng(FuzzSeed());
+    std::map<QString, int> made;
+    for (int i = 0; i < FuzzCount(3000); ++i) {
+        const auto& [ext, bytes] = seeds[size_t(i) % seeds.size()];
+        const QByteArray text = FuzzMutate(bytes, rng);
         SCOPED_TRACE(i);
         try {
             TKxJsonValue::Parse(QString::fromUtf8(text));
         } catch (const Exception&) {
         }
+        const QString file = FDir + "/fuzzed." + ext;
         FuzzWriteBytes(file, text);
         try {
-            // The series is made into the open project, which owns it.
-            if (LoadDataFromJsonFile(file)) ++made;
+            // What enters the project's tree is the project's; anything else the caller's.
+            TPersistent* item = LoadDataFromJsonFile(file);
+            auto* data = dynamic_cast<TKVBaseData*>(item);
+            if (!data || !CurrentKVMain()->GetSubData(data)) delete item;
+            if (item) ++made[ext];
         } catch (const Exception&) {
         }
     }
-    EXPECT_GT(made, 0) << "some mutants are still series files";
+    EXPECT_GT(made["kxwj"], 0) << "some mutants are still series files";
+    EXPECT_GT(made["KXJSON"], 0) << "some mutants are still item files";
 }
 
 TEST_F(CoreReaderFuzz, TextSeriesFilesGivePointsOrAnError)
@@ -219,10 +242,10 @@ TEST_F(CoreReaderFuzz, TextSeriesFilesGivePointsOrAnError)
     TDemandData demand;
     TUnattendedDialogsGuard unattended;
     const QString file = FDir + "/series.csv";
-    std::mt19937 rng(212);
+    std::mt19937 rng(FuzzSeed());
     int read = 0;
     const QStringList seeds = FuzzCorpusFiles("series");
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < FuzzCount(5000); ++i) {
         const QByteArray text = FuzzMutate(FuzzReadBytes(seeds[i % seeds.size()]), rng);
         SCOPED_TRACE(i);
         TSeriesPoints points;
