@@ -722,8 +722,8 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
                 args = QStringList{c.Switch, Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>1</Calculate>"
                                                  "<Save>1</Save>",
                                                  c.Elements, "<OutputDataElements>\n" + c.Outputs + "</OutputDataElements>\n")};
-                // From the menu's mode word too: without a person the run ends all the same.
-                if (offscreen) args << "FromMenu";
+                // The job's mode words too, in turn: without a person the run ends all the same.
+                if (offscreen) args << ((&c - cases) % 2 == 0 ? "FromMenu" : "nohide");
             }
             QProcess p;
             StartUnattended(p, args, offscreen);
