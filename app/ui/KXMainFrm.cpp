@@ -853,9 +853,12 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
     // read-only or not at all; the same file again is not tested. A file that cannot be
     // read at all is no question of read-only: the load says why it cannot be opened.
     bool readOnly = false;
-    QFile readable(FileName);
+    const auto readable = [&FileName] {
+        QFile f(FileName);
+        return !f.exists() || f.open(QIODevice::ReadOnly);
+    };
     if (!IsBackup && FileName.compare(FOldProjectFile, Qt::CaseInsensitive) != 0 &&
-        !TProjectFileLock::CanTakeForWriting(FileName) && (!readable.exists() || readable.open(QIODevice::ReadOnly))) {
+        !TProjectFileLock::CanTakeForWriting(FileName) && readable()) {
         QString question = QStringLiteral("The Project file: \"%s\" |is either used by another user or it is write "
                                           "protected.|Do you want to open the project in Read Only mode ?");
         question.replace(QStringLiteral("%s"), FileName).replace(QLatin1Char('|'), QLatin1Char('\n'));

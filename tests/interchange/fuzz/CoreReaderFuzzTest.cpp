@@ -1,6 +1,6 @@
 // The readers of outside files, fed mutants of the seed corpus (tests/data/fuzz/) on the
 // program's core start-up without windows, as a headless job reads them: project files
-// (the tree stream with sound checksums, then the archive's own bytes), command files
+// (each stream with sound checksums, then the archive's own bytes), command files
 // (head, outputs, the input applied to the open project), JSON files of series and of
 // items, and text series files. Every mutant must end with a result or an error of the
 // program's own (an Exception), never a crash, a foreign exception or a hang. The
@@ -141,6 +141,18 @@ TEST_F(CoreReaderFuzz, ProjectFilesLoadOrFailWithTheirReason)
         entries[tree].second = FuzzMutate(seed, rng);
         WriteArchive(file, entries);
         Load(file, "tree mutant " + std::to_string(i));
+    }
+    // Each other stream of the archive (settings, meta information, site pictures) damaged
+    // under its sound checksum.
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if (e == tree) continue;
+        const QByteArray bytes = entries[e].second;
+        for (int i = 0; i < FuzzCount(20); ++i) {
+            entries[e].second = FuzzMutate(bytes, rng);
+            WriteArchive(file, entries);
+            Load(file, entries[e].first.toStdString() + " mutant " + std::to_string(i));
+        }
+        entries[e].second = bytes;
     }
     // The archive's own bytes damaged (directory, headers, checksums).
     entries[tree].second = sound;
