@@ -24,9 +24,11 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/DemandData.h"
+#include "timeseries/ExtCondWeather.h"
 #include "tests/interchange/FuzzInputs.h"
 #include "trading/TradingRegister.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 
@@ -256,7 +258,7 @@ TEST_F(CoreReaderFuzz, TextSeriesFilesGivePointsOrAnError)
     const QString file = FDir + "/series.csv";
     std::mt19937 rng(FuzzSeed());
     int read = 0;
-    const QStringList seeds = FuzzCorpusFiles("series");
+    const QStringList seeds = FuzzCorpusFiles("series", "*.csv");
     for (int i = 0; i < FuzzCount(5000); ++i) {
         const QByteArray text = FuzzMutate(FuzzReadBytes(seeds[i % seeds.size()]), rng);
         SCOPED_TRACE(i);
@@ -274,6 +276,72 @@ TEST_F(CoreReaderFuzz, TextSeriesFilesGivePointsOrAnError)
         }
     }
     EXPECT_GT(read, 0) << "some mutants are still series files";
+}
+
+// The series files a job reads into an item, in each of their formats: the item file
+// (".kxw", as the window saves an item), the XML series file and the text series file,
+// into the example's outdoor temperature (a time series) and its town's demand. A file
+// that is not stored leaves the series as it was.
+TEST_F(CoreReaderFuzz, SeriesFilesFillTheItemsSeriesOrLeaveIt)
+{
+    ASSERT_TRUE(Load(Seed(), "the seed"));
+    TKVMain& alt = *CurrentKVMain();
+    TExtCondWeather* outdoor = nullptr;
+    TDemandData* town = nullptr;
+    for (int32_t i = 0; i < alt.Root().Count(); ++i)
+        ForEachNodePreOrder(alt.Root().Items(i), [&](TKVSubData& Node) {
+            if (auto* w = dynamic_cast<TExtCondWeather*>(Node.BaseData()); w && w->GetDataName() == "Outdoor temperature")
+                outdoor = w;
+            if (auto* d = dynamic_cast<TDemandData*>(Node.BaseData()); d && d->GetDataName() == "Town") town = d;
+        });
+    ASSERT_TRUE(outdoor && town);
+    const QString kxw = FDir + "/outdoor.kxw";
+    alt.SaveData(alt.GetSubData(outdoor), kxw);
+    enum TFormat { fmKxw, fmXml, fmText };
+    std::vector<std::pair<TFormat, QByteArray>> seeds{{fmKxw, FuzzReadBytes(kxw)}};
+    for (const QString& f : FuzzCorpusFiles("series", "*.xml")) seeds.emplace_back(fmXml, FuzzReadBytes(f));
+    for (const QString& f : FuzzCorpusFiles("series", "*.csv")) seeds.emplace_back(fmText, FuzzReadBytes(f));
+    // What a series holds: its points' count and a hash of their bits (a damaged item file
+    // may hold a value that is no number, which compares unequal to itself).
+    auto print = [](const TTimeValue& S) {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (int32_t i = 0; i < S.Count(); ++i) {
+            const double point[2] = {S.At(i).Time, S.At(i).Value};
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(point), sizeof point));
+        }
+        return std::pair(S.Count(), hash.result());
+    };
+    TUnattendedDialogsGuard unattended;
+    std::mt19937 rng(FuzzSeed());
+    std::map<TFormat, int> stored;
+    const TXmlJobReport report = [](const QString&, TEventType) {};
+    for (int i = 0; i < FuzzCount(1500); ++i) {
+        const auto& [format, bytes] = seeds[size_t(i) % seeds.size()];
+        SCOPED_TRACE(i);
+        const QString file = FDir + (format == fmKxw ? "/fuzzed.kxw" : format == fmXml ? "/fuzzed.xml" : "/fuzzed.csv");
+        FuzzWriteBytes(file, FuzzMutate(bytes, rng));
+        const bool intoTown = format == fmText && i % 2;
+        TKVBaseData& item = intoTown ? static_cast<TKVBaseData&>(*town) : *outdoor;
+        const TTimeValue& series = intoTown ? town->Demands() : outdoor->WeatherData();
+        const auto before = print(series);
+        bool ok = false;
+        QElapsedTimer took;
+        took.start();
+        try {
+            const int32_t baseId = intoTown ? 500 : 205;
+            ok = format == fmKxw   ? ReadSingleItemTimeSeriesFile(item, baseId, file)
+                 : format == fmXml ? ReadXmlTimeSeriesFile(item, baseId, file, report)
+                                   : ReadTextTimeSeriesFile(item, baseId, file, QLatin1Char(';'), report);
+        } catch (const Exception&) {
+        }
+        EXPECT_LT(took.elapsed(), FuzzMutantLimitMs);
+        if (ok) {
+            ++stored[format];
+        } else {
+            EXPECT_EQ(print(series), before) << "a file not stored changed the series";
+        }
+    }
+    for (const TFormat f : {fmKxw, fmXml, fmText}) EXPECT_GT(stored[f], 0) << "some mutants of format " << int(f) << " are still series files";
 }
 
 }  // namespace
