@@ -246,12 +246,15 @@ void WriteQuantTestData(const QString& XmlPath, int32_t Selector, TQuantTestSour
             if (Source.DataIsModified()) AppendQuantTestElement(doc, item, QStringLiteral("DataIsModified"), QString());
             const int32_t years = std::max(0, Source.YearsInCalculation());
             AppendQuantTestElement(doc, item, QStringLiteral("YearInCalculation"), QString::number(years));
-            WriteQuantTestDemands(doc, item, Source, years);
-            WriteQuantTestFuels(doc, item, Source, years);
-            bottom = WriteQuantTestEconomy(doc, item, Source, years);
+            // A refused or failed run has no figures: what its alternative holds (zeros) is no
+            // result, so its elements stay empty, as those of a run of no year.
+            const QStringList errors = Source.CalculationErrors();
+            const int32_t figures = errors.isEmpty() ? years : 0;
+            WriteQuantTestDemands(doc, item, Source, figures);
+            WriteQuantTestFuels(doc, item, Source, figures);
+            bottom = WriteQuantTestEconomy(doc, item, Source, figures);
             AppendQuantTestElement(doc, item, QStringLiteral("DemandNotMet"), Source.DemandNotMetWarning());
             // Only a refused or failed run has it, so a good run's file is as it always was.
-            const QStringList errors = Source.CalculationErrors();
             if (!errors.isEmpty()) {
                 QDomElement list = AppendQuantTestElement(doc, item, QStringLiteral("CalculationErrors"), QString());
                 for (const QString& e : errors) AppendQuantTestElement(doc, list, QStringLiteral("Error"), e);

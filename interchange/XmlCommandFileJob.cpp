@@ -148,9 +148,12 @@ bool TXmlCommandJob::CopyCommandFile(const QString& FileName)
     // The command file goes only once its copy is complete: a job never loses it.
     const QString copy = ReadXmlCopyName(FileName);
     QFile::remove(copy);
-    if (!QFile::copy(FileName, copy) || QFileInfo(copy).size() != QFileInfo(FileName).size()) {
+    QFile source(FileName);
+    if (!source.copy(copy) || QFileInfo(copy).size() != QFileInfo(FileName).size()) {
         QFile::remove(copy);
-        Report(QStringLiteral("The command file \"%1\" could not be copied to \"%2\"").arg(FileName, copy), etError);
+        // Why, for one, a folder the job may not write to.
+        const QString why = source.error() != QFileDevice::NoError ? QStringLiteral(": ") + source.errorString() : QString();
+        Report(QStringLiteral("The command file \"%1\" could not be copied to \"%2\"%3").arg(FileName, copy, why), etError);
         return false;
     }
     if (!QFile::remove(FileName)) Report(QStringLiteral("The command file \"%1\" could not be deleted").arg(FileName), etWarning);
@@ -163,8 +166,10 @@ bool TXmlCommandJob::CopyProjectBeforeChanges()
     if (!FHead.Save) return true;
     const QString copy = ProjectBackupCopyName(FHead.ProjectFile);
     QFile::remove(copy);
-    if (QFile::copy(FHead.ProjectFile, copy)) return true;
-    Report(QStringLiteral("The project file \"%1\" could not be copied to \"%2\"").arg(FHead.ProjectFile, copy), etError);
+    QFile source(FHead.ProjectFile);
+    if (source.copy(copy)) return true;
+    Report(QStringLiteral("The project file \"%1\" could not be copied to \"%2\": %3").arg(FHead.ProjectFile, copy, source.errorString()),
+           etError);
     return false;
 }
 

@@ -850,10 +850,15 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
     // 2
     PrepareProjectLoad();
     // 4: another program holding the file (or a write-protected file) is opened
-    // read-only or not at all; the same file again is not tested.
+    // read-only or not at all; the same file again is not tested. A file that cannot be
+    // read at all is no question of read-only: the load says why it cannot be opened.
     bool readOnly = false;
+    const auto readable = [&FileName] {
+        QFile f(FileName);
+        return !f.exists() || f.open(QIODevice::ReadOnly);
+    };
     if (!IsBackup && FileName.compare(FOldProjectFile, Qt::CaseInsensitive) != 0 &&
-        !TProjectFileLock::CanTakeForWriting(FileName)) {
+        !TProjectFileLock::CanTakeForWriting(FileName) && readable()) {
         QString question = QStringLiteral("The Project file: \"%s\" |is either used by another user or it is write "
                                           "protected.|Do you want to open the project in Read Only mode ?");
         question.replace(QStringLiteral("%s"), FileName).replace(QLatin1Char('|'), QLatin1Char('\n'));
@@ -1217,11 +1222,15 @@ void TKXMainForm::RunTestCalculation()
         if (dir.exists()) {
             for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) dir.remove(f);
         } else if (!QDir().mkpath(results)) {
-            fail(QStringLiteral("The folder \"%1\" cannot be created").arg(results));
+            // The usual reason: the project's folder may not be written to.
+            const QString why = QFileInfo(folder).isWritable() ? QString() : QStringLiteral(": Permission denied");
+            fail(QStringLiteral("The folder \"%1\" cannot be created%2").arg(results, why));
         }
         resultFile = results + QLatin1Char('/') + QLatin1String(QuantTestResultTxtName);
         const QString base = folder + QStringLiteral("/Base");
-        if (!QDir(base).exists() && QDir().mkpath(base)) baseFile = base + QLatin1Char('/') + QLatin1String(QuantTestResultTxtName);
+        // The first run's result is the base of later comparisons: made only of a run that
+        // succeeds (below), so a failed one neither becomes the base nor keeps one from being made.
+        if (!QDir(base).exists()) baseFile = base + QLatin1Char('/') + QLatin1String(QuantTestResultTxtName);
     }
     // 1
     CalcTestTimer1.start();
@@ -1283,7 +1292,8 @@ void TKXMainForm::RunTestCalculation()
         // 6: written also after a failed calculation, so the tester sees what came out.
         try {
             WriteQuantTestData(resultFile, 1, errors);
-            if (!baseFile.isEmpty() && !QFileInfo::exists(baseFile)) QFile::copy(resultFile, baseFile);
+            if (ok && !baseFile.isEmpty() && QDir().mkpath(QFileInfo(baseFile).path()) && !QFileInfo::exists(baseFile))
+                QFile::copy(resultFile, baseFile);
         } catch (const Exception& e) {
             fail(e.Message());
         }

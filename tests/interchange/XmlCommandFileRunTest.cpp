@@ -17,10 +17,15 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kx {
 namespace {
@@ -91,11 +96,26 @@ protected:
         return file;
     }
 
-    // The program without a display; its exit code, and its stderr in FErr.
-    int Run(const QString& XmlFile)
+    // The program without a display, or with the offscreen platform chosen as a headless
+    // machine sets it for every Qt program (nobody sees its boxes either).
+    void StartUnattended(QProcess& P, const QStringList& Args, bool Offscreen)
+    {
+        if (!Offscreen) {
+            test::StartProgramWithoutDisplay(P, Args, FDir + "/program-settings.kxreg");
+            return;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("KX_SETTINGS_FILE", FDir + "/program-settings.kxreg");
+        P.setProcessEnvironment(env);
+        P.start(test::ProgramExecutable(), Args);
+    }
+    // The job run unattended; its exit code, and its stderr in FErr.
+    int Run(const QString& XmlFile, bool Offscreen = false)
     {
         QProcess p;
-        test::StartProgramWithoutDisplay(p, {"-XMLMod", XmlFile}, FDir + "/program-settings.kxreg");
+        StartUnattended(p, {"-XMLMod", XmlFile}, Offscreen);
         EXPECT_TRUE(p.waitForFinished(test::WaitLimitMs));
         FErr = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -382,23 +402,25 @@ TEST_F(XmlCommandFileRun, BadFilesEndWithOneErrorAndLeaveTheProject)
          "Failed to save "},
     };
     const QByteArray backupSha = Sha256(FDir + "/plant.~kxpx");
-    for (const TCase& c : cases) {
-        QString job;
-        if (!c.Text.isEmpty()) {
-            job = FDir + "/job.xml";
-            WriteRunFile(job, c.Text);
-        } else {
-            job = Job(c.Head, c.Elements);
+    for (const TCase& c : cases)
+        for (const bool offscreen : {false, true}) {
+            SCOPED_TRACE(offscreen ? "QT_QPA_PLATFORM=offscreen" : "no display");
+            QString job;
+            if (!c.Text.isEmpty()) {
+                job = FDir + "/job.xml";
+                WriteRunFile(job, c.Text);
+            } else {
+                job = Job(c.Head, c.Elements);
+            }
+            EXPECT_EQ(Run(job, offscreen), 1) << c.What << "\n" << FErr.toStdString();
+            const QStringList errors = ErrorLines();
+            ASSERT_EQ(errors.size(), 1) << c.What << "\n" << FErr.toStdString();
+            EXPECT_TRUE(errors.front().contains(c.Message)) << c.What << "\n" << errors.front().toStdString();
+            EXPECT_EQ(Sha256(FProject), FSha) << c.What;
+            EXPECT_EQ(Sha256(FDir + "/plant.~kxpx"), backupSha) << c.What;
+            QFile::remove(FDir + "/job.xml");
+            QFile::remove(FDir + "/job.ReadXML");
         }
-        EXPECT_EQ(Run(job), 1) << c.What << "\n" << FErr.toStdString();
-        const QStringList errors = ErrorLines();
-        ASSERT_EQ(errors.size(), 1) << c.What << "\n" << FErr.toStdString();
-        EXPECT_TRUE(errors.front().contains(c.Message)) << c.What << "\n" << errors.front().toStdString();
-        EXPECT_EQ(Sha256(FProject), FSha) << c.What;
-        EXPECT_EQ(Sha256(FDir + "/plant.~kxpx"), backupSha) << c.What;
-        QFile::remove(FDir + "/job.xml");
-        QFile::remove(FDir + "/job.ReadXML");
-    }
     // The not well-formed file names where: line 3.
     WriteRunFile(FDir + "/job.xml", "<Job>\n<Head>\n</Job>\n");
     Run(FDir + "/job.xml");
@@ -625,8 +647,16 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          QByteArray("\x04Name\x06\x03" "CHQ"), "-XMLMod", {}, monthly, {},
          {"The calculation of the alternative \"Reference\" did not succeed",
           "Output 1 (" + FDir + "/m.csv) is left out: the calculation of the alternative \"Reference\" did not succeed"}},
+        {"a node named unlike its item, in a quantity test", QByteArray("\x04Name\x06\x03" "CHP"),
+         QByteArray("\x04Name\x06\x03" "CHQ"), "-QuantTest", {}, {}, {},
+         {"The calculation did not succeed", "Error in function"}},
+        {"a series point beyond the year 9999, for the quantity tester", QByteArray::fromHex("02400205050058555555355ab20e40"),
+         QByteArray::fromHex("02400205050058555555355ab21540"), "-FromQuantTester", {}, {}, {},
+         {"lies outside the years 100 to 9999", "The project file \"" + FProject + "\" is damaged"}},
         {"a step of 7 minutes", {}, {}, "-XMLMod", step("7"), monthly, {},
          {"The calculation step of 7 minutes is not supported", "Output 1 (" + FDir + "/m.csv) is left out"}},
+        {"a step of 0 minutes", {}, {}, "-XMLMod", step("0"), monthly, {},
+         {"The calculation step of 0 minutes is not supported", "Output 1 (" + FDir + "/m.csv) is left out"}},
         {"a negative step, saved without outputs", {}, {}, "-XMLMod", step("-60"), {}, {},
          {"the project is not ready for calculation; \"" + FProject + "\" is not saved"}},
         {"an output over the project", {}, {}, "-XMLMod", {}, monthly + outputTo("plant.kxpx"), {},
@@ -641,6 +671,14 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
                      "<DataElementValue>1e400</DataElementValue>"),
          monthly, {}, {"'1e400' is no finite number for Amount", "(data element 1, line"}},
+        {"a payment's amount of NaN", {}, {}, "-XMLMod",
+         DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
+                     "<DataElementValue>NaN</DataElementValue>"),
+         monthly, {}, {"Gas purchase: 'NaN' is no finite number for Amount", "(data element 1, line"}},
+        {"a payment's amount of INF", {}, {}, "-XMLMod",
+         DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
+                     "<DataElementValue>INF</DataElementValue>"),
+         monthly, {}, {"Gas purchase: 'INF' is no finite number for Amount", "(data element 1, line"}},
         {"a period of 175 years", {}, {}, "-XMLMod",
          DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
                      "<DataElementTimeValue>2200-01-01</DataElementTimeValue>"),
@@ -684,21 +722,11 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
                 args = QStringList{c.Switch, Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>1</Calculate>"
                                                  "<Save>1</Save>",
                                                  c.Elements, "<OutputDataElements>\n" + c.Outputs + "</OutputDataElements>\n")};
-                // From the menu's mode word too: without a person the run ends all the same.
-                if (offscreen) args << "FromMenu";
+                // The job's mode words too, in turn: without a person the run ends all the same.
+                if (offscreen) args << ((&c - cases) % 2 == 0 ? "FromMenu" : "nohide");
             }
             QProcess p;
-            if (offscreen) {
-                // No display, and the platform as a headless machine sets it for every Qt program.
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
-                env.insert("QT_QPA_PLATFORM", "offscreen");
-                env.insert("KX_SETTINGS_FILE", FDir + "/program-settings.kxreg");
-                p.setProcessEnvironment(env);
-                p.start(test::ProgramExecutable(), args);
-            } else {
-                test::StartProgramWithoutDisplay(p, args, FDir + "/program-settings.kxreg");
-            }
+            StartUnattended(p, args, offscreen);
             const bool ended = p.waitForFinished(test::WaitLimitMs);
             if (!ended) p.kill();
             ASSERT_TRUE(ended) << "the run waits for somebody";
@@ -709,6 +737,18 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
             EXPECT_EQ(Sha256(FProject), project);
             EXPECT_EQ(Sha256(FDir + "/town.csv"), town);
             EXPECT_FALSE(QFileInfo::exists(FDir + "/m.csv")) << "a report of a calculation that did not succeed";
+            // A test run's result files name no figure, and none becomes the base of later runs.
+            for (const char* f : {"/BottomLine.txt", "/Results/BottomLine.txt"})
+                if (QFileInfo::exists(FDir + f)) {
+                    EXPECT_TRUE(ReadRunFile(FDir + f).endsWith("Bottomline: \r\n")) << f << "\n" << ReadRunFile(FDir + f).toStdString();
+                }
+            for (const char* f : {"/QuantTestResult.xml", "/Results/QuantTestResult.txt"})
+                if (QFileInfo::exists(FDir + f)) {
+                    EXPECT_TRUE(ReadRunFile(FDir + f).contains("<ABottomLine/>")) << f;
+                }
+            EXPECT_FALSE(QFileInfo::exists(FDir + "/Base")) << "a failed run's result as the base";
+            for (const char* d : {"/Results", "/Base"}) QDir(FDir + d).removeRecursively();
+            for (const char* f : {"/QuantTestResult.xml", "/BottomLine.txt"}) QFile::remove(FDir + f);
             if (QFileInfo::exists(FDir + "/plant.bcu")) {
                 EXPECT_EQ(Sha256(FDir + "/plant.bcu"), project);
             }
@@ -746,21 +786,25 @@ TEST_F(XmlCommandFileRun, UnreadableProjectFilesSayWhatIsWrongWithThem)
         f.write(c.Bytes);
         f.close();
         const QByteArray before = Sha256(FProject);
-        for (const bool job : {false, true}) {
-            QProcess p;
-            test::StartProgramWithoutDisplay(
-                p,
-                job ? QStringList{"-XMLMod", Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save>", {})}
-                    : QStringList{"-TestCalc", FProject},
-                FDir + "/program-settings.kxreg");
-            ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
-            const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-            EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-            EXPECT_TRUE(err.contains(c.Says)) << err.toStdString();
-            EXPECT_TRUE(err.contains(FProject)) << err.toStdString();
-            EXPECT_EQ(Sha256(FProject), before);
-            QFile::remove(FDir + "/job.ReadXML");
-        }
+        for (const bool job : {false, true})
+            for (const bool offscreen : {false, true}) {
+                SCOPED_TRACE(offscreen ? "QT_QPA_PLATFORM=offscreen" : "no display");
+                QProcess p;
+                StartUnattended(
+                    p,
+                    job ? QStringList{"-XMLMod", Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</"
+                                                     "Calculate><Save>1</Save>",
+                                                     {})}
+                        : QStringList{"-TestCalc", FProject},
+                    offscreen);
+                ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+                const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+                EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+                EXPECT_TRUE(err.contains(c.Says)) << err.toStdString();
+                EXPECT_TRUE(err.contains(FProject)) << err.toStdString();
+                EXPECT_EQ(Sha256(FProject), before);
+                QFile::remove(FDir + "/job.ReadXML");
+            }
     }
 }
 
@@ -785,6 +829,105 @@ TEST_F(XmlCommandFileRun, ANewerProjectIsSavedWhenTheJobAllowsItsUnknownFieldsTo
     EXPECT_TRUE(ReadRunFile(FDir + "/" + logs.front()).contains("CsvDumpEnabler")) << "the job's log says so too";
     EXPECT_NE(Sha256(FProject), before);
     EXPECT_EQ(Sha256(FDir + "/plant.bcu"), before);
+}
+
+// The tests run as root, who may read and write every file; here the program runs as the
+// unprivileged user on a project it may not read and in a folder it may not write: it
+// ends with exit code 1 and says which file and that permission is wanting, and every
+// project stays as it was.
+TEST_F(XmlCommandFileRun, AProjectItMayNotReadOrAFolderItMayNotWriteEndsTheRunWithThePermission)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "not root: the test cannot run the program as another user";
+    }
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty()) {
+        GTEST_SKIP() << "setpriv (util-linux) is missing";
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) {
+        GTEST_SKIP() << "the system has no user \"nobody\"";
+    }
+    const QStringList asNobody{"--reuid=nobody", "--regid=" + QString::number(nobody->pw_gid), "--clear-groups"};
+    // The way to the test's folders is open to others, for searching only.
+    for (QString d = FDir; d.size() > 1; d = QFileInfo(d).path()) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(d).constData(), &st), 0) << d.toStdString();
+        if (!(st.st_mode & S_IXOTH)) {
+            ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), (st.st_mode & 07777) | S_IXOTH), 0);
+        }
+    }
+    {
+        QProcess reach;
+        reach.start(setpriv, asNobody + QStringList{"test", "-x", test::ProgramExecutable()});
+        ASSERT_TRUE(reach.waitForFinished(test::WaitLimitMs));
+        if (reach.exitCode() != 0) {
+            GTEST_SKIP() << "the unprivileged user cannot reach the program " << test::ProgramExecutable().toStdString();
+        }
+    }
+    // Its own folder (home, settings, a job elsewhere); a folder of its own holding a
+    // project it may not read; a folder of root's it may read, not write.
+    const QString home = FDir + "/home", read = FDir + "/read", write = FDir + "/write";
+    for (const QString& d : {home, read, write}) ASSERT_TRUE(QDir().mkpath(d));
+    for (const QString& d : {home, read}) ASSERT_EQ(::chown(QFile::encodeName(d).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(write).constData(), 0755), 0);
+    const QString job = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Job>\n<Head><KalorimaxDataFile>%1</KalorimaxDataFile>"
+                        "<Calculate>0</Calculate><Save>1</Save></Head>\n<InputDataElements>\n" +
+                        DataElement("<DataElementName>DemandData.DemandCalcConstant</DataElementName><DataName>Town</DataName>"
+                                    "<DataElementValue>0.25</DataElementValue>") +
+                        "</InputDataElements>\n</Job>\n";
+    const QString unreadable = read + "/plant.kxpx", unwritable = write + "/plant.kxpx";
+    for (const QString& f : {unreadable, unwritable}) ASSERT_TRUE(QFile::copy(FProject, f));
+    ASSERT_EQ(::chmod(QFile::encodeName(unreadable).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(unwritable).constData(), 0644), 0);
+    WriteRunFile(read + "/job.xml", job.arg("plant.kxpx"));
+    WriteRunFile(write + "/job.xml", job.arg("plant.kxpx"));
+    WriteRunFile(home + "/job.xml", job.arg(unwritable));
+    for (const QString& f : {read + "/job.xml", home + "/job.xml"})
+        ASSERT_EQ(::chown(QFile::encodeName(f).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const struct {
+        const char* What;
+        QStringList Args;
+        QStringList Messages;
+    } cases[] = {
+        {"a project it may not read", {"-TestCalc", unreadable},
+         {"The project file \"" + unreadable + "\" cannot be opened: Permission denied"}},
+        {"a project it may not read, in a job", {"-XMLMod", read + "/job.xml"},
+         {"The project file \"" + unreadable + "\" cannot be opened: Permission denied"}},
+        {"a job in a folder it may not write", {"-XMLMod", write + "/job.xml"},
+         {"The command file \"" + write + "/job.xml\" could not be copied to \"" + write + "/job.ReadXML\": ",
+          "Permission denied"}},
+        {"a job that saves a project it may not write", {"-XMLMod", home + "/job.xml"},
+         {"\"" + unwritable + "\" \nis either used by another user or it is write protected"}},
+        {"a test calculation in a folder it may not write", {"-TestCalc", unwritable},
+         {"The folder \"" + write + "/Results\" cannot be created: Permission denied"}},
+    };
+    const QByteArray sha = Sha256(unwritable);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
+        // The sandbox's folders are root's: the user's own below its home instead.
+        env.insert("HOME", home);
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"})
+            env.insert(QLatin1String(name), home + "/" + QLatin1String(name).toString().toLower());
+        env.insert("XDG_RUNTIME_DIR", home);
+        env.insert("KX_SETTINGS_FILE", home + "/settings.kxreg");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(setpriv, asNobody + QStringList{test::ProgramExecutable()} + c.Args);
+        const bool ended = p.waitForFinished(test::WaitLimitMs);
+        if (!ended) p.kill();
+        ASSERT_TRUE(ended);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        for (const QString& m : c.Messages) EXPECT_TRUE(err.contains(m)) << m.toStdString() << "\n" << err.toStdString();
+        EXPECT_EQ(Sha256(unreadable), FSha);
+        EXPECT_EQ(Sha256(unwritable), sha);
+        EXPECT_TRUE(QFileInfo::exists(write + "/job.xml")) << "the job it could not copy stays";
+        EXPECT_EQ(QDir(write).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"job.xml", "plant.kxpx"}));
+    }
 }
 
 TEST_F(XmlCommandFileRun, AMissingCommandFileEndsTheRun)
