@@ -58,9 +58,27 @@ bool TKVCalculation::CanCalculateInParallel() const
 {
     if (FOptions.HasCrossMonthImpact || FOptions.Cut.MarketModule || FOptions.AnyStorageHasCycleFormula)
         return false;
-    if (FOptions.Cut.OptPeriodLength == TOptimizationPeriodLength::oplMonth && FOptions.TransferInMonthCalc)
-        return false;
+    // With storage contents passed between months each month of a 12-month window waits
+    // for the month before it (its end state is the month's start); a window's first
+    // month starts from the given start contents and waits for no earlier month, so the
+    // years still run side by side (TCalcPeriodScheduler).
     return FOptions.Threading;
+}
+
+std::string TKVCalculation::ParallelStatusText() const
+{
+    const size_t Count = FCalcDataList.size();
+    if (Count == 1)
+        return "Calculating";
+    if (FOptions.Cut.OptPeriodLength == TOptimizationPeriodLength::oplYear)
+        return "Calculating years in parallel";
+    if (!FOptions.TransferInMonthCalc)
+        return "Calculating months in parallel";
+    // What the run waits for: each month for the month before it, a year for none.
+    const auto Windows = std::count_if(FCalcDataList.begin(), FCalcDataList.end(),
+                                       [](const auto& Period) { return Period->AFirstRun; });
+    return Windows > 1 ? "Calculating years in parallel, months in turn (storage transfer)"
+                       : "Calculating months in turn (storage transfer)";
 }
 
 void TKVCalculation::Status(const std::string& Text) const
@@ -239,10 +257,7 @@ void TKVCalculation::RunParallel()
 {
     const size_t Count = FCalcDataList.size();
     if (FOptions.ShowsProgress)
-        Status(Count == 1 ? "Calculating"
-                          : (FOptions.Cut.OptPeriodLength == TOptimizationPeriodLength::oplYear
-                                 ? "Calculating years in parallel"
-                                 : "Calculating months in parallel"));
+        Status(ParallelStatusText());
 
     std::mutex DoneMutex;
     std::condition_variable DoneCond;
