@@ -61,7 +61,11 @@ bool TKVCalculation::CanCalculateInParallel() const
     // With storage contents passed between months each month of a 12-month window waits
     // for the month before it (its end state is the month's start); a window's first
     // month starts from the given start contents and waits for no earlier month, so the
-    // years still run side by side (TCalcPeriodScheduler).
+    // years run side by side (TCalcPeriodScheduler). A single year's months would only
+    // run one after another on the scheduler's threads: that stays a run in turn.
+    if (FOptions.Cut.OptPeriodLength == TOptimizationPeriodLength::oplMonth && FOptions.TransferInMonthCalc &&
+        FOptions.MonthsInCalculation <= 12)
+        return false;
     return FOptions.Threading;
 }
 
@@ -75,10 +79,7 @@ std::string TKVCalculation::ParallelStatusText() const
     if (!FOptions.TransferInMonthCalc)
         return "Calculating months in parallel";
     // What the run waits for: each month for the month before it, a year for none.
-    const auto Windows = std::count_if(FCalcDataList.begin(), FCalcDataList.end(),
-                                       [](const auto& Period) { return Period->AFirstRun; });
-    return Windows > 1 ? "Calculating years in parallel, months in turn (storage transfer)"
-                       : "Calculating months in turn (storage transfer)";
+    return "Calculating years in parallel, months in turn (storage transfer)";
 }
 
 void TKVCalculation::Status(const std::string& Text) const

@@ -244,13 +244,6 @@ TEST_F(CalcRunFixture, AYearWhoseStoresStartFromTheirGivenContentWaitsForNoEarli
     EXPECT_TRUE(StartsWindow[12]);
     ExpectChainOrder(Log, StartsWindow, true);
     EXPECT_TRUE(HasStatus("Calculating years in parallel, months in turn (storage transfer)"));
-    // One year alone: its months wait for one another, and the status says so.
-    Opt.Cut.CalcEnd = EncodeDate(2024, 6, 1);
-    Opt.MonthsInCalculation = 5;
-    auto OneYear = Make();
-    EXPECT_EQ(Run(*OneYear), "");
-    EXPECT_TRUE(OneYear->CalcOk);
-    EXPECT_TRUE(HasStatus("Calculating months in turn (storage transfer)"));
 }
 
 TEST_F(CalcRunFixture, ACollationsReadsDoNotWaitForTheEarlierCollations)
@@ -707,11 +700,20 @@ TEST_F(CalcRunFixture, ParallelRunsOnlyWhereAllowed)
         {"StorageCycleFormula", [](TCalcRunOptions& O) { O.AnyStorageHasCycleFormula = true; }, false},
         {"MarketModule", [](TCalcRunOptions& O) { O.Cut.MarketModule = true; }, false},
         {"TransferYearOpt", [](TCalcRunOptions& O) { O.TransferInMonthCalc = true; }, true},
-        // Each month waits for the month before it; the years run side by side.
+        // Each month waits for the month before it; the years run side by side, and one
+        // year alone in turn.
         {"TransferMonthOpt",
          [](TCalcRunOptions& O) {
              O.TransferInMonthCalc = true;
              O.Cut.OptPeriodLength = TOptimizationPeriodLength::oplMonth;
+         },
+         false},
+        {"TransferMonthOptYears",
+         [](TCalcRunOptions& O) {
+             O.TransferInMonthCalc = true;
+             O.Cut.OptPeriodLength = TOptimizationPeriodLength::oplMonth;
+             O.Cut.CalcEnd = EncodeDate(2025, 2, 1);
+             O.MonthsInCalculation = 13;
          },
          true},
     };
