@@ -1,13 +1,16 @@
 // The trading schedule left to run: the district-heating plant with its store, its CHP unit
 // traded on the day-ahead market through a SQLite store, a schedule row every five minutes
-// that calculates and sends tomorrow's bids, the automatic operation's timer driven by a
-// hand-moved clock (the program started offscreen). 200 records from 09:59 on a Monday,
-// so the stretch runs past midnight into a new day's schedule. The process's anonymous
-// memory (RssAnon of /proc/self/status) and the allocator's bytes in use are read after
-// the 20th and after the 200th record; the figures are their differences.
-// Counters: records, anon_mib_20 / anon_mib_200 (the anonymous memory then),
-// anon_growth_mib (200th less 20th) and anon_kib_per_record, heap_growth_mib and
-// heap_kib_per_record (bytes in use by malloc), seconds per record.
+// that calculates and sends tomorrow's bids, on a hand-moved clock (the program started
+// offscreen). 200 records from 09:55 on a Monday, so the stretch runs past midnight into
+// a new day's schedule. BM_TradingSchedule200Records: the automatic operation headless,
+// the trading runs behind it; BM_TradingWindowSchedule200Records: the trading station
+// itself (the program started with "-kmarkt" and the saved project in a process of its
+// own, the trading main window and its timers). The process's anonymous memory (RssAnon
+// of /proc/self/status) and the allocator's bytes in use are read after the 20th and
+// after the 200th record. Counters: records, anon_mib_20 / anon_mib_200 (the anonymous
+// memory then), anon_growth_mib (200th less 20th) and anon_kib_per_record,
+// heap_growth_mib and heap_kib_per_record (bytes in use by malloc), the notifications
+// listed (notifications_200, notifications_per_record), seconds per record.
 // KX_BENCH_RECORDS gives another number of records (at least 40).
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/MainFormServices.h"
@@ -31,6 +34,7 @@
 #include "trading/KmarktAutoOperation.h"
 #include "trading/KmarktClock.h"
 #include "trading/TradeRuns.h"
+#include "trading/KmarktNotifications.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "bench/StartedProgramBenchMain.h"
@@ -132,7 +136,15 @@ const TDateTime StretchStart = Monday + 9 * OneHour + 59.0 / 1440;
 struct TFigures {
     int Calculated = 0;
     double Anon20 = 0, AnonEnd = 0, Heap20 = 0, HeapEnd = 0, Seconds = 0;
+    int Notes20 = 0, NotesEnd = 0;
 };
+
+// The trading set-up's notifications (the list the trading window shows).
+int Notifications()
+{
+    TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc();
+    return calc && calc->Data() ? calc->Data()->Notifications().Count() : 0;
+}
 
 void Report(benchmark::State& state, const TFigures& F, int Records)
 {
@@ -144,6 +156,8 @@ void Report(benchmark::State& state, const TFigures& F, int Records)
     state.counters["anon_kib_per_record"] = (F.AnonEnd - F.Anon20) * 1024.0 / span;
     state.counters["heap_growth_mib"] = F.HeapEnd - F.Heap20;
     state.counters["heap_kib_per_record"] = (F.HeapEnd - F.Heap20) * 1024.0 / span;
+    state.counters["notifications_per_record"] = (F.NotesEnd - F.Notes20) / span;
+    state.counters["notifications_200"] = F.NotesEnd;
     state.counters["s_per_record"] = F.Seconds / Records;
 }
 
@@ -223,11 +237,13 @@ void BM_TradingSchedule200Records(benchmark::State& state)
                 if (r == 20) {
                     f.Anon20 = AnonMiB();
                     f.Heap20 = HeapMiB();
+                    f.Notes20 = Notifications();
                 }
             }
             f.Seconds = std::chrono::duration<double>(TClock::now() - t0).count();
             f.AnonEnd = AnonMiB();
             f.HeapEnd = HeapMiB();
+            f.NotesEnd = Notifications();
             runs.Op = nullptr;
         }
         KmarktClock().Reset();
@@ -298,6 +314,7 @@ int TradingWindowChild(const QString& Dir)
             if (f.Calculated == 20) {
                 f.Anon20 = AnonMiB();
                 f.Heap20 = HeapMiB();
+                f.Notes20 = Notifications();
             }
         }
         if (f.Calculated >= records || ++ticks > int64_t(records + 1) * 86400) {
@@ -310,15 +327,18 @@ int TradingWindowChild(const QString& Dir)
     f.Seconds = std::chrono::duration<double>(TClock::now() - t0).count();
     f.AnonEnd = AnonMiB();
     f.HeapEnd = HeapMiB();
+    f.NotesEnd = Notifications();
     QFile out(Dir + QStringLiteral("/figures"));
     if (!out.open(QIODevice::WriteOnly)) return 5;
-    out.write(QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+    out.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                   .arg(f.Calculated)
                   .arg(f.Anon20, 0, 'f', 3)
                   .arg(f.AnonEnd, 0, 'f', 3)
                   .arg(f.Heap20, 0, 'f', 3)
                   .arg(f.HeapEnd, 0, 'f', 3)
                   .arg(f.Seconds, 0, 'f', 3)
+                  .arg(f.Notes20)
+                  .arg(f.NotesEnd)
                   .toLatin1());
     out.close();
     // The figures are out; the window's and the program's teardown is not measured.
@@ -344,7 +364,7 @@ void BM_TradingWindowSchedule200Records(benchmark::State& state)
         }
         QFile in(dir.path() + QStringLiteral("/figures"));
         const QStringList v = in.open(QIODevice::ReadOnly) ? QString::fromLatin1(in.readAll()).split(' ') : QStringList();
-        if (v.size() != 6) {
+        if (v.size() != 8) {
             state.SkipWithError("the trading station left no figures");
             return;
         }
@@ -354,6 +374,8 @@ void BM_TradingWindowSchedule200Records(benchmark::State& state)
         f.Heap20 = v[3].toDouble();
         f.HeapEnd = v[4].toDouble();
         f.Seconds = v[5].toDouble();
+        f.Notes20 = v[6].toInt();
+        f.NotesEnd = v[7].toInt();
     }
     if (f.Calculated != records) {
         state.SkipWithError(("records run " + std::to_string(f.Calculated) + " of " + std::to_string(records)).c_str());
