@@ -324,7 +324,9 @@ void TeEngDataCalc::Collate(TDateTime AStartDt, TDateTime AEndDt, bool ALastRun)
     // The reads taken before the period's turn are part of its collation.
     Ctx.FMilpPostProcessTime = StopwatchSeconds(FStopwatch) + FCollateReadsSeconds;
     FCollateReadsSeconds = 0;
-    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !LastRun) StoreMonthEndState(MonthEnd);
+    if (Ctx.FCalcStatus.load() == TCalculationStatus::csOK && !LastRun && !FMonthEndHandedOn)
+        StoreMonthEndState(AStartDt, MonthEnd);
+    FMonthEndHandedOn = false;
 }
 
 void TeEngDataCalc::Dispose()

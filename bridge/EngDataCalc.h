@@ -145,7 +145,7 @@ public:
     bool NeedsAbsorpCoolerPriorities();
     bool EngineUnitInserted(TSortInfo* Item, bool fullCommit);
     void CollateMonthlyValues(TDateTime AFromDt, TDateTime AToDt);
-    void StoreMonthEndState(TDateTime ADt);
+    void StoreMonthEndState(TDateTime AStartDt, TDateTime ADt);
     // The spot-trade steps around the solve (market module only) and their routines.
     void SpotTradeStepBeforeSolve(bool& ALastRun);
     void SpotTradeStepAfterSolve();
@@ -356,6 +356,7 @@ private:
     std::shared_ptr<TCollateModelReads> FCollateReads;
     std::shared_ptr<TCollateModelReads> FSpentCollateReads;  // collated; freed by Dispose
     double FCollateReadsSeconds = 0;
+    bool FMonthEndHandedOn = false;  // PrepareCollation stored the month's end state
 
     // --- the units' load lines: what a unit's carriers share ---------------------------
     // While AddingProductionUnits runs (Active), the step times TimeOfStep(0 .. m) of the

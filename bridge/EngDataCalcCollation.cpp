@@ -30,6 +30,7 @@ void TeEngDataCalc::PrepareCollation(TDateTime AStartDt, TDateTime AEndDt, bool 
 {
     FCollateReads.reset();
     FCollateReadsSeconds = 0;
+    FMonthEndHandedOn = false;
     TeEngDataCalcContext& Ctx = *FContext;
     // The market module's trading step runs before its collation and changes its window.
     if (Ctx.FCalcStatus.load() != TCalculationStatus::csOK || Ctx.StopRequested() || !Calc() ||
@@ -37,6 +38,13 @@ void TeEngDataCalc::PrepareCollation(TDateTime AStartDt, TDateTime AEndDt, bool 
         return;
     TEngCollateTargets* targets = FContext->CollateTargets();
     if (!targets) return;
+    // With contents passed on, the month's end state is the next month's start: handed
+    // on now, so that the next month need not wait for this month's turn to collate
+    // (only that month reads it, and only after this).
+    if (FFlags.TransferInMonthCalc && !ALastRun) {
+        StoreMonthEndState(AStartDt, IncDay(AEndDt, -FFlags.NumExtraDaysInMonthCalc));
+        FMonthEndHandedOn = true;
+    }
     QElapsedTimer watch;
     watch.start();
     auto reads = std::make_shared<TCollateModelReads>();
@@ -51,12 +59,12 @@ void TeEngDataCalc::PrepareCollation(TDateTime AStartDt, TDateTime AEndDt, bool 
     FCollateReadsSeconds = double(watch.nsecsElapsed()) * 1e-9;
 }
 
-void TeEngDataCalc::StoreMonthEndState(TDateTime ADt)
+void TeEngDataCalc::StoreMonthEndState(TDateTime AStartDt, TDateTime ADt)
 {
     TEngCollateTargets* targets = FContext->CollateTargets();
     if (!Calc() || !targets) return;
     TeEngDataCollate c(*Calc(), *FContext, *targets, lOperation0);
-    c.StoreMonthEndState(ADt);
+    c.StoreMonthEndState(AStartDt, ADt);
 }
 
 }  // namespace kx

@@ -1498,7 +1498,7 @@ void TeEngDataCollate::CollateTradeEnergyUnitsTimeseries()
 
 // --- month-end state ------------------------------------------------------------------------------
 
-void TeEngDataCollate::StoreMonthEndState(TDateTime ATime)
+void TeEngDataCollate::StoreMonthEndState(TDateTime Start, TDateTime ATime)
 {
     const int32_t k = FSteps.StepIndexOf(ATime);
     const int32_t M = FCtx.fMonthNdx;
@@ -1508,9 +1508,16 @@ void TeEngDataCollate::StoreMonthEndState(TDateTime ATime)
         if (e.Storage && k - 1 < int32_t(e.Storage->STuArr().size())) S->SetLastContent(M, e.Storage->GetSTu(k - 1));
     }
     for (TCollateStore* S : FT.FuelStores()) {
-        if (!FuelStoreEngineStorage(*S)) continue;
-        const TTimeValue* content = S->Series(TCollStoreSeries::Content, FCtx.fYearNdx, false);
-        S->SetLastContent(M, content ? content->Value(ATime) : 0.0);
+        const TeEngStorage* st = FuelStoreEngineStorage(*S);
+        if (!st) continue;
+        // The value the content series gets at ATime, made as CollateFuelStores makes
+        // the month's points (the series itself is filled only in the period's turn).
+        TTimeValue content;
+        for (int32_t i = 0; i <= FSteps.N - 1; ++i) {
+            const TDateTime t = FSteps.At(Start, i);
+            content.InsertTimeValue(t, st->GetSTu(i) + S->UnusedCapacity(t));
+        }
+        S->SetLastContent(M, content.Value(ATime));
     }
     for (int32_t U = 0; U < FT.UnitCount(); ++U)
         if (TeEngEnergyConversionUnit* e = FT.EngineUnit(U, FEng))

@@ -136,8 +136,10 @@ public:
 
     // Collates [DtFrom, DTTo); always true.
     bool CollateMonthlyValues(TDateTime DtFrom, TDateTime DTTo);
-    // The state at the end of the last collated month, for the next period.
-    void StoreMonthEndState(TDateTime ATime);
+    // The state at ATime, the end of the month of the period from Start, for the next
+    // period: read from the solved model alone, so it may be taken before the period's
+    // turn to collate.
+    void StoreMonthEndState(TDateTime Start, TDateTime ATime);
 
     // Takes what CollateMonthlyValues(DtFrom, DTTo) reads of the solved model alone; writes
     // nothing of the alternative or the context.

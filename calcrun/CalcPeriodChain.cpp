@@ -185,7 +185,8 @@ void TCalcPeriodScheduler::AdmitWindows()
     while (FNextWindow < FWindowStarts.size() && FOpenWindows < FMaxOpenWindows) {
         const size_t Start = FWindowStarts[FNextWindow++];
         // Without the transfer a month's build reads nothing of the month before it: the
-        // whole window may build at once. With it, each month waits for the one before.
+        // whole window may build at once. With it, each month waits for the front of the
+        // one before (whose end state it starts from).
         const size_t End = FTransfer ? Start + 1
                                      : (FNextWindow < FWindowStarts.size() ? FWindowStarts[FNextWindow]
                                                                            : FPeriods.size());
@@ -295,6 +296,9 @@ void TCalcPeriodScheduler::Work(size_t W)
         --FInFront;
         WakeOne();
         FFrontDone[I].store(1, std::memory_order_release);
+        // The front handed the month's end state on (the bridge's PrepareCollation): the
+        // next month of the window may build, before this one's turn to collate.
+        if (FTransfer && I + 1 < Count && !StartsWindow(I + 1)) MakeReady(I + 1);
         // Collate in period order while the next front is done, unless someone else is
         // at it: whoever is sees this front under the mutex once it gets here.
         if (!FCollating) {
@@ -313,7 +317,7 @@ void TCalcPeriodScheduler::Work(size_t W)
                     FFreeBridge[End] = !Period.Excp;
                     FOnPeriodEnd(End);
                     ++End;
-                } while (End < Count && !FTransfer && !StartsWindow(End) &&
+                } while (End < Count && !StartsWindow(End) &&
                          FFrontDone[End].load(std::memory_order_acquire));
                 Lock.lock();
                 for (size_t K = First; K < End; ++K) {
@@ -322,8 +326,6 @@ void TCalcPeriodScheduler::Work(size_t W)
                         FWorkers[FBuiltBy[K]]->ToFree.push_back(K);
                         ++FSpent;
                     }
-                    if (FTransfer && K + 1 < Count && !StartsWindow(K + 1))
-                        MakeReady(K + 1);
                     if (K + 1 == Count || StartsWindow(K + 1)) {
                         --FOpenWindows;
                         AdmitWindows();

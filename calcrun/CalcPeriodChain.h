@@ -8,8 +8,10 @@
 //     side by side (the transmissions of several sites are added under a run-wide lock
 //     every collation holds);
 //   - when storage contents pass between months, a period of a 12-month window builds
-//     only after the previous one has collated; without that, nothing of a month's
-//     build depends on the month before it;
+//     only after the previous one has taken its front (solve and PrepareCollation, which
+//     hands the month's end state on); without that, nothing of a month's build depends
+//     on the month before it. A window's first month starts from the given contents and
+//     waits for no earlier month;
 //   - collation runs strictly in period order; what it reads of the period's own solved
 //     model is taken before (PrepareCollation), so only its writes wait for the turn.
 // Several 12-month windows are in flight at once; no thread ever waits for a period's
@@ -121,8 +123,9 @@ void RunPeriodCollation(TEngCalcData& Period);
 //
 // A period becomes ready when it may build: every period of a 12-month window once the
 // window is admitted; with TransferInMonthCalc only its first, and each later one when
-// the previous period has collated (its end state is the next one's start). A free
-// thread takes the earliest ready period;
+// the previous period's front is done (its end state, handed on by the bridge's
+// PrepareCollation, is the next one's start). A free thread takes the earliest ready
+// period;
 // the run's first build runs alone (no other build begins before it ends: it updates
 // what every later build and collation reads), later builds run side by side. The
 // thread that built a period solves it and takes the collation's reads (the period's
@@ -141,7 +144,7 @@ void RunPeriodCollation(TEngCalcData& Period);
 // earliest period that has not ended. All earlier periods have ended, so E's gate is
 // open: E's window is admitted, since every earlier window has closed (at most the
 // windows from E's own on are open, and windows are admitted in order), and with the
-// transfer its in-window predecessor has collated. So E's front is running, done, or
+// transfer its in-window predecessor has ended, so its front is done. So E's front is running, done, or
 // ready, and then the earliest ready period: the next free thread takes it, at the
 // latest once a running front ends (a front waits for nothing but the first build). Once its
 // front is done, the thread that finished it or the collator that finished E-1 sees it

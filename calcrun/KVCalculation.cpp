@@ -58,9 +58,28 @@ bool TKVCalculation::CanCalculateInParallel() const
 {
     if (FOptions.HasCrossMonthImpact || FOptions.Cut.MarketModule || FOptions.AnyStorageHasCycleFormula)
         return false;
-    if (FOptions.Cut.OptPeriodLength == TOptimizationPeriodLength::oplMonth && FOptions.TransferInMonthCalc)
+    // With storage contents passed between months each month of a 12-month window waits
+    // for the month before it (its end state is the month's start); a window's first
+    // month starts from the given start contents and waits for no earlier month, so the
+    // years run side by side (TCalcPeriodScheduler). A single year's months would only
+    // run one after another on the scheduler's threads: that stays a run in turn.
+    if (FOptions.Cut.OptPeriodLength == TOptimizationPeriodLength::oplMonth && FOptions.TransferInMonthCalc &&
+        FOptions.MonthsInCalculation <= 12)
         return false;
     return FOptions.Threading;
+}
+
+std::string TKVCalculation::ParallelStatusText() const
+{
+    const size_t Count = FCalcDataList.size();
+    if (Count == 1)
+        return "Calculating";
+    if (FOptions.Cut.OptPeriodLength == TOptimizationPeriodLength::oplYear)
+        return "Calculating years in parallel";
+    if (!FOptions.TransferInMonthCalc)
+        return "Calculating months in parallel";
+    // What the run waits for: each month for the month before it, a year for none.
+    return "Calculating years in parallel, months in turn (storage transfer)";
 }
 
 void TKVCalculation::Status(const std::string& Text) const
@@ -239,10 +258,7 @@ void TKVCalculation::RunParallel()
 {
     const size_t Count = FCalcDataList.size();
     if (FOptions.ShowsProgress)
-        Status(Count == 1 ? "Calculating"
-                          : (FOptions.Cut.OptPeriodLength == TOptimizationPeriodLength::oplYear
-                                 ? "Calculating years in parallel"
-                                 : "Calculating months in parallel"));
+        Status(ParallelStatusText());
 
     std::mutex DoneMutex;
     std::condition_variable DoneCond;

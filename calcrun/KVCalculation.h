@@ -81,6 +81,8 @@ public:
 
     // True when the periods may run as parallel tasks.
     bool CanCalculateInParallel() const;
+    // The status text of a parallel run: what runs side by side and what waits.
+    std::string ParallelStatusText() const;
     double TotalObjective() const { return FTotalObjective; }
     const std::vector<TMilpCalcRes>& MilpResults() const { return FMilpResults; }
     // The periods as cut in the last run (kept for inspection; bridges are gone).

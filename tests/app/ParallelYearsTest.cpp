@@ -1,8 +1,8 @@
 // A run of several years, hourly, through the program's calculation: its months in turn on
 // one thread and in parallel on every core give the same figures to the last bit (the
 // periods only share what they build and collate one at a time and in period order).
-// Months run in parallel only without the transfer of storage contents between them (the
-// project's default hands them on, and the months then run in turn).
+// Where storage contents pass from month to month (the project's default), a month waits
+// for the month before it and the years run side by side.
 #include "app/CalcBridgeRegistry.h"
 #include "app/QuantTestData.h"
 #include "bridge/EngDataCalcContext.h"
@@ -23,6 +23,8 @@
 #include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/PriorityPeriodsCalc.h"
+#include "units/StStorageBaseData.h"
+#include "units/StorageDataCalc.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,22 @@ std::vector<double> RunFigures()
     return f;
 }
 
+// The stores' contents: each store's content at every month's end, then every point of
+// its content series per year.
+std::vector<double> StoreFigures(int32_t Years)
+{
+    std::vector<double> f;
+    TStorageDataCalc* stores = GetStorageDataCalc();
+    for (int32_t i = 0; i < stores->GetDataCount(); ++i) {
+        TStStorageBaseData* s = stores->GetData(i);
+        for (int32_t m = 0; m < 12 * Years; ++m) f.push_back(s->LastContent().GetItem(m));
+        for (int32_t y = 0; y < Years; ++y)
+            if (const TTimeValue* ts = s->GetAStorageContentTimeSeries(y))
+                f.insert(f.end(), ts->ValuesArray().begin(), ts->ValuesArray().end());
+    }
+    return f;
+}
+
 // What the run's preparation made: every point and monthly mean of the conditions' year
 // series, and every point of the demands' yearly totals per carrier.
 std::vector<double> PreparedSeries()
@@ -215,16 +233,24 @@ size_t DifferingFigures(const std::vector<double>& InTurn, const std::vector<dou
 }
 
 // Three years: 36 months in three 12-month windows, so periods of different windows build,
-// solve and collate side by side; with the store and without.
+// solve and collate side by side; with the store and without, and with the store's
+// contents passed from month to month (each month then starts where the one before
+// ended, a year from the store's start content: the years side by side).
 TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
 {
-    for (const bool store : {false, true}) {
-        SCOPED_TRACE(store ? "with the heat store" : "without a store");
+    struct TCase {
+        const char* Name;
+        bool Store, Transfer;
+    };
+    for (const TCase& c : {TCase{"without a store", false, false}, TCase{"with the heat store", true, false},
+                           TCase{"with the store's contents passed on", true, true}}) {
+        SCOPED_TRACE(c.Name);
+        const bool store = c.Store;
         test::TDistrictHeatingOptions o;
         o.Years = 3;
         o.WithStore = store;
         TKVMain& alt = StartWithPlant(o);
-        GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(false);
+        GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(c.Transfer);
         TSolveThreads one, all;
         const std::vector<double> inTurn = Calculate(alt, false, one);
         const std::vector<double> preparedInTurn = PreparedSeries();
@@ -244,7 +270,16 @@ TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
                 totals += acc->Count() > 8000 ? 1 : 0;
             }
         EXPECT_EQ(totals, size_t(o.Years) * size_t(units->ProductionUnitCount()));
+        const std::vector<double> inTurnStores = StoreFigures(o.Years);
         const std::vector<double> parallel = Calculate(alt, true, all);
+        EXPECT_EQ(DifferingFigures(inTurnStores, StoreFigures(o.Years)), 0u);
+        if (c.Transfer) {
+            // A month starts where the month before ended: the store holds heat at some
+            // month's end, so a month that started early would start from another content.
+            EXPECT_GT(std::count_if(inTurnStores.begin(), inTurnStores.begin() + 12 * o.Years,
+                                    [](double v) { return v > 0.5; }),
+                      0);
+        }
         // The preparation's years side by side (threads) make the series of the one by one.
         const std::vector<double> prepared = PreparedSeries();
         EXPECT_GT(prepared.size(), size_t(o.Years) * 8760 * 2);
@@ -265,7 +300,7 @@ TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
         for (const double v : inTurn) heat += std::abs(v);
         EXPECT_EQ(DifferingFigures(inTurn, parallel), 0u);
         EXPECT_GT(heat, 0);
-        std::printf("  %s: %zu figures, hash %016llx\n", store ? "store" : "no store", inTurn.size(),
+        std::printf("  %s: %zu figures, hash %016llx\n", c.Name, inTurn.size(),
                     static_cast<unsigned long long>(FiguresHash(inTurn)));
     }
 }

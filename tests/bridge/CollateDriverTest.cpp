@@ -121,7 +121,7 @@ TEST_F(CollateDriver, OneMonthWithExtraDaysIntegratesTheCalendarMonthOnly)
     EXPECT_EQ(T.FuelSeries(0, 0, false, false)->Count(), N - 1);
 
     // The state for the next period is that of the month's last step.
-    c->StoreMonthEndState(apr);
+    c->StoreMonthEndState(mar, apr);
     EXPECT_EQ(T.LastDeltas[std::make_pair(0, 2)], 0.5);
 }
 

@@ -218,6 +218,34 @@ TEST_F(CalcRunFixture, MonthsOfAWindowBuildSideBySideWithoutTheTransfer)
         EXPECT_GT(Log.Pos(I, FakePhase::Collate, true), Log.Pos(I - 1, FakePhase::Collate, false)) << "period " << I;
 }
 
+TEST_F(CalcRunFixture, AYearWhoseStoresStartFromTheirGivenContentWaitsForNoEarlierYear)
+{
+    // Monthly optimisation, contents passed on, two years: the first year's last month
+    // builds only once the second year's second month has begun its build. That month
+    // starts from the end of the year's first month, which starts from the given
+    // contents: it must wait neither for the first year's collations nor for its months.
+    Opt.TransferInMonthCalc = true;
+    Opt.Cut.OptPeriodLength = TOptimizationPeriodLength::oplMonth;
+    Opt.Cut.CalcEnd = EncodeDate(2026, 1, 1);
+    Opt.MonthsInCalculation = 24;
+    Opt.ShowsProgress = true;
+    Opt.ThreadCount = 3;
+    Log.Plans[11].WaitBuildStartOf = 13;
+    auto Calc = Make();
+    ASSERT_TRUE(Calc->CanCalculateInParallel());
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_TRUE(Calc->CalcOk);
+    EXPECT_FALSE(Log.TimedOut) << "the second year waited for the first";
+    EXPECT_LT(Log.Pos(13, FakePhase::Build, true), Log.Pos(11, FakePhase::Build, false));
+    std::vector<bool> StartsWindow;
+    for (const TCalcPeriodSpan& P : Calc->Periods())
+        StartsWindow.push_back(P.FirstRun);
+    ASSERT_EQ(StartsWindow.size(), 24u);
+    EXPECT_TRUE(StartsWindow[12]);
+    ExpectChainOrder(Log, StartsWindow, true);
+    EXPECT_TRUE(HasStatus("Calculating years in parallel, months in turn (storage transfer)"));
+}
+
 TEST_F(CalcRunFixture, ACollationsReadsDoNotWaitForTheEarlierCollations)
 {
     // Period 0 collates only once period 1 has taken its reads: they must not wait for it.
@@ -672,12 +700,22 @@ TEST_F(CalcRunFixture, ParallelRunsOnlyWhereAllowed)
         {"StorageCycleFormula", [](TCalcRunOptions& O) { O.AnyStorageHasCycleFormula = true; }, false},
         {"MarketModule", [](TCalcRunOptions& O) { O.Cut.MarketModule = true; }, false},
         {"TransferYearOpt", [](TCalcRunOptions& O) { O.TransferInMonthCalc = true; }, true},
+        // Each month waits for the month before it; the years run side by side, and one
+        // year alone in turn.
         {"TransferMonthOpt",
          [](TCalcRunOptions& O) {
              O.TransferInMonthCalc = true;
              O.Cut.OptPeriodLength = TOptimizationPeriodLength::oplMonth;
          },
          false},
+        {"TransferMonthOptYears",
+         [](TCalcRunOptions& O) {
+             O.TransferInMonthCalc = true;
+             O.Cut.OptPeriodLength = TOptimizationPeriodLength::oplMonth;
+             O.Cut.CalcEnd = EncodeDate(2025, 2, 1);
+             O.MonthsInCalculation = 13;
+         },
+         true},
     };
     for (const ParCase& C : Cases) {
         TCalcRunOptions O = Opt;

@@ -227,8 +227,9 @@ public:
 // every phase: the run's first build ends before any other build or collation begins;
 // collations never overlap (a collation may run beside builds, and builds beside each
 // other); with Transfer, within a 12-month window a period builds only after the
-// previous one collated; each period collates after the previous one; each takes
-// its collation's reads after its solve and before its collation.
+// previous one has taken its collation's reads (which hand its end state on); each
+// period collates after the previous one; each takes its collation's reads after its
+// solve and before its collation.
 inline void ExpectChainOrder(const FakeBridgeLog& Log, const std::vector<bool>& StartsWindow, bool Transfer)
 {
     const std::vector<FakeLogEntry> Entries = Log.Entries();
@@ -253,7 +254,7 @@ inline void ExpectChainOrder(const FakeBridgeLog& Log, const std::vector<bool>& 
         SCOPED_TRACE("period " + std::to_string(I));
         ASSERT_GE(Log.Pos(I, FakePhase::Collate, false), 0);
         if (Transfer && I > 0 && !StartsWindow[I]) {
-            EXPECT_GT(Log.Pos(I, FakePhase::Build, true), Log.Pos(I - 1, FakePhase::Collate, false));
+            EXPECT_GT(Log.Pos(I, FakePhase::Build, true), Log.Pos(I - 1, FakePhase::PrepareCollation, false));
         }
         if (I > 0) {
             EXPECT_GT(Log.Pos(I, FakePhase::Collate, true), Log.Pos(I - 1, FakePhase::Collate, false));
