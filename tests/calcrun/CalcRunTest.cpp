@@ -551,7 +551,9 @@ TEST_F(CalcRunFixture, InTurnPollProcessesEventsAtABoundedRate)
     Opt.WaitTickMs = 5;
     std::atomic<int> Events{0};
     Svc.ProcessEvents = [&] { ++Events; };
-    Log.Plans[0].PollForMs = 60;
+    // Long against the tick: on a busy machine the solve's thread may lose its core for
+    // much of a short span, and its polls then fall within one tick.
+    Log.Plans[0].PollForMs = 300;
     for (const bool Interactive : {true, false}) {
         SCOPED_TRACE(Interactive ? "interactive" : "headless");
         Opt.Interactive = Interactive;
