@@ -49,7 +49,8 @@ struct TPowerYear {
 
 struct TCase {
     const char* Name;
-    int Seed;  // the generated plant: 0 a boiler and a CHP unit on spot, 16 with a heat pump
+    int Seed;  // the generated plant: 0 a boiler and a CHP unit on spot, 4 on a tariff, 16 with a
+               // heat pump, 32 with an electric boiler
     bool Wind;
     bool NoChp = false;
     int Rejection = -1;  // the CHP unit's heat rejection strategy beside a rejection unit
@@ -180,7 +181,14 @@ INSTANTIATE_TEST_SUITE_P(Plants, SiteElectricityPlant,
                                            TCase{"RejectingWhereTheNetProductionCostIsNegative", 0, false, false,
                                                  bosOnlyNegative},
                                            TCase{"RejectingNeverWithCbc", 0, false, false, bosNone, 0, solvEngCbc},
-                                           TCase{"RejectingAlwaysWithCbc", 0, false, false, bosAll, 0, solvEngCbc}),
+                                           TCase{"RejectingAlwaysWithCbc", 0, false, false, bosAll, 0, solvEngCbc},
+                                           // An electric boiler beside the gas boiler, and a
+                                           // fixed tariff in place of the spot price.
+                                           TCase{"WithAnElectricBoiler", 32, false, true},
+                                           TCase{"WithAnElectricBoilerWithCbc", 32, false, true, -1, 0, solvEngCbc},
+                                           TCase{"OnAFixedTariff", 4, false},
+                                           TCase{"OnAFixedTariffWithCbc", 4, false, false, -1, 0, solvEngCbc},
+                                           TCase{"WithAWindFarmWithCbc", 0, true, false, -1, 0, solvEngCbc}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 TEST_F(SiteElectricityPlant, ABonusOnTheExportIsEarnedOnTheSaleTheResultBooks)
