@@ -1,7 +1,10 @@
-// Plants with chillers built as a user makes them (a gas boiler, a heat and a cooling
-// demand, an absorption chiller on the site's heat; an electrical chiller beside it),
-// calculated by the program's test run on both paths: every site's heat and cooling
-// closes with the units' flows and what was not met.
+// Plants of the unit kinds built as a user makes them (a gas boiler, a heat and a cooling
+// demand, an absorption chiller on the site's heat; an electrical chiller, a CHP unit, a
+// user-defined unit or a heat exchanger of process heat beside it; an electrolyser for a
+// hydrogen demand beside a hydrogen store), calculated by the program's test run on both
+// paths against the least-cost dispatch of the same hours: every site's carriers close
+// with the units' flows and what was not met. A census over the registers' kinds names
+// the plant that compares each.
 #include "document/KVMain.h"
 #include "editors/ui/EUElectrolyzerFrm.h"
 #include "editors/ui/EnergyMod.h"
