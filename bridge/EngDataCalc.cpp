@@ -249,6 +249,14 @@ TCalculationStatus TeEngDataCalc::Solve()
         Ctx.FMilpStoppedOnTimeLimit = R.StoppedOnTimeLimit;
         Ctx.FMilpResultGap = R.ResultGap * 100.0;
         Ctx.FMilpResultObjective = -R.ResultObjective;
+        // What the objective counts of the extra days, which the collation leaves to the
+        // next period: the summary sets the rest beside the result.
+        Ctx.FMilpObjectiveOfExtraDays = 0;
+        if (!FLastRun && !FFlags.MarketModuleSelected && FFlags.NumExtraDaysInMonthCalc > 0 && CalcIncMinutes > 0)
+            // The steps are 1 .. N - 1 of N points: the period's own end at step N - 1.
+            Ctx.FMilpObjectiveOfExtraDays = -Ctx.FSolverCalc->ObjectiveAfterStep(
+                NumberOfSteps(cStartDT, IncDay(cEndDT, -FFlags.NumExtraDaysInMonthCalc), double(CalcIncMinutes) / 60.0) -
+                1);
         Ctx.FMilpVersion = R.Version.toStdString();
         if (R.Status == TCalculationStatus::csFailed) Ctx.FCalcErrMsg = R.ErrMsg.toStdString();
         Status = R.Status;

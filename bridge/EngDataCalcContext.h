@@ -267,6 +267,7 @@ public:
     double FMilpPreProcessTime = 0;
     double FMilpPostProcessTime = 0;
     double FMilpResultObjective = 0;
+    double FMilpObjectiveOfExtraDays = 0;  // of FMilpResultObjective
     std::string FMilpVersion;
     std::string fStoreContentNotMet;
     std::vector<int> fSimulMarketSteps;

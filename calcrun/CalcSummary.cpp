@@ -5,6 +5,8 @@
 #include "document/Setting.h"
 #include "economy/EcoAnnualReport.h"
 #include "economy/EcoDataCalc.h"
+#include "economy/EconomyData.h"
+#include "economy/EconomyServices.h"
 #include "foundation/KXEventMessagelog.h"
 #include "platform/rtl/NumFormat.h"
 #include "sites/DemandData.h"
@@ -24,7 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cmath>
+#include <functional>
+#include <limits>
 #include <mutex>
 
 namespace kx {
@@ -197,6 +200,25 @@ void AddSimulMarketWarnings(TProjectID& PID, const std::vector<TSimulMarketWarni
                                   {W.MarketName, W.Steps, DateTimeToStr(W.FirstDt)}));
 }
 
+void AddObjectiveResultWarning(TProjectID& PID, const std::vector<TMilpCalcRes>& List, const TCalculationLog& Log)
+{
+    // Over like terms: without the objective's extra days, which the result leaves to the
+    // next period.
+    if (!std::isfinite(Log.StrategyResult) || List.empty()) return;
+    double Gap = 0;  // percent
+    for (const TMilpCalcRes& R : List) Gap = std::max(Gap, R.ResultGap);
+    const double Objective = Log.TotalObjective() - Log.ObjectiveOfExtraDays;
+    const double Difference = Objective - Log.StrategyResult;
+    // The solver's gap of the objective, and a cent per period for the rounding.
+    const double Allowed = Gap / 100 * std::max(std::abs(Objective), std::abs(Log.StrategyResult)) +
+                           1e-6 * std::abs(Objective) + 0.01 * double(List.size());
+    if (!(std::abs(Difference) > Allowed)) return;
+    PID.WarninglistAdd(Format(QStringLiteral("The solver's objective over the result's days (%.0f) and the result's "
+                                             "payments of the operation strategy (%.0f %s) differ by %.0f, more than "
+                                             "the solver's gap of %.4f%%"),
+                              {Objective, Log.StrategyResult, Log.Currency(), Difference, Gap}));
+}
+
 void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjective, int32_t TotalCalcTimeMilliS,
                            const QString& TimeStepWarningStr, bool CalcOk, TCalculationLog& Log,
                            const TCalcSummaryServices& S)
@@ -264,6 +286,8 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
     Log.SetTotalCalcTimeMilliS(TotalCalcTimeMilliS);
     Log.SetTimeStepWarnings(TimeStepWarningStr);
     Log.SetTotalObjective(TotalObjective);
+    if (CalcOk && PID && PID->UseMilpSolver() && S.StrategyResult) Log.StrategyResult = S.StrategyResult();
+    for (const TMilpCalcRes& R : List) Log.ObjectiveOfExtraDays += R.ObjectiveOfExtraDays;
     Log.AnyStoppedOnTimeLimit = AnyStopped;
     Log.AnyWarnMissDemand = AnyMissDemand;
     Log.AnyWarnProdNotPos = AnyProdNotPos;
@@ -290,6 +314,7 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
         AddMissingDemandWarnings(*PID, List, SummaryAsk(S.SiteCount, int32_t(1)));
         AddSimulMarketWarnings(*PID, Log.SimulMarketWarnings);
         AddStorageContentWarnings(*PID, List);
+        AddObjectiveResultWarning(*PID, List, Log);
         PID->CalcSummaryWarnings = PID->WarningList().mid(summaryFrom);
     }
     List.clear();
@@ -406,6 +431,29 @@ TCalcSummaryServices ProgramCalcSummaryServices()
         CalcAnnualReportRows();
         const TRepAnnual& Rows = E->RepAnnual();
         return Rows.size() > 1 ? Rows[1].IncomeStatementBT : 0.0;
+    };
+    S.StrategyResult = [] {
+        TEconomyDataCalc* E = GetEconomyDataCalc();
+        TKVMain* Alt = E ? E->Owner() : nullptr;
+        if (!Alt) return std::numeric_limits<double>::quiet_NaN();
+        const int32_t Months = EcoMonthsInCalculation();
+        double Sum = 0;
+        const std::function<void(const TKVBaseData*, double)> Walk = [&](const TKVBaseData* Group, double Sign) {
+            for (int32_t I = 0; I < Alt->GetDataCount(Group); ++I) {
+                const auto* P = dynamic_cast<const TEconomyData*>(Alt->GetData(Group, I));
+                if (!P) continue;
+                if (P->PaymentType() == ptPaymentGroup) {
+                    Walk(P, Sign);
+                } else if (P->PaymentType() == ptPayment && P->IncludeInOperStrategy()) {
+                    double Money = 0;
+                    for (int32_t M = 0; M < Months; ++M) P->MonthlyPaymentNew(M, cptIncome, Money);
+                    Sum += Sign * Money;
+                }
+            }
+        };
+        Walk(E->RevenuesRoot(), 1);
+        Walk(E->OperationRoot(), -1);
+        return Sum;
     };
     S.Currency = [] {
         const TEconomyDataCalc* E = GetEconomyDataCalc();

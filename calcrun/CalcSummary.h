@@ -30,6 +30,7 @@ struct TMilpCalcRes {
     double CalcTime = 0;
     double PostProces = 0;
     double ResultObjective = 0;
+    double ObjectiveOfExtraDays = 0;  // the part of ResultObjective on the extra days
     std::vector<TMissDemandItem> WarnMissDemand;
     QStringList WarnProdNotPossible;
     std::vector<TStorageContentItem> WarnStorageContent;
@@ -54,6 +55,9 @@ struct TCalcSummaryServices {
     // The economy's annual report rows are filled and the income before tax of row 1
     // handed over.
     std::function<double()> TotalResult;
+    // The money the result books for the payments the operation strategy includes
+    // (revenues less expenditures over the calculated months): the objective's terms.
+    std::function<double()> StrategyResult;
     std::function<QString()> Currency;
     std::function<TDateTime()> Now;
     // The time-step check.

@@ -234,6 +234,7 @@ TMilpCalcRes PeriodMilpResult(const TEngCalcData& Period)
     Res.CalcTime = Ctx.FMilpCalcTime;
     Res.PostProces = Ctx.FMilpPostProcessTime;
     Res.ResultObjective = Ctx.FMilpResultObjective;
+    Res.ObjectiveOfExtraDays = Ctx.FMilpObjectiveOfExtraDays;
     Res.WarnMissDemand = Ctx.MissDemandItems.empty() ? SplitMissDemandText(Ctx.fMissDemand) : Ctx.MissDemandItems;
     Res.WarnProdNotPossible =
         Ctx.ProdNotPossibleItems.isEmpty() ? SplitProdNotPossibleText(Ctx.fProdNotPossible) : Ctx.ProdNotPossibleItems;

@@ -109,6 +109,24 @@ void TCalculationLog::GenerateExportLogAsStringlist()
         {QStringLiteral("Total result:"), CalcLogWhole(FTotalResult, 15) + QLatin1Char(' ') + FCurrency});
     // Only a solver has an objective: a run by priority would show its 0.
     if (UsesMilpSolver) Add(ExportLogSLGeneral, {QStringLiteral("Total objective:"), CalcLogWhole(FTotalObjective, 15)});
+    // The objective's terms are the strategy's payments: beside them in the result, and
+    // by how much the two differ (extra days and payments outside the strategy are in
+    // one of them only).
+    if (UsesMilpSolver && std::isfinite(StrategyResult)) {
+        const double Like = FTotalObjective - ObjectiveOfExtraDays, Difference = Like - StrategyResult;
+        QString Text = CalcLogWhole(StrategyResult, 15).trimmed() + QLatin1Char(' ') + FCurrency +
+                       QStringLiteral(" in the result for the payments of the operation strategy, the objective ");
+        if (ObjectiveOfExtraDays != 0)
+            Text += QStringLiteral("over the same days ") + CalcLogWhole(Like, 15).trimmed() + QStringLiteral(" (") +
+                    CalcLogWhole(ObjectiveOfExtraDays, 15).trimmed() +
+                    QStringLiteral(" of it on the periods' extra days) ");
+        Text += (Difference < 0 ? QStringLiteral("lower by ") : QStringLiteral("higher by ")) +
+                CalcLogWhole(std::abs(Difference), 15).trimmed();
+        if (StrategyResult != 0)
+            Text += QStringLiteral(" (") + CalcLogNumber(100 * std::abs(Difference / StrategyResult), 8, 4).trimmed() +
+                    QStringLiteral(" %)");
+        Add(ExportLogSLGeneral, {QStringLiteral("Objective and result:"), Text});
+    }
     ExportLogSLGeneral << QString();
 
     const QString Dash = QStringLiteral(" - ");

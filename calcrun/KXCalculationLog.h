@@ -18,6 +18,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kx {
@@ -78,6 +79,11 @@ public:
     bool AnyWarnProdNotPos = false;
     bool AnyWarnStorageContent = false;
     std::vector<TSimulMarketWarning> SimulMarketWarnings;
+    // The solver's objective beside the result: the money the result books for the
+    // payments the operation strategy includes (NaN: not known), and the part of the
+    // objective on the extra days of the periods (which the result leaves to the next).
+    double StrategyResult = std::numeric_limits<double>::quiet_NaN();
+    double ObjectiveOfExtraDays = 0;
 
     QStringList ExportLogSLGeneral;
     QStringList ExportLogSLMilp;

@@ -135,13 +135,18 @@ bool TSortInfo::IsReallyRunningInAllPeriods() const
     if (FSECU->GetMinDelta(FSNdx) == 0.0 && FSMinPeriods > 1) return true;
     for (int32_t k = LastRunningStep(); k >= FirstRunningStep(); --k) {
         const double delta = FSECU->GetDelta(k);
-        bool load = false;
-        for (int32_t p = 0; p < FSECU->EnergyTypes().Count() && !load; ++p) {
+        // A unit that gives something runs where it gives it: at a point that makes
+        // nothing (an electrolyser's minimum-load row) it would only take its inputs.
+        bool gives = false, makes = false, takes = false;
+        for (int32_t p = 0; p < FSECU->EnergyTypes().Count(); ++p) {
             const TeEngECUEnergyTypeSpecific* part = FSECU->EnergyTypes().At(size_t(p));
-            if (part->Output() && part->Output()->GetLoad(k, delta) > EngCompareEpsilon) load = true;
-            if (part->Input() && part->Input()->GetLoad(k, delta) > EngCompareEpsilon) load = true;
+            if (part->Output()) {
+                gives = true;
+                if (part->Output()->GetLoad(k, delta) > EngCompareEpsilon) makes = true;
+            }
+            if (part->Input() && part->Input()->GetLoad(k, delta) > EngCompareEpsilon) takes = true;
         }
-        if (!load) return false;
+        if (gives ? !makes : !takes) return false;
     }
     return true;
 }

@@ -25,6 +25,20 @@ namespace kx {
 
 namespace {
 
+// The step of a variable the model makes per step: its name ends in "_<step>". The
+// period's own variables (store and unit capacities, peaks, line capacities) have none.
+int32_t StepOfObjectiveName(std::string_view Name)
+{
+    for (const std::string_view own : {"StCap", "SuPeak", "ECUPeak", "EcuCap", "TransCap"})
+        if (Name.substr(0, own.size()) == own) return 0;
+    size_t i = Name.size();
+    while (i > 0 && Name[i - 1] >= '0' && Name[i - 1] <= '9') --i;
+    if (i == Name.size() || i == 0 || Name[i - 1] != '_' || Name.size() - i > 9) return 0;
+    int32_t step = 0;
+    for (size_t k = i; k < Name.size(); ++k) step = step * 10 + (Name[k] - '0');
+    return step;
+}
+
 const QString& SolverSection()
 {
     static const QString s = QStringLiteral("Solver");
@@ -300,6 +314,7 @@ TCalculationStatus TKxDSolver::Calculate()
     FExternalName.clear();
     FStoppedOnTimeLimit = false;
     FResultGap = FResultObjective = 0.0;
+    FObjectiveOfStep.clear();
     TKxSolverExternalSetupData setup;
     if (FProject.Engine == solvEngExternal) {
         if (!FindExternalSolverSetup(FProject.ExternalHandle, setup)) {
@@ -362,6 +377,13 @@ TCalculationStatus TKxDSolver::Calculate()
     FStoppedOnTimeLimit = model.StoppedOnTimeLimit();
     FResultGap = model.ResultGap();
     FResultObjective = model.ResultObjective();
+    for (const TKxSolverObjective::TElem& e : model.ObjectiveElems()) {
+        const TKxSolverVariable* v = model.Variables().Find(e.Name);
+        if (!v) continue;
+        const size_t step = size_t(StepOfObjectiveName(e.Name));
+        if (FObjectiveOfStep.size() <= step) FObjectiveOfStep.resize(step + 1, 0.0);
+        FObjectiveOfStep[step] += e.Value * v->FValue;
+    }
     model.SolutionToModel();
     if (SolverDebugVersion()) {
         DebugLog(QStringLiteral("Solution Filename: ") + FSolFilename);
@@ -421,6 +443,13 @@ TCalculationStatus TKxDSolver::CalculateExternalJson(const TKxSolverExternalSetu
         FCalc->DataUpdated(0);
     }
     return TCalculationStatus::csOK;
+}
+
+double TKxDSolver::ObjectiveAfterStep(int32_t Step) const
+{
+    double sum = 0;
+    for (size_t t = size_t(std::max(Step, 0)) + 1; t < FObjectiveOfStep.size(); ++t) sum += FObjectiveOfStep[t];
+    return sum;
 }
 
 }  // namespace kx

@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 #include <array>
+#include <vector>
 
 namespace kx {
 
@@ -44,6 +45,9 @@ public:
     bool StoppedOnTimeLimit() const noexcept { return FStoppedOnTimeLimit; }
     double ResultGap() const noexcept { return FResultGap; }
     double ResultObjective() const noexcept { return FResultObjective; }
+    // The part of the objective that the solution's steps after Step give (the period's
+    // extra days beyond the steps its result keeps); 0 without a solution read.
+    double ObjectiveAfterStep(int32_t Step) const;
     const QString& SolverEngineVersion() const noexcept { return FSolverEngineVersion; }
     TKxSolverErr SolverErr() const noexcept { return FSolverErr; }
 
@@ -68,6 +72,7 @@ private:
     bool FSolved = false;  // a solve began: it may have written the files
     bool FStoppedOnTimeLimit = false;
     double FResultGap = 0.0, FResultObjective = 0.0;
+    std::vector<double> FObjectiveOfStep;  // by step of the solution read; 0: the period's own terms
     QString FSolverEngineVersion;
     TKxSolverErr FSolverErr = solvErrOk;
 };

@@ -8,6 +8,8 @@
 // unit rejects heat as its strategy lets it: never, or where its power pays for its gas;
 // where the price falls below zero the wind farm sells nothing.
 #include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "economy/EcoKeyFigures.h"
 #include "reports/results/ReportBalanceCheck.h"
 #include "results/FuelImbalance.h"
@@ -22,6 +24,8 @@
 #include "units/EnergyPlantCalc.h"
 #include "solvers/rOziDSolver.h"
 #include "units/PriorityPeriodsCalc.h"
+
+#include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -44,12 +48,18 @@ struct TPowerYear {
     double Sale = 0, Purchase = 0;  // the market's, MWh
     double ElecNotMet = 0;          // MWh
     double Cost = 0;                // operation expenditures less revenues, EUR
+    // The mixed-integer path's log: the solver's objective, the result of the strategy's
+    // payments beside it, and the gap asked for (a fraction).
+    double LikeObjective = NAN;  // over the days the result keeps
+    QString ObjectiveAndResult;
+    double Gap = NAN;
     QStringList ReportBreaks;
 };
 
 struct TCase {
     const char* Name;
-    int Seed;  // the generated plant: 0 a boiler and a CHP unit on spot, 16 with a heat pump
+    int Seed;  // the generated plant: 0 a boiler and a CHP unit on spot, 4 on a tariff, 16 with a
+               // heat pump, 32 with an electric boiler
     bool Wind;
     bool NoChp = false;
     int Rejection = -1;  // the CHP unit's heat rejection strategy beside a rejection unit
@@ -99,6 +109,24 @@ protected:
                     if (const TTimeValue* m = GetMissingDemand(kElectricityFuelID, 0, x)) r.ElecNotMet += m->Total();
             r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
             r.ReportBreaks = ReportBalanceBreaks();
+            if (TProjectID* pid = GetProjectIDCalc()->GetData(); pid && pid->UseMilpSolver()) {
+                r.Gap = pid->MilpCbcRatio();
+                // "... the objective over the same days <x> (...) higher by ...", or without
+                // extra days "... the objective higher by ...": the total's line then.
+                for (const QString& l : pid->CalcLogSLGeneral()) {
+                    const QRegularExpressionMatch same =
+                        QRegularExpression(QStringLiteral("over the same days (-?[0-9,]+)")).match(l);
+                    if (l.startsWith(QLatin1String("Objective and result:"))) {
+                        r.ObjectiveAndResult = l;
+                        if (same.hasMatch()) r.LikeObjective = same.captured(1).remove(QLatin1Char(',')).toDouble();
+                    }
+                    if (l.startsWith(QLatin1String("Total objective:")) && std::isnan(r.LikeObjective)) {
+                        QString digits = l.mid(l.indexOf(QLatin1Char(';')) + 1);
+                        digits.remove(QRegularExpression(QStringLiteral("[^0-9-]")));
+                        r.LikeObjective = digits.toDouble();
+                    }
+                }
+            }
         });
         return r;
     }
@@ -180,7 +208,14 @@ INSTANTIATE_TEST_SUITE_P(Plants, SiteElectricityPlant,
                                            TCase{"RejectingWhereTheNetProductionCostIsNegative", 0, false, false,
                                                  bosOnlyNegative},
                                            TCase{"RejectingNeverWithCbc", 0, false, false, bosNone, 0, solvEngCbc},
-                                           TCase{"RejectingAlwaysWithCbc", 0, false, false, bosAll, 0, solvEngCbc}),
+                                           TCase{"RejectingAlwaysWithCbc", 0, false, false, bosAll, 0, solvEngCbc},
+                                           // An electric boiler beside the gas boiler, and a
+                                           // fixed tariff in place of the spot price.
+                                           TCase{"WithAnElectricBoiler", 32, false, true},
+                                           TCase{"WithAnElectricBoilerWithCbc", 32, false, true, -1, 0, solvEngCbc},
+                                           TCase{"OnAFixedTariff", 4, false},
+                                           TCase{"OnAFixedTariffWithCbc", 4, false, false, -1, 0, solvEngCbc},
+                                           TCase{"WithAWindFarmWithCbc", 0, true, false, -1, 0, solvEngCbc}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 TEST_F(SiteElectricityPlant, ABonusOnTheExportIsEarnedOnTheSaleTheResultBooks)
@@ -219,8 +254,18 @@ TEST_F(SiteElectricityPlant, ABonusOnTheExportIsEarnedOnTheSaleTheResultBooks)
         EXPECT_NEAR(y.Sale, best["export"].toDouble(), Tolerance * scale) << path;
         EXPECT_NEAR(y.Purchase, best["import"].toDouble(), Tolerance * scale) << path;
         EXPECT_LE(y.Cost, priorityCost + 1e-6 * std::abs(priorityCost)) << path;
-        for (const QString& m : y.Messages)
+        // Every payment of the plant is in the strategy: over the days the result keeps
+        // (each month's period also optimises an extra day), the objective is the
+        // result's money within the solver's gap, the log says by how much, and nothing
+        // warns.
+        std::printf("  objective %.1f over the result's days, result %.1f EUR, gap %.6f; %s\n", y.LikeObjective,
+                    -y.Cost, y.Gap, qPrintable(y.ObjectiveAndResult));
+        ASSERT_FALSE(y.ObjectiveAndResult.isEmpty()) << path;
+        EXPECT_NEAR(y.LikeObjective, -y.Cost, y.Gap * std::abs(y.Cost) + 1) << path;
+        for (const QString& m : y.Messages) {
             EXPECT_FALSE(m.contains(QLatin1String("simultaneous"), Qt::CaseInsensitive)) << qPrintable(m);
+            EXPECT_FALSE(m.contains(QLatin1String("objective"), Qt::CaseInsensitive)) << qPrintable(m);
+        }
     }
 }
 

@@ -1,8 +1,16 @@
-// Plants with chillers built as a user makes them (a gas boiler, a heat and a cooling
-// demand, an absorption chiller on the site's heat; an electrical chiller beside it),
-// calculated by the program's test run on both paths: every site's heat and cooling
-// closes with the units' flows and what was not met.
+// Plants of the unit kinds built as a user makes them (a gas boiler, a heat and a cooling
+// demand, an absorption chiller on the site's heat; an electrical chiller, a CHP unit, a
+// user-defined unit or a heat exchanger of process heat beside it; an electrolyser for a
+// hydrogen demand beside a hydrogen store), calculated by the program's test run on both
+// paths against the least-cost dispatch of the same hours: every site's carriers close
+// with the units' flows and what was not met. A census over the registers' kinds names
+// the plant that compares each.
 #include "document/KVMain.h"
+#include "editors/ui/EUElectrolyzerFrm.h"
+#include "editors/ui/EnergyMod.h"
+#include "document/ui/KVMainDataForms.h"
+#include "examples/EditorSteps.h"
+#include "units/StStorageFuelData.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoKeyFigures.h"
@@ -10,12 +18,15 @@
 #include "results/FuelImbalance.h"
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
+#include "sites/ECUsDatatypes.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/SitesDataCalc.h"
 #include "solvers/rOziDSolver.h"
+#include "strategy/ui/MarketBaseForm.h"
+#include "tests/support/TestSupport.h"
 #include "tests/app/PlantFixture.h"
 #include "tests/app/StartedProgram.h"
 #include "platform/registry/RegistryStore.h"
@@ -24,8 +35,14 @@
 #include "units/EnergyPlantCalc.h"
 #include "units/PowerCurveData.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +60,13 @@ inline constexpr double AnnualHeat = 30000, GasPrice = 35, BoilerHeat = 12, Boil
 inline constexpr double AbsorberHeat = 2.857, AbsorberCooling = 2;  // MW in, MW out
 inline constexpr double ChillerElec = 1, ChillerCooling = 3;  // MW in, MW out
 inline constexpr double ChpHeat = 4, ChpElec = 3.6, ChpGas = 8.6;  // MW
+inline constexpr double OwnHeat = 3, OwnEfficiency = 0.97;            // MW, the user-defined unit
+inline constexpr double ProcessHeat = 1.5, ExchangerOut = 2, ExchangerEfficiency = 0.95;  // MW
+inline constexpr double ProcessBoilerHeat = 6, ProcessBoilerEfficiency = 0.98;           // MW
 inline const QString Boiler = QStringLiteral("Boiler"), Absorber = QStringLiteral("Absorption chiller"),
-                     Chiller = QStringLiteral("Electrical chiller"), Chp = QStringLiteral("CHP");
+                     Chiller = QStringLiteral("Electrical chiller"), Chp = QStringLiteral("CHP"),
+                     Own = QStringLiteral("Own unit"), Exchanger = QStringLiteral("Heat exchanger"),
+                     ProcessBoiler = QStringLiteral("Process boiler");
 }  // namespace ch
 
 struct TChillerYear {
@@ -61,6 +83,10 @@ struct TChillerPlant {
     bool Absorber = true;    // the absorption chiller beside the boiler
     bool Electrical = false;  // an electrical chiller on the spot market
     bool Chp = false;         // a CHP unit selling on the spot market beside the boiler
+    bool UserDefined = false;  // a small user-defined gas unit, more efficient than the boiler
+    // A process heat demand and a gas boiler of process heat, whose heat exchanger gives
+    // the site heat cheaper than the boiler of heat.
+    bool ProcessHeat = false;
 };
 
 std::vector<double> CoolingDemand(const examples::TPlantYear& Y)
@@ -99,6 +125,36 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
         AddCurveEntry(pc, QStringLiteral("Cooling"), 0, ch::AbsorberCooling);
         a.UpdateEnergyTypeFuelDic(false);
     }
+    if (P.UserDefined)
+        AddUnit(Alt, site, puUserDefined, ch::Own, plant::Gas, gas, ch::OwnHeat / ch::OwnEfficiency, ch::OwnHeat,
+                nullptr);
+    if (P.ProcessHeat) {
+        const TFuelDataCalc* fuels = GetFuelDataCalc();
+        const QString process = fuels ? fuels->UidToDataName(kProcHeatFuelID) : QString();
+        auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kProcHeatFuelID), "TDemandData",
+                                       QStringLiteral("Dairy"));
+        d.SetSiteID(site);
+        d.SetWeatherDependend(false);
+        d.SetShowAsTimeSeries(true);
+        d.SetDemandInputType(ditTimeSeries);
+        d.SetPowerUnitAsStr(QStringLiteral("MW"));
+        TTimeValue flat;
+        flat.InsertTimeValue(y.Start, ch::ProcessHeat);
+        flat.InsertTimeValue(y.End, ch::ProcessHeat);
+        d.SetDemands(flat);
+        TEnergyPlant& b = NewUnit(Alt, site, puBoiler, ch::ProcessBoiler);
+        TPowerCurve& bc = b.State0()->PowerCurve().Items(0);
+        AddCurveEntry(bc, plant::Gas, ch::ProcessBoilerHeat / ch::ProcessBoilerEfficiency, 0);
+        AddCurveEntry(bc, process, 0, ch::ProcessBoilerHeat);
+        b.State0()->FuelInputIDs().SetItem(0, gas);
+        b.State0()->FuelOutputIDs().SetItem(0, kProcHeatFuelID);
+        b.UpdateEnergyTypeFuelDic(false);
+        TEnergyPlant& x = NewUnit(Alt, site, puHeatExchanger, ch::Exchanger);
+        TPowerCurve& pc = x.State0()->PowerCurve().Items(0);
+        AddCurveEntry(pc, process, ch::ExchangerOut / ch::ExchangerEfficiency, 0);
+        AddCurveEntry(pc, QStringLiteral("Heat"), 0, ch::ExchangerOut);
+        x.UpdateEnergyTypeFuelDic(false);
+    }
     const TPriorityPeriods* market = P.Electrical || P.Chp ? &AddSpotMarket(Alt, spot) : nullptr;
     if (P.Chp) {
         TEnergyPlant& u = AddUnit(Alt, site, puCHP, ch::Chp, plant::Gas, gas, ch::ChpGas, ch::ChpHeat,
@@ -118,7 +174,11 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
     }
     DefaultStrategy(Alt);
     AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
-               QStringLiteral("Input(%1;%2)").arg(P.Chp ? ch::Boiler + QLatin1Char(';') + ch::Chp : ch::Boiler, plant::Gas),
+               QStringLiteral("Input(%1;%2)")
+                   .arg(ch::Boiler + (P.Chp ? QLatin1Char(';') + ch::Chp : QString()) +
+                            (P.UserDefined ? QLatin1Char(';') + ch::Own : QString()) +
+                            (P.ProcessHeat ? QLatin1Char(';') + ch::ProcessBoiler : QString()),
+                        plant::Gas),
                ch::GasPrice, QString());
     if (P.Chp)
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
@@ -157,7 +217,7 @@ protected:
             auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
             auto* demands = static_cast<TDemandCalc*>(reg.GetFromId(ridDemandCalc));
             if (!units || !fuels || !demands) return;
-            for (const uint32_t id : {kHeatFuelID, kCoolingFuelID, kElectricityFuelID}) {
+            for (const uint32_t id : {kHeatFuelID, kProcHeatFuelID, kCoolingFuelID, kElectricityFuelID}) {
                 const int32_t f = fuels->UIDToNdx(id);
                 for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
                     for (int32_t m = 0; m < 12; ++m) {
@@ -206,6 +266,76 @@ TEST_F(ChillerPlant, AnAbsorptionChillerTakesItsHeatFromTheBoilerOnBothPaths)
         EXPECT_NEAR(y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
         EXPECT_NEAR(taken, chillerHeat, 1e-3 * chillerHeat) << path;
         EXPECT_NEAR(y.Cost, optimum, 1e-4 * optimum) << path;
+    }
+}
+
+TEST_F(ChillerPlant, AUserDefinedUnitMeetsTheHeatFirstAsFarAsItsCapacityGoes)
+{
+    // A user-defined gas unit, more efficient than the boiler and smaller: the least-cost
+    // year runs it up to its capacity in every hour and the boiler for the rest, of the
+    // town's heat and the absorption chiller's.
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    const std::vector<double> town = examples::HeatDemand(year.Outdoor, 0.5, ch::AnnualHeat);
+    double optimum = 0, own = 0;
+    for (size_t h = 0; h < c.size(); ++h) {
+        const double heat = town[h] + c[h] * ch::AbsorberHeat / ch::AbsorberCooling;
+        const double first = std::min(heat, ch::OwnHeat);
+        own += first;
+        optimum += (first / ch::OwnEfficiency + (heat - first) / ch::BoilerEfficiency) * ch::GasPrice;
+    }
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, true, false};
+        plant.UserDefined = true;
+        TChillerYear y = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f), own unit %.1f MWh (optimum %.1f)\n", path.c_str(),
+                    y.ExitCode, y.Cost, optimum, y.Out[ch::Own][kHeatFuelID], own);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        EXPECT_NEAR(y.Out[ch::Own][kHeatFuelID], own, 5e-3 * own) << path;
+        EXPECT_NEAR(y.Cost, optimum, 5e-3 * optimum) << path;
+        EXPECT_GE(y.Cost, optimum * (1 - 1e-6)) << path;
+    }
+}
+
+TEST_F(ChillerPlant, AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper)
+{
+    // The process boiler (98 %) through the heat exchanger (95 %) burns less gas for the
+    // site's heat than the boiler of heat (92 %): the least-cost year gives the town's and
+    // the chiller's heat through the exchanger up to its capacity in every hour, the rest
+    // from the boiler, and the dairy's process heat from the process boiler.
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    const std::vector<double> town = examples::HeatDemand(year.Outdoor, 0.5, ch::AnnualHeat);
+    double optimum = 0, exchanged = 0;
+    for (size_t h = 0; h < c.size(); ++h) {
+        const double heat = town[h] + c[h] * ch::AbsorberHeat / ch::AbsorberCooling;
+        const double x = std::min(heat, ch::ExchangerOut);
+        exchanged += x;
+        optimum += ((ch::ProcessHeat + x / ch::ExchangerEfficiency) / ch::ProcessBoilerEfficiency +
+                    (heat - x) / ch::BoilerEfficiency) * ch::GasPrice;
+    }
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, true, false};
+        plant.ProcessHeat = true;
+        TChillerYear y = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f), exchanger %.1f MWh heat (optimum %.1f); not met: "
+                    "heat %.1f, process heat %.1f\n",
+                    path.c_str(), y.ExitCode, y.Cost, optimum, y.Out[ch::Exchanger][kHeatFuelID], exchanged,
+                    y.NotMet[kHeatFuelID], y.NotMet[kProcHeatFuelID]);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kProcHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        EXPECT_GE(y.Cost, optimum * (1 - 1e-6)) << path;
+        // The priority path leaves the exchanger off (the README): the boilers meet both.
+        if (solver < 0) continue;
+        EXPECT_NEAR(y.Out[ch::Exchanger][kHeatFuelID], exchanged, 5e-3 * exchanged) << path;
+        EXPECT_NEAR(y.Cost, optimum, 5e-3 * optimum) << path;
     }
 }
 
@@ -317,6 +447,332 @@ TEST_F(ChillerPlant, TwoChillersMeetTheCoolingOnBothPathsAndByTheirPricesWithThe
             EXPECT_NEAR(y.Cost, optimum, 5e-3 * optimum) << path;
         }
     }
+}
+
+// --- hydrogen --------------------------------------------------------------------------
+
+namespace hy {
+inline constexpr double ElecCapacity = 5, Efficiency = 65, MinimalLoad = 0.6;  // MW, %, MW
+inline constexpr double Demand = 1.5, StoreCapacity = 60;                      // MW, MWh
+inline const QString Electrolyser = QStringLiteral("Electrolyser"), Hydrogen = QStringLiteral("Hydrogen");
+}  // namespace hy
+
+// The hydrogen users' demand: a day shift above a night base (MW).
+std::vector<double> HydrogenDemand(size_t Hours)
+{
+    std::vector<double> d;
+    for (size_t h = 0; h < Hours; ++h) d.push_back(h % 24 >= 7 && h % 24 < 19 ? 1.4 * hy::Demand : 0.6 * hy::Demand);
+    return d;
+}
+
+// A unit editor's setup box "Production to <carrier> store allowed" checked as a user
+// checks it: a click on the cell, the space bar where the click left it unchecked.
+void AllowToStore(TEnergyUnits& Editor, uint32_t CarrierId)
+{
+    const int row = Editor.SetupRowOf(TEnergyUnits::rkStore, CarrierId);
+    if (row < 0) throw std::runtime_error("the setup table has no store row for the carrier");
+    QTableWidget* setup = Editor.tvOperSetUp;
+    QTableWidgetItem* box = nullptr;
+    for (int r = 0; r < setup->rowCount() && !box; ++r)
+        if (QTableWidgetItem* i = setup->item(r, 1); i && i->data(Qt::UserRole).toInt() == row) box = i;
+    if (!box) throw std::runtime_error("the setup table shows no store row for the carrier");
+    setup->scrollToItem(box);
+    const QRect cell = setup->visualItemRect(box);
+    QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 2, cell.center().y()));
+    if (box->checkState() != Qt::Checked) QTest::keyClick(setup, Qt::Key_Space);
+    if (box->checkState() != Qt::Checked) throw std::runtime_error("the store box stays unchecked");
+}
+
+// The electrolyser as its editor makes it (alkaline, the generated curve with its
+// minimum-load row at MinimalLoad MW), buying on the spot market, for a hydrogen demand
+// at the site; with Store a storage on the site's hydrogen (the storage preset, its
+// carrier chosen, no charging limits) that the electrolyser may fill.
+void BuildHydrogenPlant(TKVMain& Alt, bool Store, int MilpSolver)
+{
+    using namespace examples;
+    const TPlantYear y = PlantYear(ch::Year);
+    const TExtCondWeather& spot = StartPlantProject(Alt, y);
+    const uint32_t site = FirstSiteId(Alt);
+    auto& hydrogen = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", hy::Hydrogen);
+    auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(hydrogen.UniqueID()), "TDemandData",
+                                   QStringLiteral("Hydrogen users"));
+    d.SetSiteID(site);
+    d.SetWeatherDependend(false);
+    d.SetShowAsTimeSeries(true);
+    d.SetDemandInputType(ditTimeSeries);
+    d.SetPowerUnitAsStr(QStringLiteral("MW"));
+    const std::vector<double> demand = HydrogenDemand(y.Spot.size());
+    TTimeValue series;
+    for (size_t h = 0; h < demand.size(); ++h) series.InsertTimeValue(y.Start + double(h) / 24, demand[h]);
+    series.InsertTimeValue(y.Start + double(demand.size()) / 24, demand.back());
+    d.SetDemands(series);
+    AddSpotMarket(Alt, spot);
+    if (Store) {
+        auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
+                                                  QStringLiteral("Hydrogen store"));
+        store.SetSiteID(site);
+        store.SetFuelId(hydrogen.UniqueID());
+        store.SetCapacityUnitStr(hydrogen.GetUnitName());
+        store.SetMaxCapacity(hy::StoreCapacity);
+        store.SetPrimoStorage(0);
+        EditedInWindow(Alt, store);
+    }
+    TEnergyPlant& e = AddUnitInEditor(Alt, QStringLiteral("Electrolyzer"), hy::Electrolyser, [&](QWidget* W) {
+        auto* f = W->findChild<TEUElectrolyzerForm*>();
+        if (!f) throw std::runtime_error("the new electrolyser opened in no electrolyser editor");
+        ChooseEntry(f->cbElectrolyzerType, QStringLiteral("Alkaline"), QStringLiteral("Electrolyser type"));
+        ChooseEntry(f->cbELecCapUnit, QStringLiteral("MW"), QStringLiteral("Electric capacity unit"));
+        TypeInto(f->teElectricCapacity, QString::number(hy::ElecCapacity), QStringLiteral("Electric capacity"));
+        TypeInto(f->teElecToHydrogenEfficiency, QString::number(hy::Efficiency), QStringLiteral("Efficiency"));
+        ChooseEntry(f->cbHydrogen, hy::Hydrogen, QStringLiteral("Hydrogen output"));
+        if (f->chkbxHeatOutput->isChecked()) ClickOn(f->chkbxHeatOutput, QStringLiteral("Heat output"));
+        if (!f->cbxMininalLoad->isChecked()) ClickOn(f->cbxMininalLoad, QStringLiteral("Minimal load"));
+        TypeInto(f->teMinimalLoad, QString::number(hy::MinimalLoad), QStringLiteral("Minimal load"));
+    });
+    if (e.ElectricityMarketID() == 0) throw std::runtime_error("the electrolyser buys on no market");
+    if (Store) {
+        // The setup table offers the store once the unit's curve, generated as OK stores
+        // it, gives hydrogen: the electrolyser opened again and its box checked.
+        TKVSubData* node = Alt.GetSubData(&e);
+        StartEdit(node, true);
+        auto* f = dynamic_cast<TEUElectrolyzerForm*>(ActiveDataForm(Alt));
+        if (!f) throw std::runtime_error("the electrolyser opened in no electrolyser editor");
+        AllowToStore(*f, hydrogen.UniqueID());
+        f->SetData();
+        if (!e.State0()->GetAllowedStorage(hydrogen.UniqueID()))
+            throw std::runtime_error("the electrolyser may not fill the store");
+    }
+    DefaultStrategy(Alt);
+    AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Electricity purchase"),
+               QStringLiteral("Input(%1;Electricity)").arg(hy::Electrolyser), 1, plant::Spot + QStringLiteral("(_)"));
+    if (MilpSolver >= 0) {
+        GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+        GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(MilpSolver));
+    }
+    Alt.RootDataRegister().UpdateInternalData(0, 0);
+    DrawPlantDiagram(Alt);
+}
+
+struct THydrogenYear {
+    int ExitCode = -1;
+    QStringList Messages;
+    double ElecIn = 0, Hydrogen = 0, NotMet = 0, Demand = 0, Cost = 0;  // MWh, EUR
+    int IdleHours = -1;  // taking electricity, making no hydrogen
+    QStringList ReportBreaks;
+};
+
+class HydrogenPlant : public test::TPlantProgramTest {
+protected:
+    HydrogenPlant() : TPlantProgramTest(QStringLiteral("hydrogenplant")) {}
+
+    THydrogenYear Calculate(bool Store, int MilpSolver)
+    {
+        if (FRuns > 0) {
+            test::StopProgram(FForm, FStartup);
+            SetCommandLine(QStringList{"prog"});
+            TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
+        }
+        const QString file = MakeProject(QStringLiteral("Hydrogen%1.kxpx").arg(++FRuns),
+                                         [&](TKVMain& Alt) { BuildHydrogenPlant(Alt, Store, MilpSolver); });
+        THydrogenYear r;
+        RunQuantTest(file, r.Messages, [&r](int ExitCode) {
+            r.ExitCode = ExitCode;
+            TKVMain* alt = CalculatedProject(r.Messages);
+            if (!alt || ExitCode != 0) return;
+            TRootDataRegister& reg = alt->RootDataRegister();
+            auto* units = static_cast<TEnergyPlantCalc*>(reg.GetFromId(ridEnergyPlantCalc));
+            auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
+            auto* demands = static_cast<TDemandCalc*>(reg.GetFromId(ridDemandCalc));
+            if (!units || !fuels || !demands) return;
+            const TFuels* hydrogen = fuels->DataNameToData(hy::Hydrogen);
+            if (!hydrogen) return;
+            const uint32_t id = hydrogen->UniqueID();
+            const int32_t h = fuels->UIDToNdx(id), el = fuels->UIDToNdx(kElectricityFuelID);
+            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
+                if (units->GetProdUnit(u)->GetDataName() != hy::Electrolyser) continue;
+                for (int32_t m = 0; m < 12; ++m) {
+                    r.Hydrogen += units->GetMFuelProduction2(m, u, h, fctAll);
+                    r.ElecIn += units->GetMFuelConsumption2(m, u, el, fctAll);
+                }
+                const TTimeValue* in = units->AGetPowerInputTimeSeries2(u, QStringLiteral("Electricity"), 0);
+                const TTimeValue* out = units->AGetPowerOutputTimeSeries2(u, hy::Hydrogen, 0);
+                if (in && out) {
+                    r.IdleHours = 0;
+                    for (int32_t i = 0; i < in->Count(); ++i)
+                        if (in->At(i).Value > 1e-6 && out->Value(in->At(i).Time) < 1e-6) ++r.IdleHours;
+                }
+            }
+            if (TDemandData* d = demands->GetData(id, 0))
+                for (int32_t m = 0; m < 12; ++m) r.Demand += d->MDemand().GetItem(m, 0);
+            if (TSitesDataCalc* sites = GetSitesDataCalc())
+                for (int32_t x = 0; x < sites->SiteListCount(); ++x)
+                    if (const TTimeValue* t = GetMissingDemand(id, 0, x)) r.NotMet += t->Total();
+            r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
+            r.ReportBreaks = ReportBalanceBreaks();
+        });
+        return r;
+    }
+    int FRuns = 0;
+};
+
+// The reference: the electrolyser's curve as its editor generates it (alkaline: full
+// load at the efficiency, a quarter of it at 1.05 times the efficiency, the minimum-load
+// row making nothing), on or off in each hour, through the store.
+QJsonObject HydrogenProblem(bool Store)
+{
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const double p = hy::ElecCapacity, eta = hy::Efficiency / 100;
+    QJsonObject h2{{"demand", test::JsonArray(HydrogenDemand(year.Spot.size()))}};
+    if (Store) h2["store"] = QJsonObject{{"capacity", hy::StoreCapacity}, {"start", 0}};
+    return QJsonObject{
+        {"spot", test::JsonArray(year.Spot)},
+        {"gas_price", 0},
+        {"hydrogen", h2},
+        {"electrolysers",
+         QJsonArray{QJsonObject{{"name", hy::Electrolyser},
+                                {"pmax", p},
+                                {"rows", QJsonArray{QJsonArray{p, p * eta}, QJsonArray{0.25 * p, 0.25 * p * eta * 1.05},
+                                                    QJsonArray{hy::MinimalLoad, 0}}}}}}};
+}
+
+TEST_F(HydrogenPlant, TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen)
+{
+    // The store lets the electrolyser make the day's hydrogen in the cheap hours; its
+    // minimum-load row makes nothing, so it is off in the others, as in the least-cost
+    // plan (a mixed-integer LP of the same hours).
+    for (const bool store : {false, true}) {
+        QString error;
+        const QJsonObject best =
+            test::SolveReference(QStringLiteral("plant_lp/site_power_lp.py"), HydrogenProblem(store), error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QJsonObject e = best["electrolysers"].toArray()[0].toObject();
+        const double optimum = best["cost"].toDouble(), bound = best["bound"].toDouble();
+        for (const int solver : {-1, int(solvEngCbc)}) {
+            const THydrogenYear y = Calculate(store, solver);
+            const std::string path = std::string(solver < 0 ? "priority path" : "CBC") + (store ? ", store" : "");
+            std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f, %+.3f %%), electricity %.1f MWh (optimum %.1f), "
+                        "hydrogen %.1f (optimum %.1f), not met %.1f, idle hours %d (optimum %d)\n",
+                        path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / optimum, y.ElecIn,
+                        e["elec"].toDouble(), y.Hydrogen, e["hydrogen"].toDouble(), y.NotMet, y.IdleHours, e["idle_hours"].toInt());
+            for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+            ASSERT_EQ(y.ExitCode, 0) << path;
+            EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+            EXPECT_NEAR(y.NotMet, 0.0, 1e-3) << path;
+            EXPECT_EQ(y.IdleHours, 0) << path;
+            EXPECT_NEAR(y.Hydrogen, y.Demand, 1e-3 * y.Demand) << path;
+            // Beside the store the priority list meets each step's rest by part load down
+            // towards the minimum-load row, where the curve gives least (the README): near
+            // the optimum, no longer a quarter above it.
+            const double within = store && solver < 0 ? 0.01 : 5e-3;
+            EXPECT_NEAR(y.ElecIn, e["elec"].toDouble(), within * e["elec"].toDouble()) << path;
+            EXPECT_NEAR(y.Cost, optimum, within * optimum) << path;
+            EXPECT_GE(y.Cost, bound * (1 - 1e-6)) << path << ": below what any plan costs";
+        }
+    }
+}
+
+// --- the registers' kinds --------------------------------------------------------------
+
+// Each kind the program's registers offer (the add-unit menu's unit kinds, the rejection
+// kinds, the demand types and a fuel's demand, the markets' add commands) and the test
+// whose plant compares it on both paths with the least-cost dispatch of the same hours.
+// Where the priority path stays further than 0.5 % from it, the README's "What it does
+// not do" names the kind (Readme: a word of its entry). A kind without a plant yet says
+// why (Left).
+struct TKindCover {
+    const char* Kind;
+    const char* Test = nullptr;
+    const char* Readme = nullptr;
+    const char* Left = nullptr;
+};
+#define KX_SITE_POWER "Plants/SiteElectricityPlant.TheDemandIsMetOnceAndTheUnitsKeepTheirLeastCostDispatch/"
+const TKindCover KKindCovers[] = {
+    {"unit: CHP", KX_SITE_POWER "BesideABoilerAndACHPUnit"},
+    {"unit: Boiler", KX_SITE_POWER "BesideABoilerAlone"},
+    {"unit: Electric Boiler", KX_SITE_POWER "WithAnElectricBoiler"},
+    {"unit: Absorption Chiller", "ChillerPlant.TwoChillersMeetTheCoolingOnBothPathsAndByTheirPricesWithTheSolver",
+     "absorption chiller"},
+    {"unit: Electrical Chiller", "ChillerPlant.AnElectricalChillerMeetsTheCoolingAtItsElectricitysPrice"},
+    {"unit: User Defined", "ChillerPlant.AUserDefinedUnitMeetsTheHeatFirstAsFarAsItsCapacityGoes"},
+    {"unit: Heat Exchanger", "ChillerPlant.AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper",
+     "heat exchanger"},
+    {"unit: Wind Farm", KX_SITE_POWER "WithAWindFarmAtPricesBelowZero"},
+    {"unit: Flat Plate Solar Collector", nullptr, nullptr, "no reference of the collector's yield yet"},
+    {"unit: Photovoltaic", nullptr, nullptr, "no reference of the panels' yield yet"},
+    {"unit: Evacuated Tube Solar Collector", nullptr, nullptr, "no reference of the collector's yield yet"},
+    {"unit: Electric Heat Pump", KX_SITE_POWER "WithAHeatPump"},
+    {"unit: Electrolyzer", "HydrogenPlant.TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen", "electrolyser"},
+    {"rejection: Heat rejection", KX_SITE_POWER "RejectingAlways"},
+    {"rejection: Cooling rejection", nullptr, nullptr, "no plant with cooling to reject yet"},
+    {"rejection: Process heat rejection", nullptr, nullptr, "no plant with process heat yet"},
+    {"demand: dtHeat", KX_SITE_POWER "BesideABoilerAlone"},
+    {"demand: dtElectricity", KX_SITE_POWER "BesideABoilerAlone"},
+    {"demand: dtCooling", "ChillerPlant.AnElectricalChillerMeetsTheCoolingAtItsElectricitysPrice"},
+    {"demand: dtProcHeat", "ChillerPlant.AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper"},
+    {"demand: a fuel", "HydrogenPlant.TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen"},
+    {"market: Fixed tariff market", KX_SITE_POWER "OnAFixedTariff"},
+    {"market: Day ahead market", KX_SITE_POWER "BesideABoilerAndACHPUnit"},
+    {"market: Resource market", nullptr, nullptr, "the plants buy their gas by a payment, not on a resource market"},
+    {"market: Upward Regulation", nullptr, nullptr, "a balancing market of the market module, no plant yet"},
+    {"market: Downward Regulation", nullptr, nullptr, "a balancing market of the market module, no plant yet"},
+};
+#undef KX_SITE_POWER
+
+QStringList RegisteredKinds()
+{
+    QStringList kinds;
+    for (int32_t t = 0; t < kMenuProductionUnitTypes; ++t) kinds << QStringLiteral("unit: ") + ProductionUnitTypeName(t);
+    for (int32_t k = 0; k < kRejectionTypeCount; ++k) kinds << QStringLiteral("rejection: ") + RejectionTypeName(k);
+    const TEnumInfo& demands = KxEnumInfo(TDemandType{});
+    for (int32_t d = 0; d < demands.Count(); ++d) kinds << QStringLiteral("demand: ") + demands.Name(d);
+    // A demand may take any carrier of the project's fuels, beside the built-in four.
+    kinds << QStringLiteral("demand: a fuel");
+    for (int32_t c = 0; c < 8; ++c) {
+        const TNewMarketKind m = NewMarketKind(TAddMarketCommand(c), false);
+        if (m.DefaultName.isEmpty()) break;
+        kinds << QStringLiteral("market: ") + m.DefaultName;
+    }
+    return kinds;
+}
+
+TEST(UnitKindsTable, EveryKindOfTheRegistersHasAPlantComparedWithTheLeastCostDispatch)
+{
+    QStringList tests;
+    const ::testing::UnitTest& all = *::testing::UnitTest::GetInstance();
+    for (int i = 0; i < all.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *all.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j)
+            tests << QString::fromLatin1(suite.name()) + QLatin1Char('.') + QString::fromLatin1(suite.GetTestInfo(j)->name());
+    }
+    QFile readme(test::DataDir() + QStringLiteral("/../../README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << qPrintable(readme.fileName());
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype from = text.indexOf(QLatin1String("## What it does not do"));
+    ASSERT_GE(from, 0);
+    const QString doesNot = text.mid(from, text.indexOf(QLatin1String("\n## "), from + 1) - from);
+
+    const QStringList kinds = RegisteredKinds();
+    for (const QString& kind : kinds) {
+        const TKindCover* cover = nullptr;
+        for (const TKindCover& c : KKindCovers)
+            if (kind == QLatin1String(c.Kind)) cover = &c;
+        if (!cover) {
+            ADD_FAILURE() << "no plant compares the " << qPrintable(kind) << " with the least-cost dispatch";
+            continue;
+        }
+        if (cover->Left) {
+            std::printf("not compared yet: %s (%s)\n", cover->Kind, cover->Left);
+            continue;
+        }
+        EXPECT_TRUE(tests.contains(QLatin1String(cover->Test))) << cover->Kind << ": no test " << cover->Test;
+        if (cover->Readme) {
+            EXPECT_TRUE(doesNot.contains(QLatin1String(cover->Readme), Qt::CaseInsensitive))
+                << cover->Kind << ": the README's \"What it does not do\" names no " << cover->Readme;
+        }
+    }
+    // A row for a kind the registers no longer offer would check nothing.
+    for (const TKindCover& c : KKindCovers)
+        EXPECT_TRUE(kinds.contains(QLatin1String(c.Kind))) << c.Kind << " is no kind of the registers";
 }
 
 }  // namespace

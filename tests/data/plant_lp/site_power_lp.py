@@ -13,6 +13,12 @@ Problem (JSON object), as plant_lp.py's for one site ("demand", "spot", "gas_pri
   export_bonus optional EUR/MWh paid on top of S_t for what the site sells in an hour (its
                net sale: the hour's purchase and sale are then never both above 0, a
                binary decision per hour)
+  electrolysers optional [{"name", "pmax" MW of electricity, "rows" [[elec MW, hydrogen MW],
+               ...]}]: the load rows of its curve, full load first; between two rows it
+               runs on their line, below the last row it is off (a binary per hour)
+  hydrogen     optional {"demand" [H_t] MW, "store" {"capacity" MWh, "start" MWh}}: the
+               electrolysers' hydrogen meets H_t, through the store (no charging limit, no
+               loss, its end content free); what they cannot make is not met (penalty)
   no_market    optional bool: no import or export; what the units cannot make of the
                electricity demand is not met (a penalty far above any price)
 
@@ -23,7 +29,10 @@ Cost: sum_u q_u,t gas_u G + sum_t S_t (i_t - x_t).
 Answer: status, message, cost (EUR, the demand's electricity included), demand_cost
 (sum E_t S_t, EUR), rejected (MWh of heat), import, export (MWh: the hour's net exchange, bought where the site
 takes more than its units give, sold where less), unmet_elec (MWh), units [{"name",
-"heat", "elec", "gas"}] (MWh, elec signed as the unit's), power_units [{"name", "elec"}].
+"heat", "elec", "gas"}] (MWh, elec signed as the unit's), power_units [{"name", "elec"}];
+with hydrogen: bound (EUR: no plan costs less), electrolysers [{"name", "elec",
+"hydrogen", "hours", "idle_hours"}] (hours run; idle hours: run making no hydrogen) and
+unmet_hydrogen (MWh).
 """
 
 import os
@@ -39,7 +48,91 @@ import plant_lp  # noqa: E402
 PENALTY = 1e5  # EUR/MWh of electricity not met
 
 
+def hydrogen_answer(p):
+    """The electrolysers on the spot market for the hydrogen demand (a MILP)."""
+    spot = np.asarray(p["spot"], dtype=float)
+    T = len(spot)
+    h2 = p["hydrogen"]
+    demand = np.asarray(h2["demand"], dtype=float)
+    store = h2.get("store")
+    cap = float(store["capacity"]) if store else 0.0
+    start = float(store.get("start", 0)) if store else 0.0
+    els = p["electrolysers"]
+    # Per electrolyser: u_t (on), one segment variable per pair of rows; then the store's
+    # content c_t and hydrogen not met n_t.
+    cols, segs = [], []
+    for e in els:
+        rows = sorted(e["rows"])  # lowest load first
+        segs.append([(rows[k + 1][0] - rows[k][0], (rows[k + 1][1] - rows[k][1]) / (rows[k + 1][0] - rows[k][0]))
+                     for k in range(len(rows) - 1)])
+        cols.append(rows[0])
+    n_e = [1 + len(s) for s in segs]
+    width = sum(n_e) * T + 2 * T
+    c = np.zeros(width)
+    lo, hi = np.zeros(width), np.full(width, np.inf)
+    integ = np.zeros(width)
+    a_eq = scipy.sparse.lil_matrix((T, width))
+    a_ub = scipy.sparse.lil_matrix((sum(len(s) for s in segs) * T, width))
+    ub_row = 0
+    off = 0
+    for k, e in enumerate(els):
+        m_elec, m_h2 = cols[k]
+        u = off
+        c[u:u + T] = spot * m_elec
+        hi[u:u + T] = 1
+        integ[u:u + T] = 1
+        for t in range(T):
+            a_eq[t, u + t] = m_h2
+        for j, (length, slope) in enumerate(segs[k]):
+            v = off + (1 + j) * T
+            c[v:v + T] = spot
+            for t in range(T):
+                a_eq[t, v + t] = slope
+                a_ub[ub_row, v + t] = 1
+                a_ub[ub_row, u + t] = -length
+                ub_row += 1
+        off += n_e[k] * T
+    content, unmet = off, off + T
+    hi[content:content + T] = cap
+    c[unmet:unmet + T] = PENALTY
+    # made_t + n_t - (c_t - c_t-1) = H_t
+    for t in range(T):
+        a_eq[t, unmet + t] = 1
+        a_eq[t, content + t] = -1
+        if t > 0:
+            a_eq[t, content + t - 1] = 1
+    rhs = demand.copy()
+    rhs[0] -= start
+    res = scipy.optimize.milp(c, integrality=integ, bounds=scipy.optimize.Bounds(lo, hi),
+                              constraints=[scipy.optimize.LinearConstraint(a_eq.tocsr(), rhs, rhs),
+                                           scipy.optimize.LinearConstraint(a_ub.tocsr(), -np.inf, 0)],
+                              options={"mip_rel_gap": 1e-4, "time_limit": 60})
+    if res.x is None:
+        return {"status": "infeasible", "message": res.message}
+    x = res.x
+    out, cost, off = [], 0.0, 0
+    for k, e in enumerate(els):
+        m_elec, m_h2 = cols[k]
+        u = np.round(x[off:off + T])
+        elec = m_elec * u
+        made = m_h2 * u
+        for j, (length, slope) in enumerate(segs[k]):
+            v = x[off + (1 + j) * T:off + (2 + j) * T]
+            elec = elec + v
+            made = made + slope * v
+        cost += float((spot * elec).sum())
+        out.append({"name": e.get("name", ""), "elec": float(elec.sum()), "hydrogen": float(made.sum()),
+                    "hours": int(u.sum()), "idle_hours": int(((u > 0.5) & (made < 1e-6)).sum())})
+        off += n_e[k] * T
+    # A plan within the gap of the bound; the bound: no plan is cheaper.
+    bound = getattr(res, "mip_dual_bound", None)
+    return {"status": "ok", "message": res.message, "cost": cost, "bound": float(cost if bound is None else bound),
+            "unmet_hydrogen": float(x[unmet:unmet + T].sum()), "electrolysers": out}
+
+
 def answer(p):
+    if "hydrogen" in p:
+        return hydrogen_answer(p)
     spot = np.asarray(p["spot"], dtype=float)
     T = len(spot)
     demand = np.asarray(p["demand"], dtype=float) if "demand" in p else np.zeros(T)
