@@ -117,6 +117,63 @@ QString BuildPaymentSelectFormula(const TPaymentSelection& Selection, const QStr
     return BuildPaymentSelectFormula(Selection, Current, PaymentFormulaFactsOfProject(Selection));
 }
 
+bool SelectionsGiveFormula(const QString& Built, const QString& Stored)
+{
+    auto plain = [](const QString& F) {
+        QString t;
+        for (const QChar c : F)
+            if (!c.isSpace()) t += c.toLower();
+        return t;
+    };
+    return plain(Built) == plain(Stored);
+}
+
+QString PricedQuantityText(const QString& Formula, const TFunctionListRows& Rows)
+{
+    QStringList parts;
+    const qsizetype n = Formula.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!Formula[i].isLetter()) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && (Formula[j].isLetterOrNumber() || Formula[j] == QLatin1Char('_'))) ++j;
+        const QString name = Formula.mid(i, j - i);
+        qsizetype k = j;
+        while (k < n && Formula[k].isSpace()) ++k;
+        if (k >= n || Formula[k] != QLatin1Char('(')) {
+            i = j;
+            continue;
+        }
+        // The call's arguments up to its closing bracket (nested calls stay inside).
+        qsizetype depth = 0, end = k;
+        for (; end < n; ++end) {
+            if (Formula[end] == QLatin1Char('(')) ++depth;
+            if (Formula[end] == QLatin1Char(')') && --depth == 0) break;
+        }
+        const QString args = Formula.mid(k + 1, end - k - 1);
+        QString words;
+        for (const TFunctionListRow& r : Rows.Rows())
+            if (r.RecType == frtEntry && !r.Description.isEmpty() &&
+                r.Function.startsWith(name + QLatin1Char('('), Qt::CaseInsensitive)) {
+                words = r.Description;
+                break;
+            }
+        if (!words.isEmpty()) {
+            QStringList a = args.split(QLatin1Char(';'));
+            for (QString& x : a) x = x.trimmed();
+            a.removeAll(QString());
+            parts << (a.isEmpty() ? words : words + QStringLiteral(" (") + a.join(QStringLiteral("; ")) + QLatin1Char(')'));
+            // A described call is named once, with what stands in it.
+            i = end + 1;
+        } else {
+            i = k + 1;
+        }
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 QString PeriodNamedInFormula(const QStringList& Periods, const QString& Formula)
 {
     const QString text = Formula.toLower();

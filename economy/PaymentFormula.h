@@ -6,6 +6,7 @@
 #pragma once
 
 #include "economy/EconomyData.h"
+#include "formula/FunctionList.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -82,6 +83,17 @@ QString UnitFlowResource(const QString& Unit, bool Input, const QString& Wanted)
 QString LastNameInSelectList(const QStringList& Names, const QString& Formula);
 // The first such name; empty when none does.
 QString FirstNameInSelectList(const QStringList& Names, const QString& Formula);
+
+// Whether the selections give the formula that is stored (compared without blanks and
+// letter case): false where the formula says more or other than the selections (an
+// imported or older payment, more than one unit in a call).
+bool SelectionsGiveFormula(const QString& Built, const QString& Stored);
+
+// What a formula prices, in the words of its formula context's list of functions: each
+// function it calls that the list describes, with its arguments ("Input of specified
+// resource (Heat pump; Electricity)"), joined by "; "; empty when the list describes
+// none of them.
+QString PricedQuantityText(const QString& Formula, const TFunctionListRows& Rows);
 
 // Payment delays: the stored codes and the texts of the delay list, in list order.
 QStringList PaymentDelayTexts();

@@ -6,6 +6,7 @@
 #include "document/Setting.h"
 #include "document/ui/kALODataModule.h"
 #include "economy/EcoDataCalc.h"
+#include "economy/PaymentFormula.h"
 #include "formula/FunctionList.h"
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"
@@ -135,6 +136,8 @@ TEconomy::TEconomy(QWidget* parent) : TKVBaseSiteForm(parent), FMylocData(std::m
                                                   QStringLiteral("Formula selecting amounts in each timestep"));
     teFormular = new QLineEdit(gbUnitSelection);
     teFormular->setObjectName(QStringLiteral("teFormular"));
+    lblPricedQuantity = Label(gbUnitSelection, "lblPricedQuantity", QString());
+    lblPricedQuantity->setWordWrap(true);
     int r = 0;
     sel->addWidget(lblPaymentConcerns, r, 0);
     sel->addWidget(cboPaymentConcernVer2, r++, 1);
@@ -156,6 +159,7 @@ TEconomy::TEconomy(QWidget* parent) : TKVBaseSiteForm(parent), FMylocData(std::m
     sel->addWidget(laSpotmarket, r++, 1);
     sel->addWidget(lblFormulaSelectingAmountsInTimesteps, r++, 0, 1, 2);
     sel->addWidget(teFormular, r++, 0, 1, 2);
+    sel->addWidget(lblPricedQuantity, r++, 0, 1, 2);
     sel->setColumnStretch(1, 1);
     main->addWidget(gbUnitSelection);
 
@@ -308,6 +312,7 @@ TEconomy::TEconomy(QWidget* parent) : TKVBaseSiteForm(parent), FMylocData(std::m
         if (QMenu* m = BarPopupMenu()) m->popup(EditBtn->mapToGlobal(QPoint(0, EditBtn->height())));
     });
 
+    connect(teFormular, &QLineEdit::textChanged, this, [this] { UpdatePricedQuantity(); });
     // Every selector refreshes the formula.
     auto refresh = [this] { cboPaymentConcernVer2PropertiesChange(); };
     connect(cboPaymentConcernVer2, &QComboBox::currentIndexChanged, this, refresh);
@@ -622,9 +627,24 @@ void TEconomy::GetData()
     // or older payment), and only a user's change of a selector rebuilds it. A new payment
     // (no formula or the new item's placeholder) gets the formula its selections give.
     FKeepFormula = !FStoredFormula.isEmpty() && FStoredFormula != TEconomyData().PaymentSelectFormular();
+    FFormulaWords = BuildFunctionList(FlEco, item, true);
     cboPaymentConcernVer2PropertiesChange();
+    // A kept formula the selections do not give is the user's: the concern says so, and
+    // the formula stays open to change, rather than naming a market or unit the payment
+    // does not price.
+    if (FKeepFormula && IsPaymentOrEmission() && !cboPaymentConcernVer2->isHidden() && Concern() != pctUserDefined &&
+        !SelectionsGiveFormula(BuildPaymentSelectFormula(Selection(), teFormular->text()), teFormular->text()))
+        cboPaymentConcernVer2->setCurrentIndex(FindValue(cboPaymentConcernVer2, int(pctUserDefined)));
     FKeepFormula = false;
     FormularError = false;
+    UpdatePricedQuantity();
+}
+
+void TEconomy::UpdatePricedQuantity()
+{
+    const QString words = IsPaymentOrEmission() ? PricedQuantityText(teFormular->text(), FFormulaWords) : QString();
+    lblPricedQuantity->setText(words.isEmpty() ? QString() : QStringLiteral("Prices: ") + words);
+    lblPricedQuantity->setVisible(!words.isEmpty() && !teFormular->isHidden());
 }
 
 void TEconomy::cboPaymentConcernVer2PropertiesChange()

@@ -2,6 +2,8 @@
 // names and the payment delay codes.
 #include "economy/PaymentFormula.h"
 
+#include "economy/EconomyFunctionList.h"
+
 #include <gtest/gtest.h>
 
 namespace kx {
@@ -111,6 +113,41 @@ TEST(PaymentFormula, DelayCodesRoundTripThroughTheList)
     EXPECT_EQ(PaymentDelayText(4), QString());
     EXPECT_EQ(PaymentDelayCode(6), 0);
     EXPECT_EQ(PaymentDelayCode(-1), 0);
+}
+
+// What a formula prices, in the words of the payment formula's list of functions: the
+// example's two-unit input, an import with its calorific suffix, nested calls, and words
+// for no call; and whether the selections give a stored formula.
+TEST(PaymentFormula, ThePricedQuantityIsToldInTheFunctionListsWords)
+{
+    TFunctionListRows rows;
+    AddEconomyListSections(rows, false);
+    const struct {
+        const char* Formula;
+        const char* Words;
+    } cases[] = {
+        {"Input(Heat pump;Electric boiler;Electricity)",
+         "Input of specified resource (Heat pump; Electric boiler; Electricity)"},
+        {"import( Spot ; Night )", "Imported resource, tariff period is optional (Spot; Night)"},
+        {"Output(CHP;Heat)+Export(Spot)", "Output of specified resource (CHP; Heat); Exported resource, tariff period "
+                                          "is optional (Spot)"},
+        {"2*Input(CHP;Gas)/CalorificValue(Gas)", nullptr},
+        {"1000", ""},
+        {"Unknown(x)", ""},
+    };
+    for (const auto& c : cases) {
+        const QString words = PricedQuantityText(QString::fromUtf8(c.Formula), rows);
+        if (c.Words)
+            EXPECT_EQ(words, QString::fromUtf8(c.Words)) << c.Formula;
+        else
+            EXPECT_TRUE(words.startsWith(QStringLiteral("Input of specified resource (CHP; Gas); "))) << words.toStdString();
+    }
+
+    EXPECT_TRUE(SelectionsGiveFormula(QStringLiteral("Import(Spot)"), QStringLiteral(" import( spot ) ")));
+    EXPECT_FALSE(SelectionsGiveFormula(QStringLiteral("Import(Spot)"),
+                                       QStringLiteral("Input(Heat pump;Electric boiler;Electricity)")));
+    EXPECT_FALSE(SelectionsGiveFormula(QStringLiteral("Input(Heat pump;Electricity)"),
+                                       QStringLiteral("Input(Heat pump;Electric boiler;Electricity)")));
 }
 
 }  // namespace
