@@ -84,10 +84,12 @@ QString LastNameInSelectList(const QStringList& Names, const QString& Formula);
 // The first such name; empty when none does.
 QString FirstNameInSelectList(const QStringList& Names, const QString& Formula);
 
-// Whether the selections give the formula that is stored (compared without blanks and
-// letter case): false where the formula says more or other than the selections (an
-// imported or older payment, more than one unit in a call).
-bool SelectionsGiveFormula(const QString& Built, const QString& Stored);
+// Whether what Formula prices is what Concern says: every quantity the payment
+// selectors build (Import, Export, a unit's Input, Output, HoursOfOperation,
+// FullLoadHours, TurnOns, TurnOffs, InputStorage, OutputStorage, Demand) that the formula
+// calls belongs to Concern (letter case aside); a user-defined concern says anything.
+// False for the example's Input(Heat pump;Electric boiler;Electricity) under "Import".
+bool FormulaPricesItsConcern(TPaymentConcernType Concern, const QString& Formula);
 
 // What a formula prices, in the words of its formula context's list of functions: each
 // function it calls that the list describes, with its arguments ("Input of specified

@@ -629,12 +629,17 @@ void TEconomy::GetData()
     FKeepFormula = !FStoredFormula.isEmpty() && FStoredFormula != TEconomyData().PaymentSelectFormular();
     FFormulaWords = BuildFunctionList(FlEco, item, true);
     cboPaymentConcernVer2PropertiesChange();
-    // A kept formula the selections do not give is the user's: the concern says so, and
-    // the formula stays open to change, rather than naming a market or unit the payment
-    // does not price.
+    // A kept formula that prices something else than its concern says (an import
+    // that names the units' input) is the user's: the concern says so rather than naming
+    // a market the payment does not price. Left as it is, the payment keeps its concern.
+    FShownAsUserDefined = false;
     if (FKeepFormula && IsPaymentOrEmission() && !cboPaymentConcernVer2->isHidden() && Concern() != pctUserDefined &&
-        !SelectionsGiveFormula(BuildPaymentSelectFormula(Selection(), teFormular->text()), teFormular->text()))
+        !FormulaPricesItsConcern(Concern(), teFormular->text())) {
+        FStoredConcern = Concern();
+        FShownFormula = teFormular->text();
         cboPaymentConcernVer2->setCurrentIndex(FindValue(cboPaymentConcernVer2, int(pctUserDefined)));
+        FShownAsUserDefined = Concern() == pctUserDefined;
+    }
     FKeepFormula = false;
     FormularError = false;
     UpdatePricedQuantity();
@@ -849,7 +854,10 @@ void TEconomy::FormToPaymentData(TEconomyData& T)
     T.SetPaymentSelectFormularError(typed);
     T.SetPoolFlag(cbPoolFunctions->isChecked());
     if (cboCO2orAmount->currentIndex() >= 0) T.SetAmountTypeDetails(TAmountTypeDetails(cboCO2orAmount->currentIndex()));
-    T.SetPaymentConcernType(Concern());
+    // Shown as the user's only because its concern does not describe the formula: left
+    // unchanged, the payment keeps the concern it has.
+    const bool untouched = FShownAsUserDefined && Concern() == pctUserDefined && typed == FShownFormula;
+    T.SetPaymentConcernType(untouched ? FStoredConcern : Concern());
     T.SetConversionDetailType(cboConversionDetails->currentIndex() >= 0
                                   ? TConversionDetailType(cboConversionDetails->currentData().toInt())
                                   : cdtInput);

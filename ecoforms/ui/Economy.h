@@ -138,6 +138,11 @@ private:
     // Set while GetData's closing refresh runs: opening a payment shows its stored formula
     // and settles the selectors' visibility, it does not rebuild the formula.
     bool FKeepFormula = false;
+    // GetData showed the payment as user-defined because its concern does not describe
+    // its formula: the concern and formula it had.
+    bool FShownAsUserDefined = false;
+    TPaymentConcernType FStoredConcern = pctImport;
+    QString FShownFormula;
     // The list of functions of the edited item's formula, read at GetData.
     TFunctionListRows FFormulaWords;
     void UpdatePricedQuantity();

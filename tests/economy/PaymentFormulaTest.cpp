@@ -117,7 +117,7 @@ TEST(PaymentFormula, DelayCodesRoundTripThroughTheList)
 
 // What a formula prices, in the words of the payment formula's list of functions: the
 // example's two-unit input, an import with its calorific suffix, nested calls, and words
-// for no call; and whether the selections give a stored formula.
+// for no call; and whether a formula prices what its concern says.
 TEST(PaymentFormula, ThePricedQuantityIsToldInTheFunctionListsWords)
 {
     TFunctionListRows rows;
@@ -143,11 +143,27 @@ TEST(PaymentFormula, ThePricedQuantityIsToldInTheFunctionListsWords)
             EXPECT_TRUE(words.startsWith(QStringLiteral("Input of specified resource (CHP; Gas); "))) << words.toStdString();
     }
 
-    EXPECT_TRUE(SelectionsGiveFormula(QStringLiteral("Import(Spot)"), QStringLiteral(" import( spot ) ")));
-    EXPECT_FALSE(SelectionsGiveFormula(QStringLiteral("Import(Spot)"),
-                                       QStringLiteral("Input(Heat pump;Electric boiler;Electricity)")));
-    EXPECT_FALSE(SelectionsGiveFormula(QStringLiteral("Input(Heat pump;Electricity)"),
-                                       QStringLiteral("Input(Heat pump;Electric boiler;Electricity)")));
+
+    // What the formula prices against what the concern says.
+    const struct {
+        TPaymentConcernType Concern;
+        const char* Formula;
+        bool Says;
+    } concerns[] = {
+        {pctImport, "Input(Heat pump;Electric boiler;Electricity)", false},
+        {pctImport, "Import(Tariff;Night)+Import(Tariff;Peak)", true},
+        {pctImport, "import(Spot)/CalorificValue(Gas)*CO2FactorExport(Spot)", true},
+        {pctExport, "Import(Spot)", false},
+        {pctConversionUnit, "TurnOns(CHP)+Output(CHP;Heat)", true},
+        {pctConversionUnit, "InputStorage(Store)", false},
+        {pctStorage, "OutputStorage(Store)", true},
+        {pctDemand, "Demand(Town)/UnitOfDemand(Town)", true},
+        {pctFixed, "1/12/(TimestepsInMonth)", true},
+        {pctFixed, "Demand(Town)", false},
+        {pctUserDefined, "Input(CHP;Gas)+Export(Spot)", true},
+    };
+    for (const auto& c : concerns)
+        EXPECT_EQ(FormulaPricesItsConcern(c.Concern, QString::fromUtf8(c.Formula)), c.Says) << c.Formula;
 }
 
 }  // namespace
