@@ -190,13 +190,16 @@ KX_JOURNEY(ReportsAndDataOfACalculatedAlternativeOpenWhileAnotherCalculates)
     // Each phase is named while the run goes on, to its end.
     t.restart();
     for (TRunSeen s = LookAtRun(P); s.Running; s = LookAtRun(P)) {
-        if (!s.Text.isEmpty()) texts << s.Text.section(QLatin1Char('('), 0, 0).trimmed();
+        // The phase, without its numbers and month.
+        if (!s.Text.isEmpty())
+            texts << s.Text.section(QLatin1Char('('), 0, 0).trimmed().replace(QRegularExpression(QStringLiteral("\\d+")),
+                                                                               QStringLiteral("#"));
         if (t.elapsed() > 600000) P.Fail(QStringLiteral("the run did not end within 10 minutes"));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::printf("status texts seen: %s\n", qPrintable(QStringList(texts.begin(), texts.end()).join(QStringLiteral(" | "))));
     bool calculating = false;
-    for (const QString& x : texts) calculating = calculating || x.contains(QStringLiteral("Calculating period"));
+    for (const QString& x : texts) calculating = calculating || x == QStringLiteral("Calculating period # of #");
     if (!calculating) P.Fail(QStringLiteral("no period named while the run went on"));
     P.WaitForWindow(QStringLiteral("Production, graphic"), 120000);
     CloseWindows(P, QStringLiteral("Production, graphic"));
