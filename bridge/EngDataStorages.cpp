@@ -1072,7 +1072,9 @@ struct TStoreBuild {
             const double p = price[size_t(s)];
             const bool charge = std::isfinite(laterMax[size_t(s)]) && EngCompareValue(p, eta * laterMax[size_t(s)]) < 0;
             const bool discharge = std::isfinite(earlierMin) && EngCompareValue(eta * p, earlierMin) > 0;
-            Inlet->SetPriorityOfAllStates(s, charge ? p : EngPriorityBlocked);
+            // A store with an outflow may charge in every step: its outflow is served
+            // before its content earns on the market.
+            Inlet->SetPriorityOfAllStates(s, charge || Outflow ? p : EngPriorityBlocked);
             Outlet->SetPriorityOfAllStates(s, discharge ? -p : EngPriorityBlocked);
             earlierMin = std::min(earlierMin, p);
         }

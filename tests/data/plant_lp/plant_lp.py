@@ -32,6 +32,15 @@ Problem (JSON object):
                       mixed-integer model takes it}
             "init" the content at the start (default 0); "site" (default 0)
   stores    optional [store ...]: several stores, each as "store" above (in place of it)
+  elec_stores optional [{"capacity" (MWh), "power" (MW, the inlet's electricity),
+              "charge_eff" (default 1), "init" (MWh, default 0), "site" (default 0),
+              "outflow" [T] (MW taken out of the content every hour),
+              "no_charge_in_outflow" (bool: the inlet is off in every hour with an
+              outflow)}]: stores of electricity charged from what the units of their
+              site make (charge x_t at most the electricity those units sell in the
+              hour); the units' electricity is priced as they make it, so a charge
+              costs nothing of its own; the outflow not met is u_t >= 0 at the unmet
+              penalty: s_t = s_{t-1} + eff x_t - outflow_t + u_t
   lines     optional [{"name", "a", "b" (site indexes), "max_ab", "max_ba" (MW, largest
               flow of the direction; 0: closed), "loss_ab", "loss_ba" (MW)}]: the loss of
               an open direction is a constant power taken at its receiving site in every
@@ -77,6 +86,7 @@ Answer (JSON object):
           "loss_ab_month" [12], "loss_ba_month" [12]}]   (with lines) MW, MWh
   sites [{"name", "demand_month" [12]}]
   unmet                   heat not met, MWh (with allow_unmet), "unmet_hourly" [T] MW
+  elec_stores [{"charge" [T], "content" [T], "unmet" [T]}], outflow_unmet (MWh, their sum)
   months                  the calendar month (1..12) of every hour, for checks
 """
 
@@ -303,6 +313,34 @@ def solve_optimum(p, demands, spot, units):
         c = np.concatenate([c, np.full(S * T, UNMET_PENALTY)])
         bounds += [(0.0, None)] * (S * T)
         balance = scipy.sparse.hstack([balance, scipy.sparse.identity(S * T, format="csr")], format="csr")
+    # Stores of electricity last: charge x, content s, outflow not met u, each T long.
+    first_elec = len(c)
+    elec_stores = p.get("elec_stores", [])
+    for es in elec_stores:
+        k0 = len(c)
+        o = np.asarray(es["outflow"], dtype=float)
+        c = np.concatenate([c, np.zeros(2 * T), np.full(T, UNMET_PENALTY)])
+        xmax = np.where((o > 0) & bool(es.get("no_charge_in_outflow")), 0.0, float(es["power"]))
+        bounds += [(0.0, float(x)) for x in xmax] + [(0.0, float(es["capacity"]))] * T + [(0.0, None)] * T
+        content = scipy.sparse.lil_matrix((T, k0 + 3 * T))
+        supply = scipy.sparse.lil_matrix((T, k0 + 3 * T))
+        for t in range(T):
+            content[t, k0 + T + t] = 1.0
+            if t > 0:
+                content[t, k0 + T + t - 1] = -1.0
+            content[t, k0 + t] = -float(es.get("charge_eff", 1.0))
+            content[t, k0 + 2 * T + t] = -1.0
+            supply[t, k0 + t] = 1.0
+            for u, unit in enumerate(units):
+                if int(unit.get("site", 0)) == int(es.get("site", 0)) and float(unit["elec"][t]) > 0:
+                    supply[t, u * T + t] = -float(unit["elec"][t])
+        rhs_c = -o.copy()
+        rhs_c[0] += float(es.get("init", 0.0))
+        eq_rows.append(content.tocsr())
+        eq_rhs.append(rhs_c)
+        ub_rows.append(supply.tocsr())
+        ub_rhs.append(np.zeros(T))
+    balance = widened(balance, len(c))
     if p.get("allow_dump"):
         ub_rows.append(-balance)
         ub_rhs.append(-rhs.ravel())
@@ -348,6 +386,10 @@ def solve_optimum(p, demands, spot, units):
         st.append({"charge": rest[:T], "discharge": rest[T:2 * T], "content": rest[2 * T:3 * T]})
         rest = rest[3 * T:]
     flows = rest[: F * T].reshape(F, T)
+    p["_elec_stores"] = [{"charge": res.x[first_elec + 3 * T * k: first_elec + 3 * T * k + T],
+                          "content": res.x[first_elec + 3 * T * k + T: first_elec + 3 * T * k + 2 * T],
+                          "unmet": res.x[first_elec + 3 * T * k + 2 * T: first_elec + 3 * T * (k + 1)]}
+                         for k in range(len(elec_stores))]
     return q, st, (dirs, flows), "ok"
 
 
@@ -363,12 +405,17 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
     flows = None
     dirs = None
     contents = [float(store.get("init", 0.0)) for store in stores]
+    elec = p.get("elec_stores", [])
+    elec_contents = [float(es.get("init", 0.0)) for es in elec]
+    p["_elec_stores"] = [{k: np.zeros(T) for k in ("charge", "content", "unmet")} for _ in elec]
     starts = [0] + [t for t in range(1, T) if months[t] != months[t - 1]] + [T]
     for a, b in zip(starts[:-1], starts[1:]):
         e = min(T, b + 24 * int(extra_days))
         sub = dict(p)
         sub.pop("store", None)
         sub["stores"] = [dict(store, init=contents[k]) for k, store in enumerate(stores)]
+        sub["elec_stores"] = [dict(es, init=elec_contents[k], outflow=list(es["outflow"][a:e]))
+                              for k, es in enumerate(elec)]
         if e < T:
             for store in sub["stores"]:
                 store["end_empty"] = False
@@ -389,6 +436,10 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
             for k in st[j]:
                 st[j][k][a:b] = stm[j][k][: b - a]
             contents[j] = float(stm[j]["content"][b - a - 1])
+        for j in range(len(elec)):
+            for k in p["_elec_stores"][j]:
+                p["_elec_stores"][j][k][a:b] = sub["_elec_stores"][j][k][: b - a]
+            elec_contents[j] = float(sub["_elec_stores"][j]["content"][b - a - 1])
     return q, st, (dirs, flows), "ok"
 
 
@@ -468,6 +519,9 @@ def answer(p):
     if p.get("_unmet") is not None:
         result["unmet"] = float(np.sum(p["_unmet"]))
         result["unmet_hourly"] = np.asarray(p["_unmet"]).tolist()
+    if p.get("_elec_stores"):
+        result["elec_stores"] = [{k: np.asarray(v).tolist() for k, v in x.items()} for x in p["_elec_stores"]]
+        result["outflow_unmet"] = float(sum(np.sum(x["unmet"]) for x in p["_elec_stores"]))
     if p.get("_capacities"):
         result["capacities"] = p["_capacities"]
         result["cost"] += sum(float(u["cap_cost"]) * p["_capacities"][u["name"]]
