@@ -112,7 +112,11 @@ QStringList ReportBalanceBreaks(double RelTol)
             const TInletOutletStoreFlows flows = InletOutletStoreYear(*X, y);
             const double tol = tolerance(flows.Charging);
             const double standing = item && item->IncludeLoss() ? item->GetAStorageLoss(y) : 0;
-            const double capacity = item ? std::max(item->getStartCapacity(), item->GetMaxCapacity()) : 0;
+            // A reservoir's or a tank's capacity comes from its head or volume, not the
+            // capacity formula.
+            const double capacity =
+                item ? std::max({item->getStartCapacity(), item->GetMaxCapacity(), item->StorageCapacity(0, false)})
+                     : 0;
             auto say = [&](const QString& What) {
                 breaks << QStringLiteral("year %1, store %2: %3 (charging %4, discharging %5, outflow %6, change in "
                                          "content %7, losses %8 MWh)")
