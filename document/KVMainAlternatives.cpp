@@ -503,8 +503,7 @@ void TKVMain::HandleConversionUnitChange(const QHash<QString, QStringList>& AOld
 
 bool TKVMain::Calculate()
 {
-    // No second run from what a person does while one runs.
-    if (!FCalculationClass || ActingBesideCalculation()) return false;
+    if (!FCalculationClass) return false;
     const TKVMainHooks& h = H();
     TKVMain* cur = CurrentKVMain() ? CurrentKVMain() : this;
     // What was edited before the run stays unsaved whatever the run does to the flags.
@@ -530,9 +529,6 @@ bool TKVMain::Calculate()
         FTempStopGetStatus = true;
         FUpdateAutomatic = true;
         TFinally after([&] {
-            // The run's alternative is the windows' current one again: what follows (the
-            // first report) is the windows' own.
-            HoldCurrentKVMainForRun(false);
             FTempStopGetStatus = false;
             FUpdateAutomatic = AutoCalc();
             Call(h.SetPVersionDifferSversion, !run->CalcOk);
