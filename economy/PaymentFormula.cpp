@@ -117,6 +117,84 @@ QString BuildPaymentSelectFormula(const TPaymentSelection& Selection, const QStr
     return BuildPaymentSelectFormula(Selection, Current, PaymentFormulaFactsOfProject(Selection));
 }
 
+namespace {
+
+// The functions a formula calls, in their order: a name followed by "(" (blanks between
+// allowed), with the position of its bracket.
+QList<std::pair<QString, qsizetype>> CalledFunctions(const QString& Formula)
+{
+    QList<std::pair<QString, qsizetype>> calls;
+    const qsizetype n = Formula.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!Formula[i].isLetter()) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && (Formula[j].isLetterOrNumber() || Formula[j] == QLatin1Char('_'))) ++j;
+        qsizetype k = j;
+        while (k < n && Formula[k].isSpace()) ++k;
+        if (k < n && Formula[k] == QLatin1Char('(')) calls.append({Formula.mid(i, j - i), k});
+        i = j;
+    }
+    return calls;
+}
+
+}  // namespace
+
+bool FormulaPricesItsConcern(TPaymentConcernType Concern, const QString& Formula)
+{
+    if (Concern == pctUserDefined) return true;
+    static const std::pair<const char*, TPaymentConcernType> quantities[] = {
+        {"Import", pctImport},
+        {"Export", pctExport},
+        {"Input", pctConversionUnit},
+        {"Output", pctConversionUnit},
+        {"HoursOfOperation", pctConversionUnit},
+        {"FullLoadHours", pctConversionUnit},
+        {"TurnOns", pctConversionUnit},
+        {"TurnOffs", pctConversionUnit},
+        {"InputStorage", pctStorage},
+        {"OutputStorage", pctStorage},
+        {"Demand", pctDemand},
+    };
+    for (const auto& [name, at] : CalledFunctions(Formula)) {
+        (void)at;
+        for (const auto& [quantity, concern] : quantities)
+            if (name.compare(QLatin1String(quantity), Qt::CaseInsensitive) == 0 && concern != Concern) return false;
+    }
+    return true;
+}
+
+QString PricedQuantityText(const QString& Formula, const TFunctionListRows& Rows)
+{
+    QStringList parts;
+    qsizetype after = 0;  // a described call names what stands in it once
+    for (const auto& [name, open] : CalledFunctions(Formula)) {
+        if (open < after) continue;
+        QString words;
+        for (const TFunctionListRow& r : Rows.Rows())
+            if (r.RecType == frtEntry && !r.Description.isEmpty() &&
+                r.Function.startsWith(name + QLatin1Char('('), Qt::CaseInsensitive)) {
+                words = r.Description;
+                break;
+            }
+        if (words.isEmpty()) continue;
+        // The call's arguments up to its closing bracket (nested calls stay inside).
+        qsizetype depth = 0, end = open;
+        for (; end < Formula.size(); ++end) {
+            if (Formula[end] == QLatin1Char('(')) ++depth;
+            if (Formula[end] == QLatin1Char(')') && --depth == 0) break;
+        }
+        QStringList args = Formula.mid(open + 1, end - open - 1).split(QLatin1Char(';'));
+        for (QString& a : args) a = a.trimmed();
+        args.removeAll(QString());
+        parts << (args.isEmpty() ? words : words + QStringLiteral(" (") + args.join(QStringLiteral("; ")) + QLatin1Char(')'));
+        after = end + 1;
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 QString PeriodNamedInFormula(const QStringList& Periods, const QString& Formula)
 {
     const QString text = Formula.toLower();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "economy/EconomyData.h"
+#include "formula/FunctionList.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -82,6 +83,19 @@ QString UnitFlowResource(const QString& Unit, bool Input, const QString& Wanted)
 QString LastNameInSelectList(const QStringList& Names, const QString& Formula);
 // The first such name; empty when none does.
 QString FirstNameInSelectList(const QStringList& Names, const QString& Formula);
+
+// Whether what Formula prices is what Concern says: every quantity the payment
+// selectors build (Import, Export, a unit's Input, Output, HoursOfOperation,
+// FullLoadHours, TurnOns, TurnOffs, InputStorage, OutputStorage, Demand) that the formula
+// calls belongs to Concern (letter case aside); a user-defined concern says anything.
+// False for the example's Input(Heat pump;Electric boiler;Electricity) under "Import".
+bool FormulaPricesItsConcern(TPaymentConcernType Concern, const QString& Formula);
+
+// What a formula prices, in the words of its formula context's list of functions: each
+// function it calls that the list describes, with its arguments ("Input of specified
+// resource (Heat pump; Electricity)"), joined by "; "; empty when the list describes
+// none of them.
+QString PricedQuantityText(const QString& Formula, const TFunctionListRows& Rows);
 
 // Payment delays: the stored codes and the texts of the delay list, in list order.
 QStringList PaymentDelayTexts();

@@ -65,6 +65,26 @@ QStringList CalculationYearCaptions(double Start, double End)
     return years;
 }
 
+namespace {
+
+// Why a report that the project does not allow is off, where the report depends on a
+// setting of the project.
+QString ReportOffReason(int32_t RootBaseID)
+{
+    switch (RootBaseID) {
+    case 175:
+        return QStringLiteral("Off for this project: the charts show the pressure, velocity, flow and pump work of "
+                              "hydraulic transmission pipes, which are calculated when \"Including pressure and "
+                              "velocity hydraulic constraints in transmission pipes\" is ticked in the project "
+                              "identification's advanced settings. The energy a heat line transmits is in the "
+                              "annual report.");
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
 // --- one report button --------------------------------------------------------------------
 
 TRibbonReportButton::TRibbonReportButton(QAction* Button, QWidget* MenuParent, QActionGroup* ToggleGroup)
@@ -111,11 +131,24 @@ void TRibbonReportButton::CreateItems(const TRepFormDataRegisterData& Row)
     const bool multiYear = ext && IncMonth(start, 12) < end;
     FButton->setEnabled(true);
     FButton->setVisible(true);
+    // A report off for this project says why in its tip; its own tip comes back once it
+    // is on again.
+    const QVariant ownTip = FButton->property("kxOwnToolTip");
+    if (ownTip.isValid()) {
+        FButton->setToolTip(ownTip.toString());
+        FButton->setProperty("kxOwnToolTip", QVariant());
+    }
     // Hidden reports, reports not available now, and reports whose window is not part of
     // the program cannot open: their button is disabled, without a drop-down.
     if (Row.RootBaseID > kHiddenReportBaseID || (Row.IsVisibleCb && !Row.IsVisibleCb()) ||
         !ReportFormClassRegistered(Row.FormClassName)) {
         FButton->setEnabled(false);
+        if (const QString why = ReportOffReason(Row.RootBaseID); !why.isEmpty() && Row.IsVisibleCb && !Row.IsVisibleCb()) {
+            const QString own = FButton->toolTip();
+            FButton->setProperty("kxOwnToolTip", own);
+            FButton->setToolTip((own.isEmpty() ? QString() : own + QStringLiteral("<hr>")) +
+                                QStringLiteral("<i>%1</i>").arg(why.toHtmlEscaped()));
+        }
         return;
     }
     auto children = [&Row] {

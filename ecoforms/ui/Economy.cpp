@@ -6,6 +6,7 @@
 #include "document/Setting.h"
 #include "document/ui/kALODataModule.h"
 #include "economy/EcoDataCalc.h"
+#include "economy/PaymentFormula.h"
 #include "formula/FunctionList.h"
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"
@@ -135,6 +136,8 @@ TEconomy::TEconomy(QWidget* parent) : TKVBaseSiteForm(parent), FMylocData(std::m
                                                   QStringLiteral("Formula selecting amounts in each timestep"));
     teFormular = new QLineEdit(gbUnitSelection);
     teFormular->setObjectName(QStringLiteral("teFormular"));
+    lblPricedQuantity = Label(gbUnitSelection, "lblPricedQuantity", QString());
+    lblPricedQuantity->setWordWrap(true);
     int r = 0;
     sel->addWidget(lblPaymentConcerns, r, 0);
     sel->addWidget(cboPaymentConcernVer2, r++, 1);
@@ -156,6 +159,7 @@ TEconomy::TEconomy(QWidget* parent) : TKVBaseSiteForm(parent), FMylocData(std::m
     sel->addWidget(laSpotmarket, r++, 1);
     sel->addWidget(lblFormulaSelectingAmountsInTimesteps, r++, 0, 1, 2);
     sel->addWidget(teFormular, r++, 0, 1, 2);
+    sel->addWidget(lblPricedQuantity, r++, 0, 1, 2);
     sel->setColumnStretch(1, 1);
     main->addWidget(gbUnitSelection);
 
@@ -308,6 +312,7 @@ TEconomy::TEconomy(QWidget* parent) : TKVBaseSiteForm(parent), FMylocData(std::m
         if (QMenu* m = BarPopupMenu()) m->popup(EditBtn->mapToGlobal(QPoint(0, EditBtn->height())));
     });
 
+    connect(teFormular, &QLineEdit::textChanged, this, [this] { UpdatePricedQuantity(); });
     // Every selector refreshes the formula.
     auto refresh = [this] { cboPaymentConcernVer2PropertiesChange(); };
     connect(cboPaymentConcernVer2, &QComboBox::currentIndexChanged, this, refresh);
@@ -622,9 +627,29 @@ void TEconomy::GetData()
     // or older payment), and only a user's change of a selector rebuilds it. A new payment
     // (no formula or the new item's placeholder) gets the formula its selections give.
     FKeepFormula = !FStoredFormula.isEmpty() && FStoredFormula != TEconomyData().PaymentSelectFormular();
+    FFormulaWords = BuildFunctionList(FlEco, item, true);
     cboPaymentConcernVer2PropertiesChange();
+    // A kept formula that prices something else than its concern says (an import
+    // that names the units' input) is the user's: the concern says so rather than naming
+    // a market the payment does not price. Left as it is, the payment keeps its concern.
+    FShownAsUserDefined = false;
+    if (FKeepFormula && IsPaymentOrEmission() && !cboPaymentConcernVer2->isHidden() && Concern() != pctUserDefined &&
+        !FormulaPricesItsConcern(Concern(), teFormular->text())) {
+        FStoredConcern = Concern();
+        FShownFormula = teFormular->text();
+        cboPaymentConcernVer2->setCurrentIndex(FindValue(cboPaymentConcernVer2, int(pctUserDefined)));
+        FShownAsUserDefined = Concern() == pctUserDefined;
+    }
     FKeepFormula = false;
     FormularError = false;
+    UpdatePricedQuantity();
+}
+
+void TEconomy::UpdatePricedQuantity()
+{
+    const QString words = IsPaymentOrEmission() ? PricedQuantityText(teFormular->text(), FFormulaWords) : QString();
+    lblPricedQuantity->setText(words.isEmpty() ? QString() : QStringLiteral("Prices: ") + words);
+    lblPricedQuantity->setVisible(!words.isEmpty() && !teFormular->isHidden());
 }
 
 void TEconomy::cboPaymentConcernVer2PropertiesChange()
@@ -829,7 +854,10 @@ void TEconomy::FormToPaymentData(TEconomyData& T)
     T.SetPaymentSelectFormularError(typed);
     T.SetPoolFlag(cbPoolFunctions->isChecked());
     if (cboCO2orAmount->currentIndex() >= 0) T.SetAmountTypeDetails(TAmountTypeDetails(cboCO2orAmount->currentIndex()));
-    T.SetPaymentConcernType(Concern());
+    // Shown as the user's only because its concern does not describe the formula: left
+    // unchanged, the payment keeps the concern it has.
+    const bool untouched = FShownAsUserDefined && Concern() == pctUserDefined && typed == FShownFormula;
+    T.SetPaymentConcernType(untouched ? FStoredConcern : Concern());
     T.SetConversionDetailType(cboConversionDetails->currentIndex() >= 0
                                   ? TConversionDetailType(cboConversionDetails->currentData().toInt())
                                   : cdtInput);

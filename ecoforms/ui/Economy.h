@@ -9,6 +9,7 @@
 #include "document/ui/KVBaseSiteForm.h"
 #include "economy/EconomyData.h"
 #include "economy/PaymentFormula.h"
+#include "formula/FunctionList.h"
 
 #include <memory>
 
@@ -81,6 +82,8 @@ public:
     QLabel* laSpotmarket = nullptr;
     QLabel* lblFormulaSelectingAmountsInTimesteps = nullptr;
     QLineEdit* teFormular = nullptr;
+    // What the formula prices, in the words of the formula's list of functions.
+    QLabel* lblPricedQuantity = nullptr;
     QGroupBox* gbPriceperUnit = nullptr;
     QCheckBox* cbPricePerUnit = nullptr;
     TQELNumberEdit* edPricePerUnit = nullptr;
@@ -135,6 +138,14 @@ private:
     // Set while GetData's closing refresh runs: opening a payment shows its stored formula
     // and settles the selectors' visibility, it does not rebuild the formula.
     bool FKeepFormula = false;
+    // GetData showed the payment as user-defined because its concern does not describe
+    // its formula: the concern and formula it had.
+    bool FShownAsUserDefined = false;
+    TPaymentConcernType FStoredConcern = pctImport;
+    QString FShownFormula;
+    // The list of functions of the edited item's formula, read at GetData.
+    TFunctionListRows FFormulaWords;
+    void UpdatePricedQuantity();
 };
 
 // The selected project module as a code: budget 5, investment 2, design 1, operation 3,

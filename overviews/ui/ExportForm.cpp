@@ -142,7 +142,12 @@ TExportForm::TExportForm(TExportType ExportType, QWidget* parent) : QDialog(pare
     destLayout->addLayout(pathRow);
     layout->addWidget(gbDestination, 1, 1);
     connect(rbClipboard, &QRadioButton::clicked, this, &TExportForm::rgDestinationClick);
-    connect(rbFile, &QRadioButton::clicked, this, &TExportForm::rgDestinationClick);
+    connect(rbFile, &QRadioButton::clicked, this, [this] {
+        rgDestinationClick();
+        // Without a project file there is no name to propose: the file is asked for at
+        // once rather than left to the small button beside an empty field.
+        if (rbFile->isChecked() && edSavePath->text().trimmed().isEmpty()) buSavePathClick();
+    });
     connect(buSavePath, &QToolButton::clicked, this, &TExportForm::buSavePathClick);
 
     gbSeparators = new QGroupBox(background);

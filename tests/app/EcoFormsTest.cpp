@@ -417,8 +417,9 @@ TEST_F(EcoForms, TheSelectorsBuildTheFormulaAndOnlyUserDefinedIsTyped)
 }
 
 // The example's payments carry formulas their selectors do not describe (the concern is
-// the new payment's Import): opened and left in the editor, each keeps its formula and the
-// project stays unchanged; a selector the user changes still rebuilds the formula.
+// the new payment's Import, the formula a unit's input or output): the editor shows them
+// as the user's, and opened and left, each keeps its formula and concern and the project
+// stays unchanged; a selector the user changes still rebuilds the formula.
 TEST_F(EcoForms, OpeningAPaymentKeepsItsFormulaAndOnlyASelectorRebuildsIt)
 {
     // The payment's own marks (a click in the data tree updates the units' internal data,
@@ -438,7 +439,7 @@ TEST_F(EcoForms, OpeningAPaymentKeepsItsFormulaAndOnlyASelectorRebuildsIt)
         ASSERT_FALSE(marked(*p));
         TEconomy* form = Open(*p);
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(form->cboPaymentConcernVer2->currentText(), QStringLiteral("Import"));
+        EXPECT_EQ(form->cboPaymentConcernVer2->currentText(), QStringLiteral("User defined"));
         EXPECT_EQ(form->teFormular->text(), stored);
         Leave();
         EXPECT_EQ(p->PaymentSelectFormular(), stored);

@@ -2,6 +2,8 @@
 // names and the payment delay codes.
 #include "economy/PaymentFormula.h"
 
+#include "economy/EconomyFunctionList.h"
+
 #include <gtest/gtest.h>
 
 namespace kx {
@@ -111,6 +113,57 @@ TEST(PaymentFormula, DelayCodesRoundTripThroughTheList)
     EXPECT_EQ(PaymentDelayText(4), QString());
     EXPECT_EQ(PaymentDelayCode(6), 0);
     EXPECT_EQ(PaymentDelayCode(-1), 0);
+}
+
+// What a formula prices, in the words of the payment formula's list of functions: the
+// example's two-unit input, an import with its calorific suffix, nested calls, and words
+// for no call; and whether a formula prices what its concern says.
+TEST(PaymentFormula, ThePricedQuantityIsToldInTheFunctionListsWords)
+{
+    TFunctionListRows rows;
+    AddEconomyListSections(rows, false);
+    const struct {
+        const char* Formula;
+        const char* Words;
+    } cases[] = {
+        {"Input(Heat pump;Electric boiler;Electricity)",
+         "Input of specified resource (Heat pump; Electric boiler; Electricity)"},
+        {"import( Spot ; Night )", "Imported resource, tariff period is optional (Spot; Night)"},
+        {"Output(CHP;Heat)+Export(Spot)", "Output of specified resource (CHP; Heat); Exported resource, tariff period "
+                                          "is optional (Spot)"},
+        {"2*Input(CHP;Gas)/CalorificValue(Gas)", nullptr},
+        {"1000", ""},
+        {"Unknown(x)", ""},
+    };
+    for (const auto& c : cases) {
+        const QString words = PricedQuantityText(QString::fromUtf8(c.Formula), rows);
+        if (c.Words)
+            EXPECT_EQ(words, QString::fromUtf8(c.Words)) << c.Formula;
+        else
+            EXPECT_TRUE(words.startsWith(QStringLiteral("Input of specified resource (CHP; Gas); "))) << words.toStdString();
+    }
+
+
+    // What the formula prices against what the concern says.
+    const struct {
+        TPaymentConcernType Concern;
+        const char* Formula;
+        bool Says;
+    } concerns[] = {
+        {pctImport, "Input(Heat pump;Electric boiler;Electricity)", false},
+        {pctImport, "Import(Tariff;Night)+Import(Tariff;Peak)", true},
+        {pctImport, "import(Spot)/CalorificValue(Gas)*CO2FactorExport(Spot)", true},
+        {pctExport, "Import(Spot)", false},
+        {pctConversionUnit, "TurnOns(CHP)+Output(CHP;Heat)", true},
+        {pctConversionUnit, "InputStorage(Store)", false},
+        {pctStorage, "OutputStorage(Store)", true},
+        {pctDemand, "Demand(Town)/UnitOfDemand(Town)", true},
+        {pctFixed, "1/12/(TimestepsInMonth)", true},
+        {pctFixed, "Demand(Town)", false},
+        {pctUserDefined, "Input(CHP;Gas)+Export(Spot)", true},
+    };
+    for (const auto& c : concerns)
+        EXPECT_EQ(FormulaPricesItsConcern(c.Concern, QString::fromUtf8(c.Formula)), c.Says) << c.Formula;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
 #include <cstdio>
@@ -236,5 +237,31 @@ KX_JOURNEY(ANewDayAheadMarketOffersElectricityFirst)
     take(QStringLiteral("Day ahead"));
     std::printf("titles: %s\n", qPrintable(titles.join(QStringLiteral(" | "))));
     if (offered != QStringLiteral("Electricity")) P.Fail(QStringLiteral("\"Day ahead\" offers \"%1\" first").arg(offered));
+    EndProgram(P);
+}
+
+// The energy export's set-up in a project that has no file yet: choosing "Save as file
+// (csv)" asks for the file's name and folder, and the set-up shows the file chosen.
+KX_JOURNEY(AnExportToAFileOfAProjectWithoutAFileAsksForTheFile)
+{
+    BeginNewProject(P);
+    ClickTab(P, QStringLiteral("Tools"));
+    ClickButton(P, QStringLiteral("Energy Conversion"));
+    P.WaitForWindow(QStringLiteral("Export energy conversion setup"));
+    P.Click(QStringLiteral("Save as file (csv)"));
+    P.WaitToSee(QStringLiteral("File name"), 30000);
+    const QString file = P.OutputDir() + QStringLiteral("/energy.csv");
+    P.TypeInto(QStringLiteral("File name"), file);
+    P.Press(QStringLiteral("Enter"));
+    P.WaitForWindow(QStringLiteral("Export energy conversion setup"));
+    QString shown;
+    P.OnMain([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isVisible() && e->objectName() == QLatin1String("edSavePath"))
+                shown = e->text();
+    });
+    if (shown != file) P.Fail(QStringLiteral("the set-up shows \"%1\" as its file, not the one chosen").arg(shown));
+    P.Screenshot(QStringLiteral("export-setup-chosen-file"));
+    P.Click(QStringLiteral("Cancel"));
     EndProgram(P);
 }
