@@ -4,6 +4,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "editors/ui/EUHeatPumpfrm.h"
 #include "editors/ui/EUProductionUnit.h"
+#include "editors/ui/EUSolarForms.h"
 #include "editors/ui/EUWindFarm.h"
 #include "examples/EditorSteps.h"
 #include "sites/EnergyCarrierIds.h"
@@ -21,6 +22,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +69,7 @@ QString TGeneratedPlant::Describe() const
     if (DemandFactor != 1) s += QStringLiteral(", demand x%1").arg(DemandFactor);
     if (ElecDemand) s += QStringLiteral(", an electricity demand");
     if (Wind) s += QStringLiteral(", a wind farm");
+    if (Pv) s += QStringLiteral(", a photovoltaic plant");
     if (NoChp) s += QStringLiteral(", no CHP unit");
     if (SpotShift != 0) s += QStringLiteral(", the spot price %1 EUR/MWh lower").arg(SpotShift);
     if (ExportBonus != 0) s += QStringLiteral(", a bonus on the export");
@@ -135,6 +138,15 @@ TGeneratedSeries MakeGpSeries()
         const size_t p = (h / 5 * 7 + h / 97) % points;
         s.WindSpeed.push_back(gp::WindSpeeds[p]);
         s.WindPower.push_back(gp::WindPowers[p] / 1000);
+        // Diffuse light from 8 to 17 o'clock, beam light around noon on two days of three
+        // (well above the horizon in every season); on a horizontal plane the panels take
+        // both as they come, so the yield is the capacity times their sum per 1000 W/m²
+        // less the losses (no temperature coefficient).
+        const double diffuse = hour >= 8 && hour <= 16 ? 300 * std::sin(M_PI * (hour - 7) / 10) : 0;
+        const double beam = (hour == 11 || hour == 12) && (h / 24) % 3 != 0 ? 500 : 0;
+        s.Diffuse.push_back(diffuse);
+        s.Beam.push_back(beam);
+        s.PvPower.push_back(gp::PvCapacity * (beam + diffuse) / 1000 * (1 - gp::PvLosses / 100));
     }
     return s;
 }
@@ -213,6 +225,30 @@ TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName)
     });
 }
 
+// The photovoltaic plant typed into its editor on site 1: horizontal, the direct and
+// diffuse radiation series, the module data without a temperature coefficient.
+TEnergyPlant& GpEnterPv(TKVMain& Alt, const QString& SiteName)
+{
+    return AddUnitInEditor(Alt, QStringLiteral("Photovoltaic"), gp::Pv, [&](QWidget* W) {
+        auto* f = W->findChild<TEUSolarVoltaicform*>();
+        if (!f) throw std::runtime_error("the new photovoltaic plant opened in no photovoltaic editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
+        TypeInto(f->edInclinationEx, QStringLiteral("0"), QStringLiteral("Inclination"));
+        TypeInto(f->edOrientationEx, QStringLiteral("0"), QStringLiteral("Orientation"));
+        ChooseEntry(f->cbTemperatures, QStringLiteral("Outdoor temperature"), QStringLiteral("Ambient temperature"));
+        ClickOn(f->rbDirectandDiffuse, QStringLiteral("Direct and Diffuse Radiation"));
+        ChooseEntry(f->cbDirectOrAggregatedRad, QStringLiteral("Beam radiation"), QStringLiteral("Direct radiation"));
+        ChooseEntry(f->cbDiffuseRadiation, QStringLiteral("Diffuse radiation"), QStringLiteral("Diffuse radiation"));
+        ChooseEntry(f->cbPUnit, QStringLiteral("MW"), QStringLiteral("Installed capacity unit"));
+        TypeNumber(f->edInstalledCapacity, GpText(gp::PvCapacity), gp::PvCapacity, QStringLiteral("Installed capacity"));
+        TypeInto(f->tePMaxEx, QStringLiteral("300"), QStringLiteral("Maximum power"));
+        TypeInto(f->teTempCoeffPowerEX, QStringLiteral("0"), QStringLiteral("Temperature coefficient of power"));
+        TypeInto(f->teNOCTEx, QStringLiteral("45"), QStringLiteral("NOCT"));
+        TypeInto(f->teAggregatedLossesEx, GpText(gp::PvLosses), QStringLiteral("Aggregated losses"));
+        ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Electricity"), QStringLiteral("Output energy type"));
+    });
+}
+
 }  // namespace
 
 const TGeneratedSeries& GeneratedSeries()
@@ -267,6 +303,17 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.Wind)
         AddHourlySeries(Alt, s.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"), QStringLiteral("m/s"),
                         s.WindSpeed);
+    if (P.Pv) {
+        // Each radiation series with the place it was measured at (Copenhagen).
+        for (TExtCondWeather* r :
+             {&AddHourlySeries(Alt, s.Start, QStringLiteral("Beam radiation"), QStringLiteral("BEAM"),
+                               QStringLiteral("W/m²"), s.Beam),
+              &AddHourlySeries(Alt, s.Start, QStringLiteral("Diffuse radiation"), QStringLiteral("DIFFUSE"),
+                               QStringLiteral("W/m²"), s.Diffuse)}) {
+            r->SetLatitude(55.7);
+            r->SetLongitude(12.6);
+        }
+    }
     const TPriorityPeriods& market = P.Tariff
                                          ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"), QStringLiteral("Day"))
                                          : AddSpotMarket(Alt, spot);
@@ -353,6 +400,8 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         if (w.ElectricityMarketID() != market.UniqueID())
             throw std::runtime_error("the wind farm sells on no market");
     }
+    if (P.Pv && GpEnterPv(Alt, site1Item.GetDataName()).ElectricityMarketID() != market.UniqueID())
+        throw std::runtime_error("the photovoltaic plant sells on no market");
 
     // The operation strategy stays the minimum of net production costs.
     DefaultStrategy(Alt);
@@ -362,6 +411,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     QStringList sellers;
     if (!P.NoChp) sellers << gp::Chp;
     if (P.Wind) sellers << gp::Wind;
+    if (P.Pv) sellers << gp::Pv;
     if (!sellers.isEmpty())
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
                    QStringLiteral("Output(%1;Electricity)").arg(sellers.join(QLatin1Char(';'))), perUnit, price);
@@ -453,7 +503,10 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     // The CHP unit's heat may go to the rejection unit where its strategy lets it (where
     // its power pays for its gas, its net production cost is negative).
     if (P.ChpRejection == bosAll || P.ChpRejection == bosOnlyNegative) p["dump_capacity"] = gp::RejectionCapacity;
-    if (P.Wind) p["power_units"] = QJsonArray{QJsonObject{{"name", gp::Wind}, {"pmax", JsonArray(s.WindPower)}}};
+    QJsonArray powerUnits;
+    if (P.Wind) powerUnits.append(QJsonObject{{"name", gp::Wind}, {"pmax", JsonArray(s.WindPower)}});
+    if (P.Pv) powerUnits.append(QJsonObject{{"name", gp::Pv}, {"pmax", JsonArray(s.PvPower)}});
+    if (!powerUnits.isEmpty()) p["power_units"] = powerUnits;
     if (site2Units) {
         // The line as the engine gets it: each direction of a two-way line carries half
         // the loss, taken at its receiving site in every hour, and may carry the capacity

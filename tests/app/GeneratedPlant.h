@@ -49,6 +49,9 @@ struct TGeneratedPlant {
     // editor, the hub at the measured height), priced by a sale payment of its own.
     bool ElecDemand = false;
     bool Wind = false;
+    // ... and a horizontal photovoltaic plant on site 1 selling to the market (typed into
+    // its editor; the beam and diffuse radiation as hourly series), priced as the wind farm.
+    bool Pv = false;
     // ... and without the CHP unit (no unit of the plant then has electricity but the
     // heat pump, the electric boiler or the wind farm asked for).
     bool NoChp = false;
@@ -110,10 +113,12 @@ inline constexpr double LineCapacity = 5, LineLoss = 0.2;     // MW
 inline constexpr double ElecDemandBase = 1.2, ElecDemandDay = 1.6;
 inline constexpr double RejectionCapacity = 4;  // MW of heat
 inline constexpr double WindSpeeds[] = {3, 5, 8, 12, 25}, WindPowers[] = {0, 400, 1500, 3000, 3000};
+// The photovoltaic plant: installed capacity (MW) and its losses from module to grid (%).
+inline constexpr double PvCapacity = 6, PvLosses = 10;
 inline const QString Boiler1 = QStringLiteral("Boiler 1"), Boiler2 = QStringLiteral("Boiler 2"),
                      Chp = QStringLiteral("CHP"), HeatPump = QStringLiteral("Heat pump"),
                      ElBoiler = QStringLiteral("Electric boiler"), Line = QStringLiteral("Heat line"),
-                     Wind = QStringLiteral("Wind farm");
+                     Wind = QStringLiteral("Wind farm"), Pv = QStringLiteral("PV");
 }  // namespace gp
 
 // The hourly series of the plant (the district-heating year's outdoor air and spot price)
@@ -122,6 +127,7 @@ struct TGeneratedSeries : TPlantYear {
     std::vector<double> Demand, Demand1, Demand2;  // one site; site 1 and site 2 of two
     std::vector<double> ElecDemand;                // site 1's electricity (MW)
     std::vector<double> WindSpeed, WindPower;      // m/s; the wind farm's power at it (MW)
+    std::vector<double> Beam, Diffuse, PvPower;    // W/m² on the horizontal; the PV's yield (MW)
 };
 const TGeneratedSeries& GeneratedSeries();
 

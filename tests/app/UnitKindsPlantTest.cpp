@@ -698,7 +698,7 @@ const TKindCover KKindCovers[] = {
      "heat exchanger"},
     {"unit: Wind Farm", KX_SITE_POWER "WithAWindFarmAtPricesBelowZero"},
     {"unit: Flat Plate Solar Collector", nullptr, nullptr, "no reference of the collector's yield yet"},
-    {"unit: Photovoltaic", nullptr, nullptr, "no reference of the panels' yield yet"},
+    {"unit: Photovoltaic", KX_SITE_POWER "PhotovoltaicsAloneAtPricesBelowZero"},
     {"unit: Evacuated Tube Solar Collector", nullptr, nullptr, "no reference of the collector's yield yet"},
     {"unit: Electric Heat Pump", KX_SITE_POWER "WithAHeatPump"},
     {"unit: Electrolyzer", "HydrogenPlant.TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen", "electrolyser"},
