@@ -70,6 +70,7 @@ QString TGeneratedPlant::Describe() const
     if (ElecDemand) s += QStringLiteral(", an electricity demand");
     if (Wind) s += QStringLiteral(", a wind farm");
     if (Pv) s += QStringLiteral(", a photovoltaic plant");
+    if (Collector == 1) s += QStringLiteral(", a flat-plate collector field");
     if (NoChp) s += QStringLiteral(", no CHP unit");
     if (SpotShift != 0) s += QStringLiteral(", the spot price %1 EUR/MWh lower").arg(SpotShift);
     if (ExportBonus != 0) s += QStringLiteral(", a bonus on the export");
@@ -147,6 +148,18 @@ TGeneratedSeries MakeGpSeries()
         s.Diffuse.push_back(diffuse);
         s.Beam.push_back(beam);
         s.PvPower.push_back(gp::PvCapacity * (beam + diffuse) / 1000 * (1 - gp::PvLosses / 100));
+        // The collector field in diffuse light only: all of it meets the plane at the
+        // modifier's 60 degrees; the fluid's mean temperature lies between forward and
+        // return, its losses to the outdoor air.
+        double heat = 0;
+        if (diffuse > 0) {
+            const double k60 = 1 - std::pow(std::tan(M_PI / 6), gp::CollectorIam);
+            const double dt = (gp::CollectorForward + gp::CollectorReturn) / 2 - s.Outdoor[h];
+            const double q = std::min(gp::CollectorN0 * k60 * diffuse - gp::CollectorK0 * dt - gp::CollectorK1 * dt * dt,
+                                      1367.0);
+            heat = std::max(gp::CollectorArea * q / 1e6, 0.0) * (1 - gp::CollectorPipeLoss / 100);
+        }
+        s.CollectorHeat.push_back(heat);
     }
     return s;
 }
@@ -249,6 +262,43 @@ TEnergyPlant& GpEnterPv(TKVMain& Alt, const QString& SiteName)
     });
 }
 
+// The flat-plate collector field typed into its editor on site 1: horizontal, the
+// overcast sky's radiation, constant forward and return temperatures on the collector.
+TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName)
+{
+    return AddUnitInEditor(Alt, QStringLiteral("Flat Plate Solar Collector"), gp::Collector, [&](QWidget* W) {
+        auto* f = W->findChild<TEUSolarHeatCollectorform*>();
+        if (!f) throw std::runtime_error("the new collector field opened in no collector editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
+        TypeInto(f->edInclinationEx, QStringLiteral("0"), QStringLiteral("Inclination"));
+        TypeInto(f->edOrientationEx, QStringLiteral("0"), QStringLiteral("Orientation"));
+        ChooseEntry(f->cbTemperatures, QStringLiteral("Outdoor temperature"), QStringLiteral("Ambient temperatures"));
+        ClickOn(f->rbDirectandDiffuse, QStringLiteral("Direct and Diffuse Radiation"));
+        ChooseEntry(f->cbDirectOrAggregatedRad, QStringLiteral("Overcast beam radiation"),
+                    QStringLiteral("Direct radiation"));
+        ChooseEntry(f->cbDiffuseRadiation, QStringLiteral("Diffuse radiation"), QStringLiteral("Diffuse radiation"));
+        ChooseEntry(f->cbAreaUnit, QStringLiteral("m²"), QStringLiteral("Total area of collectors, unit"));
+        TypeNumber(f->edTotalArea, GpText(gp::CollectorArea), gp::CollectorArea,
+                   QStringLiteral("Total area of collectors"));
+        ChooseEntry(f->cobForwardTemp, QStringLiteral("<Constant>"), QStringLiteral("From collector"));
+        TypeNumber(f->edForwardTemp, GpText(gp::CollectorForward), gp::CollectorForward,
+                   QStringLiteral("From collector"));
+        ChooseEntry(f->cobReturnTemp, QStringLiteral("<Constant>"), QStringLiteral("To collector"));
+        TypeNumber(f->edReturnTemp, GpText(gp::CollectorReturn), gp::CollectorReturn, QStringLiteral("To collector"));
+        ChooseEntry(f->tempSideComboBox, QStringLiteral("collector"), QStringLiteral("Temperatures on"));
+        TypeNumber(f->edPipeLoss, GpText(gp::CollectorPipeLoss), gp::CollectorPipeLoss,
+                   QStringLiteral("Losses in pipes"));
+        TypeNumber(f->edN0, GpText(gp::CollectorN0), gp::CollectorN0, QStringLiteral("Start efficiency"));
+        TypeNumber(f->edK0, GpText(gp::CollectorK0), gp::CollectorK0, QStringLiteral("Loss coefficient (a1)"));
+        TypeNumber(f->edK1, GpText(gp::CollectorK1), gp::CollectorK1, QStringLiteral("Loss coefficient (a2)"));
+        if (!f->rbIncidenceAngleCoeff->isChecked())
+            ClickOn(f->rbIncidenceAngleCoeff, QStringLiteral("Incidence angle modifier, Coefficient"));
+        TypeNumber(f->edIncidenceCoefficient, GpText(gp::CollectorIam), gp::CollectorIam,
+                   QStringLiteral("Incidence angle modifier, Coefficient"));
+        ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Heat"), QStringLiteral("Output energy type"));
+    });
+}
+
 }  // namespace
 
 const TGeneratedSeries& GeneratedSeries()
@@ -303,7 +353,14 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.Wind)
         AddHourlySeries(Alt, s.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"), QStringLiteral("m/s"),
                         s.WindSpeed);
-    if (P.Pv) {
+    if (P.Collector > 0) {
+        TExtCondWeather& r = AddHourlySeries(Alt, s.Start, QStringLiteral("Overcast beam radiation"),
+                                             QStringLiteral("NOBEAM"), QStringLiteral("W/m²"),
+                                             std::vector<double>(s.Diffuse.size(), 0.0));
+        r.SetLatitude(55.7);
+        r.SetLongitude(12.6);
+    }
+    if (P.Pv || P.Collector > 0) {
         // Each radiation series with the place it was measured at (Copenhagen).
         for (TExtCondWeather* r :
              {&AddHourlySeries(Alt, s.Start, QStringLiteral("Beam radiation"), QStringLiteral("BEAM"),
@@ -400,6 +457,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         if (w.ElectricityMarketID() != market.UniqueID())
             throw std::runtime_error("the wind farm sells on no market");
     }
+    if (P.Collector == 1) GpEnterCollector(Alt, site1Item.GetDataName());
     if (P.Pv && GpEnterPv(Alt, site1Item.GetDataName()).ElectricityMarketID() != market.UniqueID())
         throw std::runtime_error("the photovoltaic plant sells on no market");
 
@@ -496,6 +554,9 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
                          {"max_heat", gp::HeatPumpMaxHeat}}},
         });
     }
+    if (P.Collector > 0)
+        units.append(QJsonObject{{"name", gp::Collector}, {"site", 0}, {"qmax", JsonArray(s.CollectorHeat)},
+                                 {"gas", 0}, {"elec", 0}});
     if (P.ElBoiler) units.append(unit(gp::ElBoiler, 0, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
     p["units"] = units;
     if (P.ElecDemand) p["elec_demand"] = JsonArray(s.ElecDemand);

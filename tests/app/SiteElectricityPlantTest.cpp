@@ -67,6 +67,7 @@ struct TCase {
     int Solver = -1;       // the priority path, or the mixed-integer path with this solver
     bool Pv = false;       // a photovoltaic plant selling to the market
     bool ElecDemand = true;
+    int Collector = 0;     // a flat-plate collector field (1) beside the boiler
 };
 void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -144,6 +145,7 @@ TEST_P(SiteElectricityPlant, TheDemandIsMetOnceAndTheUnitsKeepTheirLeastCostDisp
     plant.ElecDemand = c.ElecDemand;
     plant.Wind = c.Wind;
     plant.Pv = c.Pv;
+    plant.Collector = c.Collector;
     plant.NoChp = c.NoChp;
     plant.ChpRejection = c.Rejection;
     plant.SpotShift = c.SpotShift;
@@ -229,7 +231,12 @@ INSTANTIATE_TEST_SUITE_P(Plants, SiteElectricityPlant,
                                                  .NoChp = true, .SpotShift = 60, .Pv = true, .ElecDemand = false},
                                            TCase{.Name = "PhotovoltaicsAloneAtPricesBelowZeroWithCbc", .Seed = 0,
                                                  .Wind = false, .NoChp = true, .SpotShift = 60, .Solver = solvEngCbc,
-                                                 .Pv = true, .ElecDemand = false}),
+                                                 .Pv = true, .ElecDemand = false},
+                                           // A collector field's free heat goes first.
+                                           TCase{.Name = "WithAFlatPlateCollector", .Seed = 0, .Wind = false,
+                                                 .NoChp = true, .Collector = 1},
+                                           TCase{.Name = "WithAFlatPlateCollectorWithCbc", .Seed = 0, .Wind = false,
+                                                 .NoChp = true, .Solver = solvEngCbc, .Collector = 1}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 TEST_F(SiteElectricityPlant, ABonusOnTheExportIsEarnedOnTheSaleTheResultBooks)

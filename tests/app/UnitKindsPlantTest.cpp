@@ -697,7 +697,7 @@ const TKindCover KKindCovers[] = {
     {"unit: Heat Exchanger", "ChillerPlant.AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper",
      "heat exchanger"},
     {"unit: Wind Farm", KX_SITE_POWER "WithAWindFarmAtPricesBelowZero"},
-    {"unit: Flat Plate Solar Collector", nullptr, nullptr, "no reference of the collector's yield yet"},
+    {"unit: Flat Plate Solar Collector", KX_SITE_POWER "WithAFlatPlateCollector"},
     {"unit: Photovoltaic", KX_SITE_POWER "PhotovoltaicsAloneAtPricesBelowZero"},
     {"unit: Evacuated Tube Solar Collector", nullptr, nullptr, "no reference of the collector's yield yet"},
     {"unit: Electric Heat Pump", KX_SITE_POWER "WithAHeatPump"},
