@@ -71,6 +71,7 @@ QString TGeneratedPlant::Describe() const
     if (Wind) s += QStringLiteral(", a wind farm");
     if (Pv) s += QStringLiteral(", a photovoltaic plant");
     if (Collector == 1) s += QStringLiteral(", a flat-plate collector field");
+    if (Collector == 2) s += QStringLiteral(", an evacuated-tube collector field");
     if (NoChp) s += QStringLiteral(", no CHP unit");
     if (SpotShift != 0) s += QStringLiteral(", the spot price %1 EUR/MWh lower").arg(SpotShift);
     if (ExportBonus != 0) s += QStringLiteral(", a bonus on the export");
@@ -122,6 +123,25 @@ std::vector<int> PairwiseSeeds()
 
 namespace {
 
+// The tube editor's default angle table (1 up to 80 degrees, 0 at 90, both directions)
+// averaged over the sky hemisphere, each direction weighted by cos x sin of its angle.
+double TubeDiffuseModifier()
+{
+    const auto k = [](double Rad) {
+        const double deg = Rad * 180 / M_PI;
+        return deg <= 80 ? 1.0 : std::max(0.0, (90 - deg) / 10);
+    };
+    const double d = M_PI / 2 / 90;
+    double sum = 0;
+    for (int i = 0; i < 90; ++i)
+        for (int j = 0; j < 90; ++j) {
+            const double phi = (i + 0.5) * d, theta = (j + 0.5) * d;
+            sum += k(std::atan(std::tan(theta) * std::sin(phi))) * k(std::atan(std::tan(theta) * std::cos(phi))) *
+                   std::cos(theta) * std::sin(theta) * d * d;
+        }
+    return sum * 4 / M_PI;
+}
+
 TGeneratedSeries MakeGpSeries()
 {
     TGeneratedSeries s;
@@ -148,18 +168,19 @@ TGeneratedSeries MakeGpSeries()
         s.Diffuse.push_back(diffuse);
         s.Beam.push_back(beam);
         s.PvPower.push_back(gp::PvCapacity * (beam + diffuse) / 1000 * (1 - gp::PvLosses / 100));
-        // The collector field in diffuse light only: all of it meets the plane at the
-        // modifier's 60 degrees; the fluid's mean temperature lies between forward and
-        // return, its losses to the outdoor air.
-        double heat = 0;
-        if (diffuse > 0) {
-            const double k60 = 1 - std::pow(std::tan(M_PI / 6), gp::CollectorIam);
+        // A collector field in diffuse light only: the flat plate takes all of it at the
+        // modifier's 60 degrees, the tubes at their table's average over the sky; the
+        // fluid's mean temperature lies between forward and return, its losses to the
+        // outdoor air.
+        const auto yield = [&](double Modifier) {
+            if (diffuse <= 0) return 0.0;
             const double dt = (gp::CollectorForward + gp::CollectorReturn) / 2 - s.Outdoor[h];
-            const double q = std::min(gp::CollectorN0 * k60 * diffuse - gp::CollectorK0 * dt - gp::CollectorK1 * dt * dt,
-                                      1367.0);
-            heat = std::max(gp::CollectorArea * q / 1e6, 0.0) * (1 - gp::CollectorPipeLoss / 100);
-        }
-        s.CollectorHeat.push_back(heat);
+            const double q = std::min(
+                gp::CollectorN0 * Modifier * diffuse - gp::CollectorK0 * dt - gp::CollectorK1 * dt * dt, 1367.0);
+            return std::max(gp::CollectorArea * q / 1e6, 0.0) * (1 - gp::CollectorPipeLoss / 100);
+        };
+        s.CollectorHeat.push_back(yield(1 - std::pow(std::tan(M_PI / 6), gp::CollectorIam)));
+        s.TubeHeat.push_back(yield(TubeDiffuseModifier()));
     }
     return s;
 }
@@ -264,11 +285,13 @@ TEnergyPlant& GpEnterPv(TKVMain& Alt, const QString& SiteName)
 
 // The flat-plate collector field typed into its editor on site 1: horizontal, the
 // overcast sky's radiation, constant forward and return temperatures on the collector.
-TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName)
+TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName, bool Tube)
 {
-    return AddUnitInEditor(Alt, QStringLiteral("Flat Plate Solar Collector"), gp::Collector, [&](QWidget* W) {
+    const QString entry = Tube ? QStringLiteral("Evacuated Tube Solar Collector") : QStringLiteral("Flat Plate Solar Collector");
+    return AddUnitInEditor(Alt, entry, Tube ? gp::TubeCollector : gp::Collector, [&](QWidget* W) {
         auto* f = W->findChild<TEUSolarHeatCollectorform*>();
-        if (!f) throw std::runtime_error("the new collector field opened in no collector editor");
+        if (!f || (Tube && !dynamic_cast<TEUSolarHeatTubeCollectorform*>(f)))
+            throw std::runtime_error("the new collector field opened in no collector editor");
         ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
         TypeInto(f->edInclinationEx, QStringLiteral("0"), QStringLiteral("Inclination"));
         TypeInto(f->edOrientationEx, QStringLiteral("0"), QStringLiteral("Orientation"));
@@ -291,10 +314,12 @@ TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName)
         TypeNumber(f->edN0, GpText(gp::CollectorN0), gp::CollectorN0, QStringLiteral("Start efficiency"));
         TypeNumber(f->edK0, GpText(gp::CollectorK0), gp::CollectorK0, QStringLiteral("Loss coefficient (a1)"));
         TypeNumber(f->edK1, GpText(gp::CollectorK1), gp::CollectorK1, QStringLiteral("Loss coefficient (a2)"));
-        if (!f->rbIncidenceAngleCoeff->isChecked())
+        // The tubes keep their editor's angle table.
+        if (!Tube && !f->rbIncidenceAngleCoeff->isChecked())
             ClickOn(f->rbIncidenceAngleCoeff, QStringLiteral("Incidence angle modifier, Coefficient"));
-        TypeNumber(f->edIncidenceCoefficient, GpText(gp::CollectorIam), gp::CollectorIam,
-                   QStringLiteral("Incidence angle modifier, Coefficient"));
+        if (!Tube)
+            TypeNumber(f->edIncidenceCoefficient, GpText(gp::CollectorIam), gp::CollectorIam,
+                       QStringLiteral("Incidence angle modifier, Coefficient"));
         ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Heat"), QStringLiteral("Output energy type"));
     });
 }
@@ -457,7 +482,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         if (w.ElectricityMarketID() != market.UniqueID())
             throw std::runtime_error("the wind farm sells on no market");
     }
-    if (P.Collector == 1) GpEnterCollector(Alt, site1Item.GetDataName());
+    if (P.Collector > 0) GpEnterCollector(Alt, site1Item.GetDataName(), P.Collector == 2);
     if (P.Pv && GpEnterPv(Alt, site1Item.GetDataName()).ElectricityMarketID() != market.UniqueID())
         throw std::runtime_error("the photovoltaic plant sells on no market");
 
@@ -555,8 +580,11 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         });
     }
     if (P.Collector > 0)
-        units.append(QJsonObject{{"name", gp::Collector}, {"site", 0}, {"qmax", JsonArray(s.CollectorHeat)},
-                                 {"gas", 0}, {"elec", 0}});
+        units.append(QJsonObject{{"name", P.Collector == 2 ? gp::TubeCollector : gp::Collector},
+                                 {"site", 0},
+                                 {"qmax", JsonArray(P.Collector == 2 ? s.TubeHeat : s.CollectorHeat)},
+                                 {"gas", 0},
+                                 {"elec", 0}});
     if (P.ElBoiler) units.append(unit(gp::ElBoiler, 0, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
     p["units"] = units;
     if (P.ElecDemand) p["elec_demand"] = JsonArray(s.ElecDemand);

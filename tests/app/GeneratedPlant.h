@@ -52,8 +52,8 @@ struct TGeneratedPlant {
     // ... and a horizontal photovoltaic plant on site 1 selling to the market (typed into
     // its editor; the beam and diffuse radiation as hourly series), priced as the wind farm.
     bool Pv = false;
-    // ... and a horizontal flat-plate collector field on site 1 (1), under an overcast sky
-    // (diffuse radiation only), its heat free.
+    // ... and a horizontal flat-plate (1) or evacuated-tube (2) collector field on site 1,
+    // under an overcast sky (diffuse radiation only), its heat free.
     int Collector = 0;
     // ... and without the CHP unit (no unit of the plant then has electricity but the
     // heat pump, the electric boiler or the wind farm asked for).
@@ -126,7 +126,7 @@ inline const QString Boiler1 = QStringLiteral("Boiler 1"), Boiler2 = QStringLite
                      Chp = QStringLiteral("CHP"), HeatPump = QStringLiteral("Heat pump"),
                      ElBoiler = QStringLiteral("Electric boiler"), Line = QStringLiteral("Heat line"),
                      Wind = QStringLiteral("Wind farm"), Pv = QStringLiteral("PV"),
-                     Collector = QStringLiteral("Solar field");
+                     Collector = QStringLiteral("Solar field"), TubeCollector = QStringLiteral("Tube field");
 }  // namespace gp
 
 // The hourly series of the plant (the district-heating year's outdoor air and spot price)
@@ -136,7 +136,7 @@ struct TGeneratedSeries : TPlantYear {
     std::vector<double> ElecDemand;                // site 1's electricity (MW)
     std::vector<double> WindSpeed, WindPower;      // m/s; the wind farm's power at it (MW)
     std::vector<double> Beam, Diffuse, PvPower;    // W/m² on the horizontal; the PV's yield (MW)
-    std::vector<double> CollectorHeat;             // the flat-plate field's yield in diffuse light (MW)
+    std::vector<double> CollectorHeat, TubeHeat;   // the flat-plate and tube field's yield (MW)
 };
 const TGeneratedSeries& GeneratedSeries();
 

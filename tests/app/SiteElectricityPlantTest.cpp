@@ -7,6 +7,7 @@
 // cheap hours, a wind farm or a photovoltaic plant keeps selling all it makes). Beside a rejection unit the CHP
 // unit rejects heat as its strategy lets it: never, or where its power pays for its gas;
 // where the price falls below zero the wind farm and the photovoltaic plant sell nothing.
+// A flat-plate or evacuated-tube collector field's free heat is all taken.
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -67,7 +68,7 @@ struct TCase {
     int Solver = -1;       // the priority path, or the mixed-integer path with this solver
     bool Pv = false;       // a photovoltaic plant selling to the market
     bool ElecDemand = true;
-    int Collector = 0;     // a flat-plate collector field (1) beside the boiler
+    int Collector = 0;     // a flat-plate (1) or evacuated-tube (2) collector field beside the boiler
 };
 void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -236,7 +237,11 @@ INSTANTIATE_TEST_SUITE_P(Plants, SiteElectricityPlant,
                                            TCase{.Name = "WithAFlatPlateCollector", .Seed = 0, .Wind = false,
                                                  .NoChp = true, .Collector = 1},
                                            TCase{.Name = "WithAFlatPlateCollectorWithCbc", .Seed = 0, .Wind = false,
-                                                 .NoChp = true, .Solver = solvEngCbc, .Collector = 1}),
+                                                 .NoChp = true, .Solver = solvEngCbc, .Collector = 1},
+                                           TCase{.Name = "WithAnEvacuatedTubeCollector", .Seed = 0, .Wind = false,
+                                                 .NoChp = true, .Collector = 2},
+                                           TCase{.Name = "WithAnEvacuatedTubeCollectorWithCbc", .Seed = 0,
+                                                 .Wind = false, .NoChp = true, .Solver = solvEngCbc, .Collector = 2}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 TEST_F(SiteElectricityPlant, ABonusOnTheExportIsEarnedOnTheSaleTheResultBooks)

@@ -699,7 +699,7 @@ const TKindCover KKindCovers[] = {
     {"unit: Wind Farm", KX_SITE_POWER "WithAWindFarmAtPricesBelowZero"},
     {"unit: Flat Plate Solar Collector", KX_SITE_POWER "WithAFlatPlateCollector"},
     {"unit: Photovoltaic", KX_SITE_POWER "PhotovoltaicsAloneAtPricesBelowZero"},
-    {"unit: Evacuated Tube Solar Collector", nullptr, nullptr, "no reference of the collector's yield yet"},
+    {"unit: Evacuated Tube Solar Collector", KX_SITE_POWER "WithAnEvacuatedTubeCollector"},
     {"unit: Electric Heat Pump", KX_SITE_POWER "WithAHeatPump"},
     {"unit: Electrolyzer", "HydrogenPlant.TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen", "electrolyser"},
     {"rejection: Heat rejection", KX_SITE_POWER "RejectingAlways"},
