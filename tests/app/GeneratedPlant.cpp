@@ -151,6 +151,7 @@ TGeneratedSeries MakeGpSeries()
     s.Demand2 = HeatDemand(s.Outdoor, 0.3, gp::AnnualHeat2);
     const size_t hours = s.Outdoor.size();
     constexpr size_t points = sizeof(gp::WindSpeeds) / sizeof(gp::WindSpeeds[0]);
+    const double tubeModifier = TubeDiffuseModifier();
     for (size_t h = 0; h < hours; ++h) {
         const double hour = double(h % 24);
         s.ElecDemand.push_back(gp::ElecDemandBase +
@@ -180,7 +181,7 @@ TGeneratedSeries MakeGpSeries()
             return std::max(gp::CollectorArea * q / 1e6, 0.0) * (1 - gp::CollectorPipeLoss / 100);
         };
         s.CollectorHeat.push_back(yield(1 - std::pow(std::tan(M_PI / 6), gp::CollectorIam)));
-        s.TubeHeat.push_back(yield(TubeDiffuseModifier()));
+        s.TubeHeat.push_back(yield(tubeModifier));
     }
     return s;
 }
