@@ -275,7 +275,8 @@ TEnergyPlant& GpEnterPv(TKVMain& Alt, const QString& SiteName)
         ChooseEntry(f->cbDirectOrAggregatedRad, QStringLiteral("Beam radiation"), QStringLiteral("Direct radiation"));
         ChooseEntry(f->cbDiffuseRadiation, QStringLiteral("Diffuse radiation"), QStringLiteral("Diffuse radiation"));
         ChooseEntry(f->cbPUnit, QStringLiteral("MW"), QStringLiteral("Installed capacity unit"));
-        TypeNumber(f->edInstalledCapacity, GpText(gp::PvCapacity), gp::PvCapacity, QStringLiteral("Installed capacity"));
+        TypeNumber(f->edInstalledCapacity, GpText(gp::PvCapacity), gp::PvCapacity,
+                   QStringLiteral("Installed capacity"));
         TypeInto(f->tePMaxEx, QStringLiteral("300"), QStringLiteral("Maximum power"));
         TypeInto(f->teTempCoeffPowerEX, QStringLiteral("0"), QStringLiteral("Temperature coefficient of power"));
         TypeInto(f->teNOCTEx, QStringLiteral("45"), QStringLiteral("NOCT"));
@@ -288,7 +289,8 @@ TEnergyPlant& GpEnterPv(TKVMain& Alt, const QString& SiteName)
 // overcast sky's radiation, constant forward and return temperatures on the collector.
 TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName, bool Tube)
 {
-    const QString entry = Tube ? QStringLiteral("Evacuated Tube Solar Collector") : QStringLiteral("Flat Plate Solar Collector");
+    const QString entry =
+        Tube ? QStringLiteral("Evacuated Tube Solar Collector") : QStringLiteral("Flat Plate Solar Collector");
     return AddUnitInEditor(Alt, entry, Tube ? gp::TubeCollector : gp::Collector, [&](QWidget* W) {
         auto* f = W->findChild<TEUSolarHeatCollectorform*>();
         if (!f || (Tube && !dynamic_cast<TEUSolarHeatTubeCollectorform*>(f)))
