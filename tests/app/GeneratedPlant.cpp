@@ -4,6 +4,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "editors/ui/EUHeatPumpfrm.h"
 #include "editors/ui/EUProductionUnit.h"
+#include "editors/ui/EUSolarForms.h"
 #include "editors/ui/EUWindFarm.h"
 #include "examples/EditorSteps.h"
 #include "sites/EnergyCarrierIds.h"
@@ -22,6 +23,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +112,9 @@ QString TGeneratedPlant::Describe() const
     if (DemandFactor != 1) s += QStringLiteral(", demand x%1").arg(DemandFactor);
     if (ElecDemand) s += QStringLiteral(", an electricity demand");
     if (Wind) s += QStringLiteral(", a wind farm");
+    if (Pv) s += QStringLiteral(", a photovoltaic plant");
+    if (Collector == 1) s += QStringLiteral(", a flat-plate collector field");
+    if (Collector == 2) s += QStringLiteral(", an evacuated-tube collector field");
     if (NoChp) s += QStringLiteral(", no CHP unit");
     if (SpotShift != 0) s += QStringLiteral(", the spot price %1 EUR/MWh lower").arg(SpotShift);
     if (ExportBonus != 0) s += QStringLiteral(", a bonus on the export");
@@ -168,6 +173,25 @@ std::vector<int> PairwiseSeeds()
 
 namespace {
 
+// The tube editor's default angle table (1 up to 80 degrees, 0 at 90, both directions)
+// averaged over the sky hemisphere, each direction weighted by cos x sin of its angle.
+double TubeDiffuseModifier()
+{
+    const auto k = [](double Rad) {
+        const double deg = Rad * 180 / M_PI;
+        return deg <= 80 ? 1.0 : std::max(0.0, (90 - deg) / 10);
+    };
+    const double d = M_PI / 2 / 90;
+    double sum = 0;
+    for (int i = 0; i < 90; ++i)
+        for (int j = 0; j < 90; ++j) {
+            const double phi = (i + 0.5) * d, theta = (j + 0.5) * d;
+            sum += k(std::atan(std::tan(theta) * std::sin(phi))) * k(std::atan(std::tan(theta) * std::cos(phi))) *
+                   std::cos(theta) * std::sin(theta) * d * d;
+        }
+    return sum * 4 / M_PI;
+}
+
 TGeneratedSeries MakeGpSeries()
 {
     TGeneratedSeries s;
@@ -177,6 +201,7 @@ TGeneratedSeries MakeGpSeries()
     s.Demand2 = HeatDemand(s.Outdoor, 0.3, gp::AnnualHeat2);
     const size_t hours = s.Outdoor.size();
     constexpr size_t points = sizeof(gp::WindSpeeds) / sizeof(gp::WindSpeeds[0]);
+    const double tubeModifier = TubeDiffuseModifier();
     for (size_t h = 0; h < hours; ++h) {
         const double hour = double(h % 24);
         s.ElecDemand.push_back(gp::ElecDemandBase +
@@ -185,6 +210,28 @@ TGeneratedSeries MakeGpSeries()
         const size_t p = (h / 5 * 7 + h / 97) % points;
         s.WindSpeed.push_back(gp::WindSpeeds[p]);
         s.WindPower.push_back(gp::WindPowers[p] / 1000);
+        // Diffuse light from 8 to 17 o'clock, beam light around noon on two days of three
+        // (well above the horizon in every season); on a horizontal plane the panels take
+        // both as they come, so the yield is the capacity times their sum per 1000 W/m²
+        // less the losses (no temperature coefficient).
+        const double diffuse = hour >= 8 && hour <= 16 ? 300 * std::sin(M_PI * (hour - 7) / 10) : 0;
+        const double beam = (hour == 11 || hour == 12) && (h / 24) % 3 != 0 ? 500 : 0;
+        s.Diffuse.push_back(diffuse);
+        s.Beam.push_back(beam);
+        s.PvPower.push_back(gp::PvCapacity * (beam + diffuse) / 1000 * (1 - gp::PvLosses / 100));
+        // A collector field in diffuse light only: the flat plate takes all of it at the
+        // modifier's 60 degrees, the tubes at their table's average over the sky; the
+        // fluid's mean temperature lies between forward and return, its losses to the
+        // outdoor air.
+        const auto yield = [&](double Modifier) {
+            if (diffuse <= 0) return 0.0;
+            const double dt = (gp::CollectorForward + gp::CollectorReturn) / 2 - s.Outdoor[h];
+            const double q = std::min(
+                gp::CollectorN0 * Modifier * diffuse - gp::CollectorK0 * dt - gp::CollectorK1 * dt * dt, 1367.0);
+            return std::max(gp::CollectorArea * q / 1e6, 0.0) * (1 - gp::CollectorPipeLoss / 100);
+        };
+        s.CollectorHeat.push_back(yield(1 - std::pow(std::tan(M_PI / 6), gp::CollectorIam)));
+        s.TubeHeat.push_back(yield(tubeModifier));
     }
     return s;
 }
@@ -263,6 +310,73 @@ TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName)
     });
 }
 
+// The photovoltaic plant typed into its editor on site 1: horizontal, the direct and
+// diffuse radiation series, the module data without a temperature coefficient.
+TEnergyPlant& GpEnterPv(TKVMain& Alt, const QString& SiteName)
+{
+    return AddUnitInEditor(Alt, QStringLiteral("Photovoltaic"), gp::Pv, [&](QWidget* W) {
+        auto* f = W->findChild<TEUSolarVoltaicform*>();
+        if (!f) throw std::runtime_error("the new photovoltaic plant opened in no photovoltaic editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
+        TypeInto(f->edInclinationEx, QStringLiteral("0"), QStringLiteral("Inclination"));
+        TypeInto(f->edOrientationEx, QStringLiteral("0"), QStringLiteral("Orientation"));
+        ChooseEntry(f->cbTemperatures, QStringLiteral("Outdoor temperature"), QStringLiteral("Ambient temperature"));
+        ClickOn(f->rbDirectandDiffuse, QStringLiteral("Direct and Diffuse Radiation"));
+        ChooseEntry(f->cbDirectOrAggregatedRad, QStringLiteral("Beam radiation"), QStringLiteral("Direct radiation"));
+        ChooseEntry(f->cbDiffuseRadiation, QStringLiteral("Diffuse radiation"), QStringLiteral("Diffuse radiation"));
+        ChooseEntry(f->cbPUnit, QStringLiteral("MW"), QStringLiteral("Installed capacity unit"));
+        TypeNumber(f->edInstalledCapacity, GpText(gp::PvCapacity), gp::PvCapacity,
+                   QStringLiteral("Installed capacity"));
+        TypeInto(f->tePMaxEx, QStringLiteral("300"), QStringLiteral("Maximum power"));
+        TypeInto(f->teTempCoeffPowerEX, QStringLiteral("0"), QStringLiteral("Temperature coefficient of power"));
+        TypeInto(f->teNOCTEx, QStringLiteral("45"), QStringLiteral("NOCT"));
+        TypeInto(f->teAggregatedLossesEx, GpText(gp::PvLosses), QStringLiteral("Aggregated losses"));
+        ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Electricity"), QStringLiteral("Output energy type"));
+    });
+}
+
+// The flat-plate collector field typed into its editor on site 1: horizontal, the
+// overcast sky's radiation, constant forward and return temperatures on the collector.
+TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName, bool Tube)
+{
+    const QString entry =
+        Tube ? QStringLiteral("Evacuated Tube Solar Collector") : QStringLiteral("Flat Plate Solar Collector");
+    return AddUnitInEditor(Alt, entry, Tube ? gp::TubeCollector : gp::Collector, [&](QWidget* W) {
+        auto* f = W->findChild<TEUSolarHeatCollectorform*>();
+        if (!f || (Tube && !dynamic_cast<TEUSolarHeatTubeCollectorform*>(f)))
+            throw std::runtime_error("the new collector field opened in no collector editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
+        TypeInto(f->edInclinationEx, QStringLiteral("0"), QStringLiteral("Inclination"));
+        TypeInto(f->edOrientationEx, QStringLiteral("0"), QStringLiteral("Orientation"));
+        ChooseEntry(f->cbTemperatures, QStringLiteral("Outdoor temperature"), QStringLiteral("Ambient temperatures"));
+        ClickOn(f->rbDirectandDiffuse, QStringLiteral("Direct and Diffuse Radiation"));
+        ChooseEntry(f->cbDirectOrAggregatedRad, QStringLiteral("Overcast beam radiation"),
+                    QStringLiteral("Direct radiation"));
+        ChooseEntry(f->cbDiffuseRadiation, QStringLiteral("Diffuse radiation"), QStringLiteral("Diffuse radiation"));
+        ChooseEntry(f->cbAreaUnit, QStringLiteral("m²"), QStringLiteral("Total area of collectors, unit"));
+        TypeNumber(f->edTotalArea, GpText(gp::CollectorArea), gp::CollectorArea,
+                   QStringLiteral("Total area of collectors"));
+        ChooseEntry(f->cobForwardTemp, QStringLiteral("<Constant>"), QStringLiteral("From collector"));
+        TypeNumber(f->edForwardTemp, GpText(gp::CollectorForward), gp::CollectorForward,
+                   QStringLiteral("From collector"));
+        ChooseEntry(f->cobReturnTemp, QStringLiteral("<Constant>"), QStringLiteral("To collector"));
+        TypeNumber(f->edReturnTemp, GpText(gp::CollectorReturn), gp::CollectorReturn, QStringLiteral("To collector"));
+        ChooseEntry(f->tempSideComboBox, QStringLiteral("collector"), QStringLiteral("Temperatures on"));
+        TypeNumber(f->edPipeLoss, GpText(gp::CollectorPipeLoss), gp::CollectorPipeLoss,
+                   QStringLiteral("Losses in pipes"));
+        TypeNumber(f->edN0, GpText(gp::CollectorN0), gp::CollectorN0, QStringLiteral("Start efficiency"));
+        TypeNumber(f->edK0, GpText(gp::CollectorK0), gp::CollectorK0, QStringLiteral("Loss coefficient (a1)"));
+        TypeNumber(f->edK1, GpText(gp::CollectorK1), gp::CollectorK1, QStringLiteral("Loss coefficient (a2)"));
+        // The tubes keep their editor's angle table.
+        if (!Tube && !f->rbIncidenceAngleCoeff->isChecked())
+            ClickOn(f->rbIncidenceAngleCoeff, QStringLiteral("Incidence angle modifier, Coefficient"));
+        if (!Tube)
+            TypeNumber(f->edIncidenceCoefficient, GpText(gp::CollectorIam), gp::CollectorIam,
+                       QStringLiteral("Incidence angle modifier, Coefficient"));
+        ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Heat"), QStringLiteral("Output energy type"));
+    });
+}
+
 }  // namespace
 
 const TGeneratedSeries& GeneratedSeries()
@@ -329,6 +443,24 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.Wind)
         AddHourlySeries(Alt, s.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"), QStringLiteral("m/s"),
                         s.WindSpeed);
+    if (P.Collector > 0) {
+        TExtCondWeather& r = AddHourlySeries(Alt, s.Start, QStringLiteral("Overcast beam radiation"),
+                                             QStringLiteral("NOBEAM"), QStringLiteral("W/m²"),
+                                             std::vector<double>(s.Diffuse.size(), 0.0));
+        r.SetLatitude(55.7);
+        r.SetLongitude(12.6);
+    }
+    if (P.Pv || P.Collector > 0) {
+        // Each radiation series with the place it was measured at (Copenhagen).
+        for (TExtCondWeather* r :
+             {&AddHourlySeries(Alt, s.Start, QStringLiteral("Beam radiation"), QStringLiteral("BEAM"),
+                               QStringLiteral("W/m²"), s.Beam),
+              &AddHourlySeries(Alt, s.Start, QStringLiteral("Diffuse radiation"), QStringLiteral("DIFFUSE"),
+                               QStringLiteral("W/m²"), s.Diffuse)}) {
+            r->SetLatitude(55.7);
+            r->SetLongitude(12.6);
+        }
+    }
     const TPriorityPeriods& market = P.Tariff
                                          ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"), QStringLiteral("Day"))
                                          : AddSpotMarket(Alt, spot);
@@ -466,6 +598,9 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         if (w.ElectricityMarketID() != market.UniqueID())
             throw std::runtime_error("the wind farm sells on no market");
     }
+    if (P.Collector > 0) GpEnterCollector(Alt, site1Item.GetDataName(), P.Collector == 2);
+    if (P.Pv && GpEnterPv(Alt, site1Item.GetDataName()).ElectricityMarketID() != market.UniqueID())
+        throw std::runtime_error("the photovoltaic plant sells on no market");
 
     // The operation strategy stays the minimum of net production costs.
     DefaultStrategy(Alt);
@@ -475,6 +610,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     QStringList sellers;
     if (!P.NoChp) sellers << gp::Chp;
     if (P.Wind) sellers << gp::Wind;
+    if (P.Pv) sellers << gp::Pv;
     if (!sellers.isEmpty())
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
                    QStringLiteral("Output(%1;Electricity)").arg(sellers.join(QLatin1Char(';'))), perUnit, price);
@@ -569,6 +705,12 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
                          {"max_heat", gp::HeatPumpMaxHeat}}},
         });
     }
+    if (P.Collector > 0)
+        units.append(QJsonObject{{"name", P.Collector == 2 ? gp::TubeCollector : gp::Collector},
+                                 {"site", 0},
+                                 {"qmax", JsonArray(P.Collector == 2 ? s.TubeHeat : s.CollectorHeat)},
+                                 {"gas", 0},
+                                 {"elec", 0}});
     if (P.ElBoiler) units.append(unit(gp::ElBoiler, 0, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
     p["units"] = units;
     if (P.ElecDemand) p["elec_demand"] = JsonArray(s.ElecDemand);
@@ -576,7 +718,10 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     // The CHP unit's heat may go to the rejection unit where its strategy lets it (where
     // its power pays for its gas, its net production cost is negative).
     if (P.ChpRejection == bosAll || P.ChpRejection == bosOnlyNegative) p["dump_capacity"] = gp::RejectionCapacity;
-    if (P.Wind) p["power_units"] = QJsonArray{QJsonObject{{"name", gp::Wind}, {"pmax", JsonArray(s.WindPower)}}};
+    QJsonArray powerUnits;
+    if (P.Wind) powerUnits.append(QJsonObject{{"name", gp::Wind}, {"pmax", JsonArray(s.WindPower)}});
+    if (P.Pv) powerUnits.append(QJsonObject{{"name", gp::Pv}, {"pmax", JsonArray(s.PvPower)}});
+    if (!powerUnits.isEmpty()) p["power_units"] = powerUnits;
     if (site2Units) {
         // The line as the engine gets it: each direction of a two-way line carries half
         // the loss, taken at its receiving site in every hour, and may carry the capacity

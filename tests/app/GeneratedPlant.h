@@ -72,6 +72,12 @@ struct TGeneratedPlant {
     // editor, the hub at the measured height), priced by a sale payment of its own.
     bool ElecDemand = false;
     bool Wind = false;
+    // ... and a horizontal photovoltaic plant on site 1 selling to the market (typed into
+    // its editor; the beam and diffuse radiation as hourly series), priced as the wind farm.
+    bool Pv = false;
+    // ... and a horizontal flat-plate (1) or evacuated-tube (2) collector field on site 1,
+    // under an overcast sky (diffuse radiation only), its heat free.
+    int Collector = 0;
     // ... and without the CHP unit (no unit of the plant then has electricity but the
     // heat pump, the electric boiler or the wind farm asked for).
     bool NoChp = false;
@@ -140,11 +146,18 @@ inline constexpr double LineCapacity = 5, LineLoss = 0.2;     // MW
 inline constexpr double ElecDemandBase = 1.2, ElecDemandDay = 1.6;
 inline constexpr double RejectionCapacity = 4;  // MW of heat
 inline constexpr double WindSpeeds[] = {3, 5, 8, 12, 25}, WindPowers[] = {0, 400, 1500, 3000, 3000};
+// The photovoltaic plant: installed capacity (MW) and its losses from module to grid (%).
+inline constexpr double PvCapacity = 6, PvLosses = 10;
+// The collector field: area (m²), start efficiency, loss coefficients (W/m²K, W/m²K²),
+// forward and return temperature (C), pipe losses (%) and incidence angle coefficient.
+inline constexpr double CollectorArea = 5000, CollectorN0 = 0.8, CollectorK0 = 3.5, CollectorK1 = 0.015;
+inline constexpr double CollectorForward = 60, CollectorReturn = 40, CollectorPipeLoss = 2, CollectorIam = 3.6;
 inline const QString Boiler1 = QStringLiteral("Boiler 1"), Boiler2 = QStringLiteral("Boiler 2"),
                      Chp = QStringLiteral("CHP"), HeatPump = QStringLiteral("Heat pump"),
                      ElBoiler = QStringLiteral("Electric boiler"), Line = QStringLiteral("Heat line"),
                      Wind = QStringLiteral("Wind farm"), Boiler3 = QStringLiteral("Boiler 3"),
-                     Line23 = QStringLiteral("Heat line 2");
+                     Line23 = QStringLiteral("Heat line 2"), Pv = QStringLiteral("PV"),
+                     Collector = QStringLiteral("Solar field"), TubeCollector = QStringLiteral("Tube field");
 // A further heat store's standing loss at full and empty storage (MW).
 inline constexpr double FurtherStoreLossAtFull = 0.05, FurtherStoreLossAtEmpty = 0.02;
 // The share of site 2's demand at site 3.
@@ -157,6 +170,8 @@ struct TGeneratedSeries : TPlantYear {
     std::vector<double> Demand, Demand1, Demand2;  // one site; site 1 and site 2 of two
     std::vector<double> ElecDemand;                // site 1's electricity (MW)
     std::vector<double> WindSpeed, WindPower;      // m/s; the wind farm's power at it (MW)
+    std::vector<double> Beam, Diffuse, PvPower;    // W/m² on the horizontal; the PV's yield (MW)
+    std::vector<double> CollectorHeat, TubeHeat;   // the flat-plate and tube field's yield (MW)
 };
 const TGeneratedSeries& GeneratedSeries();
 

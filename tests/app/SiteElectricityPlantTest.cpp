@@ -4,9 +4,10 @@
 // units' power or the spot market (tests/data/plant_lp/site_power_lp.py, scipy's HiGHS):
 // the demand is bought once, never also booked as not met, and the units keep their
 // dispatch of a plant without it (a CHP unit keeps exporting, a heat pump keeps its
-// cheap hours, a wind farm keeps selling all it makes). Beside a rejection unit the CHP
+// cheap hours, a wind farm or a photovoltaic plant keeps selling all it makes). Beside a rejection unit the CHP
 // unit rejects heat as its strategy lets it: never, or where its power pays for its gas;
-// where the price falls below zero the wind farm sells nothing.
+// where the price falls below zero the wind farm and the photovoltaic plant sell nothing.
+// A flat-plate or evacuated-tube collector field's free heat is all taken.
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
@@ -65,6 +66,9 @@ struct TCase {
     int Rejection = -1;  // the CHP unit's heat rejection strategy beside a rejection unit
     double SpotShift = 0;  // EUR/MWh off the spot price in every hour
     int Solver = -1;       // the priority path, or the mixed-integer path with this solver
+    bool Pv = false;       // a photovoltaic plant selling to the market
+    bool ElecDemand = true;
+    int Collector = 0;     // a flat-plate (1) or evacuated-tube (2) collector field beside the boiler
 };
 void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -139,8 +143,10 @@ TEST_P(SiteElectricityPlant, TheDemandIsMetOnceAndTheUnitsKeepTheirLeastCostDisp
 {
     const TCase& c = GetParam();
     test::TGeneratedPlant plant = test::GeneratedPlant(c.Seed);
-    plant.ElecDemand = true;
+    plant.ElecDemand = c.ElecDemand;
     plant.Wind = c.Wind;
+    plant.Pv = c.Pv;
+    plant.Collector = c.Collector;
     plant.NoChp = c.NoChp;
     plant.ChpRejection = c.Rejection;
     plant.SpotShift = c.SpotShift;
@@ -215,7 +221,27 @@ INSTANTIATE_TEST_SUITE_P(Plants, SiteElectricityPlant,
                                            TCase{"WithAnElectricBoilerWithCbc", 32, false, true, -1, 0, solvEngCbc},
                                            TCase{"OnAFixedTariff", 4, false},
                                            TCase{"OnAFixedTariffWithCbc", 4, false, false, -1, 0, solvEngCbc},
-                                           TCase{"WithAWindFarmWithCbc", 0, true, false, -1, 0, solvEngCbc}),
+                                           TCase{"WithAWindFarmWithCbc", 0, true, false, -1, 0, solvEngCbc},
+                                           // The photovoltaic plant sells all it makes beside
+                                           // the demand, and alone nothing below 0 EUR/MWh.
+                                           TCase{.Name = "WithPhotovoltaics", .Seed = 0, .Wind = false, .NoChp = true,
+                                                 .Pv = true},
+                                           TCase{.Name = "WithPhotovoltaicsWithCbc", .Seed = 0, .Wind = false,
+                                                 .NoChp = true, .Solver = solvEngCbc, .Pv = true},
+                                           TCase{.Name = "PhotovoltaicsAloneAtPricesBelowZero", .Seed = 0,
+                                                 .Wind = false, .NoChp = true, .SpotShift = 60, .Pv = true, .ElecDemand = false},
+                                           TCase{.Name = "PhotovoltaicsAloneAtPricesBelowZeroWithCbc", .Seed = 0,
+                                                 .Wind = false, .NoChp = true, .SpotShift = 60, .Solver = solvEngCbc,
+                                                 .Pv = true, .ElecDemand = false},
+                                           // A collector field's free heat goes first.
+                                           TCase{.Name = "WithAFlatPlateCollector", .Seed = 0, .Wind = false,
+                                                 .NoChp = true, .Collector = 1},
+                                           TCase{.Name = "WithAFlatPlateCollectorWithCbc", .Seed = 0, .Wind = false,
+                                                 .NoChp = true, .Solver = solvEngCbc, .Collector = 1},
+                                           TCase{.Name = "WithAnEvacuatedTubeCollector", .Seed = 0, .Wind = false,
+                                                 .NoChp = true, .Collector = 2},
+                                           TCase{.Name = "WithAnEvacuatedTubeCollectorWithCbc", .Seed = 0,
+                                                 .Wind = false, .NoChp = true, .Solver = solvEngCbc, .Collector = 2}),
                          [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
 
 TEST_F(SiteElectricityPlant, ABonusOnTheExportIsEarnedOnTheSaleTheResultBooks)

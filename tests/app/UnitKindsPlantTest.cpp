@@ -23,6 +23,7 @@
 #include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
+#include "sites/RejectionData.h"
 #include "sites/SitesDataCalc.h"
 #include "solvers/rOziDSolver.h"
 #include "strategy/ui/MarketBaseForm.h"
@@ -66,7 +67,7 @@ inline constexpr double ProcessBoilerHeat = 6, ProcessBoilerEfficiency = 0.98;  
 inline const QString Boiler = QStringLiteral("Boiler"), Absorber = QStringLiteral("Absorption chiller"),
                      Chiller = QStringLiteral("Electrical chiller"), Chp = QStringLiteral("CHP"),
                      Own = QStringLiteral("Own unit"), Exchanger = QStringLiteral("Heat exchanger"),
-                     ProcessBoiler = QStringLiteral("Process boiler");
+                     ProcessBoiler = QStringLiteral("Process boiler"), ProcessChp = QStringLiteral("Process CHP");
 }  // namespace ch
 
 struct TChillerYear {
@@ -87,6 +88,10 @@ struct TChillerPlant {
     // A process heat demand and a gas boiler of process heat, whose heat exchanger gives
     // the site heat cheaper than the boiler of heat.
     bool ProcessHeat = false;
+    // ... and in place of the heat exchanger a CHP unit of process heat selling on the spot
+    // market, beside a process heat rejection unit it may reject to by this strategy
+    // (a TBlowOffStrategy; -1: none of these).
+    int ProcessChpRejection = -1;
 };
 
 std::vector<double> CoolingDemand(const examples::TPlantYear& Y)
@@ -104,18 +109,21 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
     const uint32_t site = FirstSiteId(Alt);
     const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
     AddHeatDemand(Alt, y.Start, site, QStringLiteral("Town"), HeatDemand(y.Outdoor, 0.5, ch::AnnualHeat));
-    auto& cooling = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kCoolingFuelID), "TDemandData",
-                                         QStringLiteral("Offices"));
-    cooling.SetSiteID(site);
-    cooling.SetWeatherDependend(false);
-    cooling.SetShowAsTimeSeries(true);
-    cooling.SetDemandInputType(ditTimeSeries);
-    cooling.SetPowerUnitAsStr(QStringLiteral("MW"));
-    const std::vector<double> c = CoolingDemand(y);
-    TTimeValue series;
-    for (size_t h = 0; h < c.size(); ++h) series.InsertTimeValue(y.Start + double(h) / 24, c[h]);
-    series.InsertTimeValue(y.Start + double(c.size()) / 24, c.back());
-    cooling.SetDemands(series);
+    // The offices' cooling, unless the plant is the dairy's CHP unit (no chiller then).
+    if (P.ProcessChpRejection < 0) {
+        auto& cooling = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kCoolingFuelID), "TDemandData",
+                                             QStringLiteral("Offices"));
+        cooling.SetSiteID(site);
+        cooling.SetWeatherDependend(false);
+        cooling.SetShowAsTimeSeries(true);
+        cooling.SetDemandInputType(ditTimeSeries);
+        cooling.SetPowerUnitAsStr(QStringLiteral("MW"));
+        const std::vector<double> c = CoolingDemand(y);
+        TTimeValue series;
+        for (size_t h = 0; h < c.size(); ++h) series.InsertTimeValue(y.Start + double(h) / 24, c[h]);
+        series.InsertTimeValue(y.Start + double(c.size()) / 24, c.back());
+        cooling.SetDemands(series);
+    }
     AddUnit(Alt, site, puBoiler, ch::Boiler, plant::Gas, gas, ch::BoilerHeat / ch::BoilerEfficiency, ch::BoilerHeat,
             nullptr);
     if (P.Absorber) {
@@ -149,13 +157,41 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
         b.State0()->FuelInputIDs().SetItem(0, gas);
         b.State0()->FuelOutputIDs().SetItem(0, kProcHeatFuelID);
         b.UpdateEnergyTypeFuelDic(false);
-        TEnergyPlant& x = NewUnit(Alt, site, puHeatExchanger, ch::Exchanger);
-        TPowerCurve& pc = x.State0()->PowerCurve().Items(0);
-        AddCurveEntry(pc, process, ch::ExchangerOut / ch::ExchangerEfficiency, 0);
-        AddCurveEntry(pc, QStringLiteral("Heat"), 0, ch::ExchangerOut);
-        x.UpdateEnergyTypeFuelDic(false);
+        if (P.ProcessChpRejection < 0) {
+            TEnergyPlant& x = NewUnit(Alt, site, puHeatExchanger, ch::Exchanger);
+            TPowerCurve& pc = x.State0()->PowerCurve().Items(0);
+            AddCurveEntry(pc, process, ch::ExchangerOut / ch::ExchangerEfficiency, 0);
+            AddCurveEntry(pc, QStringLiteral("Heat"), 0, ch::ExchangerOut);
+            x.UpdateEnergyTypeFuelDic(false);
+        } else {
+            // As the "Rejection units" menu's "Process heat rejection" makes it.
+            auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
+                                            QStringLiteral("Process heat rejection"), QStringLiteral("TEUBlowOff"));
+            r.SetSiteID(site);
+            r.RejectionData().SetFuelID(kProcHeatFuelID);
+            r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
+            r.RejectionData().SetBlowOffCapacity(float(ch::ChpHeat));
+            EditedInWindow(Alt, r);
+            TEnergyPlant& c = NewUnit(Alt, site, puCHP, ch::ProcessChp);
+            TPowerCurve& cc = c.State0()->PowerCurve().Items(0);
+            AddCurveEntry(cc, plant::Gas, ch::ChpGas, 0);
+            AddCurveEntry(cc, process, 0, ch::ChpHeat);
+            AddCurveEntry(cc, QStringLiteral("Electricity"), 0, ch::ChpElec);
+            cc.SetColumnValue(pvElProd, float(ch::ChpElec));
+            c.State0()->FuelInputIDs().SetItem(0, gas);
+            c.State0()->FuelOutputIDs().SetItem(0, kProcHeatFuelID);
+            c.UpdateEnergyTypeFuelDic(false);
+            c.SetProcHeatBlowOffStrategy(TBlowOffStrategy(P.ProcessChpRejection));
+        }
     }
-    const TPriorityPeriods* market = P.Electrical || P.Chp ? &AddSpotMarket(Alt, spot) : nullptr;
+    const TPriorityPeriods* market =
+        P.Electrical || P.Chp || P.ProcessChpRejection >= 0 ? &AddSpotMarket(Alt, spot) : nullptr;
+    if (P.ProcessChpRejection >= 0) {
+        for (int32_t i = 0; i < Node(Alt, ridEnergyPlantCalc).SubData().Count(); ++i)
+            if (auto* u = dynamic_cast<TEnergyPlant*>(Node(Alt, ridEnergyPlantCalc).SubData().Items(i).BaseData());
+                u && u->GetDataName() == ch::ProcessChp)
+                u->SetElectricityMarketID(market->UniqueID());
+    }
     if (P.Chp) {
         TEnergyPlant& u = AddUnit(Alt, site, puCHP, ch::Chp, plant::Gas, gas, ch::ChpGas, ch::ChpHeat,
                                   [](TEnergyPlant&, TPowerCurve& pc) {
@@ -177,12 +213,14 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
                QStringLiteral("Input(%1;%2)")
                    .arg(ch::Boiler + (P.Chp ? QLatin1Char(';') + ch::Chp : QString()) +
                             (P.UserDefined ? QLatin1Char(';') + ch::Own : QString()) +
-                            (P.ProcessHeat ? QLatin1Char(';') + ch::ProcessBoiler : QString()),
+                            (P.ProcessHeat ? QLatin1Char(';') + ch::ProcessBoiler : QString()) +
+                            (P.ProcessChpRejection >= 0 ? QLatin1Char(';') + ch::ProcessChp : QString()),
                         plant::Gas),
                ch::GasPrice, QString());
-    if (P.Chp)
+    if (P.Chp || P.ProcessChpRejection >= 0)
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
-                   QStringLiteral("Output(%1;Electricity)").arg(ch::Chp), 1, plant::Spot + QStringLiteral("(_)"));
+                   QStringLiteral("Output(%1;Electricity)").arg(P.Chp ? ch::Chp : ch::ProcessChp), 1,
+                   plant::Spot + QStringLiteral("(_)"));
     if (P.Electrical)
         AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Electricity purchase"),
                    QStringLiteral("Input(%1;Electricity)").arg(ch::Chiller), 1, plant::Spot + QStringLiteral("(_)"));
@@ -336,6 +374,54 @@ TEST_F(ChillerPlant, AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper
         if (solver < 0) continue;
         EXPECT_NEAR(y.Out[ch::Exchanger][kHeatFuelID], exchanged, 5e-3 * exchanged) << path;
         EXPECT_NEAR(y.Cost, optimum, 5e-3 * optimum) << path;
+    }
+}
+
+TEST_F(ChillerPlant, ACHPUnitOfProcessHeatRejectsWhatTheDairyDoesNotTakeWherePowerPays)
+{
+    // The dairy takes 1.5 MW; the CHP unit makes 4 MW of process heat with its power, so
+    // it runs for the spot price only by rejecting the rest (up to 4 MW). The least-cost
+    // dispatch of the process heat node on HiGHS; the town's heat comes from its boiler.
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> town = examples::HeatDemand(year.Outdoor, 0.5, ch::AnnualHeat);
+    double townCost = 0;
+    for (double d : town) townCost += d / ch::BoilerEfficiency * ch::GasPrice;
+    QJsonObject problem{{"spot", test::JsonArray(year.Spot)},
+                        {"gas_price", ch::GasPrice},
+                        {"demand", test::JsonArray(std::vector<double>(year.Spot.size(), ch::ProcessHeat))},
+                        {"dump_capacity", ch::ChpHeat}};
+    problem["units"] = QJsonArray{
+        QJsonObject{{"name", ch::ProcessBoiler},
+                    {"qmax", ch::ProcessBoilerHeat},
+                    {"gas", 1 / ch::ProcessBoilerEfficiency},
+                    {"elec", 0}},
+        QJsonObject{{"name", ch::ProcessChp}, {"qmax", ch::ChpHeat}, {"gas", ch::ChpGas / ch::ChpHeat},
+                    {"elec", ch::ChpElec / ch::ChpHeat}}};
+    QString error;
+    const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/site_power_lp.py"), problem, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = best["cost"].toDouble() + townCost;
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, false, false};
+        plant.ProcessHeat = true;
+        plant.ProcessChpRejection = bosAll;
+        TChillerYear y = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        const double chp = y.Out[ch::ProcessChp][kProcHeatFuelID];
+        const double rejected = chp + y.Out[ch::ProcessBoiler][kProcHeatFuelID] - y.Demand[kProcHeatFuelID];
+        double bestChp = 0;
+        for (const QJsonValue& v : best["units"].toArray())
+            if (v.toObject()["name"].toString() == ch::ProcessChp) bestChp = v.toObject()["heat"].toDouble();
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f), CHP %.1f MWh process heat (optimum %.1f), rejected "
+                    "%.1f (optimum %.1f)\n",
+                    path.c_str(), y.ExitCode, y.Cost, optimum, chp, bestChp, rejected, best["rejected"].toDouble());
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kProcHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        EXPECT_NEAR(chp, bestChp, 5e-3 * bestChp) << path;
+        EXPECT_NEAR(rejected, best["rejected"].toDouble(), 5e-3 * best["rejected"].toDouble()) << path;
+        EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
     }
 }
 
@@ -697,14 +783,15 @@ const TKindCover KKindCovers[] = {
     {"unit: Heat Exchanger", "ChillerPlant.AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper",
      "heat exchanger"},
     {"unit: Wind Farm", KX_SITE_POWER "WithAWindFarmAtPricesBelowZero"},
-    {"unit: Flat Plate Solar Collector", nullptr, nullptr, "no reference of the collector's yield yet"},
-    {"unit: Photovoltaic", nullptr, nullptr, "no reference of the panels' yield yet"},
-    {"unit: Evacuated Tube Solar Collector", nullptr, nullptr, "no reference of the collector's yield yet"},
+    {"unit: Flat Plate Solar Collector", KX_SITE_POWER "WithAFlatPlateCollector"},
+    {"unit: Photovoltaic", KX_SITE_POWER "PhotovoltaicsAloneAtPricesBelowZero"},
+    {"unit: Evacuated Tube Solar Collector", KX_SITE_POWER "WithAnEvacuatedTubeCollector"},
     {"unit: Electric Heat Pump", KX_SITE_POWER "WithAHeatPump"},
     {"unit: Electrolyzer", "HydrogenPlant.TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen", "electrolyser"},
     {"rejection: Heat rejection", KX_SITE_POWER "RejectingAlways"},
-    {"rejection: Cooling rejection", nullptr, nullptr, "no plant with cooling to reject yet"},
-    {"rejection: Process heat rejection", nullptr, nullptr, "no plant with process heat yet"},
+    {"rejection: Cooling rejection", nullptr, nullptr, "no plant yet whose unit must reject cooling"},
+    {"rejection: Process heat rejection",
+     "ChillerPlant.ACHPUnitOfProcessHeatRejectsWhatTheDairyDoesNotTakeWherePowerPays"},
     {"demand: dtHeat", KX_SITE_POWER "BesideABoilerAlone"},
     {"demand: dtElectricity", KX_SITE_POWER "BesideABoilerAlone"},
     {"demand: dtCooling", "ChillerPlant.AnElectricalChillerMeetsTheCoolingAtItsElectricitysPrice"},
