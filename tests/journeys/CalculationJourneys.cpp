@@ -87,11 +87,13 @@ void PlanYears(TPerson& P, const QString& Years)
 
 }  // namespace
 
-// The solar heat pump example over 25 years: a run of several seconds.
+// The solar heat pump example over 100 years: a run of several seconds.
 KX_JOURNEY(ALongCalculationShowsItsProgressAndStopsOnAbort)
 {
+    // A hundred years: its years run side by side, and a shorter period can end before a
+    // person reaches "Abort".
     OpenProject(P, ExampleCopy(P, QStringLiteral("SolarHeatPump.kxpx")));
-    PlanYears(P, QStringLiteral("25"));
+    PlanYears(P, QStringLiteral("100"));
     // The series are made anew for the longer period; the commands wait meanwhile.
     WaitForRow(P, [](const TStatusRowSeen& s) { return s.CalculateClickable && !s.Shown; },
                QStringLiteral("no \"Calculate\" to click after the new period"), 60000);
@@ -100,9 +102,9 @@ KX_JOURNEY(ALongCalculationShowsItsProgressAndStopsOnAbort)
     const TStatusRowSeen first = WaitForRow(
         P, [](const TStatusRowSeen& s) { return s.Shown && s.Value > 0 && !s.Text.isEmpty(); },
         QStringLiteral("no progress shown while the calculation runs"), 60000);
-    // One month's progress per 100: 25 years of months.
-    if (first.Maximum != 100 * 12 * 25)
-        P.Fail(QStringLiteral("the progress runs to %1, not to 100 a month of the 25 years").arg(first.Maximum));
+    // One month's progress per 100: 100 years of months.
+    if (first.Maximum != 100 * 12 * 100)
+        P.Fail(QStringLiteral("the progress runs to %1, not to 100 a month of the 100 years").arg(first.Maximum));
     const TStatusRowSeen later = WaitForRow(
         P, [&](const TStatusRowSeen& s) { return !s.Shown || s.Value > first.Value; },
         QStringLiteral("no rising progress"), 60000);
@@ -125,11 +127,11 @@ KX_JOURNEY(ALongCalculationShowsItsProgressAndStopsOnAbort)
     if (stopped.ReportOpen || stopped.Title.contains(QStringLiteral("(Calculated)")))
         P.Fail(QStringLiteral("the aborted run shows results: ") + stopped.Title);
 
-    // The project is as it was: the period is still 25 years and it calculates in full.
+    // The project is as it was: the period is still 100 years and it calculates in full.
     ClickTab(P, QStringLiteral("Project Setup"));
     ClickButton(P, QStringLiteral("External conditions"));
     P.WaitForWindow(QStringLiteral("External conditions"));
-    if (P.FieldText(QStringLiteral("Years to be planned")) != QStringLiteral("25"))
+    if (P.FieldText(QStringLiteral("Years to be planned")) != QStringLiteral("100"))
         P.Fail(QStringLiteral("the planning period after the abort is ") + P.FieldText(QStringLiteral("Years to be planned")));
     P.Click(QStringLiteral("Cancel"));
     const QString notice = Calculate(P);
