@@ -90,21 +90,9 @@ public:
         return o;
     }
 
-    // The plant Build makes, saved; a plant after another: the program of the last one
-    // goes first.
-    QString NextProject(const std::function<void(TKVMain&)>& Build)
-    {
-        if (FRuns > 0) {
-            test::StopProgram(FForm, FStartup);
-            SetCommandLine(QStringList{"prog"});
-            TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
-        }
-        return MakeProject(QStringLiteral("Store%1.kxpx").arg(++FRuns), Build);
-    }
-
     TStoreYear Calculate(const TDistrictHeatingOptions& O)
     {
-        const QString file = NextProject([&](TKVMain& Alt) { test::BuildDistrictHeatingPlant(Alt, O); });
+        const QString file = NextProject(QStringLiteral("Store"), [&](TKVMain& Alt) { test::BuildDistrictHeatingPlant(Alt, O); });
         TStoreYear r;
         RunQuantTest(file, r.Messages, [&r](int ExitCode) {
             r.ExitCode = ExitCode;
@@ -138,7 +126,7 @@ public:
 
     TGeneratedYear CalculateGenerated(const test::TGeneratedPlant& P)
     {
-        const QString file = NextProject([&](TKVMain& Alt) { test::BuildGeneratedPlant(Alt, P); });
+        const QString file = NextProject(QStringLiteral("Store"), [&](TKVMain& Alt) { test::BuildGeneratedPlant(Alt, P); });
         TGeneratedYear r;
         RunQuantTest(file, r.Messages, [&r](int ExitCode) {
             r.ExitCode = ExitCode;
@@ -198,7 +186,6 @@ public:
         });
         return r;
     }
-    int FRuns = 0;
 };
 
 // What the priority path of a store with charging limits may lie above the least-cost

@@ -59,6 +59,16 @@ QString TPlantProgramTest::MakeProject(const QString& FileName, const std::funct
     return file;
 }
 
+QString TPlantProgramTest::NextProject(const QString& Stem, const std::function<void(TKVMain&)>& Build)
+{
+    if (FRuns > 0) {
+        StopProgram(FForm, FStartup);
+        SetCommandLine(QStringList{"prog"});
+        TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
+    }
+    return MakeProject(Stem + QString::number(++FRuns) + QStringLiteral(".kxpx"), Build);
+}
+
 int TPlantProgramTest::RunQuantTest(const QString& File, QStringList& Messages,
                                     const std::function<void(int ExitCode)>& Collect)
 {

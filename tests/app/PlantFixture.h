@@ -46,6 +46,9 @@ protected:
     // The new project of the main window with the plant Build makes, saved by the
     // window's save as FileName in the folder.
     QString MakeProject(const QString& FileName, const std::function<void(TKVMain&)>& Build);
+    // The plant Build makes, saved as "<Stem><n>.kxpx", n counting the test's plants; a
+    // plant after another: the program of the last one goes first.
+    QString NextProject(const QString& Stem, const std::function<void(TKVMain&)>& Build);
     // The program started with "-QuantTest <project>": its main window loads and
     // calculates the project and writes the result files. Collect reads the figures
     // with the exit code before the window (and with it the project) goes; the run's
@@ -61,6 +64,7 @@ protected:
 
 private:
     QString FFolderHint;
+    int FRuns = 0;
 };
 
 }  // namespace kx::test

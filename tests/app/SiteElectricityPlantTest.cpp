@@ -78,12 +78,7 @@ protected:
 
     TPowerYear Calculate(const test::TGeneratedPlant& P)
     {
-        if (FRuns > 0) {
-            test::StopProgram(FForm, FStartup);
-            SetCommandLine(QStringList{"prog"});
-            TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
-        }
-        const QString file = MakeProject(QStringLiteral("Power%1.kxpx").arg(++FRuns),
+        const QString file = NextProject(QStringLiteral("Power"),
                                          [&](TKVMain& Alt) { test::BuildGeneratedPlant(Alt, P); });
         TPowerYear r;
         RunQuantTest(file, r.Messages, [&r](int ExitCode) {
@@ -134,7 +129,6 @@ protected:
         });
         return r;
     }
-    int FRuns = 0;
 };
 
 constexpr double Tolerance = 0.005;  // of the least-cost dispatch's figures

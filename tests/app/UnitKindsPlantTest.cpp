@@ -238,13 +238,8 @@ protected:
 
     TChillerYear Calculate(const TChillerPlant& P)
     {
-        if (FRuns > 0) {
-            test::StopProgram(FForm, FStartup);
-            SetCommandLine(QStringList{"prog"});
-            TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
-        }
         const QString file =
-            MakeProject(QStringLiteral("Chiller%1.kxpx").arg(++FRuns), [&](TKVMain& Alt) { BuildChillerPlant(Alt, P); });
+            NextProject(QStringLiteral("Chiller"), [&](TKVMain& Alt) { BuildChillerPlant(Alt, P); });
         TChillerYear r;
         RunQuantTest(file, r.Messages, [&r](int ExitCode) {
             r.ExitCode = ExitCode;
@@ -273,7 +268,6 @@ protected:
         });
         return r;
     }
-    int FRuns = 0;
 };
 
 TEST_F(ChillerPlant, AnAbsorptionChillerTakesItsHeatFromTheBoilerOnBothPaths)
@@ -653,12 +647,7 @@ protected:
 
     THydrogenYear Calculate(bool Store, int MilpSolver)
     {
-        if (FRuns > 0) {
-            test::StopProgram(FForm, FStartup);
-            SetCommandLine(QStringList{"prog"});
-            TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
-        }
-        const QString file = MakeProject(QStringLiteral("Hydrogen%1.kxpx").arg(++FRuns),
+        const QString file = NextProject(QStringLiteral("Hydrogen"),
                                          [&](TKVMain& Alt) { BuildHydrogenPlant(Alt, Store, MilpSolver); });
         THydrogenYear r;
         RunQuantTest(file, r.Messages, [&r](int ExitCode) {
@@ -698,7 +687,6 @@ protected:
         });
         return r;
     }
-    int FRuns = 0;
 };
 
 // The reference: the electrolyser's curve as its editor generates it (alkaline: full
