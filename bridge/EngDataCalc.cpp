@@ -303,7 +303,7 @@ TCalculationStatus TeEngDataCalc::CheckStoreContents()
     // A store's content moves only by its own flows: the stand-ins for missing energy
     // may serve its outflow and its loss (that is demand not met), never fill it.
     const auto standIn = [](const TeEngEnergyConversionUnit& U) {
-        return U.Name().startsWith(QStringLiteral("InternalMissDemand_"));
+        return IsMissingEnergyUnit(U.Name());
     };
     const std::optional<TEngStoreContentBreak> b =
         EngFindStoreContentBreak(*FContext->FCalc, 1e-5, FFlags.UseMilpSolver, standIn);

@@ -43,6 +43,23 @@ class TeEngEnergyConversionUnit;
 class TeEngEnergyType;
 class TeEngStorage;
 
+// The stand-in units the model gets for a carrier's demand not met and its production
+// not possible are known by their names: the collation, the balance checks and the
+// market exchange find them so.
+inline QString MissingEnergyUnitName(const QString& Carrier) { return QStringLiteral("InternalMissDemand_") + Carrier; }
+inline QString ProductionNotPossibleUnitName(const QString& Carrier)
+{
+    return QStringLiteral("InternalProdNotPossible_") + Carrier;
+}
+inline bool IsMissingEnergyUnit(const QString& UnitName)
+{
+    return UnitName.startsWith(QLatin1String("InternalMissDemand_"));
+}
+inline bool IsProductionNotPossibleUnit(const QString& UnitName)
+{
+    return UnitName.startsWith(QLatin1String("InternalProdNotPossible_"));
+}
+
 // The calculation mode the trading module sets before each call in the market module.
 enum TCalcModeType : int32_t {
     cmtClassic,

@@ -180,8 +180,8 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
             // A store's own carrier whose flows the schedule fixed needs no stand-in: its
             // trials, every one a run over the rest of the period, only cost time.
             if (Ctx.fInletOutLetMapping && Ctx.fInletOutLetMapping->ScheduledStoreTypes.contains(E)) continue;
-            const QString notPossible = QStringLiteral("InternalProdNotPossible_") + E->Name();
-            const QString missing = QStringLiteral("InternalMissDemand_") + E->Name();
+            const QString notPossible = ProductionNotPossibleUnitName(E->Name());
+            const QString missing = MissingEnergyUnitName(E->Name());
             if (MustRunOut && !NodeHasUnit(C, n, notPossible)) {
                 TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, notPossible);
                 Ctx.DummyUnitsAdded = true;

@@ -436,8 +436,8 @@ void TeEngDataCollate::CollateInternalDummyUnits(TDateTime Start, TDateTime Peri
         TeEngNode* node = FEng.Nodes().Items(n);
         for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i) {
             TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().Items(i);
-            const bool missDemand = u->Name().startsWith(QLatin1String("InternalMissDemand_"));
-            const bool prodNot = u->Name().startsWith(QLatin1String("InternalProdNotPossible_"));
+            const bool missDemand = IsMissingEnergyUnit(u->Name());
+            const bool prodNot = IsProductionNotPossibleUnit(u->Name());
             if ((!missDemand && !prodNot) || u->EnergyTypes().Count() == 0) continue;
             TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().Items(0);
             TeEngEnergyType* E = part->EnergyType();
@@ -866,7 +866,7 @@ TeEngDataCollate::TStoreEngine TeEngDataCollate::FindInletOutletUnits(const TCol
     // The stand-in for the store's missing energy (its outflow not served).
     if (S.SiteNdx >= 0 && S.SiteNdx < FEng.Nodes().Count()) {
         TeEngNode* node = FEng.Nodes().Items(S.SiteNdx);
-        const QString name = QStringLiteral("InternalMissDemand_") + S.EnergyTypeStr;
+        const QString name = MissingEnergyUnitName(S.EnergyTypeStr);
         for (int32_t i = 0; i < node->EnergyConversionUnits().Count() && !e.StandIn; ++i)
             if (node->EnergyConversionUnits().Items(i)->Name() == name)
                 e.StandIn = node->EnergyConversionUnits().Items(i);

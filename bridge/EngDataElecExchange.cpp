@@ -90,7 +90,7 @@ TCalculationStatus TeEngDataCalc::CheckCarriersBesideTheBalance()
             TeEngEnergyConversionUnit* standIn = units.Items(u);
             for (int32_t e = 0; e < C.EnergyTypes().Count(); ++e) {
                 const TeEngEnergyType* E = C.EnergyTypes().Items(e);
-                if (standIn->Name() != QStringLiteral("InternalMissDemand_") + E->Name()) continue;
+                if (standIn->Name() != MissingEnergyUnitName(E->Name())) continue;
                 for (int32_t k = 1; k < N; ++k) {
                     const double notMet = OutputAt(*standIn, E, k);
                     if (notMet <= kNotMetTolerance) continue;
