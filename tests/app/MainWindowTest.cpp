@@ -301,14 +301,15 @@ TEST_F(MainWindowStart, ClosingTheMainWindowEndsTheProgramWithItsReportWindows)
             if (auto* main = qobject_cast<TKXMainForm*>(w)) main->close();
     });
     closer.start(50);
-    // Without an end the report's window is closed, so that the loop ends for the test.
+    // Without an end the report's window is closed, so that the loop ends for the test; the
+    // bound only detects the hang (a loaded machine may take seconds to close the window).
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&] {
         stuck = true;
         report.close();
     });
-    guard.start(3000);
+    guard.start(kx::test::WaitLimitMs);
     EXPECT_EQ(RunMainWindow(*FStartup), 0);
     EXPECT_FALSE(stuck) << "the program went on after its main window was closed";
     EXPECT_FALSE(report.isVisible());
