@@ -130,11 +130,14 @@ struct TStandIns {
         Soap.SetConfig(QJsonObject{{"pba", QJsonObject{{"user", EdkUser}, {"password", EdkPass}}}});
         const QString table = QStringLiteral("Time;Spot\n2024-03-05-01.00;50\n2024-03-05-02.00;51\n");
         const QString plant = QStringLiteral("Time,Spot\n2024-03-05 01:00:00,50\n2024-03-05 02:00:00,51\n");
-        // A header the read takes (it removes the items it does not name) before a value fails.
+        // A header the read takes (plant data removes the items it does not name, prices
+        // make the ones it names and clear the others) before a value fails.
         const QString failsLate = QStringLiteral("Time,Spot\n2024-03-05 01:00,fifty\n");
+        const QString pricesFailLate = QStringLiteral("Time;Spot;New\n2024-03-05-01.00;50;fifty\n");
         WebApi.Configure({{"answers", QJsonObject{{"/prices/v1/electricity/DK1/", table},
                                                   {"/plantdata/site7", plant},
                                                   {"/plantdata/fails-late", failsLate},
+                                                  {"/prices/v1/electricity/DK2/", pricesFailLate},
                                                   {"/textfile.csv", QString(table).replace("-01.", " 01:").replace("-02.", " 02:")}}}});
         Volue.Configure({{"prices", QJsonObject{{"20240305", QJsonArray{QJsonObject{{"hour", 1}, {"priceAmount", 50}}}}}}});
     }
@@ -212,8 +215,9 @@ struct TKindRow {
     std::function<int()> Port;
     QString Spare;
     std::function<TProviderPtr(const QString& Base, bool RightLogin)> MakeWeb;
-    // Web kinds whose read removes items (the items follow a reply's header): the provider,
-    // with an item the answer does not name, at an address whose answer fails after the header.
+    // Web kinds whose read itself changes the items (they follow a reply's header): the
+    // provider, with an item the answer does not name, at an address whose answer fails after
+    // the header.
     std::function<TProviderPtr(const QString& Base)> MakeFailingLate;
     // False for a kind whose answer's form cannot show a cut where no length was announced.
     bool TellsUnannouncedCut = true;
@@ -406,6 +410,16 @@ std::map<QString, TKindRow> KindRows()
         auto p = New<TDataProviderQelDkPrices>();
         p->SetDataType(eodElPrices);
         p->ProviderItems().Add("Spot", 0);
+        return p;
+    };
+    prices.MakeFailingLate = [](const QString& Base) -> TProviderPtr {
+        WebApiSettings(Base, true);
+        QELVerRegOrNil()->AXWriteString("kmarkt", "QELPricesDK2BaseUrl", Base + "/prices/v1/electricity/DK2/");
+        auto p = New<TDataProviderQelDkPrices>();
+        p->SetDataType(eodElPrices);
+        p->SetDk2Prices(true);
+        p->ProviderItems().Add("Spot", 0);
+        p->ProviderItems().Add("Other", 0);
         return p;
     };
     rows["TDataProviderQelDkPrices"] = prices;
@@ -709,11 +723,12 @@ TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
             EXPECT_TRUE(abort.Pressed());
             EXPECT_TRUE(emsg.contains("was aborted")) << emsg.toStdString();
         }
-        // A read that fails after it removed an item: by itself (the answer's header leaves
-        // it out), and, for every kind, after it changed its items before its service failed.
+        // A read that fails after it changed the items: by itself (after the answer's
+        // header), and, for every kind, after it renamed, removed and added items before its
+        // service failed.
         if (k.MakeFailingLate) {
             TProviderPtr p = k.MakeFailingLate(QStringLiteral("http://127.0.0.1:%1").arg(k.Port()));
-            ExpectFailedAndKept(*p, name.toStdString() + " FailsAfterRemovingAnItem");
+            ExpectFailedAndKept(*p, name.toStdString() + " FailsAfterItsHeader");
         }
         const SpoilingProxy failing(k.Port(), TFailure::ServerError, k.Spare);
         ExpectChangedItemsBack([&] { return k.MakeWeb(failing.Url(), true); }, name.toStdString());
