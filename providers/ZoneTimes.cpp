@@ -147,7 +147,7 @@ TServiceTimes ServiceTimesOntoGrid(qsizetype Rows, const std::function<TSourceTi
             times.push_back(Time(i));
         } catch (const Exception& e) {
             r.Bad = i;
-            r.Why = e.Message();
+            r.Why = Row(i) + QStringLiteral(": ") + e.Message();
             break;
         }
     }
@@ -161,6 +161,7 @@ TServiceTimes ServiceTimesOntoGrid(qsizetype Rows, const std::function<TSourceTi
                          FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), times[size_t(again)].Written));
         times.resize(size_t(again));
     }
+    if (!r.Why.isEmpty()) r.Why[0] = r.Why[0].toUpper();
     r.Grid.reserve(times.size());
     for (const TSourceTime& t : times) r.Grid.push_back(t.Time);
     return r;

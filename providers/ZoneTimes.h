@@ -62,7 +62,8 @@ TSourceTime ServiceTableTime(const QString& Text, const std::function<double(con
 // offset on Clock, the autumn's repeated hour told by a time going back). Time(i) reads the
 // time of row i; rows are read up to the first whose time does not read. Bad is the first row
 // that cannot stand: its time does not read, or it repeats an earlier time where the clock
-// does not repeat it (Why names both rows through Row(i), e.g. "line 4"); -1 when all stand.
+// does not repeat it (Why names the row, and the one it repeats, through Row(i), e.g.
+// "line 4"); -1 when all stand.
 struct TServiceTimes {
     std::vector<double> Grid;
     qsizetype Bad = -1;

@@ -182,7 +182,7 @@ bool TDataProviderQelDkPrices::ReadPrices(TQelOnlineDataType lDataType, bool lDk
         return false;
     }
     // The service answers whole days of its clock: what lies outside the period goes.
-    if (ok && period)
+    if (ok && lEndTime > lStartTime)
         for (int32_t i = 0; i < ProviderItems().Count(); ++i)
             KeepPeriodOnly(ProviderItems().GetItems(i).TS(), lStartTime, lEndTime);
     return ok;

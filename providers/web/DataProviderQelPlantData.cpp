@@ -155,7 +155,7 @@ void TDataProviderQelPlantData::ParseAnswer(const TServiceAnswer& Answer, TDateT
     if (body == QLatin1String("null")) return;
     const std::vector<TDataProviderItem*> columns =
         body.startsWith(u'[') ? parseJsonTable(Answer) : parseCsvTable(Answer, body);
-    if (PeriodStart != 0 || PeriodEnd != 0)
+    if (PeriodEnd > PeriodStart)
         for (TDataProviderItem* item : columns) KeepPeriodOnly(item->TS(), PeriodStart, PeriodEnd);
 }
 

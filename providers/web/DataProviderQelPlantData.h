@@ -30,8 +30,8 @@ public:
     // anything else is comma-separated. A page, a table cut short (a line short of its
     // fields) or a header naming no series raises before any item changes; a value or a time
     // that does not read, or a time repeated where the clock does not repeat it, raises on
-    // the first one, naming its line. With a period (either end not 0) the series keep no
-    // point outside it.
+    // the first one, naming its line. With a period (its end after its start) the series keep
+    // no point outside it.
     void ParseAnswer(const TServiceAnswer& Answer, TDateTime PeriodStart = 0, TDateTime PeriodEnd = 0);
     void ParseAnswer(const QString& Body);
     // Each fills the items of its header and gives them in the header's order.

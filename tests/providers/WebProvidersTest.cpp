@@ -199,7 +199,15 @@ TEST(QelDkPricesAnswer, WhatDoesNotReadEndsTheReadAndKeepsWhatWasRead)
         TDataProviderQelDkPrices p;
         const QString body = QStringLiteral("Time;A\n2024-03-01-00.00;4\n") + QString::fromLatin1(line) +
                              QStringLiteral("\n2024-03-01-02.00;6\n");
-        EXPECT_THROW(p.ParseAnswer(body, false, false), std::exception);
+        try {
+            p.ParseAnswer(body, false, false);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            // A time that does not read is named with its line.
+            if (!QString::fromLatin1(line).startsWith("2024-03-01-01.00;")) {
+                EXPECT_TRUE(e.Message().startsWith("Line 3: ")) << e.Message().toStdString();
+            }
+        }
         EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("A")), QStringList{"2024-03-01 00:00=4"});
     }
     // An answer that is no whole table changes no item at all.
@@ -555,8 +563,8 @@ TEST_F(WebProvidersInZones, TheAutumnHourTwiceIsTwoHoursAndATimeRepeatedElseIsRe
             std::vector<int> Hours;
             const char* Says;
         };
-        for (const TBad& b : {TBad{QDate(2024, 10, 27), {0, 1, 2, 2, 2, 3}, "line 6 repeats the time of line 5"},
-                              TBad{QDate(2024, 7, 1), {0, 1, 1, 2}, "line 4 repeats the time of line 3"}}) {
+        for (const TBad& b : {TBad{QDate(2024, 10, 27), {0, 1, 2, 2, 2, 3}, "Line 6 repeats the time of line 5"},
+                              TBad{QDate(2024, 7, 1), {0, 1, 1, 2}, "Line 4 repeats the time of line 3"}}) {
             const QString emsg = Read(prices, table(b.Day, b.Hours), EncodeDate(2024, 6, 1), EncodeDate(2024, 11, 1), spot, p);
             EXPECT_TRUE(emsg.contains(QLatin1String(b.Says))) << emsg.toStdString();
         }
