@@ -205,7 +205,7 @@ enum class TService { Web, Ftp, Sql, Local };
 
 struct TKindRow {
     TService Service = TService::Local;
-    // Local: what the kind reads instead of a service (it has no row of failures here), and
+    // Local: what the kind reads instead of a service (it meets no service's failures), and
     // the provider reading a damaged or missing source in Folder (none for the base, which
     // reads nothing).
     const char* Note = "";
