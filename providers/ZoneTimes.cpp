@@ -5,6 +5,7 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "timeseries/ExtCondCalc.h"
 
 #include <optional>
 #include <utility>
@@ -98,6 +99,72 @@ void KeepPeriodOnly(TTimeValue& TV, double Start, double End)
     TV.Clear();
     if (before && !atStart) TV.InsertTimeValue(Start, *before);
     for (const auto& [t, v] : kept) TV.InsertTimeValue(t, v);
+}
+
+TTZI ProjectZoneInfo()
+{
+    TExtCondCalc* calc = GetExtCondCalc();
+    return calc ? calc->TimeZoneInfo() : TTZI();
+}
+
+double GridToClock(double Grid, TSourceClock Clock, const TTZI& tzi)
+{
+    switch (Clock) {
+    case TSourceClock::LocalClock: return ZoneGridToLocal(Grid, tzi);
+    case TSourceClock::Utc: return GridTimeToUtc(Grid, tzi);
+    case TSourceClock::StandardTime: break;
+    }
+    return Grid;
+}
+
+double ClockToGrid(double Time, TSourceClock Clock, const TTZI& tzi)
+{
+    switch (Clock) {
+    case TSourceClock::LocalClock: return ZoneLocalToGrid(Time, tzi);
+    case TSourceClock::Utc: return UtcToGridTime(Time, tzi);
+    case TSourceClock::StandardTime: break;
+    }
+    return Time;
+}
+
+TSourceTime ServiceTableTime(const QString& Text, const std::function<double(const QString&)>& Written)
+{
+    TSourceTime t;
+    if (ReadIsoSourceTime(Text, t)) return t;
+    t.Time = t.Written = Written(Text);
+    return t;
+}
+
+TServiceTimes ServiceTimesOntoGrid(qsizetype Rows, const std::function<TSourceTime(qsizetype)>& Time,
+                                   const std::function<QString(qsizetype)>& Row, TSourceClock Clock,
+                                   const TTZI& tzi)
+{
+    TServiceTimes r;
+    std::vector<TSourceTime> times;
+    times.reserve(size_t(Rows));
+    for (qsizetype i = 0; i < Rows; ++i) {
+        try {
+            times.push_back(Time(i));
+        } catch (const Exception& e) {
+            r.Bad = i;
+            r.Why = Row(i) + QStringLiteral(": ") + e.Message();
+            break;
+        }
+    }
+    SourceTimesOntoGrid(times, Clock, tzi);
+    if (const int64_t again = FirstRepeatedTime(times); again >= 0) {
+        size_t first = 0;
+        while (DateTimeToMilliseconds(times[first].Time) != DateTimeToMilliseconds(times[size_t(again)].Time)) ++first;
+        r.Bad = qsizetype(again);
+        r.Why = QStringLiteral("%1 repeats the time of %2 (%3), which the clock does not repeat there")
+                    .arg(Row(qsizetype(again)), Row(qsizetype(first)),
+                         FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), times[size_t(again)].Written));
+        times.resize(size_t(again));
+    }
+    if (!r.Why.isEmpty()) r.Why[0] = r.Why[0].toUpper();
+    r.Grid.reserve(times.size());
+    for (const TSourceTime& t : times) r.Grid.push_back(t.Time);
+    return r;
 }
 
 }  // namespace kx

@@ -6,6 +6,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/TypInfo.h"
+#include "providers/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
 #include "trading/providers/ServiceAnswer.h"
 #include "trading/providers/DataProviderFileLineReader.h"
@@ -165,22 +166,38 @@ bool TDataProviderQelDkPrices::ReadPrices(TQelOnlineDataType lDataType, bool lDk
 {
     for (int32_t i = 0; i < ProviderItems().Count(); ++i) ProviderItems().GetItems(i).TS().Clear();
     const bool period = lStartTime != 0 || lEndTime != 0;
+    bool ok = false;
     switch (lDataType) {
     case eodElPrices:
-        return period ? fetchAndParseEl(lDk2Prices, lStartTime, lEndTime, Emsg)
-                      : fetchAndParseLastWeekEl(lDk2Prices, Emsg);
+        ok = period ? fetchAndParseEl(lDk2Prices, lStartTime, lEndTime, Emsg)
+                    : fetchAndParseLastWeekEl(lDk2Prices, Emsg);
+        break;
     case eodEexGas:
-        return period ? fetchAndParseGas(lStartTime, lEndTime, Emsg) : fetchAndParseLastWeekGas(Emsg);
+        ok = period ? fetchAndParseGas(lStartTime, lEndTime, Emsg) : fetchAndParseLastWeekGas(Emsg);
+        break;
     case eodQelTax:
         return fetchAndParseTax(Emsg);
+    default:
+        Emsg = QStringLiteral("Unknown kind of price data");
+        return false;
     }
-    Emsg = QStringLiteral("Unknown kind of price data");
-    return false;
+    // The service answers whole days of its clock: what lies outside the period goes.
+    if (ok && lEndTime > lStartTime)
+        for (int32_t i = 0; i < ProviderItems().Count(); ++i)
+            KeepPeriodOnly(ProviderItems().GetItems(i).TS(), lStartTime, lEndTime);
+    return ok;
+}
+
+QString TDataProviderQelDkPrices::PeriodUrl(const QString& Base, TDateTime startTime, TDateTime endTime)
+{
+    // The period's instants as the days of the service's clock.
+    const TTZI zone = ProjectZoneInfo();
+    return RequestUrl(Base, true, GridToClock(startTime, ServiceClock, zone), GridToClock(endTime, ServiceClock, zone));
 }
 
 bool TDataProviderQelDkPrices::fetchAndParseEl(bool lDk2Prices, TDateTime startTime, TDateTime endTime, QString& Emsg)
 {
-    return fetchAndParse(RequestUrl(ElBaseUrl(lDk2Prices), true, startTime, endTime), true, Emsg);
+    return fetchAndParse(PeriodUrl(ElBaseUrl(lDk2Prices), startTime, endTime), true, Emsg);
 }
 
 bool TDataProviderQelDkPrices::fetchAndParseLastWeekEl(bool lDk2Prices, QString& Emsg)
@@ -190,7 +207,7 @@ bool TDataProviderQelDkPrices::fetchAndParseLastWeekEl(bool lDk2Prices, QString&
 
 bool TDataProviderQelDkPrices::fetchAndParseGas(TDateTime startTime, TDateTime endTime, QString& Emsg)
 {
-    return fetchAndParse(RequestUrl(GasBaseUrl(), true, startTime, endTime), false, Emsg);
+    return fetchAndParse(PeriodUrl(GasBaseUrl(), startTime, endTime), false, Emsg);
 }
 
 bool TDataProviderQelDkPrices::fetchAndParseLastWeekGas(QString& Emsg)
@@ -233,6 +250,20 @@ void TDataProviderQelDkPrices::ParseAnswer(const TServiceAnswer& Answer, bool in
     const TFormatSettings dot = TFormatSettings::Invariant();
     // The whole table first: a page, a cut or an empty line touches no item.
     const TAnswerTable table = AnswerTable(Answer, QString::fromUtf8(Answer.Body), SemicolonFields);
+    // Its times onto the grid, in the order written (the autumn's repeated hour is told by
+    // its order); a line whose time cannot stand ends the read there.
+    const TTZI zone = ProjectZoneInfo();
+    const TServiceTimes times = ServiceTimesOntoGrid(
+        qsizetype(table.Rows.size()),
+        [&](qsizetype r) {
+            const QString& field = table.Rows[size_t(r)][0];
+            if (DatesOnly) {
+                const TDateTime day = PriceTime(field, true);
+                return TSourceTime{day, day, false};
+            }
+            return ServiceTableTime(field, [](const QString& Text) { return PriceTime(Text, false); });
+        },
+        [](qsizetype r) { return QStringLiteral("line %1").arg(r + 2); }, ServiceClock, zone);
     std::vector<TDataProviderItem*> columns;  // header field j at j - 1
     for (qsizetype j = 1; j < table.Header.size(); ++j) {
         TDataProviderItem* item = ProviderItems().GetItemFromName(table.Header[j]);
@@ -243,8 +274,10 @@ void TDataProviderQelDkPrices::ParseAnswer(const TServiceAnswer& Answer, bool in
     double kept = -9999999;
     bool anyRead = false;
     TDateTime lastTime = 0;
-    for (const QStringList& fields : table.Rows) {
-        const TDateTime t = PriceTime(fields[0], DatesOnly);
+    for (size_t r = 0; r < table.Rows.size(); ++r) {
+        if (qsizetype(r) == times.Bad) throw EConvertError(times.Why);
+        const QStringList& fields = table.Rows[r];
+        const TDateTime t = times.Grid[r];
         for (qsizetype j = 1; j < fields.size(); ++j) {
             const double v = StrToFloat(fields[j], dot);
             if (j == 1) {
@@ -258,7 +291,10 @@ void TDataProviderQelDkPrices::ParseAnswer(const TServiceAnswer& Answer, bool in
         }
     }
     if (includeZero && anyRead) {
-        const TDateTime midnight = std::floor(lastTime) == lastTime ? lastTime : std::floor(lastTime) + 1;
+        // The prices end at the end of the service's day: the first midnight of its clock at
+        // or after the last time.
+        const TDateTime last = GridToClock(lastTime, ServiceClock, zone);
+        const TDateTime midnight = ClockToGrid(std::floor(last) == last ? last : std::floor(last) + 1, ServiceClock, zone);
         for (int32_t i = 0; i < ProviderItems().Count(); ++i) ProviderItems().GetItems(i).TS().InsertTimeValue(midnight, 0);
     }
 }

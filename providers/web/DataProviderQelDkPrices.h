@@ -3,6 +3,7 @@
 // only; it delivers nothing.
 #pragma once
 
+#include "foundation/GridClock.h"
 #include "trading/providers/ServiceAnswer.h"
 #include "trading/providers/DataProviderBase.h"
 
@@ -38,8 +39,9 @@ public:
     bool fetchAndParse(const QString& aURL, bool includeZero, QString& Emsg, bool DatesOnly = false);
     // The answer into the items (the part of fetchAndParse after the request). An answer
     // that is no whole table (a page, a line cut short or empty, a header naming no
-    // series) raises before any item changes; a value that does not read raises leaving
-    // the points read so far.
+    // series) raises before any item changes; a value or time that does not read, or a time
+    // repeated where the clock does not repeat it, raises naming its line and leaving the
+    // points read so far.
     void ParseAnswer(const TServiceAnswer& Answer, bool includeZero, bool DatesOnly);
     void ParseAnswer(const QString& Body, bool includeZero, bool DatesOnly);
 
@@ -50,6 +52,13 @@ public:
     static QString TaxBaseUrl();
     // Base + "?kmarkt=1", with "&start=yyyy-mm-dd&end=yyyy-mm-dd" for a period.
     static QString RequestUrl(const QString& Base, bool WithPeriod, TDateTime startTime, TDateTime endTime);
+    // The request of a period of the grid: its start and end as the days of the service's clock.
+    static QString PeriodUrl(const QString& Base, TDateTime startTime, TDateTime endTime);
+
+    // The service writes its times on the project's local clock (summer time included) unless
+    // a time names its offset or "Z"; they are brought onto the calculation grid, and a
+    // period's read keeps no point outside it.
+    static constexpr TSourceClock ServiceClock = TSourceClock::LocalClock;
 
     // The service serves no reserve market: both fail with a message.
     bool UpdateReserveMarketData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,

@@ -6,6 +6,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/TypInfo.h"
+#include "providers/ZoneTimes.h"
 #include "providers/web/DataProviderQelDkPrices.h"
 #include "providers/web/NeasWsHttp.h"
 #include "trading/providers/ServiceAnswer.h"
@@ -108,10 +109,21 @@ bool TDataProviderQelPlantData::ReadProviderData(TDateTime lStartTime, TDateTime
 bool TDataProviderQelPlantData::fetchAndParse(const QString& lBaseUrl, TDateTime startTime, TDateTime endTime,
                                               QString& Emsg)
 {
-    return fetchAndParse(RequestUrl(lBaseUrl, startTime, endTime), Emsg);
+    // The period's instants as the days of the service's clock; what the answer holds
+    // outside the period goes.
+    const TTZI zone = ProjectZoneInfo();
+    return fetchAndParse(RequestUrl(lBaseUrl, GridToClock(startTime, ServiceClock, zone),
+                                    GridToClock(endTime, ServiceClock, zone)),
+                         Emsg, startTime, endTime);
 }
 
 bool TDataProviderQelPlantData::fetchAndParse(const QString& aURL, QString& Emsg)
+{
+    return fetchAndParse(aURL, Emsg, 0, 0);
+}
+
+bool TDataProviderQelPlantData::fetchAndParse(const QString& aURL, QString& Emsg, TDateTime PeriodStart,
+                                              TDateTime PeriodEnd)
 {
     try {
         if (aURL.trimmed().isEmpty() || aURL.startsWith(u'?'))
@@ -122,7 +134,7 @@ bool TDataProviderQelPlantData::fetchAndParse(const QString& aURL, QString& Emsg
         AddWebApiAuth(*http, url);
         const QByteArray body =
             RunBesideTheWindow(http, url, [url](TQELHttp& Http, QIODevice& Answer) { Http.Get(url, Answer); });
-        ParseAnswer(AnswerOf(*http, url, body));
+        ParseAnswer(AnswerOf(*http, url, body), PeriodStart, PeriodEnd);
     } catch (const std::exception& e) {
         Emsg = QString::fromUtf8(e.what());
         if (Emsg.isEmpty()) Emsg = QStringLiteral("Reading %1 failed").arg(TQELHttp::UrlForDisplay(aURL));
@@ -136,13 +148,15 @@ void TDataProviderQelPlantData::ParseAnswer(const QString& Body)
     ParseAnswer(TServiceAnswer{Body.toUtf8(), {}, {}, {}});
 }
 
-void TDataProviderQelPlantData::ParseAnswer(const TServiceAnswer& Answer)
+void TDataProviderQelPlantData::ParseAnswer(const TServiceAnswer& Answer, TDateTime PeriodStart, TDateTime PeriodEnd)
 {
     CheckTableType(Answer);
     const QString body = BodyText(Answer.Body);
     if (body == QLatin1String("null")) return;
-    if (body.startsWith(u'[')) parseJsonTable(Answer);
-    else parseCsvTable(Answer, body);
+    const std::vector<TDataProviderItem*> columns =
+        body.startsWith(u'[') ? parseJsonTable(Answer) : parseCsvTable(Answer, body);
+    if (PeriodEnd > PeriodStart)
+        for (TDataProviderItem* item : columns) KeepPeriodOnly(item->TS(), PeriodStart, PeriodEnd);
 }
 
 std::vector<TDataProviderItem*> TDataProviderQelPlantData::TakeHeader(const QStringList& Names)
@@ -159,12 +173,12 @@ std::vector<TDataProviderItem*> TDataProviderQelPlantData::TakeHeader(const QStr
     return columns;
 }
 
-void TDataProviderQelPlantData::parseJsonTable(const QString& Text)
+std::vector<TDataProviderItem*> TDataProviderQelPlantData::parseJsonTable(const QString& Text)
 {
-    parseJsonTable(TServiceAnswer{Text.toUtf8(), {}, {}, {}});
+    return parseJsonTable(TServiceAnswer{Text.toUtf8(), {}, {}, {}});
 }
 
-void TDataProviderQelPlantData::parseJsonTable(const TServiceAnswer& Answer)
+std::vector<TDataProviderItem*> TDataProviderQelPlantData::parseJsonTable(const TServiceAnswer& Answer)
 {
     // A whole JSON list; "null" is the service's word for none, so an empty list is no table.
     TServiceAnswer utf8 = Answer;
@@ -176,36 +190,56 @@ void TDataProviderQelPlantData::parseJsonTable(const TServiceAnswer& Answer)
     if (header.size() < 2) RefuseAnswer(Answer, QStringLiteral("a header that names no series"));
     QStringList names;
     for (qsizetype k = 1; k < header.size(); ++k) names << EntryText(header[k]);
-    for (qsizetype r = 1; r < rows.size(); ++r)
-        if (!rows[r].isArray()) throw EConvertError(QStringLiteral("Row %1 of the plant data is no JSON array").arg(r));
-    const std::vector<TDataProviderItem*> columns = TakeHeader(names);
+    std::vector<qsizetype> dataRows;  // the rows that hold a time
     for (qsizetype r = 1; r < rows.size(); ++r) {
+        if (!rows[r].isArray()) throw EConvertError(QStringLiteral("Row %1 of the plant data is no JSON array").arg(r));
+        if (!rows[r].toArray().isEmpty()) dataRows.push_back(r);
+    }
+    const TServiceTimes times = ServiceTimesOntoGrid(
+        qsizetype(dataRows.size()),
+        [&](qsizetype i) {
+            return ServiceTableTime(EntryText(rows[dataRows[size_t(i)]].toArray()[0]),
+                                    [](const QString& Text) { return PlantTime(Text, true); });
+        },
+        [&](qsizetype i) { return QStringLiteral("row %1").arg(dataRows[size_t(i)]); }, ServiceClock, ProjectZoneInfo());
+    const std::vector<TDataProviderItem*> columns = TakeHeader(names);
+    for (size_t i = 0; i < dataRows.size(); ++i) {
+        const qsizetype r = dataRows[i];
         const QJsonArray row = rows[r].toArray();
         if (row.size() > header.size())
             throw EConvertError(QStringLiteral("Row %1 of the plant data has more entries than its header").arg(r));
-        if (row.isEmpty()) continue;
-        const TDateTime t = PlantTime(EntryText(row[0]), true);
+        if (qsizetype(i) == times.Bad) throw EConvertError(times.Why);
         for (qsizetype k = 1; k < row.size(); ++k)
-            columns[size_t(k - 1)]->TS().InsertTimeValue(t, PlantNumber(EntryText(row[k])));
+            columns[size_t(k - 1)]->TS().InsertTimeValue(times.Grid[i], PlantNumber(EntryText(row[k])));
     }
+    return columns;
 }
 
-void TDataProviderQelPlantData::parseCsvTable(const QString& Text)
+std::vector<TDataProviderItem*> TDataProviderQelPlantData::parseCsvTable(const QString& Text)
 {
-    parseCsvTable(TServiceAnswer{Text.toUtf8(), {}, {}, {}}, Text);
+    return parseCsvTable(TServiceAnswer{Text.toUtf8(), {}, {}, {}}, Text);
 }
 
-void TDataProviderQelPlantData::parseCsvTable(const TServiceAnswer& Answer, const QString& Text)
+std::vector<TDataProviderItem*> TDataProviderQelPlantData::parseCsvTable(const TServiceAnswer& Answer,
+                                                                         const QString& Text)
 {
     // Every line whole: a line short of a value is an answer cut short (or another
     // document), never a line to pass over.
     const TAnswerTable table = AnswerTable(Answer, Text, [](const QString& Line) { return Line.split(u','); });
+    const TServiceTimes times = ServiceTimesOntoGrid(
+        qsizetype(table.Rows.size()),
+        [&](qsizetype r) {
+            return ServiceTableTime(table.Rows[size_t(r)][0], [](const QString& Text) { return PlantTime(Text, false); });
+        },
+        [](qsizetype r) { return QStringLiteral("line %1").arg(r + 2); }, ServiceClock, ProjectZoneInfo());
     const std::vector<TDataProviderItem*> columns = TakeHeader(table.Header.mid(1));
-    for (const QStringList& fields : table.Rows) {
-        const TDateTime t = PlantTime(fields[0], false);
+    for (size_t r = 0; r < table.Rows.size(); ++r) {
+        if (qsizetype(r) == times.Bad) throw EConvertError(times.Why);
+        const QStringList& fields = table.Rows[r];
         for (qsizetype k = 1; k < fields.size(); ++k)
-            columns[size_t(k - 1)]->TS().InsertTimeValue(t, PlantNumber(fields[k]));
+            columns[size_t(k - 1)]->TS().InsertTimeValue(times.Grid[r], PlantNumber(fields[k]));
     }
+    return columns;
 }
 
 bool TDataProviderQelPlantData::UpdateReserveMarketData(uint32_t, TDateTime, TDateTime, const TPriceAmountDataList&,

@@ -3,8 +3,11 @@
 // item per named series. Reads only; it delivers nothing.
 #pragma once
 
+#include "foundation/GridClock.h"
 #include "trading/providers/ServiceAnswer.h"
 #include "trading/providers/DataProviderBase.h"
+
+#include <vector>
 
 namespace kx {
 
@@ -25,14 +28,21 @@ public:
     static QString RequestUrl(const QString& lBaseUrl, TDateTime startTime, TDateTime endTime);
     // The answer into the items: "null" changes nothing, "[" begins a JSON table,
     // anything else is comma-separated. A page, a table cut short (a line short of its
-    // fields) or a header naming no series raises before any item changes; a value that
-    // does not read raises on the first one.
-    void ParseAnswer(const TServiceAnswer& Answer);
+    // fields) or a header naming no series raises before any item changes; a value or a time
+    // that does not read, or a time repeated where the clock does not repeat it, raises on
+    // the first one, naming its line. With a period (its end after its start) the series keep
+    // no point outside it.
+    void ParseAnswer(const TServiceAnswer& Answer, TDateTime PeriodStart = 0, TDateTime PeriodEnd = 0);
     void ParseAnswer(const QString& Body);
-    void parseJsonTable(const TServiceAnswer& Answer);
-    void parseJsonTable(const QString& Text);
-    void parseCsvTable(const TServiceAnswer& Answer, const QString& Text);
-    void parseCsvTable(const QString& Text);
+    // Each fills the items of its header and gives them in the header's order.
+    std::vector<TDataProviderItem*> parseJsonTable(const TServiceAnswer& Answer);
+    std::vector<TDataProviderItem*> parseJsonTable(const QString& Text);
+    std::vector<TDataProviderItem*> parseCsvTable(const TServiceAnswer& Answer, const QString& Text);
+    std::vector<TDataProviderItem*> parseCsvTable(const QString& Text);
+
+    // The service writes its times on the project's local clock (summer time included) unless
+    // a time names its offset or "Z"; they are brought onto the calculation grid.
+    static constexpr TSourceClock ServiceClock = TSourceClock::LocalClock;
 
     // The service serves no reserve market: both fail with a message.
     bool UpdateReserveMarketData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
@@ -44,6 +54,7 @@ protected:
     void AssignTo(TPersistent& Dest) const override;
 
 private:
+    bool fetchAndParse(const QString& aURL, QString& Emsg, TDateTime PeriodStart, TDateTime PeriodEnd);
     // Takes or makes the item of each name (its series cleared) and removes every other.
     std::vector<TDataProviderItem*> TakeHeader(const QStringList& Names);
     QString FBaseURL;

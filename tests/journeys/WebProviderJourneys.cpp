@@ -40,13 +40,17 @@ QString WaitForAvailableData(TPerson& P, const QString& Part)
 KX_JOURNEY(PriceAndPlantDataServicesAreAddedAndTestedAgainstTheWebApi)
 {
     kx::test::WebApiStandIn server;
+    // "Test" of the plant data reads the last seven days: the answer lies in them, at midday
+    // of the local clock, which is the same day on the grid in any season.
+    const QDate plantDay = QDate::currentDate().addDays(-3);
     server.Configure(
         {{"answers",
           QJsonObject{{"/prices/v1/electricity/DK2/",
                        "Time;DK2 Spot;DK2 Spot EUR\n2024-03-01-22.00;310.5;41.6\n2024-03-01-23.00;298;40\n"},
                       {"/plantdata/harbour",
-                       R"([["Time","Boiler 1","Storage"],["01-03-2024 00:00:00",12.5,"340"],)"
-                       R"(["01-03-2024 01:00:00",13,"338.5"]])"}}}});
+                       QStringLiteral(R"([["Time","Boiler 1","Storage"],["%1 12:00:00",12.5,"340"],)"
+                                      R"(["%1 13:00:00",13,"338.5"]])")
+                           .arg(plantDay.toString("dd-MM-yyyy"))}}}});
     P.OnMain([&] {
         kx::TQELVerReg* reg = kx::QELVerReg();
         reg->AXWriteString("OnlineData", "WebApiHost", server.Url());
@@ -98,7 +102,7 @@ KX_JOURNEY(PriceAndPlantDataServicesAreAddedAndTestedAgainstTheWebApi)
     P.TypeInto(QStringLiteral("Base URL:"), server.Url("/plantdata/harbour"));
     P.Click(QStringLiteral("Test"));
     const QString plant = WaitForAvailableData(P, QStringLiteral("Storage"));
-    if (!plant.contains(QStringLiteral("Boiler 1: 2 values, 2024-03-01 00:00 to 2024-03-01 01:00")))
+    if (!plant.contains(QStringLiteral("Boiler 1: 2 values, %1 ").arg(plantDay.toString("yyyy-MM-dd"))))
         P.Fail(QStringLiteral("the plant data read: %1").arg(plant));
     P.Screenshot(QStringLiteral("plant-data-service"));
     P.Click(QStringLiteral("OK"));

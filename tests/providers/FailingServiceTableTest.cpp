@@ -4,10 +4,15 @@
 // announced), a page that is no data after a good login and a read that fails after it
 // removed an item each make the update false with a message, and every item is back as it
 // was; so do a download that trickles, one without end and one aborted in its wait (the
-// text-file provider's web source and the FTP kinds). A kind the register gains fails the
-// table until it has its row.
+// text-file provider's web source and the FTP kinds). Every kind, the local ones on a
+// damaged or missing source, also fails a read after the read renamed, removed and added
+// items, and gets them back. A kind the register gains fails the table until it has its row.
 #include "providers/files/DataProviderDMIFile.h"
 #include "providers/files/DataProviderEnforFile.h"
+#include "providers/files/DataProviderQelStoreFile.h"
+#include "providers/files/DataProviderQelStoreSqlite.h"
+#include "providers/files/DataProviderQorn.h"
+#include "providers/files/DataProviderTermisFile.h"
 #include "providers/sql/MySqlProviders.h"
 #include "providers/sql/SqlServerSeries.h"
 #include "providers/web/DataProviderEnergiDk.h"
@@ -36,7 +41,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 
 #include <algorithm>
@@ -123,11 +130,14 @@ struct TStandIns {
         Soap.SetConfig(QJsonObject{{"pba", QJsonObject{{"user", EdkUser}, {"password", EdkPass}}}});
         const QString table = QStringLiteral("Time;Spot\n2024-03-05-01.00;50\n2024-03-05-02.00;51\n");
         const QString plant = QStringLiteral("Time,Spot\n2024-03-05 01:00:00,50\n2024-03-05 02:00:00,51\n");
-        // A header the read takes (it removes the items it does not name) before a value fails.
+        // A header the read takes (plant data removes the items it does not name, prices
+        // make the ones it names and clear the others) before a value fails.
         const QString failsLate = QStringLiteral("Time,Spot\n2024-03-05 01:00,fifty\n");
+        const QString pricesFailLate = QStringLiteral("Time;Spot;New\n2024-03-05-01.00;50;fifty\n");
         WebApi.Configure({{"answers", QJsonObject{{"/prices/v1/electricity/DK1/", table},
                                                   {"/plantdata/site7", plant},
                                                   {"/plantdata/fails-late", failsLate},
+                                                  {"/prices/v1/electricity/DK2/", pricesFailLate},
                                                   {"/textfile.csv", QString(table).replace("-01.", " 01:").replace("-02.", " 02:")}}}});
         Volue.Configure({{"prices", QJsonObject{{"20240305", QJsonArray{QJsonObject{{"hour", 1}, {"priceAmount", 50}}}}}}});
     }
@@ -147,20 +157,67 @@ struct TOwnSettings {
 
 using TProviderPtr = std::unique_ptr<TDataProviderBaseData>;
 
+// What the base lets a read do to the items before it fails: in each list of items the first
+// is renamed and given another prognosis time and points, the last is removed, and a new
+// one is added.
+void ChangeItemsAsAReadMay(TDataProviderBaseData& P)
+{
+    for (TDataProviderItems* items : {&P.ProviderItems(), &P.DayAheadItems(), &P.PriceAmountItems()}) {
+        if (items->Count() == 0) continue;
+        TDataProviderItem& first = items->GetItems(0);
+        first.SetName(first.Name() + " (renamed by the read)");
+        first.SetPrognosisTime(EncodeDateTime(2030, 1, 1, 0, 0, 0, 0));
+        first.TS().Clear();
+        first.TS().InsertTimeValue(EncodeDateTime(2030, 1, 1, 0, 0, 0, 0), -1);
+        if (items->Count() > 1) items->Delete(items->Count() - 1);
+        items->Add(QStringLiteral("Added by the read"), 0);
+    }
+}
+
+// The kind T whose every read first changes its items as ChangeItemsAsAReadMay does and then
+// runs the kind's own read.
+template <class T>
+class TChangingRead : public T {
+public:
+    bool ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg) override
+    {
+        ChangeItemsAsAReadMay(*this);
+        return T::ReadProviderData(lStartTime, lEndTime, Emsg);
+    }
+};
+
+// Whether the rows' providers are made with TChangingRead (while a ChangingReads lives).
+bool MakeChangingReads = false;
+struct ChangingReads {
+    ChangingReads() { MakeChangingReads = true; }
+    ~ChangingReads() { MakeChangingReads = false; }
+};
+
+template <class T>
+std::unique_ptr<T> New()
+{
+    if (MakeChangingReads) return std::make_unique<TChangingRead<T>>();
+    return std::make_unique<T>();
+}
+
 // How a kind meets the table.
 enum class TService { Web, Ftp, Sql, Local };
 
 struct TKindRow {
     TService Service = TService::Local;
-    // Local: what the kind reads instead of a service (it has no row of failures here).
+    // Local: what the kind reads instead of a service (it meets no service's failures), and
+    // the provider reading a damaged or missing source in Folder (none for the base, which
+    // reads nothing).
     const char* Note = "";
+    std::function<TProviderPtr(const QString& Folder)> MakeFailingLocal;
     // Web: the stand-in's port, the requests a proxy lets through (the login), and the
     // provider at a base address (the service's or a proxy's) with the right or a wrong login.
     std::function<int()> Port;
     QString Spare;
     std::function<TProviderPtr(const QString& Base, bool RightLogin)> MakeWeb;
-    // Web kinds whose read removes items (the items follow a reply's header): the provider,
-    // with an item the answer does not name, at an address whose answer fails after the header.
+    // Web kinds whose read itself changes the items (they follow a reply's header): the
+    // provider, with an item the answer does not name, at an address whose answer fails after
+    // the header.
     std::function<TProviderPtr(const QString& Base)> MakeFailingLate;
     // False for a kind whose answer's form cannot show a cut where no length was announced.
     bool TellsUnannouncedCut = true;
@@ -188,7 +245,7 @@ template <class T>
 std::function<TProviderPtr(const QString&, const QString&, const QString&)> SqlServerKind()
 {
     return [](const QString& Server, const QString&, const QString& Pass) -> TProviderPtr {
-        auto p = std::make_unique<T>();
+        auto p = New<T>();
         p->SetURL(Server);
         p->SetDatabase("store");
         p->SetUser("kx");
@@ -212,6 +269,40 @@ std::map<QString, TKindRow> KindRows()
     local("TDataProviderQelStoreFile", "a folder on this computer");
     local("TDataProviderQorn", "an exchange folder");
     local("TDataProviderTermisFile", "a result file on this computer");
+    const auto write = [](const QString& File, const QByteArray& Text) {
+        QFile f(File);
+        if (!f.open(QIODevice::WriteOnly) || f.write(Text) != Text.size()) ADD_FAILURE() << File.toStdString();
+    };
+    rows["TDataProviderQelStoreSqlite"].MakeFailingLocal = [write](const QString& Folder) -> TProviderPtr {
+        write(Folder + "/store.db", "this is not a database, only some text that is long enough to be looked at\n");
+        auto p = New<TDataProviderQelStoreSqlite>();
+        p->SetFilename(Folder + "/store.db");
+        p->ProviderItems().Add("Spot", 0);
+        return p;
+    };
+    // A day file of the series the read added whose line has no value.
+    rows["TDataProviderQelStoreFile"].MakeFailingLocal = [write](const QString& Folder) -> TProviderPtr {
+        for (const char* name : {"Spot", "Added by the read"})
+            write(Folder + "/" + name + "_05-03-2024.txt", "05-03-2024\n01:00\n");
+        auto p = New<TDataProviderQelStoreFile>();
+        p->SetFolder(Folder);
+        p->ProviderItems().Add("Spot", 0);
+        return p;
+    };
+    rows["TDataProviderQorn"].MakeFailingLocal = [write](const QString& Folder) -> TProviderPtr {
+        QDir(Folder).mkpath("fra_qorn");
+        write(Folder + "/fra_qorn/QORN_ZKW_HEAT_PREL_2024-03-04-a.csv", "TIME;ZKW_HEAT_PROD\nunit;MWh\n;1,5\n");
+        auto p = New<TDataProviderQorn>();
+        p->SetQornPath(Folder);
+        if (p->ProviderItems().Count() == 0) p->ProviderItems().Add("ZKW_HEAT_PROD", 0);
+        return p;
+    };
+    rows["TDataProviderTermisFile"].MakeFailingLocal = [](const QString& Folder) -> TProviderPtr {
+        auto p = New<TDataProviderTermisFile>();
+        p->SetFilename(Folder + "/no such result file.txt");
+        p->ProviderItems().Add("Spot", 0);
+        return p;
+    };
 
     // The text-file provider's web source; its file on the web API's host without a token,
     // and where one is needed for the wrong login. A text file's layout is the user's own
@@ -223,7 +314,7 @@ std::map<QString, TKindRow> KindRows()
     text.Spare = "(?!)";
     text.TellsUnannouncedCut = false;
     text.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
-        auto p = std::make_unique<TDataProviderFileLineReader>();
+        auto p = New<TDataProviderFileLineReader>();
         TGenericTextReader& r = p->GenTextReader();
         r.Source = gtrsHttp;
         r.Filename = Base + (RightLogin ? "/other/textfile.csv" : "/plantdata/textfile.csv");
@@ -233,7 +324,7 @@ std::map<QString, TKindRow> KindRows()
         return p;
     };
     text.MakeDownload = [](const QString& FileUrl) -> TProviderPtr {
-        auto p = std::make_unique<TDataProviderFileLineReader>();
+        auto p = New<TDataProviderFileLineReader>();
         TGenericTextReader& r = p->GenTextReader();
         r.Source = gtrsHttp;
         r.Filename = FileUrl;
@@ -247,7 +338,7 @@ std::map<QString, TKindRow> KindRows()
     volue.Port = [] { return StandIns->Volue.Port(); };
     volue.Spare = "login";
     volue.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
-        auto p = std::make_unique<TDataProviderVolue>();
+        auto p = New<TDataProviderVolue>();
         p->SetWSURL(Base + "/");
         p->SetWSUser(WsUser);
         p->SetWSPass(RightLogin ? WsPass : "wrong");
@@ -265,7 +356,7 @@ std::map<QString, TKindRow> KindRows()
     neas.Port = [] { return StandIns->Neas.Port(); };
     neas.Spare = "auth/token";
     neas.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
-        auto p = std::make_unique<TDataProviderNEAS>();
+        auto p = New<TDataProviderNEAS>();
         p->SetWSURL(Base + "/");
         p->SetWSUser(WsUser);
         p->SetWSPass(RightLogin ? WsPass : "wrong");
@@ -283,7 +374,7 @@ std::map<QString, TKindRow> KindRows()
     dc.Port = [] { return StandIns->Dc.Port(); };
     dc.Spare = "authentication/login";
     dc.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
-        auto p = std::make_unique<TDataProviderDcWeb>();
+        auto p = New<TDataProviderDcWeb>();
         p->FData.WSURL = Base;
         p->FData.WSUser = DcUser;
         p->FData.WSPass.SetClear(RightLogin ? DcPass : "wrong");
@@ -302,7 +393,7 @@ std::map<QString, TKindRow> KindRows()
     edk.Port = [] { return StandIns->Soap.Port(); };
     edk.Spare = "(?!)";
     edk.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
-        auto p = std::make_unique<TDataProviderEnergiDkWeb>();
+        auto p = New<TDataProviderEnergiDkWeb>();
         p->FData.WSURL = Base + "/pba";
         p->FData.WSUser = EdkUser;
         p->FData.WSPass.SetClear(RightLogin ? EdkPass : "wrong");
@@ -316,9 +407,19 @@ std::map<QString, TKindRow> KindRows()
     prices.Spare = "(?!)";
     prices.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
         WebApiSettings(Base, RightLogin);
-        auto p = std::make_unique<TDataProviderQelDkPrices>();
+        auto p = New<TDataProviderQelDkPrices>();
         p->SetDataType(eodElPrices);
         p->ProviderItems().Add("Spot", 0);
+        return p;
+    };
+    prices.MakeFailingLate = [](const QString& Base) -> TProviderPtr {
+        WebApiSettings(Base, true);
+        QELVerRegOrNil()->AXWriteString("kmarkt", "QELPricesDK2BaseUrl", Base + "/prices/v1/electricity/DK2/");
+        auto p = New<TDataProviderQelDkPrices>();
+        p->SetDataType(eodElPrices);
+        p->SetDk2Prices(true);
+        p->ProviderItems().Add("Spot", 0);
+        p->ProviderItems().Add("Other", 0);
         return p;
     };
     rows["TDataProviderQelDkPrices"] = prices;
@@ -329,14 +430,14 @@ std::map<QString, TKindRow> KindRows()
     plant.Spare = "(?!)";
     plant.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
         WebApiSettings(Base, RightLogin);
-        auto p = std::make_unique<TDataProviderQelPlantData>();
+        auto p = New<TDataProviderQelPlantData>();
         p->SetBaseURL(Base + "/plantdata/site7");
         p->ProviderItems().Add("Spot", 0);
         return p;
     };
     plant.MakeFailingLate = [](const QString& Base) -> TProviderPtr {
         WebApiSettings(Base, true);
-        auto p = std::make_unique<TDataProviderQelPlantData>();
+        auto p = New<TDataProviderQelPlantData>();
         p->SetBaseURL(Base + "/plantdata/fails-late");
         p->ProviderItems().Add("Spot", 0);
         p->ProviderItems().Add("Other", 0);
@@ -348,7 +449,7 @@ std::map<QString, TKindRow> KindRows()
     enfor.Service = TService::Ftp;
     enfor.Files = [](FtpServer& s) { s.Put("x.csv", "Timestamp,v\n202403050100,1\n"); };
     enfor.MakeFtp = [](const QString& Host, const QString& Pass) -> TProviderPtr {
-        auto p = std::make_unique<TDataProviderEnforFile>();
+        auto p = New<TDataProviderEnforFile>();
         p->SetURL(Host);
         p->SetUserName(FtpServer::User);
         p->SetPassword(Pass);
@@ -361,7 +462,7 @@ std::map<QString, TKindRow> KindRows()
     dmi.Service = TService::Ftp;
     dmi.Files = [](FtpServer& s) { s.Put("dmi_aarhus_2024030500", "Odense   20240305xx\n06h  0   1\nTEMP   c   1.5  2\n"); };
     dmi.MakeFtp = [](const QString& Host, const QString& Pass) -> TProviderPtr {
-        auto p = std::make_unique<TDataProviderDMIFile>();
+        auto p = New<TDataProviderDMIFile>();
         p->SetURL(Host);
         p->SetUserName(FtpServer::User);
         p->SetPassword(Pass);
@@ -377,7 +478,7 @@ std::map<QString, TKindRow> KindRows()
         s.Put("mkplant/plans/ABC/prodplan_ABC_20240305.xml", "<x/>");
     };
     mk.MakeFtp = [](const QString& Host, const QString& Pass) -> TProviderPtr {
-        auto p = std::make_unique<TDataProviderMK>();
+        auto p = New<TDataProviderMK>();
         p->FTPURL = Host;
         p->FTPUser = FtpServer::User;
         p->FTPPass.SetClear(Pass);
@@ -402,7 +503,7 @@ std::map<QString, TKindRow> KindRows()
     ovnik.Service = TService::Sql;
     ovnik.MySql = true;
     ovnik.MakeSql = [](const QString& Host, const QString& Port, const QString& Pass) -> TProviderPtr {
-        auto p = std::make_unique<TDataProviderSroOvnik>();
+        auto p = New<TDataProviderSroOvnik>();
         p->SetURL(Host);
         p->SetPORT(Port);
         p->SetDatabase("Ovnik_Ostevad");
@@ -455,15 +556,32 @@ void FillWithOldPoints(TDataProviderBaseData& P)
     }
 }
 
-// The update fails with a message and every item is back: the same names, UIDs and points.
+// Each item of Now is that of Was: the same names, UIDs, prognosis times and points, in order.
+void ExpectSameItems(const TDataProviderItems& Now, const TDataProviderItems& Was, const char* List, const QString& Emsg)
+{
+    EXPECT_EQ(Now.Count(), Was.Count()) << List << ": items made or lost (" << Emsg.toStdString() << ")";
+    for (int32_t i = 0; i < std::min(Now.Count(), Was.Count()); ++i) {
+        const TDataProviderItem& item = Now.GetItems(i);
+        const TDataProviderItem& was = Was.GetItems(i);
+        EXPECT_EQ(item.Name(), was.Name()) << List;
+        EXPECT_EQ(item.UID(), was.UID()) << List << " " << was.Name().toStdString();
+        EXPECT_EQ(item.PrognosisTime(), was.PrognosisTime()) << List << " " << was.Name().toStdString();
+        EXPECT_EQ(item.TS().Times(), was.TS().Times())
+            << List << " " << was.Name().toStdString() << " lost its points (" << Emsg.toStdString() << ")";
+        EXPECT_EQ(item.TS().ValuesArray(), was.TS().ValuesArray()) << List << " " << was.Name().toStdString();
+    }
+}
+
+// The update fails with a message and every item is back as it was, in each list of items.
 QString ExpectFailedAndKept(TDataProviderBaseData& P, const std::string& What)
 {
     SCOPED_TRACE(What);
-    const int32_t items = P.ProviderItems().Count();
-    EXPECT_GT(items, 0);
+    EXPECT_GT(P.ProviderItems().Count(), 0);
     FillWithOldPoints(P);
-    TDataProviderItems before;
-    before.Assign(P.ProviderItems());
+    TDataProviderItems provider, dayAhead, priceAmount;
+    provider.Assign(P.ProviderItems());
+    dayAhead.Assign(P.DayAheadItems());
+    priceAmount.Assign(P.PriceAmountItems());
     QString emsg;
     try {
         EXPECT_FALSE(P.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
@@ -472,17 +590,21 @@ QString ExpectFailedAndKept(TDataProviderBaseData& P, const std::string& What)
         emsg = QStringLiteral("raised");
     }
     EXPECT_FALSE(emsg.isEmpty()) << "a failure without a word";
-    EXPECT_EQ(P.ProviderItems().Count(), items) << "items made or lost (" << emsg.toStdString() << ")";
-    for (int32_t i = 0; i < std::min(items, P.ProviderItems().Count()); ++i) {
-        const TDataProviderItem& item = P.ProviderItems().GetItems(i);
-        const TDataProviderItem& was = before.GetItems(i);
-        EXPECT_EQ(item.Name(), was.Name());
-        EXPECT_EQ(item.UID(), was.UID()) << was.Name().toStdString();
-        EXPECT_EQ(item.TS().Times(), was.TS().Times())
-            << was.Name().toStdString() << " lost its points (" << emsg.toStdString() << ")";
-        EXPECT_EQ(item.TS().ValuesArray(), was.TS().ValuesArray()) << was.Name().toStdString();
-    }
+    ExpectSameItems(P.ProviderItems(), provider, "series", emsg);
+    ExpectSameItems(P.DayAheadItems(), dayAhead, "day-ahead bids", emsg);
+    ExpectSameItems(P.PriceAmountItems(), priceAmount, "reserve bids", emsg);
     return emsg;
+}
+
+// The row of a read that fails after it changed the items: Make (under ChangingReads) makes
+// the provider at a failing service; a second series is added where it has one, so that one
+// is renamed and another removed.
+void ExpectChangedItemsBack(const std::function<TProviderPtr()>& Make, const std::string& What)
+{
+    const ChangingReads changing;
+    TProviderPtr p = Make();
+    if (p->ProviderItems().Count() < 2) p->ProviderItems().Add(QStringLiteral("Second"), 0);
+    ExpectFailedAndKept(*p, What + " FailsAfterChangingItems");
 }
 
 // Presses the status's Abort once a wait shows "Waiting for", for as long as it lives.
@@ -524,6 +646,23 @@ TEST(FailingServiceTable, EveryRegisteredKindHasItsRow)
     const std::map<QString, TKindRow> rows = KindRows();
     for (const QString& k : kinds)
         EXPECT_TRUE(rows.count(k)) << k.toStdString() << " is a registered provider kind without a row in this table";
+}
+
+// The local kinds on a damaged or missing source: their reads fail after they changed the
+// items, and every item is back.
+TEST(FailingServiceTable, EveryLocalKindGivesItsItemsBackAfterAFailedRead)
+{
+    const std::vector<std::pair<QString, TKindRow>> kinds = KindsOf(TService::Local);
+    EXPECT_GE(kinds.size(), 5u);
+    for (const auto& [name, k] : kinds) {
+        if (!k.MakeFailingLocal) {
+            EXPECT_EQ(name, "TDataProviderBaseData") << "a local kind without a failing source in this table";
+            continue;
+        }
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        ExpectChangedItemsBack([&] { return k.MakeFailingLocal(folder.path()); }, name.toStdString());
+    }
 }
 
 TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
@@ -584,11 +723,15 @@ TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
             EXPECT_TRUE(abort.Pressed());
             EXPECT_TRUE(emsg.contains("was aborted")) << emsg.toStdString();
         }
-        // A read that fails after it removed an item (the answer's header leaves it out).
+        // A read that fails after it changed the items: by itself (after the answer's
+        // header), and, for every kind, after it renamed, removed and added items before its
+        // service failed.
         if (k.MakeFailingLate) {
             TProviderPtr p = k.MakeFailingLate(QStringLiteral("http://127.0.0.1:%1").arg(k.Port()));
-            ExpectFailedAndKept(*p, name.toStdString() + " FailsAfterRemovingAnItem");
+            ExpectFailedAndKept(*p, name.toStdString() + " FailsAfterItsHeader");
         }
+        const SpoilingProxy failing(k.Port(), TFailure::ServerError, k.Spare);
+        ExpectChangedItemsBack([&] { return k.MakeWeb(failing.Url(), true); }, name.toStdString());
     }
 }
 
@@ -639,6 +782,13 @@ TEST_F(FailingServices, EveryFtpProviderKeepsItsPointsAndSaysWhy)
     mk.Files(server);
     TProviderPtr p = mk.MakeFtp(server.Host(), FtpServer::Pass);
     ExpectFailedAndKept(*p, "MK cut on MDTM");
+    // A read that changed its items before the server refused the file.
+    for (const auto& [name, k] : kinds) {
+        FtpServer refusing(false, {"RETR=550"});
+        ASSERT_TRUE(refusing.Started());
+        k.Files(refusing);
+        ExpectChangedItemsBack([&] { return k.MakeFtp(refusing.Host(), FtpServer::Pass); }, name.toStdString());
+    }
 }
 
 // The database kinds: SQL Server (the TDS stand-in) and MySQL (a MariaDB of the test's own).
@@ -667,6 +817,10 @@ TEST_F(FailingServices, EverySqlProviderKeepsItsPointsAndSaysWhy)
                                        f == TFailure::RefusedLogin ? "wrong" : "pw");
             ExpectFailedAndKept(*p, name.toStdString() + " " + FailureName(f));
         }
+        // A read that changed its items before the server's error.
+        TdsStandIn server("kx", "pw", QJsonArray{QJsonObject{{"match", QString()}, {"error", "Invalid object name 'Heat'."}}});
+        ASSERT_TRUE(server.Started());
+        ExpectChangedItemsBack([&] { return k.MakeSql(server.Server(), {}, "pw"); }, name.toStdString());
     }
 
     const auto mysql = std::find_if(kinds.begin(), kinds.end(), [](const auto& k) { return k.second.MySql; });
@@ -691,6 +845,9 @@ TEST_F(FailingServices, EverySqlProviderKeepsItsPointsAndSaysWhy)
         if (f == TFailure::ServerError) p->ProviderItems().Add("NoSuchSignal", 0);
         ExpectFailedAndKept(*p, mysql->first.toStdString() + " " + FailureName(f));
     }
+    // A read that changed its items (the renamed signal is no column) before the query failed.
+    ExpectChangedItemsBack([&] { return mysql->second.MakeSql("127.0.0.1", QString::number(server.Port()), "Maria-Pw-1"); },
+                           mysql->first.toStdString());
 }
 
 }  // namespace

@@ -8,9 +8,16 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/stream/Streams.h"
+#include "foundation/QELTimeZoneRules.h"
 #include "tests/online_ui/WebApiStandIn.h"
+#include "tests/trading/TradingFixture.h"
+#include "timeseries/ExtCondData.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QTimeZone>
+
+#include <functional>
 
 namespace kx::test {
 namespace {
@@ -192,7 +199,15 @@ TEST(QelDkPricesAnswer, WhatDoesNotReadEndsTheReadAndKeepsWhatWasRead)
         TDataProviderQelDkPrices p;
         const QString body = QStringLiteral("Time;A\n2024-03-01-00.00;4\n") + QString::fromLatin1(line) +
                              QStringLiteral("\n2024-03-01-02.00;6\n");
-        EXPECT_THROW(p.ParseAnswer(body, false, false), std::exception);
+        try {
+            p.ParseAnswer(body, false, false);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            // A time that does not read is named with its line.
+            if (!QString::fromLatin1(line).startsWith("2024-03-01-01.00;")) {
+                EXPECT_TRUE(e.Message().startsWith("Line 3: ")) << e.Message().toStdString();
+            }
+        }
         EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("A")), QStringList{"2024-03-01 00:00=4"});
     }
     // An answer that is no whole table changes no item at all.
@@ -224,13 +239,13 @@ TEST_F(WebProviders, PlantDataAsksItsAddressForThePeriodAndReadsBothTableForms)
     const Case cases[] = {
         {"JSON, no query of its own", Server->Url("/plantdata/site7"),
          "/plantdata/site7?kmarkt=1&start=2024-03-01&end=2024-03-03",
-         R"([["Time","A","B"],["01-03-2024 00:00:00",1.5,"2"],["01-03-2024 01:00:00","2.5",3]])"},
+         R"([["Time","A","B"],["01-03-2024 10:00:00",1.5,"2"],["01-03-2024 11:00:00","2.5",3]])"},
         {"CSV, a query of its own", Server->Url("/plantdata/site7?plant=7"),
          "/plantdata/site7?plant=7&kmarkt=1&start=2024-03-01&end=2024-03-03",
-         "Time,A,B\n2024-03-01 00:00:00,1.5,2\n2024-03-01 01:00:00,2.5,3\n"},
+         "Time,A,B\n2024-03-01 10:00:00,1.5,2\n2024-03-01 11:00:00,2.5,3\n"},
         {"a blank in the address is percent-encoded", Server->Url("/plantdata/site 7"),
          "/plantdata/site%207?kmarkt=1&start=2024-03-01&end=2024-03-03",
-         "Time,A,B\r\n2024-03-01 00:00:00,1.5,2\r\n2024-03-01 01:00:00,2.5,3\r\n"},
+         "Time,A,B\r\n2024-03-01 10:00:00,1.5,2\r\n2024-03-01 11:00:00,2.5,3\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -249,8 +264,8 @@ TEST_F(WebProviders, PlantDataAsksItsAddressForThePeriodAndReadsBothTableForms)
         EXPECT_EQ(Names(p.ProviderItems()), QStringList({"A", "B"}));
         EXPECT_EQ(p.ProviderItems().GetItems(0).UID(), uidA);
         EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("A")),
-                  QStringList({"2024-03-01 00:00=1.5", "2024-03-01 01:00=2.5"}));
-        EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("B")), QStringList({"2024-03-01 00:00=2", "2024-03-01 01:00=3"}));
+                  QStringList({"2024-03-01 10:00=1.5", "2024-03-01 11:00=2.5"}));
+        EXPECT_EQ(Points(p.ProviderItems().GetItemFromName("B")), QStringList({"2024-03-01 10:00=2", "2024-03-01 11:00=3"}));
     }
 }
 
@@ -269,7 +284,7 @@ TEST(QelPlantDataAnswer, NullChangesNothingAndBadTablesEndTheRead)
     const Case cases[] = {
         {"malformed JSON", R"([["Time","A"],["01-03-2024 00:00:00",1)", {"A"}},
         {"a JSON row longer than its header", R"([["Time","B"],["01-03-2024 00:00:00",1,2]])", {"B"}},
-        {"a JSON date written year first", R"([["Time","B"],["2024-03-01 00:00:00",1]])", {"B"}},
+        {"a JSON date in neither of its forms", R"([["Time","B"],["01/03/2024 00:00:00",1]])", {"B"}},
         {"a CSV value that is no number", "Time,B\n2024-03-01 00:00:00,abc\n", {"B"}},
         {"a CSV date written day first", "Time,B\n01-03-2024 00:00:00,1\n", {"B"}},
         // No whole table: nothing changes, not even the items.
@@ -394,6 +409,166 @@ TEST(QelWebProviders, SettingsStreamAndCopyOnlyTheirOwn)
     TDataProviderQelPlantData back;
     ReadObjectFromStream(s2, back, true);
     EXPECT_EQ(back.BaseURL(), "https://plants.example/api?site=4");
+}
+
+// A project of a zone (its external conditions' record) and the web API's stand-in with the
+// settings that lead the two services to it.
+class WebProvidersInZones : public TradingFixture {
+protected:
+    static void SetUpTestSuite() { Service = new WebApiStandIn; }
+    static void TearDownTestSuite()
+    {
+        delete Service;
+        Service = nullptr;
+    }
+    void UseProjectZone(const QTimeZone& Zone)
+    {
+        KVMainList().Clear();
+        RegisterSubDataClasses();
+        RegisterExtCondClasses();
+        TKVMain& m = AddAlternative();
+        TKVSubData& ext = Node(m.Root(), "TExtCond");
+        ext.SetBaseID(ridExtCondCalc);
+        TTZIPersistent z;
+        z.SetTimeZoneInfo(TimeZoneInfoForYear(Zone, 2024));
+        static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(z);
+        Reg->AXWriteString("OnlineData", "WebApiHost", Service->Url());
+        Reg->AXWriteString("OnlineData", "OnlineDataAuthToken", WebApiToken);
+        Reg->AXWriteString("kmarkt", "QELPricesDK1BaseUrl", Service->Url("/prices/v1/electricity/DK1/"));
+    }
+    // The service answering Answer; the provider of Kind reads the grid's period from Start to
+    // End and gives its item "Spot".
+    QString Read(bool Prices, const QString& Answer, TDateTime Start, TDateTime End, TTimeValue& Spot,
+                 std::unique_ptr<TDataProviderBaseData>& P)
+    {
+        Service->Configure({{"answers", QJsonObject{{"/prices/v1/electricity/DK1/", Answer}, {"/plantdata/site7", Answer}}}});
+        if (Prices) {
+            auto p = std::make_unique<TDataProviderQelDkPrices>();
+            p->SetDataType(eodElPrices);
+            P = std::move(p);
+        } else {
+            auto p = std::make_unique<TDataProviderQelPlantData>();
+            p->SetBaseURL(Service->Url("/plantdata/site7"));
+            P = std::move(p);
+        }
+        P->ProviderItems().Add("Spot", 0);
+        QString emsg;
+        if (!P->UpdateProviderData(Start, End, emsg)) return emsg.isEmpty() ? QStringLiteral("failed") : emsg;
+        const TDataProviderItem* spot = P->ProviderItems().GetItemFromName("Spot");
+        if (!spot) return QStringLiteral("no item Spot");
+        Spot = spot->TS();
+        return QString();
+    }
+    static inline WebApiStandIn* Service = nullptr;
+};
+
+// The two services' answers, in each of their forms, land on the grid (the zone's standard
+// time; Qt's zone database the oracle): the wall clock's hours of the days around the period
+// are answered, the period's days on the service's clock are asked for, and the period's
+// first grid hour holds the hour the wall clock shows then, its last the one after local
+// midnight where summer time puts it there, nothing before or after.
+TEST_F(WebProvidersInZones, BothServicesLandOnTheGridWithThePeriodsFirstAndLastHours)
+{
+    // A line of hour Wall (of the zone) priced Value, in each form.
+    struct TForm {
+        const char* Name;
+        bool Prices;
+        const char* Header;
+        std::function<QString(const QDateTime& Wall, int Value)> Line;
+        bool Json = false;
+    };
+    const TForm forms[] = {
+        {"price service, its own form on the local clock", true, "Time;Spot",
+         [](const QDateTime& w, int v) { return w.toString("yyyy-MM-dd-HH.mm") + ";" + QString::number(v); }},
+        {"price service, UTC with Z", true, "Time;Spot",
+         [](const QDateTime& w, int v) { return w.toUTC().toString("yyyy-MM-ddTHH:mm:ssZ") + ";" + QString::number(v); }},
+        {"plant data, comma form on the local clock", false, "Time,Spot",
+         [](const QDateTime& w, int v) { return w.toString("yyyy-MM-dd HH:mm:ss") + "," + QString::number(v); }},
+        {"plant data, comma form with offsets", false, "Time,Spot",
+         [](const QDateTime& w, int v) {
+             return w.toOffsetFromUtc(w.offsetFromUtc()).toString(Qt::ISODate) + "," + QString::number(v);
+         }},
+        {"plant data, JSON on the local clock", false, R"(["Time","Spot"])",
+         [](const QDateTime& w, int v) { return "[\"" + w.toString("dd-MM-yyyy HH:mm:ss") + "\"," + QString::number(v) + "]"; },
+         true},
+    };
+    for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
+        const QTimeZone qz(zoneName);
+        UseProjectZone(qz);
+        const int standard = qz.standardTimeOffset(QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        for (const TForm& f : forms) {
+            SCOPED_TRACE(std::string(zoneName) + ", " + f.Name);
+            // Local day 30 June + k, hour h, is priced 100 k + h + 1.
+            QStringList lines{QString::fromLatin1(f.Header)};
+            for (int k = 0; k < 3; ++k)
+                for (int h = 0; h < 24; ++h)
+                    lines << f.Line(QDateTime(QDate(2024, 6, 30).addDays(k), QTime(h, 0), qz), 100 * k + h + 1);
+            const QString answer = f.Json ? "[" + lines.join(",") + "]" : lines.join("\n") + "\n";
+            const TDateTime start = EncodeDate(2024, 7, 1), end = EncodeDate(2024, 7, 2);
+            TTimeValue spot;
+            std::unique_ptr<TDataProviderBaseData> p;
+            ASSERT_EQ(Read(f.Prices, answer, start, end, spot, p), QString());
+            const QJsonArray calls = Service->Calls();
+            ASSERT_FALSE(calls.isEmpty());
+            EXPECT_TRUE(calls.last().toObject()["path"].toString().endsWith("start=2024-07-01&end=2024-07-02"))
+                << calls.last().toObject()["path"].toString().toStdString();
+            ASSERT_EQ(spot.Count(), 24);
+            const QDateTime gridStartUtc = QDateTime(QDate(2024, 7, 1), QTime(0, 0), QTimeZone::utc()).addSecs(-standard);
+            for (int g = 0; g < 24; ++g) {
+                const QDateTime wall = gridStartUtc.addSecs(3600 * g).toTimeZone(qz);
+                EXPECT_EQ(DateTimeToMilliseconds(spot.Times()[size_t(g)]), DateTimeToMilliseconds(IncHour(start, g))) << g;
+                EXPECT_EQ(spot.ValuesArray()[size_t(g)],
+                          100 * QDate(2024, 6, 30).daysTo(wall.date()) + wall.time().hour() + 1)
+                    << g;
+            }
+        }
+    }
+}
+
+// The Danish autumn day written on the wall clock (02:00 twice, in order) is its 25 hours; a
+// time the clock does not repeat there (02:00 a third time, 01:00 twice in summer) is refused
+// with its line.
+TEST_F(WebProvidersInZones, TheAutumnHourTwiceIsTwoHoursAndATimeRepeatedElseIsRefusedWithItsLine)
+{
+    UseProjectZone(QTimeZone("Europe/Copenhagen"));
+    const int hours[] = {0, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+    for (const bool prices : {true, false}) {
+        SCOPED_TRACE(prices ? "price service" : "plant data");
+        const auto table = [prices](const QDate& Day, const std::vector<int>& Hours) {
+            QStringList lines{prices ? "Time;Spot" : "Time,Spot"};
+            for (size_t i = 0; i < Hours.size(); ++i)
+                lines << QStringLiteral("%1 %2%3%4")
+                             .arg(Day.toString("yyyy-MM-dd"))
+                             .arg(Hours[i], 2, 10, QLatin1Char('0'))
+                             .arg(prices ? ".00;" : ":00:00,")
+                             .arg(i + 1);
+            return lines.join("\n") + "\n";
+        };
+        TTimeValue spot;
+        std::unique_ptr<TDataProviderBaseData> p;
+        // 27 October 2024: local 00:00 is 26 October 23:00 on the grid, the second 02:00 the
+        // grid's 02:00.
+        ASSERT_EQ(Read(prices, table(QDate(2024, 10, 27), std::vector<int>(std::begin(hours), std::end(hours))),
+                       EncodeDate(2024, 10, 26) + 23 / 24.0, EncodeDate(2024, 10, 28), spot, p),
+                  QString());
+        ASSERT_EQ(spot.Count(), 25);  // the prices' closing 0 at local midnight is the period's end
+        for (int g = 0; g < 25; ++g) {
+            EXPECT_EQ(DateTimeToMilliseconds(spot.Times()[size_t(g)]),
+                      DateTimeToMilliseconds(IncHour(EncodeDate(2024, 10, 26), 23 + g)))
+                << g;
+            EXPECT_EQ(spot.ValuesArray()[size_t(g)], g + 1) << g;
+        }
+        struct TBad {
+            QDate Day;
+            std::vector<int> Hours;
+            const char* Says;
+        };
+        for (const TBad& b : {TBad{QDate(2024, 10, 27), {0, 1, 2, 2, 2, 3}, "Line 6 repeats the time of line 5"},
+                              TBad{QDate(2024, 7, 1), {0, 1, 1, 2}, "Line 4 repeats the time of line 3"}}) {
+            const QString emsg = Read(prices, table(b.Day, b.Hours), EncodeDate(2024, 6, 1), EncodeDate(2024, 11, 1), spot, p);
+            EXPECT_TRUE(emsg.contains(QLatin1String(b.Says))) << emsg.toStdString();
+        }
+    }
 }
 
 }  // namespace
