@@ -1094,7 +1094,10 @@ struct TStoreBuild {
             TDateTime from = StartDt;
             for (int32_t s = 1; s < N(); ++s) {
                 const TDateTime to = IncMinute(StartDt, int64_t(s) * steps);
-                sup->SetSU(s, Store.InFlowMean(from, to, YearNdx) / Model.PeriodLength() * Factor);
+                // The series is a power, as the outflow's: its mean over the step, at
+                // every step length (divided by the step's hours it gave a 15-minute
+                // year four times the inflow of the hourly one).
+                sup->SetSU(s, Store.InFlowMean(from, to, YearNdx) * Factor);
                 from = to;
             }
         }

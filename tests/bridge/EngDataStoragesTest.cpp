@@ -148,7 +148,7 @@ TEST(EngDataStorages, OutflowDemandAndInflowSupply)
     EXPECT_EQ(s->GetSU(f.N), 0);
     for (int32_t k = 1; k < f.N; ++k) {
         EXPECT_DOUBLE_EQ(d->GetDE(k), k - 1) << k;           // window (k - 1, k) steps
-        EXPECT_DOUBLE_EQ(s->GetSU(k), 4.0 * k) << k;         // mean / 0.25 h
+        EXPECT_DOUBLE_EQ(s->GetSU(k), k) << k;               // the mean, a power at any step
     }
     EXPECT_FALSE(d->InfiniteInAllPeriods());
 }
