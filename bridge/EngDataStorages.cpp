@@ -150,13 +150,16 @@ void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStoreP
 // now: the period's last day is a look-ahead the next period calculates again.
 std::vector<double> EngMarketStoreSchedule(const std::vector<TMarketStoreStep>& Steps, double EtaIn, double EtaOut,
                                            double Start, double EndLow, double EndHigh,
-                                           const std::function<double(int32_t, double)>& Loss)
+                                           const std::function<double(int32_t, double)>& Loss,
+                                           std::vector<double>* Short)
 {
     const int32_t n = int32_t(Steps.size());
     std::vector<double> moves(static_cast<size_t>(std::max(n, 0)), 0.0);
+    if (Short) Short->clear();
     double top = 0;
     for (const TMarketStoreStep& x : Steps) top = std::max(top, x.Room);
     if (!(top > EngCompareEpsilon) || !(EtaIn > 0) || !(EtaOut > 0) || n < 2) return moves;
+    if (Short) Short->assign(moves.size(), 0.0);
     constexpr int32_t K = 2000;
     const double level = top / K;
     const double none = -1e300;
@@ -244,6 +247,7 @@ std::vector<double> EngMarketStoreSchedule(const std::vector<TMarketStoreStep>& 
         double g = 0;
         const double to = move(s, y, g);
         moves[size_t(s)] = (to - y) * level;
+        if (Short && to < 0) (*Short)[size_t(s)] = -to * level;
         content = std::clamp(to * level, 0.0, Steps[size_t(s)].Room);
     }
     return moves;
@@ -954,7 +958,9 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
 // any amount, so each step has one price each way (EngMarketStoreSchedule). As for the
 // heat stores the store's units are handed to the engine as fixed flows. Charger is the
 // unit that charges from the market (the inlet-demand unit where the store has one).
-void MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEnergyConversionUnit& Outlet, TeEngEnergyType* Elec,
+// Returns each step's outflow and loss the content does not give (MWh; empty where the
+// store has no room to plan).
+std::vector<double> MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEnergyConversionUnit& Outlet, TeEngEnergyType* Elec,
                      const TeEngStorage& Storage, const TeEngNodeEnergyTypeSpecific& Kept,
                      const std::vector<double>& Buy, const std::vector<double>& Worth, double EtaIn, double EtaOut,
                      double Hours)
@@ -973,9 +979,10 @@ void MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEnergyConversionUn
     }
     std::function<double(int32_t, double)> loss;
     if (Storage.LossDefined()) loss = [&](int32_t s, double MWh) { return Storage.GetLossAt(s, MWh) * Hours; };
+    std::vector<double> shortOf;
     const std::vector<double> moves =
         EngMarketStoreSchedule(steps, EtaIn, EtaOut, Storage.GetSTu(0), Storage.UltimoMinDesired(),
-                               std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)), loss);
+                               std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)), loss, &shortOf);
     for (int32_t s = 0; s < n; ++s) {
         Charger.SetPriorityOfAllStates(s, EngPriorityBlocked);
         Outlet.SetPriorityOfAllStates(s, EngPriorityBlocked);
@@ -992,6 +999,7 @@ void MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEnergyConversionUn
         if (m < -1e-9) fix(Outlet, -m / Hours, -m * EtaOut / Hours);
         else StoreLock(&Outlet, s);
     }
+    return shortOf;
 }
 
 // Which unit of the store a builder makes.
@@ -1419,6 +1427,7 @@ void TeEngDataCalc::AddingMarketStoreSchedules()
     const QString elec = Src.BuiltInFuelName(bdtElectricity);
     const int32_t steps = model.NumberOfPeriods() + 1;
     const TInletOutletMapping& map = *Ctx.fInletOutLetMapping;
+    Ctx.fInletOutLetMapping->ScheduledShortSteps.clear();
     std::vector<int32_t> traded;  // the electricity types the stores buy
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
@@ -1456,8 +1465,14 @@ void TeEngDataCalc::AddingMarketStoreSchedules()
                     inlet->SetPriorityOfAllStates(s, EngPriorityBlocked);
                     StoreLock(inlet, s);
                 }
-            MarketStoreRows(charger, *outlet, carrier, *storage, *kept, buy, worth, store->InletEfficiency / 100,
-                            store->OutletEfficiency / 100, model.PeriodLength());
+            const std::vector<double> shortOf =
+                MarketStoreRows(charger, *outlet, carrier, *storage, *kept, buy, worth, store->InletEfficiency / 100,
+                                store->OutletEfficiency / 100, model.PeriodLength());
+            if (!shortOf.empty()) {
+                std::vector<uint8_t>& open = Ctx.fInletOutLetMapping->ScheduledShortSteps[kept->EnergyType()];
+                open.assign(shortOf.size(), 0);
+                for (size_t s = 0; s < shortOf.size(); ++s) open[s] = shortOf[s] > 0;
+            }
             if (std::find(traded.begin(), traded.end(), elecType) == traded.end()) traded.push_back(elecType);
         }
     }

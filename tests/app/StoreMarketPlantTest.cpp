@@ -67,6 +67,7 @@ struct TStoreMarketCase {
     bool Wind = false;      // beside a 3 MW wind farm
     bool Tariff = false;    // a fixed tariff of 60 EUR/MWh bought, 40 sold, in place of the spot price
     double Inflow = 0;      // MW into the reservoir, an hourly series
+    bool StartsFull = false;  // the kind's own start content kept (a fleet starts full), else empty
     int Solver = -1;        // -1: the priority path
 };
 void PrintTo(const TStoreMarketCase& C, std::ostream* Os)
@@ -128,8 +129,10 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         store.SetOutletCapacityEx(QString::number(c.Out));
         store.SetInletEfficiency(c.InEff);
         store.SetOutletEfficiency(c.OutEff);
-        store.SetPrimoStorage(startContent);
-        store.SetUltimoStorage(0);
+        if (!c.StartsFull) {
+            store.SetPrimoStorage(startContent);
+            store.SetUltimoStorage(0);
+        }
         if (c.Inflow > 0)
             store.SetInflowTimeSeries(AddHourlySeries(Alt, year.Start, QStringLiteral("Inflow"), QStringLiteral("RIVER"),
                                                       QStringLiteral("MW"), std::vector<double>(hours, c.Inflow))
@@ -144,6 +147,7 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         }
         Alt.RootDataRegister().UpdateInternalData(0, 0);
         capacity = store.StorageCapacity(year.Start, true);
+        if (c.StartsFull) startContent = store.GetPrimoStorage(year.Start, true);
     });
 
     QStringList messages;
@@ -234,9 +238,14 @@ std::vector<TStoreMarketCase> StoreMarketCases()
         {"CarsAlone", 6, 2, 1, 0, 95, 95},
         {"CarsBesideWind", 6, 2, 1, 0, 95, 95, true},
         {"CarsFeedingBack", 6, 2, 1, 0.6, 95, 95, true},
+        // Starting full, the cars give back their charge where it pays before driving.
+        {"CarsStartingFullFeedingBack", 6, 2, 1, 1, 95, 95, false, false, 0, true},
     };
     std::vector<TStoreMarketCase> all = plants;
     for (TStoreMarketCase c : plants) {
+        // On CBC the cars that start full also end the year full, as their wanted end
+        // content asks; the reference lets each month end at most at its start.
+        if (c.StartsFull) continue;
         c.Solver = solvEngCbc;
         all.push_back(c);
     }

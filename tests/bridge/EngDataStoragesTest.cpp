@@ -319,6 +319,15 @@ TEST(EngDataStorages, AMarketStoreChargesAheadForItsOutflowAndSellsAnInflowItHas
     }
     EXPECT_NEAR(charged, 2, 1e-6);
 
+    // With an inlet of 0.05 MWh a step the cars hold 1 MWh when they leave: the first two
+    // steps of driving are served from it, the last two are short of all their driving,
+    // and no other step is (only those are left to the stand-in for missing energy).
+    for (int32_t s = 1; s < 21; ++s) cars[size_t(s)].Up = 0.05;
+    std::vector<double> shortOf;
+    EngMarketStoreSchedule(cars, 0.95, 0.95, 0, 0, 0, {}, &shortOf);
+    ASSERT_EQ(shortOf.size(), cars.size());
+    for (int32_t s = 0; s < 25; ++s) EXPECT_NEAR(shortOf[size_t(s)], s >= 23 ? 0.5 : 0.0, 1e-6) << "step " << s;
+
     // A reservoir of 1 MWh that fills with 0.5 MWh a step, 1 MWh out at most, ending
     // empty, at a rising price: it sells what it has no room for rather than spill it,
     // and the most it can in the dearest step.
