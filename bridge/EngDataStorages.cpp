@@ -684,8 +684,19 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     // The content on a grid of K levels; a level's value is what the rest of the period
     // earns from it. Concave in the content (the pieces' prices rise with the charge and
     // fall with the discharge), so a step's best move takes piece after piece towards the
-    // level that pays best for that piece's price, as far as the step's limits go.
-    constexpr int32_t K = 2000;
+    // level that pays best for that piece's price, as far as the step's limits go. The
+    // grid is fine enough for a step's full charge or discharge to span some twenty
+    // levels: a large store with a small inlet, at 15-minute steps, moved by two or three
+    // levels a step, each move rounded by a tenth of it.
+    double fullMove = std::numeric_limits<double>::infinity();
+    for (int32_t s = 1; s < n; ++s) {
+        const double in = StoreUnitLoad(Inlet, Carrier, true, s) * EtaIn * Hours;
+        const double out = StoreUnitLoad(Outlet, Carrier, false, s) / EtaOut * Hours;
+        if (in > EngCompareEpsilon) fullMove = std::min(fullMove, in);
+        if (out > EngCompareEpsilon) fullMove = std::min(fullMove, out);
+    }
+    const int32_t K =
+        std::isfinite(fullMove) ? int32_t(std::clamp(std::ceil(20 * top / fullMove), 2000.0, 20000.0)) : 2000;
     const double level = top / K;
     const double none = -1e300;
     auto levels = [&](double MWh) { return int32_t(std::clamp(std::floor(MWh / level + 1e-9), 0.0, double(K))); };
