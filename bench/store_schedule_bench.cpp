@@ -6,7 +6,10 @@
 // store on the site's heat node), at hourly and at 15-minute steps. Counters: both times,
 // their ratio, each run's time per calculated step (the same at both step lengths when
 // the time grows as the steps do), and each run's model building (the schedule is part
-// of it) and solve (the engine).
+// of it) and solve (the engine). BM_StoreSchedule_Growth: the same plant with one to three
+// such stores (the second and third of 20 MWh, 3 MW) at both step lengths, each against
+// the same stores on the heat node, and its time per step and store against one store
+// hourly measured in the same iteration (1 where the time grows as steps and stores do).
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/KVMain.h"
@@ -17,6 +20,7 @@
 #include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
 #include "tests/app/StartedProgram.h"
+#include "sites/EnergyCarrierIds.h"
 #include "units/StStorageFuelData.h"
 #include "bench/StartedProgramBenchMain.h"
 
@@ -103,6 +107,25 @@ struct TProgram {
     }
     ~TProgram() { test::StopProgram(Form, Startup); }
 
+    // The example's store and Count - 1 more beside it, made as the storage list's "New"
+    // makes a store and typed as its editor takes them.
+    void SetStoreCount(int Count)
+    {
+        TKVSubData& stores = examples::Node(*Alt, ridStorageDataCalc);
+        for (int32_t i = stores.SubData().Count() - 1; i >= 0; --i)
+            if (stores.SubData().Items(i).BaseData() != Store) stores.SubData().Delete(i);
+        for (int k = 2; k <= Count; ++k) {
+            auto& s = examples::NewItem<TStStorageFuelData>(*Alt, stores, 0, "TStStorageFuelData",
+                                                            QStringLiteral("Store %1").arg(k));
+            s.SetSiteID(Store->GetSiteID());
+            s.SetFuelId(kHeatFuelID);
+            s.SetMaxCapacity(20);
+            s.SetPrimoStorage(0);
+            s.SetInletCapacityEx(QStringLiteral("3"));
+            s.SetOutletCapacityEx(QStringLiteral("3"));
+        }
+    }
+
     // One calculation in turn with the store's charging limits on or off at the step
     // length, with or without the store's losses: the wall time in seconds, or a
     // negative value when it failed.
@@ -113,8 +136,12 @@ struct TProgram {
         SetCalcPeriodBridgeFactory([alt, &Sums](const TEngCalcData& Period) -> std::unique_ptr<TCalcPeriodBridge> {
             return std::make_unique<TTimedBridge>(MakeEngDataCalcBridgeFactory(alt)(Period), Sums);
         });
-        Store->SetUseCharging(ChargingLimits);
-        Store->SetIncludeLoss(Losses);
+        TKVSubData& stores = examples::Node(*Alt, ridStorageDataCalc);
+        for (int32_t i = 0; i < stores.SubData().Count(); ++i)
+            if (auto* s = dynamic_cast<TStStorageFuelData*>(stores.SubData().Items(i).BaseData())) {
+                s->SetUseCharging(ChargingLimits);
+                s->SetIncludeLoss(Losses && s == Store);
+            }
         GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(StepMinutes);
         Alt->RootDataRegister().UpdateInternalData(0, 0);
         SetCurrentKVMain(Alt);
@@ -149,6 +176,7 @@ void BM_ChargingLimitedStore_Ratio(benchmark::State& state)
         node += a;
         limited += b;
     }
+    Program->SetStoreCount(1);
     const double n = double(state.iterations());
     const double steps = 365.0 * 24 * 60 / minutes;
     state.counters["heat_node_s"] = node / n;
@@ -169,6 +197,53 @@ BENCHMARK(BM_ChargingLimitedStore_Ratio)
     ->Args({60, 1})
     ->Args({15, 1})
     ->ArgNames({"step_minutes", "losses"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false)
+    ->UseRealTime();
+
+void BM_StoreSchedule_Growth(benchmark::State& state)
+{
+    if (!Program || !Program->Ok) {
+        state.SkipWithError("the program or the project did not start");
+        return;
+    }
+    const int minutes = int(state.range(0));
+    const int count = int(state.range(1));
+    double reference = 0, node = 0, limited = 0;
+    TPhaseSums sums[3];
+    for (auto _ : state) {
+        Program->SetStoreCount(1);
+        const double r = Program->Calculate(true, 60, false, sums[0]);
+        Program->SetStoreCount(count);
+        const double a = Program->Calculate(false, minutes, false, sums[1]);
+        const double b = Program->Calculate(true, minutes, false, sums[2]);
+        if (r < 0 || a < 0 || b < 0) {
+            state.SkipWithError("the calculation failed");
+            return;
+        }
+        reference += r;
+        node += a;
+        limited += b;
+    }
+    Program->SetStoreCount(1);
+    const double n = double(state.iterations());
+    const double steps = 365.0 * 24 * 60 / minutes, hours = 365.0 * 24;
+    state.counters["one_store_hourly_s"] = reference / n;
+    state.counters["heat_node_s"] = node / n;
+    state.counters["charging_limited_s"] = limited / n;
+    state.counters["ratio"] = node > 0 ? limited / node : 0;
+    // The time per step and store against one store's hourly: 1 for a linear growth.
+    state.counters["per_step_and_store_vs_one_hourly"] =
+        reference > 0 ? (limited / (steps * count)) / (reference / hours) : 0;
+    state.counters["charging_limited_build_s"] = 1e-9 * double(sums[2].BuildNs) / n;
+}
+// One, two and three stores hourly and at 15-minute steps; the median of three
+// repetitions is the figure.
+BENCHMARK(BM_StoreSchedule_Growth)
+    ->ArgsProduct({{60, 15}, {1, 2, 3}})
+    ->ArgNames({"step_minutes", "stores"})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -116,6 +116,12 @@ public:
     // schedule fixed in every step of the model: nothing is missing there that a stand-in
     // unit would have to make.
     QSet<const TeEngEnergyType*> ScheduledStoreTypes;
+    // The own energy types of the market stores with an outflow whose flows the schedule
+    // fixed, and per step whether the schedule leaves part of the outflow (or the loss)
+    // unserved there: only those steps are the stand-in's. In any other step the content
+    // serves them, and a stand-in started there by a trial replaced what the fixed
+    // outlet drew from the content, so the content stayed while the outlet sold it.
+    QHash<const TeEngEnergyType*, std::vector<uint8_t>> ScheduledShortSteps;
 };
 
 // External electricity lookups, keyed by the unique ids of data items.

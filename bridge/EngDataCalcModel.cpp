@@ -197,6 +197,15 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
                 Out->SetProductionToStoreAllowed(false);
                 Out->SetTransmitToOthersAllowed(!FuelTransmissionRestricted(Fuels, E->Name()));
                 Out->SetStaticCost(DummyUnitCost);
+                if (Ctx.fInletOutLetMapping) {
+                    const auto open = Ctx.fInletOutLetMapping->ScheduledShortSteps.constFind(E);
+                    if (open != Ctx.fInletOutLetMapping->ScheduledShortSteps.constEnd())
+                        for (int32_t k = 0; k <= C.NumberOfPeriods() && size_t(k) < open->size(); ++k)
+                            if (!(*open)[size_t(k)]) {
+                                U->SetDelta(k, -1);
+                                U->SetUserLocked(k, true);
+                            }
+                }
             }
             bool StoreType = false;
             if (Ctx.fInletOutLetMapping)

@@ -150,13 +150,16 @@ void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStoreP
 // now: the period's last day is a look-ahead the next period calculates again.
 std::vector<double> EngMarketStoreSchedule(const std::vector<TMarketStoreStep>& Steps, double EtaIn, double EtaOut,
                                            double Start, double EndLow, double EndHigh,
-                                           const std::function<double(int32_t, double)>& Loss)
+                                           const std::function<double(int32_t, double)>& Loss,
+                                           std::vector<double>* Short)
 {
     const int32_t n = int32_t(Steps.size());
     std::vector<double> moves(static_cast<size_t>(std::max(n, 0)), 0.0);
+    if (Short) Short->clear();
     double top = 0;
     for (const TMarketStoreStep& x : Steps) top = std::max(top, x.Room);
     if (!(top > EngCompareEpsilon) || !(EtaIn > 0) || !(EtaOut > 0) || n < 2) return moves;
+    if (Short) Short->assign(moves.size(), 0.0);
     constexpr int32_t K = 2000;
     const double level = top / K;
     const double none = -1e300;
@@ -244,6 +247,7 @@ std::vector<double> EngMarketStoreSchedule(const std::vector<TMarketStoreStep>& 
         double g = 0;
         const double to = move(s, y, g);
         moves[size_t(s)] = (to - y) * level;
+        if (Short && to < 0) (*Short)[size_t(s)] = -to * level;
         content = std::clamp(to * level, 0.0, Steps[size_t(s)].Room);
     }
     return moves;
@@ -680,8 +684,19 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     // The content on a grid of K levels; a level's value is what the rest of the period
     // earns from it. Concave in the content (the pieces' prices rise with the charge and
     // fall with the discharge), so a step's best move takes piece after piece towards the
-    // level that pays best for that piece's price, as far as the step's limits go.
-    constexpr int32_t K = 2000;
+    // level that pays best for that piece's price, as far as the step's limits go. The
+    // grid is fine enough for a step's full charge or discharge to span some twenty
+    // levels: a large store with a small inlet, at 15-minute steps, moved by two or three
+    // levels a step, each move rounded by a tenth of it.
+    double fullMove = std::numeric_limits<double>::infinity();
+    for (int32_t s = 1; s < n; ++s) {
+        const double in = StoreUnitLoad(Inlet, Carrier, true, s) * EtaIn * Hours;
+        const double out = StoreUnitLoad(Outlet, Carrier, false, s) / EtaOut * Hours;
+        if (in > EngCompareEpsilon) fullMove = std::min(fullMove, in);
+        if (out > EngCompareEpsilon) fullMove = std::min(fullMove, out);
+    }
+    const int32_t K =
+        std::isfinite(fullMove) ? int32_t(std::clamp(std::ceil(20 * top / fullMove), 2000.0, 20000.0)) : 2000;
     const double level = top / K;
     const double none = -1e300;
     auto levels = [&](double MWh) { return int32_t(std::clamp(std::floor(MWh / level + 1e-9), 0.0, double(K))); };
@@ -954,7 +969,9 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
 // any amount, so each step has one price each way (EngMarketStoreSchedule). As for the
 // heat stores the store's units are handed to the engine as fixed flows. Charger is the
 // unit that charges from the market (the inlet-demand unit where the store has one).
-void MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEnergyConversionUnit& Outlet, TeEngEnergyType* Elec,
+// Returns each step's outflow and loss the content does not give (MWh; empty where the
+// store has no room to plan).
+std::vector<double> MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEnergyConversionUnit& Outlet, TeEngEnergyType* Elec,
                      const TeEngStorage& Storage, const TeEngNodeEnergyTypeSpecific& Kept,
                      const std::vector<double>& Buy, const std::vector<double>& Worth, double EtaIn, double EtaOut,
                      double Hours)
@@ -973,9 +990,10 @@ void MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEnergyConversionUn
     }
     std::function<double(int32_t, double)> loss;
     if (Storage.LossDefined()) loss = [&](int32_t s, double MWh) { return Storage.GetLossAt(s, MWh) * Hours; };
+    std::vector<double> shortOf;
     const std::vector<double> moves =
         EngMarketStoreSchedule(steps, EtaIn, EtaOut, Storage.GetSTu(0), Storage.UltimoMinDesired(),
-                               std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)), loss);
+                               std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)), loss, &shortOf);
     for (int32_t s = 0; s < n; ++s) {
         Charger.SetPriorityOfAllStates(s, EngPriorityBlocked);
         Outlet.SetPriorityOfAllStates(s, EngPriorityBlocked);
@@ -992,6 +1010,7 @@ void MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEnergyConversionUn
         if (m < -1e-9) fix(Outlet, -m / Hours, -m * EtaOut / Hours);
         else StoreLock(&Outlet, s);
     }
+    return shortOf;
 }
 
 // Which unit of the store a builder makes.
@@ -1094,7 +1113,10 @@ struct TStoreBuild {
             TDateTime from = StartDt;
             for (int32_t s = 1; s < N(); ++s) {
                 const TDateTime to = IncMinute(StartDt, int64_t(s) * steps);
-                sup->SetSU(s, Store.InFlowMean(from, to, YearNdx) / Model.PeriodLength() * Factor);
+                // The series is a power, as the outflow's: its mean over the step, at
+                // every step length (divided by the step's hours it gave a 15-minute
+                // year four times the inflow of the hourly one).
+                sup->SetSU(s, Store.InFlowMean(from, to, YearNdx) * Factor);
                 from = to;
             }
         }
@@ -1416,6 +1438,7 @@ void TeEngDataCalc::AddingMarketStoreSchedules()
     const QString elec = Src.BuiltInFuelName(bdtElectricity);
     const int32_t steps = model.NumberOfPeriods() + 1;
     const TInletOutletMapping& map = *Ctx.fInletOutLetMapping;
+    Ctx.fInletOutLetMapping->ScheduledShortSteps.clear();
     std::vector<int32_t> traded;  // the electricity types the stores buy
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
@@ -1453,8 +1476,14 @@ void TeEngDataCalc::AddingMarketStoreSchedules()
                     inlet->SetPriorityOfAllStates(s, EngPriorityBlocked);
                     StoreLock(inlet, s);
                 }
-            MarketStoreRows(charger, *outlet, carrier, *storage, *kept, buy, worth, store->InletEfficiency / 100,
-                            store->OutletEfficiency / 100, model.PeriodLength());
+            const std::vector<double> shortOf =
+                MarketStoreRows(charger, *outlet, carrier, *storage, *kept, buy, worth, store->InletEfficiency / 100,
+                                store->OutletEfficiency / 100, model.PeriodLength());
+            if (!shortOf.empty()) {
+                std::vector<uint8_t>& open = Ctx.fInletOutLetMapping->ScheduledShortSteps[kept->EnergyType()];
+                open.assign(shortOf.size(), 0);
+                for (size_t s = 0; s < shortOf.size(); ++s) open[s] = shortOf[s] > 0;
+            }
             if (std::find(traded.begin(), traded.end(), elecType) == traded.end()) traded.push_back(elecType);
         }
     }

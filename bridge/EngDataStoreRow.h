@@ -45,9 +45,11 @@ struct TMarketStoreStep {
 // from the content Start to an end content between EndLow and EndHigh. Loss(s, MWh) is
 // the step's loss from the content at its start (empty: none). An outflow the content
 // cannot give is worth ten times the dearest price over both efficiencies, an inflow that
-// finds the store full is spilled.
+// finds the store full is spilled. Short (if given) gets each step's outflow and loss the
+// content does not give (MWh).
 std::vector<double> EngMarketStoreSchedule(const std::vector<TMarketStoreStep>& Steps, double EtaIn, double EtaOut,
                                            double Start, double EndLow, double EndHigh,
-                                           const std::function<double(int32_t, double)>& Loss);
+                                           const std::function<double(int32_t, double)>& Loss,
+                                           std::vector<double>* Short = nullptr);
 
 }  // namespace kx

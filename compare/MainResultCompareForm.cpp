@@ -738,13 +738,16 @@ void TMainResultCompareForm::PrintInletOutletStores()
         if (ClipBoardData()) ClipBoardData()->AddLine(name);
         // Charging, discharging, the change of content and the losses of each alternative:
         // charging less discharging less the losses is the change.
-        std::vector<double> charging, discharging, change, losses;
+        std::vector<double> charging, discharging, change, losses, outflow;
+        bool hasOutflow = false;
         {
             TBackToReference reference;
             for (int32_t a = 0; a < FAlternatives; ++a) {
                 MakeCurrent(a);
                 IStStorageInletOutletData* x = Stores().GetInletOutletStoreFromUID(id);
                 const TInletOutletStoreFlows f = x ? InletOutletStoreYear(*x, y) : TInletOutletStoreFlows{};
+                hasOutflow = hasOutflow || (x && x->GetOutflowTimeSeries() != 0);
+                outflow.push_back(f.Outflow);
                 charging.push_back(f.Charging);
                 discharging.push_back(f.Discharging);
                 change.push_back(f.Change);
@@ -756,6 +759,7 @@ void TMainResultCompareForm::PrintInletOutletStores()
         };
         row(QStringLiteral("Charging"), unit, charging);
         row(QStringLiteral("Discharging"), unit, discharging);
+        if (hasOutflow) row(QStringLiteral("Outflow"), unit, outflow);
         row(QStringLiteral("Change in storage content"), unit, change);
         row(QStringLiteral("Losses"), unit, losses);
         if (cycles) {

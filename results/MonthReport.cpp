@@ -550,6 +550,11 @@ void TMonthReport::SectionInletOutletStores()
             auto month = [X](int32_t i) { return InletOutletStoreMonth(*X, i); };
             ValueRow(lfPlain, QStringLiteral("Charging"), f1, year.Charging, [&](int32_t i) { return in[i]; });
             ValueRow(lfPlain, QStringLiteral("Discharging"), f1, -year.Discharging, [&](int32_t i) { return -out[i]; });
+            // The outflow leaves the content like discharging, on a row of its own.
+            if (X->GetOutflowTimeSeries() != 0) {
+                const TDoubleAr& outflow = X->GetMOutflow();
+                ValueRow(lfPlain, QStringLiteral("Outflow"), f1, -year.Outflow, [&](int32_t i) { return -outflow[i]; });
+            }
             ValueRow(lfPlain, QStringLiteral("Change in storage content"), f1, year.Change,
                      [&](int32_t i) { return month(i).Change; });
             ValueRow(lfPlain, QStringLiteral("Losses"), f1, year.Losses, [&](int32_t i) { return month(i).Losses; });

@@ -675,14 +675,15 @@ void TStorageDataCalc::SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula) co
 // --- the flows of a store with an inlet and an outlet ------------------------------------------------
 
 TInletOutletStoreFlows InletOutletStoreFlows(double In, double Out, double InletEfficiency, double OutletEfficiency,
-                                             double StandingLoss)
+                                             double StandingLoss, double Outflow)
 {
     TInletOutletStoreFlows r;
     r.Charging = In;
     r.Discharging = Out;
+    r.Outflow = Outflow;
     if (InletEfficiency > 0 && OutletEfficiency > 0)
-        r.Change = In * InletEfficiency / 100 - Out / (OutletEfficiency / 100) - StandingLoss;
-    r.Losses = In - Out - r.Change;
+        r.Change = In * InletEfficiency / 100 - Out / (OutletEfficiency / 100) - StandingLoss - Outflow;
+    r.Losses = In - Out - Outflow - r.Change;
     return r;
 }
 
@@ -698,13 +699,14 @@ double StandingLossOf(IStStorageInletOutletData& X, int32_t Y, int32_t M)
 TInletOutletStoreFlows InletOutletStoreYear(IStStorageInletOutletData& X, int32_t Y)
 {
     return InletOutletStoreFlows(X.GetAInput(Y), X.GetAOutput(Y), X.GetInletEfficiency(), X.GetOutletEfficiency(),
-                                 StandingLossOf(X, Y, -1));
+                                 StandingLossOf(X, Y, -1), X.GetOutflowTimeSeries() != 0 ? X.GetAOutflow(Y) : 0.0);
 }
 
 TInletOutletStoreFlows InletOutletStoreMonth(IStStorageInletOutletData& X, int32_t M)
 {
     return InletOutletStoreFlows(X.GetMInput().GetItem(M), X.GetMOutput().GetItem(M), X.GetInletEfficiency(),
-                                 X.GetOutletEfficiency(), StandingLossOf(X, -1, M));
+                                 X.GetOutletEfficiency(), StandingLossOf(X, -1, M),
+                                 X.GetOutflowTimeSeries() != 0 ? X.GetMOutflow().GetItem(M) : 0.0);
 }
 
 }  // namespace kx

@@ -445,6 +445,9 @@ void TEnergyConversionSummary::Run(TReportCanvas* ACanvas)
                 };
                 w.LabelRow(QStringLiteral("Charging"), [&](int32_t j) { return row(j).Charging; }, kSumF1);
                 w.LabelRow(QStringLiteral("Discharging"), [&](int32_t j) { return row(j).Discharging; }, kSumF1);
+                if (x->GetOutflowTimeSeries() != 0)
+                    w.LabelRow(QStringLiteral("Outflow"), [&](int32_t j) { return -InletOutletStoreYear(*x, j).Outflow; },
+                               kSumF1);
                 w.LabelRow(QStringLiteral("Change in storage content"), [&](int32_t j) { return row(j).Change; }, kSumF1);
                 w.LabelRow(QStringLiteral("Losses"), [&](int32_t j) { return row(j).Losses; }, kSumF1);
                 if (data && stores->HasCycleCounter(data->UniqueID())) {

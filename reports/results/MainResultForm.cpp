@@ -322,6 +322,13 @@ void TMainResultForm::PrintInletOutletStore(TEcoReportList& AList)
                                                                 own ? own->UIReportEUStr() : QString());
                     for (double v : {charging, discharging, change, losses, cycles, lifetime}) row += T + Num(f1, v);
                     add(T + row, false, 3);
+                    // What the outflow took from the content, under Discharging: it leaves
+                    // the content as that does, so charging + discharging + outflow - losses
+                    // is the change.
+                    if (X->GetOutflowTimeSeries() != 0)
+                        add(T + QStringLiteral("Outflow of %1").arg(item ? item->GetDataName() : X->GetDataName()) + T +
+                                T + Num(f1, -flows.Outflow) + T + T + T + T,
+                            false, 3);
                 }
             }
     }

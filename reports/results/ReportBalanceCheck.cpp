@@ -112,16 +112,20 @@ QStringList ReportBalanceBreaks(double RelTol)
             const TInletOutletStoreFlows flows = InletOutletStoreYear(*X, y);
             const double tol = tolerance(flows.Charging);
             const double standing = item && item->IncludeLoss() ? item->GetAStorageLoss(y) : 0;
-            const double capacity = item ? std::max(item->getStartCapacity(), item->GetMaxCapacity()) : 0;
+            // A reservoir's or a tank's capacity comes from its head or volume, not the
+            // capacity formula.
+            const double capacity =
+                item ? std::max({item->getStartCapacity(), item->GetMaxCapacity(), item->StorageCapacity(0, false)})
+                     : 0;
             auto say = [&](const QString& What) {
-                breaks << QStringLiteral("year %1, store %2: %3 (charging %4, discharging %5, change in content %6, "
-                                         "losses %7 MWh)")
+                breaks << QStringLiteral("year %1, store %2: %3 (charging %4, discharging %5, outflow %6, change in "
+                                         "content %7, losses %8 MWh)")
                               .arg(y + 1)
-                              .arg(name, What, Mwh(flows.Charging), Mwh(flows.Discharging), Mwh(flows.Change),
-                                   Mwh(flows.Losses));
+                              .arg(name, What, Mwh(flows.Charging), Mwh(flows.Discharging), Mwh(flows.Outflow),
+                                   Mwh(flows.Change), Mwh(flows.Losses));
             };
-            if (std::abs(flows.Charging - flows.Discharging - flows.Losses - flows.Change) > tol)
-                say(QStringLiteral("charging - discharging - losses is not the change in content"));
+            if (std::abs(flows.Charging - flows.Discharging - flows.Losses - flows.Outflow - flows.Change) > tol)
+                say(QStringLiteral("charging - discharging - losses - outflow is not the change in content"));
             if (flows.Losses < standing - tol) say(QStringLiteral("the losses are below its standing loss ") + Mwh(standing));
             if (std::abs(flows.Change) > capacity + tol)
                 say(QStringLiteral("the content changed by more than its capacity ") + Mwh(capacity));

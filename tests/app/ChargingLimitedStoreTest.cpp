@@ -277,24 +277,33 @@ const std::vector<TPriorityRule>& PriorityRules()
     return rules;
 }
 
-// The seeds of the run: KX_DISPATCH_SEED reruns one seed (or "all" of them, or a list
-// "3,17"); else the pairwise set and the plant where the store's heat takes the place of
-// a far heat pump's over the line (tariff, two sites, heat pump: no pairwise row has all
-// three with a charging-limited store).
-std::vector<int> DispatchSeeds()
+// The plants of the run: a seed and the calculation's step. KX_DISPATCH_SEED reruns one
+// seed (or "all" of them, or a list "3,17", a seed at 15-minute steps as "2050@15"); else
+// the pairwise set, the plant where the store's heat takes the place of a far heat pump's
+// over the line (tariff, two sites, heat pump: no pairwise row has all three with a
+// charging-limited store), and the large lossy store at 15-minute steps (its small inlet
+// moves it by a fraction of a percent of its content a step).
+struct TDispatchPlant {
+    int Seed;
+    int StepMinutes = 60;
+};
+std::vector<TDispatchPlant> DispatchSeeds()
 {
+    std::vector<TDispatchPlant> plants;
     if (!qEnvironmentVariableIsSet("KX_DISPATCH_SEED")) {
-        std::vector<int> seeds = test::PairwiseSeeds();
-        seeds.push_back(30);
-        return seeds;
+        for (const int s : test::PairwiseSeeds()) plants.push_back({s});
+        plants.push_back({30});
+        plants.push_back({2048 + 2, 15});
+        return plants;
     }
     const QString v = qEnvironmentVariable("KX_DISPATCH_SEED").trimmed();
-    std::vector<int> seeds;
     if (v == QLatin1String("all"))
-        for (int s = 0; s < test::GeneratedPlantCount; ++s) seeds.push_back(s);
+        for (int s = 0; s < test::GeneratedPlantCount; ++s) plants.push_back({s});
     else
-        for (const QString& s : v.split(QLatin1Char(','), Qt::SkipEmptyParts)) seeds.push_back(s.trimmed().toInt());
-    return seeds;
+        for (const QString& s : v.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            plants.push_back({s.section(QLatin1Char('@'), 0, 0).trimmed().toInt(),
+                              s.contains(QLatin1Char('@')) ? s.section(QLatin1Char('@'), 1).trimmed().toInt() : 60});
+    return plants;
 }
 
 // The seeds run in shards side by side: the whole set takes many minutes on one core.
@@ -310,13 +319,16 @@ TEST_P(GeneratedStorePlant, DispatchAgainstTheLeastCostDispatch)
     };
     std::vector<TRow> rows;
     int plants = 0;
-    const std::vector<int> seeds = DispatchSeeds();
+    const std::vector<TDispatchPlant> seeds = DispatchSeeds();
     for (std::size_t k = 0; k < seeds.size(); ++k) {
         if (int(k % kDispatchShards) != GetParam()) continue;
-        const int seed = seeds[k];
-        const test::TGeneratedPlant plant = test::GeneratedPlant(seed);
+        const int seed = seeds[k].Seed;
+        test::TGeneratedPlant plant = test::GeneratedPlant(seed);
+        plant.StepMinutes = seeds[k].StepMinutes;
         const std::string name = plant.Describe().toStdString() + " (rerun with KX_DISPATCH_SEED=" +
-                                 std::to_string(seed) + ")";
+                                 std::to_string(seed) +
+                                 (plant.StepMinutes != 60 ? "@" + std::to_string(plant.StepMinutes) : std::string()) +
+                                 ")";
         TRow row{name};
         // The calculation runs month by month, each month looking a day past its end
         // (the default of the settings) and handing the store's content on: its optimum

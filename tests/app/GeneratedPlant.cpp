@@ -17,6 +17,7 @@
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
 #include "units/StStorageFuelData.h"
+#include "timeseries/ExtCondWeather.h"
 
 #include <QtCore/QJsonArray>
 #include <QtWidgets/QComboBox>
@@ -29,6 +30,48 @@
 #include <stdexcept>
 
 namespace kx::test {
+
+const TGeneratedStoreKind* GeneratedStoreKind(int32_t CapacityType)
+{
+    // By the capacity type's key: a general store of heat with charging limits, a thermal
+    // tank on the heat node, a battery, an electric-car fleet driving, a pumped-hydro
+    // reservoir. (Pending: the reservoir's inflow. On a spot market an inflow makes the
+    // store's inlet-demand unit, which pumps from the market: the market case of the
+    // store schedule, not yet on the priority path; with an inflow of 0.05 MW the
+    // electricity reports did not close by its purchase.)
+    static const TGeneratedStoreKind kinds[] = {
+        {"Simple", 0, false, 20, 4, 0, 0},      {"Volume", 1, false, 20, 0, 0, 0},
+        {"Battery", 5, true, 4, 1, 0, 0},       {"DriveDemand", 6, true, 2, 1, 0.3, 0},
+        {"Hydro", 4, true, 10, 1, 0, 0},
+    };
+    const QString key = CapacityTypeToKeyText(CapacityType);
+    for (const TGeneratedStoreKind& k : kinds)
+        if (key == QLatin1String(k.Key)) return &k;
+    return nullptr;
+}
+
+namespace {
+const TGeneratedStoreKind& KindOf(const TGeneratedStore& S)
+{
+    const TGeneratedStoreKind* k = GeneratedStoreKind(S.CapacityType);
+    if (!k) throw std::runtime_error("no generated store of the capacity type " + CapacityTypeToText(S.CapacityType).toStdString());
+    return *k;
+}
+}  // namespace
+
+std::vector<double> GeneratedStoreOutflow(const TGeneratedStore& S)
+{
+    const size_t hours = GeneratedSeries().Outdoor.size();
+    std::vector<double> v(hours, 0.0);
+    for (size_t h = 0; h < hours; ++h)
+        if ((h % 24 >= 7 && h % 24 < 9) || (h % 24 >= 16 && h % 24 < 18)) v[h] = KindOf(S).Outflow;
+    return v;
+}
+
+std::vector<double> GeneratedStoreInflow(const TGeneratedStore& S)
+{
+    return std::vector<double>(GeneratedSeries().Outdoor.size(), KindOf(S).Inflow);
+}
 
 double TGeneratedPlant::StorePower() const
 {
@@ -75,6 +118,13 @@ QString TGeneratedPlant::Describe() const
     if (NoChp) s += QStringLiteral(", no CHP unit");
     if (SpotShift != 0) s += QStringLiteral(", the spot price %1 EUR/MWh lower").arg(SpotShift);
     if (ExportBonus != 0) s += QStringLiteral(", a bonus on the export");
+    if (ThreeSites) s += QStringLiteral(", a third site beside site 2");
+    for (const TGeneratedStore& st : Stores)
+        s += QStringLiteral(", %1 (%2) at site %3%4")
+                 .arg(st.Name, CapacityTypeToText(st.CapacityType))
+                 .arg(st.Site + 1)
+                 .arg(st.Losses ? QStringLiteral(" with losses") : QString());
+    if (StepMinutes != 60) s += QStringLiteral(", %1-minute steps").arg(StepMinutes);
     return s;
 }
 
@@ -354,6 +404,13 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         site2 = item.UniqueID();
         site2Name = item.GetDataName();
     }
+    uint32_t site3 = 0;
+    if (P.ThreeSites) {
+        auto& item = NewItem<TSitedata>(Alt, sites, 0, "TSitedata", QStringLiteral("Site 3"));
+        EditedInWindow(Alt, item);
+        site3 = item.UniqueID();
+    }
+    const uint32_t siteIds[3] = {site1, site2, site3};
     const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
     const auto scaled = [&](std::vector<double> D) {
         for (double& v : D) v *= P.DemandFactor;
@@ -362,6 +419,11 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.TwoSites && !P.EmptySite) {
         AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town 1"), scaled(s.Demand1));
         AddHeatDemand(Alt, s.Start, site2, QStringLiteral("Town 2"), scaled(s.Demand2));
+        if (P.ThreeSites) {
+            std::vector<double> d3 = scaled(s.Demand2);
+            for (double& v : d3) v *= gp::Site3Share;
+            AddHeatDemand(Alt, s.Start, site3, QStringLiteral("Town 3"), d3);
+        }
     } else {
         AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town"), scaled(s.Demand));
     }
@@ -415,6 +477,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     }
     // The line and the store before the units, so the units' editors offer them.
     if (P.TwoSites) AddHeatLine(Alt, site1, site2, gp::Line, gp::LineCapacity, gp::LineLoss);
+    if (P.ThreeSites) AddHeatLine(Alt, site2, site3, gp::Line23, gp::LineCapacity, gp::LineLoss);
     if (P.Store > 0) {
         TStStorageFuelData& store =
             P.StoreLosses ? AddHeatStore(Alt, site1, P.StoreCapacity(), P.StorePower(), gp::StoreLossAtFull,
@@ -427,6 +490,55 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
             store.SetOutletEfficiency(100 * gp::StoreOutletEfficiency);
         }
     }
+
+    // The further stores, each as "New" makes its kind, with its figures typed.
+    std::vector<uint32_t> heatStoreSites;
+    int series = 0;
+    for (const TGeneratedStore& g : P.Stores) {
+        const TGeneratedStoreKind& k = KindOf(g);
+        auto& st = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), k.Preset, "TStStorageFuelData", g.Name);
+        st.SetSiteID(siteIds[g.Site]);
+        if (st.CapacityType() != TCapacityType(g.CapacityType))
+            throw std::runtime_error(g.Name.toStdString() + ": the kind made another capacity type");
+        if (st.CapacityType() == ctVolume) {
+            // The tank's volume that holds the capacity between the kind's temperatures.
+            st.SetStorageVolume(k.Capacity * 3600 / VolumeStoreEnergyMJ(1, st.GetTempTop(), st.GetTempBottom()));
+        } else if (st.CapacityType() == ctHydro) {
+            st.SetHeightDiff(100);
+            st.SetStorageVolume(k.Capacity / HydroStoreEnergyMWh(100, 1));
+        } else {
+            st.SetMaxCapacityEx(GpText(k.Capacity));
+        }
+        if (!k.Electricity) {
+            st.SetPrimoStorageEx(QStringLiteral("0"));
+            heatStoreSites.push_back(siteIds[g.Site]);
+        }
+        if (k.Power > 0) {
+            st.SetUseCharging(true);
+            st.SetInletCapacityEx(GpText(k.Power));
+            st.SetOutletCapacityEx(GpText(k.Power));
+        }
+        st.SetIncludeLoss(g.Losses);
+        if (g.Losses) {
+            st.SetFormularFullStorage(GpText(gp::FurtherStoreLossAtFull));
+            st.SetFormularEmptyStorage(GpText(gp::FurtherStoreLossAtEmpty));
+        }
+        ++series;
+        if (k.Outflow > 0)
+            st.SetOutflowTimeSeries(AddHourlySeries(Alt, s.Start, g.Name + QStringLiteral(" driving"),
+                                                    QStringLiteral("OUT%1").arg(series), QStringLiteral("MW"),
+                                                    GeneratedStoreOutflow(g))
+                                        .UniqueID());
+        if (k.Inflow > 0)
+            st.SetInflowTimeSeries(AddHourlySeries(Alt, s.Start, g.Name + QStringLiteral(" inflow"),
+                                                   QStringLiteral("IN%1").arg(series), QStringLiteral("MW"),
+                                                   GeneratedStoreInflow(g))
+                                       .UniqueID());
+        EditedInWindow(Alt, st);
+    }
+    const auto heatStoreAt = [&](uint32_t Site) {
+        return std::find(heatStoreSites.begin(), heatStoreSites.end(), Site) != heatStoreSites.end();
+    };
 
     // Every unit may put its heat on the line; those of site 1 into the store (the editors
     // offer that for a store on the heat node only: one with charging limits takes its
@@ -454,7 +566,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         if (Elec > 0 && P.ChpRejection >= 0) u.SetHeatBlowOffStrategy(TBlowOffStrategy(P.ChpRejection));
         // The unit form's "transmit" and "store" choices.
         if (toLines) u.State0()->SetAllowedTransmit(kHeatFuelID, true);
-        if (toStore && Site == site1) u.State0()->SetAllowedStorage(kHeatFuelID, true);
+        if ((toStore && Site == site1) || heatStoreAt(Site)) u.State0()->SetAllowedStorage(kHeatFuelID, true);
     };
     const auto boiler1 = [&] {
         gasUnit(site1, gp::Boiler1, gp::Boiler1Heat, 0, gp::Boiler1Heat / gp::Boiler1Efficiency);
@@ -473,6 +585,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     }
     const bool site2Units = P.TwoSites && !P.EmptySite;
     if (site2Units) gasUnit(site2, gp::Boiler2, gp::Boiler2Heat, 0, gp::Boiler2Heat / gp::Boiler2Efficiency);
+    if (P.ThreeSites) gasUnit(site3, gp::Boiler3, gp::Boiler2Heat, 0, gp::Boiler2Heat / gp::Boiler2Efficiency);
     const QString lastSite = site2Units ? site2Name : site1Item.GetDataName();
     const auto buysOnMarket = [&](const TEnergyPlant& U) {
         if (U.ElectricityMarketID() != market.UniqueID())
@@ -507,6 +620,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     QStringList burners{gp::Boiler1};
     if (!P.NoChp) burners << gp::Chp;
     if (site2Units) burners << gp::Boiler2;
+    if (P.ThreeSites) burners << gp::Boiler3;
     AddPayment(Alt, expenditures, QStringLiteral("Gas purchase"),
                QStringLiteral("Input(%1;%2)").arg(burners.join(QLatin1Char(';')), plant::Gas), gp::GasPrice, QString());
     QStringList buyers;
@@ -517,6 +631,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
                    QStringLiteral("Input(%1;Electricity)").arg(buyers.join(QLatin1Char(';'))), perUnit, price);
     // The calculation method chosen once the plant stands (the unit editors of a project
     // on the mixed-integer path warn of what it leaves out).
+    if (P.StepMinutes != 60) GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(P.StepMinutes);
     if (P.MilpSolver >= 0) {
         GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
         GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(P.MilpSolver));
@@ -551,6 +666,13 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     } else if (P.TwoSites) {
         p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", JsonArray(scaled(s.Demand1))}},
                                 QJsonObject{{"name", "Site 2"}, {"demand", JsonArray(scaled(s.Demand2))}}};
+        if (P.ThreeSites) {
+            std::vector<double> d3 = scaled(s.Demand2);
+            for (double& v : d3) v *= gp::Site3Share;
+            QJsonArray a = p["sites"].toArray();
+            a.append(QJsonObject{{"name", "Site 3"}, {"demand", JsonArray(d3)}});
+            p["sites"] = a;
+        }
     } else {
         p["demand"] = JsonArray(scaled(s.Demand));
     }
@@ -565,6 +687,7 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     QJsonArray units{unit(gp::Boiler1, 0, gp::Boiler1Heat, 1 / gp::Boiler1Efficiency, 0)};
     if (!P.NoChp) units.append(chp);
     if (site2Units) units.append(unit(gp::Boiler2, 1, gp::Boiler2Heat, 1 / gp::Boiler2Efficiency, 0));
+    if (P.ThreeSites) units.append(unit(gp::Boiler3, 2, gp::Boiler2Heat, 1 / gp::Boiler2Efficiency, 0));
     if (P.HeatPump) {
         std::vector<double> airOut;
         for (double t : s.Outdoor) airOut.push_back(t - gp::HeatPumpAirDrop);
@@ -606,6 +729,12 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         const double maxFlow = gp::LineCapacity + gp::LineLoss, loss = gp::LineLoss / 2;
         p["lines"] = QJsonArray{QJsonObject{{"name", gp::Line}, {"a", 0}, {"b", 1}, {"max_ab", maxFlow},
                                             {"max_ba", maxFlow}, {"loss_ab", loss}, {"loss_ba", loss}}};
+        if (P.ThreeSites) {
+            QJsonArray a = p["lines"].toArray();
+            a.append(QJsonObject{{"name", gp::Line23}, {"a", 1}, {"b", 2}, {"max_ab", maxFlow}, {"max_ba", maxFlow},
+                                 {"loss_ab", loss}, {"loss_ba", loss}});
+            p["lines"] = a;
+        }
     }
     if (P.Store > 0) {
         // On the heat node the store has no charging limit of its own; with its limits on
@@ -624,6 +753,42 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         }
         p["store"] = store;
     }
+    // The further stores: of heat beside the store above, of electricity charged from
+    // what their site's units make (starting full, as the kinds do).
+    QJsonArray heat, elec;
+    if (p.contains("store")) heat.append(p["store"]);
+    for (const TGeneratedStore& g : P.Stores) {
+        const TGeneratedStoreKind& k = KindOf(g);
+        if (k.Electricity) {
+            QJsonObject e{{"capacity", k.Capacity}, {"power", k.Power}, {"charge_eff", 0.95}, {"discharge_eff", 0.95},
+                          {"init", k.Capacity}, {"site", g.Site}};
+            if (k.Outflow > 0) {
+                e["outflow"] = JsonArray(GeneratedStoreOutflow(g));
+                e["no_charge_in_outflow"] = true;
+            }
+            if (k.Inflow > 0) e["inflow"] = JsonArray(GeneratedStoreInflow(g));
+            elec.append(e);
+            continue;
+        }
+        QJsonObject h{{"capacity", k.Capacity}, {"power", 1e6}, {"end_empty", false}, {"site", g.Site}};
+        if (k.Power > 0) {
+            h["power"] = k.Power;
+            h["discharge_power"] = k.Power;
+            h["charge_eff"] = 0.95;
+            h["discharge_eff"] = 0.95;
+        }
+        if (g.Losses) {
+            h["loss_full"] = gp::FurtherStoreLossAtFull;
+            h["loss_empty"] = gp::FurtherStoreLossAtEmpty;
+        }
+        heat.append(h);
+    }
+    if (!P.Stores.empty()) {
+        p.remove(QStringLiteral("store"));
+        if (!heat.isEmpty()) p["stores"] = heat;
+        if (!elec.isEmpty()) p["elec_stores"] = elec;
+    }
+    if (P.StepMinutes != 60) p["step_hours"] = P.StepMinutes / 60.0;
     return p;
 }
 

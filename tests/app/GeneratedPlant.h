@@ -4,8 +4,9 @@
 // outdoor air (typed into the heat-pump editor, on the last site) and an electric boiler
 // (typed into the production-unit editor, on site 1); a heat store on site 1 (none, on
 // its heat node, or with charging limits); electricity at the hourly spot price or a
-// one-period fixed tariff. Each plant goes to the reference LP as the same hours
-// (tests/data/plant_lp/plant_lp.py).
+// one-period fixed tariff; further stores of any capacity type at the sites, a third
+// site and 15-minute steps on request. Each plant goes to the reference LP as the same
+// hours (tests/data/plant_lp/plant_lp.py).
 #pragma once
 
 #include "tests/app/PlantFixture.h"
@@ -16,6 +17,28 @@
 #include <vector>
 
 namespace kx::test {
+
+// A further store of a generated plant, made as the storage list's "New" makes the kind of
+// its capacity type (an entry of the program's list of capacity types) and typed as its
+// editor takes it.
+struct TGeneratedStore {
+    int32_t CapacityType = 0;  // a TCapacityType
+    int Site = 0;              // 0: site 1
+    bool Losses = false;       // a standing loss (heat stores)
+    QString Name;
+};
+
+// What the generated plants make of a capacity type: the "New" command's kind, whether
+// it stores electricity (charged from its site's units), its capacity (MWh), inlet and
+// outlet (MW; 0: on its carrier's node), and an hourly outflow (driving) or inflow (MW).
+struct TGeneratedStoreKind {
+    const char* Key;  // CapacityTypeToKeyText
+    int32_t Preset;
+    bool Electricity;
+    double Capacity, Power, Outflow, Inflow;
+};
+// The kind of the capacity type; nullptr where the generator cannot build it yet.
+const TGeneratedStoreKind* GeneratedStoreKind(int32_t CapacityType);
 
 struct TGeneratedPlant {
     int Seed = 0;
@@ -66,6 +89,13 @@ struct TGeneratedPlant {
     // ... and a revenue "Power bonus" of a quarter of the market's export at this price
     // (EUR/MWh, so a quarter of it per MWh sold; 0: none).
     double ExportBonus = 0;
+
+    // Further stores at the sites (3 sites: a third one beside site 2, joined to it by a
+    // line like the first, with a boiler of its own and half of site 2's demand) and the
+    // calculation's step (minutes).
+    std::vector<TGeneratedStore> Stores;
+    bool ThreeSites = false;
+    int StepMinutes = 60;
 
     // The store's inlet and outlet capacity (MW; 0: no charging limits) and its capacity.
     double StorePower() const;
@@ -125,8 +155,13 @@ inline constexpr double CollectorForward = 60, CollectorReturn = 40, CollectorPi
 inline const QString Boiler1 = QStringLiteral("Boiler 1"), Boiler2 = QStringLiteral("Boiler 2"),
                      Chp = QStringLiteral("CHP"), HeatPump = QStringLiteral("Heat pump"),
                      ElBoiler = QStringLiteral("Electric boiler"), Line = QStringLiteral("Heat line"),
-                     Wind = QStringLiteral("Wind farm"), Pv = QStringLiteral("PV"),
+                     Wind = QStringLiteral("Wind farm"), Boiler3 = QStringLiteral("Boiler 3"),
+                     Line23 = QStringLiteral("Heat line 2"), Pv = QStringLiteral("PV"),
                      Collector = QStringLiteral("Solar field"), TubeCollector = QStringLiteral("Tube field");
+// A further heat store's standing loss at full and empty storage (MW).
+inline constexpr double FurtherStoreLossAtFull = 0.05, FurtherStoreLossAtEmpty = 0.02;
+// The share of site 2's demand at site 3.
+inline constexpr double Site3Share = 0.5;
 }  // namespace gp
 
 // The hourly series of the plant (the district-heating year's outdoor air and spot price)
@@ -139,6 +174,11 @@ struct TGeneratedSeries : TPlantYear {
     std::vector<double> CollectorHeat, TubeHeat;   // the flat-plate and tube field's yield (MW)
 };
 const TGeneratedSeries& GeneratedSeries();
+
+// The further store's hourly outflow and inflow (MW): the kind's figure in the hours
+// 7 to 9 and 16 to 18 (the outflow) or in every hour (the inflow).
+std::vector<double> GeneratedStoreOutflow(const TGeneratedStore& S);
+std::vector<double> GeneratedStoreInflow(const TGeneratedStore& S);
 
 // Builds the plant in Alt, the new project the main window made.
 void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& Plant);

@@ -67,6 +67,7 @@ struct TStoreMarketCase {
     bool Wind = false;      // beside a 3 MW wind farm
     bool Tariff = false;    // a fixed tariff of 60 EUR/MWh bought, 40 sold, in place of the spot price
     double Inflow = 0;      // MW into the reservoir, an hourly series
+    bool StartsFull = false;  // the kind's own start content kept (a fleet starts full), else empty
     int Solver = -1;        // -1: the priority path
 };
 void PrintTo(const TStoreMarketCase& C, std::ostream* Os)
@@ -128,8 +129,10 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         store.SetOutletCapacityEx(QString::number(c.Out));
         store.SetInletEfficiency(c.InEff);
         store.SetOutletEfficiency(c.OutEff);
-        store.SetPrimoStorage(startContent);
-        store.SetUltimoStorage(0);
+        if (!c.StartsFull) {
+            store.SetPrimoStorage(startContent);
+            store.SetUltimoStorage(0);
+        }
         if (c.Inflow > 0)
             store.SetInflowTimeSeries(AddHourlySeries(Alt, year.Start, QStringLiteral("Inflow"), QStringLiteral("RIVER"),
                                                       QStringLiteral("MW"), std::vector<double>(hours, c.Inflow))
@@ -144,6 +147,7 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         }
         Alt.RootDataRegister().UpdateInternalData(0, 0);
         capacity = store.StorageCapacity(year.Start, true);
+        if (c.StartsFull) startContent = store.GetPrimoStorage(year.Start, true);
     });
 
     QStringList messages;
@@ -234,9 +238,14 @@ std::vector<TStoreMarketCase> StoreMarketCases()
         {"CarsAlone", 6, 2, 1, 0, 95, 95},
         {"CarsBesideWind", 6, 2, 1, 0, 95, 95, true},
         {"CarsFeedingBack", 6, 2, 1, 0.6, 95, 95, true},
+        // Starting full, the cars give back their charge where it pays before driving.
+        {"CarsStartingFullFeedingBack", 6, 2, 1, 1, 95, 95, false, false, 0, true},
     };
     std::vector<TStoreMarketCase> all = plants;
     for (TStoreMarketCase c : plants) {
+        // On CBC the cars that start full also end the year full, as their wanted end
+        // content asks; the reference lets each month end at most at its start.
+        if (c.StartsFull) continue;
         c.Solver = solvEngCbc;
         all.push_back(c);
     }
@@ -245,6 +254,156 @@ std::vector<TStoreMarketCase> StoreMarketCases()
 
 INSTANTIATE_TEST_SUITE_P(Plants, StoreMarketPlant, ::testing::ValuesIn(StoreMarketCases()),
                          [](const ::testing::TestParamInfo<TStoreMarketCase>& I) {
+                             return std::string(I.param.Name) + (I.param.Solver >= 0 ? "MilpCbc" : "");
+                         });
+
+// Two electricity stores at one site on the spot market, each made by "New": planned
+// with each other, neither charges from what the other gives back in the same hour (a
+// cycle through both efficiencies that only loses), and together they trade as the
+// least-cost dispatch of both (the same reference, the site's power shared).
+struct TTwoStoresCase {
+    const char* Name;
+    TStoreMarketCase A, B;  // each a store's kind, size and efficiencies (the rest unused)
+    int Solver = -1;
+};
+void PrintTo(const TTwoStoresCase& C, std::ostream* Os)
+{
+    *Os << C.Name;
+}
+
+class TwoStoresAtOneSite : public TPlantProgramTest, public ::testing::WithParamInterface<TTwoStoresCase> {
+protected:
+    TwoStoresAtOneSite() : TPlantProgramTest(QStringLiteral("twostores")) {}
+};
+
+TEST_P(TwoStoresAtOneSite, TradeAsTheLeastCostDispatchOfBoth)
+{
+    const TTwoStoresCase c = GetParam();
+    const TPlantYear year = PlantYear(2025);
+    const size_t hours = year.Spot.size();
+    const std::vector<double> drive = Driving(hours);
+    const TStoreMarketCase* specs[2] = {&c.A, &c.B};
+    double capacity[2] = {0, 0};
+    const QString file = MakeProject(QStringLiteral("TwoStores.kxpx"), [&](TKVMain& Alt) {
+        const TExtCondWeather& spot = StartPlantProject(Alt, year);
+        const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+        const QString price = plant::Spot + QStringLiteral("(_)");
+        AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Power purchase"),
+                   QStringLiteral("Import(%1)").arg(market.GetDataName()), 1, price);
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                   QStringLiteral("Export(%1)").arg(market.GetDataName()), 1, price);
+        for (int k = 0; k < 2; ++k) {
+            const TStoreMarketCase& x = *specs[k];
+            auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), x.Kind, "TStStorageFuelData",
+                                                      QString::fromLatin1(x.Name));
+            store.SetSiteID(FirstSiteId(Alt));
+            store.SetMaxCapacityEx(QString::number(x.Capacity));
+            store.SetInletCapacityEx(QString::number(x.In));
+            store.SetOutletCapacityEx(QString::number(x.Out));
+            store.SetInletEfficiency(x.InEff);
+            store.SetOutletEfficiency(x.OutEff);
+            store.SetPrimoStorage(0);
+            store.SetUltimoStorage(0);
+            if (x.Kind == 6)
+                store.SetOutflowTimeSeries(AddHourlySeries(Alt, year.Start, QStringLiteral("Driving"),
+                                                           QStringLiteral("TRIPS"), QStringLiteral("MW"), drive)
+                                               .UniqueID());
+        }
+        if (c.Solver >= 0) {
+            GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+            GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(c.Solver));
+        }
+        Alt.RootDataRegister().UpdateInternalData(0, 0);
+        for (int k = 0; k < 2; ++k)
+            if (auto* st = static_cast<TStorageDataCalc*>(Alt.RootDataRegister().GetFromId(ridStorageDataCalc))
+                               ->GetStore(0, k))
+                capacity[k] = st->StorageCapacity(year.Start, true);
+    });
+
+    QStringList messages;
+    int exitCode = -1;
+    double cost = 0, outflow = 0;
+    bool onOff[2] = {false, false};
+    std::vector<double> content[2];
+    RunQuantTest(file, messages, [&](int ExitCode) {
+        exitCode = ExitCode;
+        TKVMain* alt = CalculatedProject(messages);
+        auto* stores =
+            alt ? static_cast<TStorageDataCalc*>(alt->RootDataRegister().GetFromId(ridStorageDataCalc)) : nullptr;
+        if (!stores || ExitCode != 0) return;
+        for (int k = 0; k < 2; ++k) {
+            TStStorageFuelData* s = stores->GetStore(0, k);
+            if (!s) return;
+            onOff[k] = s->GetChargingRestrictions() == crOutflowOnOff;
+            for (int32_t m = 0; m < 12; ++m) outflow += s->GetMOutflow().GetItem(m);
+            if (const TTimeValue* v = s->GetAStorageContentTimeSeries(0))
+                for (size_t h = 0; h < hours; ++h) content[k].push_back(v->Value(year.Start + (double(h) + 0.5) / 24));
+        }
+        cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
+    });
+    ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
+
+    QJsonArray stores;
+    for (int k = 0; k < 2; ++k) {
+        const TStoreMarketCase& x = *specs[k];
+        QJsonObject st{{"capacity", capacity[k]}, {"charge", x.In}, {"discharge", x.Out},
+                       {"charge_eff", x.InEff / 100}, {"discharge_eff", x.OutEff / 100}, {"init", 0}};
+        if (x.Kind == 6) {
+            st["outflow"] = JsonArray(drive);
+            if (onOff[k]) {
+                QJsonArray off;
+                for (double d : drive) off.append(d > 0);
+                st["charge_off"] = off;
+            }
+        }
+        stores.append(st);
+    }
+    const QJsonObject problem{{"start", QStringLiteral("2025-01-01")}, {"buy", JsonArray(year.Spot)},
+                              {"sell", JsonArray(year.Spot)}, {"stores", stores},
+                              {"by_months", QJsonObject{{"extra_days", 1}}}};
+    QString error;
+    const QJsonObject best = SolveReference(QStringLiteral("plant_lp/store_market_lp.py"), problem, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = best["cost"].toDouble();
+    // Hours in which the content of one store rose while the other's fell (neither with an
+    // outflow in that hour).
+    int handed = 0;
+    for (size_t h = 1; h < hours && content[0].size() == hours && content[1].size() == hours; ++h) {
+        const double d0 = content[0][h] - content[0][h - 1], d1 = content[1][h] - content[1][h - 1];
+        if (drive[h] == 0 && ((d0 > 1e-6 && d1 < -1e-6) || (d0 < -1e-6 && d1 > 1e-6))) ++handed;
+    }
+    std::printf("[%s%s] exit %d: cost %.1f EUR, optimum %.1f (%+.4f %%), outflow %.1f MWh, %d hours one store "
+                "charged while the other gave back\n",
+                c.Name, c.Solver >= 0 ? " CBC" : "", exitCode, cost, optimum,
+                100 * (cost - optimum) / std::max(std::abs(optimum), 1.0), outflow, handed);
+    ASSERT_EQ(content[0].size(), hours);
+    ASSERT_EQ(content[1].size(), hours);
+    EXPECT_EQ(handed, 0);
+    double driving = 0;
+    for (int k = 0; k < 2; ++k)
+        if (specs[k]->Kind == 6)
+            for (double d : drive) driving += d;
+    EXPECT_NEAR(outflow, driving, 1e-3 * std::max(driving, 1.0)) << "driving not served";
+    const double scale = std::max(std::abs(optimum), 1.0);
+    EXPECT_GE(cost, optimum - 1e-6 * scale) << "below the optimum";
+    EXPECT_LE(cost, optimum + (c.Solver >= 0 ? 1e-4 : 0.005) * scale);
+}
+
+std::vector<TTwoStoresCase> TwoStoresCases()
+{
+    const TStoreMarketCase battery{"Battery", 5, 4, 1, 1, 95, 95}, small{"Small battery", 5, 2, 0.5, 0.5, 90, 85},
+        cars{"Cars", 6, 2, 1, 0.6, 95, 95};
+    std::vector<TTwoStoresCase> all{{"TwoBatteries", battery, small}, {"BatteryAndCars", battery, cars}};
+    for (size_t k = 0, n = all.size(); k < n; ++k) {
+        TTwoStoresCase c = all[k];
+        c.Solver = solvEngCbc;
+        all.push_back(c);
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, TwoStoresAtOneSite, ::testing::ValuesIn(TwoStoresCases()),
+                         [](const ::testing::TestParamInfo<TTwoStoresCase>& I) {
                              return std::string(I.param.Name) + (I.param.Solver >= 0 ? "MilpCbc" : "");
                          });
 

@@ -148,7 +148,7 @@ TEST(EngDataStorages, OutflowDemandAndInflowSupply)
     EXPECT_EQ(s->GetSU(f.N), 0);
     for (int32_t k = 1; k < f.N; ++k) {
         EXPECT_DOUBLE_EQ(d->GetDE(k), k - 1) << k;           // window (k - 1, k) steps
-        EXPECT_DOUBLE_EQ(s->GetSU(k), 4.0 * k) << k;         // mean / 0.25 h
+        EXPECT_DOUBLE_EQ(s->GetSU(k), k) << k;               // the mean, a power at any step
     }
     EXPECT_FALSE(d->InfiniteInAllPeriods());
 }
@@ -318,6 +318,15 @@ TEST(EngDataStorages, AMarketStoreChargesAheadForItsOutflowAndSellsAnInflowItHas
         EXPECT_GE(content, -1e-9) << "driving not served in step " << s;
     }
     EXPECT_NEAR(charged, 2, 1e-6);
+
+    // With an inlet of 0.05 MWh a step the cars hold 1 MWh when they leave: the first two
+    // steps of driving are served from it, the last two are short of all their driving,
+    // and no other step is (only those are left to the stand-in for missing energy).
+    for (int32_t s = 1; s < 21; ++s) cars[size_t(s)].Up = 0.05;
+    std::vector<double> shortOf;
+    EngMarketStoreSchedule(cars, 0.95, 0.95, 0, 0, 0, {}, &shortOf);
+    ASSERT_EQ(shortOf.size(), cars.size());
+    for (int32_t s = 0; s < 25; ++s) EXPECT_NEAR(shortOf[size_t(s)], s >= 23 ? 0.5 : 0.0, 1e-6) << "step " << s;
 
     // A reservoir of 1 MWh that fills with 0.5 MWh a step, 1 MWh out at most, ending
     // empty, at a rising price: it sells what it has no room for rather than spill it,

@@ -4,7 +4,10 @@
 Usage: plant_lp.py [problem.json [answer.json]]   (stdin / stdout when omitted)
 
 Problem (JSON object):
-  start     "YYYY-MM-DD", the first hour's date; steps are whole hours
+  start     "YYYY-MM-DD", the first hour's date; the series are hourly
+  step_hours optional (default 1): the dispatch's step, a whole fraction of the hour
+            (0.25: 15 minutes); every hourly value holds for the steps of its hour, a
+            step's energy is its power times step_hours
   demand    [D_t] heat demand per hour, MW (T = its length), of the one site; or
   sites     [{"name", "demand" [D_s,t]}] with the units, the store and the lines on them
   spot      [S_t] electricity price per hour, EUR/MWh (length T)
@@ -32,6 +35,17 @@ Problem (JSON object):
                       mixed-integer model takes it}
             "init" the content at the start (default 0); "site" (default 0)
   stores    optional [store ...]: several stores, each as "store" above (in place of it)
+  elec_stores optional [{"capacity" (MWh), "power" (MW, the inlet's electricity),
+              "charge_eff", "discharge_eff" (default 1), "init" (MWh, default 0),
+              "site" (default 0), "outflow" [T], "inflow" [T] (MW taken out of / put
+              into the content every hour; default none), a discharge y_t up to
+              "power" that earns nothing (the units' sale is priced as they make it),
+              "no_charge_in_outflow" (bool: the inlet is off in every hour with an
+              outflow)}]: stores of electricity charged from what the units of their
+              site make (charge x_t at most the electricity those units sell in the
+              hour); the units' electricity is priced as they make it, so a charge
+              costs nothing of its own; the outflow not met is u_t >= 0 at the unmet
+              penalty: s_t = s_{t-1} + eff_c x_t - y_t / eff_d - outflow_t + inflow_t + u_t
   lines     optional [{"name", "a", "b" (site indexes), "max_ab", "max_ba" (MW, largest
               flow of the direction; 0: closed), "loss_ab", "loss_ba" (MW)}]: the loss of
               an open direction is a constant power taken at its receiving site in every
@@ -77,6 +91,7 @@ Answer (JSON object):
           "loss_ab_month" [12], "loss_ba_month" [12]}]   (with lines) MW, MWh
   sites [{"name", "demand_month" [12]}]
   unmet                   heat not met, MWh (with allow_unmet), "unmet_hourly" [T] MW
+  elec_stores [{"charge" [T], "content" [T], "unmet" [T]}], outflow_unmet (MWh, their sum)
   months                  the calendar month (1..12) of every hour, for checks
 """
 
@@ -89,9 +104,9 @@ import scipy.optimize
 import scipy.sparse
 
 
-def hour_months(start, count):
+def hour_months(start, count, dt=1.0):
     t0 = datetime.datetime.fromisoformat(start)
-    return np.array([(t0 + datetime.timedelta(hours=h)).month for h in range(count)], dtype=int)
+    return np.array([(t0 + datetime.timedelta(hours=h * dt)).month for h in range(count)], dtype=int)
 
 
 def month_sums(v, months):
@@ -149,14 +164,14 @@ def prepared_units(units, T):
     return out
 
 
-def unit_results(units, q, spot, months):
+def unit_results(units, q, spot, months, dt=1.0):
     """Each unit's answer entry for its hourly heat q[u] (a unit at a site keeps its site
     index), and the totals gas (MWh), revenue and purchase (EUR) over the units."""
     out_units = []
     gas_total = revenue = purchase = 0.0
     T = len(spot)
     for u, unit in enumerate(units):
-        heat = q[u]
+        heat = q[u] * dt
         elec = heat * hourly(unit["elec"], T)
         gas = heat * float(unit["gas"])
         gas_total += gas.sum()
@@ -169,7 +184,7 @@ def unit_results(units, q, spot, months):
             "heat": float(heat.sum()), "elec": float(elec.sum()), "gas": float(gas.sum()),
             "heat_month": month_sums(heat, months), "elec_month": month_sums(elec, months),
             "gas_month": month_sums(gas, months),
-            "q": heat.tolist(),
+            "q": q[u].tolist(),
         })
         if "cop" in unit:
             entry["cop"] = np.asarray(unit["cop"]).tolist()
@@ -242,7 +257,8 @@ def solve_optimum(p, demands, spot, units):
     rhs = demands.copy()
     for _, _, _, dst, _, loss in dirs:
         rhs[dst] += loss
-    c = unit_costs(units, spot, float(p["gas_price"])).ravel()  # q index u*T + t
+    dt = float(p.get("_dt", 1.0))
+    c = unit_costs(units, spot, float(p["gas_price"])).ravel() * dt  # q index u*T + t
     bounds = [(0.0, float(unit["qmax"][t])) for unit in units for t in range(T)]
     eye = scipy.sparse.identity(T, format="csr")
     zero = scipy.sparse.csr_matrix((T, T))
@@ -300,9 +316,42 @@ def solve_optimum(p, demands, spot, units):
     # Unmet heat u_s,t >= 0 last, at a penalty: balance + u = demand.
     first_unmet = len(c)
     if p.get("allow_unmet"):
-        c = np.concatenate([c, np.full(S * T, UNMET_PENALTY)])
+        c = np.concatenate([c, np.full(S * T, UNMET_PENALTY * dt)])
         bounds += [(0.0, None)] * (S * T)
         balance = scipy.sparse.hstack([balance, scipy.sparse.identity(S * T, format="csr")], format="csr")
+    # Stores of electricity last: charge x, content s, outflow not met u, discharge y,
+    # each T long.
+    first_elec = len(c)
+    elec_stores = p.get("elec_stores", [])
+    for es in elec_stores:
+        k0 = len(c)
+        o = np.asarray(es.get("outflow", np.zeros(T)), dtype=float)
+        inflow = np.asarray(es.get("inflow", np.zeros(T)), dtype=float)
+        c = np.concatenate([c, np.zeros(2 * T), np.full(T, UNMET_PENALTY), np.zeros(T)])
+        off = (o > 0) & bool(es.get("no_charge_in_outflow"))
+        xmax = np.where(off, 0.0, float(es["power"]))
+        bounds += ([(0.0, float(x)) for x in xmax] + [(0.0, float(es["capacity"]))] * T + [(0.0, None)] * T +
+                   [(0.0, float(x)) for x in xmax])
+        content = scipy.sparse.lil_matrix((T, k0 + 4 * T))
+        supply = scipy.sparse.lil_matrix((T, k0 + 4 * T))
+        for t in range(T):
+            content[t, k0 + T + t] = 1.0
+            if t > 0:
+                content[t, k0 + T + t - 1] = -1.0
+            content[t, k0 + t] = -float(es.get("charge_eff", 1.0)) * dt
+            content[t, k0 + 2 * T + t] = -1.0
+            content[t, k0 + 3 * T + t] = dt / float(es.get("discharge_eff", 1.0))
+            supply[t, k0 + t] = 1.0
+            for u, unit in enumerate(units):
+                if int(unit.get("site", 0)) == int(es.get("site", 0)) and float(unit["elec"][t]) > 0:
+                    supply[t, u * T + t] = -float(unit["elec"][t])
+        rhs_c = (inflow - o) * dt
+        rhs_c[0] += float(es.get("init", 0.0))
+        eq_rows.append(content.tocsr())
+        eq_rhs.append(rhs_c)
+        ub_rows.append(supply.tocsr())
+        ub_rhs.append(np.zeros(T))
+    balance = widened(balance, len(c))
     if p.get("allow_dump"):
         ub_rows.append(-balance)
         ub_rhs.append(-rhs.ravel())
@@ -316,20 +365,20 @@ def solve_optimum(p, demands, spot, units):
         eff_d = float(store.get("discharge_eff", 1.0))
         e = float(store.get("loss_empty", 0.0))
         r = (float(store.get("loss_full", 0.0)) - e) / float(store["capacity"])
-        diff = (1.0 + r) * scipy.sparse.identity(T, format="csr") - scipy.sparse.eye(T, k=-1, format="csr")
+        diff = (1.0 + r * dt) * scipy.sparse.identity(T, format="csr") - scipy.sparse.eye(T, k=-1, format="csr")
         before = U * T + 3 * T * k
-        content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, before)), -eff_c * eye, eye / eff_d, diff,
+        content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, before)), -eff_c * dt * eye, eye * dt / eff_d, diff,
                                        scipy.sparse.csr_matrix((T, len(c) - before - 3 * T))],
                                       format="csr")
         eq_rows.append(content)
-        start = np.full(T, -e)
+        start = np.full(T, -e * dt)
         start[0] += float(store.get("init", 0.0))
         eq_rhs.append(start)
     res = scipy.optimize.linprog(
         c,
         A_ub=scipy.sparse.vstack([widened(r, len(c)) for r in ub_rows], format="csr") if ub_rows else None,
         b_ub=np.concatenate(ub_rhs) if ub_rhs else None,
-        A_eq=scipy.sparse.vstack(eq_rows, format="csr") if eq_rows else None,
+        A_eq=scipy.sparse.vstack([widened(r, len(c)) for r in eq_rows], format="csr") if eq_rows else None,
         b_eq=np.concatenate(eq_rhs) if eq_rhs else None,
         bounds=bounds,
         method="highs",
@@ -348,6 +397,11 @@ def solve_optimum(p, demands, spot, units):
         st.append({"charge": rest[:T], "discharge": rest[T:2 * T], "content": rest[2 * T:3 * T]})
         rest = rest[3 * T:]
     flows = rest[: F * T].reshape(F, T)
+    p["_elec_stores"] = [{"charge": res.x[first_elec + 4 * T * k: first_elec + 4 * T * k + T],
+                          "content": res.x[first_elec + 4 * T * k + T: first_elec + 4 * T * k + 2 * T],
+                          "unmet": res.x[first_elec + 4 * T * k + 2 * T: first_elec + 4 * T * k + 3 * T],
+                          "discharge": res.x[first_elec + 4 * T * k + 3 * T: first_elec + 4 * T * (k + 1)]}
+                         for k in range(len(elec_stores))]
     return q, st, (dirs, flows), "ok"
 
 
@@ -363,12 +417,18 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
     flows = None
     dirs = None
     contents = [float(store.get("init", 0.0)) for store in stores]
+    elec = p.get("elec_stores", [])
+    elec_contents = [float(es.get("init", 0.0)) for es in elec]
+    p["_elec_stores"] = [{k: np.zeros(T) for k in ("charge", "content", "unmet", "discharge")} for _ in elec]
     starts = [0] + [t for t in range(1, T) if months[t] != months[t - 1]] + [T]
     for a, b in zip(starts[:-1], starts[1:]):
-        e = min(T, b + 24 * int(extra_days))
+        e = min(T, b + int(round(24 / float(p.get("_dt", 1.0)))) * int(extra_days))
         sub = dict(p)
         sub.pop("store", None)
         sub["stores"] = [dict(store, init=contents[k]) for k, store in enumerate(stores)]
+        sub["elec_stores"] = [dict(es, init=elec_contents[k],
+                                   **{key: list(es[key][a:e]) for key in ("outflow", "inflow") if key in es})
+                              for k, es in enumerate(elec)]
         if e < T:
             for store in sub["stores"]:
                 store["end_empty"] = False
@@ -389,6 +449,10 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
             for k in st[j]:
                 st[j][k][a:b] = stm[j][k][: b - a]
             contents[j] = float(stm[j]["content"][b - a - 1])
+        for j in range(len(elec)):
+            for k in p["_elec_stores"][j]:
+                p["_elec_stores"][j][k][a:b] = sub["_elec_stores"][j][k][: b - a]
+            elec_contents[j] = float(sub["_elec_stores"][j]["content"][b - a - 1])
     return q, st, (dirs, flows), "ok"
 
 
@@ -408,7 +472,7 @@ def solve_order(p, demand, units):
     return q, None, None, "ok"
 
 
-def line_results(lines, dirs, flows, months):
+def line_results(lines, dirs, flows, months, dt=1.0):
     """Each line's answer entry: the hourly flows of its directions and their month sums."""
     T = len(months)
     out = []
@@ -420,13 +484,48 @@ def line_results(lines, dirs, flows, months):
                 if lk == k and dk == key:
                     flow, loss = flows[j], np.full(T, l)
             r[key] = flow.tolist()
-            r[key + "_month"] = month_sums(flow, months)
-            r["loss_" + key + "_month"] = month_sums(loss, months)
+            r[key + "_month"] = month_sums(flow * dt, months)
+            r["loss_" + key + "_month"] = month_sums(loss * dt, months)
         out.append(r)
     return out
 
 
+def in_steps(p):
+    """The problem with every hourly series repeated for the steps of its hour (step_hours
+    below 1), the step length kept as "_dt"."""
+    dt = float(p.get("step_hours", 1.0))
+    p["_dt"] = dt
+    if dt == 1.0:
+        return p
+    n = int(round(1.0 / dt))
+    if abs(n * dt - 1.0) > 1e-9:
+        raise ValueError("step_hours must divide the hour")
+
+    def rep(v):
+        return np.repeat(np.asarray(v, dtype=float), n).tolist() if isinstance(v, list) else v
+
+    p["spot"] = rep(p["spot"])
+    if "demand" in p:
+        p["demand"] = rep(p["demand"])
+    for site in p.get("sites", []):
+        site["demand"] = rep(site["demand"])
+    for unit in p["units"]:
+        for key in ("qmax", "elec"):
+            if key in unit:
+                unit[key] = rep(unit[key])
+        if "heat_pump" in unit:
+            for key in ("source_in", "source_out"):
+                unit["heat_pump"][key] = rep(unit["heat_pump"][key])
+    for es in p.get("elec_stores", []):
+        for key in ("outflow", "inflow"):
+            if key in es:
+                es[key] = rep(es[key])
+    return p
+
+
 def answer(p):
+    p = in_steps(p)
+    dt = p["_dt"]
     spot = np.asarray(p["spot"], dtype=float)
     T = len(spot)
     try:
@@ -439,15 +538,15 @@ def answer(p):
             return {"status": "error", "message": "the fixed order is for one site"}
         q, st, lines, msg = solve_order(p, demands[0], units)
     elif p.get("by_months") is not None:
-        q, st, lines, msg = solve_by_months(p, demands, spot, units, hour_months(p["start"], T),
+        q, st, lines, msg = solve_by_months(p, demands, spot, units, hour_months(p["start"], T, dt),
                                             p["by_months"].get("extra_days", 0))
     else:
         q, st, lines, msg = solve_optimum(p, demands, spot, units)
     if q is None:
         return {"status": "infeasible", "message": str(msg)}
     G = float(p["gas_price"])
-    months = hour_months(p["start"], T)
-    out_units, gas_total, revenue, purchase = unit_results(units, q, spot, months)
+    months = hour_months(p["start"], T, dt)
+    out_units, gas_total, revenue, purchase = unit_results(units, q, spot, months, dt)
     result = {
         "status": "ok", "message": msg,
         "cost": gas_total * G - revenue + purchase,
@@ -461,13 +560,16 @@ def answer(p):
         if p.get("stores"):
             result["stores"] = [{k: v.tolist() for k, v in x.items()} for x in st]
     if lines is not None and p.get("lines"):
-        result["lines"] = line_results(p["lines"], lines[0], lines[1], months)
+        result["lines"] = line_results(p["lines"], lines[0], lines[1], months, dt)
     if p.get("sites"):
-        result["sites"] = [{"name": s.get("name", ""), "demand_month": month_sums(demands[k], months)}
+        result["sites"] = [{"name": s.get("name", ""), "demand_month": month_sums(demands[k] * dt, months)}
                            for k, s in enumerate(p["sites"])]
     if p.get("_unmet") is not None:
-        result["unmet"] = float(np.sum(p["_unmet"]))
+        result["unmet"] = float(np.sum(p["_unmet"]) * dt)
         result["unmet_hourly"] = np.asarray(p["_unmet"]).tolist()
+    if p.get("_elec_stores"):
+        result["elec_stores"] = [{k: np.asarray(v).tolist() for k, v in x.items()} for x in p["_elec_stores"]]
+        result["outflow_unmet"] = float(sum(np.sum(x["unmet"]) for x in p["_elec_stores"]))
     if p.get("_capacities"):
         result["capacities"] = p["_capacities"]
         result["cost"] += sum(float(u["cap_cost"]) * p["_capacities"][u["name"]]

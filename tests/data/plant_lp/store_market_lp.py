@@ -15,6 +15,9 @@ Problem (JSON object):
             it), "init" (MWh at the start), "inflow" [I_t] and "outflow" [O_t] (MW, into
             and out of the content; default none), "charge_off" [bool per hour]: the
             store neither charges nor gives back in that hour (default none)}
+  stores   in place of store: a list of such stores at the one site, sharing its
+            electricity (each planned with the others); the answer's charge, discharge
+            and unmet are their sums, content is the first store's, contents each one's
   by_months optional {"extra_days"}: each calendar month in turn, looking extra_days
             past its end, its end content at most its start content (the calculation's
             end rule for a store whose wanted end content is 0), the content at the
@@ -39,63 +42,68 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from plant_lp import serve  # noqa: E402
 
 
+def stores_of(p):
+    return p["stores"] if "stores" in p else [p["store"]]
+
+
 def solve(p, lo, hi, init, end_max):
-    """The hours lo .. hi - 1 from content init; end_max bounds the last content."""
+    """The hours lo .. hi - 1 from the contents init (one per store); end_max bounds
+    each store's last content."""
     T = hi - lo
-    st = p["store"]
+    sts = stores_of(p)
+    K = len(sts)
     buy = np.asarray(p["buy"][lo:hi], float)
     sell = np.asarray(p["sell"][lo:hi], float)
     power = np.asarray(p.get("power", [0.0] * len(p["buy"]))[lo:hi], float)
-    inflow = np.asarray(st.get("inflow", [0.0] * len(p["buy"]))[lo:hi], float)
-    outflow = np.asarray(st.get("outflow", [0.0] * len(p["buy"]))[lo:hi], float)
-    off = np.asarray(st.get("charge_off", [False] * len(p["buy"]))[lo:hi], bool)
-    C, Pc, Pd = float(st["capacity"]), float(st["charge"]), float(st["discharge"])
-    ec, ed = float(st.get("charge_eff", 1.0)), float(st.get("discharge_eff", 1.0))
-    penalty = 10.0 * (np.abs(buy).max() + np.abs(sell).max() + 1.0) / (ec * ed)
-    # x: charge, y: discharge, i: import, e: export, s: content, w: spill, u: unmet
-    n = 7 * T
-    X, Y, I, E, S, W, U = (k * T for k in range(7))
+    # Per store: x charge, y discharge, s content, w spill, u unmet; then i import, e export.
+    n = 5 * K * T + 2 * T
+    I, E = 5 * K * T, 5 * K * T + T
+    base = lambda k, v: (5 * k + v) * T
     c = np.zeros(n)
     c[I:I + T] = buy
     c[E:E + T] = -sell
-    c[U:U + T] = penalty
-    bounds = []
-    for k in range(7):
-        for t in range(T):
-            if k == 0:
-                bounds.append((0, 0 if off[t] else Pc))
-            elif k == 1:
-                bounds.append((0, 0 if off[t] else Pd))
-            elif k == 4:
-                bounds.append((0, C if t < T - 1 else min(C, end_max)))
-            else:
-                bounds.append((0, None))
-    A = lil_matrix((2 * T, n))
-    b = np.zeros(2 * T)
+    bounds = [(0, None)] * n
+    A = lil_matrix(((1 + K) * T, n))
+    b = np.zeros((1 + K) * T)
     for t in range(T):
-        # electricity: power + discharge + import = charge + export
-        A[t, Y + t] = 1
+        # electricity: power + discharges + import = charges + export
         A[t, I + t] = 1
-        A[t, X + t] = -1
         A[t, E + t] = -1
         b[t] = -power[t]
-        # content: s_t - s_t-1 - ec x + y / ed + w - u = inflow - outflow
-        r = T + t
-        A[r, S + t] = 1
-        if t > 0:
-            A[r, S + t - 1] = -1
-        A[r, X + t] = -ec
-        A[r, Y + t] = 1 / ed
-        A[r, W + t] = 1
-        A[r, U + t] = -1
-        b[r] = inflow[t] - outflow[t] + (init if t == 0 else 0)
+    for k, st in enumerate(sts):
+        inflow = np.asarray(st.get("inflow", [0.0] * len(p["buy"]))[lo:hi], float)
+        outflow = np.asarray(st.get("outflow", [0.0] * len(p["buy"]))[lo:hi], float)
+        off = np.asarray(st.get("charge_off", [False] * len(p["buy"]))[lo:hi], bool)
+        C, Pc, Pd = float(st["capacity"]), float(st["charge"]), float(st["discharge"])
+        ec, ed = float(st.get("charge_eff", 1.0)), float(st.get("discharge_eff", 1.0))
+        penalty = 10.0 * (np.abs(buy).max() + np.abs(sell).max() + 1.0) / (ec * ed)
+        X, Y, S, W, U = (base(k, v) for v in range(5))
+        c[U:U + T] = penalty
+        for t in range(T):
+            bounds[X + t] = (0, 0 if off[t] else Pc)
+            bounds[Y + t] = (0, 0 if off[t] else Pd)
+            bounds[S + t] = (0, C if t < T - 1 else min(C, end_max[k]))
+            A[t, Y + t] = 1
+            A[t, X + t] = -1
+            # content: s_t - s_t-1 - ec x + y / ed + w - u = inflow - outflow
+            r = (1 + k) * T + t
+            A[r, S + t] = 1
+            if t > 0:
+                A[r, S + t - 1] = -1
+            A[r, X + t] = -ec
+            A[r, Y + t] = 1 / ed
+            A[r, W + t] = 1
+            A[r, U + t] = -1
+            b[r] = inflow[t] - outflow[t] + (init[k] if t == 0 else 0)
     res = linprog(c, A_eq=A.tocsr(), b_eq=b, bounds=bounds, method="highs")
     if res.status != 0:
         raise ValueError("the reference found no dispatch: " + res.message)
     v = res.x
+    part = lambda w: sum(v[base(k, w):base(k, w) + T] for k in range(K))
     return {
-        "x": v[X:X + T], "y": v[Y:Y + T], "i": v[I:I + T], "e": v[E:E + T], "s": v[S:S + T], "u": v[U:U + T],
-        "buy": buy, "sell": sell,
+        "x": part(0), "y": part(1), "i": v[I:I + T], "e": v[E:E + T], "u": part(4),
+        "s": v[base(0, 2):base(0, 2) + T], "buy": buy, "sell": sell,
+        **{"s%d" % k: v[base(k, 2):base(k, 2) + T] for k in range(K)},
     }
 
 
@@ -108,33 +116,33 @@ def month_starts(start, T):
 
 def answer(p):
     T = len(p["buy"])
-    st = p["store"]
-    init = float(st.get("init", 0.0))
+    sts = stores_of(p)
+    init = [float(st.get("init", 0.0)) for st in sts]
     parts = []
     try:
-        parts = dispatch(p, T, st, init)
+        parts = dispatch(p, T, sts, init)
     except ValueError as e:
         return {"status": "error", "message": str(e)}
-    return summary(parts)
+    return summary(parts, len(sts))
 
 
-def dispatch(p, T, st, init):
+def dispatch(p, T, sts, init):
     parts = []
     if p.get("by_months"):
         extra = int(24 * float(p["by_months"].get("extra_days", 0)))
         starts = month_starts(p["start"], T)
-        content = init
+        content = list(init)
         for a, b in zip(starts[:-1], starts[1:]):
             r = solve(p, a, min(T, b + extra), content, content)
             m = b - a
             parts.append({k: v[:m] for k, v in r.items()})
-            content = float(r["s"][m - 1])
+            content = [float(r["s%d" % k][m - 1]) for k in range(len(sts))]
     else:
-        parts.append(solve(p, 0, T, init, float(st["capacity"])))
+        parts.append(solve(p, 0, T, init, [float(st["capacity"]) for st in sts]))
     return parts
 
 
-def summary(parts):
+def summary(parts, K=1):
     cat = {k: np.concatenate([x[k] for x in parts]) for k in parts[0]}
     cost = float(np.dot(cat["buy"], cat["i"]) - np.dot(cat["sell"], cat["e"]))
     return {
@@ -144,6 +152,7 @@ def summary(parts):
         "discharge": float(cat["y"].sum()),
         "unmet": float(cat["u"].sum()),
         "content": cat["s"].tolist(),
+        "contents": [cat["s%d" % k].tolist() for k in range(K)],
     }
 
 
