@@ -157,6 +157,9 @@ TEST(GridClock, EveryReaderOfOutsideTimesIsCountedWithItsWayOntoTheGrid)
         {"interchange/XmlCommandFileSeries.cpp", 4, OnTheGrid, "interchange/XmlCommandFileSeries.cpp"},
         {"providers/web/DataProviderQelDkPrices.cpp", 1, OnTheGrid, "providers/web/DataProviderQelDkPrices.cpp"},
         {"providers/web/DataProviderQelPlantData.cpp", 1, OnTheGrid, "providers/web/DataProviderQelPlantData.cpp"},
+        // Its prices and production plans; the bid plans it reads back keep the wall clock
+        // their sending writes, as the other providers' bids do.
+        {"providers/web/VolueWs.cpp", 1, OnTheGrid, "providers/web/VolueWs.cpp"},
         {"online/client/NCARESystemBasicData.cpp", 1, OnTheGrid, "timeseries/ClimateDataConversion.cpp"},
         {"interchange/XmlCommandFile.cpp", 6, NoSeriesTime,
          "a command file's element values; its series files read their times through the conversion first"},
@@ -173,7 +176,6 @@ TEST(GridClock, EveryReaderOfOutsideTimesIsCountedWithItsWayOntoTheGrid)
          "the local SQLite store's texts on the trading module's wall clock"},
         {"trading/providers/GenericTextReader.cpp", 3, StillAsWritten,
          "the text-file and partner-file providers' times as their forms write them"},
-        {"providers/web/VolueWs.cpp", 3, StillAsWritten, "Volue's hours of a day"},
         {"providers/files/DataProviderEnforFile.cpp", 2, StillAsWritten, "the forecast vendor's times"},
         {"providers/files/DataProviderDMIFile.cpp", 1, StillAsWritten, "the weather file's hours"},
         {"providers/files/DataProviderTermisFile.cpp", 1, StillAsWritten, "the network result file's times"},
