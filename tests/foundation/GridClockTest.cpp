@@ -160,6 +160,10 @@ TEST(GridClock, EveryReaderOfOutsideTimesIsCountedWithItsWayOntoTheGrid)
         // Its prices and production plans; the bid plans it reads back keep the wall clock
         // their sending writes, as the other providers' bids do.
         {"providers/web/VolueWs.cpp", 1, OnTheGrid, "providers/web/VolueWs.cpp"},
+        {"providers/files/DataProviderEnforFile.cpp", 2, OnTheGrid, "providers/files/DataProviderEnforFile.cpp"},
+        // Its start hour; the place also reads the newest file's name, no series time.
+        {"providers/files/DataProviderDMIFile.cpp", 1, OnTheGrid, "providers/files/DataProviderDMIFile.cpp"},
+        {"providers/files/DataProviderTermisFile.cpp", 1, OnTheGrid, "providers/files/DataProviderTermisFile.cpp"},
         {"online/client/NCARESystemBasicData.cpp", 1, OnTheGrid, "timeseries/ClimateDataConversion.cpp"},
         {"interchange/XmlCommandFile.cpp", 6, NoSeriesTime,
          "a command file's element values; its series files read their times through the conversion first"},
@@ -176,9 +180,6 @@ TEST(GridClock, EveryReaderOfOutsideTimesIsCountedWithItsWayOntoTheGrid)
          "the local SQLite store's texts on the trading module's wall clock"},
         {"trading/providers/GenericTextReader.cpp", 3, StillAsWritten,
          "the text-file and partner-file providers' times as their forms write them"},
-        {"providers/files/DataProviderEnforFile.cpp", 2, StillAsWritten, "the forecast vendor's times"},
-        {"providers/files/DataProviderDMIFile.cpp", 1, StillAsWritten, "the weather file's hours"},
-        {"providers/files/DataProviderTermisFile.cpp", 1, StillAsWritten, "the network result file's times"},
     };
     // Every way a text or a field becomes a time: the date-text parsers, Qt's, the encoders
     // of parsed fields, a driver's date-time, and a day moved on by a number read from outside.
