@@ -77,7 +77,6 @@ bool TDataProviderDMIFile::ReadWeatherFile(const QString& Path, TDateTime Server
             if (!item) item = &ProviderItems().Add(fields[0], 0);
             item->TS().Clear();
             item->SetPrognosisTime(ServerTime);
-            FReadNow << fields[0];
             const TDateTime start = ClockToGrid(FStartTime, TSourceClock::LocalClock, zone);
             for (qsizetype j = 2; j < fields.size(); ++j) {
                 if (size_t(j - 2) >= offsets.size())
@@ -90,9 +89,8 @@ bool TDataProviderDMIFile::ReadWeatherFile(const QString& Path, TDateTime Server
     return true;
 }
 
-bool TDataProviderDMIFile::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderDMIFile::ReadProviderData(TDateTime, TDateTime, QString& Emsg)
 {
-    FReadNow.clear();
     TFtpClient ftp;  // closed and freed on every way out
     SetUpClient(ftp, URL());
     ftp.Connect();
@@ -113,13 +111,8 @@ bool TDataProviderDMIFile::ReadProviderData(TDateTime lStartTime, TDateTime lEnd
     if (best.isEmpty()) return false;
     const QString local = GetTempDirectory() + QStringLiteral("dmi.txt");
     ftp.Get(best, local);
-    if (!ReadWeatherFile(local, ftp.FileDate(best), Emsg)) return false;
-    // A forecast reaches past any period: a period asked for keeps its points only.
-    if (lStartTime != 0 || lEndTime != 0)
-        for (const QString& name : FReadNow)
-            if (TDataProviderItem* item = ProviderItems().GetItemFromName(name))
-                KeepPeriodOnly(item->TS(), lStartTime, lEndTime);
-    return true;
+    // The whole forecast is kept, whatever period the update names.
+    return ReadWeatherFile(local, ftp.FileDate(best), Emsg);
 }
 
 QString TDataProviderDMIFile::NoReserveMarketMessage() const

@@ -22,7 +22,6 @@ protected:
     QString NoReserveMarketMessage() const override;
 
 private:
-    QStringList FReadNow;  // the items the file of this update read
 };
 
 void RegisterDMIFileProvider();

@@ -101,7 +101,6 @@ bool TDataProviderEnforFile::ReadForecastFile(const QString& Path, TDateTime Ser
         if (!item) item = &ProviderItems().Add(name, 0);
         item->TS().Clear();
         item->SetPrognosisTime(ServerTime);
-        FReadNow << name;
         for (size_t r = 0; r < rows.size(); ++r) {
             const QStringList& row = rows[r];
             if (row[0].size() != 12) {
@@ -124,9 +123,8 @@ bool TDataProviderEnforFile::ReadForecastFile(const QString& Path, TDateTime Ser
     return true;
 }
 
-bool TDataProviderEnforFile::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderEnforFile::ReadProviderData(TDateTime, TDateTime, QString& Emsg)
 {
-    FReadNow.clear();
     bool result = false;
     TFtpClient ftp;  // closed and freed on every way out
     SetUpClient(ftp, FtpHostFromUrl(URL()));
@@ -142,11 +140,7 @@ bool TDataProviderEnforFile::ReadProviderData(TDateTime lStartTime, TDateTime lE
         if (!ReadForecastFile(local, serverTime, Emsg)) return false;
         result = true;
     }
-    // The files hold whatever the vendor publishes: a period asked for keeps its points only.
-    if (result && (lStartTime != 0 || lEndTime != 0))
-        for (const QString& name : FReadNow)
-            if (TDataProviderItem* item = ProviderItems().GetItemFromName(name))
-                KeepPeriodOnly(item->TS(), lStartTime, lEndTime);
+    // The files hold whatever the vendor publishes, kept whole whatever period the update names.
     return result;
 }
 

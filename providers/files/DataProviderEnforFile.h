@@ -25,7 +25,6 @@ protected:
     QString NoReserveMarketMessage() const override;
 
 private:
-    QStringList FReadNow;  // the items the files of this update read
 };
 
 void RegisterEnforFileProvider();

@@ -46,7 +46,7 @@ bool TermisTime(const QString& Text, TDateTime& T)
 
 }  // namespace
 
-bool TDataProviderTermisFile::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime, QString& Emsg)
+bool TDataProviderTermisFile::ReadProviderData(TDateTime, TDateTime, QString& Emsg)
 {
     QFile f(FFilename);
     if (!QFile::exists(FFilename) || !f.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -108,9 +108,6 @@ bool TDataProviderTermisFile::ReadProviderData(TDateTime lStartTime, TDateTime l
                 items[size_t(j - 2)]->TS().InsertTimeValue(t, v);
             }
         }
-        // The file holds the whole simulation: a period asked for keeps its points only.
-        if (lStartTime != 0 || lEndTime != 0)
-            for (TDataProviderItem* item : items) KeepPeriodOnly(item->TS(), lStartTime, lEndTime);
     } catch (const Exception& e) {
         Emsg = e.Message();
         return false;

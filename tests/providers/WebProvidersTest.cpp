@@ -685,9 +685,9 @@ protected:
 };
 
 // In Copenhagen, New York and Tokyo projects the period's grid hours (the zone's standard
-// time; Qt's zone database the oracle) hold the hour the wall clock shows then, nothing before
-// or after.
-TEST_F(FileProvidersInZones, TheirWallClockLandsOnTheGridWithThePeriodsHoursOnly)
+// time; Qt's zone database the oracle) hold the hour the wall clock shows then; the update's
+// period does not cut the file, so its other hours stay beside them.
+TEST_F(FileProvidersInZones, TheirWallClockLandsOnTheGridHourByHour)
 {
     for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
         const QTimeZone qz(zoneName);
@@ -699,12 +699,15 @@ TEST_F(FileProvidersInZones, TheirWallClockLandsOnTheGridWithThePeriodsHoursOnly
             const TDateTime start = At(2024, 7, 1);
             TTimeValue v;
             ASSERT_EQ(ReadFile(k, Kinds()[k].File(qz, {}), start, At(2024, 7, 2), v), QString());
-            ASSERT_EQ(v.Count(), 24);
+            ASSERT_EQ(v.Count(), 72);  // the file's three local days, none cut
+            size_t first = 0;
+            while (first < size_t(v.Count()) && DateTimeToMilliseconds(v.Times()[first]) != DateTimeToMilliseconds(start)) ++first;
+            ASSERT_LE(first + 24, size_t(v.Count()));
             for (int g = 0; g < 24; ++g) {
                 const QDateTime wall = gridStartUtc.addSecs(3600 * g).toTimeZone(qz);
-                EXPECT_EQ(DateTimeToMilliseconds(v.Times()[size_t(g)]), DateTimeToMilliseconds(IncHour(start, g))) << g;
-                EXPECT_EQ(v.ValuesArray()[size_t(g)], 100 * QDate(2024, 6, 30).daysTo(wall.date()) + wall.time().hour() + 1)
-                    << g;
+                const size_t i = first + size_t(g);
+                EXPECT_EQ(DateTimeToMilliseconds(v.Times()[i]), DateTimeToMilliseconds(IncHour(start, g))) << g;
+                EXPECT_EQ(v.ValuesArray()[i], 100 * QDate(2024, 6, 30).daysTo(wall.date()) + wall.time().hour() + 1) << g;
             }
         }
     }
