@@ -3,9 +3,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 
+#include <set>
+
 #include "formula/KVCTimeValue.h"
 #include "foundation/QELFileUtils.h"
 #include "platform/rtl/DateUtils.h"
+#include "providers/ZoneTimes.h"
 #include "providers/files/FtpClient.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
@@ -41,13 +44,16 @@ TDateTime WeatherHour(int y, int mo, int d, int h)
 
 }  // namespace
 
-bool TDataProviderDMIFile::ReadWeatherFile(const QString& Path, TDateTime ServerTime, QString&)
+bool TDataProviderDMIFile::ReadWeatherFile(const QString& Path, TDateTime ServerTime, QString& Emsg)
 {
     QFile f(Path);
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) return false;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
     std::vector<int> offsets;
+    // The start hour is the project's wall clock; the offsets are hours after that instant,
+    // so a forecast across a clock change keeps its hours once each on the grid.
+    const TTZI zone = ProjectZoneInfo();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split(blanks, Qt::SkipEmptyParts);
         if (i == 0 && fields.size() == 2) {
@@ -58,17 +64,25 @@ bool TDataProviderDMIFile::ReadWeatherFile(const QString& Path, TDateTime Server
         } else if (i == 1) {
             if (fields.isEmpty()) continue;
             FStartTime += WeatherInt(fields[0].left(2)) / 24.0;
-            for (qsizetype j = 1; j < fields.size(); ++j) offsets.push_back(WeatherInt(fields[j]));
+            std::set<int> seen;
+            for (qsizetype j = 1; j < fields.size(); ++j) {
+                offsets.push_back(WeatherInt(fields[j]));
+                if (!seen.insert(offsets.back()).second) {
+                    Emsg = QStringLiteral("Line 2 repeats the offset of %1 hours").arg(offsets.back());
+                    return false;
+                }
+            }
         } else if (fields.size() > 5) {
             TDataProviderItem* item = ProviderItems().GetItemFromName(fields[0]);
             if (!item) item = &ProviderItems().Add(fields[0], 0);
             item->TS().Clear();
             item->SetPrognosisTime(ServerTime);
+            const TDateTime start = ClockToGrid(FStartTime, TSourceClock::LocalClock, zone);
             for (qsizetype j = 2; j < fields.size(); ++j) {
                 if (size_t(j - 2) >= offsets.size())
                     throw ERangeError(QStringLiteral("Line %1 has more values than line 2 has offsets").arg(i + 1));
                 const double v = WeatherValue(fields[j]);
-                if (v != -999) item->TS().InsertTimeValue(FStartTime + offsets[size_t(j - 2)] / 24.0, v);
+                if (v != -999) item->TS().InsertTimeValue(IncHour(start, offsets[size_t(j - 2)]), v);
             }
         }
     }
@@ -97,6 +111,7 @@ bool TDataProviderDMIFile::ReadProviderData(TDateTime, TDateTime, QString& Emsg)
     if (best.isEmpty()) return false;
     const QString local = GetTempDirectory() + QStringLiteral("dmi.txt");
     ftp.Get(best, local);
+    // The whole forecast is kept, whatever period the update names.
     return ReadWeatherFile(local, ftp.FileDate(best), Emsg);
 }
 

@@ -1,6 +1,6 @@
 // The weather service's newest forecast file on its FTP server (names "a_b_yyyyMMddhh"):
-// one line per quantity, values at hour offsets after a start hour. Read whole, whatever
-// the period; not updatable.
+// one line per quantity, values at hour offsets after a start hour on the project's wall
+// clock. Read whole; a period asked for keeps only its points. Not updatable.
 #pragma once
 
 #include "providers/files/DataProviderFtpServerBase.h"
@@ -20,6 +20,8 @@ public:
 
 protected:
     QString NoReserveMarketMessage() const override;
+
+private:
 };
 
 void RegisterDMIFileProvider();

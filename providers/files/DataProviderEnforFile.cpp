@@ -6,6 +6,7 @@
 #include "formula/KVCTimeValue.h"
 #include "foundation/QELFileUtils.h"
 #include "platform/rtl/DateUtils.h"
+#include "providers/ZoneTimes.h"
 #include "providers/files/FtpClient.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
@@ -77,20 +78,40 @@ bool TDataProviderEnforFile::ReadForecastFile(const QString& Path, TDateTime Ser
     }
     const QString prefix = ForecastSeriesPrefix(Path);
     std::vector<QStringList> rows;
+    std::vector<qsizetype> lineOf;
     for (qsizetype i = 1; i < lines.size(); ++i)
-        if (!lines[i].isEmpty()) rows.push_back(SplitForecastLine(lines[i]));
+        if (!lines[i].isEmpty()) {
+            rows.push_back(SplitForecastLine(lines[i]));
+            lineOf.push_back(i + 1);
+        }
+    // The file's times are the project's wall clock: onto the grid in the order written (the
+    // autumn's repeated hour told by a time going back); one the clock does not repeat there
+    // ends the read at its line.
+    const TServiceTimes times = ServiceTimesOntoGrid(
+        qsizetype(rows.size()),
+        [&rows](qsizetype r) {
+            const TDateTime t = ParseForecastTimestamp(rows[size_t(r)][0]);
+            return TSourceTime{t, t, false};
+        },
+        [&lineOf](qsizetype r) { return QStringLiteral("line %1").arg(lineOf[size_t(r)]); }, TSourceClock::LocalClock,
+        ProjectZoneInfo());
     for (qsizetype col = 1; col < heading.size(); ++col) {
         const QString name = prefix + u'_' + heading[col];
         TDataProviderItem* item = ProviderItems().GetItemFromName(name);
         if (!item) item = &ProviderItems().Add(name, 0);
         item->TS().Clear();
         item->SetPrognosisTime(ServerTime);
-        for (const QStringList& row : rows) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const QStringList& row = rows[r];
             if (row[0].size() != 12) {
                 Emsg = QStringLiteral("Invalid timestamp value: '") + row[0] + QStringLiteral("', in file : ") + Path;
                 return false;
             }
-            const TDateTime t = ParseForecastTimestamp(row[0]);
+            if (qsizetype(r) == times.Bad) {
+                Emsg = times.Why + QStringLiteral(", in file : ") + Path;
+                return false;
+            }
+            const TDateTime t = times.Grid[r];
             if (col >= row.size())
                 throw Exception(QStringLiteral("A line of %1 has fewer fields than its heading").arg(Path));
             bool ok = false;
@@ -119,6 +140,7 @@ bool TDataProviderEnforFile::ReadProviderData(TDateTime, TDateTime, QString& Ems
         if (!ReadForecastFile(local, serverTime, Emsg)) return false;
         result = true;
     }
+    // The files hold whatever the vendor publishes, kept whole whatever period the update names.
     return result;
 }
 

@@ -1,6 +1,7 @@
 // The forecast vendor's CSV files on its FTP server: every column of every listed ".csv"
-// file becomes an item named by the file's prefix and the column. Read whole, whatever the
-// period; not updatable.
+// file becomes an item named by the file's prefix and the column. Every file is read whole,
+// its times on the project's wall clock; a period asked for keeps only its points. Not
+// updatable.
 #pragma once
 
 #include "providers/files/DataProviderFtpServerBase.h"
@@ -22,6 +23,8 @@ public:
 
 protected:
     QString NoReserveMarketMessage() const override;
+
+private:
 };
 
 void RegisterEnforFileProvider();

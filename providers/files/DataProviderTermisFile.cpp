@@ -2,6 +2,7 @@
 
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/SysUtils.h"
+#include "providers/ZoneTimes.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtCore/QFile>
@@ -54,6 +55,28 @@ bool TDataProviderTermisFile::ReadProviderData(TDateTime, TDateTime, QString& Em
     }
     try {
         const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+        // The times first, onto the grid in the order written: an ISO time with "Z" or an
+        // offset at its instant, the file's own form on the project's wall clock (the autumn's
+        // repeated hour told by a time going back).
+        std::vector<qsizetype> data;
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (!lines[i].trimmed().isEmpty()) data.push_back(i);
+        qsizetype unread = -1;
+        const TServiceTimes times = ServiceTimesOntoGrid(
+            qsizetype(data.size()),
+            [&](qsizetype r) {
+                return ServiceTableTime(lines[data[size_t(r)]].section(u';', 0, 0).trimmed(), [&](const QString& Text) {
+                    TDateTime t = 0;
+                    if (!TermisTime(Text, t)) {
+                        unread = r;
+                        throw EConvertError(QStringLiteral("Date time convert error"));
+                    }
+                    return t;
+                });
+            },
+            [&](qsizetype r) { return QStringLiteral("line %1").arg(data[size_t(r)] + 1); }, TSourceClock::LocalClock,
+            ProjectZoneInfo());
+        size_t row = 0;
         std::vector<TDataProviderItem*> items;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0 && lines[i].trimmed().isEmpty()) continue;
@@ -68,11 +91,12 @@ bool TDataProviderTermisFile::ReadProviderData(TDateTime, TDateTime, QString& Em
                 }
                 continue;
             }
-            TDateTime t = 0;
-            if (!TermisTime(fields[0], t)) {
-                Emsg = QStringLiteral("Date time convert error");
+            const qsizetype r = qsizetype(row++);
+            if (r == times.Bad) {
+                Emsg = r == unread ? QStringLiteral("Date time convert error") : times.Why;
                 return false;
             }
+            const TDateTime t = times.Grid[size_t(r)];
             for (qsizetype j = 2; j < fields.size(); ++j) {
                 const QString text = fields[j].trimmed();
                 if (text == QLatin1String("NAN")) continue;

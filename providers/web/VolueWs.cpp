@@ -3,6 +3,8 @@
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/RtlMath.h"
+#include "platform/rtl/SysUtils.h"
+#include "providers/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
 #include "trading/providers/ServiceAnswer.h"
 
@@ -12,7 +14,10 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <set>
 #include <exception>
 
@@ -38,6 +43,47 @@ QJsonObject PriceEntry(int Minute, double Amount, double Price)
                        {"activationPrice", QJsonObject{{"amount", Price}, {"currency", "DKK/MW"}}},
                        {"standbyPrice", QJsonObject{{"amount", 0}, {"currency", "DKK/MW"}}}};
 }
+
+// The service counts a day's hours and minutes from the day's local midnight (the spring day
+// has 23 hours, the autumn day 25), so a time is that midnight's instant moved on: on the grid
+// no hour of the day is missing or repeated. Minute 1440 is the day's end, whatever its length.
+class TDayOnGrid {
+public:
+    TDayOnGrid(TDateTime Day, const TTZI& Tzi, const QString& What)
+        : FStart(DateTimeToMilliseconds(ZoneLocalToGrid(Day, Tzi))),
+          FEnd(DateTimeToMilliseconds(ZoneLocalToGrid(Day + 1, Tzi))),
+          FWhat(What + QStringLiteral(" of ") + FormatDateTime(QStringLiteral("yyyy-mm-dd"), Day))
+    {
+    }
+    TDateTime End() const { return MillisecondsToDateTime(FEnd); }
+    // The time of element Element (from 1) at Minutes after midnight; Unit names the count.
+    TDateTime At(double Minutes, qsizetype Element, bool EndAllowed, const char* Unit)
+    {
+        const int64_t ms = Minutes == 1440 && EndAllowed ? FEnd - FStart : std::llround(Minutes * 60000.0);
+        const double shown = std::strcmp(Unit, "hour") == 0 ? Minutes / 60 : Minutes;
+        if (!std::isfinite(Minutes) || ms < 0 || FStart + ms > FEnd || (FStart + ms == FEnd && !EndAllowed))
+            throw EConvertError(QStringLiteral("Volue's %1: element %2 (%3 %4) lies outside the day's %5 hours")
+                                    .arg(FWhat)
+                                    .arg(Element)
+                                    .arg(QLatin1String(Unit))
+                                    .arg(shown)
+                                    .arg((FEnd - FStart) / 3600000));
+        const auto [at, fresh] = FSeen.emplace(ms, Element);
+        if (!fresh)
+            throw EConvertError(QStringLiteral("Volue's %1: element %2 repeats %3 %4 of element %5")
+                                    .arg(FWhat)
+                                    .arg(Element)
+                                    .arg(QLatin1String(Unit))
+                                    .arg(shown)
+                                    .arg(at->second));
+        return MillisecondsToDateTime(FStart + ms);
+    }
+
+private:
+    int64_t FStart, FEnd;
+    QString FWhat;
+    std::map<int64_t, qsizetype> FSeen;
+};
 
 }  // namespace
 
@@ -227,11 +273,15 @@ void TVolueWs::GetSpotPriceSingleDay(const QString& priceArea, TDateTime day, bo
 {
     const QJsonArray list = ReadList(QStringLiteral("api/prices/") + (forecast ? "forecast/" : "spot/") + priceArea +
                                      QLatin1Char('/') + VolueDayText(day));
-    for (const QJsonValue& v : list) {
-        const QJsonObject o = v.toObject();
-        TV.InsertTimeValue(IncMinute(day, int64_t(o.value(QStringLiteral("hour")).toDouble()) * 60),
-                           o.value(QStringLiteral("priceAmount")).toDouble());
+    // The whole day first: a time that cannot stand leaves the series as it was.
+    TDayOnGrid onGrid(day, FLocalTZI, QStringLiteral("prices"));
+    std::vector<std::pair<TDateTime, double>> points;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonObject o = list.at(i).toObject();
+        points.emplace_back(onGrid.At(std::trunc(o.value(QStringLiteral("hour")).toDouble()) * 60, i + 1, false, "hour"),
+                            o.value(QStringLiteral("priceAmount")).toDouble());
     }
+    for (const auto& [t, v] : points) TV.InsertTimeValue(t, v);
 }
 
 bool TVolueWs::DayNotThere() const
@@ -242,32 +292,39 @@ bool TVolueWs::DayNotThere() const
 void TVolueWs::GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, const QString& priceArea, bool forecast,
                             TTimeValue& TV)
 {
-    for (TDateTime d = DateOf(lStartTime); d < lEndTime; d += 1) {
+    // The service's days are the project's local days: those holding the period's instants.
+    const TDateTime localEnd = ZoneGridToLocal(lEndTime, FLocalTZI);
+    for (TDateTime d = DateOf(ZoneGridToLocal(lStartTime, FLocalTZI)); d < localEnd; d += 1) {
         try {
             GetSpotPriceSingleDay(priceArea, d, forecast, TV);
         } catch (const QELHttpException&) {
             // The service answers "not found" for the days not yet priced: they end the range.
             // Any other failure (no connection, a refusal, a server error, a cut answer) is the
             // caller's, so it is never taken for a range without prices.
-            if (DayNotThere()) return;
+            if (DayNotThere()) break;
             throw;
         }
     }
+    KeepPeriodOnly(TV, lStartTime, lEndTime);
 }
 
 void TVolueWs::GetEffectPlanSingleDay(TDateTime day, const QString& plantId, TTimeValue& TV)
 {
     const QJsonArray list = ReadList(QStringLiteral("api/plants/") + plantId + QStringLiteral("/plans/") + VolueDayText(day));
+    TDayOnGrid onGrid(day, FLocalTZI, QStringLiteral("production plan"));
+    std::vector<std::pair<TDateTime, double>> points;
     for (const QJsonValue& pv : list) {
         const QJsonObject plan = pv.toObject();
         if (plan.value(QStringLiteral("nameKey")).toString() != QLatin1String("production-plan")) continue;
-        for (const QJsonValue& ev : plan.value(QStringLiteral("entries")).toArray()) {
-            const QJsonObject e = ev.toObject();
-            TV.InsertTimeValue(day + MinuteOf(e) * 60 * OneSecond,
-                               e.value(QStringLiteral("amountPowerOutputMegawatt")).toDouble());
+        const QJsonArray entries = plan.value(QStringLiteral("entries")).toArray();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const QJsonObject e = entries.at(i).toObject();
+            points.emplace_back(onGrid.At(MinuteOf(e), i + 1, true, "minute"),
+                                e.value(QStringLiteral("amountPowerOutputMegawatt")).toDouble());
         }
     }
-    TV.InsertTimeValue(day + 1, 0);
+    for (const auto& [t, v] : points) TV.InsertTimeValue(t, v);
+    TV.InsertTimeValue(onGrid.End(), 0);
 }
 
 void TVolueWs::GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QString& plantId, TTimeValue& TV)
@@ -275,8 +332,10 @@ void TVolueWs::GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QSt
     const TDateTime now = CurrentOrSimulatedTime();
     const TDateTime tomorrow = DateOf(now) + 1;
     TTimeValue read;
-    TDateTime d = DateOf(lStartTime);
-    for (; d < lEndTime; d += 1) {
+    // The plans are of the project's local days: those holding the period's instants.
+    const TDateTime localEnd = ZoneGridToLocal(lEndTime, FLocalTZI);
+    TDateTime d = DateOf(ZoneGridToLocal(lStartTime, FLocalTZI));
+    for (; d < localEnd; d += 1) {
         if (d > tomorrow + TimeTolerance) break;
         if (SameDate(d, tomorrow) && now - DateOf(now) < 13.5 / 24.0) break;
         try {
@@ -286,8 +345,11 @@ void TVolueWs::GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QSt
             throw;
         }
     }
-    read.ResampleInto(TV, lStartTime, d, 5);
-    TV.InsertTimeValue(d, 0);
+    // The plan ends at the first day not read, or at the period's end: nothing lies after it.
+    const TDateTime planEnd = ZoneLocalToGrid(d, FLocalTZI);
+    const bool endsInside = DateTimeToMilliseconds(planEnd) < DateTimeToMilliseconds(lEndTime);
+    read.ResampleInto(TV, lStartTime, endsInside ? planEnd : lEndTime, 5);
+    if (endsInside) TV.InsertTimeValue(planEnd, 0);
 }
 
 void TVolueWs::FetchPlan(TDateTime day, const QString& plantId, TVoluePlan& plan)

@@ -13,6 +13,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMap>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimeZone>
 
 #include <set>
@@ -133,6 +134,102 @@ TEST(GridClock, NoReaderOfSeriesTimesGoesAroundTheConversion)
     // The list names no place that has gone.
     for (auto a = allowed.begin(); a != allowed.end(); ++a)
         EXPECT_TRUE(QFileInfo::exists(root + QLatin1Char('/') + a.key())) << a.key().toStdString() << " (" << a.value().toStdString() << ")";
+}
+
+// The census of the readers of outside data (providers, the trading providers, interchange and
+// the online readers): every place that makes a time from outside text or fields, by any
+// parser, is counted per file. A file whose places give series times names the file that
+// brings them onto the grid (which must call the conversion); a file whose places give no
+// series time says why; a file still reading its series times as written stays on the open
+// list with what is left. A new place, in a new file or a counted one, fails here with its
+// file and lines, to be looked at before its count is raised.
+TEST(GridClock, EveryReaderOfOutsideTimesIsCountedWithItsWayOntoTheGrid)
+{
+    enum TWay { OnTheGrid, NoSeriesTime, StillAsWritten };
+    struct TRow {
+        const char* File;
+        int Places;
+        TWay Way;
+        const char* Through;  // OnTheGrid: the file calling the conversion; else why
+    };
+    const TRow rows[] = {
+        {"interchange/OlderTimeSeriesJson.cpp", 1, OnTheGrid, "interchange/OlderTimeSeriesJson.cpp"},
+        {"interchange/XmlCommandFileSeries.cpp", 4, OnTheGrid, "interchange/XmlCommandFileSeries.cpp"},
+        {"providers/web/DataProviderQelDkPrices.cpp", 1, OnTheGrid, "providers/web/DataProviderQelDkPrices.cpp"},
+        {"providers/web/DataProviderQelPlantData.cpp", 1, OnTheGrid, "providers/web/DataProviderQelPlantData.cpp"},
+        // Its prices and production plans; the bid plans it reads back keep the wall clock
+        // their sending writes, as the other providers' bids do.
+        {"providers/web/VolueWs.cpp", 1, OnTheGrid, "providers/web/VolueWs.cpp"},
+        {"providers/files/DataProviderEnforFile.cpp", 2, OnTheGrid, "providers/files/DataProviderEnforFile.cpp"},
+        // Its start hour; the place also reads the newest file's name, no series time.
+        {"providers/files/DataProviderDMIFile.cpp", 1, OnTheGrid, "providers/files/DataProviderDMIFile.cpp"},
+        {"providers/files/DataProviderTermisFile.cpp", 1, OnTheGrid, "providers/files/DataProviderTermisFile.cpp"},
+        {"online/client/NCARESystemBasicData.cpp", 1, OnTheGrid, "timeseries/ClimateDataConversion.cpp"},
+        {"interchange/XmlCommandFile.cpp", 6, NoSeriesTime,
+         "a command file's element values; its series files read their times through the conversion first"},
+        {"interchange/XmlCommandFile.h", 2, NoSeriesTime, "the declaration of the element values' reader"},
+        {"interchange/XmlCommandFileInput.cpp", 2, NoSeriesTime,
+         "a data element's date value and the calculation period, settings rather than series times"},
+        {"interchange/XmlCommandOutputs.cpp", 2, NoSeriesTime, "the periods of a command file's outputs"},
+        {"providers/files/FtpClient.cpp", 2, NoSeriesTime, "the server's file times (a file's age, an item's prognosis time)"},
+        {"providers/web/DataProviderEnergiDk.cpp", 1, NoSeriesTime, "the machine's present time, no outside text"},
+        {"providers/web/EnergiDkWs.cpp", 2, StillAsWritten, "Energi Danmark's times on the wall clock"},
+        {"providers/web/MKFtp.cpp", 2, StillAsWritten, "the planner port's files on the wall clock"},
+        {"providers/sql/MSSQLHandler.cpp", 2, StillAsWritten, "SQL Server's columns as their fields are written"},
+        {"providers/files/DataProviderSqliteHandler.cpp", 1, StillAsWritten,
+         "the local SQLite store's texts on the trading module's wall clock"},
+        {"trading/providers/GenericTextReader.cpp", 3, StillAsWritten,
+         "the text-file and partner-file providers' times as their forms write them"},
+    };
+    // Every way a text or a field becomes a time: the date-text parsers, Qt's, the encoders
+    // of parsed fields, a driver's date-time, and a day moved on by a number read from outside.
+    const QRegularExpression place(QStringLiteral(
+        R"((TryIsoTextToDateTime|QDateTime::fromString|QDate::fromString|QTime::fromString|EncodeDateTime|EncodeDate|)"
+        R"(StrToDateTime|StrToDate|StrToTime|StrToDateTimeDef|StrToDateDef|XmlValueToDateTime|fromSecsSinceEpoch|)"
+        R"(fromMSecsSinceEpoch|UnixToDateTime|QDateTimeToDateTime|QDateToDateTime|\.toDateTime|\.toDate)\s*\()"
+        R"(|(IncMinute|IncHour|IncSecond)\([^;]*(\.value\(|\.toInt\(|\.toDouble\(|\.captured\())"
+        R"(|\b[dD]ay\s*\+\s*[^;]*(\.value\(|\.toInt\(|\.toDouble\(|\.captured\(|MinuteOf\(e\)))"));
+    const QRegularExpression conversion(QStringLiteral(
+        R"(\b(ServiceTimesOntoGrid|ServiceTableTime|ClockToGrid|SourceTimesOntoGrid|ReadIsoSourceTime|ZoneLocalToGrid|)"
+        R"(UtcToGridTime|ToGridTimes|JsonSeriesStamps)\s*\()"));
+    const QString root = QStringLiteral(KX_SOURCE_DIR);
+    const auto read = [&root](const QString& Rel) {
+        QFile f(root + QLatin1Char('/') + Rel);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QMap<QString, QStringList> found;  // file -> its places' lines
+    for (const char* folder : {"providers", "trading/providers", "interchange", "online"}) {
+        QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString rel = QDir(root).relativeFilePath(it.next());
+            const QStringList lines = read(rel).split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (lines[i].contains(place)) found[rel] << QStringLiteral("%1: %2").arg(i + 1).arg(lines[i].trimmed());
+        }
+    }
+    QStringList wrong, open;
+    QMap<QString, const TRow*> byFile;
+    for (const TRow& r : rows) byFile.insert(QString::fromLatin1(r.File), &r);
+    for (auto f = found.begin(); f != found.end(); ++f) {
+        const TRow* r = byFile.value(f.key());
+        if (!r || r->Places != f.value().size())
+            wrong << QStringLiteral("%1 (%2 places%3):\n  %4")
+                         .arg(f.key())
+                         .arg(f.value().size())
+                         .arg(r ? QStringLiteral(", %1 counted").arg(r->Places) : QString())
+                         .arg(f.value().join(QStringLiteral("\n  ")));
+    }
+    for (const TRow& r : rows) {
+        const QString file = QString::fromLatin1(r.File);
+        if (!found.contains(file)) wrong << file + QStringLiteral(": counted, but no place is left there");
+        if (r.Way == OnTheGrid && !read(QString::fromLatin1(r.Through)).contains(conversion))
+            wrong << file + QStringLiteral(": ") + QLatin1String(r.Through) + QStringLiteral(" calls no conversion");
+        if (r.Way == StillAsWritten) open << file;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << "bring these times onto the grid through the conversion (or count them with why):\n"
+                                 << wrong.join(QLatin1Char('\n')).toStdString();
+    RecordProperty("still_as_written", open.join(QLatin1Char(' ')).toStdString());
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include "foundation/QELDialogsImpl.h"
 #include "foundation/axsDialogs.h"
 #include "formula/KVCUtils.h"
+#include "foundation/GridClock.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/stream/Streams.h"
 #include "tests/providers/WsStandIn.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimeZone>
 
 namespace kx::test::volue {
 namespace {
@@ -113,7 +116,7 @@ TEST_F(VolueWs, LoginHeadersThenTheTokenAsItCameAndPricesByHour)
     TTimeValue tv;
     // The second day has no prices: the reading ends there without an error.
     ws.GetSpotPrice(At(2024, 3, 1, 10), At(2024, 3, 3), "DK1", true, tv);
-    EXPECT_EQ(Points(tv), (QStringList{"2024-03-01 00:00=41.5", "2024-03-01 23:00=60"}));
+    EXPECT_EQ(Points(tv), (QStringList{"2024-03-01 10:00=41.5", "2024-03-01 23:00=60"}));  // nothing before the period
     const QJsonArray calls = Server->Calls();
     ASSERT_EQ(calls.size(), 3);
     const QJsonObject login = calls[0].toObject();
@@ -158,6 +161,107 @@ TEST_F(VolueWs, TheProductionPlanOfTomorrowFrom1330On)
         EXPECT_EQ(tv.Count(), c.Points) << T(c.Now).toStdString();
         EXPECT_EQ(Points(tv).last(), c.LastValue);
         EXPECT_EQ(tv.Value(At(2024, 3, 1, 12, 5)), 7);
+    }
+}
+
+// The service's hours and minutes count from the project's local midnight: in Copenhagen, New
+// York and Tokyo projects the period's local days are asked for and its grid hours (the zone's
+// standard time, Qt's zone database the oracle) hold the hour the wall clock shows then,
+// nothing before or after; the Danish autumn day is 25 hours and its plan ends 25 hours on; a
+// repeated hour or one past the day's end is refused naming the element, the series untouched.
+TEST_F(VolueWs, HoursOfTheLocalDayLandOnTheGridInEveryZone)
+{
+    for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zoneName);
+        const QTimeZone qz(zoneName);
+        const int standard = qz.standardTimeOffset(QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        // Local day 30 June + k, hour h, is priced 100 k + h + 1; the plan is 10 + k MW.
+        QJsonObject prices, plans;
+        for (int k = 0; k < 3; ++k) {
+            QJsonArray day;
+            for (int h = 0; h < 24; ++h) day.append(QJsonObject{{"hour", h}, {"priceAmount", 100 * k + h + 1}});
+            const QString key = QDate(2024, 6, 30).addDays(k).toString("yyyyMMdd");
+            prices[key] = day;
+            plans["P1/" + key] = QJsonArray{ServicePlan(
+                "ProductionPlanDTO", "", {QJsonObject{{"minute", "0"}, {"amountPowerOutputMegawatt", 10 + k}}})};
+        }
+        Server->Configure({{"prices", prices}, {"plans", plans}});
+        TVolueWs ws(Server->Url("/"), TimeZoneInfoForYear(qz, 2024), 0, QString());
+        ws.Connect(WsUser, WsPass);
+        const TDateTime start = At(2024, 7, 1), end = At(2024, 7, 2);
+        TTimeValue tv;
+        ws.GetSpotPrice(start, end, "DK1", true, tv);
+        // The local days of the period's instants.
+        const QDateTime gridStartUtc = QDateTime(QDate(2024, 7, 1), QTime(0, 0), QTimeZone::utc()).addSecs(-standard);
+        QStringList days, asked;
+        for (QDate d = gridStartUtc.toTimeZone(qz).date(); d <= gridStartUtc.addSecs(86399).toTimeZone(qz).date();
+             d = d.addDays(1))
+            days << "/api/prices/forecast/DK1/" + d.toString("yyyyMMdd");
+        for (const QJsonValue& c : Server->Calls())
+            if (c.toObject()["path"].toString().startsWith("/api/prices")) asked << c.toObject()["path"].toString();
+        EXPECT_EQ(asked, days);
+        ASSERT_EQ(tv.Count(), 24);
+        for (int g = 0; g < 24; ++g) {
+            const QDateTime wall = gridStartUtc.addSecs(3600 * g).toTimeZone(qz);
+            EXPECT_EQ(T(tv.Times()[size_t(g)]), T(IncHour(start, g))) << g;
+            EXPECT_EQ(tv.ValuesArray()[size_t(g)], 100 * QDate(2024, 6, 30).daysTo(wall.date()) + wall.time().hour() + 1)
+                << g;
+        }
+        // The plan: every 5 minutes of the period at the plan of its local day, nothing after.
+        SimulatedTimeTestMode = true;
+        SimulatedNow = At(2024, 7, 5, 12);
+        TTimeValue plan;
+        ws.GetEffectPlan(start, end, "P1", plan);
+        ASSERT_EQ(plan.Count(), 24 * 12);
+        EXPECT_EQ(T(plan.Times().back()), "2024-07-01 23:55");
+        for (int g = 0; g < 24; ++g) {
+            const QDateTime wall = gridStartUtc.addSecs(3600 * g).toTimeZone(qz);
+            EXPECT_EQ(plan.Value(IncHour(start, g)), 10 + QDate(2024, 6, 30).daysTo(wall.date())) << g;
+        }
+    }
+
+    const TTZI dk = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2024);
+    QJsonArray autumn;
+    for (int h = 0; h < 25; ++h) autumn.append(QJsonObject{{"hour", h}, {"priceAmount", h + 1}});
+    const QJsonArray endPlan{ServicePlan("ProductionPlanDTO", "",
+                                         {QJsonObject{{"minute", "0"}, {"amountPowerOutputMegawatt", 4}},
+                                          QJsonObject{{"minute", "1440"}, {"amountPowerOutputMegawatt", 0}}})};
+    Server->Configure({{"prices", QJsonObject{{"20241027", autumn},
+                                               {"20240331", QJsonArray{QJsonObject{{"hour", 22}, {"priceAmount", 1}},
+                                                                       QJsonObject{{"hour", 23}, {"priceAmount", 2}}}},
+                                               {"20240701", QJsonArray{QJsonObject{{"hour", 1}, {"priceAmount", 1}},
+                                                                       QJsonObject{{"hour", 1}, {"priceAmount", 2}}}}}},
+                       {"plans", QJsonObject{{"P1/20241027", endPlan}}}});
+    TVolueWs ws(Server->Url("/"), dk, 0, QString());
+    ws.Connect(WsUser, WsPass);
+    TTimeValue tv;
+    ws.GetSpotPrice(At(2024, 10, 26, 23), At(2024, 10, 28), "DK1", false, tv);
+    ASSERT_EQ(tv.Count(), 25);
+    for (int g = 0; g < 25; ++g) {
+        EXPECT_EQ(T(tv.Times()[size_t(g)]), T(At(2024, 10, 26, 23) + g / 24.0)) << g;
+        EXPECT_EQ(tv.ValuesArray()[size_t(g)], g + 1) << g;
+    }
+    SimulatedTimeTestMode = true;
+    SimulatedNow = At(2024, 10, 27, 12);
+    TTimeValue plan;
+    ws.GetEffectPlan(At(2024, 10, 26, 23), At(2024, 10, 29), "P1", plan);
+    EXPECT_EQ(Points(plan).last(), "2024-10-28 00:00=0");  // local midnight, 25 hours on
+    EXPECT_EQ(plan.Value(At(2024, 10, 27, 23, 55)), 4);
+    const struct {
+        TDateTime Day;
+        const char* Says;
+    } bad[] = {{At(2024, 3, 31), "Volue's prices of 2024-03-31: element 2 (hour 23) lies outside the day's 23 hours"},
+               {At(2024, 7, 1), "Volue's prices of 2024-07-01: element 2 repeats hour 1 of element 1"}};
+    for (const auto& b : bad) {
+        TTimeValue kept;
+        kept.InsertTimeValue(b.Day, 5);
+        try {
+            ws.GetSpotPrice(b.Day, b.Day + 1, "DK1", false, kept);
+            ADD_FAILURE() << "read " << T(b.Day).toStdString();
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(b.Says));
+        }
+        EXPECT_EQ(Points(kept), QStringList{T(b.Day) + "=5"});
     }
 }
 

@@ -3,6 +3,9 @@
 // host, and the answers read into the provider items, with the services' edge cases.
 #include "providers/web/DataProviderQelDkPrices.h"
 #include "providers/web/DataProviderQelPlantData.h"
+#include "providers/files/DataProviderDMIFile.h"
+#include "providers/files/DataProviderEnforFile.h"
+#include "providers/files/DataProviderTermisFile.h"
 
 #include "document/ObjectStreaming.h"
 #include "platform/rtl/DateUtils.h"
@@ -10,11 +13,14 @@
 #include "platform/stream/Streams.h"
 #include "foundation/QELTimeZoneRules.h"
 #include "tests/online_ui/WebApiStandIn.h"
+#include "tests/providers/FtpServer.h"
 #include "tests/trading/TradingFixture.h"
 #include "timeseries/ExtCondData.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimeZone>
 
 #include <functional>
@@ -569,6 +575,184 @@ TEST_F(WebProvidersInZones, TheAutumnHourTwiceIsTwoHoursAndATimeRepeatedElseIsRe
             EXPECT_TRUE(emsg.contains(QLatin1String(b.Says))) << emsg.toStdString();
         }
     }
+}
+
+// The file providers on the project's wall clock: the network result file (its own form and
+// ISO times with offsets), the forecast vendor's files and the weather file (a start hour and
+// hour offsets), each read by the provider's update from a real file (the forecast and
+// weather files from an FTP server on 127.0.0.1).
+class FileProvidersInZones : public WebProvidersInZones {
+protected:
+    struct TKind {
+        const char* Name;
+        // The file of local days 30 June to 2 July 2024 (hour h of day k valued 100 k + h + 1),
+        // or, with Autumn, the Danish 27 October written on the wall clock (02:00 twice).
+        std::function<QByteArray(const QTimeZone& Zone, const std::vector<int>& Hours)> File;
+        const char* Item;
+    };
+    static std::vector<TKind> Kinds()
+    {
+        const auto wallLines = [](const QTimeZone& z, const std::vector<int>& hours,
+                                  const std::function<QString(const QDateTime&, int)>& line) {
+            QStringList out;
+            if (hours.empty()) {
+                for (int k = 0; k < 3; ++k)
+                    for (int h = 0; h < 24; ++h) out << line(QDateTime(QDate(2024, 6, 30).addDays(k), QTime(h, 0), z), 100 * k + h + 1);
+            } else {
+                for (size_t i = 0; i < hours.size(); ++i)
+                    out << line(QDateTime(QDate(2024, 10, 27), QTime(hours[i], 0), QTimeZone::utc()), int(i) + 1);
+            }
+            return out;
+        };
+        return {
+            {"network result file, its own form",
+             [wallLines](const QTimeZone& z, const std::vector<int>& hours) {
+                 return ("Time;Step;V\n" + wallLines(z, hours, [](const QDateTime& w, int v) {
+                             return w.toString("yyyy-MM-dd HH:mm") + ";1;" + QString::number(v);
+                         }).join("\n") + "\n").toUtf8();
+             },
+             "V"},
+            {"network result file, ISO with offsets",
+             [wallLines](const QTimeZone& z, const std::vector<int>& hours) {
+                 if (!hours.empty()) return QByteArray();  // an offset leaves nothing to tell
+                 return ("Time;Step;V\n" + wallLines(z, hours, [](const QDateTime& w, int v) {
+                             return w.toOffsetFromUtc(w.offsetFromUtc()).toString(Qt::ISODate) + ";1;" + QString::number(v);
+                         }).join("\n") + "\n").toUtf8();
+             },
+             "V"},
+            {"forecast vendor's file",
+             [wallLines](const QTimeZone& z, const std::vector<int>& hours) {
+                 return ("Timestamp,V\r\n" + wallLines(z, hours, [](const QDateTime& w, int v) {
+                             return w.toString("yyyyMMddHHmm") + "," + QString::number(v);
+                         }).join("\r\n") + "\r\n").toUtf8();
+             },
+             "x_V"},
+            {"weather file",
+             [](const QTimeZone&, const std::vector<int>& hours) {
+                 // Hours after the first local midnight: on the autumn day its 25 hours.
+                 const int n = hours.empty() ? 72 : int(hours.size());
+                 QStringList offsets{"00h"}, values{"V", "c"};
+                 for (int i = 0; i < n; ++i) {
+                     offsets << QString::number(i);
+                     values << QString::number(hours.empty() ? 100 * (i / 24) + i % 24 + 1 : i + 1);
+                 }
+                 return ("Odense " + QString(hours.empty() ? "20240630" : "20241027") + "\n" + offsets.join(" ") +
+                         "\n" + values.join(" ") + "\n")
+                     .toUtf8();
+             },
+             "V"},
+        };
+    }
+    // The provider of kind K reads File for the grid's period.
+    QString ReadFile(size_t K, const QByteArray& File, TDateTime Start, TDateTime End, TTimeValue& V)
+    {
+        std::unique_ptr<TDataProviderBaseData> p;
+        const TKind kind = Kinds()[K];
+        FtpServer server;
+        if (K >= 2) {
+            if (!server.Started()) return QStringLiteral("no FTP server");
+            server.Put(K == 2 ? "x_pload.csv" : "dmi_odense_2024063000", File);
+        }
+        if (K < 2) {
+            QFile f(Dir.path() + "/result.csv");
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QStringLiteral("no file");
+            f.write(File);
+            f.close();
+            auto t = std::make_unique<TDataProviderTermisFile>();
+            t->SetFilename(f.fileName());
+            p = std::move(t);
+        } else if (K == 2) {
+            auto e = std::make_unique<TDataProviderEnforFile>();
+            e->SetURL("ftp://" + server.Host() + "/");
+            p = std::move(e);
+        } else {
+            auto d = std::make_unique<TDataProviderDMIFile>();
+            d->SetURL(server.Host());
+            p = std::move(d);
+        }
+        if (auto* ftp = dynamic_cast<TDataProviderFtpServerBase*>(p.get())) {
+            ftp->SetUserName(FtpServer::User);
+            ftp->SetPassword(FtpServer::Pass);
+        }
+        QString emsg;
+        if (!p->UpdateProviderData(Start, End, emsg)) return emsg.isEmpty() ? QStringLiteral("failed") : emsg;
+        const TDataProviderItem* item = p->ProviderItems().GetItemFromName(kind.Item);
+        if (!item) return QStringLiteral("no item");
+        V = item->TS();
+        return QString();
+    }
+    QTemporaryDir Dir;
+};
+
+// In Copenhagen, New York and Tokyo projects the period's grid hours (the zone's standard
+// time; Qt's zone database the oracle) hold the hour the wall clock shows then; the update's
+// period does not cut the file, so its other hours stay beside them.
+TEST_F(FileProvidersInZones, TheirWallClockLandsOnTheGridHourByHour)
+{
+    for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
+        const QTimeZone qz(zoneName);
+        UseProjectZone(qz);
+        const int standard = qz.standardTimeOffset(QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        const QDateTime gridStartUtc = QDateTime(QDate(2024, 7, 1), QTime(0, 0), QTimeZone::utc()).addSecs(-standard);
+        for (size_t k = 0; k < Kinds().size(); ++k) {
+            SCOPED_TRACE(std::string(zoneName) + ", " + Kinds()[k].Name);
+            const TDateTime start = At(2024, 7, 1);
+            TTimeValue v;
+            ASSERT_EQ(ReadFile(k, Kinds()[k].File(qz, {}), start, At(2024, 7, 2), v), QString());
+            ASSERT_EQ(v.Count(), 72);  // the file's three local days, none cut
+            size_t first = 0;
+            while (first < size_t(v.Count()) && DateTimeToMilliseconds(v.Times()[first]) != DateTimeToMilliseconds(start)) ++first;
+            ASSERT_LE(first + 24, size_t(v.Count()));
+            for (int g = 0; g < 24; ++g) {
+                const QDateTime wall = gridStartUtc.addSecs(3600 * g).toTimeZone(qz);
+                const size_t i = first + size_t(g);
+                EXPECT_EQ(DateTimeToMilliseconds(v.Times()[i]), DateTimeToMilliseconds(IncHour(start, g))) << g;
+                EXPECT_EQ(v.ValuesArray()[i], 100 * QDate(2024, 6, 30).daysTo(wall.date()) + wall.time().hour() + 1) << g;
+            }
+        }
+    }
+}
+
+// The Danish autumn day on the wall clock (02:00 twice, in order) is its 25 grid hours; a
+// time the clock does not repeat there is refused naming its line.
+TEST_F(FileProvidersInZones, TheAutumnHourTwiceIsTwoHoursAndATimeRepeatedElseIsRefused)
+{
+    UseProjectZone(QTimeZone("Europe/Copenhagen"));
+    const std::vector<int> autumn{0, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+    for (size_t k = 0; k < Kinds().size(); ++k) {
+        if (Kinds()[k].File(QTimeZone::utc(), autumn).isEmpty()) continue;
+        SCOPED_TRACE(Kinds()[k].Name);
+        TTimeValue v;
+        ASSERT_EQ(ReadFile(k, Kinds()[k].File(QTimeZone::utc(), autumn), At(2024, 10, 26, 23), At(2024, 10, 28), v), QString());
+        ASSERT_EQ(v.Count(), 25);
+        for (int g = 0; g < 25; ++g) {
+            EXPECT_EQ(DateTimeToMilliseconds(v.Times()[size_t(g)]), DateTimeToMilliseconds(IncHour(At(2024, 10, 26, 23), g)))
+                << g;
+            EXPECT_EQ(v.ValuesArray()[size_t(g)], g + 1) << g;
+        }
+    }
+    const struct {
+        size_t Kind;
+        const char* Says;
+    } refused[] = {{0, "Line 6 repeats the time of line 5 (2024-10-27 02:00), which the clock does not repeat there"},
+                   {2, "Line 6 repeats the time of line 5 (2024-10-27 02:00), which the clock does not repeat there, "
+                       "in file : "}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(Kinds()[r.Kind].Name);
+        TTimeValue v;
+        const QString emsg = ReadFile(r.Kind, Kinds()[r.Kind].File(QTimeZone::utc(), {0, 1, 2, 2, 2, 3}), At(2024, 10, 1),
+                                      At(2024, 11, 1), v);
+        EXPECT_TRUE(emsg.startsWith(QLatin1String(r.Says))) << emsg.toStdString();
+    }
+    // The weather file's offsets are hours after its start: one given twice is refused.
+    TDataProviderDMIFile weather;
+    QFile f(Dir.path() + "/w.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Odense 20241027\n00h 0 1 1 2\nV c 1 2 3 4\n");
+    f.close();
+    QString emsg;
+    EXPECT_FALSE(weather.ReadWeatherFile(f.fileName(), 0, emsg));
+    EXPECT_EQ(emsg, "Line 2 repeats the offset of 1 hours");
 }
 
 }  // namespace
