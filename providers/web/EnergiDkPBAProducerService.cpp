@@ -73,7 +73,10 @@ QString PBADateTimeText(const QDateTime& Value, bool ZForm)
     const QString fields = Value.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
                            Value.time().toString(QStringLiteral("HH:mm:ss.zzz"));
     if (ZForm) return fields + QLatin1Char('Z');
-    const int offset = QDateTime(Value.date(), Value.time(), Qt::LocalTime).offsetFromUtc() / 60;
+    // A value of a stated offset or zone goes with it; any other with the computer's offset.
+    const bool stated = Value.timeSpec() == Qt::OffsetFromUTC || Value.timeSpec() == Qt::TimeZone;
+    const int offset =
+        (stated ? Value.offsetFromUtc() : QDateTime(Value.date(), Value.time(), Qt::LocalTime).offsetFromUtc()) / 60;
     if (offset == 0) return fields + QLatin1Char('Z');
     const int a = std::abs(offset);
     return fields + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +

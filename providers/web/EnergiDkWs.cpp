@@ -1,6 +1,7 @@
 #include "providers/web/EnergiDkWs.h"
 #include "providers/ZoneTimes.h"
 
+#include <QtCore/QTimeZone>
 #include <cmath>
 #include <set>
 
@@ -246,9 +247,12 @@ void TEnergiDkWs::GetMarketResultSingleDay(TDateTime day, TEnergiDkMarketType mT
                                            TTimeValue& AmountTV, const QString& unitId, bool sold, bool firstRun)
 {
     const QString wanted = sold ? QStringLiteral("Sold") : QStringLiteral("Purchased");
-    // The market day goes with the computer's offset, unlike the other calls.
-    const auto r =
-        Service().GetMarketResults(MarketRequestType(mType), {DateTimeToQDateTime(DateOf(day)), false}, unitId);
+    // The market day goes with an offset, unlike the other calls: the project zone's at the
+    // day's local midnight, so that the instant sent is that midnight whatever the computer's zone.
+    const TDateTime midnight = DateOf(day);
+    const int offset = int(std::llround((midnight - ZoneLocalToUtc(midnight, FLocalTZI)) * SecsPerDay));
+    const QDateTime dayStart(DateTimeToQDateTime(midnight).date(), QTime(0, 0), QTimeZone(offset));
+    const auto r = Service().GetMarketResults(MarketRequestType(mType), {dayStart, false}, unitId);
     if (!r) return;
     for (const TPBAMarketDataResult& entry : *r) {
         if (r->size() != 1 && entry.SerieType.value_or(QString()) != wanted) continue;

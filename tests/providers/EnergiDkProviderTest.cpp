@@ -668,6 +668,16 @@ TEST_F(EnergiDkZones, PricesAndPlansLandOnTheGridHourByHour)
             for (QDate d = startUtc.toTimeZone(qz).date(); QDateTime(d, QTime(0, 0), qz) < localEnd; d = d.addDays(1))
                 wanted << d.toString(Qt::ISODate) + "T00:00:00.000Z";
             EXPECT_EQ(asked, wanted);
+            // The market day goes as its local midnight with the project zone's offset then.
+            QStringList marketDays, wantedMarket;
+            for (const QJsonObject& r : f.standIn.Records())
+                if (r["operation"] == "GetMarketResults") marketDays << r["day"].toString();
+            for (const QString& d : wanted) {
+                const int minutes = QDateTime(QDate::fromString(d.left(10), Qt::ISODate), QTime(0, 0), qz).offsetFromUtc() / 60;
+                wantedMarket << d.left(23) + QString::asprintf("%c%02d:%02d", minutes < 0 ? '-' : '+', std::abs(minutes) / 60,
+                                                               std::abs(minutes) % 60);
+            }
+            EXPECT_EQ(marketDays, wantedMarket);
         }
     }
 }
