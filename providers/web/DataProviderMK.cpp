@@ -185,6 +185,8 @@ bool TDataProviderMK::DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, T
         SetUpSqliteStore();
         FStore->CheckStoreReachable();
         TMKWs ws;
+        // The days' local times go out as the project zone's instants.
+        if (TExtCondCalc* ext = GetExtCondCalc()) ws.SetZone(ext->TimeZoneInfo());
         ws.Connect(WSURL, WSUser, WSPass.Clear());
         QString unitName = unit->Data.Name;
         if (TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc())
@@ -243,6 +245,8 @@ bool TDataProviderMK::DeliverReserveMarketData(uint32_t lUID, TDateTime lStartTi
         SetUpSqliteStore();
         FStore->CheckStoreReachable();
         TMKWs ws;
+        // The days' local times go out as the project zone's instants.
+        if (TExtCondCalc* ext = GetExtCondCalc()) ws.SetZone(ext->TimeZoneInfo());
         ws.Connect(WSURL, WSUser, WSPass.Clear());
         const TMKTradeUnitData& u = unit->Data;
         for (TDateTime D = DateOf(lStartTime); D < lEndTime; D = D + 1) {

@@ -83,6 +83,28 @@ TEST(MKDocuments, TheChangeDaysCarryOneEntryPerUtcHourAndFiveMinuteStep)
     }
 }
 
+// With the project's zone given, the days' local times go out as that zone's instants on a
+// computer of any zone: Copenhagen's change days from a computer in UTC and one in Tokyo.
+TEST(MKDocuments, WithTheProjectsZoneTheIntervalsAreItsInstantsWhateverTheComputersZone)
+{
+    const TTZI dk = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2024);
+    TTimeValue plan, price;
+    for (int h = 0; h < 24; ++h) plan.InsertTimeValue(At(2024, 10, 27, h), h + 1);
+    for (const char* computer : {"UTC", "Asia/Tokyo"}) {
+        const ZoneGuard zone(computer);
+        EXPECT_EQ(MKIntervalText(At(2024, 3, 31), At(2024, 3, 31, 23, 59, 59), &dk), "2024-03-30T23:00Z/2024-03-31T21:59Z")
+            << computer;
+        const TMKBidDocument bid =
+            TMKWs::ReserveBidDocument(At(2024, 10, 27), At(2024, 10, 27, 23, 59, 59), "U1", "G1", 5, 5, plan, price, &dk);
+        EXPECT_EQ(bid.MessageHeader.ScheduleTimeInterval, "2024-10-26T22:00Z/2024-10-27T22:59Z") << computer;
+        ASSERT_EQ(bid.BidMessages.at(0).Intervals.size(), 25u) << computer;
+        EXPECT_EQ(bid.BidMessages.at(0).Intervals[3].Quantity, 3) << "the repeated 02:00's second pass";
+        const TMKOperationalScheduleDocument sched =
+            TMKWs::ProductionPlanDocument(At(2024, 3, 31), At(2024, 3, 31, 23, 59, 59), "U1", "A01", plan, &dk);
+        EXPECT_EQ(sched.TimeSeries.at(0).Intervals.size(), 23u * 12 + 1) << computer;
+    }
+}
+
 TEST(MKFtpFiles, PlanTimesWithoutAZoneAreTakenAsWrittenAndWithOneInTheComputersZone)
 {
     const ZoneGuard zone("Europe/Copenhagen");
