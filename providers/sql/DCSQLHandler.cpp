@@ -3,6 +3,8 @@
 #include "document/KVSubData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "providers/sql/SqlHelpers.h"
+#include "foundation/GridClock.h"
+#include "providers/ZoneTimes.h"
 #include "formula/KVCUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <exception>
+#include <map>
 #include <set>
 
 namespace kx {
@@ -122,6 +125,39 @@ TDateTime TDCSQLHandler::LocalOf(const QVariant& v) const
     return UtcToLocalTime(SqlColumnTime(v), FLocalTZI);
 }
 
+TDateTime TDCSQLHandler::GridOf(const QVariant& v) const
+{
+    if (v.isNull()) return 0;
+    return UtcToGridTime(SqlColumnTime(v), FLocalTZI);
+}
+
+namespace {
+
+// The rows' times of one call: a UTC time given twice would take the other's place unseen.
+class TDcRowTimes {
+public:
+    explicit TDcRowTimes(const char* Procedure) : FProcedure(Procedure) {}
+    void Check(const QVariant& v)
+    {
+        ++FRow;
+        if (v.isNull()) return;
+        const auto [at, first] = FRowOf.emplace(DateTimeToMilliseconds(SqlColumnTime(v)), FRow);
+        if (!first)
+            throw EMSSQLError(QStringLiteral("%1: row %2 repeats the time %3 of row %4")
+                                  .arg(QLatin1String(FProcedure))
+                                  .arg(FRow)
+                                  .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), SqlColumnTime(v)))
+                                  .arg(at->second));
+    }
+
+private:
+    const char* FProcedure;
+    int FRow = 0;
+    std::map<int64_t, int> FRowOf;
+};
+
+}  // namespace
+
 void TDCSQLHandler::LocalHourOf(const QVariant& v, TDateTime& From, TDateTime& To) const
 {
     if (v.isNull()) {
@@ -143,16 +179,21 @@ bool TDCSQLHandler::GetSpotForecast(TDateTime iDT, TDateTime iTime, TTimeValue& 
     for (auto& p : Ident(iDT, {"Sender", "Receiver", "PriceRegion", "Currency"}, atPrimary)) params.push_back(p);
     TSqlRows q = Run(QStringLiteral("spGetSpotForecasts"), params);
     // The answer is whole before the series changes: a failed or aborted read keeps it.
-    if (oTV.Value(iDT) > 0) oTV.InsertTimeValue(iDT, 0);
+    const TDateTime dayStart = ZoneLocalToGrid(iDT, FLocalTZI);
+    if (oTV.Value(dayStart) > 0) oTV.InsertTimeValue(dayStart, 0);
     int rows = 0;
     if (q.isSelect()) {
         const QSqlRecord r = q.record();
         const int cT = DcColumn(r, "DeliveryDateTimeUTC"), cP = DcColumn(r, "Price");
+        TDcRowTimes times("spGetSpotForecasts");
         while (q.next()) {
-            TDateTime from = 0, to = 0;
-            LocalHourOf(q.value(cT), from, to);
-            oTV.InsertPeriodValue(from, to, q.value(cP).toDouble());
+            times.Check(q.value(cT));
             ++rows;
+            // A row without a time has no hour to hold (it made one at 30 December 1899).
+            if (q.value(cT).isNull()) continue;
+            // Each UTC hour is its own hour of the grid, both of the autumn's repeated one too.
+            const TDateTime from = RoundToHour(GridOf(q.value(cT)));
+            oTV.InsertPeriodValue(from, IncMinute(from, 60), q.value(cP).toDouble());
         }
     }
     if (rows == 0) {
@@ -167,13 +208,17 @@ bool TDCSQLHandler::GetProductionSchedule(TDateTime iDT, TTimeValue& oTV, QStrin
     TSqlRows q = Run(QStringLiteral("spGetProductionSchedule"),
                      Ident(iDT, {"DeliveryDate", "Sender", "Receiver", "VolumeUnit", "Currency", "ProductionUnits"},
                            atPrimary));
-    oTV.DeletePeriod(iDT, DcEndOfDay(iDT), nullptr);
-    if (oTV.Value(iDT) > 0) oTV.InsertTimeValue(iDT, 0);
+    // The local day on the grid: from its midnight's instant to the next one's.
+    const TDateTime dayStart = ZoneLocalToGrid(iDT, FLocalTZI);
+    oTV.DeletePeriod(dayStart, ZoneLocalToGrid(iDT + 1, FLocalTZI) - OneSecond, nullptr);
+    if (oTV.Value(dayStart) > 0) oTV.InsertTimeValue(dayStart, 0);
     if (q.isSelect()) {
         const QSqlRecord r = q.record();
         const int cT = DcColumn(r, "PeriodBeginUtc"), cV = DcColumn(r, "Value");
+        TDcRowTimes times("spGetProductionSchedule");
         while (q.next()) {
-            const TDateTime t = LocalOf(q.value(cT));
+            times.Check(q.value(cT));
+            const TDateTime t = GridOf(q.value(cT));
             if (q.value(cT).isNull() || t == 0) continue;
             // A series of points, not of hour periods.
             oTV.DeletePeriod(t - OneSecond, t + OneSecond, nullptr);
@@ -492,29 +537,36 @@ bool TDataProviderDC::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime,
     Emsg.clear();
     try {
         std::unique_ptr<TDCSQLHandler> h = NewHandler(true);
-        const std::vector<TDateTime> days = DcDaysOf(lStartTime, lEndTime);
+        // The period is the grid's; the procedures' delivery days are the local days of its instants.
+        const TTZI zone = ProjectTimeZone();
+        const std::vector<TDateTime> days =
+            DcDaysOf(ZoneGridToLocal(lStartTime, zone), ZoneGridToLocal(lEndTime, zone));
         for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
             TDataProviderItem& item = ProviderItems().GetItems(i);
             QString dayMsg;  // "No data available" of a day is not reported
+            // Each item is read whole before it changes: a refused answer leaves it as it was.
+            TTimeValue fresh;
             if (item.UID() == FPrognosisUID) {
-                item.TS().Clear();
                 for (TDateTime d : days) {
                     TTimeValue a, b;
                     h->GetSpotForecast(d, d + EncodeTime(8, 30, 0, 0), a, dayMsg);
                     h->GetSpotForecast(d, d + EncodeTime(10, 0, 0, 0), b, dayMsg);
-                    item.TS().DeletePeriod(d, DcEndOfDay(d), nullptr);
-                    item.TS().AddTimeValue(a.Count() > b.Count() ? a : b, nullptr);
+                    fresh.DeletePeriod(ZoneLocalToGrid(d, zone), ZoneLocalToGrid(d + 1, zone) - OneSecond, nullptr);
+                    fresh.AddTimeValue(a.Count() > b.Count() ? a : b, nullptr);
                 }
+                KeepPeriodOnly(fresh, lStartTime, lEndTime);
+                item.TS().Assign(fresh);
             } else if (item.UID() == FProdSchedUID) {
                 TTimeValue old;
                 int32_t step = 60;
                 if (TProjectIDCalc* pid = GetProjectIDCalc(); pid && pid->GetData()) step = pid->GetData()->CalcPeriodLengthMinutes();
                 if (item.TS().Count() > 0)
                     old.CopyTimeSeries(item.TS(), false, DateOf(lStartTime), lEndTime, step, true, nullptr, 0, 0);
-                item.TS().Clear();
                 h->Data().ProductionUnit = FUnitName;
-                for (TDateTime d : days) h->GetProductionSchedule(d, item.TS(), dayMsg);
-                NotifyProductionScheduleChanges(old, item);
+                for (TDateTime d : days) h->GetProductionSchedule(d, fresh, dayMsg);
+                KeepPeriodOnly(fresh, lStartTime, lEndTime);
+                item.TS().Assign(fresh);
+                NotifyProductionScheduleChanges(old, item, ZoneLocalToGrid(CurrentOrSimulatedTime(), zone));
             }
         }
     } catch (const std::exception& e) {
@@ -523,11 +575,12 @@ bool TDataProviderDC::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime,
     return Emsg.isEmpty();
 }
 
-void TDataProviderDC::NotifyProductionScheduleChanges(const TTimeValue& OldSchedule, const TDataProviderItem& Item) const
+void TDataProviderDC::NotifyProductionScheduleChanges(const TTimeValue& OldSchedule, const TDataProviderItem& Item,
+                                                      std::optional<TDateTime> GridNow) const
 {
     if (OldSchedule.Count() == 0) return;
     const TDateTime last = OldSchedule.At(OldSchedule.Count() - 1).Time;
-    const TDateTime now = CurrentOrSimulatedTime();
+    const TDateTime now = GridNow ? *GridNow : CurrentOrSimulatedTime();
     TKaloriMarktDataCalc* km = GetKaloriMarktDataCalc();
     const double threshold = km && km->GetData() ? km->GetData()->NotificationTypes().GetPlanChangedConfValue() : 0;
     std::unique_ptr<TKmarktChangedProdPlanNotification> n;

@@ -7,6 +7,8 @@
 #include "providers/sql/DataProviderBaseMsSql.h"
 #include "providers/sql/MSSQLHandler.h"
 
+#include <optional>
+
 #include <QtCore/QVariant>
 
 #include <vector>
@@ -41,8 +43,11 @@ public:
 
     TDCSQLHandlerData& Data() { return FData; }
 
-    // iDT is the local delivery day (midnight); series are local. Database errors raise;
-    // the outcomes of the interface come back in eMsg.
+    // iDT is the local delivery day (midnight). Database errors raise; the outcomes of the
+    // interface come back in eMsg. The forecast and the schedule are series on the
+    // calculation grid (the zone's standard time), the local day's hours from its midnight's
+    // instant on; a UTC time a call answers twice raises, naming the row. The read-backs of
+    // what was sent (productions, block bids, auctions) stay on the wall clock.
     bool GetSpotForecast(TDateTime iDT, TDateTime iTime, TTimeValue& oTV, QString& eMsg);
     bool GetProductionSchedule(TDateTime iDT, TTimeValue& oTV, QString& eMsg);
     bool GetSpotProductions(TDateTime iDT, TTimeValue& oTV, QString& eMsg);
@@ -75,6 +80,8 @@ private:
     QString CheckReserveInput(const std::vector<const TTimeValue*>& Input) const;
     QString CheckManualAgainstAllocation(TDateTime iDT, const std::vector<const TTimeValue*>& Input);
     TDateTime LocalOf(const QVariant& v) const;
+    // A row's UTC time on the grid (0 for none).
+    TDateTime GridOf(const QVariant& v) const;
     // The local period of the UTC hour a row begins: the hour before the spring's missing
     // hour lasts until the clock's jump (no gap between them), and the repeated autumn
     // hour is one local hour that the later row of the two sets.
@@ -110,8 +117,10 @@ public:
     bool DeliverReserveMarketData(uint32_t lUID, TDateTime lStartTime, TDateTime lEndTime,
                                   const TPriceAmountDataList& PriceAmountData, QString& Emsg) override;
 
-    // Lists the schedule changes beyond the threshold as a trading notification.
-    void NotifyProductionScheduleChanges(const TTimeValue& OldSchedule, const TDataProviderItem& Item) const;
+    // Lists the schedule changes beyond the threshold as a trading notification, from GridNow
+    // (now on the schedule's grid; without it the current or simulated time) on.
+    void NotifyProductionScheduleChanges(const TTimeValue& OldSchedule, const TDataProviderItem& Item,
+                                         std::optional<TDateTime> GridNow = std::nullopt) const;
 
 protected:
     void AssignTo(TPersistent& Dest) const override;

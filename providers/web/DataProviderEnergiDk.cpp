@@ -9,6 +9,7 @@
 #include "formula/KVCUtils.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/stream/TypInfo.h"
+#include "providers/ZoneTimes.h"
 #include "providers/web/EnergiDkWs.h"
 #include "providers/web/PartyCallGuard.h"
 #include "providers/web/TradedUnitItems.h"
@@ -179,24 +180,30 @@ bool TDataProviderEnergiDkWeb::ReadProviderData(TDateTime lStartTime, TDateTime 
         int32_t step = 60;
         if (TProjectIDCalc* pc = GetProjectIDCalc())
             if (TProjectID* pid = pc->GetData()) step = pid->CalcPeriodLengthMinutes();
+        // The period's points only: the value holding at its start moves there, nothing lies beyond it.
+        if (lStartTime != 0 || lEndTime != 0)
+            for (Fresh& f : fresh) KeepPeriodOnly(f.Series, lStartTime, lEndTime);
+        // The plans lie on the grid; the wall clock's now is brought there to compare.
+        const TDateTime gridNow = ZoneLocalToGrid(CurrentOrSimulatedTime(), ws->LocalTZI());
         for (Fresh& f : fresh) {
             TTimeValue old;
             if (f.PlanOfUnit)
                 old.CopyTimeSeries(f.Item->TS(), false, DateOf(lStartTime), lEndTime, step, true, nullptr, 0, 0);
             f.Item->TS().Assign(f.Series);
-            if (f.PlanOfUnit) CheckPlanChange(*f.Item, old);
+            if (f.PlanOfUnit) CheckPlanChange(*f.Item, old, gridNow);
         }
     });
 }
 
-void TDataProviderEnergiDkWeb::CheckPlanChange(const TDataProviderItem& Item, const TTimeValue& OldPlan)
+void TDataProviderEnergiDkWeb::CheckPlanChange(const TDataProviderItem& Item, const TTimeValue& OldPlan,
+                                               TDateTime GridNow)
 {
     if (OldPlan.Count() == 0) return;
     TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc();
     TKaloriMarktData* set = calc ? calc->GetData() : nullptr;
     const double threshold = set ? set->NotificationTypes().GetPlanChangedConfValue() : 0;
     std::unique_ptr<TKmarktChangedProdPlanNotification> note =
-        PlanChanges(Item, OldPlan, threshold, CurrentOrSimulatedTime());
+        PlanChanges(Item, OldPlan, threshold, GridNow);
     if (note && set) set->Notifications().Add(std::move(note));
 }
 

@@ -86,8 +86,9 @@ public:
     QString TestWSConnect(const QString& lWSUrl, const QString& lWSUser, const QString& lWSPass);
     void EnsureProviders();
     void UpdateProviderNames(TEnergiDkTradeUnitItem& lUnit);
-    // Notifies the changes of a unit's plan item against its old plan.
-    void CheckPlanChange(const TDataProviderItem& Item, const TTimeValue& OldPlan);
+    // Notifies the changes of a unit's plan item against its old plan from GridNow (now on
+    // the plans' grid) on.
+    void CheckPlanChange(const TDataProviderItem& Item, const TTimeValue& OldPlan, TDateTime GridNow);
     // The changes from Now on up to the old plan's last point that exceed 0.1 and
     // Threshold; none (no notification) when nothing changed or the old plan is empty.
     static std::unique_ptr<TKmarktChangedProdPlanNotification> PlanChanges(const TDataProviderItem& Item,

@@ -3,10 +3,12 @@
 #include <exception>
 
 #include "platform/stream/TypInfo.h"
+#include "providers/ZoneTimes.h"
 #include "providers/web/MKFtp.h"
 #include "providers/web/MKPlannerPort.h"
 #include "providers/web/PartyCallGuard.h"
 #include "providers/web/TradedUnitItems.h"
+#include "timeseries/ExtCondCalc.h"
 #include "trading/KaloriMarktData.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/providers/DataProviderCalc.h"
@@ -140,6 +142,8 @@ bool TDataProviderMK::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime,
     Emsg.clear();
     return RunPartyCallGuarded(Emsg, [&] {
         TMKFtp ftp;
+        // The points land on the project's grid.
+        if (TExtCondCalc* ext = GetExtCondCalc()) ftp.SetGridZone(ext->TimeZoneInfo());
         ftp.Connect(FTPURL, FTPUser, FTPPass.Clear());
         for (int32_t i = 0; i < ProviderItems().Count(); ++i) {
             TDataProviderItem& item = ProviderItems().GetItems(i);
@@ -150,7 +154,10 @@ bool TDataProviderMK::ReadProviderData(TDateTime lStartTime, TDateTime lEndTime,
                 if (progTime > item.PrognosisTime()) item.SetPrognosisTime(progTime);
             } else if (TMKTradeUnitItem* unit = FTradedUnits.GetItemFromProdSched(item.UID())) {
                 ftp.FetchProdSched(lStartTime, lEndTime, unit->Data.UnitIdStr, item.TS());
+            } else {
+                continue;
             }
+            if (lStartTime != 0 || lEndTime != 0) KeepPeriodOnly(item.TS(), lStartTime, lEndTime);
         }
     });
 }
@@ -178,6 +185,8 @@ bool TDataProviderMK::DeliverDayAheadData(uint32_t lUID, TDateTime lStartTime, T
         SetUpSqliteStore();
         FStore->CheckStoreReachable();
         TMKWs ws;
+        // The days' local times go out as the project zone's instants.
+        if (TExtCondCalc* ext = GetExtCondCalc()) ws.SetZone(ext->TimeZoneInfo());
         ws.Connect(WSURL, WSUser, WSPass.Clear());
         QString unitName = unit->Data.Name;
         if (TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc())
@@ -236,6 +245,8 @@ bool TDataProviderMK::DeliverReserveMarketData(uint32_t lUID, TDateTime lStartTi
         SetUpSqliteStore();
         FStore->CheckStoreReachable();
         TMKWs ws;
+        // The days' local times go out as the project zone's instants.
+        if (TExtCondCalc* ext = GetExtCondCalc()) ws.SetZone(ext->TimeZoneInfo());
         ws.Connect(WSURL, WSUser, WSPass.Clear());
         const TMKTradeUnitData& u = unit->Data;
         for (TDateTime D = DateOf(lStartTime); D < lEndTime; D = D + 1) {

@@ -1,10 +1,10 @@
 #include "providers/web/EnergiDkPBAProducerService.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTimeZone>
 #include <QtCore/QXmlStreamWriter>
 
+#include "foundation/GridClock.h"
 #include "platform/rtl/NumFormat.h"
 
 namespace kx {
@@ -73,7 +73,10 @@ QString PBADateTimeText(const QDateTime& Value, bool ZForm)
     const QString fields = Value.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
                            Value.time().toString(QStringLiteral("HH:mm:ss.zzz"));
     if (ZForm) return fields + QLatin1Char('Z');
-    const int offset = QDateTime(Value.date(), Value.time(), Qt::LocalTime).offsetFromUtc() / 60;
+    // A value of a stated offset or zone goes with it; any other with the computer's offset.
+    const bool stated = Value.timeSpec() == Qt::OffsetFromUTC || Value.timeSpec() == Qt::TimeZone;
+    const int offset =
+        (stated ? Value.offsetFromUtc() : QDateTime(Value.date(), Value.time(), Qt::LocalTime).offsetFromUtc()) / 60;
     if (offset == 0) return fields + QLatin1Char('Z');
     const int a = std::abs(offset);
     return fields + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
@@ -82,20 +85,10 @@ QString PBADateTimeText(const QDateTime& Value, bool ZForm)
 
 QDateTime PBAReadDateTime(const QString& Text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^\s*(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?\s*(Z|[+-]\d{2}:\d{2})?\s*$)"));
-    const QRegularExpressionMatch m = re.match(Text);
-    if (!m.hasMatch()) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(Text));
-    const int ms = m.captured(7).isEmpty() ? 0 : int(QStringLiteral("0.%1").arg(m.captured(7)).toDouble() * 1000 + 0.5);
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), std::min(ms, 999));
-    if (!d.isValid() || !t.isValid())
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(Text));
-    const QString z = m.captured(8);
-    int offset = 0;
-    if (!z.isEmpty() && z != QLatin1String("Z"))
-        offset = (z.mid(1, 2).toInt() * 60 + z.mid(4, 2).toInt()) * 60 * (z.startsWith(u'-') ? -1 : 1);
-    return QDateTime(d, t, QTimeZone(offset)).toUTC();
+    // An instant: its designator applied, none meaning UTC.
+    TSourceTime t;
+    if (!ReadIsoSourceTime(Text, t)) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(Text));
+    return DateTimeToQDateTime(t.Time, QTimeZone::utc());
 }
 
 void PBAInsertSecurityHeader(QByteArray& Request, const QString& UserName, const QString& Password,

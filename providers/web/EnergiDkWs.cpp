@@ -1,9 +1,12 @@
 #include "providers/web/EnergiDkWs.h"
 #include "providers/ZoneTimes.h"
 
+#include <QtCore/QTimeZone>
 #include <cmath>
+#include <set>
 
 #include "formula/KVCUtils.h"
+#include "foundation/GridClock.h"
 
 namespace kx {
 
@@ -15,10 +18,32 @@ TPBADateTime EdkZDay(TDateTime day)
     return {DateTimeToQDateTime(DateOf(day)), true};
 }
 
-TDateTime EdkOsLocal(const QDateTime& Instant)
-{
-    return QDateTimeToDateTime(Instant.toLocalTime());
-}
+// The points of one list of an answer onto the grid. A time the list already had is refused
+// with its entry: the service's times are instants and none repeats, so a second value for
+// one would silently take the first's place.
+class TEdkGridPoints {
+public:
+    TEdkGridPoints(const TEnergiDkWs& Ws, const char* List) : FWs(Ws), FList(List) {}
+    // The grid time of entry Entry (counted from 1); false for an entry without a time.
+    bool Place(const std::optional<QDateTime>& Time, TDateTime& Grid)
+    {
+        ++FEntry;
+        if (!Time) return false;
+        Grid = FWs.ServiceToGrid(*Time);
+        if (!FSeen.insert(DateTimeToMilliseconds(Grid)).second)
+            throw Exception(QStringLiteral("Energi Danmark's %1: entry %2 repeats the time %3")
+                                .arg(QLatin1String(FList))
+                                .arg(FEntry)
+                                .arg(Time->toUTC().toString(Qt::ISODateWithMs)));
+        return true;
+    }
+
+private:
+    const TEnergiDkWs& FWs;
+    const char* FList;
+    int FEntry = 0;
+    std::set<int64_t> FSeen;
+};
 
 }  // namespace
 
@@ -56,6 +81,11 @@ TDateTime TEnergiDkWs::ServiceToLocal(const QDateTime& Utc) const
     return ZoneUtcToLocal(QDateTimeToDateTime(Utc.toUTC()), FLocalTZI);
 }
 
+TDateTime TEnergiDkWs::ServiceToGrid(const QDateTime& Instant) const
+{
+    return UtcToGridTime(QDateTimeToDateTime(Instant.toUTC()), FLocalTZI);
+}
+
 QDateTime TEnergiDkWs::LocalToService(TDateTime Local) const
 {
     return DateTimeToQDateTime(ZoneLocalToUtc(Local, FLocalTZI));
@@ -87,7 +117,9 @@ void TEnergiDkWs::DayLoop(TDateTime lStartTime, TDateTime lEndTime, bool Availab
     const bool tomorrowOpen = TimeOf(now) >= (13 * 60 + 15) / double(MinsPerDay) - 0.5 / MSecsPerDay;
     // A failing day ends the read and its error goes on to the caller, so that a refused login or an
     // unreachable service is never taken for a period without data; the days before keep their points.
-    for (TDateTime day = DateOf(lStartTime); lEndTime > day; day = day + 1) {
+    // The range is the grid's; the service's days are the local days its instants fall in.
+    const TDateTime from = ZoneGridToLocal(lStartTime, FLocalTZI), to = ZoneGridToLocal(lEndTime, FLocalTZI);
+    for (TDateTime day = DateOf(from); to > day; day = day + 1) {
         if (Availability && (day > tomorrow || (day == tomorrow && !tomorrowOpen))) break;
         Day(day);
     }
@@ -105,8 +137,10 @@ void TEnergiDkWs::GetSpotPriceSingleDay(TDateTime day, bool forecast, TTimeValue
     const std::optional<TPBAPriceResultUtc> r =
         forecast ? Service().GetSpotPricePrognosisUTC(p) : Service().GetSpotPriceUTC(p);
     if (!r) return;
+    TEdkGridPoints points(*this, "PowerPricesUTC");
+    TDateTime t = 0;
     for (const TPBAPowerPriceUTC& e : r->PowerPricesUTC)
-        TV.InsertTimeValue(e.TimeUTC ? ServiceToLocal(*e.TimeUTC) : 0, e.Price.value_or(0));
+        if (points.Place(e.TimeUTC, t)) TV.InsertTimeValue(t, e.Price.value_or(0));
 }
 
 void TEnergiDkWs::GetHeatPrognosis(TDateTime lStartTime, TDateTime lEndTime, TTimeValue& TV)
@@ -118,8 +152,10 @@ void TEnergiDkWs::GetHeatPrognosisSingleDay(TDateTime day, TTimeValue& TV)
 {
     const auto r = Service().GetProducerSeries({QStringLiteral("HeatNeedForecast")}, QString(), EdkZDay(day));
     if (!r || r->size() != 1) return;
+    TEdkGridPoints points(*this, "SerieData");
+    TDateTime t = 0;
     for (const TPBAPowerDataUTC& e : r->front().SerieData)
-        TV.InsertTimeValue(e.TimeUTC ? ServiceToLocal(*e.TimeUTC) : 0, e.QuantityMW.value_or(0));
+        if (points.Place(e.TimeUTC, t)) TV.InsertTimeValue(t, e.QuantityMW.value_or(0));
 }
 
 void TEnergiDkWs::GetEffectPlanLocal(TDateTime lStartTime, TDateTime lEndTime, TTimeValue& prodTV, TTimeValue& consTV)
@@ -131,28 +167,35 @@ void TEnergiDkWs::GetEffectPlanLocalSingleDay(TDateTime day, TTimeValue& prodTV,
 {
     const auto r = Service().GetProductionPlan(EdkZDay(day));
     if (r) {
-        // This form's times are read in the computer's own zone.
+        // This form's times are instants too (their offsets applied), whatever the computer's zone.
+        TDateTime t = 0;
+        TEdkGridPoints prod(*this, "PowerDataProduction"), cons(*this, "PowerDataConsumption");
         for (const TPBAPowerData& e : r->PowerDataProduction)
-            prodTV.InsertTimeValue(e.Time ? EdkOsLocal(*e.Time) : 0, e.QuantityMW.value_or(0));
+            if (prod.Place(e.Time, t)) prodTV.InsertTimeValue(t, e.QuantityMW.value_or(0));
         for (const TPBAPowerData& e : r->PowerDataConsumption)
-            consTV.InsertTimeValue(e.Time ? EdkOsLocal(*e.Time) : 0, e.QuantityMW.value_or(0));
+            if (cons.Place(e.Time, t)) consTV.InsertTimeValue(t, e.QuantityMW.value_or(0));
     }
-    prodTV.InsertTimeValue(DateOf(day) + 1, 0);
-    consTV.InsertTimeValue(DateOf(day) + 1, 0);
+    // The plan ends at the next local midnight.
+    const TDateTime end = ZoneLocalToGrid(DateOf(day) + 1, FLocalTZI);
+    prodTV.InsertTimeValue(end, 0);
+    consTV.InsertTimeValue(end, 0);
 }
 
 namespace {
 
 // The kept entries of a plan list and, after the last, a closing 0 five minutes on.
 template <typename Keep>
-void EdkPlanList(const TEnergiDkWs& Ws, const std::vector<TPBAPowerDataUTC>& List, TTimeValue& TV, Keep&& Kept)
+void EdkPlanList(const TEnergiDkWs& Ws, const char* Name, const std::vector<TPBAPowerDataUTC>& List, TTimeValue& TV,
+                 Keep&& Kept)
 {
     bool any = false;
     TDateTime last = 0;
+    TEdkGridPoints points(Ws, Name);
     for (const TPBAPowerDataUTC& e : List) {
         const double q = e.QuantityMW.value_or(0);
-        if (!Kept(q)) continue;
-        last = e.TimeUTC ? Ws.ServiceToLocal(*e.TimeUTC) : 0;
+        TDateTime t = 0;
+        if (!points.Place(e.TimeUTC, t) || !Kept(q)) continue;
+        last = t;
         TV.InsertTimeValue(last, q);
         any = true;
     }
@@ -172,9 +215,9 @@ void TEnergiDkWs::GetEffectPlanUTCSingleDay(TDateTime day, TTimeValue& prodTV, T
     p.DateInLocaltime = EdkZDay(day);
     const auto r = Service().GetProductionPlanUTC(p);
     if (!r) return;
-    EdkPlanList(*this, r->PowerDataProduction, prodTV, [](double q) { return q > 0; });
+    EdkPlanList(*this, "PowerDataProduction", r->PowerDataProduction, prodTV, [](double q) { return q > 0; });
     // Consumption may be negative; only exact zeros are left out.
-    EdkPlanList(*this, r->PowerDataConsumption, consTV, [](double q) { return std::abs(q) > 1e-12; });
+    EdkPlanList(*this, "PowerDataConsumption", r->PowerDataConsumption, consTV, [](double q) { return std::abs(q) > 1e-12; });
 }
 
 void TEnergiDkWs::GetOperatorPlan(TDateTime lStartTime, TDateTime lEndTime, TTimeValue& prodTV, TTimeValue& consTV)
@@ -189,8 +232,8 @@ void TEnergiDkWs::GetOperatorPlanSingleDay(TDateTime day, TTimeValue& prodTV, TT
     p.OperatorplanType = QStringLiteral("OriginalPlan");
     const auto r = Service().GetOperatorPlanUTC(p);
     if (!r) return;
-    EdkPlanList(*this, r->PowerDataProduction, prodTV, [](double q) { return q > 0; });
-    EdkPlanList(*this, r->PowerDataConsumption, consTV, [](double q) { return q > 0; });
+    EdkPlanList(*this, "PowerDataProduction", r->PowerDataProduction, prodTV, [](double q) { return q > 0; });
+    EdkPlanList(*this, "PowerDataConsumption", r->PowerDataConsumption, consTV, [](double q) { return q > 0; });
 }
 
 void TEnergiDkWs::GetMarketResult(TDateTime lStartTime, TDateTime lEndTime, TEnergiDkMarketType mType,
@@ -204,16 +247,21 @@ void TEnergiDkWs::GetMarketResultSingleDay(TDateTime day, TEnergiDkMarketType mT
                                            TTimeValue& AmountTV, const QString& unitId, bool sold, bool firstRun)
 {
     const QString wanted = sold ? QStringLiteral("Sold") : QStringLiteral("Purchased");
-    // The market day goes with the computer's offset, unlike the other calls.
-    const auto r =
-        Service().GetMarketResults(MarketRequestType(mType), {DateTimeToQDateTime(DateOf(day)), false}, unitId);
+    // The market day goes with an offset, unlike the other calls: the project zone's at the
+    // day's local midnight, so that the instant sent is that midnight whatever the computer's zone.
+    const TDateTime midnight = DateOf(day);
+    const int offset = int(std::llround((midnight - ZoneLocalToUtc(midnight, FLocalTZI)) * SecsPerDay));
+    const QDateTime dayStart(DateTimeToQDateTime(midnight).date(), QTime(0, 0), QTimeZone(offset));
+    const auto r = Service().GetMarketResults(MarketRequestType(mType), {dayStart, false}, unitId);
     if (!r) return;
     for (const TPBAMarketDataResult& entry : *r) {
         if (r->size() != 1 && entry.SerieType.value_or(QString()) != wanted) continue;
+        TEdkGridPoints points(*this, "MarketData");
         for (const TPBAMarketData& m : entry.MarketData) {
             double amount = m.QuantityMW.value_or(0);
             if (sold && mType == edmtSpot) amount = -amount;
-            const TDateTime t = m.TimeUTC ? ServiceToLocal(m.TimeUTC->Value) : 0;
+            TDateTime t = 0;
+            if (!points.Place(m.TimeUTC ? std::optional<QDateTime>(m.TimeUTC->Value) : std::nullopt, t)) continue;
             if (firstRun)
                 AmountTV.InsertTimeValue(t, amount);
             else

@@ -1,7 +1,8 @@
 // The client of Energi Danmark's PBA producer service: day-by-day calls turned into
-// points of the program's series, in the project's local time (the service speaks UTC;
-// the project's time-zone record converts). Range reads stop quietly at the first day
-// that fails and keep what came before.
+// points of the program's series. The service's times are instants; the points land on the
+// calculation grid (the project zone's standard time), a range's start and end are grid
+// times and its days the local days of their instants. Bids keep the wall clock. A range
+// read ends at the first day that fails, with that day's error.
 #pragma once
 
 #include <memory>
@@ -55,8 +56,11 @@ public:
     // Hourly spot bids of one unit as one "NordpoolHourBids" bid; raises on an empty list.
     void SendSpotBids(const TEnergiDkBids& bids);
 
-    // The conversions with the project's record.
+    // The conversions with the project's record: an instant on the wall clock and on the grid,
+    // and a wall-clock time (a bid's) as the instant sent.
     TDateTime ServiceToLocal(const QDateTime& Utc) const;
+    TDateTime ServiceToGrid(const QDateTime& Instant) const;
+    const TTZI& LocalTZI() const { return FLocalTZI; }
     QDateTime LocalToService(TDateTime Local) const;
     // The request type of a market.
     static QString MarketRequestType(TEnergiDkMarketType mType);

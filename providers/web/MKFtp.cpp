@@ -12,8 +12,12 @@
 #include "formula/KVCUtils.h"
 #include "foundation/QELFileUtils.h"
 #include "platform/rtl/NumFormat.h"
+#include "foundation/GridClock.h"
 #include "providers/ZoneTimes.h"
 #include "providers/web/MKPlannerPort.h"
+
+#include <map>
+#include <vector>
 
 namespace kx {
 
@@ -78,29 +82,45 @@ QString TMKFtp::PrognosisFileName(bool lIsWest, TDateTime Day)
            QStringLiteral(".txt");
 }
 
+namespace {
+
+// An XML date-time's fields and, where it names its clock, its UTC instant.
+TSourceTime MKXmlTime(const QString& Text)
+{
+    TSourceTime t;
+    if (ReadIsoSourceTime(Text, t)) return t;
+    // A date alone is its midnight.
+    static const QRegularExpression day(QStringLiteral(R"(^\s*(\d{4})-(\d{2})-(\d{2})\s*$)"));
+    const QRegularExpressionMatch m = day.match(Text);
+    if (!m.hasMatch() || !TryEncodeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), t.Time))
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(Text));
+    t.Written = t.Time;
+    return t;
+}
+
+}  // namespace
+
 TDateTime TMKFtp::XmlDateTimeToLocal(const QString& Text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?)?\s*(Z|[+-]\d{2}:\d{2})?\s*$)"));
-    const QRegularExpressionMatch m = re.match(Text);
-    if (!m.hasMatch()) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(Text));
-    const int ms = m.captured(7).isEmpty() ? 0 : QStringLiteral("0.%1").arg(m.captured(7)).toDouble() * 1000;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-    if (!date.isValid() || !time.isValid())
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(Text));
-    const QString zone = m.captured(8);
-    TDateTime written = 0;
-    if (!TryEncodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
-                           time.msec(), written))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(Text));
+    const TSourceTime t = MKXmlTime(Text);
     // A time without a zone is a local time as written, also in the spring's missing hour.
-    if (zone.isEmpty()) return written;
-    int offset = 0;
-    if (zone != QLatin1String("Z"))
-        offset = (zone.mid(1, 2).toInt() * 60 + zone.mid(4, 2).toInt()) * (zone.startsWith(u'-') ? -1 : 1);
-    const TDateTime utc = written - offset / 1440.0;
-    return ZoneUtcToLocal(utc, MKComputerZone(utc));
+    return t.Instant ? ZoneUtcToLocal(t.Time, MKComputerZone(t.Time)) : t.Time;
+}
+
+TDateTime TMKFtp::XmlDateTimeToUtc(const QString& Text)
+{
+    const TSourceTime t = MKXmlTime(Text);
+    return t.Instant ? t.Time : ZoneLocalToUtc(t.Time, MKComputerZone(t.Time));
+}
+
+TTZI TMKFtp::GridZone(TDateTime Utc) const
+{
+    return FGridZone ? *FGridZone : MKComputerZone(Utc);
+}
+
+TDateTime TMKFtp::UtcToGrid(TDateTime Utc) const
+{
+    return UtcToGridTime(Utc, GridZone(Utc));
 }
 
 void TMKFtp::FetchProdSched(TDateTime lStartTime, TDateTime lEndTime, const QString& lunitStr, TTimeValue& TV)
@@ -109,10 +129,15 @@ void TMKFtp::FetchProdSched(TDateTime lStartTime, TDateTime lEndTime, const QStr
     FClient.SetFolder(QStringLiteral("/mkplant/plans/") + lunitStr);
     bool anyRead = false;
     TDateTime lastRead = 0;
+    // The files are the computer's days of the period's instants.
+    const TDateTime startUtc = GridTimeToUtc(lStartTime, GridZone(lStartTime));
+    const TDateTime endUtc = GridTimeToUtc(lEndTime, GridZone(lEndTime));
+    const TDateTime localStart = ZoneUtcToLocal(startUtc, MKComputerZone(startUtc));
+    const TDateTime localEnd = ZoneUtcToLocal(endUtc, MKComputerZone(endUtc));
     try {
         const TDateTime now = CurrentOrSimulatedTime();
         const TDateTime tomorrow = DateOf(now) + 1;
-        for (TDateTime D = lStartTime; D <= lEndTime; D = D + 1) {
+        for (TDateTime D = DateOf(localStart); D <= localEnd; D = D + 1) {
             const QString name = PlanFileName(lunitStr, D);
             TDateTime modified = 0;
             if (!FClient.TryFileDate(name, modified)) continue;
@@ -137,15 +162,23 @@ void TMKFtp::FetchProdSched(TDateTime lStartTime, TDateTime lEndTime, const QStr
                 }
             }
             const QDomElement period = MKChild(MKChild(top, "OperationalScheduleTimeSeries"), "Period");
-            // The party may write "start/end"; the plan starts at the first.
-            const TDateTime start =
-                XmlDateTimeToLocal(MKChild(period, "TimeInterval").attribute(QStringLiteral("v")).section(u'/', 0, 0));
+            // The party may write "start/end"; the plan starts at the first. Its positions are
+            // five-minute steps from that instant, so they lie on the grid as they come.
+            const TDateTime start = UtcToGrid(
+                XmlDateTimeToUtc(MKChild(period, "TimeInterval").attribute(QStringLiteral("v")).section(u'/', 0, 0)));
+            std::map<int64_t, int> lineOf;
             for (QDomElement i = MKChild(period, "Interval"); !i.isNull();
                  i = i.nextSiblingElement(QStringLiteral("Interval"))) {
                 const QDomElement pos = MKChild(i, "Position");
                 const QDomElement qty = MKChild(i, "Quantity");
                 if (pos.isNull() || qty.isNull()) continue;
                 const TDateTime t = IncMinute(start, 5 * (MKStrictInt(pos.attribute(QStringLiteral("v"))) - 1));
+                const auto [at, first] = lineOf.emplace(DateTimeToMilliseconds(t), pos.lineNumber());
+                if (!first)
+                    throw Exception(QStringLiteral("%1: line %2 repeats the position of line %3")
+                                        .arg(name)
+                                        .arg(pos.lineNumber())
+                                        .arg(at->second));
                 anyRead = true;
                 lastRead = t;
                 if (lStartTime <= t && t <= lEndTime)
@@ -167,7 +200,13 @@ void TMKFtp::FetchSpotProg(TDateTime lStartTime, TDateTime lEndTime, bool lIsWes
     FClient.SetFolder(QStringLiteral("/Prisprognoser/"));
     progTime = 0;
     TDateTime cutOff = std::numeric_limits<double>::max();
-    for (TDateTime D = lEndTime - 1; D >= lStartTime - 1; D = D - 1) {
+    // The files are the computer's days of the period's instants.
+    const TDateTime startUtc = GridTimeToUtc(lStartTime, GridZone(lStartTime));
+    const TDateTime endUtc = GridTimeToUtc(lEndTime, GridZone(lEndTime));
+    const TDateTime localStart = ZoneUtcToLocal(startUtc, MKComputerZone(startUtc));
+    const TDateTime localEnd = ZoneUtcToLocal(endUtc, MKComputerZone(endUtc));
+    // From the day of the period's last instant back to the day before its first.
+    for (TDateTime D = DateOf(IncMilliSecond(localEnd, -1)); D >= DateOf(localStart) - 1; D = D - 1) {
         const QString name = PrognosisFileName(lIsWest, D);
         TDateTime modified = 0;
         if (!FClient.TryFileDate(name, modified)) continue;
@@ -176,24 +215,35 @@ void TMKFtp::FetchSpotProg(TDateTime lStartTime, TDateTime lEndTime, bool lIsWes
         if (!f.open(QIODevice::ReadOnly))
             throw EInOutError(QStringLiteral("Cannot open file \"%1\"").arg(f.fileName()));
         const QStringList lines = QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
-        bool first = true;
-        TDateTime firstHour = cutOff;
+        std::vector<double> times;
+        std::vector<int> prices, lineNumbers;
         for (int n = 2; n < lines.size(); ++n) {
             const QStringList fields = lines[n].split(u';');
             if (fields.size() != 3) continue;
             const QStringList date = fields[0].split(u'-');
             if (date.size() != 3) continue;
             const TDateTime dayStart = EncodeDate(MKStrictInt(date[2]), MKStrictInt(date[1]), MKStrictInt(date[0]));
-            const TDateTime t = IncHour(dayStart, MKStrictInt(fields[1]) - 1);
-            const int price = StrToInt(fields[2]);
-            if (first) {
-                firstHour = t;
-                first = false;
-            }
-            if (lStartTime <= t && t <= lEndTime && t < cutOff) TV.InsertTimeValue(t, price);
+            times.push_back(IncHour(dayStart, MKStrictInt(fields[1]) - 1));
+            prices.push_back(StrToInt(fields[2]));
+            lineNumbers.push_back(n + 1);
         }
+        if (times.empty()) continue;
+        // The hours on the computer's clock, in the file's order, onto the grid.
+        const TDateTime fileUtc = ZoneLocalToUtc(times.front(), MKComputerZone(times.front()));
+        ToProjectGrid(times, TSourceClock::LocalClock, MKComputerZone(times.front()), GridZone(fileUtc));
+        std::map<int64_t, int> lineOf;
+        for (size_t k = 0; k < times.size(); ++k) {
+            const auto [at, first] = lineOf.emplace(DateTimeToMilliseconds(times[k]), lineNumbers[k]);
+            if (!first)
+                throw Exception(QStringLiteral("%1: line %2 repeats the hour of line %3")
+                                    .arg(name)
+                                    .arg(lineNumbers[k])
+                                    .arg(at->second));
+        }
+        for (size_t k = 0; k < times.size(); ++k)
+            if (lStartTime <= times[k] && times[k] <= lEndTime && times[k] < cutOff) TV.InsertTimeValue(times[k], prices[k]);
         // An older file only fills the hours before every newer file.
-        if (!first) cutOff = firstHour;
+        cutOff = times.front();
     }
 }
 

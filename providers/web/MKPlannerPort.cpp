@@ -273,9 +273,9 @@ std::unique_ptr<MKPlannerPort> GetMKPlannerPort(bool UseWSDL, const QString& Add
 
 TTZI MKComputerZone(TDateTime Time) { return TimeZoneInfoForYear(QTimeZone::systemTimeZone(), YearOf(Time)); }
 
-QString MKUtcMinuteText(TDateTime LocalTime)
+QString MKUtcMinuteText(TDateTime LocalTime, const TTZI* Zone)
 {
-    const TDateTime utc = ZoneLocalToUtc(LocalTime, MKComputerZone(LocalTime));
+    const TDateTime utc = ZoneLocalToUtc(LocalTime, Zone ? *Zone : MKComputerZone(LocalTime));
     return FormatDateTime(QStringLiteral("yyyy'-'mm'-'dd'T'hh':'nn"), utc) + QLatin1Char('Z');
 }
 
@@ -290,9 +290,9 @@ std::vector<TDateTime> MKUtcSteps(TDateTime lStartTime, TDateTime lEndTime, cons
     return out;
 }
 
-QString MKIntervalText(TDateTime lStartTime, TDateTime lEndTime)
+QString MKIntervalText(TDateTime lStartTime, TDateTime lEndTime, const TTZI* Zone)
 {
-    return MKUtcMinuteText(lStartTime) + QLatin1Char('/') + MKUtcMinuteText(lEndTime);
+    return MKUtcMinuteText(lStartTime, Zone) + QLatin1Char('/') + MKUtcMinuteText(lEndTime, Zone);
 }
 
 QString MKNewDocumentId()
@@ -325,7 +325,7 @@ void TMKWs::Connect(const QString& lURL, const QString& lUser, const QString& lP
     if (!FMKPlannerPort) throw Exception(QStringLiteral("Failed to connect Markedskraft webservice: ") + lURL);
 }
 
-TMKMessageHeader TMKWs::MessageHeader(TDateTime lStartTime, TDateTime lEndTime)
+TMKMessageHeader TMKWs::MessageHeader(TDateTime lStartTime, TDateTime lEndTime, const TTZI* Zone)
 {
     TMKMessageHeader h;
     h.DocumentIdentification = MKNewDocumentId();
@@ -341,16 +341,16 @@ TMKMessageHeader TMKWs::MessageHeader(TDateTime lStartTime, TDateTime lEndTime)
     h.Domain = QStringLiteral("10YDK-1--------W");
     h.DomainCodingScheme = QStringLiteral("A01");
     h.DocumentDateTime = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    h.ScheduleTimeInterval = MKIntervalText(lStartTime, lEndTime);
+    h.ScheduleTimeInterval = MKIntervalText(lStartTime, lEndTime, Zone);
     return h;
 }
 
 TMKBidDocument TMKWs::ReserveBidDocument(TDateTime lStartTime, TDateTime lEndTime, const QString& lunitStr,
                                          const QString& lBidId, double lStartGrad, double lEndGrad,
-                                         const TTimeValue& plan, const TTimeValue& price)
+                                         const TTimeValue& plan, const TTimeValue& price, const TTZI* Zone)
 {
     TMKBidDocument d;
-    d.MessageHeader = MessageHeader(lStartTime, lEndTime);
+    d.MessageHeader = MessageHeader(lStartTime, lEndTime, Zone);
     TMKBidMessage m;
     m.BidIdentification = lBidId;
     m.ContractIdentification = QStringLiteral("MAKDK-W-B-2007-1");
@@ -362,11 +362,11 @@ TMKBidDocument TMKWs::ReserveBidDocument(TDateTime lStartTime, TDateTime lEndTim
     m.StartGradient = lStartGrad;
     m.StopGradient = lEndGrad;
     m.DeadTime = QStringLiteral("PT0S");
-    m.BidInterval = MKIntervalText(lStartTime, lEndTime);
+    m.BidInterval = MKIntervalText(lStartTime, lEndTime, Zone);
     m.Resolution = QStringLiteral("PT1H");
     // One entry per UTC hour of the interval: 23 and 25 on the days the clocks change,
     // both passes through the repeated hour with that local hour's values.
-    const TTZI zone = MKComputerZone(lStartTime);
+    const TTZI zone = Zone ? *Zone : MKComputerZone(lStartTime);
     const std::vector<TDateTime> hours = MKUtcSteps(lStartTime, lEndTime, zone, 3600);
     for (size_t i = 0; i < hours.size(); ++i) {
         const TDateTime t = ZoneUtcToLocal(hours[i], zone);
@@ -378,10 +378,10 @@ TMKBidDocument TMKWs::ReserveBidDocument(TDateTime lStartTime, TDateTime lEndTim
 
 TMKOperationalScheduleDocument TMKWs::ProductionPlanDocument(TDateTime lStartTime, TDateTime lEndTime,
                                                              const QString& lunitStr, const QString& lBusinessType,
-                                                             const TTimeValue& plan)
+                                                             const TTimeValue& plan, const TTZI* Zone)
 {
     TMKOperationalScheduleDocument d;
-    d.MessageHeader = MessageHeader(lStartTime, lEndTime);
+    d.MessageHeader = MessageHeader(lStartTime, lEndTime, Zone);
     TMKScheduleTimeSeries s;
     s.TimeSeriesIdentification = lunitStr + QLatin1Char('_') + lBusinessType;
     s.TimeSeriesVersion = 1;
@@ -389,11 +389,11 @@ TMKOperationalScheduleDocument TMKWs::ProductionPlanDocument(TDateTime lStartTim
     s.Product = QStringLiteral("8716867000016");
     s.MeasurementUnit = QStringLiteral("MWH");
     s.UnitIdentification = lunitStr;
-    s.TimeInterval = MKIntervalText(lStartTime, lEndTime);
+    s.TimeInterval = MKIntervalText(lStartTime, lEndTime, Zone);
     s.Resolution = QStringLiteral("PT5M");
     // The five-minute steps of the interval in UTC (288 on a day, 276 and 300 on the days
     // the clocks change) and its end point.
-    const TTZI zone = MKComputerZone(lStartTime);
+    const TTZI zone = Zone ? *Zone : MKComputerZone(lStartTime);
     std::vector<TDateTime> steps = MKUtcSteps(lStartTime, lEndTime, zone, 300);
     steps.push_back(IncSecond(steps.empty() ? ZoneLocalToUtc(lStartTime, zone) : steps.back(), 300));
     for (size_t i = 0; i < steps.size(); ++i)
@@ -414,7 +414,7 @@ void TMKWs::ProductionPlanSend(TDateTime lStartTime, TDateTime lEndTime, const Q
 {
     if (!FMKPlannerPort) return;
     CheckAcknowledgement(FMKPlannerPort->ProductionPlanSend(
-        ProductionPlanDocument(lStartTime, lEndTime, lunitStr, lBusinessType, plan)));
+        ProductionPlanDocument(lStartTime, lEndTime, lunitStr, lBusinessType, plan, Zone())));
 }
 
 void TMKWs::ManualPlanSend(TDateTime lStartTime, TDateTime lEndTime, const QString& lunitStr, const QString& lGroupStr,
@@ -424,7 +424,7 @@ void TMKWs::ManualPlanSend(TDateTime lStartTime, TDateTime lEndTime, const QStri
     if (!FMKPlannerPort) return;
     TMKManualPlanDocument d{ReserveBidDocument(lStartTime, lEndTime, lunitStr,
                                                lGroupStr + (lUp ? QStringLiteral("Up") : QStringLiteral("Down")),
-                                               lStartGrad, lEndGrad, plan, price)};
+                                               lStartGrad, lEndGrad, plan, price, Zone())};
     CheckAcknowledgement(FMKPlannerPort->ManualPlanSend(d));
 }
 
@@ -434,7 +434,8 @@ void TMKWs::FreqPlanSend(TDateTime lStartTime, TDateTime lEndTime, const QString
     if (!FMKPlannerPort) return;
     TMKFrequencyPlanDocument d{ReserveBidDocument(
         lStartTime, lEndTime, lunitStr,
-        lGroupStr + QLatin1Char('_') + (lUp ? QStringLiteral("Up") : QStringLiteral("Down")), 0, 0, plan, price)};
+        lGroupStr + QLatin1Char('_') + (lUp ? QStringLiteral("Up") : QStringLiteral("Down")), 0, 0, plan, price,
+        Zone())};
     CheckAcknowledgement(FMKPlannerPort->FrequencyPlanSend(d));
 }
 

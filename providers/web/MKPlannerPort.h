@@ -146,11 +146,11 @@ std::unique_ptr<MKPlannerPort> GetMKPlannerPort(bool UseWSDL, const QString& Add
 // The computer's time-zone rule in the year of a time: MK's times are the computer's
 // local times.
 TTZI MKComputerZone(TDateTime Time);
-// A local time as "yyyy-mm-ddThh:nnZ" in UTC by the computer's zone at that time (seconds
-// dropped; the repeated autumn hour its first pass, exact at both clock changes), and the
-// period "start/end".
-QString MKUtcMinuteText(TDateTime LocalTime);
-QString MKIntervalText(TDateTime lStartTime, TDateTime lEndTime);
+// A local time as "yyyy-mm-ddThh:nnZ" in UTC by Zone (the project's; without one the
+// computer's zone at that time: seconds dropped; the repeated autumn hour its first pass,
+// exact at both clock changes), and the period "start/end".
+QString MKUtcMinuteText(TDateTime LocalTime, const TTZI* Zone = nullptr);
+QString MKIntervalText(TDateTime lStartTime, TDateTime lEndTime, const TTZI* Zone = nullptr);
 // The UTC starts of the Seconds-long steps of a local interval (its end the last second
 // before the next step): a day has 24 hours, the days the clocks change 23 and 25.
 std::vector<TDateTime> MKUtcSteps(TDateTime lStartTime, TDateTime lEndTime, const TTZI& Zone, int Seconds);
@@ -169,6 +169,9 @@ public:
     // Raises "Failed to connect Markedskraft webservice: " + lURL without an interface.
     void Connect(const QString& lURL, const QString& lUser, const QString& lPass);
     bool Connected() const { return bool(FMKPlannerPort); }
+    // The zone of the local times sent (the project's), so that they go out as their UTC
+    // instants whatever the computer's zone; without one the computer's.
+    void SetZone(const TTZI& Zone) { FZone = Zone; }
 
     // One day's production plan in five-minute steps (289 positions).
     void ProductionPlanSend(TDateTime lStartTime, TDateTime lEndTime, const QString& lunitStr,
@@ -180,20 +183,24 @@ public:
     void FreqPlanSend(TDateTime lStartTime, TDateTime lEndTime, const QString& lunitStr, const QString& lGroupStr,
                       bool lUp, const TTimeValue& plan, const TTimeValue& price);
 
-    // The documents as they are filled (the send operations use them).
-    static TMKMessageHeader MessageHeader(TDateTime lStartTime, TDateTime lEndTime);
+    // The documents as they are filled (the send operations use them), the local times of Zone.
+    static TMKMessageHeader MessageHeader(TDateTime lStartTime, TDateTime lEndTime, const TTZI* Zone = nullptr);
     static TMKBidDocument ReserveBidDocument(TDateTime lStartTime, TDateTime lEndTime, const QString& lunitStr,
                                              const QString& lBidId, double lStartGrad, double lEndGrad,
-                                             const TTimeValue& plan, const TTimeValue& price);
+                                             const TTimeValue& plan, const TTimeValue& price,
+                                             const TTZI* Zone = nullptr);
     static TMKOperationalScheduleDocument ProductionPlanDocument(TDateTime lStartTime, TDateTime lEndTime,
                                                                  const QString& lunitStr, const QString& lBusinessType,
-                                                                 const TTimeValue& plan);
+                                                                 const TTimeValue& plan, const TTZI* Zone = nullptr);
     // Raises the reason text unless it is exactly "Message fully accepted".
     static void CheckAcknowledgement(const TMKAcknowledgementDocument& Ack);
 
 private:
+    const TTZI* Zone() const { return FZone ? &*FZone : nullptr; }
+
     std::shared_ptr<TSoapTransport> FHTTPRIO;
     std::unique_ptr<MKPlannerPort> FMKPlannerPort;
+    std::optional<TTZI> FZone;
 };
 
 }  // namespace kx

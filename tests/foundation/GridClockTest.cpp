@@ -95,9 +95,11 @@ TEST(GridClock, TheDanishChangeDaysAndTheLineThatTellsIt)
 
 // The census of the date-text parsers: a time read from outside reaches a series through the
 // grid clock's one conversion (ReadIsoSourceTime, SourceTimesOntoGrid). The bare parser
-// (TryIsoTextToDateTime: the fields as written, the offset left aside) and Qt's own ISO
-// reading stand only in the places named here, none of which reads a series' times; a new
-// place is named with its file, to be read through the conversion or added here with why.
+// (TryIsoTextToDateTime: the fields as written, the offset left aside), Qt's own ISO
+// reading and a pattern of one's own for the ISO designator ("Z" or an offset, as two
+// trading parties' readers once had) stand only in the places named here, none of which
+// reads a series' times; a new place is named with its file, to be read through the
+// conversion or added here with why.
 TEST(GridClock, NoReaderOfSeriesTimesGoesAroundTheConversion)
 {
     const QMap<QString, QString> allowed{
@@ -114,7 +116,8 @@ TEST(GridClock, NoReaderOfSeriesTimesGoesAroundTheConversion)
         {"solvers/SolverCalcExternalJson.cpp", "the external solver's start stamp, checked against the run's"},
     };
     const QString root = QStringLiteral(KX_SOURCE_DIR);
-    const QStringList parsers{QStringLiteral("TryIsoTextToDateTime("), QStringLiteral("QDateTime::fromString(")};
+    const QStringList parsers{QStringLiteral("TryIsoTextToDateTime("), QStringLiteral("QDateTime::fromString("),
+                              QStringLiteral("(Z|[+-]")};
     QStringList found;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {

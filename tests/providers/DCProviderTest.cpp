@@ -8,7 +8,10 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/stream/Streams.h"
 #include "tests/providers/TdsStandIn.h"
+#include "document/KVSubData.h"
 #include "tests/providers/ZoneGuard.h"
+#include "tests/trading/TradingFixture.h"
+#include "timeseries/ExtCondData.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QTimeZone>
@@ -354,42 +357,142 @@ TEST_F(DCDb, ReserveAuctions)
     EXPECT_TRUE(v[6].toString().endsWith("CHP1;24;-4;0")) << v[6].toString().toStdString();
 }
 
-// The forecast of the Danish clock-change days: DC's rows are the day's UTC hours (23 in
-// spring, 25 in autumn), each landing on its local hour, none left at 0.
-TEST(DCChangeDays, TheForecastHasEveryHoursPriceOnBothChangeDays)
-{
-    const test::ZoneGuard zone("Europe/Copenhagen");
-    const TTZI dk = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2024);
-    const struct {
-        TDateTime Day, FirstUtc;
-        int Hours;
-        std::vector<int> LocalHours;  // the local hour of each UTC row
-    } days[] = {
-        {EncodeDate(2024, 3, 31), EncodeDateTime(2024, 3, 30, 23, 0, 0, 0), 23,
-         {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
-        {EncodeDate(2024, 10, 27), EncodeDateTime(2024, 10, 26, 22, 0, 0, 0), 25,
-         {0, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
-    };
-    for (const auto& d : days) {
-        QJsonArray rows;
-        for (int i = 0; i < d.Hours; ++i)
-            rows.append(QJsonArray{FormatDateTime("yyyy-mm-dd hh:nn:ss", IncMinute(d.FirstUtc, 60 * i)), 50 + i});
-        TdsStandIn server("kx", "pw",
-                          {Rows("[spGetSpotForecasts]",
-                                {QJsonArray{"DeliveryDateTimeUTC", "datetime"}, QJsonArray{"Price", "float"}}, rows)});
-        ASSERT_TRUE(server.Started());
-        TDCSQLHandler h(server.Server(), "dc", "kx", "pw", dk);
-        TTimeValue tv;
-        QString emsg;
-        ASSERT_TRUE(h.GetSpotForecast(d.Day, d.Day - 1 + 10.0 / 24, tv, emsg)) << emsg.toStdString();
-        // Each row's price holds in its local hour; of the repeated hour the later row's.
-        for (int i = 0; i < d.Hours; ++i) {
-            if (i + 1 < d.Hours && d.LocalHours[size_t(i + 1)] == d.LocalHours[size_t(i)]) continue;
-            EXPECT_EQ(tv.Value(d.Day + (d.LocalHours[size_t(i)] + 0.5) / 24), 50 + i) << "row " << i;
-        }
-        // No hour of the day without its price: not even the spring's missing one.
-        for (int hour = 0; hour < 24; ++hour) EXPECT_GT(tv.Value(d.Day + (hour + 0.5) / 24), 0) << hour;
+class DCZones : public test::TradingFixture {
+protected:
+    // The project's zone as its external conditions hold it.
+    void SetProjectZone(const QTimeZone& Zone)
+    {
+        RegisterSubDataClasses();
+        RegisterExtCondClasses();
+        TKVMain& m = AddAlternative();
+        TKVSubData& ext = Node(m.Root(), "TExtCond");
+        ext.SetBaseID(ridExtCondCalc);
+        TTZIPersistent z;
+        z.SetTimeZoneInfo(TimeZoneInfoForYear(Zone, 2025));
+        static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(z);
     }
+    static void SetUp(TDataProviderDC& p, const TdsStandIn& server)
+    {
+        p.SetURL(server.Server());
+        p.SetDatabase("dc");
+        p.SetUser("kx");
+        p.SetPass("pw");
+        p.SetPlantName("Plant");
+        p.SetUnitName("CHP1");
+    }
+};
+
+// Every UTC hour is traced by its count from the start of 2025 (UTC).
+qint64 HourCode(const QDateTime& Utc)
+{
+    return QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()).secsTo(Utc) / 3600;
+}
+
+// DC's rows of a local day: its UTC hours (23 in spring, 25 in autumn), valued by their codes.
+QJsonArray DayRows(const QDate& Day, const QTimeZone& Zone, double Sign)
+{
+    QJsonArray rows;
+    const QDateTime end = QDateTime(Day.addDays(1), QTime(0, 0), Zone).toUTC();
+    for (QDateTime u = QDateTime(Day, QTime(0, 0), Zone).toUTC(); u < end; u = u.addSecs(3600))
+        rows.append(QJsonArray{u.toString("yyyy-MM-dd HH:mm:ss"), Sign * double(HourCode(u))});
+    return rows;
+}
+
+// The forecast and the schedule land on the grid (the zone's standard time; Qt's zone
+// database the oracle): the period's 24 grid hours each hold the UTC hour they stand for,
+// the first and the last, both passes of the autumn's repeated hour and the hours around
+// the spring gap, nothing outside the period; the delivery days asked for are the local
+// days of the period's instants.
+TEST_F(DCZones, TheForecastAndTheScheduleLandOnTheGridHourByHour)
+{
+    const struct {
+        const char* Zone;
+        QDate Spring, Autumn;
+    } zones[] = {{"Europe/Copenhagen", {2025, 3, 30}, {2025, 10, 26}},
+                 {"America/New_York", {2025, 3, 9}, {2025, 11, 2}},
+                 {"Asia/Tokyo", {2025, 3, 30}, {2025, 10, 26}}};
+    const QJsonArray fc{QJsonArray{"DeliveryDateTimeUTC", "datetime"}, QJsonArray{"Price", "float"}};
+    const QJsonArray sc{QJsonArray{"PeriodBeginUtc", "datetime"}, QJsonArray{"Value", "float"}};
+    for (const auto& z : zones) {
+        KVMainList().Clear();
+        const QTimeZone qz(z.Zone);
+        SetProjectZone(qz);
+        const int standard = qz.standardTimeOffset(QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        for (const QDate& day : {QDate(2025, 1, 1), z.Spring, z.Autumn}) {
+            SCOPED_TRACE(std::string(z.Zone) + " " + day.toString(Qt::ISODate).toStdString());
+            QJsonArray canned;
+            for (int k = -1; k <= 1; ++k) {
+                const QDate d = day.addDays(k);
+                const QByteArray text = d.toString(Qt::ISODate).toLatin1();
+                canned.append(Rows("[spGetSpotForecasts]", fc, DayRows(d, qz, 1), (text + " 10:00").constData()));
+                canned.append(Rows("[spGetProductionSchedule]", sc, DayRows(d, qz, -1), text.constData()));
+            }
+            TdsStandIn server("kx", "pw", canned);
+            ASSERT_TRUE(server.Started());
+            TDataProviderDC p;
+            SetUp(p, server);
+            const TDateTime start = EncodeDate(day.year(), day.month(), day.day());
+            QString emsg;
+            ASSERT_TRUE(p.UpdateProviderData(start, start + 1, emsg)) << emsg.toStdString();
+            const QDateTime startUtc = QDateTime(day, QTime(0, 0), QTimeZone::utc()).addSecs(-standard);
+            const TTimeValue& prices = p.ProviderItems().GetItem(p.PrognosisUID())->TS();
+            const TTimeValue& sched = p.ProviderItems().GetItem(p.ProdSchedUID())->TS();
+            ASSERT_EQ(sched.Count(), 24);
+            for (int g = 0; g < 24; ++g) {
+                const double code = double(HourCode(startUtc.addSecs(3600 * g)));
+                EXPECT_EQ(prices.Value(IncMinute(start, 60 * g + 30)), code) << g;
+                EXPECT_EQ(DateTimeToMilliseconds(sched.Times()[size_t(g)]), DateTimeToMilliseconds(IncHour(start, g))) << g;
+                EXPECT_EQ(sched.ValuesArray()[size_t(g)], -code) << g;
+            }
+            EXPECT_EQ(DateTimeToMilliseconds(prices.Times().front()), DateTimeToMilliseconds(start));
+            EXPECT_LT(DateTimeToMilliseconds(prices.Times().back()), DateTimeToMilliseconds(start + 1));
+            // The delivery days: those the period's instants fall in on the wall clock.
+            QStringList asked, wanted;
+            for (const auto& r : server.Records("rpc"))
+                if (r.toObject()["name"].toString() == "spGetProductionSchedule")
+                    asked << r.toObject()["params"].toArray().first().toObject()["value"].toString();
+            const QDateTime localEnd = startUtc.addSecs(86400).toTimeZone(qz);
+            for (QDate d = startUtc.toTimeZone(qz).date(); QDateTime(d, QTime(0, 0), qz) < localEnd; d = d.addDays(1))
+                wanted << d.toString(Qt::ISODate);
+            EXPECT_EQ(asked, wanted);
+        }
+    }
+}
+
+// A UTC time a procedure answers twice is refused with its rows, the items kept as they were;
+// a forecast row without a time leaves no hour at 1899.
+TEST_F(DCZones, ATimeAnsweredTwiceIsRefusedWithItsRows)
+{
+    SetProjectZone(QTimeZone("Europe/Copenhagen"));
+    const QJsonArray fc{QJsonArray{"DeliveryDateTimeUTC", "datetime"}, QJsonArray{"Price", "float"}};
+    const QJsonArray sc{QJsonArray{"PeriodBeginUtc", "datetime"}, QJsonArray{"Value", "float"}};
+    const auto schedule = [&](const QJsonArray& Rows3) {
+        return QJsonArray{Rows("[spGetSpotForecasts]", fc,
+                               {QJsonArray{QJsonValue(), 9}, QJsonArray{"2025-01-01 00:00:00", 5}}, "2025-01-01 10:00"),
+                          Rows("[spGetProductionSchedule]", sc, Rows3, "2025-01-01")};
+    };
+    TdsStandIn good("kx", "pw", schedule({QJsonArray{"2025-01-01 00:00:00", 2}, QJsonArray{"2025-01-01 05:00:00", 3}}));
+    ASSERT_TRUE(good.Started());
+    TDataProviderDC p;
+    SetUp(p, good);
+    QString emsg;
+    ASSERT_TRUE(p.UpdateProviderData(EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 2), emsg)) << emsg.toStdString();
+    const TTimeValue& prices = p.ProviderItems().GetItem(p.PrognosisUID())->TS();
+    const TTimeValue& sched = p.ProviderItems().GetItem(p.ProdSchedUID())->TS();
+    ASSERT_EQ(prices.Count(), 2) << "the hour and its end, no hour at 1899";
+    EXPECT_EQ(DateTimeToMilliseconds(prices.Times().front()), DateTimeToMilliseconds(EncodeDateTime(2025, 1, 1, 1, 0, 0, 0)))
+        << "UTC 00:00 is 01:00 on the grid";
+    EXPECT_EQ(sched.ValuesArray(), (std::vector<double>{2, 3}));
+
+    TdsStandIn twice("kx", "pw",
+                     schedule({QJsonArray{"2025-01-01 00:00:00", 7}, QJsonArray{"2025-01-01 05:00:00", 8},
+                               QJsonArray{"2025-01-01 00:00:00", 9}}));
+    ASSERT_TRUE(twice.Started());
+    p.SetURL(twice.Server());
+    EXPECT_FALSE(p.UpdateProviderData(EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 2), emsg));
+    EXPECT_TRUE(emsg.contains("spGetProductionSchedule: row 3 repeats the time 2025-01-01 00:00:00 of row 1"))
+        << emsg.toStdString();
+    EXPECT_EQ(sched.ValuesArray(), (std::vector<double>{2, 3})) << "the schedule kept as it was";
 }
 
 // Python's pytds, an outside client, gets the same status and date-times from the stand-in.

@@ -6,6 +6,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QTimeZone>
 
+#include "document/KVSubData.h"
 #include "document/ObjectStreaming.h"
 #include "formula/KVCUtils.h"
 #include "foundation/QELTimeZoneRules.h"
@@ -14,6 +15,8 @@
 #include "providers/web/DataProviderEnergiDk.h"
 #include "providers/web/EnergiDkWs.h"
 #include "tests/providers/SoapStandIn.h"
+#include "tests/trading/TradingFixture.h"
+#include "timeseries/ExtCondData.h"
 #include "trading/KmarktNotifications.h"
 
 namespace kx::test::energidk {
@@ -459,19 +462,19 @@ TEST(EnergiDkProvider, UpdateFillsTheItemsAndAFailingServiceIsTheUpdatesMessage)
     const TEnergiDkTradeUnitData prod = f.AddUnit("CHP", false);
     const TEnergiDkTradeUnitData cons = f.AddUnit("EB", true);
     f.standIn.SetConfig(
-        Answers({{"GetMarketResults", Result(MarketResult("Sold", MarketData("2024-03-04T23:00:00Z", 4, 300)) +
-                                             MarketResult("Purchased", MarketData("2024-03-04T23:00:00Z", 6, 300)))},
+        Answers({{"GetMarketResults", Result(MarketResult("Sold", MarketData("2024-03-05T01:00:00Z", 4, 300)) +
+                                             MarketResult("Purchased", MarketData("2024-03-05T01:00:00Z", 6, 300)))},
                  {"GetSpotPricePrognosisUTC",
                   Result("<d:PowerPricesUTC><d:PowerPriceUTC><d:Price>77</d:Price><d:TimeUTC>"
-                         "2024-03-04T23:00:00Z</d:TimeUTC></d:PowerPriceUTC></d:PowerPricesUTC>")}}));
+                         "2024-03-05T01:00:00Z</d:TimeUTC></d:PowerPriceUTC></d:PowerPricesUTC>")}}));
     QString emsg = "old";
     EXPECT_TRUE(f.p.UpdateProviderData(At(2024, 3, 5), At(2024, 3, 6), emsg));
     EXPECT_EQ(emsg, "");
-    EXPECT_EQ(Points(f.p.ProviderItems().GetItem(prod.ProdSchedUID)->TS()), QStringList({"04 23:00=-4"}))
+    EXPECT_EQ(Points(f.p.ProviderItems().GetItem(prod.ProdSchedUID)->TS()), QStringList({"05 01:00=-4"}))
         << "without a project the times stay UTC";
-    EXPECT_EQ(Points(f.p.ProviderItems().GetItem(cons.ProdSchedUID)->TS()), QStringList({"04 23:00=-6"}))
+    EXPECT_EQ(Points(f.p.ProviderItems().GetItem(cons.ProdSchedUID)->TS()), QStringList({"05 01:00=-6"}))
         << "a consumption unit's purchased quantity, negated";
-    EXPECT_EQ(Points(f.p.ProviderItems().GetItem(f.p.FData.SpotPrognosisUID)->TS()), QStringList({"04 23:00=77"}));
+    EXPECT_EQ(Points(f.p.ProviderItems().GetItem(f.p.FData.SpotPrognosisUID)->TS()), QStringList({"05 01:00=77"}));
 
     // A refused login is the update's failure with the service's words; every item keeps what it had.
     std::vector<QStringList> before;
@@ -485,7 +488,7 @@ TEST(EnergiDkProvider, UpdateFillsTheItemsAndAFailingServiceIsTheUpdatesMessage)
     f.p.FData.WSURL = "http://127.0.0.1:9/pba";
     EXPECT_FALSE(f.p.UpdateProviderData(At(2024, 3, 5), At(2024, 3, 6), emsg));
     EXPECT_FALSE(emsg.isEmpty()) << "an unreachable service is a failed update";
-    EXPECT_EQ(Points(f.p.ProviderItems().GetItem(f.p.FData.SpotPrognosisUID)->TS()), QStringList({"04 23:00=77"}));
+    EXPECT_EQ(Points(f.p.ProviderItems().GetItem(f.p.FData.SpotPrognosisUID)->TS()), QStringList({"05 01:00=77"}));
     f.p.FData.WSURL = url;
     EXPECT_TRUE(f.p.TestWSConnect(f.p.FData.WSURL, User, "wrong").contains("verifying security"));
     EXPECT_EQ(f.p.TestWSConnect(f.p.FData.WSURL, User, Pass), "");
@@ -568,6 +571,146 @@ TEST(EnergiDkWs, TheServicesUtcHoursOfBothDanishChangeDaysLandOnceEach)
         }
         EXPECT_EQ(shown, d.Local) << d.FirstUtc.toStdString();
     }
+}
+
+
+class EnergiDkZones : public TradingFixture {
+protected:
+    // The project's zone as its external conditions hold it.
+    void SetProjectZone(const QTimeZone& Zone)
+    {
+        RegisterSubDataClasses();
+        RegisterExtCondClasses();
+        TKVMain& m = AddAlternative();
+        TKVSubData& ext = Node(m.Root(), "TExtCond");
+        ext.SetBaseID(ridExtCondCalc);
+        TTZIPersistent z;
+        z.SetTimeZoneInfo(TimeZoneInfoForYear(Zone, 2025));
+        static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(z);
+    }
+};
+
+// Every UTC hour is traced by its count from the start of 2025 (UTC).
+qint64 HourCode(const QDateTime& Utc)
+{
+    return QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()).secsTo(Utc) / 3600;
+}
+
+// The service's hours of a local day: the UTC hours that start in it (23 on the spring day,
+// 25 on the autumn one), as spot prices or as a unit's sold spot quantities.
+QString DayHours(const QDate& Day, const QTimeZone& Zone, bool Market)
+{
+    QString xml;
+    const QDateTime end = QDateTime(Day.addDays(1), QTime(0, 0), Zone).toUTC();
+    for (QDateTime u = QDateTime(Day, QTime(0, 0), Zone).toUTC(); u < end; u = u.addSecs(3600)) {
+        const QString t = u.toString(Qt::ISODateWithMs);
+        xml += Market ? MarketData(t, double(HourCode(u)), 0)
+                      : QStringLiteral("<d:PowerPriceUTC><d:Price>%1</d:Price><d:TimeUTC>%2</d:TimeUTC></d:PowerPriceUTC>")
+                            .arg(HourCode(u))
+                            .arg(t);
+    }
+    return Market ? MarketResult("Sold", xml) : "<d:PowerPricesUTC>" + xml + "</d:PowerPricesUTC>";
+}
+
+// The prices and a unit's plan land on the grid (the zone's standard time; Qt's zone database
+// the oracle): the period's 24 grid hours each hold the UTC hour they stand for, the first and
+// the last, both passes of the autumn's repeated hour and the hours around the spring gap;
+// nothing lies outside the period, and the days asked for are the local days of its instants,
+// written as the service wants them (local midnight with "Z").
+TEST_F(EnergiDkZones, PricesAndPlansLandOnTheGridHourByHour)
+{
+    const struct {
+        const char* Zone;
+        QDate Spring, Autumn;
+    } zones[] = {{"Europe/Copenhagen", {2025, 3, 30}, {2025, 10, 26}},
+                 {"America/New_York", {2025, 3, 9}, {2025, 11, 2}},
+                 {"Asia/Tokyo", {2025, 3, 30}, {2025, 10, 26}}};
+    SimulatedTimeTestMode = true;
+    SimulatedNow = At(2026, 6, 1, 12);  // every day of 2025 is planned
+    for (const auto& z : zones) {
+        KVMainList().Clear();
+        const QTimeZone qz(z.Zone);
+        SetProjectZone(qz);
+        const int standard = qz.standardTimeOffset(QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        for (const QDate& day : {QDate(2025, 1, 1), z.Spring, z.Autumn}) {
+            SCOPED_TRACE(std::string(z.Zone) + " " + day.toString(Qt::ISODate).toStdString());
+            ProviderFixture f;
+            ASSERT_TRUE(f.standIn.Started());
+            const TEnergiDkTradeUnitData unit = f.AddUnit("CHP", false);
+            QJsonObject spot, market;
+            for (int k = -1; k <= 1; ++k) {
+                const QDate d = day.addDays(k);
+                spot[d.toString(Qt::ISODate)] = Result(DayHours(d, qz, false));
+                market[d.toString(Qt::ISODate)] = Result(DayHours(d, qz, true));
+            }
+            f.standIn.SetConfig(Answers({{"GetSpotPricePrognosisUTC", QJsonObject{{"days", spot}}},
+                                         {"GetMarketResults", QJsonObject{{"days", market}}}}));
+            const TDateTime start = EncodeDate(day.year(), day.month(), day.day()), end = start + 1;
+            QString emsg;
+            ASSERT_TRUE(f.p.UpdateProviderData(start, end, emsg)) << emsg.toStdString();
+            const QDateTime startUtc = QDateTime(day, QTime(0, 0), QTimeZone::utc()).addSecs(-standard);
+            const TTimeValue& prices = f.p.ProviderItems().GetItem(f.p.FData.SpotPrognosisUID)->TS();
+            const TTimeValue& plan = f.p.ProviderItems().GetItem(unit.ProdSchedUID)->TS();
+            ASSERT_EQ(prices.Count(), 24) << Points(prices).join(' ').toStdString();
+            ASSERT_EQ(plan.Count(), 24) << Points(plan).join(' ').toStdString();
+            for (int g = 0; g < 24; ++g) {
+                const qint64 code = HourCode(startUtc.addSecs(3600 * g));
+                EXPECT_EQ(DateTimeToMilliseconds(prices.Times()[size_t(g)]), DateTimeToMilliseconds(IncHour(start, g))) << g;
+                EXPECT_EQ(prices.ValuesArray()[size_t(g)], double(code)) << g;
+                EXPECT_EQ(DateTimeToMilliseconds(plan.Times()[size_t(g)]), DateTimeToMilliseconds(IncHour(start, g))) << g;
+                EXPECT_EQ(plan.ValuesArray()[size_t(g)], -double(code)) << g;
+            }
+            // The days asked for: those the period's instants fall in on the wall clock.
+            QStringList asked, wanted;
+            for (const QJsonObject& r : f.standIn.Records())
+                if (r["operation"] == "GetSpotPricePrognosisUTC") asked << r["day"].toString();
+            const QDateTime localEnd = startUtc.addSecs(86400).toTimeZone(qz);
+            for (QDate d = startUtc.toTimeZone(qz).date(); QDateTime(d, QTime(0, 0), qz) < localEnd; d = d.addDays(1))
+                wanted << d.toString(Qt::ISODate) + "T00:00:00.000Z";
+            EXPECT_EQ(asked, wanted);
+            // The market day goes as its local midnight with the project zone's offset then.
+            QStringList marketDays, wantedMarket;
+            for (const QJsonObject& r : f.standIn.Records())
+                if (r["operation"] == "GetMarketResults") marketDays << r["day"].toString();
+            for (const QString& d : wanted) {
+                const int minutes = QDateTime(QDate::fromString(d.left(10), Qt::ISODate), QTime(0, 0), qz).offsetFromUtc() / 60;
+                wantedMarket << d.left(23) + QString::asprintf("%c%02d:%02d", minutes < 0 ? '-' : '+', std::abs(minutes) / 60,
+                                                               std::abs(minutes) % 60);
+            }
+            EXPECT_EQ(marketDays, wantedMarket);
+        }
+    }
+}
+
+// A time the service gives twice (without an offset: UTC, which never repeats) is refused with
+// its entry, and every item keeps what it had; an entry without a time leaves no placeholder.
+TEST_F(EnergiDkZones, ATimeGivenTwiceIsRefusedAndAnEntryWithoutATimeIsLeftOut)
+{
+    SetProjectZone(QTimeZone("Europe/Copenhagen"));
+    ProviderFixture f;
+    ASSERT_TRUE(f.standIn.Started());
+    const auto price = [](const QString& Time, int Value) {
+        return QStringLiteral("<d:PowerPriceUTC><d:Price>%1</d:Price>%2</d:PowerPriceUTC>")
+            .arg(Value)
+            .arg(Time.isEmpty() ? QString() : "<d:TimeUTC>" + Time + "</d:TimeUTC>");
+    };
+    f.standIn.SetConfig(Answers({{"GetSpotPricePrognosisUTC",
+                                  Result("<d:PowerPricesUTC>" + price("", 5) + price("2025-10-25T22:00:00", 4) +
+                                         price("2025-10-26T00:00:00", 7) +
+                                         price("2025-10-26T01:00:00", 8) + "</d:PowerPricesUTC>")}}));
+    QString emsg;
+    ASSERT_TRUE(f.p.UpdateProviderData(At(2025, 10, 26), At(2025, 10, 27), emsg)) << emsg.toStdString();
+    EXPECT_EQ(Points(f.p.ProviderItems().GetItem(f.p.FData.SpotPrognosisUID)->TS()),
+              QStringList({"26 00:00=4", "26 01:00=7", "26 02:00=8"}))
+        << "UTC 00:00 (02:00 summer time) is grid 01:00; the price before the period holds from its start";
+    f.standIn.SetConfig(Answers({{"GetSpotPricePrognosisUTC",
+                                  Result("<d:PowerPricesUTC>" + price("2025-10-26T00:00:00", 1) +
+                                         price("2025-10-26T01:00:00", 2) + price("2025-10-26T01:00:00", 3) +
+                                         "</d:PowerPricesUTC>")}}));
+    EXPECT_FALSE(f.p.UpdateProviderData(At(2025, 10, 26), At(2025, 10, 27), emsg));
+    EXPECT_TRUE(emsg.contains("PowerPricesUTC: entry 3 repeats the time 2025-10-26T01:00:00.000Z")) << emsg.toStdString();
+    EXPECT_EQ(Points(f.p.ProviderItems().GetItem(f.p.FData.SpotPrognosisUID)->TS()),
+              QStringList({"26 00:00=4", "26 01:00=7", "26 02:00=8"}));
 }
 
 }  // namespace

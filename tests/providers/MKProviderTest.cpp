@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QTimeZone>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
+#include "document/KVSubData.h"
 #include "document/ObjectStreaming.h"
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
@@ -18,6 +20,8 @@
 #include "tests/providers/FtpServer.h"
 #include "tests/providers/SoapStandIn.h"
 #include "tests/providers/ZoneGuard.h"
+#include "tests/trading/TradingFixture.h"
+#include "timeseries/ExtCondData.h"
 #include "trading/providers/DataProviderCalc.h"
 
 namespace kx::test::mk {
@@ -76,6 +80,28 @@ TEST(MKDocuments, TheChangeDaysCarryOneEntryPerUtcHourAndFiveMinuteStep)
         const auto& points = sched.TimeSeries.at(0).Intervals;
         ASSERT_EQ(points.size(), size_t(d.Hours * 12 + 1));  // and the day's end point
         EXPECT_EQ(points[size_t(points.size() - 2)].Quantity, 287);  // 23:55 local
+    }
+}
+
+// With the project's zone given, the days' local times go out as that zone's instants on a
+// computer of any zone: Copenhagen's change days from a computer in UTC and one in Tokyo.
+TEST(MKDocuments, WithTheProjectsZoneTheIntervalsAreItsInstantsWhateverTheComputersZone)
+{
+    const TTZI dk = TimeZoneInfoForYear(QTimeZone("Europe/Copenhagen"), 2024);
+    TTimeValue plan, price;
+    for (int h = 0; h < 24; ++h) plan.InsertTimeValue(At(2024, 10, 27, h), h + 1);
+    for (const char* computer : {"UTC", "Asia/Tokyo"}) {
+        const ZoneGuard zone(computer);
+        EXPECT_EQ(MKIntervalText(At(2024, 3, 31), At(2024, 3, 31, 23, 59, 59), &dk), "2024-03-30T23:00Z/2024-03-31T21:59Z")
+            << computer;
+        const TMKBidDocument bid =
+            TMKWs::ReserveBidDocument(At(2024, 10, 27), At(2024, 10, 27, 23, 59, 59), "U1", "G1", 5, 5, plan, price, &dk);
+        EXPECT_EQ(bid.MessageHeader.ScheduleTimeInterval, "2024-10-26T22:00Z/2024-10-27T22:59Z") << computer;
+        ASSERT_EQ(bid.BidMessages.at(0).Intervals.size(), 25u) << computer;
+        EXPECT_EQ(bid.BidMessages.at(0).Intervals[3].Quantity, 3) << "the repeated 02:00's second pass";
+        const TMKOperationalScheduleDocument sched =
+            TMKWs::ProductionPlanDocument(At(2024, 3, 31), At(2024, 3, 31, 23, 59, 59), "U1", "A01", plan, &dk);
+        EXPECT_EQ(sched.TimeSeries.at(0).Intervals.size(), 23u * 12 + 1) << computer;
     }
 }
 
@@ -538,6 +564,146 @@ TEST(MKProvider, UpdateReadsThePrognosisAndThePlansOverFtp)
     EXPECT_TRUE(emsg.startsWith("Failed to connect: FTP login of \"vendor\" at ftp://" + server.Host() + "/"))
         << emsg.toStdString();
     EXPECT_EQ(f.mk.TestFTPConnect(server.Host(), FtpServer::User, FtpServer::Pass), "");
+}
+
+
+class MKZones : public TradingFixture {
+protected:
+    // The project's zone as its external conditions hold it.
+    void SetProjectZone(const QTimeZone& Zone)
+    {
+        RegisterSubDataClasses();
+        RegisterExtCondClasses();
+        TKVMain& m = AddAlternative();
+        TKVSubData& ext = Node(m.Root(), "TExtCond");
+        ext.SetBaseID(ridExtCondCalc);
+        TTZIPersistent z;
+        z.SetTimeZoneInfo(TimeZoneInfoForYear(Zone, 2025));
+        static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(z);
+    }
+};
+
+// Every five minutes are traced by their count from the start of 2025 (UTC).
+qint64 StepCode(const QDateTime& Utc)
+{
+    return QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()).secsTo(Utc) / 300;
+}
+
+// A prognosis file of a local day as the party writes it: the day's hours on the wall clock,
+// numbered from 1, the repeated autumn hour twice in turn, the spring's missing one left out.
+QByteArray PrognosisFile(const QDate& Day, const QTimeZone& Zone)
+{
+    QByteArray x = "head\nhead\n";
+    const QDateTime end = QDateTime(Day.addDays(1), QTime(0, 0), Zone).toUTC();
+    for (QDateTime u = QDateTime(Day, QTime(0, 0), Zone).toUTC(); u < end; u = u.addSecs(3600))
+        x += Day.toString("dd-MM-yyyy").toLatin1() + ";" + QByteArray::number(u.toTimeZone(Zone).time().hour() + 1) +
+             ";" + QByteArray::number(StepCode(u) / 12) + "\n";
+    return x;
+}
+
+// A plan file of a local day: from its midnight, written with its offset, every five minutes
+// to the next midnight (276 or 300 steps on the change days) and the end point.
+QByteArray DayPlanFile(const QDate& Day, const QTimeZone& Zone)
+{
+    const QDateTime start = QDateTime(Day, QTime(0, 0), Zone), end = QDateTime(Day.addDays(1), QTime(0, 0), Zone);
+    QByteArray x = "<?xml version=\"1.0\"?>\n<OperationalScheduleDocument xmlns:ns2=\"urn:x\">"
+                   "<ns2:MessageHeader><ns2:DocumentDateTime v=\"2025-01-01T12:00:00\"/></ns2:MessageHeader>"
+                   "<OperationalScheduleTimeSeries><Period><TimeInterval v=\"" +
+                   start.toString(Qt::ISODate).toLatin1() + "\"/>\n";
+    const qint64 steps = start.secsTo(end) / 300;
+    for (qint64 p = 0; p <= steps; ++p)
+        x += "<Interval><Position v=\"" + QByteArray::number(p + 1) + "\"/><Quantity v=\"" +
+             QByteArray::number(StepCode(start.addSecs(300 * p).toUTC()) * 1000) + "\"/></Interval>\n";
+    return x + "</Period></OperationalScheduleTimeSeries></OperationalScheduleDocument>";
+}
+
+// The party's files are written on the computer's clock (here the project's zone): the
+// prognosis and a unit's plan land on the grid, the period's 24 hours (288 five-minute
+// steps) each holding the instant it stands for, the first and the last, both passes of the
+// autumn's repeated hour and the hours around the spring gap, nothing outside the period.
+TEST_F(MKZones, PrognosisAndPlansLandOnTheGridHourByHour)
+{
+    const struct {
+        const char* Zone;
+        QDate Spring, Autumn;
+    } zones[] = {{"Europe/Copenhagen", {2025, 3, 30}, {2025, 10, 26}},
+                 {"America/New_York", {2025, 3, 9}, {2025, 11, 2}},
+                 {"Asia/Tokyo", {2025, 3, 30}, {2025, 10, 26}}};
+    SimulatedTimeTestMode = true;
+    SimulatedNow = At(2026, 6, 1, 12);
+    for (const auto& z : zones) {
+        const ZoneGuard computer(z.Zone);
+        KVMainList().Clear();
+        const QTimeZone qz(z.Zone);
+        SetProjectZone(qz);
+        const int standard = qz.standardTimeOffset(QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        for (const QDate& day : {QDate(2025, 1, 1), z.Spring, z.Autumn}) {
+            SCOPED_TRACE(std::string(z.Zone) + " " + day.toString(Qt::ISODate).toStdString());
+            FtpServer server;
+            ASSERT_TRUE(server.Started());
+            for (int k = -1; k <= 1; ++k) {
+                const QDate d = day.addDays(k);
+                const QString digits = d.toString("yyyyMMdd");
+                server.Put("Prisprognoser/ElspotPrisProgVest" + digits + ".txt", PrognosisFile(d, qz),
+                           QDateTime(d.addDays(-1), QTime(12, 0)));
+                server.Put("mkplant/plans/ABC/prodplan_ABC_" + digits + ".xml", DayPlanFile(d, qz));
+            }
+            MKFixture f;
+            f.mk.FTPURL = server.Host();
+            f.mk.FTPUser = FtpServer::User;
+            f.mk.FTPPass.SetClear(FtpServer::Pass);
+            const TDateTime start = EncodeDate(day.year(), day.month(), day.day());
+            QString emsg;
+            ASSERT_TRUE(f.mk.UpdateProviderData(start, start + 1, emsg)) << emsg.toStdString();
+            const QDateTime startUtc = QDateTime(day, QTime(0, 0), QTimeZone::utc()).addSecs(-standard);
+            const TTimeValue& prog = f.mk.ProviderItems().GetItem(f.mk.PrognosisUID)->TS();
+            ASSERT_EQ(prog.Count(), 24);
+            for (int g = 0; g < 24; ++g) {
+                EXPECT_EQ(DateTimeToMilliseconds(prog.Times()[size_t(g)]), DateTimeToMilliseconds(IncHour(start, g))) << g;
+                EXPECT_EQ(prog.ValuesArray()[size_t(g)], double(StepCode(startUtc.addSecs(3600 * g)) / 12)) << g;
+            }
+            const TTimeValue& plan = f.mk.ProviderItems().GetItem(f.Unit().ProdSchedUID)->TS();
+            ASSERT_EQ(plan.Count(), 288);
+            for (int s = 0; s < 288; ++s) {
+                ASSERT_EQ(DateTimeToMilliseconds(plan.Times()[size_t(s)]), DateTimeToMilliseconds(IncSecond(start, 300 * s)))
+                    << s;
+                ASSERT_EQ(plan.ValuesArray()[size_t(s)], double(StepCode(startUtc.addSecs(300 * s)))) << s;
+            }
+        }
+    }
+}
+
+// An hour a prognosis file gives twice, or a plan's position given twice, is refused with its
+// line; the hours of a file without offsets are read on the computer's clock, whatever the
+// project's zone.
+TEST_F(MKZones, AnHourOrAPositionGivenTwiceIsRefusedWithItsLine)
+{
+    SetProjectZone(QTimeZone("Europe/Copenhagen"));
+    const ZoneGuard computer("Europe/Copenhagen");
+    SimulatedTimeTestMode = true;
+    SimulatedNow = At(2026, 6, 1, 12);
+    FtpServer server;
+    ASSERT_TRUE(server.Started());
+    MKFixture f;
+    f.mk.FTPURL = server.Host();
+    f.mk.FTPUser = FtpServer::User;
+    f.mk.FTPPass.SetClear(FtpServer::Pass);
+    QString emsg;
+    server.Put("Prisprognoser/ElspotPrisProgVest20250701.txt", "h\nh\n01-07-2025;1;10\n01-07-2025;2;20\n01-07-2025;3;30\n");
+    ASSERT_TRUE(f.mk.UpdateProviderData(At(2025, 7, 1), At(2025, 7, 2), emsg)) << emsg.toStdString();
+    // Summer: 02:00 on the wall clock is 01:00 on the grid; the 00:00 hour lies before the period.
+    EXPECT_EQ(f.mk.ProviderItems().GetItem(f.mk.PrognosisUID)->TS().ValuesArray(), (std::vector<double>{20, 30}));
+    EXPECT_EQ(DateTimeToMilliseconds(f.mk.ProviderItems().GetItem(f.mk.PrognosisUID)->TS().Times()[1]),
+              DateTimeToMilliseconds(At(2025, 7, 1, 1)));
+    server.Put("Prisprognoser/ElspotPrisProgVest20250701.txt", "h\nh\n01-07-2025;1;10\n01-07-2025;5;20\n01-07-2025;5;30\n");
+    EXPECT_FALSE(f.mk.UpdateProviderData(At(2025, 7, 1), At(2025, 7, 2), emsg));
+    EXPECT_EQ(emsg, "ElspotPrisProgVest20250701.txt: line 5 repeats the hour of line 4");
+    server.Put("Prisprognoser/ElspotPrisProgVest20250701.txt", "h\nh\n");
+    QByteArray plan = DayPlanFile(QDate(2025, 7, 1), QTimeZone("Europe/Copenhagen"));
+    plan.replace("<Position v=\"3\"/>", "<Position v=\"2\"/>");
+    server.Put("mkplant/plans/ABC/prodplan_ABC_20250701.xml", plan);
+    EXPECT_FALSE(f.mk.UpdateProviderData(At(2025, 7, 1), At(2025, 7, 2), emsg));
+    EXPECT_EQ(emsg, "prodplan_ABC_20250701.xml: line 5 repeats the position of line 4");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ user-name token and timestamp checked, answers from the test's configuration).
 
 --config FILE   JSON re-read on every request: {"mk": {"user", "password", "reason",
                 "fault"}, "pba": {"user", "password", "answers": {operation: {"result":
-                xml, "nil": true, "fault": text, "detail": kind}}}}
+                xml, "nil": true, "fault": text, "detail": kind} or {"days": {day: that}}}}}
 --record FILE   one JSON line per request: service, path, action, body, problems
 Prints "PORT <n>" once it listens.
 """
@@ -203,6 +203,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(500, fault("An error occurred when verifying security for the message."))
             return
         answer = cfg.get("answers", {}).get(op)
+        # The day a call asks for (its dateInLocaltime, also inside its parameters); an
+        # answer may hold one per day ("days": {"yyyy-mm-dd": answer}), a day without one nil.
+        for el in call.iter():
+            if el.tag.split("}")[-1].lower() == "dateinlocaltime" and el.text:
+                entry["day"] = el.text
+                break
+        if answer and "days" in answer:
+            answer = answer["days"].get(entry.get("day", "")[:10], {"nil": True})
         if answer and answer.get("fault"):
             self.answer(500, fault(answer["fault"], answer.get("detail")))
             return
