@@ -244,6 +244,79 @@ void EngModifyAbsorpCoolerPriorities(TeEngCalculation& Model, const TEngChillerS
     }
 }
 
+void EngChainInputPriorities(TeEngCalculation& Model, const TEngChainSources& S)
+{
+    const int32_t last = Model.NumberOfPeriods();
+    auto isIn = [](const std::vector<const TeEngEnergyType*>& List, const TeEngEnergyType* T) {
+        return std::find(List.begin(), List.end(), T) != List.end();
+    };
+    // The unit's full-load product in step i (what its priority is per unit of), 1 for
+    // a unit that makes none of the products.
+    auto perUnit = [&](TeEngEnergyConversionUnit& U, int32_t i) {
+        double product = 0;
+        for (int32_t p = 0; p < U.EnergyTypes().Count(); ++p) {
+            TeEngECUEnergyTypeSpecific* part = U.EnergyTypes().Items(p);
+            if (part->Output() && isIn(S.Products, part->EnergyType())) product += part->Output()->GetLoad(i, 1.0);
+        }
+        return product > 1e-12 ? product : 1.0;
+    };
+    for (int32_t n = 0; n < Model.Nodes().Count(); ++n) {
+        TeEngEnergyConversionUnitList& units = Model.Nodes().Items(n)->EnergyConversionUnits();
+        const int32_t count = std::min(n < int32_t(S.ProductionUnits.size()) ? S.ProductionUnits[size_t(n)] : 0,
+                                       units.Count());
+        // Each consumer's chain from the priorities as the payments gave them, so a chain
+        // of chains adds each link once.
+        std::vector<std::pair<TeEngEnergyConversionUnit*, std::vector<double>>> raised;
+        for (int32_t k = 0; k < count; ++k) {
+            TeEngEnergyConversionUnit& U = *units.Items(k);
+            if (!S.Chained || !S.Chained(U)) continue;
+            std::vector<double> rows;
+            for (int32_t p = 0; p < U.EnergyTypes().Count(); ++p) {
+                TeEngECUEnergyTypeSpecific* in = U.EnergyTypes().Items(p);
+                const TeEngEnergyType* carrier = in->EnergyType();
+                if (!in->Input() || isIn(S.Priced, carrier)) continue;
+                std::vector<TeEngEnergyConversionUnit*> suppliers;
+                for (int32_t j = 0; j < count; ++j) {
+                    TeEngEnergyConversionUnit& C = *units.Items(j);
+                    TeEngECUEnergyTypeSpecific* out = C.EnergyTypes().GetItemByEnergyTypeNoAdd(carrier);
+                    if (&C == &U || !out || !out->Output() || (S.Supplier && !S.Supplier(C)) ||
+                        U.AnyOfMyOutputsInputsOnOther(C.EnergyTypes()))
+                        continue;
+                    suppliers.push_back(&C);
+                }
+                if (suppliers.empty()) continue;
+                if (rows.empty()) {
+                    rows.assign(size_t(std::max(last + 1, 0)), 0.0);
+                    for (int32_t i = 0; i <= last; ++i) rows[size_t(i)] = U.GetPriority(0, i);
+                }
+                for (int32_t i = 0; i <= last; ++i) {
+                    const double taken = in->Input()->GetLoad(i, 1.0);
+                    if (taken <= 1e-12 || U.GetPriority(0, i) == EngPriorityBlocked) continue;
+                    double cheapest = 0, at = 0;
+                    bool found = false;
+                    for (TeEngEnergyConversionUnit* C : suppliers) {
+                        const double given = C->EnergyTypes().GetItemByEnergyTypeNoAdd(carrier)->Output()->GetLoad(i, 1.0);
+                        const double prio = C->GetPriority(0, i);
+                        if (given <= 1e-12 || prio == EngPriorityBlocked) continue;
+                        const double perCarrier = prio * perUnit(*C, i) / given;
+                        if (!found || perCarrier < cheapest) {
+                            cheapest = perCarrier;
+                            at = prio;
+                            found = true;
+                        }
+                    }
+                    if (!found) continue;
+                    double& row = rows[size_t(i)];
+                    row = std::max(row + taken / perUnit(U, i) * cheapest, at);
+                }
+            }
+            if (!rows.empty()) raised.emplace_back(&U, std::move(rows));
+        }
+        for (auto& [U, rows] : raised)
+            for (int32_t i = 0; i <= last; ++i) U->SetPriorityOfAllStates(i, rows[size_t(i)]);
+    }
+}
+
 TEngStoreTariffRows EngStoreTariffPriorities(const TEngStoreTariffSources& S)
 {
     TEngStoreTariffRows r;

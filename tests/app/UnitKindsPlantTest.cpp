@@ -95,6 +95,9 @@ struct TChillerPlant {
     // market, beside a process heat rejection unit it may reject to by this strategy
     // (a TBlowOffStrategy; -1: none of these).
     int ProcessChpRejection = -1;
+    // ... or that CHP unit beside the process boiler and the heat exchanger, with no
+    // rejection unit.
+    bool ProcessChp = false;
     // A user-defined gas engine whose waste heat drives a chiller (power and cooling),
     // selling on the spot market, beside a cooling rejection unit it may reject to by
     // this strategy (-1: none of these).
@@ -184,6 +187,8 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
             r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
             r.RejectionData().SetBlowOffCapacity(float(ch::ChpHeat));
             EditedInWindow(Alt, r);
+        }
+        if (P.ProcessChpRejection >= 0 || P.ProcessChp) {
             TEnergyPlant& c = NewUnit(Alt, site, puCHP, ch::ProcessChp);
             TPowerCurve& cc = c.State0()->PowerCurve().Items(0);
             AddCurveEntry(cc, plant::Gas, ch::ChpGas, 0);
@@ -193,7 +198,7 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
             c.State0()->FuelInputIDs().SetItem(0, gas);
             c.State0()->FuelOutputIDs().SetItem(0, kProcHeatFuelID);
             c.UpdateEnergyTypeFuelDic(false);
-            c.SetProcHeatBlowOffStrategy(TBlowOffStrategy(P.ProcessChpRejection));
+            if (P.ProcessChpRejection >= 0) c.SetProcHeatBlowOffStrategy(TBlowOffStrategy(P.ProcessChpRejection));
         }
     }
     if (P.CoolingRejection >= 0) {
@@ -220,7 +225,8 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
         if (!m) throw std::runtime_error("the resource market was not made");
         Alt.SetName(Alt.GetSubData(m), ch::GasMarket, false, false, true);
     }
-    const TPriorityPeriods* market = P.Electrical || P.Chp || P.ProcessChpRejection >= 0 || P.CoolingRejection >= 0
+    const bool processChp = P.ProcessChpRejection >= 0 || P.ProcessChp;
+    const TPriorityPeriods* market = P.Electrical || P.Chp || processChp || P.CoolingRejection >= 0
                                          ? &AddSpotMarket(Alt, spot)
                                          : nullptr;
     if (P.Balancing)
@@ -243,7 +249,7 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
             if (auto* u = dynamic_cast<TEnergyPlant*>(Node(Alt, ridEnergyPlantCalc).SubData().Items(i).BaseData());
                 u && u->GetDataName() == ch::Trigen)
                 u->SetElectricityMarketID(market->UniqueID());
-    if (P.ProcessChpRejection >= 0) {
+    if (processChp) {
         for (int32_t i = 0; i < Node(Alt, ridEnergyPlantCalc).SubData().Count(); ++i)
             if (auto* u = dynamic_cast<TEnergyPlant*>(Node(Alt, ridEnergyPlantCalc).SubData().Items(i).BaseData());
                 u && u->GetDataName() == ch::ProcessChp)
@@ -273,11 +279,11 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
                                  .arg(ch::Boiler + (P.Chp ? QLatin1Char(';') + ch::Chp : QString()) +
                                           (P.UserDefined ? QLatin1Char(';') + ch::Own : QString()) +
                                           (P.ProcessHeat ? QLatin1Char(';') + ch::ProcessBoiler : QString()) +
-                                          (P.ProcessChpRejection >= 0 ? QLatin1Char(';') + ch::ProcessChp : QString()) +
+                                          (processChp ? QLatin1Char(';') + ch::ProcessChp : QString()) +
                                           (P.CoolingRejection >= 0 ? QLatin1Char(';') + ch::Trigen : QString()),
                                       plant::Gas),
                ch::GasPrice, QString());
-    if (P.Chp || P.ProcessChpRejection >= 0 || P.CoolingRejection >= 0)
+    if (P.Chp || processChp || P.CoolingRejection >= 0)
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
                    QStringLiteral("Output(%1;Electricity)")
                        .arg(P.Chp ? ch::Chp : P.CoolingRejection >= 0 ? ch::Trigen : ch::ProcessChp),
@@ -425,10 +431,63 @@ TEST_F(ChillerPlant, AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper
         EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
         EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kProcHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
         EXPECT_GE(y.Cost, optimum * (1 - 1e-6)) << path;
-        // The priority path leaves the exchanger off (the README): the boilers meet both.
-        if (solver < 0) continue;
         EXPECT_NEAR(y.Out[ch::Exchanger][kHeatFuelID], exchanged, 5e-3 * exchanged) << path;
         EXPECT_NEAR(y.Cost, optimum, 5e-3 * optimum) << path;
+    }
+}
+
+TEST_F(ChillerPlant, AHeatExchangerOnACHPUnitsProcessHeatRunsWhereTheChainIsCheapest)
+{
+    // Beside the process boiler a CHP unit of process heat sells its power: in each hour
+    // the exchanger's process heat costs what the cheaper of the two makes it for, below
+    // zero where power pays for the CHP unit's gas. The least-cost dispatch of both
+    // carriers on HiGHS (tests/data/plant_lp/chain_lp.py).
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    std::vector<double> heat = examples::HeatDemand(year.Outdoor, 0.5, ch::AnnualHeat);
+    for (size_t h = 0; h < heat.size(); ++h) heat[h] += c[h] * ch::AbsorberHeat / ch::AbsorberCooling;
+    const QString heatName = QStringLiteral("heat"), process = QStringLiteral("process heat");
+    QJsonObject problem{
+        {"spot", test::JsonArray(year.Spot)},
+        {"gas_price", ch::GasPrice},
+        {"demands", QJsonObject{{heatName, test::JsonArray(heat)},
+                                {process, test::JsonArray(std::vector<double>(heat.size(), ch::ProcessHeat))}}}};
+    problem["units"] = QJsonArray{
+        QJsonObject{{"name", ch::Boiler}, {"makes", heatName}, {"qmax", ch::BoilerHeat},
+                    {"gas", 1 / ch::BoilerEfficiency}},
+        QJsonObject{{"name", ch::ProcessBoiler}, {"makes", process}, {"qmax", ch::ProcessBoilerHeat},
+                    {"gas", 1 / ch::ProcessBoilerEfficiency}},
+        QJsonObject{{"name", ch::ProcessChp}, {"makes", process}, {"qmax", ch::ChpHeat},
+                    {"gas", ch::ChpGas / ch::ChpHeat}, {"elec", ch::ChpElec / ch::ChpHeat}},
+        QJsonObject{{"name", ch::Exchanger}, {"makes", heatName}, {"qmax", ch::ExchangerOut}, {"gas", 0},
+                    {"takes", QJsonObject{{process, 1 / ch::ExchangerEfficiency}}}}};
+    QString error;
+    const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/chain_lp.py"), problem, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = best["cost"].toDouble();
+    std::map<QString, double> made;
+    for (const QJsonValue& v : best["units"].toArray()) made[v.toObject()["name"].toString()] = v.toObject()["made"].toDouble();
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, true, false};
+        plant.ProcessHeat = true;
+        plant.ProcessChp = true;
+        TChillerYear y = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f, %+.3f %%), exchanger %.1f MWh (optimum %.1f), CHP %.1f "
+                    "(optimum %.1f), process boiler %.1f (optimum %.1f)\n",
+                    path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / optimum,
+                    y.Out[ch::Exchanger][kHeatFuelID], made[ch::Exchanger], y.Out[ch::ProcessChp][kProcHeatFuelID],
+                    made[ch::ProcessChp], y.Out[ch::ProcessBoiler][kProcHeatFuelID], made[ch::ProcessBoiler]);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kProcHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        for (const QString& unit : {ch::Exchanger, ch::ProcessChp, ch::ProcessBoiler}) {
+            const uint32_t carrier = unit == ch::Exchanger ? kHeatFuelID : kProcHeatFuelID;
+            EXPECT_NEAR(y.Out[unit][carrier], made[unit], 5e-3 * std::max(made[unit], 100.0)) << path << ": " << qPrintable(unit);
+        }
+        EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
+        EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
     }
 }
 
@@ -935,8 +994,7 @@ const TKindCover KKindCovers[] = {
      "absorption chiller"},
     {"unit: Electrical Chiller", "ChillerPlant.AnElectricalChillerMeetsTheCoolingAtItsElectricitysPrice"},
     {"unit: User Defined", "ChillerPlant.AUserDefinedUnitMeetsTheHeatFirstAsFarAsItsCapacityGoes"},
-    {"unit: Heat Exchanger", "ChillerPlant.AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper",
-     "heat exchanger"},
+    {"unit: Heat Exchanger", "ChillerPlant.AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper"},
     {"unit: Wind Farm", KX_SITE_POWER "WithAWindFarmAtPricesBelowZero"},
     {"unit: Flat Plate Solar Collector", KX_SITE_POWER "WithAFlatPlateCollector"},
     {"unit: Photovoltaic", KX_SITE_POWER "PhotovoltaicsAloneAtPricesBelowZero"},
