@@ -110,7 +110,8 @@ void EngModifyAbsorpCoolerPriorities(TeEngCalculation& Model, const TEngChillerS
 // priority is not above its own, never started it. Under the least net production cost
 // each such unit gets in each step the cost of its chain: its own priority plus, for
 // each such input, the input per unit of its product times the cheapest supplier's
-// priority per unit of that carrier, and never less than that supplier's priority.
+// priority per unit of that carrier (a supplier that is itself such a unit with its
+// own chain), and never less than that supplier's priority.
 struct TEngChainSources {
     // Per node: its first production units (the units the priorities were written for).
     std::vector<int32_t> ProductionUnits;
