@@ -23,6 +23,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
 #include "sites/SitesServices.h"
 #include "sites/PriorityPeriods.h"
@@ -535,6 +536,29 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
     if (!unpriced.empty())
         if (const QStringList payments = ImportPaymentNames(Sources()); !payments.isEmpty())
             NoteImportPricesLeftOut(unpriced, payments);
+    if (userDefined || !anyPayment) return;
+    // A unit taking another unit's output is ranked by the cost of its chain.
+    TEngChainSources chain;
+    for (int32_t n = 0; n < model.Nodes().Count(); ++n) chain.ProductionUnits.push_back(data.ProductionUnitSiteCount(n));
+    for (const TFuels* f : carriers) {
+        if (!f) continue;
+        const uint32_t id = f->UniqueID();
+        if (id != kHeatFuelID && id != kProcHeatFuelID && id != kElectricityFuelID) continue;
+        const int32_t t = GetETypeNdx(f->GetDataName());
+        if (t < 0 || t >= model.EnergyTypes().Count()) continue;
+        (id == kElectricityFuelID ? chain.Priced : chain.Products).push_back(model.EnergyTypes().Items(t));
+    }
+    auto plantOf = [](const TeEngEnergyConversionUnit& E) { return dynamic_cast<const TEnergyPlant*>(E.OwnerObject()); };
+    auto chiller = [](const TEnergyPlant& P) { return P.PUType() == puAbsorpCool || P.PUType() == puElectricalCool; };
+    chain.Chained = [&](const TeEngEnergyConversionUnit& E) {
+        const TEnergyPlant* p = plantOf(E);
+        return p && !chiller(*p) && p->AutoPrioType() == aptCalc;
+    };
+    chain.Supplier = [&](const TeEngEnergyConversionUnit& E) {
+        const TEnergyPlant* p = plantOf(E);
+        return p && !chiller(*p);
+    };
+    EngChainInputPriorities(model, chain);
 }
 
 void TeEngDataCalc::SetMaxAllowedFunction(TeEngEnergyConversionUnit& ECU, const TEnergyPlant& Plant)

@@ -244,6 +244,103 @@ void EngModifyAbsorpCoolerPriorities(TeEngCalculation& Model, const TEngChillerS
     }
 }
 
+void EngChainInputPriorities(TeEngCalculation& Model, const TEngChainSources& S)
+{
+    const int32_t last = Model.NumberOfPeriods();
+    auto isIn = [](const std::vector<const TeEngEnergyType*>& List, const TeEngEnergyType* T) {
+        return std::find(List.begin(), List.end(), T) != List.end();
+    };
+    // The unit's full-load product in step i (what its priority is per unit of), 1 for
+    // a unit that makes none of the products.
+    auto perUnit = [&](TeEngEnergyConversionUnit& U, int32_t i) {
+        double product = 0;
+        for (int32_t p = 0; p < U.EnergyTypes().Count(); ++p) {
+            TeEngECUEnergyTypeSpecific* part = U.EnergyTypes().Items(p);
+            if (part->Output() && isIn(S.Products, part->EnergyType())) product += part->Output()->GetLoad(i, 1.0);
+        }
+        return product > 1e-12 ? product : 1.0;
+    };
+    for (int32_t n = 0; n < Model.Nodes().Count(); ++n) {
+        TeEngEnergyConversionUnitList& units = Model.Nodes().Items(n)->EnergyConversionUnits();
+        const int32_t count = std::min(n < int32_t(S.ProductionUnits.size()) ? S.ProductionUnits[size_t(n)] : 0,
+                                       units.Count());
+        // The consumers, each input with its suppliers, and their priorities as the
+        // payments gave them.
+        struct TChainInput {
+            TeEngECUEnergyTypeSpecific* In;
+            std::vector<TeEngEnergyConversionUnit*> Suppliers;
+        };
+        struct TConsumer {
+            TeEngEnergyConversionUnit* U;
+            std::vector<TChainInput> Inputs;
+            std::vector<double> Own;
+        };
+        std::vector<TConsumer> consumers;
+        for (int32_t k = 0; k < count; ++k) {
+            TeEngEnergyConversionUnit& U = *units.Items(k);
+            if (!S.Chained || !S.Chained(U)) continue;
+            TConsumer c{&U, {}, {}};
+            for (int32_t p = 0; p < U.EnergyTypes().Count(); ++p) {
+                TeEngECUEnergyTypeSpecific* in = U.EnergyTypes().Items(p);
+                const TeEngEnergyType* carrier = in->EnergyType();
+                if (!in->Input() || isIn(S.Priced, carrier)) continue;
+                TChainInput input{in, {}};
+                for (int32_t j = 0; j < count; ++j) {
+                    TeEngEnergyConversionUnit& C = *units.Items(j);
+                    TeEngECUEnergyTypeSpecific* out = C.EnergyTypes().GetItemByEnergyTypeNoAdd(carrier);
+                    // Not a unit that takes the consumer's own output back.
+                    if (&C == &U || !out || !out->Output() || (S.Supplier && !S.Supplier(C)) ||
+                        U.AnyOfMyOutputsInputsOnOther(C.EnergyTypes()))
+                        continue;
+                    input.Suppliers.push_back(&C);
+                }
+                if (!input.Suppliers.empty()) c.Inputs.push_back(std::move(input));
+            }
+            if (c.Inputs.empty()) continue;
+            c.Own.resize(size_t(std::max(last + 1, 0)));
+            for (int32_t i = 0; i <= last; ++i) c.Own[size_t(i)] = U.GetPriority(0, i);
+            consumers.push_back(std::move(c));
+        }
+        // A supplier may itself be a consumer: each pass prices the chains by the
+        // suppliers' priorities of the pass before, until they stay (a chain of n links
+        // takes n passes).
+        for (size_t pass = 0; pass <= consumers.size(); ++pass) {
+            bool changed = false;
+            std::vector<std::vector<double>> rows;
+            for (const TConsumer& c : consumers) {
+                std::vector<double> row = c.Own;
+                for (int32_t i = 0; i <= last; ++i) {
+                    if (c.Own[size_t(i)] == EngPriorityBlocked) continue;
+                    for (const TChainInput& input : c.Inputs) {
+                        const double taken = input.In->Input()->GetLoad(i, 1.0);
+                        if (taken <= 1e-12) continue;
+                        double cheapest = 0, at = 0;
+                        bool found = false;
+                        for (TeEngEnergyConversionUnit* C : input.Suppliers) {
+                            const double given =
+                                C->EnergyTypes().GetItemByEnergyTypeNoAdd(input.In->EnergyType())->Output()->GetLoad(i, 1.0);
+                            const double prio = C->GetPriority(0, i);
+                            if (given <= 1e-12 || prio == EngPriorityBlocked) continue;
+                            const double perCarrier = prio * perUnit(*C, i) / given;
+                            if (!found || perCarrier < cheapest) {
+                                cheapest = perCarrier;
+                                at = prio;
+                                found = true;
+                            }
+                        }
+                        if (found) row[size_t(i)] = std::max(row[size_t(i)] + taken / perUnit(*c.U, i) * cheapest, at);
+                    }
+                    changed = changed || row[size_t(i)] != c.U->GetPriority(0, i);
+                }
+                rows.push_back(std::move(row));
+            }
+            if (!changed) break;
+            for (size_t k = 0; k < consumers.size(); ++k)
+                for (int32_t i = 0; i <= last; ++i) consumers[k].U->SetPriorityOfAllStates(i, rows[k][size_t(i)]);
+        }
+    }
+}
+
 TEngStoreTariffRows EngStoreTariffPriorities(const TEngStoreTariffSources& S)
 {
     TEngStoreTariffRows r;

@@ -104,6 +104,30 @@ struct TEngChillerSources {
 void EngModifyAbsorpCoolerPriorities(TeEngCalculation& Model, const TEngChillerSources& S,
                                      std::vector<TeEngEnergyConversionUnit*>& BestChillers);
 
+// A unit whose input another unit of its node makes (a heat exchanger on a process-heat
+// boiler's output) is priced by no payment for that input, so its priority lay below its
+// supplier's and the start rule, which lets a unit take only from a supplier whose
+// priority is not above its own, never started it. Under the least net production cost
+// each such unit gets in each step the cost of its chain: its own priority plus, for
+// each such input, the input per unit of its product times the cheapest supplier's
+// priority per unit of that carrier (a supplier that is itself such a unit with its
+// own chain), and never less than that supplier's priority.
+struct TEngChainSources {
+    // Per node: its first production units (the units the priorities were written for).
+    std::vector<int32_t> ProductionUnits;
+    // The carriers a priority is per unit of (heat and process heat); a unit making none
+    // of them has its priority per hour at full load.
+    std::vector<const TeEngEnergyType*> Products;
+    // Inputs left as they are (electricity: its markets price it).
+    std::vector<const TeEngEnergyType*> Priced;
+    // Whether the unit's priority is its net production cost, to be raised by its chain
+    // (not a fixed high or low one, not a chiller's band).
+    std::function<bool(const TeEngEnergyConversionUnit&)> Chained;
+    // Whether the unit may supply a chain (not a chiller in its band).
+    std::function<bool(const TeEngEnergyConversionUnit&)> Supplier;
+};
+void EngChainInputPriorities(TeEngCalculation& Model, const TEngChainSources& S);
+
 // The three rows of a store's tariff priorities, one entry per tariff period.
 struct TEngStoreTariffRows {
     std::vector<double> Inlet, Outlet, MaxAllowed;

@@ -58,6 +58,7 @@ struct TGeneratedYear {
     int ExitCode = -1;
     QStringList Messages;
     std::array<double, 2> Heat{}, Demand{}, Missing{};  // Missing: heat demand not met
+    double ElecDemand = 0, ElecMissing = 0;             // MWh, every site
     double AB = 0, BA = 0, LossAB = 0, LossBA = 0;  // site 1 is A
     double StoreIn = 0, StoreOut = 0;
     double HeatPumpHeat = 0, HeatPumpElec = 0;
@@ -176,6 +177,11 @@ public:
                 for (int32_t x = 0; x < sites->SiteListCount(); ++x)
                     if (const TTimeValue* m = GetMissingDemand(kHeatFuelID, 0, x))
                         r.Missing[sites->SiteNdxToUID(x) == site1 ? 0 : 1] += m->Total();
+            for (int32_t i = 0; TDemandData* d = demands->GetData(kElectricityFuelID, i); ++i)
+                for (int32_t m = 0; m < 12; ++m) r.ElecDemand += d->MDemand().GetItem(m, 0);
+            if (TSitesDataCalc* sites = GetSitesDataCalc())
+                for (int32_t x = 0; x < sites->SiteListCount(); ++x)
+                    if (const TTimeValue* m = GetMissingDemand(kElectricityFuelID, 0, x)) r.ElecMissing += m->Total();
             if (auto* s = stores->GetStore(0, 0))
                 for (int32_t m = 0; m < 12; ++m) {
                     r.StoreIn += s->GetMInput().GetItem(m);
@@ -383,6 +389,14 @@ TEST_P(GeneratedStorePlant, DispatchAgainstTheLeastCostDispatch)
                 EXPECT_NEAR(y.AB + y.BA, 0.0, 1e-6) << name << ", " << path << ": the line to the empty site";
                 EXPECT_NEAR(y.Missing[0], 0.0, 1e-3) << name << ", " << path << ": site 1";
             }
+            // The site's electricity demand is the market's where the units do not cover
+            // it: all of it met, none of it booked as not met.
+            if (o.ElecDemand) {
+                double expected = 0;
+                for (const double e : test::GeneratedSeries().ElecDemand) expected += e;
+                EXPECT_NEAR(y.ElecDemand, expected, 1e-3 * expected) << name << ", " << path << ": electricity demand";
+            }
+            EXPECT_NEAR(y.ElecMissing, 0.0, 1e-3) << name << ", " << path << ": electricity not met";
             if (o.TwoSites) {
                 const double hours = double(test::GeneratedSeries().Outdoor.size());
                 EXPECT_NEAR(y.LossAB + y.LossBA, test::gp::LineLoss * hours, 1e-3 * test::gp::LineLoss * hours)

@@ -144,6 +144,7 @@ TGeneratedPlant GeneratedPlant(int Seed)
     p.EmptySite = (Seed / 1024) % 2 == 1 && p.TwoSites;
     p.BigStore = (Seed / 2048) % 2 == 1 && p.Store >= 2;
     if (p.BigStore) p.StoreLosses = true;
+    p.ElecDemand = (Seed / 4096) % 2 == 1;
     return p;
 }
 
@@ -165,8 +166,12 @@ std::vector<int> PairwiseSeeds()
         }
     // The store with losses on spot and on the tariff, 10 and 4 MW; the CHP unit's
     // minimum load without a store and beside a store with charging limits on spot and on
-    // the tariff beside a heat pump; the line to an empty site; the large store on spot.
-    for (const int seed : {128 + 2, 128 + 3 + 4 + 8, 256 + 0, 256 + 2, 256 + 2 + 4 + 16, 1024 + 8, 2048 + 2})
+    // the tariff beside a heat pump; the line to an empty site; the large store on spot;
+    // site 1's electricity demand beside the CHP unit alone on spot, beside a store with
+    // charging limits, the heat pump and the tariff, and on two sites with the electric
+    // boiler and a store on the heat node.
+    for (const int seed : {128 + 2, 128 + 3 + 4 + 8, 256 + 0, 256 + 2, 256 + 2 + 4 + 16, 1024 + 8, 2048 + 2, 4096 + 0,
+                           4096 + 2 + 4 + 16, 4096 + 1 + 8 + 32})
         seeds.push_back(seed);
     return seeds;
 }

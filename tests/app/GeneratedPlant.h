@@ -67,9 +67,10 @@ struct TGeneratedPlant {
     // Through the mixed-integer path with this solver (a TKxSolverEngine); -1: the
     // priority path.
     int MilpSolver = -1;
-    // Set apart from the seed: site 1's own electricity demand (gp::ElecDemand ... MW,
-    // hourly), and a wind farm on site 1 selling to the market (its power table in its
-    // editor, the hub at the measured height), priced by a sale payment of its own.
+    // Site 1's own electricity demand (gp::ElecDemand ... MW, hourly; from seed 4096 on).
+    // Set apart from the seed: a wind farm on site 1 selling to the market (its power
+    // table in its editor, the hub at the measured height), priced by a sale payment of
+    // its own.
     bool ElecDemand = false;
     bool Wind = false;
     // ... and a horizontal photovoltaic plant on site 1 selling to the market (typed into
@@ -108,16 +109,17 @@ struct TGeneratedPlant {
 // the sites, the heat pump, the electric boiler and the order of making (2 each), so
 // the seeds 0 to 127 are every plant once; the next digits (seeds from 128 on) give the
 // store's losses, the CHP unit's minimum load, the demand above the plant's capacity, the
-// empty site 2 and the large store (2 each, the losses and the large store only with
-// charging limits, the empty site only with two sites).
+// empty site 2, the large store and site 1's electricity demand (2 each, the losses and
+// the large store only with charging limits, the empty site only with two sites).
 TGeneratedPlant GeneratedPlant(int Seed);
 inline constexpr int GeneratedPlantCount = 128;
-inline constexpr int GeneratedPlantCountWithFurther = 32 * GeneratedPlantCount;
+inline constexpr int GeneratedPlantCountWithFurther = 64 * GeneratedPlantCount;
 // Six seeds that give every value of any two of the choices above together at least
 // once (the store's charging limits of 10 and 4 MW counted as one kind of store), and
 // plants of the further choices: the store with losses and its own efficiencies, a CHP
 // unit with a minimum load, alone and beside a store with charging limits, the empty
-// site 2 and the large store.
+// site 2, the large store and site 1's electricity demand (alone, beside a store with
+// charging limits and on two sites).
 std::vector<int> PairwiseSeeds();
 
 // The plant's figures, shared by the project and the reference.

@@ -28,6 +28,7 @@
 #include "solvers/rOziDSolver.h"
 #include "strategy/ui/MarketBaseForm.h"
 #include "tests/support/TestSupport.h"
+#include "timeseries/ExtCondWeather.h"
 #include "tests/app/PlantFixture.h"
 #include "tests/app/StartedProgram.h"
 #include "platform/registry/RegistryStore.h"
@@ -64,10 +65,12 @@ inline constexpr double ChpHeat = 4, ChpElec = 3.6, ChpGas = 8.6;  // MW
 inline constexpr double OwnHeat = 3, OwnEfficiency = 0.97;            // MW, the user-defined unit
 inline constexpr double ProcessHeat = 1.5, ExchangerOut = 2, ExchangerEfficiency = 0.95;  // MW
 inline constexpr double ProcessBoilerHeat = 6, ProcessBoilerEfficiency = 0.98;           // MW
+inline constexpr double TrigenCooling = 3, TrigenElec = 3.6, TrigenGas = 8.6, CoolingDump = 4;  // MW
 inline const QString Boiler = QStringLiteral("Boiler"), Absorber = QStringLiteral("Absorption chiller"),
                      Chiller = QStringLiteral("Electrical chiller"), Chp = QStringLiteral("CHP"),
                      Own = QStringLiteral("Own unit"), Exchanger = QStringLiteral("Heat exchanger"),
-                     ProcessBoiler = QStringLiteral("Process boiler"), ProcessChp = QStringLiteral("Process CHP");
+                     ProcessBoiler = QStringLiteral("Process boiler"), ProcessChp = QStringLiteral("Process CHP"),
+                     Trigen = QStringLiteral("Gas engine with chiller"), GasMarket = QStringLiteral("Gas market");
 }  // namespace ch
 
 struct TChillerYear {
@@ -92,6 +95,18 @@ struct TChillerPlant {
     // market, beside a process heat rejection unit it may reject to by this strategy
     // (a TBlowOffStrategy; -1: none of these).
     int ProcessChpRejection = -1;
+    // ... or that CHP unit beside the process boiler and the heat exchanger, with no
+    // rejection unit.
+    bool ProcessChp = false;
+    // A user-defined gas engine whose waste heat drives a chiller (power and cooling),
+    // selling on the spot market, beside a cooling rejection unit it may reject to by
+    // this strategy (-1: none of these).
+    int CoolingRejection = -1;
+    // The gas bought on a resource market of gas, the payment on its import, in place of
+    // a payment on the units' gas input.
+    bool GasMarket = false;
+    // Both balancing markets of electricity beside the spot market.
+    bool Balancing = false;
 };
 
 std::vector<double> CoolingDemand(const examples::TPlantYear& Y)
@@ -172,6 +187,8 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
             r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
             r.RejectionData().SetBlowOffCapacity(float(ch::ChpHeat));
             EditedInWindow(Alt, r);
+        }
+        if (P.ProcessChpRejection >= 0 || P.ProcessChp) {
             TEnergyPlant& c = NewUnit(Alt, site, puCHP, ch::ProcessChp);
             TPowerCurve& cc = c.State0()->PowerCurve().Items(0);
             AddCurveEntry(cc, plant::Gas, ch::ChpGas, 0);
@@ -181,12 +198,58 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
             c.State0()->FuelInputIDs().SetItem(0, gas);
             c.State0()->FuelOutputIDs().SetItem(0, kProcHeatFuelID);
             c.UpdateEnergyTypeFuelDic(false);
-            c.SetProcHeatBlowOffStrategy(TBlowOffStrategy(P.ProcessChpRejection));
+            if (P.ProcessChpRejection >= 0) c.SetProcHeatBlowOffStrategy(TBlowOffStrategy(P.ProcessChpRejection));
         }
     }
-    const TPriorityPeriods* market =
-        P.Electrical || P.Chp || P.ProcessChpRejection >= 0 ? &AddSpotMarket(Alt, spot) : nullptr;
-    if (P.ProcessChpRejection >= 0) {
+    if (P.CoolingRejection >= 0) {
+        // As the "Rejection units" menu's "Cooling rejection" makes it.
+        auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
+                                        QStringLiteral("Cooling rejection"), QStringLiteral("TEUBlowOff"));
+        r.SetSiteID(site);
+        r.RejectionData().SetFuelID(kCoolingFuelID);
+        r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
+        r.RejectionData().SetBlowOffCapacity(float(ch::CoolingDump));
+        EditedInWindow(Alt, r);
+        TEnergyPlant& t = NewUnit(Alt, site, puUserDefined, ch::Trigen);
+        TPowerCurve& tc = t.State0()->PowerCurve().Items(0);
+        AddCurveEntry(tc, plant::Gas, ch::TrigenGas, 0);
+        AddCurveEntry(tc, QStringLiteral("Cooling"), 0, ch::TrigenCooling);
+        AddCurveEntry(tc, QStringLiteral("Electricity"), 0, ch::TrigenElec);
+        t.State0()->FuelInputIDs().SetItem(0, gas);
+        t.UpdateEnergyTypeFuelDic(false);
+        t.SetCoolingBlowOffStrategy(TBlowOffStrategy(P.CoolingRejection));
+    }
+    if (P.GasMarket) {
+        // As the markets' "Add market" menu's "Resource market" makes it, for the gas.
+        TKVBaseData* m = AddMarket(Alt, Node(Alt, ridPriorityPeriodsCalc), amResourceMarket, gas);
+        if (!m) throw std::runtime_error("the resource market was not made");
+        Alt.SetName(Alt.GetSubData(m), ch::GasMarket, false, false, true);
+    }
+    const bool processChp = P.ProcessChpRejection >= 0 || P.ProcessChp;
+    const TPriorityPeriods* market = P.Electrical || P.Chp || processChp || P.CoolingRejection >= 0
+                                         ? &AddSpotMarket(Alt, spot)
+                                         : nullptr;
+    if (P.Balancing)
+        for (const TAddMarketCommand c : {amUpwardRegulation, amDownwardRegulation}) {
+            // Each with its own price series, chosen in its window: the spot price 10 EUR/MWh
+            // above (upward) or below (downward).
+            auto* m = dynamic_cast<TPriorityPeriods*>(
+                AddMarket(Alt, Node(Alt, ridPriorityPeriodsCalc), c, kElectricityFuelID));
+            if (!m) throw std::runtime_error("the balancing market was not made");
+            const bool up = c == amUpwardRegulation;
+            std::vector<double> price = y.Spot;
+            for (double& v : price) v += up ? 10 : -10;
+            m->SetExternID(AddHourlySeries(Alt, y.Start, up ? QStringLiteral("Upward price") : QStringLiteral("Downward price"),
+                                           up ? QStringLiteral("UPR") : QStringLiteral("DNR"), QStringLiteral("EUR/MWh"),
+                                           price)
+                               .UniqueID());
+        }
+    if (P.CoolingRejection >= 0)
+        for (int32_t i = 0; i < Node(Alt, ridEnergyPlantCalc).SubData().Count(); ++i)
+            if (auto* u = dynamic_cast<TEnergyPlant*>(Node(Alt, ridEnergyPlantCalc).SubData().Items(i).BaseData());
+                u && u->GetDataName() == ch::Trigen)
+                u->SetElectricityMarketID(market->UniqueID());
+    if (processChp) {
         for (int32_t i = 0; i < Node(Alt, ridEnergyPlantCalc).SubData().Count(); ++i)
             if (auto* u = dynamic_cast<TEnergyPlant*>(Node(Alt, ridEnergyPlantCalc).SubData().Items(i).BaseData());
                 u && u->GetDataName() == ch::ProcessChp)
@@ -209,18 +272,22 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
         e.UpdateEnergyTypeFuelDic(false);
     }
     DefaultStrategy(Alt);
+    // The payment window's default for a purchase on a market is the market's import.
     AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
-               QStringLiteral("Input(%1;%2)")
-                   .arg(ch::Boiler + (P.Chp ? QLatin1Char(';') + ch::Chp : QString()) +
-                            (P.UserDefined ? QLatin1Char(';') + ch::Own : QString()) +
-                            (P.ProcessHeat ? QLatin1Char(';') + ch::ProcessBoiler : QString()) +
-                            (P.ProcessChpRejection >= 0 ? QLatin1Char(';') + ch::ProcessChp : QString()),
-                        plant::Gas),
+               P.GasMarket ? QStringLiteral("Import(%1)").arg(ch::GasMarket)
+                           : QStringLiteral("Input(%1;%2)")
+                                 .arg(ch::Boiler + (P.Chp ? QLatin1Char(';') + ch::Chp : QString()) +
+                                          (P.UserDefined ? QLatin1Char(';') + ch::Own : QString()) +
+                                          (P.ProcessHeat ? QLatin1Char(';') + ch::ProcessBoiler : QString()) +
+                                          (processChp ? QLatin1Char(';') + ch::ProcessChp : QString()) +
+                                          (P.CoolingRejection >= 0 ? QLatin1Char(';') + ch::Trigen : QString()),
+                                      plant::Gas),
                ch::GasPrice, QString());
-    if (P.Chp || P.ProcessChpRejection >= 0)
+    if (P.Chp || processChp || P.CoolingRejection >= 0)
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
-                   QStringLiteral("Output(%1;Electricity)").arg(P.Chp ? ch::Chp : ch::ProcessChp), 1,
-                   plant::Spot + QStringLiteral("(_)"));
+                   QStringLiteral("Output(%1;Electricity)")
+                       .arg(P.Chp ? ch::Chp : P.CoolingRejection >= 0 ? ch::Trigen : ch::ProcessChp),
+                   1, plant::Spot + QStringLiteral("(_)"));
     if (P.Electrical)
         AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Electricity purchase"),
                    QStringLiteral("Input(%1;Electricity)").arg(ch::Chiller), 1, plant::Spot + QStringLiteral("(_)"));
@@ -364,10 +431,63 @@ TEST_F(ChillerPlant, AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper
         EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
         EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kProcHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
         EXPECT_GE(y.Cost, optimum * (1 - 1e-6)) << path;
-        // The priority path leaves the exchanger off (the README): the boilers meet both.
-        if (solver < 0) continue;
         EXPECT_NEAR(y.Out[ch::Exchanger][kHeatFuelID], exchanged, 5e-3 * exchanged) << path;
         EXPECT_NEAR(y.Cost, optimum, 5e-3 * optimum) << path;
+    }
+}
+
+TEST_F(ChillerPlant, AHeatExchangerOnACHPUnitsProcessHeatRunsWhereTheChainIsCheapest)
+{
+    // Beside the process boiler a CHP unit of process heat sells its power: in each hour
+    // the exchanger's process heat costs what the cheaper of the two makes it for, below
+    // zero where power pays for the CHP unit's gas. The least-cost dispatch of both
+    // carriers on HiGHS (tests/data/plant_lp/chain_lp.py).
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    std::vector<double> heat = examples::HeatDemand(year.Outdoor, 0.5, ch::AnnualHeat);
+    for (size_t h = 0; h < heat.size(); ++h) heat[h] += c[h] * ch::AbsorberHeat / ch::AbsorberCooling;
+    const QString heatName = QStringLiteral("heat"), process = QStringLiteral("process heat");
+    QJsonObject problem{
+        {"spot", test::JsonArray(year.Spot)},
+        {"gas_price", ch::GasPrice},
+        {"demands", QJsonObject{{heatName, test::JsonArray(heat)},
+                                {process, test::JsonArray(std::vector<double>(heat.size(), ch::ProcessHeat))}}}};
+    problem["units"] = QJsonArray{
+        QJsonObject{{"name", ch::Boiler}, {"makes", heatName}, {"qmax", ch::BoilerHeat},
+                    {"gas", 1 / ch::BoilerEfficiency}},
+        QJsonObject{{"name", ch::ProcessBoiler}, {"makes", process}, {"qmax", ch::ProcessBoilerHeat},
+                    {"gas", 1 / ch::ProcessBoilerEfficiency}},
+        QJsonObject{{"name", ch::ProcessChp}, {"makes", process}, {"qmax", ch::ChpHeat},
+                    {"gas", ch::ChpGas / ch::ChpHeat}, {"elec", ch::ChpElec / ch::ChpHeat}},
+        QJsonObject{{"name", ch::Exchanger}, {"makes", heatName}, {"qmax", ch::ExchangerOut}, {"gas", 0},
+                    {"takes", QJsonObject{{process, 1 / ch::ExchangerEfficiency}}}}};
+    QString error;
+    const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/chain_lp.py"), problem, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = best["cost"].toDouble();
+    std::map<QString, double> made;
+    for (const QJsonValue& v : best["units"].toArray()) made[v.toObject()["name"].toString()] = v.toObject()["made"].toDouble();
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, true, false};
+        plant.ProcessHeat = true;
+        plant.ProcessChp = true;
+        TChillerYear y = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f, %+.3f %%), exchanger %.1f MWh (optimum %.1f), CHP %.1f "
+                    "(optimum %.1f), process boiler %.1f (optimum %.1f)\n",
+                    path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / optimum,
+                    y.Out[ch::Exchanger][kHeatFuelID], made[ch::Exchanger], y.Out[ch::ProcessChp][kProcHeatFuelID],
+                    made[ch::ProcessChp], y.Out[ch::ProcessBoiler][kProcHeatFuelID], made[ch::ProcessBoiler]);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kProcHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        for (const QString& unit : {ch::Exchanger, ch::ProcessChp, ch::ProcessBoiler}) {
+            const uint32_t carrier = unit == ch::Exchanger ? kHeatFuelID : kProcHeatFuelID;
+            EXPECT_NEAR(y.Out[unit][carrier], made[unit], 5e-3 * std::max(made[unit], 100.0)) << path << ": " << qPrintable(unit);
+        }
+        EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
+        EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
     }
 }
 
@@ -416,6 +536,112 @@ TEST_F(ChillerPlant, ACHPUnitOfProcessHeatRejectsWhatTheDairyDoesNotTakeWherePow
         EXPECT_NEAR(chp, bestChp, 5e-3 * bestChp) << path;
         EXPECT_NEAR(rejected, best["rejected"].toDouble(), 5e-3 * best["rejected"].toDouble()) << path;
         EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
+    }
+}
+
+TEST_F(ChillerPlant, AGasEngineWithAChillerRejectsTheCoolingTheOfficesDoNotTakeWherePowerPays)
+{
+    // The gas engine's waste heat drives its chiller: 3.6 MW of power and 3 MW of cooling
+    // from 8.6 MW of gas. Outside the summer the offices take little or no cooling, so it
+    // runs for the spot price only by rejecting its cooling (up to 4 MW); the electrical
+    // chiller meets the cooling where the engine is off. The least-cost dispatch of the
+    // cooling node on HiGHS; the town's heat comes from its boiler.
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> town = examples::HeatDemand(year.Outdoor, 0.5, ch::AnnualHeat);
+    double townCost = 0;
+    for (double d : town) townCost += d / ch::BoilerEfficiency * ch::GasPrice;
+    QJsonObject problem{{"spot", test::JsonArray(year.Spot)},
+                        {"gas_price", ch::GasPrice},
+                        {"demand", test::JsonArray(CoolingDemand(year))},
+                        {"dump_capacity", ch::CoolingDump}};
+    problem["units"] = QJsonArray{
+        QJsonObject{{"name", ch::Chiller}, {"qmax", ch::ChillerCooling}, {"gas", 0},
+                    {"elec", -ch::ChillerElec / ch::ChillerCooling}},
+        QJsonObject{{"name", ch::Trigen}, {"qmax", ch::TrigenCooling}, {"gas", ch::TrigenGas / ch::TrigenCooling},
+                    {"elec", ch::TrigenElec / ch::TrigenCooling}}};
+    QString error;
+    const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/site_power_lp.py"), problem, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = best["cost"].toDouble() + townCost;
+    double bestTrigen = 0;
+    for (const QJsonValue& v : best["units"].toArray())
+        if (v.toObject()["name"].toString() == ch::Trigen) bestTrigen = v.toObject()["heat"].toDouble();
+    ASSERT_GT(best["rejected"].toDouble(), 100.0) << "the plant must reject cooling to show anything";
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, false, true};
+        plant.CoolingRejection = bosAll;
+        TChillerYear y = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        const double engine = y.Out[ch::Trigen][kCoolingFuelID];
+        const double rejected = engine + y.Out[ch::Chiller][kCoolingFuelID] - y.Demand[kCoolingFuelID];
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f, %+.3f %%), engine %.1f MWh cooling (optimum %.1f), "
+                    "rejected %.1f (optimum %.1f)\n",
+                    path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / std::abs(optimum), engine,
+                    bestTrigen, rejected, best["rejected"].toDouble());
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        EXPECT_NEAR(rejected, best["rejected"].toDouble(), 5e-3 * best["rejected"].toDouble()) << path;
+        EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
+        // The priority path puts every electrical chiller after every other unit making
+        // cooling (the README): the engine also meets the cooling in hours where the
+        // chiller's power is cheaper, and rejects just what the optimum rejects.
+        if (solver < 0) {
+            EXPECT_GE(engine, bestTrigen) << path;
+            EXPECT_LT(y.Cost, 1.1 * optimum) << path;
+            continue;
+        }
+        EXPECT_NEAR(engine, bestTrigen, 5e-3 * bestTrigen) << path;
+        EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
+    }
+}
+
+TEST_F(ChillerPlant, GasBoughtOnAResourceMarketPricesTheBoilerAsAPaymentOnItsInputDoes)
+{
+    // The boiler's gas from a resource market, the purchase a payment on the market's
+    // import: the same least-cost year as the absorption chiller's plant above.
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    double cooling = 0;
+    for (const double c : CoolingDemand(year)) cooling += c;
+    const double gas = (ch::AnnualHeat + cooling * ch::AbsorberHeat / ch::AbsorberCooling) / ch::BoilerEfficiency;
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, true, false};
+        plant.GasMarket = true;
+        TChillerYear y = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f), boiler %.1f MWh heat\n", path.c_str(), y.ExitCode,
+                    y.Cost, gas * ch::GasPrice, y.Out[ch::Boiler][kHeatFuelID]);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        // Priced at the market's import, so the import is the boiler's gas.
+        EXPECT_NEAR(y.Out[ch::Boiler][kHeatFuelID], gas * ch::BoilerEfficiency, 1e-4 * gas) << path;
+        EXPECT_NEAR(y.Cost, gas * ch::GasPrice, 1e-4 * gas * ch::GasPrice) << path;
+    }
+}
+
+TEST_F(ChillerPlant, BalancingMarketsBesideTheSpotMarketChangeNoYearOfThePlant)
+{
+    // Upward and downward regulation are traded by the market module's regulation runs
+    // alone: beside the CHP unit's spot market they leave the year's dispatch and money
+    // as they were, on both paths.
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, true, false, true};
+        const TChillerYear without = Calculate(plant);
+        plant.Balancing = true;
+        const TChillerYear with = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d and %d, cost %.1f and %.1f EUR\n", path.c_str(), without.ExitCode, with.ExitCode,
+                    without.Cost, with.Cost);
+        for (const QString& m : with.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(without.ExitCode, 0) << path;
+        ASSERT_EQ(with.ExitCode, 0) << path;
+        EXPECT_TRUE(with.ReportBreaks.isEmpty()) << path << ": " << with.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(with.Cost, without.Cost, 1e-6 * std::abs(without.Cost)) << path;
+        EXPECT_EQ(with.Out, without.Out) << path;
+        EXPECT_EQ(with.In, without.In) << path;
     }
 }
 
@@ -751,7 +977,7 @@ TEST_F(HydrogenPlant, TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen)
 // kinds, the demand types and a fuel's demand, the markets' add commands) and the test
 // whose plant compares it on both paths with the least-cost dispatch of the same hours.
 // Where the priority path stays further than 0.5 % from it, the README's "What it does
-// not do" names the kind (Readme: a word of its entry). A kind without a plant yet says
+// not do" names the kind (Readme: a word of its entry). A kind that cannot have a plant says
 // why (Left).
 struct TKindCover {
     const char* Kind;
@@ -768,8 +994,7 @@ const TKindCover KKindCovers[] = {
      "absorption chiller"},
     {"unit: Electrical Chiller", "ChillerPlant.AnElectricalChillerMeetsTheCoolingAtItsElectricitysPrice"},
     {"unit: User Defined", "ChillerPlant.AUserDefinedUnitMeetsTheHeatFirstAsFarAsItsCapacityGoes"},
-    {"unit: Heat Exchanger", "ChillerPlant.AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper",
-     "heat exchanger"},
+    {"unit: Heat Exchanger", "ChillerPlant.AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper"},
     {"unit: Wind Farm", KX_SITE_POWER "WithAWindFarmAtPricesBelowZero"},
     {"unit: Flat Plate Solar Collector", KX_SITE_POWER "WithAFlatPlateCollector"},
     {"unit: Photovoltaic", KX_SITE_POWER "PhotovoltaicsAloneAtPricesBelowZero"},
@@ -777,7 +1002,8 @@ const TKindCover KKindCovers[] = {
     {"unit: Electric Heat Pump", KX_SITE_POWER "WithAHeatPump"},
     {"unit: Electrolyzer", "HydrogenPlant.TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen", "electrolyser"},
     {"rejection: Heat rejection", KX_SITE_POWER "RejectingAlways"},
-    {"rejection: Cooling rejection", nullptr, nullptr, "no plant yet whose unit must reject cooling"},
+    {"rejection: Cooling rejection",
+     "ChillerPlant.AGasEngineWithAChillerRejectsTheCoolingTheOfficesDoNotTakeWherePowerPays", "electrical chiller"},
     {"rejection: Process heat rejection",
      "ChillerPlant.ACHPUnitOfProcessHeatRejectsWhatTheDairyDoesNotTakeWherePowerPays"},
     {"demand: dtHeat", KX_SITE_POWER "BesideABoilerAlone"},
@@ -787,9 +1013,16 @@ const TKindCover KKindCovers[] = {
     {"demand: a fuel", "HydrogenPlant.TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen"},
     {"market: Fixed tariff market", KX_SITE_POWER "OnAFixedTariff"},
     {"market: Day ahead market", KX_SITE_POWER "BesideABoilerAndACHPUnit"},
-    {"market: Resource market", nullptr, nullptr, "the plants buy their gas by a payment, not on a resource market"},
-    {"market: Upward Regulation", nullptr, nullptr, "a balancing market of the market module, no plant yet"},
-    {"market: Downward Regulation", nullptr, nullptr, "a balancing market of the market module, no plant yet"},
+    {"market: Resource market", "ChillerPlant.GasBoughtOnAResourceMarketPricesTheBoilerAsAPaymentOnItsInputDoes"},
+    // A balancing market is traded only by the market module's regulation runs (bids on
+    // top of a day-ahead plan, in the trading station): a plant's year calculation on
+    // either path has no flow on it, so there is no dispatch to compare.
+    {"market: Upward Regulation", nullptr, nullptr,
+     "traded only by the market module's regulation runs (ChillerPlant.BalancingMarketsBesideTheSpotMarketChangeNoYearOf"
+     "ThePlant)"},
+    {"market: Downward Regulation", nullptr, nullptr,
+     "traded only by the market module's regulation runs (ChillerPlant.BalancingMarketsBesideTheSpotMarketChangeNoYearOf"
+     "ThePlant)"},
 };
 #undef KX_SITE_POWER
 
@@ -810,6 +1043,34 @@ QStringList RegisteredKinds()
     return kinds;
 }
 
+// What the table misses for these kinds: a kind with neither a plant nor a reason row, a
+// row naming no test of Tests, a kind off the optimum that DoesNot (the README's "What it
+// does not do") does not name, a row for no kind.
+QStringList CoverGaps(const QStringList& Kinds, const std::vector<TKindCover>& Covers, const QStringList& Tests,
+                      const QString& DoesNot)
+{
+    QStringList gaps;
+    for (const QString& kind : Kinds) {
+        const TKindCover* cover = nullptr;
+        for (const TKindCover& c : Covers)
+            if (kind == QLatin1String(c.Kind)) cover = &c;
+        if (!cover || (!cover->Test && !(cover->Left && *cover->Left))) {
+            gaps << QStringLiteral("no plant compares the %1 with the least-cost dispatch, and no row says why").arg(kind);
+            continue;
+        }
+        if (!cover->Test) continue;
+        if (!Tests.contains(QLatin1String(cover->Test)))
+            gaps << QStringLiteral("%1: no test %2").arg(kind, QLatin1String(cover->Test));
+        if (cover->Readme && !DoesNot.contains(QLatin1String(cover->Readme), Qt::CaseInsensitive))
+            gaps << QStringLiteral("%1: the README's \"What it does not do\" names no %2")
+                        .arg(kind, QLatin1String(cover->Readme));
+    }
+    // A row for a kind the registers no longer offer would check nothing.
+    for (const TKindCover& c : Covers)
+        if (!Kinds.contains(QLatin1String(c.Kind))) gaps << QStringLiteral("%1 is no kind of the registers").arg(c.Kind);
+    return gaps;
+}
+
 TEST(UnitKindsTable, EveryKindOfTheRegistersHasAPlantComparedWithTheLeastCostDispatch)
 {
     QStringList tests;
@@ -827,27 +1088,22 @@ TEST(UnitKindsTable, EveryKindOfTheRegistersHasAPlantComparedWithTheLeastCostDis
     const QString doesNot = text.mid(from, text.indexOf(QLatin1String("\n## "), from + 1) - from);
 
     const QStringList kinds = RegisteredKinds();
-    for (const QString& kind : kinds) {
-        const TKindCover* cover = nullptr;
-        for (const TKindCover& c : KKindCovers)
-            if (kind == QLatin1String(c.Kind)) cover = &c;
-        if (!cover) {
-            ADD_FAILURE() << "no plant compares the " << qPrintable(kind) << " with the least-cost dispatch";
-            continue;
-        }
-        if (cover->Left) {
-            std::printf("not compared yet: %s (%s)\n", cover->Kind, cover->Left);
-            continue;
-        }
-        EXPECT_TRUE(tests.contains(QLatin1String(cover->Test))) << cover->Kind << ": no test " << cover->Test;
-        if (cover->Readme) {
-            EXPECT_TRUE(doesNot.contains(QLatin1String(cover->Readme), Qt::CaseInsensitive))
-                << cover->Kind << ": the README's \"What it does not do\" names no " << cover->Readme;
-        }
+    const std::vector<TKindCover> covers(std::begin(KKindCovers), std::end(KKindCovers));
+    const QStringList gaps = CoverGaps(kinds, covers, tests, doesNot);
+    EXPECT_TRUE(gaps.isEmpty()) << gaps.join(QLatin1Char('\n')).toStdString();
+    for (const TKindCover& c : covers)
+        if (!c.Test) std::printf("no plant: %s (%s)\n", c.Kind, c.Left);
+
+    // A kind new to the registers, with no row or with a row that neither names a plant
+    // nor says why, is a gap.
+    std::vector<TKindCover> blank = covers;
+    blank.push_back({"unit: Scratch kind"});
+    for (const std::vector<TKindCover>& c : {covers, blank}) {
+        const QStringList scratch = CoverGaps(kinds + QStringList{QStringLiteral("unit: Scratch kind")}, c, tests, doesNot);
+        ASSERT_EQ(scratch.size(), 1) << scratch.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(scratch.first().startsWith(QStringLiteral("no plant compares the unit: Scratch kind")))
+            << scratch.first().toStdString();
     }
-    // A row for a kind the registers no longer offer would check nothing.
-    for (const TKindCover& c : KKindCovers)
-        EXPECT_TRUE(kinds.contains(QLatin1String(c.Kind))) << c.Kind << " is no kind of the registers";
 }
 
 }  // namespace

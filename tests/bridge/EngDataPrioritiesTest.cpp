@@ -376,6 +376,70 @@ struct TChillerFixture {
     void Run() { EngModifyAbsorpCoolerPriorities(M.Eng, S, Best); }
 };
 
+// A heat exchanger on process heat that a boiler and a CHP unit make, and a unit of
+// cooling on the exchanger's heat: each is ranked by the cost of its chain.
+TEST(EngDataChainPriorities, AUnitOnAnotherUnitsOutputIsRankedByItsCheapestChain)
+{
+    TPrioModel m;
+    const int32_t proc = m.Eng.AddEnergyType(QStringLiteral("Process Heat"));
+    TeEngEnergyConversionUnit* boiler = m.Unit("Process boiler");
+    boiler->AddOutput(m.T(proc), 2, {6, 0});
+    boiler->AddInput(m.T(m.Gas), 2, {6.1, 0});
+    TeEngEnergyConversionUnit* chp = m.Unit("CHP");
+    chp->AddOutput(m.T(proc), 2, {4, 0});
+    chp->AddOutput(m.T(m.El), 2, {3.6, 0});
+    chp->AddInput(m.T(m.Gas), 2, {8.6, 0});
+    TeEngEnergyConversionUnit* exchanger = m.Unit("Exchanger");
+    exchanger->AddInput(m.T(proc), 2, {2.1, 0});
+    exchanger->AddOutput(m.T(m.Heat), 2, {2, 0});
+    TeEngEnergyConversionUnit* chiller = m.Unit("Chiller on heat");
+    chiller->AddInput(m.T(m.Heat), 2, {1, 0});
+    chiller->AddOutput(m.T(m.Cool), 2, {0.7, 0});
+    for (int32_t k = 0; k <= kPrioSteps; ++k) {
+        boiler->SetPriorityOfAllStates(k, 35);                 // per MWh of process heat
+        chp->SetPriorityOfAllStates(k, k < 5 ? 40.0 : -10.0);  // the power pays from step 5 on
+        exchanger->SetPriorityOfAllStates(k, 0);               // no payment on its input
+        chiller->SetPriorityOfAllStates(k, 5);                 // per hour at full load: no heat made
+    }
+    boiler->SetPriorityOfAllStates(2, EngPriorityBlocked);
+    exchanger->SetPriorityOfAllStates(8, EngPriorityBlocked);
+    TEngChainSources s;
+    s.ProductionUnits = {4};
+    s.Products = {m.T(m.Heat), m.T(proc)};
+    s.Priced = {m.T(m.El)};
+    s.Chained = [](const TeEngEnergyConversionUnit&) { return true; };
+    s.Supplier = [](const TeEngEnergyConversionUnit&) { return true; };
+    EngChainInputPriorities(m.Eng, s);
+    // 2.1 MWh of process heat per 2 MWh of heat, at the cheaper supplier's price.
+    EXPECT_DOUBLE_EQ(exchanger->GetPriority(0, 3), 1.05 * 35);
+    EXPECT_DOUBLE_EQ(exchanger->GetPriority(0, 2), 1.05 * 40);  // the boiler blocked there
+    // Where the CHP unit's process heat costs less than nothing, the chain is ranked as
+    // its supplier, so the start rule lets it take from it.
+    EXPECT_DOUBLE_EQ(exchanger->GetPriority(0, 6), -10);
+    EXPECT_EQ(exchanger->GetPriority(0, 8), EngPriorityBlocked);
+    // The suppliers keep theirs; the chain of two links adds both.
+    EXPECT_EQ(boiler->GetPriority(0, 3), 35);
+    EXPECT_EQ(chp->GetPriority(0, 3), 40);
+    EXPECT_DOUBLE_EQ(chiller->GetPriority(0, 3), 5 + 1.05 * 35);
+    EXPECT_DOUBLE_EQ(chiller->GetPriority(0, 6), 5 - 10);
+    // Electricity is its markets': a unit taking the CHP unit's power is left alone.
+    TPrioModel e;
+    TeEngEnergyConversionUnit* maker = e.Unit("CHP");
+    maker->AddOutput(e.T(e.El), 2, {3, 0});
+    TeEngEnergyConversionUnit* pump = e.Unit("Heat pump");
+    pump->AddInput(e.T(e.El), 2, {1, 0});
+    pump->AddOutput(e.T(e.Heat), 2, {3, 0});
+    for (int32_t k = 0; k <= kPrioSteps; ++k) {
+        maker->SetPriorityOfAllStates(k, 50);
+        pump->SetPriorityOfAllStates(k, 20);
+    }
+    s.ProductionUnits = {2};
+    s.Products = {e.T(e.Heat)};
+    s.Priced = {e.T(e.El)};
+    EngChainInputPriorities(e.Eng, s);
+    EXPECT_EQ(pump->GetPriority(0, 3), 20);
+}
+
 TEST(EngDataChillers, NetProductionCostBand)
 {
     TChillerFixture f(smMinimizeNPC);
