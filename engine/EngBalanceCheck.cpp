@@ -5,11 +5,63 @@
 #include "engine/EngStorage.h"
 #include "engine/EngUnit.h"
 
+#include <QtCore/QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace kx {
+
+namespace {
+
+// A carrier's balance at a node may hold several stores (a site's stores on its heat
+// node): the node's flows fill and empty them together, so their contents and losses
+// are one content and one loss there. Reading the last store alone took the others'
+// moves for energy from nowhere.
+struct TBalanceStores {
+    TeEngStorageList* List = nullptr;
+
+    bool Any() const { return List && List->Count() > 0; }
+    double Content(int32_t k) const
+    {
+        double c = 0;
+        for (int32_t s = 0; Any() && s < List->Count(); ++s) c += List->Items(s)->GetSTu(k);
+        return c;
+    }
+    double Size(int32_t k) const
+    {
+        double c = 0;
+        for (int32_t s = 0; Any() && s < List->Count(); ++s) c += std::abs(List->Items(s)->GetSTu(k));
+        return c;
+    }
+    // The step's loss: from the content at the step's start, or at its end as the
+    // mixed-integer model takes it.
+    double Loss(int32_t k, bool LossOfEndContent) const
+    {
+        double l = 0;
+        for (int32_t s = 0; Any() && s < List->Count(); ++s) {
+            const TeEngStorage* st = List->Items(s);
+            l += LossOfEndContent ? st->EndContentLossAt(k, st->GetSTu(k)) : st->GetLossAt(k, st->GetSTu(k - 1));
+        }
+        return l;
+    }
+    QString Names() const
+    {
+        QStringList names;
+        for (int32_t s = 0; Any() && s < List->Count(); ++s) names << List->Items(s)->Name();
+        if (names.size() < 2) return names.value(0);
+        const QString last = names.takeLast();
+        return names.join(QLatin1String(", ")) + QLatin1String(" and ") + last;
+    }
+};
+
+TBalanceStores StoresOf(TeEngNodeEnergyTypeSpecific& Bal)
+{
+    return TBalanceStores{&Bal.Storages()};
+}
+
+}  // namespace
 
 std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, double RelTol, bool LossOfEndContent)
 {
@@ -42,7 +94,7 @@ std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, doub
                     if (part->Input()) out[size_t(k)] += part->Input()->GetLoad(k, delta);
                 }
             }
-            TeEngStorage* st = bal->Storage();
+            const TBalanceStores st = StoresOf(*bal);
             const bool toOther = bal->TransmissionsToOther().Count() > 0;
             const bool fromOther = bal->TransmissionsFromOther().Count() > 0;
             double scale = 1;
@@ -54,11 +106,7 @@ std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, doub
                     o += bal->GetSumTRLossFromOther(k);
                 }
                 if (toOther) o += bal->GetSumTRapTo(k);
-                if (st) {
-                    const double prev = st->GetSTu(k - 1);
-                    const double now = st->GetSTu(k);
-                    o += (now - prev) / L + (LossOfEndContent ? st->EndContentLossAt(k, now) : st->GetLossAt(k, prev));
-                }
+                if (st.Any()) o += (st.Content(k) - st.Content(k - 1)) / L + st.Loss(k, LossOfEndContent);
                 in[size_t(k)] = i;
                 out[size_t(k)] = o;
                 scale = std::max({scale, std::abs(i), bal->GetDE(k)});
@@ -68,9 +116,8 @@ std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, doub
                 const double miss = in[size_t(k)] - out[size_t(k)];
                 // A solver's tolerance acts on the store's content rows too: over a
                 // short step their error per MWh of content weighs more per MW.
-                const double stepScale =
-                    st ? std::max(scale, (std::abs(st->GetSTu(k - 1)) + std::abs(st->GetSTu(k))) / L) : scale;
-                if (std::abs(miss) > RelTol * stepScale)
+                const double stepScale = st.Any() ? std::max(scale, (st.Size(k - 1) + st.Size(k)) / L) : scale;
+                if (std::abs(miss) > RelTol * stepScale && std::abs(miss) >= EngBalanceShownFloor)
                     return TEngBalanceBreak{k, node->Name(), type->Name(), miss};
             }
         }
@@ -92,8 +139,8 @@ std::optional<TEngStoreContentBreak> EngFindStoreContentBreak(TeEngCalculation& 
         const TeEngEnergyConversionUnitList& units = node->EnergyConversionUnits();
         for (int32_t b = 0; b < node->EnergyTypes().Count(); ++b) {
             TeEngNodeEnergyTypeSpecific* bal = node->EnergyTypes().Items(b);
-            TeEngStorage* st = bal->Storage();
-            if (!st) continue;
+            const TBalanceStores st = StoresOf(*bal);
+            if (!st.Any()) continue;
             const TeEngEnergyType* type = bal->EnergyType();
             if (type->IgnoreWhenDistributingEnergy()) continue;
             if ((bal->Demand() && bal->Demand()->InfiniteInAllPeriods()) ||
@@ -140,14 +187,14 @@ std::optional<TEngStoreContentBreak> EngFindStoreContentBreak(TeEngCalculation& 
                     flow -= bal->GetSumTRapTo(k);
                     flows += std::abs(bal->GetSumTRapTo(k));
                 }
-                const double before = st->GetSTu(k - 1), after = st->GetSTu(k);
-                const double loss = LossOfEndContent ? st->EndContentLossAt(k, after) : st->GetLossAt(k, before);
+                const double before = st.Content(k - 1), after = st.Content(k);
+                const double loss = st.Loss(k, LossOfEndContent);
                 // What stands in for missing energy serves the demand and the loss only.
                 const double served = std::min(standIn[size_t(k)], std::max(demand, 0.0) + std::max(loss, 0.0));
                 const double jump = after - (before + (flow + served - loss) * L);  // MWh
-                const double scale = std::max({1.0, flows, (std::abs(before) + std::abs(after)) / L});
-                if (std::abs(jump) / L > RelTol * scale)
-                    return TEngStoreContentBreak{k, st->Name(), node->Name(), type->Name(), jump};
+                const double scale = std::max({1.0, flows, (st.Size(k - 1) + st.Size(k)) / L});
+                if (std::abs(jump) / L > RelTol * scale && std::abs(jump) >= EngBalanceShownFloor)
+                    return TEngStoreContentBreak{k, st.Names(), node->Name(), type->Name(), jump};
             }
         }
     }

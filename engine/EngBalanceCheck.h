@@ -24,9 +24,14 @@ struct TEngBalanceBreak {
     double Amount = 0;   // MW: what comes in less what goes out
 };
 
+// The breaks are told to three decimals (MW, MWh): an amount that would read 0.000 is
+// within what the solvers' answers and their read-back carry, never a break.
+inline constexpr double EngBalanceShownFloor = 5e-4;
+
 // The first step, node and carrier whose balance misses by more than RelTol times the
-// larger of 1 MW and the largest flow of that node and carrier in the period; none when
-// every balance closes. A storage loses what the model that solved the period lets it
+// larger of 1 MW and the largest flow of that node and carrier in the period (and by at
+// least EngBalanceShownFloor); none when every balance closes. Several stores of one
+// node and carrier count as one content. A storage loses what the model that solved the period lets it
 // lose: on the mixed-integer path (LossOfEndContent) from the content at the step's end.
 std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, double RelTol,
                                                     bool LossOfEndContent = false);
@@ -49,7 +54,9 @@ using TEngStandInUnit = std::function<bool(const TeEngEnergyConversionUnit&)>;
 // their inputs, the supply used, lines in less lines out and their losses, less the
 // demand and the dump) less its loss, by more than RelTol times the step's flows (the
 // larger of 1 MW, the sum of the step's flows and the contents over the step's length,
-// the scale the solvers' own tolerances act on). The stand-in units' energy counts
+// the scale the solvers' own tolerances act on; at least EngBalanceShownFloor MWh).
+// Several stores of one node and carrier share its flows: their summed content is
+// followed, and the break names them all. The stand-in units' energy counts
 // only up to the step's demand and loss: what they give beyond it would be content
 // from nothing. Balances without limit (a market at the node) and carriers outside the
 // distribution are open, as in EngFindBalanceBreak.
