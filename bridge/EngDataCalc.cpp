@@ -260,6 +260,7 @@ TCalculationStatus TeEngDataCalc::Solve()
         Ctx.FMilpVersion = R.Version.toStdString();
         if (R.Status == TCalculationStatus::csFailed) Ctx.FCalcErrMsg = R.ErrMsg.toStdString();
         Status = R.Status;
+        if (Status == TCalculationStatus::csOK && Ctx.DummyUnitsAdded) BookSolverShortfallsOnStandIns();
         Ctx.FMilpCalcTime = StopwatchSeconds(FStopwatch);
     } else {
         // The dispatch by priority leaves a demand that nothing can cover simply short;

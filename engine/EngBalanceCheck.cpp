@@ -63,62 +63,77 @@ TBalanceStores StoresOf(TeEngNodeEnergyTypeSpecific& Bal)
 
 }  // namespace
 
-std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, double RelTol, bool LossOfEndContent)
+bool EngBalanceIsChecked(const TeEngNodeEnergyTypeSpecific& Bal)
 {
+    // A carrier outside the balance (a market's electricity, a fuel bought freely) is
+    // exchanged with the outside world, not at the node; so is one with a demand or a
+    // supply without limit (a market at the node).
+    const TeEngNodeEnergyTypeSpecific& b = Bal;
+    if (b.EnergyType()->IgnoreWhenDistributingEnergy()) return false;
+    return !((b.Demand() && b.Demand()->InfiniteInAllPeriods()) || (b.Supply() && b.Supply()->InfiniteInAllPeriods()));
+}
+
+TEngBalanceMisses EngBalanceMissesOf(TeEngCalculation& Calc, TeEngNode& Node, TeEngNodeEnergyTypeSpecific& Bal,
+                                     bool LossOfEndContent)
+{
+    TEngBalanceMisses r;
     const int32_t N = Calc.NumberOfPeriods();
     const double L = Calc.PeriodLength();
-    if (N < 2 || L <= 0) return std::nullopt;
+    if (N < 2 || L <= 0) return r;
     std::vector<double> in(size_t(N) + 1), out(size_t(N) + 1);
+    const TeEngEnergyType* type = Bal.EnergyType();
+    const TeEngEnergyConversionUnitList& units = Node.EnergyConversionUnits();
+    for (int32_t u = 0; u < units.Count(); ++u) {
+        TeEngEnergyConversionUnit* unit = units.Items(u);
+        TeEngECUEnergyTypeSpecific* part = unit->EnergyTypes().GetItemByEnergyTypeNoAdd(type);
+        if (!part) continue;
+        for (int32_t k = 1; k < N; ++k) {
+            const double delta = unit->GetDelta(k);
+            if (part->Output()) in[size_t(k)] += part->Output()->GetLoad(k, delta);
+            if (part->Input()) out[size_t(k)] += part->Input()->GetLoad(k, delta);
+        }
+    }
+    const TBalanceStores st = StoresOf(Bal);
+    const bool toOther = Bal.TransmissionsToOther().Count() > 0;
+    const bool fromOther = Bal.TransmissionsFromOther().Count() > 0;
+    double scale = 1;
+    for (int32_t k = 1; k < N; ++k) {
+        double i = in[size_t(k)], o = out[size_t(k)] + Bal.GetDE(k) + Bal.GetDUap(k);
+        if (Bal.Supply()) i += Bal.Supply()->GetUsed(k);
+        if (fromOther) {
+            i += Bal.GetSumTRapFrom(k);
+            o += Bal.GetSumTRLossFromOther(k);
+        }
+        if (toOther) o += Bal.GetSumTRapTo(k);
+        if (st.Any()) o += (st.Content(k) - st.Content(k - 1)) / L + st.Loss(k, LossOfEndContent);
+        in[size_t(k)] = i;
+        out[size_t(k)] = o;
+        scale = std::max({scale, std::abs(i), Bal.GetDE(k)});
+    }
+    r.Miss.assign(size_t(N), 0.0);
+    r.Scale.assign(size_t(N), 0.0);
+    for (int32_t k = 1; k < N; ++k) {
+        if (Bal.GetDE(k) >= EngInfinite) continue;  // a step without limit
+        r.Miss[size_t(k)] = in[size_t(k)] - out[size_t(k)];
+        // A solver's tolerance acts on the store's content rows too: over a short step
+        // their error per MWh of content weighs more per MW.
+        r.Scale[size_t(k)] = st.Any() ? std::max(scale, (st.Size(k - 1) + st.Size(k)) / L) : scale;
+    }
+    return r;
+}
+
+std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, double RelTol, bool LossOfEndContent)
+{
     for (int32_t n = 0; n < Calc.Nodes().Count(); ++n) {
         TeEngNode* node = Calc.Nodes().Items(n);
-        const TeEngEnergyConversionUnitList& units = node->EnergyConversionUnits();
         for (int32_t b = 0; b < node->EnergyTypes().Count(); ++b) {
             TeEngNodeEnergyTypeSpecific* bal = node->EnergyTypes().Items(b);
-            const TeEngEnergyType* type = bal->EnergyType();
-            // A carrier outside the balance (a market's electricity, a fuel bought
-            // freely) is exchanged with the outside world, not at the node.
-            if (type->IgnoreWhenDistributingEnergy()) continue;
-            // So is one with a demand or a supply without limit (a market at the node).
-            if ((bal->Demand() && bal->Demand()->InfiniteInAllPeriods()) ||
-                (bal->Supply() && bal->Supply()->InfiniteInAllPeriods()))
-                continue;
-            std::fill(in.begin(), in.end(), 0.0);
-            std::fill(out.begin(), out.end(), 0.0);
-            for (int32_t u = 0; u < units.Count(); ++u) {
-                TeEngEnergyConversionUnit* unit = units.Items(u);
-                TeEngECUEnergyTypeSpecific* part = unit->EnergyTypes().GetItemByEnergyTypeNoAdd(type);
-                if (!part) continue;
-                for (int32_t k = 1; k < N; ++k) {
-                    const double delta = unit->GetDelta(k);
-                    if (part->Output()) in[size_t(k)] += part->Output()->GetLoad(k, delta);
-                    if (part->Input()) out[size_t(k)] += part->Input()->GetLoad(k, delta);
-                }
-            }
-            const TBalanceStores st = StoresOf(*bal);
-            const bool toOther = bal->TransmissionsToOther().Count() > 0;
-            const bool fromOther = bal->TransmissionsFromOther().Count() > 0;
-            double scale = 1;
-            for (int32_t k = 1; k < N; ++k) {
-                double i = in[size_t(k)], o = out[size_t(k)] + bal->GetDE(k) + bal->GetDUap(k);
-                if (bal->Supply()) i += bal->Supply()->GetUsed(k);
-                if (fromOther) {
-                    i += bal->GetSumTRapFrom(k);
-                    o += bal->GetSumTRLossFromOther(k);
-                }
-                if (toOther) o += bal->GetSumTRapTo(k);
-                if (st.Any()) o += (st.Content(k) - st.Content(k - 1)) / L + st.Loss(k, LossOfEndContent);
-                in[size_t(k)] = i;
-                out[size_t(k)] = o;
-                scale = std::max({scale, std::abs(i), bal->GetDE(k)});
-            }
-            for (int32_t k = 1; k < N; ++k) {
-                if (bal->GetDE(k) >= EngInfinite) continue;  // a step without limit
-                const double miss = in[size_t(k)] - out[size_t(k)];
-                // A solver's tolerance acts on the store's content rows too: over a
-                // short step their error per MWh of content weighs more per MW.
-                const double stepScale = st.Any() ? std::max(scale, (st.Size(k - 1) + st.Size(k)) / L) : scale;
-                if (std::abs(miss) > RelTol * stepScale && std::abs(miss) >= EngBalanceShownFloor)
-                    return TEngBalanceBreak{k, node->Name(), type->Name(), miss};
+            if (!EngBalanceIsChecked(*bal)) continue;
+            const TEngBalanceMisses m = EngBalanceMissesOf(Calc, *node, *bal, LossOfEndContent);
+            for (size_t k = 1; k < m.Miss.size(); ++k) {
+                const double miss = m.Miss[k];
+                if (std::abs(miss) > RelTol * m.Scale[k] && std::abs(miss) >= EngBalanceShownFloor)
+                    return TEngBalanceBreak{int32_t(k), node->Name(), bal->EnergyType()->Name(), miss};
             }
         }
     }
@@ -142,10 +157,7 @@ std::optional<TEngStoreContentBreak> EngFindStoreContentBreak(TeEngCalculation& 
             const TBalanceStores st = StoresOf(*bal);
             if (!st.Any()) continue;
             const TeEngEnergyType* type = bal->EnergyType();
-            if (type->IgnoreWhenDistributingEnergy()) continue;
-            if ((bal->Demand() && bal->Demand()->InfiniteInAllPeriods()) ||
-                (bal->Supply() && bal->Supply()->InfiniteInAllPeriods()))
-                continue;
+            if (!EngBalanceIsChecked(*bal)) continue;
             std::fill(net.begin(), net.end(), 0.0);
             std::fill(size.begin(), size.end(), 0.0);
             std::fill(standIn.begin(), standIn.end(), 0.0);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kx {
 
@@ -23,6 +24,23 @@ struct TEngBalanceBreak {
     QString EnergyType;  // the carrier
     double Amount = 0;   // MW: what comes in less what goes out
 };
+
+class TeEngNode;
+class TeEngNodeEnergyTypeSpecific;
+
+// Whether the checks close this balance: not a carrier outside the distribution, nor one
+// with a demand or a supply without limit (a market at the node).
+bool EngBalanceIsChecked(const TeEngNodeEnergyTypeSpecific& Bal);
+
+// A balance's miss in every step (index 1 .. N - 1; 0 at step 0 and in a step without
+// limit): what comes in less what goes out (MW), and the flow its tolerance is relative
+// to (the larger of 1 MW and the largest flow of the period; at a store's node at least
+// its contents over the step's length). Empty for a period without steps.
+struct TEngBalanceMisses {
+    std::vector<double> Miss, Scale;
+};
+TEngBalanceMisses EngBalanceMissesOf(TeEngCalculation& Calc, TeEngNode& Node, TeEngNodeEnergyTypeSpecific& Bal,
+                                     bool LossOfEndContent);
 
 // The breaks are told to three decimals (MW, MWh): an amount that would read 0.000 is
 // within what the solvers' answers and their read-back carry, never a break.

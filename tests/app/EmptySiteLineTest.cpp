@@ -14,6 +14,8 @@
 #include "solvers/rOziDSolver.h"
 #include "sites/FuelsData.h"
 #include "sites/DemandData.h"
+#include "sites/ECUsDatatypes.h"
+#include "timeseries/ExtCondWeather.h"
 #include "sites/SiteData.h"
 #include "platform/registry/RegistryStore.h"
 #include "tests/app/StartedProgram.h"
@@ -134,12 +136,19 @@ INSTANTIATE_TEST_SUITE_P(Lines, EmptySiteLine,
 
 // A demand that no unit can serve, one carrier at a time: every demand type of the
 // program's register (its built-in carrier) and a carrier of the project's own fuels (the
-// fuels list's "New": hydrogen), each alone at a site with no unit and no market, as the
-// demand editor leaves a time series of 1 MW. By hand, the whole demand, 1 MW over the
-// year's hours, is demand not met at the site, and the run succeeds: on both paths alike.
+// fuels list's "New": hydrogen), alone at a site with no unit and no market, and beside
+// the town's heat, its gas boiler and the spot market, as the demand editor leaves a time
+// series: 1, 0.25, 0.01 and 0.003 MW hour after hour. By hand, the whole demand is demand
+// not met at the site, and the run succeeds: on both paths alike (the small hours keep a
+// stand-in for missing energy at a millionth of its capacity).
 using namespace test;
 
-constexpr double DemandMW = 1;
+// The demand of hour h (MW).
+double DemandMW(size_t H)
+{
+    constexpr double values[] = {1, 0.25, 0.01, 0.003};
+    return values[H % 4];
+}
 
 class DemandWithoutUnit : public TPlantProgramTest {
 protected:
@@ -166,15 +175,29 @@ TEST_F(DemandWithoutUnit, IsDemandNotMetWithItsMWhOnBothPaths)
     const std::vector<TCarrier> carriers = Carriers();
     ASSERT_GE(carriers.size(), size_t(5));
     const TPlantYear year = PlantYear(test::dh::Year);
-    const double expected = DemandMW * double(year.Outdoor.size());
-    for (const TCarrier& c : carriers) {
+    double expected = 0;
+    for (size_t h = 0; h < year.Outdoor.size(); ++h) expected += DemandMW(h);
+    for (const TCarrier& c : carriers)
+    for (const bool beside : {false, true}) {
+        // Beside the town's heat, its gas boiler and the spot market: not for the heat
+        // (the boiler serves it) nor the electricity (the market sells it).
+        if (beside && (c.DemandType == dtHeat || c.DemandType == dtElectricity)) continue;
         double notMet[2] = {-1, -1};
         for (const int path : {0, 1}) {
-            SCOPED_TRACE((c.Name + (path == 0 ? QStringLiteral(", priority path") : QStringLiteral(", CBC")))
+            SCOPED_TRACE((c.Name + (beside ? QStringLiteral(" beside the town") : QString()) +
+                          (path == 0 ? QStringLiteral(", priority path") : QStringLiteral(", CBC")))
                              .toStdString());
             uint32_t carrier = 0;
             const QString file = NextProject(QStringLiteral("Demand"), [&](TKVMain& Alt) {
-                StartPlantProject(Alt, year);
+                const TExtCondWeather& spot = StartPlantProject(Alt, year);
+                if (beside) {
+                    const uint32_t gas =
+                        NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
+                    AddHeatDemand(Alt, year.Start, FirstSiteId(Alt), QStringLiteral("Town"),
+                                  HeatDemand(year.Outdoor, 0.5, 20000));
+                    AddUnit(Alt, FirstSiteId(Alt), puBoiler, QStringLiteral("Boiler"), plant::Gas, gas, 13, 12, nullptr);
+                    AddSpotMarket(Alt, spot);
+                }
                 if (path == 1) {
                     GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
                     GetProjectIDCalc()->GetData()->SetSolverEngine(solvEngCbc);
@@ -193,7 +216,8 @@ TEST_F(DemandWithoutUnit, IsDemandNotMetWithItsMWhOnBothPaths)
                 d.SetDemandInputType(ditTimeSeries);
                 d.SetPowerUnitAsStr(QStringLiteral("MW"));
                 TTimeValue series;
-                for (size_t h = 0; h <= year.Outdoor.size(); ++h) series.InsertTimeValue(year.Start + double(h) / 24, DemandMW);
+                for (size_t h = 0; h <= year.Outdoor.size(); ++h)
+                    series.InsertTimeValue(year.Start + double(h) / 24, DemandMW(h));
                 d.SetDemands(series);
                 EditedInWindow(Alt, d);
                 Alt.RootDataRegister().UpdateInternalData(0, 0);
@@ -210,8 +234,8 @@ TEST_F(DemandWithoutUnit, IsDemandNotMetWithItsMWhOnBothPaths)
                         if (const TTimeValue* t = GetMissingDemand(carrier, 0, x)) missing += t->Total();
                 breaks = ReportBalanceBreaks();
             });
-            std::printf("[%s, %s] exit %d: not met %.1f MWh\n", qPrintable(c.Name), path == 0 ? "priority" : "CBC",
-                        exitCode, missing);
+            std::printf("[%s%s, %s] exit %d: not met %.1f MWh\n", qPrintable(c.Name), beside ? " beside the town" : "",
+                        path == 0 ? "priority" : "CBC", exitCode, missing);
             ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
             EXPECT_NEAR(missing, expected, 1e-6 * expected);
             EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
