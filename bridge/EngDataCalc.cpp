@@ -287,7 +287,7 @@ TCalculationStatus TeEngDataCalc::CheckEnergyBalance()
     // largest flow of the node and carrier).
     if (CheckStoreContents() != TCalculationStatus::csOK) return TCalculationStatus::csFailed;
     if (const TCalculationStatus s = CheckCarriersBesideTheBalance(); s != TCalculationStatus::csOK) return s;
-    const std::optional<TEngBalanceBreak> b = EngFindBalanceBreak(*FContext->FCalc, 1e-5, FFlags.UseMilpSolver);
+    const std::optional<TEngBalanceBreak> b = EngFindBalanceBreak(*FContext->FCalc, BalanceCheckRelTol, FFlags.UseMilpSolver);
     if (!b) return TCalculationStatus::csOK;
     FContext->FCalcErrMsg = QStringLiteral("The energy balance does not close at %1 for %2 in the step from %3: %4 MW %5")
                                 .arg(b->Node, b->EnergyType,
@@ -307,7 +307,7 @@ TCalculationStatus TeEngDataCalc::CheckStoreContents()
         return IsMissingEnergyUnit(U.Name());
     };
     const std::optional<TEngStoreContentBreak> b =
-        EngFindStoreContentBreak(*FContext->FCalc, 1e-5, FFlags.UseMilpSolver, standIn);
+        EngFindStoreContentBreak(*FContext->FCalc, BalanceCheckRelTol, FFlags.UseMilpSolver, standIn);
     if (!b) return TCalculationStatus::csOK;
     FContext->FCalcErrMsg =
         QStringLiteral("The content of %1 at %2 does not follow its flows in the step from %3: %4 MWh %5")

@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kx {
 
@@ -240,7 +241,8 @@ void TeEngDataCalc::BookSolverShortfallsOnStandIns()
     // no one (the stand-in at 0, the row within its tolerance) and the balance check
     // refused the period. As far as those tolerances reach, a node's shortfall is its
     // stand-in's for missing energy (demand not met), its excess the stand-in's for
-    // production not possible; anything larger is left to the check.
+    // production not possible; anything larger is left to the check, and so is what it
+    // lets pass (the results stay as they were).
     constexpr double Hidden = DummyUnitLoad * 1e-6;  // MW
     TeEngCalculation& C = *Calc();
     for (int32_t n = 0; n < C.Nodes().Count(); ++n) {
@@ -257,6 +259,7 @@ void TeEngDataCalc::BookSolverShortfallsOnStandIns()
             const TEngBalanceMisses M = EngBalanceMissesOf(C, *Node, *Bal, true);
             for (size_t k = 1; k < M.Miss.size(); ++k) {
                 const double miss = M.Miss[k];
+                if (std::abs(miss) <= BalanceCheckRelTol * M.Scale[k] || std::abs(miss) < EngBalanceShownFloor) continue;
                 if (miss < 0 && -miss <= Hidden && Out && Out->Output())
                     RaiseLoad(*Missing, *Out->Output(), int32_t(k), -miss);
                 else if (miss > 0 && miss <= Hidden && In && In->Input())
