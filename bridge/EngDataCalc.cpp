@@ -310,10 +310,11 @@ TCalculationStatus TeEngDataCalc::CheckStoreContents()
         EngFindStoreContentBreak(*FContext->FCalc, BalanceCheckRelTol, FFlags.UseMilpSolver, standIn);
     if (!b) return TCalculationStatus::csOK;
     FContext->FCalcErrMsg =
-        QStringLiteral("The content of %1 at %2 does not follow its flows in the step from %3: %4 MWh %5")
+        QStringLiteral("The content of %1 at %2 does not follow %6 flows in the step from %3: %4 MWh %5")
             .arg(b->Store, b->Node, FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), TimeOfStep(b->Step)),
                  QString::number(std::abs(b->Amount), 'f', 3),
-                 b->Amount > 0 ? QStringLiteral("more than they bring") : QStringLiteral("less than they leave"))
+                 b->Amount > 0 ? QStringLiteral("more than they bring") : QStringLiteral("less than they leave"),
+                 b->Stores > 1 ? QStringLiteral("their") : QStringLiteral("its"))
             .toStdString();
     return TCalculationStatus::csFailed;
 }

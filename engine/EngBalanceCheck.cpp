@@ -206,7 +206,7 @@ std::optional<TEngStoreContentBreak> EngFindStoreContentBreak(TeEngCalculation& 
                 const double jump = after - (before + (flow + served - loss) * L);  // MWh
                 const double scale = std::max({1.0, flows, (st.Size(k - 1) + st.Size(k)) / L});
                 if (std::abs(jump) / L > RelTol * scale && std::abs(jump) >= EngBalanceShownFloor)
-                    return TEngStoreContentBreak{k, st.Names(), node->Name(), type->Name(), jump};
+                    return TEngStoreContentBreak{k, st.Names(), node->Name(), type->Name(), jump, st.List->Count()};
             }
         }
     }

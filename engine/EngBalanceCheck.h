@@ -61,6 +61,7 @@ struct TEngStoreContentBreak {
     QString Node;        // the node's name (the site)
     QString EnergyType;  // the store's carrier
     double Amount = 0;   // MWh: the content after the step less what its flows leave it
+    int32_t Stores = 1;  // how many stores of the node and carrier Store names
 };
 
 // Whether a unit stands for what nothing makes (the missing production of a carrier):

@@ -208,7 +208,9 @@ TEST_P(SeveralStores, OneAtEachOfTwoSitesJoinedByALineCloseTheirHeatNearTheLeast
 // second of 20 MWh, neither with charging limits), hourly and at 15-minute steps: the
 // site's heat and the stores' contents close on both paths, and the mixed-integer path
 // meets the least-cost dispatch of both stores (with the series held over each hour's
-// quarters the 15-minute optimum is the hourly one). A balance holds its stores' sum; the
+// quarters the 15-minute optimum is the hourly one); with a loss on the first store the
+// priority path, which dispatches the last store alone, stops the run naming both. A
+// balance holds its stores' sum; the
 // checks that read only the last store took the first one's moves for energy from
 // nowhere and refused the mixed-integer path's plan.
 struct TNodeStores {
@@ -278,6 +280,16 @@ TEST_P(TwoNodeStores, CloseTheSitesHeatAndBothContents)
     const double optimum = best["cost"].toDouble();
     std::printf("[%s] exit %d: store 1 in %.1f out %.1f, store 2 in %.1f out %.1f MWh, cost %.1f EUR, optimum %.1f\n",
                 c.Name, exitCode, in[0], out[0], in[1], out[1], cost, optimum);
+    if (c.Losses && c.Solver < 0) {
+        // The priority path dispatches the last store alone (README): the first one's
+        // loss would come from nothing, so the run stops, naming both, instead of
+        // booking it.
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_TRUE(messages.join(QLatin1String("; "))
+                        .contains(QLatin1String("The content of Store and Store 2 at Site 1 does not follow their flows")))
+            << messages.join(QLatin1String("; ")).toStdString();
+        return;
+    }
     ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
     EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
     if (c.Losses) return;
@@ -291,7 +303,7 @@ TEST_P(TwoNodeStores, CloseTheSitesHeatAndBothContents)
 INSTANTIATE_TEST_SUITE_P(
     Paths, TwoNodeStores,
     ::testing::Values(TNodeStores{"Priority", 60, -1, false}, TNodeStores{"Priority15", 15, -1, false},
-                      TNodeStores{"MilpCbc", 60, solvEngCbc, false},
+                      TNodeStores{"PriorityLosses15", 15, -1, true}, TNodeStores{"MilpCbc", 60, solvEngCbc, false},
                       TNodeStores{"MilpCbc15", 15, solvEngCbc, false},
                       TNodeStores{"MilpCbcLosses15", 15, solvEngCbc, true}),
     [](const ::testing::TestParamInfo<TNodeStores>& I) { return std::string(I.param.Name); });

@@ -168,6 +168,7 @@ TEST(EngBalanceCheck, TwoStoresOfANodeAreFollowedAsOneContent)
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->Step, 12);
     EXPECT_EQ(c->Store, QStringLiteral("Store A and Store B"));
+    EXPECT_EQ(c->Stores, 2);
     EXPECT_NEAR(c->Amount, 1.0, 0.02);
     const std::optional<TEngBalanceBreak> d = EngFindBalanceBreak(*p.Eng, 1e-6);
     ASSERT_TRUE(d.has_value());
