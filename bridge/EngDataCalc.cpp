@@ -260,6 +260,7 @@ TCalculationStatus TeEngDataCalc::Solve()
         Ctx.FMilpVersion = R.Version.toStdString();
         if (R.Status == TCalculationStatus::csFailed) Ctx.FCalcErrMsg = R.ErrMsg.toStdString();
         Status = R.Status;
+        if (Status == TCalculationStatus::csOK && Ctx.DummyUnitsAdded) BookSolverShortfallsOnStandIns();
         Ctx.FMilpCalcTime = StopwatchSeconds(FStopwatch);
     } else {
         // The dispatch by priority leaves a demand that nothing can cover simply short;
@@ -286,7 +287,7 @@ TCalculationStatus TeEngDataCalc::CheckEnergyBalance()
     // largest flow of the node and carrier).
     if (CheckStoreContents() != TCalculationStatus::csOK) return TCalculationStatus::csFailed;
     if (const TCalculationStatus s = CheckCarriersBesideTheBalance(); s != TCalculationStatus::csOK) return s;
-    const std::optional<TEngBalanceBreak> b = EngFindBalanceBreak(*FContext->FCalc, 1e-5, FFlags.UseMilpSolver);
+    const std::optional<TEngBalanceBreak> b = EngFindBalanceBreak(*FContext->FCalc, BalanceCheckRelTol, FFlags.UseMilpSolver);
     if (!b) return TCalculationStatus::csOK;
     FContext->FCalcErrMsg = QStringLiteral("The energy balance does not close at %1 for %2 in the step from %3: %4 MW %5")
                                 .arg(b->Node, b->EnergyType,
@@ -306,13 +307,14 @@ TCalculationStatus TeEngDataCalc::CheckStoreContents()
         return IsMissingEnergyUnit(U.Name());
     };
     const std::optional<TEngStoreContentBreak> b =
-        EngFindStoreContentBreak(*FContext->FCalc, 1e-5, FFlags.UseMilpSolver, standIn);
+        EngFindStoreContentBreak(*FContext->FCalc, BalanceCheckRelTol, FFlags.UseMilpSolver, standIn);
     if (!b) return TCalculationStatus::csOK;
     FContext->FCalcErrMsg =
-        QStringLiteral("The content of %1 at %2 does not follow its flows in the step from %3: %4 MWh %5")
+        QStringLiteral("The content of %1 at %2 does not follow %6 flows in the step from %3: %4 MWh %5")
             .arg(b->Store, b->Node, FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), TimeOfStep(b->Step)),
                  QString::number(std::abs(b->Amount), 'f', 3),
-                 b->Amount > 0 ? QStringLiteral("more than they bring") : QStringLiteral("less than they leave"))
+                 b->Amount > 0 ? QStringLiteral("more than they bring") : QStringLiteral("less than they leave"),
+                 b->Stores > 1 ? QStringLiteral("their") : QStringLiteral("its"))
             .toStdString();
     return TCalculationStatus::csFailed;
 }

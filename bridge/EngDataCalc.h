@@ -109,6 +109,12 @@ public:
                                    bool ALastRun);
     void AddingSiteInletOutletStores(int32_t ASiteNdx, TDateTime AStartDt, bool AFirstRun, bool ALastRun);
     void AddDummyMissDemandUnits();
+    // The mixed-integer path's shortfalls (and excesses) within the solvers' tolerances
+    // of a stand-in's load that the balance check would refuse, booked on the node's
+    // stand-in.
+    void BookSolverShortfallsOnStandIns();
+    // The balance and store checks' tolerance, relative to the flows (EngBalanceCheck).
+    static constexpr double BalanceCheckRelTol = 1e-5;
     void AddingProductionUnits(int32_t ASiteNdx, int32_t ANodeNdx, TDateTime AStartDt, bool AFirstRun);
     // The start-group lengths with more start blocks: L, 2L, 4L, ... ("Beta" setting
     // "MoreStartBlocksCount" entries); raises EIntOverflow past the 32-bit range.

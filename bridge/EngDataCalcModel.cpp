@@ -2,10 +2,12 @@
 // stores of a site, and the dummy units that make an infeasible mixed-integer model
 // feasible.
 #include "bridge/EngDataCalc.h"
+#include "engine/EngBalanceCheck.h"
 
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kx {
 
@@ -20,12 +22,25 @@ constexpr double DummyUnitLoad = 1000000.0;
 constexpr double DummyUnitCost = 100000000.0;
 constexpr double DummyStoreUnitCost = 150000000.0;
 
+TeEngEnergyConversionUnit* NodeUnitNamed(TeEngNode& Node, const QString& Name)
+{
+    const TeEngEnergyConversionUnitList& units = Node.EnergyConversionUnits();
+    for (int32_t k = 0; k < units.Count(); ++k)
+        if (units.Items(k)->Name() == Name) return units.Items(k);
+    return nullptr;
+}
+
 bool NodeHasUnit(TeEngCalculation& Calc, int32_t NodeNdx, const QString& Name)
 {
-    const TeEngEnergyConversionUnitList& units = Calc.Nodes().Items(NodeNdx)->EnergyConversionUnits();
-    for (int32_t k = 0; k < units.Count(); ++k)
-        if (units.Items(k)->Name() == Name) return true;
-    return false;
+    return NodeUnitNamed(*Calc.Nodes().Items(NodeNdx), Name) != nullptr;
+}
+
+// Raises Unit's load of the line by Add MW in step K (the line rises with the operating
+// point from 0 to 1, as a stand-in's does).
+void RaiseLoad(TeEngEnergyConversionUnit& Unit, TeEngBaseDataLoads& Line, int32_t K, double Add)
+{
+    const double slope = Line.GetLoad(K, 1.0) - Line.GetLoad(K, 0.0);
+    if (slope > 0) Unit.SetDelta(K, Unit.GetDelta(K) + Add / slope);
 }
 
 // A dummy unit at a node with the dummy priority in every step of priority state 0.
@@ -223,6 +238,41 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
                 Out->SetIgnoreWhenDistributingEnergy(false);
                 Out->SetTransmitToOthersAllowed(false);
                 Out->SetStaticCost(DummyStoreUnitCost);
+            }
+        }
+    }
+}
+
+void TeEngDataCalc::BookSolverShortfallsOnStandIns()
+{
+    // A small shortfall keeps a stand-in at a millionth of its capacity, below the
+    // solvers' integrality and feasibility tolerances: CBC left 0.009 MW of cooling to
+    // no one (the stand-in at 0, the row within its tolerance) and the balance check
+    // refused the period. As far as those tolerances reach, a node's shortfall is its
+    // stand-in's for missing energy (demand not met), its excess the stand-in's for
+    // production not possible; anything larger is left to the check, and so is what it
+    // lets pass (the results stay as they were).
+    constexpr double Hidden = DummyUnitLoad * 1e-6;  // MW
+    TeEngCalculation& C = *Calc();
+    for (int32_t n = 0; n < C.Nodes().Count(); ++n) {
+        TeEngNode* Node = C.Nodes().Items(n);
+        for (int32_t b = 0; b < Node->EnergyTypes().Count(); ++b) {
+            TeEngNodeEnergyTypeSpecific* Bal = Node->EnergyTypes().Items(b);
+            if (!EngBalanceIsChecked(*Bal)) continue;
+            TeEngEnergyType* E = Bal->EnergyType();
+            TeEngEnergyConversionUnit* Missing = NodeUnitNamed(*Node, MissingEnergyUnitName(E->Name()));
+            TeEngEnergyConversionUnit* NotPossible = NodeUnitNamed(*Node, ProductionNotPossibleUnitName(E->Name()));
+            TeEngECUEnergyTypeSpecific* Out = Missing ? Missing->EnergyTypes().GetItemByEnergyTypeNoAdd(E) : nullptr;
+            TeEngECUEnergyTypeSpecific* In = NotPossible ? NotPossible->EnergyTypes().GetItemByEnergyTypeNoAdd(E) : nullptr;
+            if (!(Out && Out->Output()) && !(In && In->Input())) continue;
+            const TEngBalanceMisses M = EngBalanceMissesOf(C, *Node, *Bal, true);
+            for (size_t k = 1; k < M.Miss.size(); ++k) {
+                const double miss = M.Miss[k];
+                if (std::abs(miss) <= BalanceCheckRelTol * M.Scale[k] || std::abs(miss) < EngBalanceShownFloor) continue;
+                if (miss < 0 && -miss <= Hidden && Out && Out->Output())
+                    RaiseLoad(*Missing, *Out->Output(), int32_t(k), -miss);
+                else if (miss > 0 && miss <= Hidden && In && In->Input())
+                    RaiseLoad(*NotPossible, *In->Input(), int32_t(k), miss);
             }
         }
     }

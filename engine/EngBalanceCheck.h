@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kx {
 
@@ -24,9 +25,31 @@ struct TEngBalanceBreak {
     double Amount = 0;   // MW: what comes in less what goes out
 };
 
+class TeEngNode;
+class TeEngNodeEnergyTypeSpecific;
+
+// Whether the checks close this balance: not a carrier outside the distribution, nor one
+// with a demand or a supply without limit (a market at the node).
+bool EngBalanceIsChecked(const TeEngNodeEnergyTypeSpecific& Bal);
+
+// A balance's miss in every step (index 1 .. N - 1; 0 at step 0 and in a step without
+// limit): what comes in less what goes out (MW), and the flow its tolerance is relative
+// to (the larger of 1 MW and the largest flow of the period; at a store's node at least
+// its contents over the step's length). Empty for a period without steps.
+struct TEngBalanceMisses {
+    std::vector<double> Miss, Scale;
+};
+TEngBalanceMisses EngBalanceMissesOf(TeEngCalculation& Calc, TeEngNode& Node, TeEngNodeEnergyTypeSpecific& Bal,
+                                     bool LossOfEndContent);
+
+// The breaks are told to three decimals (MW, MWh): an amount that would read 0.000 is
+// within what the solvers' answers and their read-back carry, never a break.
+inline constexpr double EngBalanceShownFloor = 5e-4;
+
 // The first step, node and carrier whose balance misses by more than RelTol times the
-// larger of 1 MW and the largest flow of that node and carrier in the period; none when
-// every balance closes. A storage loses what the model that solved the period lets it
+// larger of 1 MW and the largest flow of that node and carrier in the period (and by at
+// least EngBalanceShownFloor); none when every balance closes. Several stores of one
+// node and carrier count as one content. A storage loses what the model that solved the period lets it
 // lose: on the mixed-integer path (LossOfEndContent) from the content at the step's end.
 std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, double RelTol,
                                                     bool LossOfEndContent = false);
@@ -38,6 +61,7 @@ struct TEngStoreContentBreak {
     QString Node;        // the node's name (the site)
     QString EnergyType;  // the store's carrier
     double Amount = 0;   // MWh: the content after the step less what its flows leave it
+    int32_t Stores = 1;  // how many stores of the node and carrier Store names
 };
 
 // Whether a unit stands for what nothing makes (the missing production of a carrier):
@@ -49,7 +73,9 @@ using TEngStandInUnit = std::function<bool(const TeEngEnergyConversionUnit&)>;
 // their inputs, the supply used, lines in less lines out and their losses, less the
 // demand and the dump) less its loss, by more than RelTol times the step's flows (the
 // larger of 1 MW, the sum of the step's flows and the contents over the step's length,
-// the scale the solvers' own tolerances act on). The stand-in units' energy counts
+// the scale the solvers' own tolerances act on; at least EngBalanceShownFloor MWh).
+// Several stores of one node and carrier share its flows: their summed content is
+// followed, and the break names them all. The stand-in units' energy counts
 // only up to the step's demand and loss: what they give beyond it would be content
 // from nothing. Balances without limit (a market at the node) and carriers outside the
 // distribution are open, as in EngFindBalanceBreak.

@@ -441,9 +441,20 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
         // incumbent. In wall time it stops itself first and writes what it found.
         if (maxSeconds > 0)
             args << QStringLiteral("timeMode") << QStringLiteral("elapsed") << QStringLiteral("sec") << seconds;
-        args << QStringLiteral("branch") << QStringLiteral("printingOptions") << QStringLiteral("all")
-             << QStringLiteral("solution") << solFn;
-        run(FCbcLocalPath, args);
+        const QStringList solveArgs{QStringLiteral("branch"), QStringLiteral("printingOptions"), QStringLiteral("all"),
+                                    QStringLiteral("solution"), solFn};
+        run(FCbcLocalPath, args + solveArgs);
+        // CBC's preprocessing (its cut generators) can call a model infeasible whose
+        // relaxation it has just solved: a period whose stand-ins for missing energy
+        // make it feasible by construction (a line's loss at an empty site beside a
+        // store) failed so. Solved once more without the preprocessing, it is solved,
+        // or its infeasibility is the search's own.
+        if (!ran.TimedOut && !stopped() &&
+            FSolverOutput.contains(QLatin1String("Pre-processing says infeasible or unbounded")) &&
+            FSolverOutput.contains(QLatin1String("Continuous objective value is"))) {
+            QFile::remove(solFn);
+            run(FCbcLocalPath, args + QStringList{QStringLiteral("preprocess"), QStringLiteral("off")} + solveArgs);
+        }
         // CBC ends its lines with LF alone.
         if (FSolverOutput.contains(QLatin1String("Version"))) {
             const QStringList lines = FSolverOutput.split(QLatin1Char('\n'));

@@ -9,6 +9,7 @@
 // at 15-minute steps.
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "economy/EcoKeyFigures.h"
 #include "reports/results/ReportBalanceCheck.h"
 #include "sites/DemandData.h"
@@ -207,6 +208,143 @@ TEST_P(SeveralStores, OneAtEachOfTwoSitesJoinedByALineCloseTheirHeatNearTheLeast
     EXPECT_GT(out[1], 10.0);
     EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
     ExpectNearTheOptimum(cost, optimum, c.Solver >= 0);
+}
+
+// Two stores on the heat node of the district-heating site (the example's 40 MWh and a
+// second of 20 MWh, neither with charging limits), hourly and at 15-minute steps: the
+// site's heat and the stores' contents close on both paths, and the mixed-integer path
+// meets the least-cost dispatch of both stores (with the series held over each hour's
+// quarters the 15-minute optimum is the hourly one); with a loss on the first store the
+// priority path, which dispatches the last store alone, stops the run naming both. A
+// balance holds its stores' sum; the
+// checks that read only the last store took the first one's moves for energy from
+// nowhere and refused the mixed-integer path's plan.
+struct TNodeStores {
+    const char* Name;
+    int Minutes;
+    int Solver;   // -1: the priority path
+    bool Losses;  // the first store loses 0.1 MW full, 0.04 MW empty
+};
+void PrintTo(const TNodeStores& C, std::ostream* Os)
+{
+    *Os << C.Name;
+}
+
+class TwoNodeStores : public TPlantProgramTest, public ::testing::WithParamInterface<TNodeStores> {
+protected:
+    TwoNodeStores() : TPlantProgramTest(QStringLiteral("nodestores")) {}
+};
+
+TEST_P(TwoNodeStores, CloseTheSitesHeatAndBothContents)
+{
+    const TNodeStores c = GetParam();
+    TDistrictHeatingOptions o;
+    o.WithStore = true;
+    o.MilpSolver = c.Solver;
+    if (c.Losses) {
+        o.StoreLossAtFull = 0.1;
+        o.StoreLossAtEmpty = 0.04;
+    }
+    QJsonObject best;
+    if (!c.Losses) {
+        QJsonObject problem = DistrictHeatingProblem(o);
+        QJsonObject second = problem["store"].toObject();
+        second["capacity"] = 20;
+        problem["stores"] = QJsonArray{problem["store"].toObject(), second};
+        problem.remove(QStringLiteral("store"));
+        problem["by_months"] = QJsonObject{{"extra_days", 1}};
+        QString error;
+        best = SolveDistrictHeatingReference(problem, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    const QString file = MakeProject(QStringLiteral("TwoNodeStores.kxpx"), [&](TKVMain& Alt) {
+        BuildDistrictHeatingPlant(Alt, o);
+        TStStorageFuelData& s = AddSecondStore(Alt, FirstSiteId(Alt), 20, 0);
+        s.SetUseCharging(false);
+        GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(c.Minutes);
+        Alt.RootDataRegister().UpdateInternalData(0, 0);
+    });
+    QStringList messages;
+    int exitCode = -1;
+    double cost = 0;
+    double in[2] = {0, 0}, out[2] = {0, 0};
+    QStringList breaks;
+    RunQuantTest(file, messages, [&](int ExitCode) {
+        exitCode = ExitCode;
+        TKVMain* alt = CalculatedProject(messages);
+        if (!alt || ExitCode != 0) return;
+        cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
+        breaks = ReportBalanceBreaks();
+        auto* stores = static_cast<TStorageDataCalc*>(alt->RootDataRegister().GetFromId(ridStorageDataCalc));
+        for (int32_t k = 0; stores && k < 2; ++k)
+            if (TStStorageFuelData* s = stores->GetStore(0, k))
+                for (int32_t m = 0; m < 12; ++m) {
+                    in[k] += s->GetMInput().GetItem(m);
+                    out[k] += s->GetMOutput().GetItem(m);
+                }
+    });
+    const double optimum = best["cost"].toDouble();
+    std::printf("[%s] exit %d: store 1 in %.1f out %.1f, store 2 in %.1f out %.1f MWh, cost %.1f EUR, optimum %.1f\n",
+                c.Name, exitCode, in[0], out[0], in[1], out[1], cost, optimum);
+    if (c.Losses && c.Solver < 0) {
+        // The priority path dispatches the last store alone (README): the first one's
+        // loss would come from nothing, so the run stops, naming both, instead of
+        // booking it.
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_TRUE(messages.join(QLatin1String("; "))
+                        .contains(QLatin1String("The content of Store and Store 2 at Site 1 does not follow their flows")))
+            << messages.join(QLatin1String("; ")).toStdString();
+        return;
+    }
+    ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
+    EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
+    if (c.Losses) return;
+    EXPECT_GE(cost, optimum - 1e-6 * optimum) << "below the optimum";
+    if (c.Solver >= 0) {
+        EXPECT_NEAR(cost, optimum, 1e-4 * optimum);
+        EXPECT_GT(out[0] + out[1], 1000.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, TwoNodeStores,
+    ::testing::Values(TNodeStores{"Priority", 60, -1, false}, TNodeStores{"Priority15", 15, -1, false},
+                      TNodeStores{"PriorityLosses15", 15, -1, true}, TNodeStores{"MilpCbc", 60, solvEngCbc, false},
+                      TNodeStores{"MilpCbc15", 15, solvEngCbc, false},
+                      TNodeStores{"MilpCbcLosses15", 15, solvEngCbc, true}),
+    [](const ::testing::TestParamInfo<TNodeStores>& I) { return std::string(I.param.Name); });
+
+// The generated plant with the large store (200 MWh, 1 MW in, 3 MW out, 90 / 85 %, losses
+// of 0.1 / 0.04 MW) at 15-minute steps calculates on both paths and its reports close.
+TEST_P(SeveralStores, TheLargeLossyStoreAt15MinutesCalculates)
+{
+    const TTwoStores c = GetParam();
+    if (c.Capacity != 20) GTEST_SKIP() << "one plant a path";
+    TGeneratedPlant plant = GeneratedPlant(2 * GeneratedPlantCount * 8 + 2);
+    ASSERT_TRUE(plant.BigStore && plant.StoreLosses && !plant.TwoSites) << plant.Describe().toStdString();
+    plant.MilpSolver = c.Solver;
+    const QString file = MakeProject(QStringLiteral("LargeStore15.kxpx"), [&](TKVMain& Alt) {
+        BuildGeneratedPlant(Alt, plant);
+        GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(15);
+        Alt.RootDataRegister().UpdateInternalData(0, 0);
+    });
+    QStringList messages;
+    int exitCode = -1;
+    double out = 0;
+    QStringList breaks;
+    RunQuantTest(file, messages, [&](int ExitCode) {
+        exitCode = ExitCode;
+        TKVMain* alt = CalculatedProject(messages);
+        if (!alt || ExitCode != 0) return;
+        auto* stores = static_cast<TStorageDataCalc*>(alt->RootDataRegister().GetFromId(ridStorageDataCalc));
+        if (TStStorageFuelData* s = stores ? stores->GetStore(0, 0) : nullptr)
+            for (int32_t m = 0; m < 12; ++m) out += s->GetMOutput().GetItem(m);
+        breaks = ReportBalanceBreaks();
+    });
+    std::printf("[%s, large store, 15 minutes] exit %d: store out %.1f MWh\n", c.Name, exitCode, out);
+    ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
+    EXPECT_GT(out, 100.0);
+    EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -107,6 +107,8 @@ struct TChillerPlant {
     bool GasMarket = false;
     // Both balancing markets of electricity beside the spot market.
     bool Balancing = false;
+    // ... and the offices' cooling beside it, which no unit of that plant makes.
+    bool CoolingWithoutChiller = false;
 };
 
 std::vector<double> CoolingDemand(const examples::TPlantYear& Y)
@@ -125,7 +127,7 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
     const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
     AddHeatDemand(Alt, y.Start, site, QStringLiteral("Town"), HeatDemand(y.Outdoor, 0.5, ch::AnnualHeat));
     // The offices' cooling, unless the plant is the dairy's CHP unit (no chiller then).
-    if (P.ProcessChpRejection < 0) {
+    if (P.ProcessChpRejection < 0 || P.CoolingWithoutChiller) {
         auto& cooling = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kCoolingFuelID), "TDemandData",
                                              QStringLiteral("Offices"));
         cooling.SetSiteID(site);
@@ -643,6 +645,34 @@ TEST_F(ChillerPlant, BalancingMarketsBesideTheSpotMarketChangeNoYearOfThePlant)
         EXPECT_EQ(with.Out, without.Out) << path;
         EXPECT_EQ(with.In, without.In) << path;
     }
+}
+
+// The dairy's plant with the offices' cooling and no unit that makes cooling: the whole
+// cooling is demand not met on both paths, hour by hour as the demand gives it. Its small
+// hours kept CBC's stand-in for missing cooling below the solver's tolerances, at 0, and
+// the balance check refused the year ("does not close ... for Cooling").
+TEST_F(ChillerPlant, ACoolingDemandNoUnitServesIsDemandNotMetOnBothPaths)
+{
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    double cooling = 0;
+    for (const double c : CoolingDemand(year)) cooling += c;
+    double notMet[2] = {-1, -1};
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, false, false};
+        plant.ProcessHeat = true;
+        plant.ProcessChpRejection = bosAll;
+        plant.CoolingWithoutChiller = true;
+        TChillerYear y = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d, cooling %.1f MWh, not met %.1f\n", path.c_str(), y.ExitCode, cooling,
+                    y.NotMet[kCoolingFuelID]);
+        ASSERT_EQ(y.ExitCode, 0) << path << ": " << y.Messages.join(QLatin1String("; ")).toStdString();
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.NotMet[kCoolingFuelID], cooling, 1e-6 * cooling) << path;
+        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kProcHeatFuelID], 0.0, 1e-3) << path;
+        notMet[solver < 0 ? 0 : 1] = y.NotMet[kCoolingFuelID];
+    }
+    EXPECT_NEAR(notMet[0], notMet[1], 1e-6 * cooling);
 }
 
 TEST_F(ChillerPlant, AnElectricalChillerMeetsTheCoolingAtItsElectricitysPrice)

@@ -61,7 +61,7 @@ TEST(EngBalanceCheck, ADispatchClosesItAndHeatThatGoesNowhereBreaksIt)
 // breaks it at the step with the amount, and so does energy of a stand-in for missing
 // energy that ends in the store (the node's balance closes then); a stand-in serving the
 // store's outflow does not, nor does an error of a solver's size on a large content over
-// 15-minute steps.
+// 15-minute steps or one the message would give as 0.000.
 TEST(EngBalanceCheck, AStoreContentItsFlowsDoNotGiveBreaksTheStoreCheck)
 {
     const auto standIn = [](const TeEngEnergyConversionUnit& u) { return u.Name() == QStringLiteral("Stand-in"); };
@@ -100,7 +100,9 @@ TEST(EngBalanceCheck, AStoreContentItsFlowsDoNotGiveBreaksTheStoreCheck)
                            TCase{"stand-in serves the outflow", 0.5, 1, 0, 0, 0.5, false},
                            TCase{"stand-in beyond the outflow", 0.5, 1, 0, 0, 0.8, true},
                            TCase{"solver-size error, 15 minutes", 0, 0.25, 200, 2e-5, 0, false},
-                           TCase{"real error, 15 minutes", 0, 0.25, 200, 0.05, 0, true}}) {
+                           TCase{"real error, 15 minutes", 0, 0.25, 200, 0.05, 0, true},
+                           TCase{"an error that reads 0.000", 0, 1, 0, 4e-4, 0, false},
+                           TCase{"an error that reads 0.001", 0, 1, 0, 8e-4, 0, true}}) {
         TPlant p = NewPlant(24);
         p.Eng->SetPeriodLength(c.Length);
         const int32_t fluid = p.Eng->AddEnergyType(QStringLiteral("Battery _BatteryFluid"));
@@ -124,10 +126,54 @@ TEST(EngBalanceCheck, AStoreContentItsFlowsDoNotGiveBreaksTheStoreCheck)
             EXPECT_NEAR(b->Amount, c.StandIn > 0 ? (c.StandIn - c.Outflow) * c.Length : c.Error, 1e-9) << c.Name;
         }
         // The site's balance closes in the stand-in's cases: only the store check sees them.
-        if (c.Error == 0) {
-            EXPECT_FALSE(EngFindBalanceBreak(*p.Eng, 1e-5).has_value()) << c.Name;
-        }
+        // The site's balance sees an error of the content as the same amount per hour.
+        EXPECT_EQ(EngFindBalanceBreak(*p.Eng, 1e-5).has_value(), c.Error != 0 && c.Breaks) << c.Name;
     }
+}
+
+// Two stores on one node share its flows (the mixed-integer path fills them apart): the
+// checks follow their summed content, so heat moved from one to the other breaks
+// neither, while a jump of one of them breaks the store check naming both.
+TEST(EngBalanceCheck, TwoStoresOfANodeAreFollowedAsOneContent)
+{
+    const auto standIn = [](const TeEngEnergyConversionUnit&) { return false; };
+    TPlant p = NewPlant(24);
+    AddElMarket(p, 0);
+    AddHeatDemand(p, 0, 6);
+    AddBoiler(p, 0, QStringLiteral("Boiler"), 20, 0.9, 30);
+    TeEngStorage* a = p.Eng->AddStorage(0, p.Heat, true, false, 8.0);
+    a->SetName(QStringLiteral("Store A"));
+    TeEngStorage* b = p.Eng->AddStorage(0, p.Heat, true, false, 8.0);
+    b->SetName(QStringLiteral("Store B"));
+    for (TeEngStorage* st : {a, b}) st->SetLoss(0.05, 0.02);
+    for (TeEngStorage* st : {a, b}) st->SetSTu(0, 4);
+    for (TPlantUnit& u : p.Units)
+        u.Unit->EnergyTypes().GetItemByEnergyTypeNoAdd(p.Type(p.Heat))->Output()->SetProductionToStoreAllowed(true);
+    ASSERT_EQ(p.Eng->Calculate(), TCalculationStatus::csOK);
+    // The dispatch by priority fills the last store; the first one only loses.
+    for (int32_t k = 1; k <= 24; ++k) a->SetSTu(k, a->GetSTu(k - 1) - a->GetLossAt(k, a->GetSTu(k - 1)));
+    ASSERT_FALSE(EngFindBalanceBreak(*p.Eng, 1e-6).has_value());
+    ASSERT_FALSE(EngFindStoreContentBreak(*p.Eng, 1e-6, false, standIn).has_value());
+    // From step 7 on, 1.5 MWh sit in B instead of A; the losses move with them (both
+    // stores lose alike), so the node's flows still give the sum.
+    for (int32_t k = 7; k <= 24; ++k) {
+        a->SetSTu(k, a->GetSTu(k) - 1.5);
+        b->SetSTu(k, b->GetSTu(k) + 1.5);
+    }
+    EXPECT_FALSE(EngFindBalanceBreak(*p.Eng, 1e-6).has_value());
+    EXPECT_FALSE(EngFindStoreContentBreak(*p.Eng, 1e-6, false, standIn).has_value());
+    // A's content alone up by 1 MWh from step 12 on.
+    for (int32_t k = 12; k <= 24; ++k) a->SetSTu(k, a->GetSTu(k) + 1);
+    const std::optional<TEngStoreContentBreak> c = EngFindStoreContentBreak(*p.Eng, 1e-6, false, standIn);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->Step, 12);
+    EXPECT_EQ(c->Store, QStringLiteral("Store A and Store B"));
+    EXPECT_EQ(c->Stores, 2);
+    EXPECT_NEAR(c->Amount, 1.0, 0.02);
+    const std::optional<TEngBalanceBreak> d = EngFindBalanceBreak(*p.Eng, 1e-6);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->Step, 12);
+    EXPECT_LT(d->Amount, -0.9);  // the content took more than came in
 }
 
 }  // namespace
