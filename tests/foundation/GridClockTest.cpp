@@ -176,8 +176,10 @@ TEST(GridClock, EveryReaderOfOutsideTimesIsCountedWithItsWayOntoTheGrid)
         {"interchange/XmlCommandOutputs.cpp", 2, NoSeriesTime, "the periods of a command file's outputs"},
         {"providers/files/FtpClient.cpp", 2, NoSeriesTime, "the server's file times (a file's age, an item's prognosis time)"},
         {"providers/web/DataProviderEnergiDk.cpp", 1, NoSeriesTime, "the machine's present time, no outside text"},
-        {"providers/web/EnergiDkWs.cpp", 2, StillAsWritten, "Energi Danmark's times on the wall clock"},
-        {"providers/web/MKFtp.cpp", 2, StillAsWritten, "the planner port's files on the wall clock"},
+        {"providers/web/EnergiDkWs.cpp", 2, OnTheGrid, "providers/web/EnergiDkWs.cpp"},
+        {"providers/web/MKFtp.cpp", 2, OnTheGrid, "providers/web/MKFtp.cpp"},
+        // The place is the hour a price holds after its UTC time came onto the grid (GridOf).
+        {"providers/sql/DCSQLHandler.cpp", 1, OnTheGrid, "providers/sql/DCSQLHandler.cpp"},
         {"providers/sql/MSSQLHandler.cpp", 2, StillAsWritten, "SQL Server's columns as their fields are written"},
         {"providers/files/DataProviderSqliteHandler.cpp", 1, StillAsWritten,
          "the local SQLite store's texts on the trading module's wall clock"},
