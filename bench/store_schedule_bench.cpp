@@ -18,7 +18,7 @@
 #include "examples/PlantBuilding.h"
 #include "tests/app/StartedProgram.h"
 #include "units/StStorageFuelData.h"
-#include "bench/StartedProgramBenchMain.h"
+#include "bench/StartedProgramBench.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -69,21 +69,11 @@ private:
     TPhaseSums& FSums;
 };
 
-struct TProgram {
-    QTemporaryDir Dir;
-    std::unique_ptr<TStartup> Startup;
-    std::unique_ptr<TKXMainForm> Form;
-    TKVMain* Alt = nullptr;
+struct TProgram : bench::TStartedProgram {
     TStStorageFuelData* Store = nullptr;
-    bool Ok = false;
 
     TProgram()
     {
-        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
-        if (test::StartProgram(Startup) != 0) return;
-        Form = std::make_unique<TKXMainForm>();
-        Form->show();
-        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
         if (!Alt) return;
         examples::TDistrictHeatingOptions o;
         o.WithStore = true;
@@ -101,7 +91,6 @@ struct TProgram {
         GetProjectIDCalc()->GetData()->SetWarnTimeStepResolution(false);
         Ok = Store != nullptr;
     }
-    ~TProgram() { test::StopProgram(Form, Startup); }
 
     // One calculation in turn with the store's charging limits on or off at the step
     // length, with or without the store's losses: the wall time in seconds, or a
@@ -117,13 +106,9 @@ struct TProgram {
         Store->SetIncludeLoss(Losses);
         GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(StepMinutes);
         Alt->RootDataRegister().UpdateInternalData(0, 0);
-        SetCurrentKVMain(Alt);
-        const auto t0 = TClock::now();
-        const bool ok = Alt->Calculate();
-        const double seconds = 1e-9 * double(NsSince(t0));
+        const double seconds = TimedCalculate();
         SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
-        if (!ok) std::fprintf(stderr, "calculation failed: %s\n", Alt->ErrorList().join("; ").toLocal8Bit().constData());
-        return ok ? seconds : -1;
+        return seconds;
     }
 };
 
