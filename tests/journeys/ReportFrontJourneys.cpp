@@ -1,6 +1,7 @@
 // Report windows come up in front of the main window however a person opens them: every
 // report button of the Reports tab (and its year popup), a second report while one is
-// open, and after the main window was minimised and brought back.
+// open, the comparisons and a report beside one, and after the main window was minimised
+// and brought back.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 
@@ -11,6 +12,7 @@
 #include <QtWidgets/QToolButton>
 
 #include <functional>
+#include <utility>
 #include <thread>
 
 namespace kx::journey {
@@ -228,6 +230,24 @@ KX_JOURNEY(EveryReportOfTheReportsTabOpensInFrontOfTheMainWindow)
             if (!first.isEmpty()) CloseWindows(P, first);
         }
         previousAction = action;
+    }
+    // With a second alternative the comparisons (which calculate both first), and a
+    // report asked for while a comparison is open.
+    ClickTab(P, QStringLiteral("Home"));
+    ClickButton(P, QStringLiteral("Create alternative"));
+    P.WaitToSee(QStringLiteral("Alternative - 1"));
+    for (const auto& [button, title] : {std::pair{QStringLiteral("Energy Conversion"), QStringLiteral("Compare energy conversion")},
+                                        std::pair{QStringLiteral("Environment"), QStringLiteral("Compare environment")}}) {
+        ClickTab(P, QStringLiteral("Reports"));
+        ClickButton(P, button);
+        P.WaitForWindow(title, 240000);
+        const QString full = P.FrontWindowTitle();
+        const QString where = Placement(P, full);
+        note(QStringLiteral("%1 (two alternatives): \"%2\" %3").arg(button, full, where.isEmpty() ? QStringLiteral("in front") : where));
+        if (!where.isEmpty()) behind << tried.last();
+        const QString beside = open(QStringLiteral("bbtEnergyAnnual"), QStringLiteral("beside ") + title);
+        if (!beside.isEmpty()) CloseWindows(P, beside);
+        CloseWindows(P, full);
     }
     std::printf("%s\n", qPrintable(tried.join(QLatin1Char('\n'))));
     if (!behind.isEmpty()) P.Fail(QStringLiteral("behind the main window:\n") + behind.join(QLatin1Char('\n')));
