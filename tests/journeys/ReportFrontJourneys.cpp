@@ -3,9 +3,11 @@
 // open, the comparisons and a report beside one, and after the main window was minimised
 // and brought back.
 #include "tests/journeys/Journey.h"
+#include "tests/journeys/PlantComparison.h"
 #include "tests/journeys/Steps.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QMap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
@@ -293,6 +295,56 @@ KX_JOURNEY(AReportOpenWhenTheMainWindowIsMinimisedComesBackOverIt)
     expectOver(report.Title, QStringLiteral("annual-after-minimise"));
     CloseWindows(P, report.Title);
     EndProgram(P);
+}
+
+// The trading station's own report buttons (its Home tab's "Reports" group) open their
+// reports in front of the station's window.
+KX_JOURNEY_STARTED(TheTradingStationsReportsOpenInFrontOfIt)
+{
+    AcceptDataProtection(P);
+    P.WaitToSee(QStringLiteral("KaloriMARKT Started"));
+    QStringList buttons;
+    P.OnMain([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                if (QWidget* group = top->findChild<QWidget*>(QStringLiteral("subgrpHomeReports")))
+                    for (auto* b : group->findChildren<QToolButton*>())
+                        if (b->isVisible() && b->isEnabled() && !b->text().isEmpty()) buttons << VisibleText(b->text());
+    });
+    if (buttons.isEmpty()) P.Fail(QStringLiteral("the station's Home tab shows no report button"));
+    QStringList behind;
+    for (const QString& b : buttons) {
+        QString station;
+        for (const QString& t : ShownTitles(P)) station = t.startsWith(QStringLiteral("KaloriMARKT")) ? t : station;
+        const TOpened o = OpenReport(P, [&] { ClickButton(P, b); }, ShownTitles(P));
+        std::printf("%s: %s\n", qPrintable(b), qPrintable(o.Title.isEmpty() ? QStringLiteral("no window ") + o.Notice : o.Title));
+        std::fflush(stdout);
+        if (!o.Notice.isEmpty()) P.Press(QStringLiteral("Enter"));
+        if (o.Title.isEmpty()) continue;
+        // Over the station's window and in front.
+        QStringList stack;
+        QElapsedTimer t;
+        t.start();
+        bool over = false;
+        while (!over && t.elapsed() < 10000) {
+            stack = P.StackedWindowTitles();
+            over = stack.indexOf(o.Title) > stack.indexOf(station) && P.FrontWindowTitle() == o.Title;
+            if (!over) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (!over) behind << QStringLiteral("%1: stacked %2, in front %3").arg(o.Title, stack.join(QStringLiteral(" | ")), P.FrontWindowTitle());
+        CloseWindows(P, o.Title);
+    }
+    if (!behind.isEmpty()) P.Fail(QStringLiteral("behind the station's window:\n") + behind.join(QLatin1Char('\n')));
+    EndProgram(P);
+}
+
+KX_JOURNEY_ARGS(TheTradingStationsReportsOpenInFrontOfIt)
+{
+    const QString file = Out + QStringLiteral("/plant.kmpx");
+    QFile::remove(file);
+    const QString error = SaveByDataItems("SaveTradingMainPlant", file);
+    if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
+    return {QStringLiteral("-kmarkt"), file};
 }
 
 }  // namespace kx::journey
