@@ -11,7 +11,7 @@
 
 #include "app/Startup.h"
 #include "app/ui/KXMainFrm.h"
-#include "bench/StartedProgramBenchMain.h"
+#include "bench/StartedProgramBench.h"
 #include "compare/ui/ExportDashboardFrm.h"
 #include "document/InternalHourlyValues.h"
 #include "document/KVMain.h"
@@ -28,20 +28,11 @@ using TClock = std::chrono::steady_clock;
 
 constexpr int Years = 20;
 
-struct TProgram {
-    QTemporaryDir Dir;
-    std::unique_ptr<TStartup> Startup;
-    std::unique_ptr<TKXMainForm> Form;
-    bool Ok = false;
-
+struct TProgram : bench::TStartedProgram {
     TProgram()
     {
-        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
-        if (test::StartProgram(Startup) != 0) return;
-        Form = std::make_unique<TKXMainForm>();
-        Form->show();
-        if (KVMainList().Count() < 1) return;
-        TKVMain* ref = KVMainList().Items(0);
+        if (!Alt) return;
+        TKVMain* ref = Alt;
         examples::BuildDistrictHeatingPlant(*ref, {});
         SetCurrentKVMain(ref);
         TExtCondCalc& ext = *GetExtCondCalc();
@@ -58,7 +49,6 @@ struct TProgram {
         }
         SetCurrentKVMain(ref);
     }
-    ~TProgram() { test::StopProgram(Form, Startup); }
 };
 
 TProgram* Program = nullptr;

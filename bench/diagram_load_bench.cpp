@@ -20,7 +20,7 @@
 #include "sites/FuelsData.h"
 #include "tests/app/StartedProgram.h"
 #include "units/EnergyPlant.h"
-#include "bench/StartedProgramBenchMain.h"
+#include "bench/StartedProgramBench.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -38,19 +38,9 @@ using TClock = std::chrono::steady_clock;
 
 constexpr int Units = 20, HeatDemands = 50, OtherDemands = 430;
 
-struct TProgram {
-    QTemporaryDir Dir;
-    std::unique_ptr<TStartup> Startup;
-    std::unique_ptr<TKXMainForm> Form;
-    TKVMain* Alt = nullptr;
-
+struct TProgram : bench::TStartedProgram {
     TProgram()
     {
-        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
-        if (test::StartProgram(Startup) != 0) return;
-        Form = std::make_unique<TKXMainForm>();
-        Form->show();
-        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
         if (!Alt) return;
         SetCurrentKVMain(Alt);
         examples::StartPlantProject(*Alt, examples::PlantYear(2025));
@@ -67,7 +57,6 @@ struct TProgram {
             if (k >= HeatDemands) d.SetFuelId(kCoolingFuelID);
         }
     }
-    ~TProgram() { test::StopProgram(Form, Startup); }
 };
 TProgram* Program = nullptr;
 

@@ -21,7 +21,7 @@
 #include "tests/app/StartedProgram.h"
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
-#include "bench/StartedProgramBenchMain.h"
+#include "bench/StartedProgramBench.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -39,7 +39,6 @@
 namespace {
 
 using namespace kx;
-using TClock = std::chrono::steady_clock;
 
 void BuildSmallHighsPlant(TKVMain& Alt)
 {
@@ -92,27 +91,15 @@ void EndServer()
     }
 }
 
-struct TProgram {
-    QTemporaryDir Dir;
-    std::unique_ptr<TStartup> Startup;
-    std::unique_ptr<TKXMainForm> Form;
-    TKVMain* Alt = nullptr;
-    bool Ok = false;
-
+struct TProgram : bench::TStartedProgram {
     TProgram()
     {
-        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
-        if (test::StartProgram(Startup) != 0) return;
-        Form = std::make_unique<TKXMainForm>();
-        Form->show();
-        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
         if (!Alt) return;
         BuildSmallHighsPlant(*Alt);
         // The launcher as the build places it beside the program.
         SetHiGHSLocalPath(QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../program/highs")));
         Ok = true;
     }
-    ~TProgram() { test::StopProgram(Form, Startup); }
 
     // One calculation by the priority path or by HiGHS: seconds, negative on failure.
     double Calculate(bool Highs)
@@ -120,11 +107,7 @@ struct TProgram {
         SetCurrentKVMain(Alt);
         GetProjectIDCalc()->GetData()->SetUseMilpSolver(Highs);
         if (Highs) GetProjectIDCalc()->GetData()->SetSolverEngine(solvEngHiGHS);
-        const auto t0 = TClock::now();
-        const bool ok = Alt->Calculate();
-        const double s = std::chrono::duration<double>(TClock::now() - t0).count();
-        if (!ok) std::fprintf(stderr, "calculation failed: %s\n", Alt->ErrorList().join("; ").toLocal8Bit().constData());
-        return ok ? s : -1;
+        return TimedCalculate();
     }
 };
 

@@ -34,7 +34,7 @@
 #include "examples/PlantBuilding.h"
 #include "tests/app/StartedProgram.h"
 #include "units/StStorageFuelData.h"
-#include "bench/StartedProgramBenchMain.h"
+#include "bench/StartedProgramBench.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -148,23 +148,10 @@ private:
 };
 
 // The program started once, with the project built in its main window's new project.
-struct TProgram {
-    QTemporaryDir Dir;
-    std::unique_ptr<TStartup> Startup;
-    std::unique_ptr<TKXMainForm> Form;
-    TKVMain* Alt = nullptr;
-    bool Ok = false;
-
+struct TProgram : bench::TStartedProgram {
     TProgram()
     {
-        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
-        if (test::StartProgram(Startup) != 0)
-            return;
-        Form = std::make_unique<TKXMainForm>();
-        Form->show();
-        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
-        if (!Alt)
-            return;
+        if (!Alt) return;
         examples::TDistrictHeatingOptions o;
         o.Years = Years;
         examples::BuildDistrictHeatingPlant(*Alt, o);
@@ -192,7 +179,6 @@ struct TProgram {
             std::_Exit(ok ? 0 : 3);
         }
     }
-    ~TProgram() { test::StopProgram(Form, Startup); }
 
     // One calculation: the wall time in seconds, or a negative value when it failed.
     double Calculate(bool Threading, TPhaseSums& Sums)
@@ -202,14 +188,9 @@ struct TProgram {
         SetCalcPeriodBridgeFactory([alt, &Sums](const TEngCalcData& Period) -> std::unique_ptr<TCalcPeriodBridge> {
             return std::make_unique<TTimedBridge>(MakeEngDataCalcBridgeFactory(alt)(Period), Sums);
         });
-        SetCurrentKVMain(Alt);
-        const auto t0 = TClock::now();
-        const bool ok = Alt->Calculate();
-        const double seconds = 1e-9 * double(NsSince(t0));
+        const double seconds = TimedCalculate();
         SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
-        if (!ok)
-            std::fprintf(stderr, "calculation failed: %s\n", Alt->ErrorList().join("; ").toLocal8Bit().constData());
-        return ok ? seconds : -1;
+        return seconds;
     }
 };
 

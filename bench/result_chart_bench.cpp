@@ -16,7 +16,7 @@
 #include "sites/FuelsData.h"
 #include "tests/app/StartedProgram.h"
 #include "units/EnergyPlantCalc.h"
-#include "bench/StartedProgramBenchMain.h"
+#include "bench/StartedProgramBench.h"
 
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -38,20 +38,9 @@ using TClock = std::chrono::steady_clock;
 
 constexpr int Units = 20;
 
-struct TProgram {
-    QTemporaryDir Dir;
-    std::unique_ptr<TStartup> Startup;
-    std::unique_ptr<TKXMainForm> Form;
-    TKVMain* Alt = nullptr;
-    bool Ok = false;
-
+struct TProgram : bench::TStartedProgram {
     TProgram()
     {
-        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
-        if (test::StartProgram(Startup) != 0) return;
-        Form = std::make_unique<TKXMainForm>();
-        Form->show();
-        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
         if (!Alt) return;
         examples::BuildDistrictHeatingPlant(*Alt, {});
         const TFuelDataCalc* fuels = GetFuelDataCalc();
@@ -64,7 +53,6 @@ struct TProgram {
         if (!Ok) std::fprintf(stderr, "calculation failed: %s\n", Alt->ErrorList().join("; ").toLocal8Bit().constData());
         if (TFuels* heat = GetFuelDataCalc()->GetDataUID(kHeatFuelID)) heat->SetVisibleInProductionGraphic(true);
     }
-    ~TProgram() { test::StopProgram(Form, Startup); }
 };
 
 TProgram* Program = nullptr;

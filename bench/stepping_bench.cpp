@@ -20,7 +20,7 @@
 #include "trading/kMarktCalc.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
-#include "bench/StartedProgramBenchMain.h"
+#include "bench/StartedProgramBench.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -41,20 +41,9 @@ int EnvInt(const char* Name, int Default)
     return ok && v > 0 ? v : Default;
 }
 
-struct TProgram {
-    QTemporaryDir Dir;
-    std::unique_ptr<TStartup> Startup;
-    std::unique_ptr<TKXMainForm> Form;
-    TKVMain* Alt = nullptr;
-    bool Ok = false;
-
+struct TProgram : bench::TStartedProgram {
     TProgram()
     {
-        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
-        if (test::StartProgram(Startup) != 0) return;
-        Form = std::make_unique<TKXMainForm>();
-        Form->show();
-        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
         if (!Alt) return;
         examples::TDistrictHeatingOptions o;
         o.WithStore = true;
@@ -75,7 +64,6 @@ struct TProgram {
                 pc.GetProdUnit(i)->SetUseInBoilerSubstitutionKaloriMarkt(true);
         Ok = true;
     }
-    ~TProgram() { test::StopProgram(Form, Startup); }
 };
 
 TProgram* Program = nullptr;

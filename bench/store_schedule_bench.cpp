@@ -22,7 +22,7 @@
 #include "tests/app/StartedProgram.h"
 #include "sites/EnergyCarrierIds.h"
 #include "units/StStorageFuelData.h"
-#include "bench/StartedProgramBenchMain.h"
+#include "bench/StartedProgramBench.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -73,21 +73,11 @@ private:
     TPhaseSums& FSums;
 };
 
-struct TProgram {
-    QTemporaryDir Dir;
-    std::unique_ptr<TStartup> Startup;
-    std::unique_ptr<TKXMainForm> Form;
-    TKVMain* Alt = nullptr;
+struct TProgram : bench::TStartedProgram {
     TStStorageFuelData* Store = nullptr;
-    bool Ok = false;
 
     TProgram()
     {
-        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
-        if (test::StartProgram(Startup) != 0) return;
-        Form = std::make_unique<TKXMainForm>();
-        Form->show();
-        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
         if (!Alt) return;
         examples::TDistrictHeatingOptions o;
         o.WithStore = true;
@@ -105,7 +95,6 @@ struct TProgram {
         GetProjectIDCalc()->GetData()->SetWarnTimeStepResolution(false);
         Ok = Store != nullptr;
     }
-    ~TProgram() { test::StopProgram(Form, Startup); }
 
     // The example's store and Count - 1 more beside it, made as the storage list's "New"
     // makes a store and typed as its editor takes them.
@@ -144,13 +133,9 @@ struct TProgram {
             }
         GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(StepMinutes);
         Alt->RootDataRegister().UpdateInternalData(0, 0);
-        SetCurrentKVMain(Alt);
-        const auto t0 = TClock::now();
-        const bool ok = Alt->Calculate();
-        const double seconds = 1e-9 * double(NsSince(t0));
+        const double seconds = TimedCalculate();
         SetCalcPeriodBridgeFactory(EngineDataBridgeFactory());
-        if (!ok) std::fprintf(stderr, "calculation failed: %s\n", Alt->ErrorList().join("; ").toLocal8Bit().constData());
-        return ok ? seconds : -1;
+        return seconds;
     }
 };
 

@@ -17,7 +17,7 @@
 #include "units/PriorityPeriodsCalc.h"
 #include "units/StrategyPriorities.h"
 #include "units/UnitsServices.h"
-#include "bench/StartedProgramBenchMain.h"
+#include "bench/StartedProgramBench.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -37,20 +37,9 @@ using TClock = std::chrono::steady_clock;
 constexpr int Units = 40;
 const QStringList Periods = {"P1", "P2", "P3", "P4", "P5"};
 
-struct TProgram {
-    QTemporaryDir Dir;
-    std::unique_ptr<TStartup> Startup;
-    std::unique_ptr<TKXMainForm> Form;
-    TKVMain* Alt = nullptr;
-    bool Ok = false;
-
+struct TProgram : bench::TStartedProgram {
     TProgram()
     {
-        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
-        if (test::StartProgram(Startup) != 0) return;
-        Form = std::make_unique<TKXMainForm>();
-        Form->show();
-        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
         if (!Alt) return;
         examples::BuildDistrictHeatingPlant(*Alt, {});
         const TFuelDataCalc* fuels = GetFuelDataCalc();
@@ -86,7 +75,6 @@ struct TProgram {
              units->ProductionUnitCount() == Units;
         if (!Ok) std::fprintf(stderr, "the plant is not of 40 units on three markets of five periods\n");
     }
-    ~TProgram() { test::StopProgram(Form, Startup); }
 };
 
 TProgram* Program = nullptr;

@@ -37,7 +37,7 @@
 #include "trading/KmarktNotifications.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
-#include "bench/StartedProgramBenchMain.h"
+#include "bench/StartedProgramBench.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -161,26 +161,14 @@ void Report(benchmark::State& state, const TFigures& F, int Records)
     state.counters["s_per_record"] = F.Seconds / Records;
 }
 
-struct TProgram {
-    QTemporaryDir Dir;
-    std::unique_ptr<TStartup> Startup;
-    std::unique_ptr<TKXMainForm> Form;
-    TKVMain* Alt = nullptr;
-    bool Ok = false;
-
+struct TProgram : bench::TStartedProgram {
     TProgram()
     {
-        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
-        if (test::StartProgram(Startup) != 0) return;
-        Form = std::make_unique<TKXMainForm>();
-        Form->show();
-        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
         Ok = Alt && BuildTradedPlant(*Alt, Dir.path());
     }
     ~TProgram()
     {
         SimulatedTimeTestMode = false;
-        test::StopProgram(Form, Startup);
     }
 };
 

@@ -23,7 +23,7 @@
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/StStorageFuelData.h"
-#include "bench/StartedProgramBenchMain.h"
+#include "bench/StartedProgramBench.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -37,7 +37,6 @@
 namespace {
 
 using namespace kx;
-using TClock = std::chrono::steady_clock;
 
 int EnvInt(const char* Name, int Default)
 {
@@ -50,20 +49,9 @@ const int Years = EnvInt("KX_BENCH_YEARS", 10);
 const int StepMinutes = EnvInt("KX_BENCH_STEP_MINUTES", 15);
 constexpr double StoreCapacity = 40;  // MWh at each site
 
-struct TProgram {
-    QTemporaryDir Dir;
-    std::unique_ptr<TStartup> Startup;
-    std::unique_ptr<TKXMainForm> Form;
-    TKVMain* Alt = nullptr;
-    bool Ok = false;
-
+struct TProgram : bench::TStartedProgram {
     TProgram()
     {
-        TRegistryStore::SetDefaultFileName(Dir.path() + "/settings.kxreg");
-        if (test::StartProgram(Startup) != 0) return;
-        Form = std::make_unique<TKXMainForm>();
-        Form->show();
-        Alt = KVMainList().Count() > 0 ? KVMainList().Items(0) : nullptr;
         if (!Alt) return;
         examples::BuildTwoSitePlant(*Alt, {});
         TSitesDataCalc* sites = GetSitesDataCalc();
@@ -81,19 +69,12 @@ struct TProgram {
         Alt->RootDataRegister().UpdateInternalData(0, 0);
         Ok = true;
     }
-    ~TProgram() { test::StopProgram(Form, Startup); }
 
     // One calculation: the wall time in seconds, or a negative value when it failed.
     double Calculate(bool Threading)
     {
         Settings()->Threading = Threading;
-        SetCurrentKVMain(Alt);
-        const auto t0 = TClock::now();
-        const bool ok = Alt->Calculate();
-        const double seconds = std::chrono::duration<double>(TClock::now() - t0).count();
-        if (!ok)
-            std::fprintf(stderr, "calculation failed: %s\n", Alt->ErrorList().join("; ").toLocal8Bit().constData());
-        return ok ? seconds : -1;
+        return TimedCalculate();
     }
 };
 

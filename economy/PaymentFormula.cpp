@@ -166,6 +166,13 @@ bool FormulaPricesItsConcern(TPaymentConcernType Concern, const QString& Formula
     return true;
 }
 
+TPaymentConcernType ShownPaymentConcern(TPaymentConcernType Stored, const QString& Formula)
+{
+    const QString kept = Formula.trimmed();
+    if (kept.isEmpty() || kept == TEconomyData().PaymentSelectFormular()) return Stored;
+    return FormulaPricesItsConcern(Stored, Formula) ? Stored : pctUserDefined;
+}
+
 QString PricedQuantityText(const QString& Formula, const TFunctionListRows& Rows)
 {
     QStringList parts;

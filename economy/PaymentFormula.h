@@ -91,6 +91,12 @@ QString FirstNameInSelectList(const QStringList& Names, const QString& Formula);
 // False for the example's Input(Heat pump;Electric boiler;Electricity) under "Import".
 bool FormulaPricesItsConcern(TPaymentConcernType Concern, const QString& Formula);
 
+// The concern a payment is shown under, in its window and in the economy grid: the stored
+// one, or user-defined where the payment keeps a formula (not empty, not a new payment's
+// placeholder) that prices something else than the stored concern says. Showing it
+// changes nothing stored.
+TPaymentConcernType ShownPaymentConcern(TPaymentConcernType Stored, const QString& Formula);
+
 // What a formula prices, in the words of its formula context's list of functions: each
 // function it calls that the list describes, with its arguments ("Input of specified
 // resource (Heat pump; Electricity)"), joined by "; "; empty when the list describes

@@ -387,6 +387,9 @@ private:
     bool FLocalFormDataChanged = false;
     bool FDuringCloseProject = false;
     bool FForceCalculation = false;
+    // Set when the window comes back from being minimised: its next activation raises
+    // the report windows that were over it (they are not minimised with it).
+    bool FRaiseReportsOnActivation = false;
     // The calculation runs made when a calculate command set ForceCalculation: the
     // forced calculation is the first one after it, not every one while it is set.
     int FForceRunsAtStart = 0;

@@ -1013,6 +1013,21 @@ void TKXMainForm::keyPressEvent(QKeyEvent* e)
 
 void TKXMainForm::changeEvent(QEvent* e)
 {
+    if (e->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+            FRaiseReportsOnActivation = true;
+    }
+    // The report and chart windows stay open while the main window is minimised; brought
+    // back, the window manager puts the main window over them, and a person finds the
+    // report gone. They come back over it, as they stood before.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && FRaiseReportsOnActivation) {
+        FRaiseReportsOnActivation = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && !w->parentWidget() && w->isVisible() && !w->isMinimized() &&
+                (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) && !qobject_cast<QMenu*>(w))
+                w->raise();
+    }
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && !FFlags.TestCalc) {
         windowBarSubItemClick();
         if (const TProjectID* pid = CmdProjectID())

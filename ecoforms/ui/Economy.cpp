@@ -633,8 +633,8 @@ void TEconomy::GetData()
     // that names the units' input) is the user's: the concern says so rather than naming
     // a market the payment does not price. Left as it is, the payment keeps its concern.
     FShownAsUserDefined = false;
-    if (FKeepFormula && IsPaymentOrEmission() && !cboPaymentConcernVer2->isHidden() && Concern() != pctUserDefined &&
-        !FormulaPricesItsConcern(Concern(), teFormular->text())) {
+    if (FKeepFormula && IsPaymentOrEmission() && !cboPaymentConcernVer2->isHidden() &&
+        ShownPaymentConcern(Concern(), teFormular->text()) != Concern()) {
         FStoredConcern = Concern();
         FShownFormula = teFormular->text();
         cboPaymentConcernVer2->setCurrentIndex(FindValue(cboPaymentConcernVer2, int(pctUserDefined)));

@@ -52,9 +52,16 @@ double CellNumber(const QVariant& V)
     return d;
 }
 
+// The concern the grid shows and edits a payment under, as its window does: a kept
+// formula that prices something else than the stored concern is the user's.
+TPaymentConcernType Shown(const TEconomyData& P)
+{
+    return ShownPaymentConcern(P.PaymentConcernType(), FormulaFromStorage(P.PaymentSelectFormular()));
+}
+
 bool UnitFlow(const TEconomyData& P)
 {
-    return P.PaymentConcernType() == pctConversionUnit &&
+    return Shown(P) == pctConversionUnit &&
            (P.ConversionDetailType() == cdtInput || P.ConversionDetailType() == cdtOutPut);
 }
 
@@ -102,6 +109,7 @@ TKXDataOverviewEconomyForm::TKXDataOverviewEconomyForm(QWidget* parent) : TKXDat
     colQuantifiedBy = add("colQuantifiedBy", QStringLiteral("Quantified by"), &erCboQuantifiedBy);
     colFuel = add("colFuel", QStringLiteral("Fuel"), &erCboUnitFuels);
     colFormula = add("colFormula", QStringLiteral("Formula"), &erFormulaTextEdit);
+    colPricedQuantity = add("colPricedQuantity", QStringLiteral("Prices"), &erBlankTextEdit);
     colPrice = add("colPrice", QStringLiteral("Price per unit"), &erCurrencyEdit);
     colPerUnit = add("colPerUnit", QString(), &erPerUnitEdit);
     colFixedOrVariable = add("colFixedOrVariable", QStringLiteral("Fixed/variable"), &erBlankTextEdit);
@@ -121,11 +129,12 @@ TKXDataOverviewEconomyForm::TKXDataOverviewEconomyForm(QWidget* parent) : TKXDat
     };
     chooser(colPaymentConcerns, [this](TKXOverviewRow*, TEconomyData&) { return &erBlankTextEdit; });
     chooser(colFixedOrVariable, [this](TKXOverviewRow*, TEconomyData&) { return &erBlankTextEdit; });
+    chooser(colPricedQuantity, [this](TKXOverviewRow*, TEconomyData&) { return &erBlankTextEdit; });
     chooser(colType, [this](TKXOverviewRow*, TEconomyData& P) {
-        return P.PaymentConcernType() == pctConversionUnit ? &erCboProductionDetails : &erBlankTextEdit;
+        return Shown(P) == pctConversionUnit ? &erCboProductionDetails : &erBlankTextEdit;
     });
     chooser(colProductionDetails, [this](TKXOverviewRow*, TEconomyData& P) -> const TKXEditorProps* {
-        switch (P.PaymentConcernType()) {
+        switch (Shown(P)) {
         case pctConversionUnit: return &erCboProductionUnit;
         case pctDemand: return &erCboDemand;
         case pctStorage: return &erCboStorage;
@@ -135,20 +144,19 @@ TKXDataOverviewEconomyForm::TKXDataOverviewEconomyForm(QWidget* parent) : TKXDat
         }
     });
     chooser(colQuantifiedBy, [this](TKXOverviewRow*, TEconomyData& P) {
-        return P.PaymentConcernType() == pctImport || P.PaymentConcernType() == pctExport ? &erCboQuantifiedBy
-                                                                                          : &erBlankTextEdit;
+        return Shown(P) == pctImport || Shown(P) == pctExport ? &erCboQuantifiedBy : &erBlankTextEdit;
     });
     // A unit's input or output is counted in one of its own fuels; an import or export in
     // its market's carrier, which the market decides.
     chooser(colFuel, [this](TKXOverviewRow* Row, TEconomyData& P) -> const TKXEditorProps* {
-        if (P.PaymentConcernType() != pctConversionUnit) return &erBlankTextEdit;
+        if (Shown(P) != pctConversionUnit) return &erBlankTextEdit;
         const int detail = int(Details().indexOf(Row->Value(colType).toString()));
         if (detail != cdtInput && detail != cdtOutPut) return &erBlankTextEdit;
         erCboUnitFuels.Items = UnitFlowFuels(Row->Value(colProductionDetails).toString(), detail == cdtInput);
         return &erCboUnitFuels;
     });
     chooser(colFormula, [this](TKXOverviewRow*, TEconomyData& P) {
-        return P.PaymentConcernType() == pctUserDefined ? &erFormulaTextEdit : &erBlankTextEdit;
+        return Shown(P) == pctUserDefined ? &erFormulaTextEdit : &erBlankTextEdit;
     });
     chooser(colPrice, [this](TKXOverviewRow*, TEconomyData& P) -> const TKXEditorProps* {
         if (P.PoolFlag()) return &erBlankRight;
@@ -172,8 +180,7 @@ TKXDataOverviewEconomyForm::TKXDataOverviewEconomyForm(QWidget* parent) : TKXDat
     for (QTreeView* v : {static_cast<QTreeView*>(Grid()), static_cast<QTreeView*>(Grid()->Frozen())})
         connect(v, &QTreeView::doubleClicked, this, [this] {
             TKXOverviewRow* row = Grid()->FocusedRow();
-            if (row && Grid()->FocusedColumn() == colFormula && PaymentOf(row) &&
-                PaymentOf(row)->PaymentConcernType() == pctUserDefined)
+            if (row && Grid()->FocusedColumn() == colFormula && PaymentOf(row) && Shown(*PaymentOf(row)) == pctUserDefined)
                 ShowFunctionListForm(row, colFormula, FlEco, nullptr);
         });
 }
@@ -242,13 +249,17 @@ void TKXDataOverviewEconomyForm::ShowDataInNode(TKXOverviewRow* Row, TKVSubData*
     TEconomyData* p = PaymentOf(Row);
     if (!p || p->PaymentType() == ptPaymentGroup || p->PaymentType() == ptEnvironmentGroup) return;
     const QString formula = p->PaymentSelectFormular();
-    m->SetValue(Row, colPaymentConcerns, ConcernText(p->PaymentConcernType()));
-    if (p->PaymentConcernType() == pctConversionUnit) m->SetValue(Row, colType, DetailText(p->ConversionDetailType()));
-    m->SetValue(Row, colProductionDetails, LastNameInSelectList(SelectionNames(p->PaymentConcernType()), formula));
-    const bool market = p->PaymentConcernType() == pctImport || p->PaymentConcernType() == pctExport;
+    const TPaymentConcernType concern = Shown(*p);
+    m->SetValue(Row, colPaymentConcerns, ConcernText(concern));
+    if (concern == pctConversionUnit) m->SetValue(Row, colType, DetailText(p->ConversionDetailType()));
+    m->SetValue(Row, colProductionDetails, LastNameInSelectList(SelectionNames(concern), formula));
+    const bool market = concern == pctImport || concern == pctExport;
     if (market) m->SetValue(Row, colQuantifiedBy, AmountText(p->AmountTypeDetails()));
     if (market || UnitFlow(*p)) m->SetValue(Row, colFuel, LastNameInSelectList(erCboFuelDelivered.Items, formula));
     m->SetValue(Row, colFormula, FormulaFromStorage(formula));
+    // What the formula prices, in the words its window uses.
+    m->SetValue(Row, colPricedQuantity,
+                PricedQuantityText(FormulaFromStorage(formula), BuildFunctionList(FlEco, p, true)));
     m->SetValue(Row, colPrice, p->PriceAsTS() ? QVariant(p->PriceAsTSString()) : QVariant(Format("%.2f", {double(p->Amount())})));
     TEconomyDataCalc* eco = GetEconomyDataCalc();
     if (p->PaymentConcernType() == pctUserDefined) {
@@ -274,7 +285,7 @@ void TKXDataOverviewEconomyForm::ShowDataInNode(TKXOverviewRow* Row, TKVSubData*
 QString TKXDataOverviewEconomyForm::FormulaFromCells(TKXOverviewRow* Row, const TEconomyData& P) const
 {
     const QString stored = FormulaFromStorage(P.PaymentSelectFormular());
-    if (P.PaymentConcernType() == pctUserDefined) return stored;
+    if (Shown(P) == pctUserDefined) return stored;
     TPaymentSelection s;
     s.Concern = P.PaymentConcernType();
     s.Detail = P.ConversionDetailType();
@@ -312,8 +323,13 @@ void TKXDataOverviewEconomyForm::ApplyNodeToData(TKXOverviewRow* Row, TKVSubData
         return;
     const int32_t r = Row->AbsoluteIndex;
     auto changed = [&](int c) { return ChangedCells().HasItem(r, c); };
+    const TPaymentConcernType shown = Shown(*p);
     if (changed(colFormula)) {
         const QString typed = Row->Value(colFormula).toString();
+        // A payment shown as the user's becomes one once its formula is changed; left as
+        // it is, it keeps its stored concern.
+        if (shown == pctUserDefined && typed != FormulaFromStorage(p->PaymentSelectFormular()))
+            p->SetPaymentConcernType(pctUserDefined);
         p->SetPaymentSelectFormular(FormulaToStorage(typed));
         p->SetPaymentSelectFormularError(typed);
     }
@@ -348,7 +364,7 @@ void TKXDataOverviewEconomyForm::ApplyNodeToData(TKXOverviewRow* Row, TKVSubData
         if (d >= 0) p->SetPaymentDelayed(PaymentDelayCode(int32_t(d)));
     }
     // The selection cells are the formula's arguments: the formula is built from them.
-    if (p->PaymentConcernType() != pctUserDefined &&
+    if (shown != pctUserDefined &&
         (changed(colProductionDetails) || changed(colFuel) || changed(colType) || changed(colQuantifiedBy))) {
         const QString formula = FormulaFromCells(Row, *p);
         p->SetPaymentSelectFormular(FormulaToStorage(formula));
@@ -359,8 +375,16 @@ void TKXDataOverviewEconomyForm::ApplyNodeToData(TKXOverviewRow* Row, TKVSubData
 void TKXDataOverviewEconomyForm::ValidateChangedCells()
 {
     TKXDataOverviewBaseForm::ValidateChangedCells();
-    for (const TKXCellIdentifier& cell : ChangedCells().AllCellsWithColNdx(colFormula))
-        ValidateFormulaCell(cell, FlEco, nullptr);
+    // A payment's formula is checked in the payment formulas' own context (its window's):
+    // the plain formula check knows the weather functions only and refused every
+    // Import, Input or Demand typed in the cell.
+    for (const TKXCellIdentifier& cell : ChangedCells().AllCellsWithColNdx(colFormula)) {
+        QString text = CellValue(cell.RowNdx, colFormula).toString();
+        text.replace(QLatin1Char('\t'), FormatSettings().DecimalSeparator);
+        if (!TestFormulaText(FlEco, text, PaymentOf(RowAt(cell.RowNdx)), true))
+            AddCellError(QStringLiteral("'%1' : Invalid formula entered in '%2' column.")
+                             .arg(RowName(cell.RowNdx), QStringLiteral("Formula")));
+    }
     // A typed text that names no entry of a list would store no valid choice.
     auto listed = [this](int Col, const QStringList& Allowed, const QString& Caption) {
         for (const TKXCellIdentifier& cell : ChangedCells().AllCellsWithColNdx(Col)) {
@@ -377,7 +401,7 @@ void TKXDataOverviewEconomyForm::ValidateChangedCells()
     for (const TKXCellIdentifier& cell : ChangedCells().AllCellsWithColNdx(colProductionDetails)) {
         const TEconomyData* p = PaymentOf(RowAt(cell.RowNdx));
         const QString t = CellValue(cell.RowNdx, colProductionDetails).toString().trimmed();
-        if (p && !SelectionNames(p->PaymentConcernType()).contains(t))
+        if (p && !SelectionNames(Shown(*p)).contains(t))
             AddCellError(QStringLiteral("'%1' : '%2' is not a valid choice in the '%3' column.")
                              .arg(RowName(cell.RowNdx), t, QStringLiteral("Production unit / Fuel / Market / Demand")));
     }

@@ -1,7 +1,8 @@
 // The overview grid of the economy's payments: one row per node of "Revenues" and
 // "Operation expenditures" with their groups and payments, showing what each payment
-// concerns, its selection, formula, price and unit, its place in the operation strategy,
-// its price development, period and delay. Edits wait as changed cells until Apply; an
+// concerns (as its window shows it), its selection, formula, what the formula prices,
+// its price and unit, its place in the operation strategy, its price development,
+// period and delay. Edits wait as changed cells until Apply; an
 // edited unit, demand, type, fuel or quantity cell rebuilds the payment's selection
 // formula with the payment editor's builder (economy/PaymentFormula.h).
 #pragma once
@@ -18,7 +19,7 @@ public:
     explicit TKXDataOverviewEconomyForm(QWidget* parent = nullptr);
 
     int colPaymentConcerns = -1, colType = -1, colProductionDetails = -1, colQuantifiedBy = -1, colFuel = -1,
-        colFormula = -1, colPrice = -1, colPerUnit = -1, colFixedOrVariable = -1, colIncludedInStrategy = -1,
+        colFormula = -1, colPricedQuantity = -1, colPrice = -1, colPerUnit = -1, colFixedOrVariable = -1, colIncludedInStrategy = -1,
         colDevelopment = -1, colPeriodFrom = -1, colPeriodTo = -1, colDelayed = -1;
 
     void UpdateControls() override;

@@ -928,6 +928,48 @@ TEST_F(EcoGrid, ApplyWritesTheCellsAndTheSelectionRebuildsTheFormula)
     EXPECT_EQ(Text(g, "Late", g->colDelayed), "3 months");
 }
 
+// A payment whose kept formula prices something else than its stored concern (an import
+// that names a unit's input, as the two-site example's) reads in the grid as in its
+// window: under "User defined", with what it prices; its formula cell edits, and only a
+// changed formula makes it the user's.
+TEST_F(EcoGrid, AFormulaThatPricesAnotherConcernReadsAsInItsWindow)
+{
+    TEconomyData& bought = NewPayment(1, QStringLiteral("Unit power"));
+    bought.SetPaymentConcernType(pctImport);
+    bought.SetPaymentSelectFormular(QStringLiteral("Input(Boiler;Gas)"));
+    TKXDataOverviewEconomyForm* g = OpenGrid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(Text(g, "Unit power", g->colPaymentConcerns), "User defined");
+    EXPECT_EQ(Text(g, "Unit power", g->colPricedQuantity), "Input of specified resource (Boiler; Gas)");
+    EXPECT_EQ(Text(g, "Unit power", g->colQuantifiedBy), "") << "the import's selection does not describe it";
+    EXPECT_TRUE(Editable(g, QStringLiteral("Unit power"), g->colFormula));
+    EXPECT_FALSE(Editable(g, QStringLiteral("Unit power"), g->colProductionDetails));
+    EXPECT_EQ(Text(g, "CO2 import", g->colPaymentConcerns), "Import");
+    EXPECT_TRUE(Text(g, "CO2 import", g->colPricedQuantity).startsWith("Imported resource")) << "a formula its concern describes";
+    EXPECT_FALSE(Editable(g, QStringLiteral("CO2 import"), g->colFormula));
+    const QString gridWords = Text(g, "Unit power", g->colPricedQuantity);
+
+    TEconomy* form = Open(bought);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cboPaymentConcernVer2->currentText(), QStringLiteral("User defined"));
+    EXPECT_EQ(form->lblPricedQuantity->text(), QStringLiteral("Prices: ") + gridWords);
+    Leave();
+    EXPECT_EQ(bought.PaymentConcernType(), pctImport) << "looking stores nothing";
+
+    g = OpenGrid();
+    ASSERT_NE(g, nullptr);
+    Edit(g, "Unit power", g->colPrice, 3.0);
+    g->ApplyChanges();
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    EXPECT_EQ(bought.PaymentConcernType(), pctImport) << "a changed price leaves the concern";
+    Edit(g, "Unit power", g->colFormula, QStringLiteral("2*Input(Boiler;Gas)"));
+    g->ApplyChanges();
+    EXPECT_EQ(g->ChangedCells().Count(), 0) << g->CellErrorList().join('\n').toStdString();
+    EXPECT_EQ(bought.PaymentConcernType(), pctUserDefined);
+    EXPECT_EQ(bought.PaymentSelectFormular(), QStringLiteral("2*Input(Boiler;Gas)"));
+    EXPECT_EQ(Text(g, "Unit power", g->colPaymentConcerns), "User defined");
+}
+
 // A group offers no payment cell; an invalid formula is refused.
 TEST_F(EcoGrid, GroupsOfferNoPaymentCellsAndBadFormulasAreRefused)
 {

@@ -162,8 +162,12 @@ TEST(PaymentFormula, ThePricedQuantityIsToldInTheFunctionListsWords)
         {pctFixed, "Demand(Town)", false},
         {pctUserDefined, "Input(CHP;Gas)+Export(Spot)", true},
     };
-    for (const auto& c : concerns)
-        EXPECT_EQ(FormulaPricesItsConcern(c.Concern, QString::fromUtf8(c.Formula)), c.Says) << c.Formula;
+    for (const auto& c : concerns) {
+        const QString f = QString::fromUtf8(c.Formula);
+        EXPECT_EQ(FormulaPricesItsConcern(c.Concern, f), c.Says) << c.Formula;
+        // Shown under its own concern where that describes it, else as the user's.
+        EXPECT_EQ(ShownPaymentConcern(c.Concern, f), c.Says ? c.Concern : pctUserDefined) << c.Formula;
+    }
 }
 
 }  // namespace

@@ -1000,6 +1000,19 @@ QString TPerson::FrontWindowTitle()
     return title;
 }
 
+QStringList TPerson::StackedWindowTitles()
+{
+    FX->Session.Sync();
+    const std::vector<uint64_t> stack = FX->Session.StackedClients();
+    QStringList titles;
+    OnMain([&] {
+        for (const uint64_t id : stack)
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->internalWinId() == WId(id)) titles << top->windowTitle();
+    });
+    return titles;
+}
+
 bool TPerson::Sees(const QString& Text)
 {
     bool seen = false;

@@ -65,6 +65,9 @@ public:
     QStringList PopupRows();
     // The text of a grid cell: the row that shows RowText, the column headed Column.
     QString CellText(const QString& RowText, const QString& Column);
+    // The titles of the program's shown windows as the window manager stacks them, the
+    // topmost last.
+    QStringList StackedWindowTitles();
     // Whether the check box (or radio button) with that text is ticked.
     bool IsTicked(const QString& Text);
 

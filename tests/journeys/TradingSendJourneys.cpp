@@ -4,6 +4,7 @@
 // "Send day-ahead bids" asks the period: Cancel sends nothing, "Selected day" and OK put
 // the shown day's block bids into the store (read back with sqlite3) and list the sending
 // among the notifications.
+#include "app/ui/KXMainFrm.h"
 #include "examples/DistrictHeatingPlant.h"
 #include "platform/rtl/DateUtils.h"
 #include "tests/journeys/Journey.h"
@@ -24,6 +25,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeView>
 

@@ -1,6 +1,7 @@
 #include "tests/journeys/XSession.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -98,6 +99,25 @@ bool TXSession::HasWindowManager()
     const bool found = status == Success && data && items > 0;
     if (data) XFree(data);
     return found;
+}
+
+std::vector<uint64_t> TXSession::StackedClients()
+{
+    std::vector<uint64_t> out;
+    const Atom list = XInternAtom(F->Dpy, "_NET_CLIENT_LIST_STACKING", True);
+    if (list == None) return out;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(F->Dpy, DefaultRootWindow(F->Dpy), list, 0, 4096, False, XA_WINDOW, &type, &format, &items,
+                           &after, &data) == Success &&
+        data && format == 32) {
+        const auto* w = reinterpret_cast<const unsigned long*>(data);
+        out.assign(w, w + items);
+    }
+    if (data) XFree(data);
+    return out;
 }
 
 uint32_t TXSession::KeySymOf(const QString& Name)

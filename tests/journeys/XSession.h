@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace kx::journey {
 
@@ -33,6 +34,9 @@ public:
     QImage GrabScreen();
     // Whether a window manager runs on the display (_NET_SUPPORTING_WM_CHECK set).
     bool HasWindowManager();
+    // The client windows as the window manager stacks them, the bottom one first
+    // (_NET_CLIENT_LIST_STACKING); empty where it keeps no such list.
+    std::vector<uint64_t> StackedClients();
     // Key symbols by name ("Return", "Tab", "Control_L", "F4", ...); 0 where unknown.
     static uint32_t KeySymOf(const QString& Name);
 
