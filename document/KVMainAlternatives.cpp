@@ -503,7 +503,8 @@ void TKVMain::HandleConversionUnitChange(const QHash<QString, QStringList>& AOld
 
 bool TKVMain::Calculate()
 {
-    if (!FCalculationClass) return false;
+    // No second run from what a person does while one runs.
+    if (!FCalculationClass || ActingBesideCalculation()) return false;
     const TKVMainHooks& h = H();
     TKVMain* cur = CurrentKVMain() ? CurrentKVMain() : this;
     // What was edited before the run stays unsaved whatever the run does to the flags.
@@ -526,9 +527,15 @@ bool TKVMain::Calculate()
     {
         std::unique_ptr<TCalculation> run = FCalculationClass();
         if (!run) return false;
+        // The run's code and threads keep this alternative current whatever the events it
+        // lets through switch to (a caller may have held it already, naming the windows').
+        HoldCurrentKVMainForRun(true);
         FTempStopGetStatus = true;
         FUpdateAutomatic = true;
         TFinally after([&] {
+            // The run's alternative is the windows' current one again: what follows (the
+            // first report) is the windows' own.
+            HoldCurrentKVMainForRun(false);
             FTempStopGetStatus = false;
             FUpdateAutomatic = AutoCalc();
             Call(h.SetPVersionDifferSversion, !run->CalcOk);
