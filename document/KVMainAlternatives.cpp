@@ -198,6 +198,10 @@ void TKVMain::CalcGetStatus()
 {
     const TKVMainHooks& h = H();
     if (Ask(h.VersionConversionInprogress, false)) return;
+    // The items of the alternative a run calculates are the run's while it lasts: their
+    // status walk refreshes what its threads read (compiled formulas, internal tables).
+    // Its status was taken before the run, and nothing can be edited meanwhile.
+    if (this == RunningKVMain() && ActingBesideCalculation()) return;
     TFinally end([&h] {
         Call(h.FreeStatusEvaluators);
         if (Ask(h.MainFormVisible, false)) Call(h.UpdateErrButton);
