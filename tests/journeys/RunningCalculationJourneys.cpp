@@ -1,6 +1,7 @@
 // While a long calculation runs a person looks at what is already there: the reports of
 // an alternative calculated before and its data, through the ribbon's Reports tab and the
 // alternative's tab. What would change what the run reads, or start another run, waits.
+#include "app/ui/KXRibbon.h"
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
 
@@ -110,6 +111,21 @@ void PlanYears(TPerson& P, const QString& Years)
     P.TypeInto(QStringLiteral("Years to be planned"), Years);
     P.Press(QStringLiteral("Tab"));
     P.Click(QStringLiteral("OK"));
+    // The program brings the series up to the new years with the commands greyed; on a
+    // busy machine that takes a while: a person waits until the tabs answer again.
+    QElapsedTimer t;
+    t.start();
+    for (bool ready = false; !ready;) {
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible())
+                    for (auto* r : top->findChildren<TKXRibbon*>())
+                        ready = ready || (r->isVisible() && r->isEnabled() && r->tabBar()->isEnabled());
+        });
+        if (ready) break;
+        if (t.elapsed() > 300000) P.Fail(QStringLiteral("the ribbon stays greyed after planning %1 years").arg(Years));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 }  // namespace
