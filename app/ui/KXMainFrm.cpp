@@ -857,8 +857,15 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
         QFile f(FileName);
         return !f.exists() || f.open(QIODevice::ReadOnly);
     };
-    if (!IsBackup && FileName.compare(FOldProjectFile, Qt::CaseInsensitive) != 0 &&
-        !TProjectFileLock::CanTakeForWriting(FileName) && readable()) {
+    const bool unattended = KXAppContext().IsCalcAutoTest() || KXAppContext().XMLModCMD();
+    const bool ask = !IsBackup && FileName.compare(FOldProjectFile, Qt::CaseInsensitive) != 0 &&
+                     !TProjectFileLock::CanTakeForWriting(FileName) && readable();
+    if (ask && unattended && !QFileInfo(FileName).isWritable()) {
+        // A run without a person reads a write-protected project read-only: a run that
+        // does not save needs no more, and a job that would save over it is refused
+        // before it loads.
+        readOnly = true;
+    } else if (ask) {
         QString question = QStringLiteral("The Project file: \"%s\" |is either used by another user or it is write "
                                           "protected.|Do you want to open the project in Read Only mode ?");
         question.replace(QStringLiteral("%s"), FileName).replace(QLatin1Char('|'), QLatin1Char('\n'));
@@ -891,7 +898,6 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
     state.DuringReadProject = true;
     // 10
     bool ok = false;
-    const bool unattended = KXAppContext().IsCalcAutoTest() || KXAppContext().XMLModCMD();
     try {
         ok = list.Load(
             FileName, [this](bool DuringLoad, int32_t BasedOn) { return CreateAlternative(DuringLoad, BasedOn); },
