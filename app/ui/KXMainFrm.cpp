@@ -1297,7 +1297,9 @@ void TKXMainForm::RunTestCalculation()
         for (const QString& l : QuantTestDemandNotMetLines()) MainFormStdErr(l);
         // 6: written also after a failed calculation, so the tester sees what came out.
         try {
-            WriteQuantTestData(resultFile, 1, errors);
+            // A refusal without its reason still leaves no figures in the result files.
+            WriteQuantTestData(resultFile, 1,
+                               ok || !errors.isEmpty() ? errors : QStringList{QStringLiteral("The calculation did not succeed")});
             if (ok && !baseFile.isEmpty() && QDir().mkpath(QFileInfo(baseFile).path()) && !QFileInfo::exists(baseFile))
                 QFile::copy(resultFile, baseFile);
         } catch (const Exception& e) {

@@ -625,6 +625,16 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
                                            "<TimeSeriesFileType>csv</TimeSeriesFileType>");
     const QString good = FDir + "/good.kxpx";
     ASSERT_TRUE(QFile::copy(FProject, good));
+    // Gas purchase's Amount (35) and the fifth point of Town's series as stored, and
+    // their numbers damaged: the integer bit cleared (bytes no number is written as), the
+    // exponent beyond the range of doubles, a NaN as a double is written.
+    const QByteArray amount = QByteArray::fromHex("0f42617365446174612e416d6f756e7405000000000000008c0440");
+    const QByteArray damagedAmount = QByteArray::fromHex("0f42617365446174612e416d6f756e7405000000000000000c0440");
+    const QByteArray hugeAmount = QByteArray::fromHex("0f42617365446174612e416d6f756e7405000000000000008c0470");
+    const QByteArray nanAmount = QByteArray::fromHex("0f42617365446174612e416d6f756e740500000000000000c0ff7f");
+    const QByteArray townPoint = QByteArray::fromHex("050058555555355ab20e400500807b8c88eccab20240");
+    const QByteArray damagedTownPoint = QByteArray::fromHex("050058555555355ab20e400500807b8c88ecca320240");
+    const QByteArray nanTownPoint = QByteArray::fromHex("050058555555355ab20e400500000000000000c0ff7f");
     struct TCase {
         const char* What;
         QByteArray Old, New;  // the project's bytes changed, or none
@@ -653,6 +663,28 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
         {"a series point beyond the year 9999, for the quantity tester", QByteArray::fromHex("02400205050058555555355ab20e40"),
          QByteArray::fromHex("02400205050058555555355ab21540"), "-FromQuantTester", {}, {}, {},
          {"lies outside the years 100 to 9999", "The project file \"" + FProject + "\" is damaged"}},
+        {"a damaged number", amount, damagedAmount, "-TestCalc", {}, {}, {},
+         {"Error: Gas purchase: BaseData.Amount: the stored number is damaged (its bytes 00 00 00 00 00 00 00 0C 04 40 "
+          "are no number) when loading project",
+          "The project file \"" + FProject + "\" is damaged"}},
+        {"a number beyond the range of numbers, in a job", amount, hugeAmount, "-XMLMod", {}, monthly, {},
+         {"Gas purchase: BaseData.Amount: the stored number is beyond the range of numbers (its bytes 00 00 00 00 00 00 "
+          "00 8C 04 70)",
+          "The project \"" + FProject + "\" could not be loaded"}},
+        {"a damaged number in a series", townPoint, damagedTownPoint, "-QuantTest", {}, {}, {},
+         {"Error: Town: ", "the stored number is damaged (its bytes 00 80 7B 8C 88 EC CA 32 02 40 are no number)",
+          "The project file \"" + FProject + "\" is damaged"}},
+        {"a NaN", amount, nanAmount, "-TestCalc", {}, {}, {},
+         {"Warning: The project file \"" + FProject + "\" holds values that are no number:\n  Gas purchase: Amount is NaN\n",
+          "Gas purchase: Amount is no number (NaN); enter a number in its place", "The calculation did not succeed"}},
+        {"a NaN in a series", townPoint, nanTownPoint, "-QuantTest", {}, {}, {},
+         {"holds values that are no number:\n  Town: Demands.TTimeValue is NaN\n",
+          "Town: Demands holds a value that is no number (NaN or INF); enter a number in its place",
+          "The calculation did not succeed"}},
+        {"a NaN, in a job", amount, nanAmount, "-XMLMod", {}, monthly, {},
+         {"holds values that are no number:\n  Gas purchase: Amount is NaN\n",
+          "The calculation of the alternative \"Reference\" did not succeed: Gas purchase: Amount is no number (NaN)",
+          "Output 1 (" + FDir + "/m.csv) is left out"}},
         {"a step of 7 minutes", {}, {}, "-XMLMod", step("7"), monthly, {},
          {"The calculation step of 7 minutes is not supported", "Output 1 (" + FDir + "/m.csv) is left out"}},
         {"a step of 0 minutes", {}, {}, "-XMLMod", step("0"), monthly, {},
