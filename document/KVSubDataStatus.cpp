@@ -42,6 +42,8 @@ QString NonFiniteSeries(const TTimeValue& Series)
 void NaNFields(TPersistent& Obj, const QString& Prefix, int Depth, QStringList& Lines)
 {
     for (const auto& p : Obj.ClassType().Properties()) {
+        // The time of the last edit is no input, and no window edits it.
+        if (p->Name == QLatin1String("ModifiedTime")) continue;
         if (p->Kind == TPropKind::pkFloat && p->GetFloat && std::isnan(p->GetFloat(Obj)))
             Lines << Prefix + p->Name + QStringLiteral(" is no number (NaN)");
         if (p->Kind != TPropKind::pkObject || !p->GetObj || Depth >= 4) continue;
@@ -56,8 +58,8 @@ void NaNFields(TPersistent& Obj, const QString& Prefix, int Depth, QStringList& 
     }
 }
 
-// Whatever the item's own check says, no calculation can use a NaN: an error line of
-// the item for each; true when there was one.
+}  // namespace
+
 bool AddNaNErrors(TKVBaseData& Item)
 {
     QStringList lines;
@@ -66,7 +68,6 @@ bool AddNaNErrors(TKVBaseData& Item)
         Item.ErrorlistAdd(Item.GetDataName(), line + QStringLiteral("; enter a number in its place"));
     return !lines.isEmpty();
 }
-}  // namespace
 
 bool TKVSubData::IsDataChanged() const
 {
