@@ -1252,18 +1252,27 @@ void TKXMainForm::RunTestCalculation()
     if (ok) {
         // 3
         // The load has converted every alternative once; the steps must not run again.
-        list.StopEditFormsAll();
-        if (TProjectID* pid = MainFormProjectID()) {
-            pid->SetWarnTimeStepResolution(false);
-            pid->QTDemandNotMetWarningStr.clear();
-        }
-        if (TKVMain* alt = CurrentKVMain()) alt->FFullUpdateTimeseriesFlag = true;
-        if (TExtCondCalc* ext = GetExtCondCalc()) ext->TimeSeriesFullUpdate();
-        SetCurrentFile(project);
-        // 4
-        for (int32_t i = 0; i < list.Count(); ++i) {
-            SetCurrentKVMain(list.Items(i));
-            if (TProjectID* pid = MainFormProjectID()) pid->SetMilpMaxSec(1000);
+        // A value the series cannot be laid on (a planning start beyond every date) fails
+        // here, before the calculation: it names the project instead of ending the run as
+        // a start that failed.
+        try {
+            list.StopEditFormsAll();
+            if (TProjectID* pid = MainFormProjectID()) {
+                pid->SetWarnTimeStepResolution(false);
+                pid->QTDemandNotMetWarningStr.clear();
+            }
+            if (TKVMain* alt = CurrentKVMain()) alt->FFullUpdateTimeseriesFlag = true;
+            if (TExtCondCalc* ext = GetExtCondCalc()) ext->TimeSeriesFullUpdate();
+            SetCurrentFile(project);
+            // 4
+            for (int32_t i = 0; i < list.Count(); ++i) {
+                SetCurrentKVMain(list.Items(i));
+                if (TProjectID* pid = MainFormProjectID()) pid->SetMilpMaxSec(1000);
+            }
+        } catch (const Exception& e) {
+            fail(QStringLiteral("The project \"%1\" cannot be prepared for its calculation (its time series on its "
+                                "planning period): %2")
+                     .arg(project, e.Message()));
         }
         // 5
         SetCurrentKVMain(list.Items(0));
@@ -1272,7 +1281,7 @@ void TKXMainForm::RunTestCalculation()
         // Why a run was refused or failed: each item's error on a line of its own.
         QStringList errors;
         try {
-            if (!list.Items(0)->CalculateQorn()) {
+            if (ok && !list.Items(0)->CalculateQorn()) {
                 errors = list.Items(0)->ErrorList();
                 errors.removeDuplicates();
                 fail(QStringLiteral("The calculation did not succeed"));

@@ -685,6 +685,12 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          {"holds values that are no number:\n  Gas purchase: Amount is NaN\n",
           "The calculation of the alternative \"Reference\" did not succeed: Gas purchase: Amount is no number (NaN)",
           "Output 1 (" + FDir + "/m.csv) is left out"}},
+        // A planning start of 10^15 days: no date, and no series can be laid on it.
+        {"a planning start beyond every date", QByteArray::fromHex("1242617365446174612e43616c635374617274050000000000005ab20e40"),
+         QByteArray::fromHex("1242617365446174612e43616c63537461727405000000a031a95fe33040"), "-TestCalc", {}, {}, {},
+         {"Error: External conditions: The planning period's start 1000000000000000 is no date of the years 100 to 9999 "
+          "when loading project",
+          "The project file \"" + FProject + "\" is damaged"}},
         {"a step of 7 minutes", {}, {}, "-XMLMod", step("7"), monthly, {},
          {"The calculation step of 7 minutes is not supported", "Output 1 (" + FDir + "/m.csv) is left out"}},
         {"a step of 0 minutes", {}, {}, "-XMLMod", step("0"), monthly, {},
@@ -766,6 +772,7 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << FErr.toStdString();
             EXPECT_EQ(p.exitCode(), 1) << FErr.toStdString();
             for (const QString& m : c.Messages) EXPECT_TRUE(FErr.contains(m)) << m.toStdString() << "\n" << FErr.toStdString();
+            EXPECT_FALSE(FErr.contains("cannot start")) << "the program started; the project failed" << FErr.toStdString();
             EXPECT_EQ(Sha256(FProject), project);
             EXPECT_EQ(Sha256(FDir + "/town.csv"), town);
             EXPECT_FALSE(QFileInfo::exists(FDir + "/m.csv")) << "a report of a calculation that did not succeed";
