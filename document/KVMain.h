@@ -427,6 +427,8 @@ public:
 
 private:
     QStringList FUnknownDataFieldsRead;
+    // The last load's values that are no number (NonFiniteValuesRead of each tree).
+    QStringList FNonFiniteValuesRead;
     // Adds the last read's unknown data fields to FUnknownDataFieldsRead and, unless
     // Silent, reports them.
     void KeepUnknownDataFields(bool Silent = false);

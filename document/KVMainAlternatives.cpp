@@ -580,6 +580,11 @@ bool TKVMain::ReadyForCalculationCalc(bool ADoCheckTimeSeries)
     for (int32_t i = 0; i < FRoot.Count(); ++i) {
         TKVSubData& root = FRoot.Items(i);
         if (TKVBaseData* bd = root.BaseData()) {
+            const qsizetype known = bd->ErrorList().size();
+            if (AddNaNErrors(*bd)) {
+                if (TKVMain* m = CurrentKVMain()) m->ErrorList().append(bd->ErrorList().mid(known));
+                ok = false;
+            }
             const TStatus s = bd->GetStatus();
             ok = ok && s == stOk && bd->StatusSpecial == stOk;
         }

@@ -195,6 +195,11 @@ QList<TDataNameChangeHook> DataNameChangeHooks(const QString& DataClassName, con
 
 void RegisterSubDataClasses();
 
+// No calculation can use a NaN: an error line of the item for each streamed number that is
+// NaN and each series that holds NaN or INF, naming the item and the key (a project may
+// hold them as a person typed or imported them); true when there was one.
+bool AddNaNErrors(TKVBaseData& Item);
+
 // Calls f on SD and then on every node below it, parents before their children.
 template <class F>
 void ForEachNodePreOrder(TKVSubData& SD, F&& f)

@@ -1,6 +1,10 @@
 // Change flags, status and error/warning collection over a node's subtree.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "formula/KVCTimeValue.h"
+#include "platform/stream/TypInfo.h"
+
+#include <cmath>
 
 namespace kx {
 
@@ -19,7 +23,51 @@ void EachChild(TKVSubData& n, F&& f)
     TKVSubDataColl& c = n.SubData();
     for (int32_t i = 0; i < c.Count(); ++i) f(c.Items(i));
 }
+
+// The series values of no number (NaN or an infinity: a person may have imported them
+// as "NAN" or "INF"), as their line says.
+QString NonFiniteSeries(const TTimeValue& Series)
+{
+    const TPointValues& values = Series.ValuesArray();
+    int64_t n = 0;
+    for (const double v : values) n += !std::isfinite(v);
+    if (n == 0) return {};
+    return n == 1 ? QStringLiteral("holds a value that is no number (NaN or INF)")
+                  : QStringLiteral("holds %1 values that are no number (NaN or INF)").arg(n);
+}
+
+// The streamed numbers of an object and of the objects it holds that are NaN (a project
+// may hold them as a person typed or imported them: the load only warns), and the series
+// with values of no number, by their stored names ("Amount", "Demands").
+void NaNFields(TPersistent& Obj, const QString& Prefix, int Depth, QStringList& Lines)
+{
+    for (const auto& p : Obj.ClassType().Properties()) {
+        // The time of the last edit is no input, and no window edits it.
+        if (p->Name == QLatin1String("ModifiedTime")) continue;
+        if (p->Kind == TPropKind::pkFloat && p->GetFloat && std::isnan(p->GetFloat(Obj)))
+            Lines << Prefix + p->Name + QStringLiteral(" is no number (NaN)");
+        if (p->Kind != TPropKind::pkObject || !p->GetObj || Depth >= 4) continue;
+        TPersistent* inner = p->GetObj(Obj);
+        if (!inner) continue;
+        if (const auto* series = dynamic_cast<const TTimeValue*>(inner)) {
+            const QString line = NonFiniteSeries(*series);
+            if (!line.isEmpty()) Lines << Prefix + p->Name + QLatin1Char(' ') + line;
+        } else {
+            NaNFields(*inner, Prefix + p->Name + QLatin1Char('.'), Depth + 1, Lines);
+        }
+    }
+}
+
 }  // namespace
+
+bool AddNaNErrors(TKVBaseData& Item)
+{
+    QStringList lines;
+    NaNFields(Item, QString(), 0, lines);
+    for (const QString& line : std::as_const(lines))
+        Item.ErrorlistAdd(Item.GetDataName(), line + QStringLiteral("; enter a number in its place"));
+    return !lines.isEmpty();
+}
 
 bool TKVSubData::IsDataChanged() const
 {
@@ -150,7 +198,7 @@ int32_t TKVSubData::GetStatus()
     }
     if (FBaseData) {
         FBaseData->ErrorList().clear();
-        if (FBaseData->GetStatus() == stError) result = 3;
+        if (AddNaNErrors(*FBaseData) || FBaseData->GetStatus() == stError) result = 3;
         FBaseData->StatusVal = result;
     }
     return result;
@@ -174,7 +222,7 @@ bool TKVSubData::ReadyForCalculationCalc(bool ADoCheckTimeSeries)
 {
     if (FBaseData) {
         const qsizetype known = FBaseData->ErrorList().size();
-        if (FBaseData->GetStatus() != stOk) {
+        if (AddNaNErrors(*FBaseData) || FBaseData->GetStatus() != stOk) {
             // The alternative's list is what the refused run reports: it names the item and
             // why, with the lines of this check only (earlier checks left theirs in the item).
             if (TKVMain* m = CurrentKVMain()) m->ErrorList().append(FBaseData->ErrorList().mid(known));

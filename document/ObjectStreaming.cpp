@@ -11,6 +11,8 @@
 
 #include <zlib.h>
 
+#include <cmath>
+
 #include <unistd.h>
 
 namespace kx {
@@ -44,6 +46,12 @@ TUnknownDataFieldList& UnknownDataFields()
     return list;
 }
 
+QStringList& NonFiniteValuesRead()
+{
+    static QStringList list;
+    return list;
+}
+
 std::function<void(const QString& Caption, const QStringList& Lines)> OnShowUnknownDataFieldsList;
 
 // ---- the tolerant reader ------------------------------------------------------------
@@ -61,6 +69,7 @@ void TStreamErrorResistant::ReadComponent(TPersistent& Instance)
     FKnownKeys.clear();
     TReader reader(*this);
     reader.SetOnError([this](const QString& message) { return ReaderError(message); });
+    reader.SetOnNonFinite(OnNonFinite);
     FReader = &reader;
     TFinally forget([this] { FReader = nullptr; });
     reader.ReadRootComponent(Instance);
@@ -238,15 +247,32 @@ QString ItemBeingRead(TEnvelope& env)
     return name;
 }
 
+// "Gas purchase: Amount is NaN", "Town: Demands holds 3 values that are NaN or INF".
+QString NonFiniteLine(const QString& Item, QString Key, double Value, int64_t Count)
+{
+    if (Key.startsWith(QLatin1String("BaseData."))) Key.remove(0, 9);
+    const QString value = std::isnan(Value) ? QStringLiteral("NaN") : Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    const QString text = Count == 1 ? QStringLiteral("%1 is %2").arg(Key, value)
+                                    : QStringLiteral("%1 holds %2 values that are NaN or INF").arg(Key).arg(Count);
+    return Item.isEmpty() ? text : Item + QStringLiteral(": ") + text;
+}
+
 void ReadEnvelope(TStream& Stream, TEnvelope& env, bool Silent)
 {
     UnknownDataFields().clear();
+    NonFiniteValuesRead().clear();
     {
         // A read is one change of state, not a series of edits: the names the stream sets
         // on its nodes run none of the rename reactions (the other alternatives' copies,
         // the calculation side's references), which would meet a tree half read.
         TFlagScope reading(MainWindowState().LoadDataObjectInProgress, true);
         TStreamErrorResistant reader(Stream);
+        reader.OnNonFinite = [&env](const QString& Key, double Value, int64_t Count) {
+            QString item = ItemBeingRead(env);
+            if (item.isEmpty())
+                if (auto* data = dynamic_cast<TKVBaseData*>(env.Obj())) item = data->GetDataName();
+            NonFiniteValuesRead() << NonFiniteLine(item, Key, Value, Count);
+        };
         try {
             reader.ReadComponentRes(env);
         } catch (const EReadError& e) {

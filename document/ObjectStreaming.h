@@ -63,6 +63,9 @@ public:
     // The legacy keys as last filled by the streamed object.
     const QStringList& IgnoredProperties() const { return FIgnoredProperties; }
 
+    // Told of each key that held a NaN or an infinity (set before the read).
+    TReader::TNonFiniteHandler OnNonFinite;
+
 private:
     // Asks the streamed object for its legacy keys again when the reader has made
     // enough items since the last time (each error would otherwise walk the tree).
@@ -115,6 +118,13 @@ private:
     QSet<QString> FFolded;
 };
 TUnknownDataFieldList& UnknownDataFields();
+
+// The values of the last read that are no number but may have been stored as they are
+// (a NaN or an infinity typed or imported as "NAN" or "INF"), one line each: the item,
+// the key and the value ("Gas purchase: Amount is NaN"). Such values load; the load
+// warns, and the calculation refuses a NaN. A stored number that no value can be (damaged
+// bytes, beyond the range of numbers) ends the read instead.
+QStringList& NonFiniteValuesRead();
 
 // Writing: the resource header and the envelope's component data at the stream's position.
 void WriteObjectToStream(TStream& Stream, TPersistent& Obj);

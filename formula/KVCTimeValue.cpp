@@ -556,7 +556,7 @@ void TTimeValue::LoadItems(TReader& r)
             if (used + size > got) break;
             const uint8_t* q = block + used + 1 + indexBytes;
             if (q[0] != vaExtended || q[1 + ExtendedSize] != vaExtended) break;
-            InsertTimeValue(StoredPointTime(ExtendedToDouble(q + 1)), ExtendedToDouble(q + 2 + ExtendedSize));
+            InsertTimeValue(StoredPointTime(TReader::StoredExtended(q + 1)), TReader::StoredExtended(q + 2 + ExtendedSize));
             used += size;
         }
         s.Seek(start + used, TSeekOrigin::soBeginning);

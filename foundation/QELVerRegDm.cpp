@@ -34,9 +34,22 @@ ERegistryException writeFailure(const ERegistryException& e)
                                   .arg(0));
 }
 
-QString invalidType(const QString& ident)
+// A value of another type than its reader's (a number where a text belongs): the file,
+// the key and both types, so that a person can mend or delete the value.
+QString invalidType(const TRegistryStore& Store, const QString& Key, const QString& Ident, const TRegValue& Found,
+                    const char* Expected)
 {
-    return QStringLiteral("Invalid data type for '%1'").arg(ident);
+    const QString found = Found.DataType == TRegDataType::rdString    ? QStringLiteral("a text (REG_SZ)")
+                          : Found.DataType == TRegDataType::rdInteger ? QStringLiteral("a number (REG_DWORD)")
+                          : Found.DataType == TRegDataType::rdBinary
+                              ? QStringLiteral("binary data (REG_BINARY) of %1 bytes").arg(Found.Binary.size())
+                              : QStringLiteral("of no known type");
+    QString key = Key;
+    while (key.startsWith(QLatin1Char('\\'))) key.remove(0, 1);
+    while (key.endsWith(QLatin1Char('\\'))) key.chop(1);
+    return QStringLiteral("Invalid data type for '%1' in the settings file \"%2\" (key \"%3\"): it is %4 where %5 is "
+                          "expected")
+        .arg(Ident, Store.FileName(), key, found, QLatin1String(Expected));
 }
 
 // Settings keep numbers in US format: "." as decimal separator, no grouping.
@@ -262,7 +275,7 @@ int32_t TQELVerReg::AXReadInteger(const QString& SubKeyName, const QString& Iden
         parseInt(v->Text, n);
         return n;
     }
-    default: throw ERegistryException(invalidType(Ident));
+    default: throw ERegistryException(invalidType(*FStore, SectionPath(SubKeyName), Ident, *v, "a number"));
     }
 }
 
@@ -276,7 +289,8 @@ double TQELVerReg::AXReadFloat(const QString& SubKeyName, const QString& Ident, 
         return Default;
     }
     if (v->DataType != TRegDataType::rdBinary || v->Binary.size() != qsizetype(sizeof(double)))
-        throw ERegistryException(invalidType(Ident));
+        throw ERegistryException(
+            invalidType(*FStore, SectionPath(SubKeyName), Ident, *v, "a floating-point number (REG_BINARY of 8 bytes)"));
     double d = 0;
     std::memcpy(&d, v->Binary.constData(), sizeof d);
     return d;
@@ -292,7 +306,7 @@ QString TQELVerReg::AXReadString(const QString& SubKeyName, const QString& Ident
         return Default;
     }
     if (v->DataType != TRegDataType::rdString)
-        throw ERegistryException(invalidType(Ident));
+        throw ERegistryException(invalidType(*FStore, SectionPath(SubKeyName), Ident, *v, "a text (REG_SZ)"));
     return v->Text;
 }
 
@@ -443,7 +457,7 @@ void TQELVerReg::ReadStringList(const QString& Name, QStringList& List)
         if (!v)
             return QString();
         if (v->DataType != TRegDataType::rdString)
-            throw ERegistryException(invalidType(ident));
+            throw ERegistryException(invalidType(*FStore, path, ident, *v, "a text (REG_SZ)"));
         return v->Text;
     };
     int32_t count = 0;

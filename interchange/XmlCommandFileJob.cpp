@@ -52,6 +52,25 @@ private:
     int FFd = -1;
 };
 
+// Why the job's save to Target would fail, found before the job changes and calculates
+// anything; empty when it may save. The save writes a new file beside the
+// target and then replaces it: the folder must take the new file, and a write-protected
+// project stays protected even in a folder that would let it be replaced.
+QString SaveRefusal(const QString& Target)
+{
+    const QFileInfo target(Target);
+    if (target.exists() && !target.isWritable())
+        return QStringLiteral("The project file \"%1\" cannot be saved: Permission denied").arg(Target);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("The project file \"%1\" cannot be saved: the folder \"%2\" does not exist")
+            .arg(Target, folder.filePath());
+    if (!folder.isWritable())
+        return QStringLiteral("The project file \"%1\" cannot be saved in the folder \"%2\": Permission denied")
+            .arg(Target, folder.filePath());
+    return {};
+}
+
 // Why the data check refused the alternative: its own list and every item's (an item
 // keeps the reasons of its own status).
 QStringList ReadyCheckErrors(TKVMain& Alt)
@@ -161,6 +180,15 @@ bool TXmlCommandJob::CopyCommandFile(const QString& FileName)
     return true;
 }
 
+bool TXmlCommandJob::MaySave()
+{
+    if (!FHead.Save) return true;
+    const QString refusal = SaveRefusal(FHead.SaveTarget());
+    if (refusal.isEmpty()) return true;
+    Report(refusal, etError);
+    return false;
+}
+
 bool TXmlCommandJob::CopyProjectBeforeChanges()
 {
     if (!FHead.Save) return true;
@@ -255,7 +283,7 @@ void TXmlCommandJob::RunXMLCommandFile(const QString& XMLFileName, const QString
     }
     FOldProjectFile = FHead.ProjectFile;
     // 11, 12
-    const bool applied = CopyProjectBeforeChanges() && ApplyInput();
+    const bool applied = MaySave() && CopyProjectBeforeChanges() && ApplyInput();
     MarkAllForRecalculation();
     if (applied && FHead.Calculate)
         CalculateXMLJob();
@@ -544,7 +572,7 @@ void TXmlCommandJob::SpoolJob()
         else
             Report(QStringLiteral("The project \"%1\" could not be loaded").arg(FHead.ProjectFile), etError);
     }
-    const bool applied = ready && CopyProjectBeforeChanges() && ApplyInput();
+    const bool applied = ready && MaySave() && CopyProjectBeforeChanges() && ApplyInput();
     MarkAllForRecalculation();
     if (applied && FHead.Calculate)
         CalculateXMLJob();

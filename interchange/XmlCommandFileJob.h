@@ -112,6 +112,8 @@ private:
     void MarkForRecalculation(TKVMain& Alt);
     void MarkAllForRecalculation();
     bool CopyCommandFile(const QString& FileName);
+    // False (and reported) when the save the head asks for cannot succeed.
+    bool MaySave();
     bool CopyProjectBeforeChanges();
     // Applies the input section; false when something did not apply.
     bool ApplyInput();

@@ -539,7 +539,9 @@ int32_t GenerateOutputFilesXMLMod(const TOutputDataElements& Outputs, const TXml
     int32_t written = 0;
     try {
         QTemporaryDir aside;
-        if (!aside.isValid()) throw Exception(QStringLiteral("No temporary folder for the outputs"));
+        if (!aside.isValid())
+            throw Exception(QStringLiteral("No temporary folder for the outputs in \"%1\": %2")
+                                .arg(QDir::tempPath(), aside.errorString()));
         for (const TRepDefRec& r : Outputs.Records) {
             TKVMain* alt = AlternativeNamed(r.RepAltName);
             if (!alt) throw Exception(r.RepAltName + QStringLiteral(" not found"));

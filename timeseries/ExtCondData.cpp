@@ -1,6 +1,9 @@
 #include "timeseries/ExtCondData.h"
 
+#include "document/KVMain.h"
 #include "document/ObjectStreaming.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/stream/Streams.h"
 #include "platform/stream/TypInfo.h"
 #include "timeseries/AXTimezone.h"
 #include "timeseries/CycleGeneratorData.h"
@@ -147,8 +150,23 @@ TDateTime TExtCond::GetCalcEnd() const
     return IncMonth(GetCalcStart(), 12);
 }
 
+namespace {
+// A stored planning start or end that is no date (a damaged project: 10^15 days ended
+// the program later in every reckoning with it) is refused by the load, which names the
+// item; 0 is the unset value.
+void CheckStoredPlanningDate(TDateTime Value, const char* What)
+{
+    if (!MainWindowState().LoadDataObjectInProgress || Value == 0) return;
+    if (!(Value >= MinDateTime && Value <= MaxDateTime))
+        throw EReadError(QStringLiteral("The planning period's %1 %2 is no date of the years 100 to 9999")
+                             .arg(QLatin1String(What))
+                             .arg(Value, 0, 'g', 17));
+}
+}  // namespace
+
 void TExtCond::SetCalcStart(TDateTime Value)
 {
+    CheckStoredPlanningDate(Value, "start");
     if (Value == FCalcStart) return;
     FCalcStart = Value;
     CalcDataChanged();
@@ -157,6 +175,7 @@ void TExtCond::SetCalcStart(TDateTime Value)
 
 void TExtCond::SetCalcEnd(TDateTime Value)
 {
+    CheckStoredPlanningDate(Value, "end");
     if (Value == FCalcEnd) return;
     FCalcEnd = Value;
     CalcDataChanged();

@@ -857,8 +857,15 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
         QFile f(FileName);
         return !f.exists() || f.open(QIODevice::ReadOnly);
     };
-    if (!IsBackup && FileName.compare(FOldProjectFile, Qt::CaseInsensitive) != 0 &&
-        !TProjectFileLock::CanTakeForWriting(FileName) && readable()) {
+    const bool unattended = KXAppContext().IsCalcAutoTest() || KXAppContext().XMLModCMD();
+    const bool ask = !IsBackup && FileName.compare(FOldProjectFile, Qt::CaseInsensitive) != 0 &&
+                     !TProjectFileLock::CanTakeForWriting(FileName) && readable();
+    if (ask && unattended && !QFileInfo(FileName).isWritable()) {
+        // A run without a person reads a write-protected project read-only: a run that
+        // does not save needs no more, and a job that would save over it is refused
+        // before it loads.
+        readOnly = true;
+    } else if (ask) {
         QString question = QStringLiteral("The Project file: \"%s\" |is either used by another user or it is write "
                                           "protected.|Do you want to open the project in Read Only mode ?");
         question.replace(QStringLiteral("%s"), FileName).replace(QLatin1Char('|'), QLatin1Char('\n'));
@@ -891,7 +898,6 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
     state.DuringReadProject = true;
     // 10
     bool ok = false;
-    const bool unattended = KXAppContext().IsCalcAutoTest() || KXAppContext().XMLModCMD();
     try {
         ok = list.Load(
             FileName, [this](bool DuringLoad, int32_t BasedOn) { return CreateAlternative(DuringLoad, BasedOn); },
@@ -1249,18 +1255,27 @@ void TKXMainForm::RunTestCalculation()
     if (ok) {
         // 3
         // The load has converted every alternative once; the steps must not run again.
-        list.StopEditFormsAll();
-        if (TProjectID* pid = MainFormProjectID()) {
-            pid->SetWarnTimeStepResolution(false);
-            pid->QTDemandNotMetWarningStr.clear();
-        }
-        if (TKVMain* alt = CurrentKVMain()) alt->FFullUpdateTimeseriesFlag = true;
-        if (TExtCondCalc* ext = GetExtCondCalc()) ext->TimeSeriesFullUpdate();
-        SetCurrentFile(project);
-        // 4
-        for (int32_t i = 0; i < list.Count(); ++i) {
-            SetCurrentKVMain(list.Items(i));
-            if (TProjectID* pid = MainFormProjectID()) pid->SetMilpMaxSec(1000);
+        // A value the series cannot be laid on (a planning start beyond every date) fails
+        // here, before the calculation: it names the project instead of ending the run as
+        // a start that failed.
+        try {
+            list.StopEditFormsAll();
+            if (TProjectID* pid = MainFormProjectID()) {
+                pid->SetWarnTimeStepResolution(false);
+                pid->QTDemandNotMetWarningStr.clear();
+            }
+            if (TKVMain* alt = CurrentKVMain()) alt->FFullUpdateTimeseriesFlag = true;
+            if (TExtCondCalc* ext = GetExtCondCalc()) ext->TimeSeriesFullUpdate();
+            SetCurrentFile(project);
+            // 4
+            for (int32_t i = 0; i < list.Count(); ++i) {
+                SetCurrentKVMain(list.Items(i));
+                if (TProjectID* pid = MainFormProjectID()) pid->SetMilpMaxSec(1000);
+            }
+        } catch (const Exception& e) {
+            fail(QStringLiteral("The project \"%1\" cannot be prepared for its calculation (its time series on its "
+                                "planning period): %2")
+                     .arg(project, e.Message()));
         }
         // 5
         SetCurrentKVMain(list.Items(0));
@@ -1269,7 +1284,7 @@ void TKXMainForm::RunTestCalculation()
         // Why a run was refused or failed: each item's error on a line of its own.
         QStringList errors;
         try {
-            if (!list.Items(0)->CalculateQorn()) {
+            if (ok && !list.Items(0)->CalculateQorn()) {
                 errors = list.Items(0)->ErrorList();
                 errors.removeDuplicates();
                 fail(QStringLiteral("The calculation did not succeed"));
@@ -1294,7 +1309,9 @@ void TKXMainForm::RunTestCalculation()
         for (const QString& l : QuantTestDemandNotMetLines()) MainFormStdErr(l);
         // 6: written also after a failed calculation, so the tester sees what came out.
         try {
-            WriteQuantTestData(resultFile, 1, errors);
+            // A refusal without its reason still leaves no figures in the result files.
+            WriteQuantTestData(resultFile, 1,
+                               ok || !errors.isEmpty() ? errors : QStringList{QStringLiteral("The calculation did not succeed")});
             if (ok && !baseFile.isEmpty() && QDir().mkpath(QFileInfo(baseFile).path()) && !QFileInfo::exists(baseFile))
                 QFile::copy(resultFile, baseFile);
         } catch (const Exception& e) {

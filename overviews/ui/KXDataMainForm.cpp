@@ -21,8 +21,10 @@
 #include "overviews/ui/KXLeftSideMenu.h"
 #include "platform/rtl/RtlMath.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QRegion>
+#include <QtGui/QScreen>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
@@ -822,8 +824,14 @@ void TKXDataMainForm::SaveFormParamTomRegistry()
 void TKXDataMainForm::InitializeFormParamFromRegistry()
 {
     TQELVerReg* reg = QELVerReg();
-    Panel1->setFixedWidth(reg->AXReadInteger(QStringLiteral("MainForm"), QStringLiteral("Panel1.Width"), 185, true));
-    Panel4->setFixedHeight(reg->AXReadInteger(QStringLiteral("MainForm"), QStringLiteral("Panel4.Height"), 300, true));
+    // A stored size no screen can show (a damaged or hand-edited settings file: 2^31 - 1
+    // ended the start in the layout) gives the default instead.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->virtualSize() : QSize(4096, 4096);
+    const int32_t width = reg->AXReadInteger(QStringLiteral("MainForm"), QStringLiteral("Panel1.Width"), 185, true);
+    const int32_t height = reg->AXReadInteger(QStringLiteral("MainForm"), QStringLiteral("Panel4.Height"), 300, true);
+    Panel1->setFixedWidth(width >= 30 && width <= std::max(room.width(), 185) ? width : 185);
+    Panel4->setFixedHeight(height >= 0 && height <= std::max(room.height(), 300) ? height : 300);
 }
 
 }  // namespace kx

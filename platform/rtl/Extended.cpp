@@ -1,6 +1,7 @@
 #include "platform/rtl/Extended.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace kx {
@@ -108,6 +109,19 @@ double ExtendedToDouble(const uint8_t* bytes10)
     if (out >= DoubleInfBits)
         out = DoubleInfBits;
     return std::bit_cast<double>(sign | out);
+}
+
+TExtendedMeaning ExtendedMeaning(const uint8_t* bytes10)
+{
+    uint64_t m = 0;
+    uint16_t signExp = 0;
+    std::memcpy(&m, bytes10, 8);
+    std::memcpy(&signExp, bytes10 + 8, 2);
+    const int exp = signExp & 0x7FFF;
+    if (exp != 0 && !(m & ExtIntegerBit)) return TExtendedMeaning::emRejected;
+    if (exp == 0x7FFF) return TExtendedMeaning::emInfinityOrNaN;
+    const double v = ExtendedToDouble(bytes10);
+    return std::isfinite(v) ? TExtendedMeaning::emNumber : TExtendedMeaning::emBeyondDouble;
 }
 
 }  // namespace kx

@@ -52,6 +52,14 @@ inline void DoubleToExtended(double value, uint8_t* bytes10)
 }
 double ExtendedToDouble(const uint8_t* bytes10);
 
+// What 10 stored bytes can mean to a program whose numbers are doubles: a finite
+// number, an infinity or a NaN as a double is written, or neither: an encoding the
+// 387 and later reject (unnormal, pseudo-infinity, pseudo-NaN), which no double is
+// written as and which only damage gives, or a finite number beyond the double's range,
+// which decodes to an infinity.
+enum class TExtendedMeaning { emNumber, emInfinityOrNaN, emRejected, emBeyondDouble };
+TExtendedMeaning ExtendedMeaning(const uint8_t* bytes10);
+
 inline TExtendedBytes DoubleToExtended(double value)
 {
     TExtendedBytes b;

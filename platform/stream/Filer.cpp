@@ -354,6 +354,45 @@ QString TReader::ReadIdent()
     }
 }
 
+namespace {
+// The NaNs and infinities read on this thread that no key has reported yet.
+struct TNonFiniteNotes {
+    int64_t Count = 0;
+    double Last = 0;
+};
+thread_local TNonFiniteNotes NonFiniteNotes;
+
+QString StoredBytesText(const uint8_t* Bytes10)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(Bytes10), ExtendedSize).toHex(' ').toUpper());
+}
+
+double Noted(double Value)
+{
+    if (!std::isfinite(Value)) [[unlikely]]
+        TReader::NoteNonFinite(Value);
+    return Value;
+}
+}  // namespace
+
+void TReader::NoteNonFinite(double Value)
+{
+    ++NonFiniteNotes.Count;
+    NonFiniteNotes.Last = Value;
+}
+
+double TReader::StoredSpecial(const uint8_t* Bytes10, double Value)
+{
+    switch (ExtendedMeaning(Bytes10)) {
+    case TExtendedMeaning::emRejected:
+        throw EStoredValueError(QStringLiteral("the stored number is damaged (its bytes %1 are no number)").arg(StoredBytesText(Bytes10)));
+    case TExtendedMeaning::emBeyondDouble:
+        throw EStoredValueError(
+            QStringLiteral("the stored number is beyond the range of numbers (its bytes %1)").arg(StoredBytesText(Bytes10)));
+    default: NoteNonFinite(Value); return Value;
+    }
+}
+
 double TReader::ReadFloat()
 {
     switch (NextValue()) {
@@ -361,12 +400,12 @@ double TReader::ReadFloat()
         ReadValue();
         uint8_t b[ExtendedSize];
         Read(b, ExtendedSize);
-        return ExtendedToDouble(b);
+        return StoredExtended(b);
     }
-    case vaSingle: ReadValue(); return Get<float>(*this);
+    case vaSingle: ReadValue(); return Noted(Get<float>(*this));
     case vaCurrency: ReadValue(); return static_cast<double>(Get<int64_t>(*this)) / 10000.0;
     case vaDate:
-    case vaDouble: ReadValue(); return Get<double>(*this);
+    case vaDouble: ReadValue(); return Noted(Get<double>(*this));
     default: return static_cast<double>(ReadInt64());
     }
 }
@@ -611,6 +650,7 @@ void TReader::ReadProperty(TPersistent& instance)
 {
     const QString path = ReadStr();
     const int64_t valueStart = FStream.Position();
+    const int64_t notedBefore = NonFiniteNotes.Count;
     const QString savedPath = FPropPath;
     // Set while the key's own object reads it (a defined key): its failure cannot be
     // passed over reliably. Kept per call, so keys read inside a defined key do not
@@ -652,6 +692,20 @@ void TReader::ReadProperty(TPersistent& instance)
                 PropertyError(last);
             }
         }
+        if (FOnNonFinite && NonFiniteNotes.Count > notedBefore) {
+            const int64_t count = NonFiniteNotes.Count - notedBefore;
+            NonFiniteNotes.Count = notedBefore;
+            FOnNonFinite(path, NonFiniteNotes.Last, count);
+        }
+    } catch (EStoredValueError& e) {
+        FPropPath = savedPath;
+        FPendingProperty.clear();
+        if (!e.KeyNamed) {
+            EStoredValueError named(QStringLiteral("%1: %2").arg(path, e.Message()));
+            named.KeyNamed = true;
+            throw named;
+        }
+        throw;
     } catch (const EStreamCorrupt&) {
         FPropPath = savedPath;
         FPendingProperty.clear();

@@ -3,11 +3,13 @@
 // stream of project files is built on top of these two classes.
 #pragma once
 
+#include "platform/rtl/Extended.h"
 #include "platform/stream/Persistent.h"
 #include "platform/stream/Streams.h"
 
 #include <QtCore/QString>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -58,6 +60,15 @@ public:
 class EDefinedKeyError : public EFilerError {
 public:
     using EFilerError::EFilerError;
+};
+
+// A stored number that no number of this program can be (the bytes of a damaged float,
+// a float beyond the double's range): the read ends. The key that holds it puts its
+// name in front, once.
+class EStoredValueError : public EReadError {
+public:
+    using EReadError::EReadError;
+    bool KeyNamed = false;
 };
 
 class TReader;
@@ -165,8 +176,24 @@ public:
     QString ReadIdent();
     // Every float tag (vaExtended, vaSingle, vaCurrency, vaDate, vaDouble) and every
     // integer tag.
+    // An extended float that is no number (see StoredExtended) raises EStoredValueError;
+    // a NaN or an infinity is returned and noted (NoteNonFinite).
     double ReadFloat();
     double ReadDouble() { return ReadFloat(); }
+    // The value of 10 stored bytes that were read outside ReadFloat (a series' blocks of
+    // points), with its checks.
+    static double StoredExtended(const uint8_t* Bytes10)
+    {
+        const double v = ExtendedToDouble(Bytes10);
+        return std::isfinite(v) ? v : StoredSpecial(Bytes10, v);
+    }
+    // A NaN or an infinity read: the key being read reports it to the handler below
+    // (keys read by a reader of their own, without a handler, count for the key around).
+    static void NoteNonFinite(double Value);
+    // Called once per key whose value held NaNs or infinities: the key's path, the last
+    // such value and how many there were.
+    using TNonFiniteHandler = std::function<void(const QString& Key, double Value, int64_t Count)>;
+    void SetOnNonFinite(TNonFiniteHandler Handler) { FOnNonFinite = std::move(Handler); }
     void ReadListBegin() { CheckValue(vaList); }
     void ReadListEnd() { CheckValue(vaNull); }
     bool EndOfList() { return NextValue() == vaNull; }
@@ -216,6 +243,7 @@ public:
     static constexpr int MaxDepth = 64;
 
 private:
+    static double StoredSpecial(const uint8_t* Bytes10, double Value);
     void CheckValue(TValueType expected);
     [[noreturn]] void PropValueError();
     void ReadPropValue(TPersistent& instance, const TPropInfo& prop);
@@ -228,6 +256,7 @@ private:
     // the order first reached: told Loaded() before the list's object.
     std::vector<TPersistent*>* FReached = nullptr;
     TErrorHandler FOnError;
+    TNonFiniteHandler FOnNonFinite;
     int64_t FItemsCreated = 0;
     friend struct TDepthGuard;
 };

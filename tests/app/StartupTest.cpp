@@ -6,6 +6,7 @@
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELDialogs.h"
 #include "platform/stream/Persistent.h"
+#include "tests/app/StartedProgram.h"
 #include "tests/support/TestSupport.h"
 #include "economy/EconomyServices.h"
 #include "sites/FuelDataCalc.h"
@@ -16,6 +17,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 
 namespace kx {
 namespace {
@@ -152,6 +154,46 @@ TEST(Startup, ProgramStartsAndEndsCleanly)
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.startsWith("5.1.")) << out.toStdString();
     EXPECT_TRUE(out.contains(" started\n")) << out.toStdString();
+}
+
+// What the program reads before its main window and a person cannot see into: a value of
+// the settings file of another type than its reader's (as an older or another program may
+// leave it) ends the start with the file, the key and both types, not with a bare
+// "Invalid data type".
+TEST(Startup, ASettingOfTheWrongTypeEndsTheStartWithTheFileAndTheKey)
+{
+    const QString dir = test::NewTempFolder("startinputs");
+    const QString project = dir + "/plant.kxpx";
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH "/DistrictHeating.kxpx"),
+                            project));
+    const struct {
+        const char* What;
+        const char* Section;
+        const char* Name;
+    } cases[] = {
+        {"the skin", "UI", "SkinID"},
+        {"the language's file extension", "Locales", "LocalizerExt"},
+        {"the main window's placement", "MainForm", "WindowPlacement"},
+        {"the count of a list", "RegisteredLanguages", "Count"},
+        {"the unit template", "PhysUnits", "TemplateName"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString settings = dir + "/" + c.Name + ".kxreg";
+        const QString key = QStringLiteral("Software\\QEL\\Kalorimax\\5.1\\") + QLatin1String(c.Section);
+        TRegistryStore(settings).Update(
+            [&](TRegistryTree& t) { t.SetValue(key, TRegValue::FromInteger(QLatin1String(c.Name), 7)); });
+        QProcess p;
+        test::StartProgramWithoutDisplay(p, {"-TestCalc", project}, settings);
+        ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        const QString says = QStringLiteral("Kalorimax cannot start: Invalid data type for '%1' in the settings file \"%2\" (key \"")
+                                 .arg(QLatin1String(c.Name), settings);
+        EXPECT_TRUE(err.contains(says)) << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String(c.Section) + "\"): it is a number (REG_DWORD) where a text (REG_SZ) is expected"))
+            << err.toStdString();
+    }
 }
 
 }  // namespace

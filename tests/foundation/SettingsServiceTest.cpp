@@ -9,6 +9,7 @@
 #include <QtCore/QStandardPaths>
 
 #include <cstring>
+#include <functional>
 
 namespace kx {
 namespace {
@@ -118,10 +119,28 @@ TEST_F(SettingsFixture, TypeRulesOfTheReads)
     EXPECT_EQ(Reg->AXReadFloatS("S", "comma", -1, false), -1);  // "." is the only decimal mark
     EXPECT_EQ(Reg->AXReadFloatS("S", "dot", -1, false), 1.5);
     EXPECT_EQ(Reg->AXReadIntegerS("S", "txt", 3, false), 3);
-    try {
-        Reg->AXReadFloat("S", "num", 0, false);
-    } catch (const ERegistryException& e) {
-        EXPECT_EQ(e.Message(), "Invalid data type for 'num'");
+    // The message names the file, the key and both types: a person can mend the value.
+    const struct {
+        std::function<void()> Read;
+        const char* Says;
+    } wrong[] = {
+        {[&] { Reg->AXReadFloat("S", "num", 0, false); },
+         "): it is a number (REG_DWORD) where a floating-point number (REG_BINARY of 8 bytes) is expected"},
+        {[&] { Reg->AXReadString("S", "num", "", false); }, "): it is a number (REG_DWORD) where a text (REG_SZ) is expected"},
+        {[&] { Reg->AXReadInteger("S", "bin", 0, false); },
+         "): it is binary data (REG_BINARY) of 8 bytes where a number is expected"},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.Says);
+        try {
+            w.Read();
+            ADD_FAILURE() << "no error";
+        } catch (const ERegistryException& e) {
+            EXPECT_TRUE(e.Message().startsWith("Invalid data type for '")) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains("in the settings file \"" + StoreFile + "\" (key \""))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains("\\S\"" + QString::fromLatin1(w.Says))) << e.Message().toStdString();
+        }
     }
 }
 

@@ -625,6 +625,16 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
                                            "<TimeSeriesFileType>csv</TimeSeriesFileType>");
     const QString good = FDir + "/good.kxpx";
     ASSERT_TRUE(QFile::copy(FProject, good));
+    // Gas purchase's Amount (35) and the fifth point of Town's series as stored, and
+    // their numbers damaged: the integer bit cleared (bytes no number is written as), the
+    // exponent beyond the range of doubles, a NaN as a double is written.
+    const QByteArray amount = QByteArray::fromHex("0f42617365446174612e416d6f756e7405000000000000008c0440");
+    const QByteArray damagedAmount = QByteArray::fromHex("0f42617365446174612e416d6f756e7405000000000000000c0440");
+    const QByteArray hugeAmount = QByteArray::fromHex("0f42617365446174612e416d6f756e7405000000000000008c0470");
+    const QByteArray nanAmount = QByteArray::fromHex("0f42617365446174612e416d6f756e740500000000000000c0ff7f");
+    const QByteArray townPoint = QByteArray::fromHex("050058555555355ab20e400500807b8c88eccab20240");
+    const QByteArray damagedTownPoint = QByteArray::fromHex("050058555555355ab20e400500807b8c88ecca320240");
+    const QByteArray nanTownPoint = QByteArray::fromHex("050058555555355ab20e400500000000000000c0ff7f");
     struct TCase {
         const char* What;
         QByteArray Old, New;  // the project's bytes changed, or none
@@ -653,6 +663,34 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
         {"a series point beyond the year 9999, for the quantity tester", QByteArray::fromHex("02400205050058555555355ab20e40"),
          QByteArray::fromHex("02400205050058555555355ab21540"), "-FromQuantTester", {}, {}, {},
          {"lies outside the years 100 to 9999", "The project file \"" + FProject + "\" is damaged"}},
+        {"a damaged number", amount, damagedAmount, "-TestCalc", {}, {}, {},
+         {"Error: Gas purchase: BaseData.Amount: the stored number is damaged (its bytes 00 00 00 00 00 00 00 0C 04 40 "
+          "are no number) when loading project",
+          "The project file \"" + FProject + "\" is damaged"}},
+        {"a number beyond the range of numbers, in a job", amount, hugeAmount, "-XMLMod", {}, monthly, {},
+         {"Gas purchase: BaseData.Amount: the stored number is beyond the range of numbers (its bytes 00 00 00 00 00 00 "
+          "00 8C 04 70)",
+          "The project \"" + FProject + "\" could not be loaded"}},
+        {"a damaged number in a series", townPoint, damagedTownPoint, "-QuantTest", {}, {}, {},
+         {"Error: Town: ", "the stored number is damaged (its bytes 00 80 7B 8C 88 EC CA 32 02 40 are no number)",
+          "The project file \"" + FProject + "\" is damaged"}},
+        {"a NaN", amount, nanAmount, "-TestCalc", {}, {}, {},
+         {"Warning: The project file \"" + FProject + "\" holds values that are no number:\n  Gas purchase: Amount is NaN\n",
+          "Gas purchase: Amount is no number (NaN); enter a number in its place", "The calculation did not succeed"}},
+        {"a NaN in a series", townPoint, nanTownPoint, "-QuantTest", {}, {}, {},
+         {"holds values that are no number:\n  Town: Demands.TTimeValue is NaN\n",
+          "Town: Demands holds a value that is no number (NaN or INF); enter a number in its place",
+          "The calculation did not succeed"}},
+        {"a NaN, in a job", amount, nanAmount, "-XMLMod", {}, monthly, {},
+         {"holds values that are no number:\n  Gas purchase: Amount is NaN\n",
+          "The calculation of the alternative \"Reference\" did not succeed: Gas purchase: Amount is no number (NaN)",
+          "Output 1 (" + FDir + "/m.csv) is left out"}},
+        // A planning start of 10^15 days: no date, and no series can be laid on it.
+        {"a planning start beyond every date", QByteArray::fromHex("1242617365446174612e43616c635374617274050000000000005ab20e40"),
+         QByteArray::fromHex("1242617365446174612e43616c63537461727405000000a031a95fe33040"), "-TestCalc", {}, {}, {},
+         {"Error: External conditions: The planning period's start 1000000000000000 is no date of the years 100 to 9999 "
+          "when loading project",
+          "The project file \"" + FProject + "\" is damaged"}},
         {"a step of 7 minutes", {}, {}, "-XMLMod", step("7"), monthly, {},
          {"The calculation step of 7 minutes is not supported", "Output 1 (" + FDir + "/m.csv) is left out"}},
         {"a step of 0 minutes", {}, {}, "-XMLMod", step("0"), monthly, {},
@@ -734,6 +772,7 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << FErr.toStdString();
             EXPECT_EQ(p.exitCode(), 1) << FErr.toStdString();
             for (const QString& m : c.Messages) EXPECT_TRUE(FErr.contains(m)) << m.toStdString() << "\n" << FErr.toStdString();
+            EXPECT_FALSE(FErr.contains("cannot start")) << "the program started; the project failed" << FErr.toStdString();
             EXPECT_EQ(Sha256(FProject), project);
             EXPECT_EQ(Sha256(FDir + "/town.csv"), town);
             EXPECT_FALSE(QFileInfo::exists(FDir + "/m.csv")) << "a report of a calculation that did not succeed";
@@ -834,7 +873,8 @@ TEST_F(XmlCommandFileRun, ANewerProjectIsSavedWhenTheJobAllowsItsUnknownFieldsTo
 // The tests run as root, who may read and write every file; here the program runs as the
 // unprivileged user on a project it may not read and in a folder it may not write: it
 // ends with exit code 1 and says which file and that permission is wanting, and every
-// project stays as it was.
+// project stays as it was. A project it may read but not write is calculated by a run
+// that does not save it, and a job that would save over it ends before it calculates.
 TEST_F(XmlCommandFileRun, AProjectItMayNotReadOrAFolderItMayNotWriteEndsTheRunWithThePermission)
 {
     if (::geteuid() != 0) {
@@ -867,40 +907,61 @@ TEST_F(XmlCommandFileRun, AProjectItMayNotReadOrAFolderItMayNotWriteEndsTheRunWi
     }
     // Its own folder (home, settings, a job elsewhere); a folder of its own holding a
     // project it may not read; a folder of root's it may read, not write.
-    const QString home = FDir + "/home", read = FDir + "/read", write = FDir + "/write";
-    for (const QString& d : {home, read, write}) ASSERT_TRUE(QDir().mkpath(d));
-    for (const QString& d : {home, read}) ASSERT_EQ(::chown(QFile::encodeName(d).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    // A folder of its own holding root's project, which it may read, not write.
+    const QString home = FDir + "/home", read = FDir + "/read", write = FDir + "/write", own = FDir + "/own";
+    for (const QString& d : {home, read, write, own, home + "/tmpdir"}) ASSERT_TRUE(QDir().mkpath(d));
+    for (const QString& d : {home, read, own, home + "/tmpdir"})
+        ASSERT_EQ(::chown(QFile::encodeName(d).constData(), nobody->pw_uid, nobody->pw_gid), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(write).constData(), 0755), 0);
     const QString job = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Job>\n<Head><KalorimaxDataFile>%1</KalorimaxDataFile>"
                         "<Calculate>0</Calculate><Save>1</Save></Head>\n<InputDataElements>\n" +
                         DataElement("<DataElementName>DemandData.DemandCalcConstant</DataElementName><DataName>Town</DataName>"
                                     "<DataElementValue>0.25</DataElementValue>") +
                         "</InputDataElements>\n</Job>\n";
-    const QString unreadable = read + "/plant.kxpx", unwritable = write + "/plant.kxpx";
-    for (const QString& f : {unreadable, unwritable}) ASSERT_TRUE(QFile::copy(FProject, f));
+    const QString unreadable = read + "/plant.kxpx", unwritable = write + "/plant.kxpx", readable = own + "/plant.kxpx";
+    for (const QString& f : {unreadable, unwritable, readable}) ASSERT_TRUE(QFile::copy(FProject, f));
     ASSERT_EQ(::chmod(QFile::encodeName(unreadable).constData(), 0600), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(unwritable).constData(), 0644), 0);
+    for (const QString& f : {unwritable, readable}) ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0644), 0);
     WriteRunFile(read + "/job.xml", job.arg("plant.kxpx"));
     WriteRunFile(write + "/job.xml", job.arg("plant.kxpx"));
     WriteRunFile(home + "/job.xml", job.arg(unwritable));
-    for (const QString& f : {read + "/job.xml", home + "/job.xml"})
+    // On the project it may read, not write: a calculation and an output, saved or not.
+    const QString output = "<OutputDataElements>\n<Output><ReportBaseID>EnergyConversionMonthly</ReportBaseID>"
+                           "<ReportFileName>m.csv</ReportFileName><ReportFileType>csv</ReportFileType>"
+                           "<ReportDelimiter>;</ReportDelimiter></Output>\n</OutputDataElements>\n";
+    const QString calculating = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Job>\n<Head><KalorimaxDataFile>plant.kxpx"
+                                "</KalorimaxDataFile><Calculate>1</Calculate><Save>%1</Save></Head>\n<InputDataElements>\n" +
+                                DataElement("<DataElementName>DemandData.DemandCalcConstant</DataElementName><DataName>Town"
+                                            "</DataName><DataElementValue>0.25</DataElementValue>") +
+                                "</InputDataElements>\n" + output + "</Job>\n";
+    WriteRunFile(own + "/calculate.xml", calculating.arg(0));
+    WriteRunFile(own + "/save.xml", calculating.arg(1));
+    for (const QString& f : {read + "/job.xml", home + "/job.xml", own + "/calculate.xml", own + "/save.xml"})
         ASSERT_EQ(::chown(QFile::encodeName(f).constData(), nobody->pw_uid, nobody->pw_gid), 0);
     const struct {
         const char* What;
         QStringList Args;
         QStringList Messages;
+        int Exit;
+        QString Made;  // a result the run writes, or empty: the run writes none
     } cases[] = {
         {"a project it may not read", {"-TestCalc", unreadable},
-         {"The project file \"" + unreadable + "\" cannot be opened: Permission denied"}},
+         {"The project file \"" + unreadable + "\" cannot be opened: Permission denied"}, 1, {}},
         {"a project it may not read, in a job", {"-XMLMod", read + "/job.xml"},
-         {"The project file \"" + unreadable + "\" cannot be opened: Permission denied"}},
+         {"The project file \"" + unreadable + "\" cannot be opened: Permission denied"}, 1, {}},
         {"a job in a folder it may not write", {"-XMLMod", write + "/job.xml"},
          {"The command file \"" + write + "/job.xml\" could not be copied to \"" + write + "/job.ReadXML\": ",
-          "Permission denied"}},
+          "Permission denied"}, 1, {}},
         {"a job that saves a project it may not write", {"-XMLMod", home + "/job.xml"},
-         {"\"" + unwritable + "\" \nis either used by another user or it is write protected"}},
+         {"Error: The project file \"" + unwritable + "\" cannot be saved: Permission denied"}, 1, {}},
         {"a test calculation in a folder it may not write", {"-TestCalc", unwritable},
-         {"The folder \"" + write + "/Results\" cannot be created: Permission denied"}},
+         {"The folder \"" + write + "/Results\" cannot be created: Permission denied"}, 1, {}},
+        {"a test calculation of a project it may not write", {"-TestCalc", readable}, {}, 0,
+         own + "/Results/QuantTestResult.txt"},
+        {"a quantity test of a project it may not write", {"-QuantTest", readable}, {}, 0, own + "/QuantTestResult.xml"},
+        {"a job that calculates a project it may not write", {"-XMLMod", own + "/calculate.xml"}, {}, 0, own + "/m.csv"},
+        {"a job that calculates and saves a project it may not write", {"-XMLMod", own + "/save.xml"},
+         {"Error: The project file \"" + readable + "\" cannot be saved: Permission denied"}, 1, {}},
     };
     const QByteArray sha = Sha256(unwritable);
     for (const auto& c : cases) {
@@ -921,10 +982,19 @@ TEST_F(XmlCommandFileRun, AProjectItMayNotReadOrAFolderItMayNotWriteEndsTheRunWi
         ASSERT_TRUE(ended);
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
-        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_EQ(p.exitCode(), c.Exit) << err.toStdString();
         for (const QString& m : c.Messages) EXPECT_TRUE(err.contains(m)) << m.toStdString() << "\n" << err.toStdString();
+        if (!c.Made.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(c.Made).size() > 0) << c.Made.toStdString() << "\n" << err.toStdString();
+        }
+        // A job refused its save has calculated nothing: no output, no copy of the project.
+        EXPECT_EQ(QFileInfo::exists(own + "/m.csv"), c.Made == own + "/m.csv");
+        EXPECT_FALSE(QFileInfo::exists(own + "/plant.bcu"));
+        for (const QString& f : {own + "/m.csv", own + "/QuantTestResult.xml"}) QFile::remove(f);
+        QDir(own + "/Results").removeRecursively();
         EXPECT_EQ(Sha256(unreadable), FSha);
         EXPECT_EQ(Sha256(unwritable), sha);
+        EXPECT_EQ(Sha256(readable), FSha);
         EXPECT_TRUE(QFileInfo::exists(write + "/job.xml")) << "the job it could not copy stays";
         EXPECT_EQ(QDir(write).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"job.xml", "plant.kxpx"}));
     }

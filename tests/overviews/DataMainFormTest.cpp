@@ -354,6 +354,16 @@ TEST_F(DataMainWindow, TreeColumnSizesAreStoredWithTheirDefaults)
     dm->TreeColumn()->setFixedWidth(30);
     dm->SaveFormParamTomRegistry();
     EXPECT_EQ(reg->AXReadInteger("MainForm", "Panel1.Width", 0, false), 30);
+    // Sizes no screen can show, as a damaged settings file holds them (the largest ended
+    // the program's start in the layout), give the defaults.
+    for (const int32_t stored : {-1, 29, 2147483647, -2147483647 - 1}) {
+        SCOPED_TRACE(stored);
+        reg->AXWriteInteger("MainForm", "Panel1.Width", stored);
+        reg->AXWriteInteger("MainForm", "Panel4.Height", stored == 29 ? 250 : stored);
+        dm->InitializeFormParamFromRegistry();
+        EXPECT_EQ(dm->TreeColumn()->width(), 185);
+        EXPECT_EQ(dm->DataTreePanel()->height(), stored == 29 ? 250 : 300);
+    }
 }
 
 TEST_F(DataMainWindow, ReleasingANodeLetsGoOfItsTreeRowsMenuRowAndOverview)

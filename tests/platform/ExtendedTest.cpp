@@ -114,6 +114,44 @@ TEST(ExtendedTest, RoundsOutOfRangeValues)
     EXPECT_TRUE(std::signbit(ExtendedToDouble(TExtendedBytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0x80})));
 }
 
+// A stored value is refused only for bytes no double is written as: every double's bytes
+// mean a number or an infinity or NaN; the encodings the 387 rejects and finite numbers
+// beyond the double's range are told apart from them.
+TEST(ExtendedTest, TellsDamagedBytesFromWhatADoubleIsWrittenAs)
+{
+    std::mt19937_64 rng(212);
+    for (int i = 0; i < 200000; ++i) {
+        const double d = std::bit_cast<double>(rng());
+        const TExtendedBytes b = DoubleToExtended(d);
+        ASSERT_EQ(ExtendedMeaning(b.data()),
+                  std::isfinite(d) ? TExtendedMeaning::emNumber : TExtendedMeaning::emInfinityOrNaN)
+            << Hex(b);
+    }
+    for (const double d : {0.0, -0.0, 5e-324, std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(ExtendedMeaning(DoubleToExtended(d).data()),
+                  std::isfinite(d) ? TExtendedMeaning::emNumber : TExtendedMeaning::emInfinityOrNaN)
+            << d;
+    const struct {
+        const char* What;
+        TExtendedBytes Bytes;
+        TExtendedMeaning Meaning;
+    } cases[] = {
+        {"35 with its integer bit cleared (an unnormal)", {0, 0, 0, 0, 0, 0, 0, 0x0C, 0x04, 0x40}, TExtendedMeaning::emRejected},
+        {"a pseudo-infinity", {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x7F}, TExtendedMeaning::emRejected},
+        {"a pseudo-NaN", {0, 0, 0, 0, 0, 0, 0, 0x40, 0xFF, 0xFF}, TExtendedMeaning::emRejected},
+        {"35 with the exponent 0x7004", {0, 0, 0, 0, 0, 0, 0, 0x8C, 0x04, 0x70}, TExtendedMeaning::emBeyondDouble},
+        {"2^1024", {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x43}, TExtendedMeaning::emBeyondDouble},
+        {"the largest extended below 2^1024, which rounds up", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0x43},
+         TExtendedMeaning::emBeyondDouble},
+        {"below the smallest subnormal: zero", {0, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0x00}, TExtendedMeaning::emNumber},
+        {"a denormal", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, TExtendedMeaning::emNumber},
+        {"a pseudo-denormal (read as the hardware does)", {0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0}, TExtendedMeaning::emNumber},
+        {"a NaN with a payload", {0, 0, 0, 0, 0, 0, 0x12, 0xC0, 0xFF, 0x7F}, TExtendedMeaning::emInfinityOrNaN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExtendedMeaning(c.Bytes.data()), c.Meaning) << c.What;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 // The encoder's inline path for normal numbers and its path for the rest against the
 // processor's own conversion (long double is the x87 format here): every exponent and
