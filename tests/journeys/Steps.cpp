@@ -128,7 +128,20 @@ void AcceptDataProtection(TPerson& P)
     P.WaitForWindow(QStringLiteral("Data Protection Policy"));
     P.Click(QStringLiteral("Next"));
     for (int page = 0; page < 10 && P.FrontWindowTitle().contains(QStringLiteral("Data Protection")); ++page) {
-        P.Click(QStringLiteral("I Accept"));
+        // A click that lands while the page before is still being replaced is lost (on a
+        // busy machine): a person sees the box still empty and ticks it again.
+        for (int tick = 0; tick < 5; ++tick) {
+            P.Click(QStringLiteral("I Accept"));
+            P.Settle();
+            bool ticked = false;
+            P.OnMain([&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    for (auto* box : top->findChildren<QAbstractButton*>())
+                        if (box->isVisible() && box->isCheckable() && box->text() == QLatin1String("I Accept"))
+                            ticked = ticked || box->isChecked();
+            });
+            if (ticked) break;
+        }
         P.Click(P.Sees(QStringLiteral("Ok")) ? QStringLiteral("Ok") : QStringLiteral("Next"));
     }
 }
