@@ -220,6 +220,4 @@ void ProcessEventsWhileWaiting(bool WithUserInput)
 
 bool InsideWaitingCode() { return WaitingCodeDepth > 0; }
 
-int WaitingCodeLevel() { return WaitingCodeDepth; }
-
 }  // namespace kx

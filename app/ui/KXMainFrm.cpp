@@ -1039,11 +1039,8 @@ void TKXMainForm::FormShow()
     AddStatusProgressBar(PBarCalc);
     AddStatusPanel(panStatus, StatusRowDelayMs);
     AddStatusLabel(lbStatus);
-    AddStatusControlToFreeze(ribbonMain, [this](bool Enabled) {
-        FStatusFrozen = !Enabled;
-        ApplyStatusFreeze();
-    });
-    AddStatusControlToFreeze(panBottomRowButtons);
+    for (QWidget* w : {static_cast<QWidget*>(ribbonMain), static_cast<QWidget*>(pcDataForms), panBottomRowButtons})
+        AddStatusControlToFreeze(w);
     // 5, 6
     ApplyUserInterface();
     // 7

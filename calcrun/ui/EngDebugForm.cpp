@@ -5,7 +5,6 @@
 
 #include "document/Setting.h"
 #include "engine/EngUnit.h"
-#include "foundation/ApplicationEvents.h"
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/ShowStatus.h"
 #include "platform/rtl/NumFormat.h"
@@ -368,7 +367,7 @@ void TeEngDebugWindow::CheckAbort()
 
 void TeEngDebugWindow::DoBasicLog(const QString& Text)
 {
-    ProcessEventsWhileWaiting();
+    QCoreApplication::processEvents();
     CheckAbort();
     if (isVisible()) logMemo->appendPlainText(Text);
 }
@@ -401,7 +400,7 @@ void TeEngDebugWindow::DataUpdated(int32_t Level)
         TStatusMsg* st = progress - FProgressLastUpdate > FProgressValuePerPixel ? GetStatusMsg() : nullptr;
         if (st && st->progressBar().Visible()) {
             st->progressBar().SetPosition(progress);
-            ProcessEventsWhileWaiting();
+            QCoreApplication::processEvents();
             FProgressLastUpdate = progress;
         }
     }
@@ -418,7 +417,7 @@ void TeEngDebugWindow::RefreshOpenWindows()
     }
     for (const QPointer<QWidget>& g : FGraphs)
         if (auto* node = qobject_cast<TeEngGraphForm*>(g.data())) node->cbNodeClick();
-    ProcessEventsWhileWaiting();
+    QCoreApplication::processEvents();
 }
 
 void TeEngDebugWindow::WaitForStep()
@@ -474,7 +473,7 @@ void TeEngDebugWindow::CloseWindow()
     }
     if (TStatusMsg* st = GetStatusMsg(); ProgressActive && st) {
         st->progressBar().SetPosition(FProgressStart + 100);
-        ProcessEventsWhileWaiting();
+        QCoreApplication::processEvents();
     }
     hide();
 }
