@@ -246,9 +246,26 @@ void TeEngNodeEnergyTypeSpecific::SplitJointStorage()
 {
     if (!FJointStorage) return;
     const TeEngStorage& joint = *FJointStorage;
+    const int32_t N = FNumberOfPeriods;
+    // No step loses from the last content: it goes by each storage's wanted end content
+    // (up to it, then in proportion to the room above it), which the period's end checks.
+    const auto ownEnd = [N](const TeEngStorage& s) {
+        return std::clamp(s.UltimoMaxDesired(), 0.0, s.GetGivenSTmax(N));
+    };
+    double wanted = 0;
+    for (int32_t i = 0; i < FStorages.Count(); ++i) wanted += ownEnd(*FStorages.Items(i));
+    const double end = joint.GetSTu(N), room = joint.GetGivenSTmax(N) - wanted;
     for (int32_t i = 0; i < FStorages.Count(); ++i) {
         TeEngStorage& s = *FStorages.Items(i);
-        for (int32_t j = 1; j <= FNumberOfPeriods; ++j) s.SetSTu(j, joint.GetSTu(j) * JointShare(s, joint, j));
+        for (int32_t j = 1; j < N; ++j) s.SetSTu(j, joint.GetSTu(j) * JointShare(s, joint, j));
+        if (N < 1) continue;
+        const double own = ownEnd(s);
+        if (wanted > 0 && end <= wanted)
+            s.SetSTu(N, end * own / wanted);
+        else if (wanted > 0 && room > 0)
+            s.SetSTu(N, own + (end - wanted) * (s.GetGivenSTmax(N) - own) / room);
+        else
+            s.SetSTu(N, end * JointShare(s, joint, N));
     }
     FStorage = FStorages.Items(FStorages.Count() - 1);
     FJointStorage.reset();
