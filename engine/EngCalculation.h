@@ -243,6 +243,14 @@ protected:
     void BuildUndoTargets();
     // Dropped whenever the model's objects change.
     void DropUndoTargets() noexcept { FUndoTargetsReady = false; }
+    template <class F>
+    void ForEachBalance(F&& Fn)
+    {
+        for (int32_t n = 0; n < FNodes.Count(); ++n) {
+            TeEngNode* node = FNodes.At(size_t(n));
+            for (int32_t i = 0; i < node->EnergyTypes().Count(); ++i) Fn(*node->EnergyTypes().At(size_t(i)));
+        }
+    }
     std::vector<TUndoTarget> FUndoTargets;
     bool FUndoTargetsReady = false;
 

@@ -137,6 +137,16 @@ bool TeEngCalculation::BuildStartupList(bool forSolver)
 TCalculationStatus TeEngCalculation::Calculate()
 {
     FStatistics = TStatistics();
+    ForEachBalance([](TeEngNodeEnergyTypeSpecific& b) { b.JoinStorages(); });
+    DropUndoTargets();
+    struct TSplit {
+        TeEngCalculation& C;
+        ~TSplit()
+        {
+            C.ForEachBalance([](TeEngNodeEnergyTypeSpecific& b) { b.SplitJointStorage(); });
+            C.DropUndoTargets();
+        }
+    } split{*this};
     SetupCalculation(false);
     {
         int32_t i = 0;

@@ -178,6 +178,99 @@ TeEngStorage* TeEngNodeEnergyTypeSpecific::DefineStorage(bool lUseConstValue, bo
     return FStorage;
 }
 
+namespace {
+
+// A storage's share of the joint content in step j: its given capacity's share, and at the
+// period's start its share of the start content (that content is given, not planned).
+double JointShare(TeEngStorage& S, const TeEngStorage& Joint, int32_t j)
+{
+    const double whole = j == 0 ? Joint.GetSTu(0) : Joint.GetGivenSTmax(j);
+    if (whole > 0) return (j == 0 ? S.GetSTu(0) : S.GetGivenSTmax(j)) / whole;
+    const double top = Joint.GetGivenSTmax(j);
+    return top > 0 ? S.GetGivenSTmax(j) / top : 0.0;
+}
+
+}  // namespace
+
+void TeEngNodeEnergyTypeSpecific::JoinStorages()
+{
+    const int32_t count = FStorages.Count();
+    if (count < 2 || FJointStorage) return;
+    const int32_t N = FNumberOfPeriods;
+    auto joint = std::make_unique<TeEngStorage>(UID(), Name(), false, false, 0.0, N);
+    bool losses = false;
+    for (int32_t j = 0; j <= N; ++j) {
+        double top = 0, bottom = 0, content = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const TeEngStorage& s = *FStorages.Items(i);
+            top += s.GetGivenSTmax(j);
+            bottom += s.GetSTmin(j);
+            content += s.GetSTu(j);
+            losses = losses || s.LossDefined();
+        }
+        joint->SetSTmax(j, top);
+        joint->SetSTmin(j, bottom);
+        joint->SetSTu(j, content);
+    }
+    if (losses)
+        // Step j loses from the content at step j - 1: with each storage holding its share
+        // of it, the joint loss is the sum of the storages' losses exactly.
+        for (int32_t j = 1; j <= N; ++j) {
+            double empty = 0, ratio = 0;
+            for (int32_t i = 0; i < count; ++i) {
+                TeEngStorage& s = *FStorages.Items(i);
+                if (!s.LossDefined()) continue;
+                empty += s.GetLossEmptyStorage(j);
+                ratio += s.GetRatio(j) * JointShare(s, *joint, j - 1);
+            }
+            // The full one first: the ratio follows once the loss is defined.
+            joint->SetLossFullStorage(j, empty + ratio * joint->GetGivenSTmax(j));
+            joint->SetLossEmptyStorage(j, empty);
+        }
+    double ultimoMax = 0, ultimoMin = 0;
+    bool limit = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const TeEngStorage& s = *FStorages.Items(i);
+        ultimoMax += s.UltimoMaxDesired();
+        ultimoMin += s.UltimoMinDesired();
+        limit = limit || s.LimitStMax();
+    }
+    joint->SetUltimoMaxDesired(ultimoMax);
+    joint->SetUltimoMinDesired(ultimoMin);
+    joint->SetLimitStMax(limit);
+    FJointStorage = std::move(joint);
+    FStorage = FJointStorage.get();
+}
+
+void TeEngNodeEnergyTypeSpecific::SplitJointStorage()
+{
+    if (!FJointStorage) return;
+    const TeEngStorage& joint = *FJointStorage;
+    const int32_t N = FNumberOfPeriods;
+    // No step loses from the last content: it goes by each storage's wanted end content
+    // (up to it, then in proportion to the room above it), which the period's end checks.
+    const auto ownEnd = [N](const TeEngStorage& s) {
+        return std::clamp(s.UltimoMaxDesired(), 0.0, s.GetGivenSTmax(N));
+    };
+    double wanted = 0;
+    for (int32_t i = 0; i < FStorages.Count(); ++i) wanted += ownEnd(*FStorages.Items(i));
+    const double end = joint.GetSTu(N), room = joint.GetGivenSTmax(N) - wanted;
+    for (int32_t i = 0; i < FStorages.Count(); ++i) {
+        TeEngStorage& s = *FStorages.Items(i);
+        for (int32_t j = 1; j < N; ++j) s.SetSTu(j, joint.GetSTu(j) * JointShare(s, joint, j));
+        if (N < 1) continue;
+        const double own = ownEnd(s);
+        if (wanted > 0 && end <= wanted)
+            s.SetSTu(N, end * own / wanted);
+        else if (wanted > 0 && room > 0)
+            s.SetSTu(N, own + (end - wanted) * (s.GetGivenSTmax(N) - own) / room);
+        else
+            s.SetSTu(N, end * JointShare(s, joint, N));
+    }
+    FStorage = FStorages.Items(FStorages.Count() - 1);
+    FJointStorage.reset();
+}
+
 #define KX_CHECK_STEP(Ndx) EngCheckIndex(Ndx, size_t(FNumberOfPeriods) + 1)
 
 double TeEngNodeEnergyTypeSpecific::GetDE(int32_t Ndx) const

@@ -139,6 +139,12 @@ public:
     TeEngSupply* Supply() const noexcept { return FSupply.get(); }
     TeEngStorage* Storage() const noexcept { return FStorage; }
     TeEngStorageList& Storages() noexcept { return FStorages; }
+    // Several storages on one balance: the dispatch by priority moves one storage of their
+    // joint content, limits and losses (JoinStorages), and SplitJointStorage hands each
+    // its share afterwards (in proportion to its capacity, so that each one's loss is
+    // its share of the joint loss and no storage leaves its own limits).
+    void JoinStorages();
+    void SplitJointStorage();
     TeEngDump* Dump() const noexcept { return FDump.get(); }
     TeEngEnergyType* EnergyType() const noexcept { return FEnergyType; }
     bool DemandDefined() const noexcept { return FDemandDefined; }
@@ -179,6 +185,7 @@ private:
     std::unique_ptr<TeEngDump> FDump;
     TeEngStorage* FStorage = nullptr;
     TeEngStorageList FStorages;
+    std::unique_ptr<TeEngStorage> FJointStorage;  // while the dispatch by priority runs
     std::unique_ptr<TeEngSupply> FSupply;
     bool FDemandDefined = false;
     bool FDumpDefined = false;

@@ -214,11 +214,12 @@ TEST_P(SeveralStores, OneAtEachOfTwoSitesJoinedByALineCloseTheirHeatNearTheLeast
 // second of 20 MWh, neither with charging limits), hourly and at 15-minute steps: the
 // site's heat and the stores' contents close on both paths, and the mixed-integer path
 // meets the least-cost dispatch of both stores (with the series held over each hour's
-// quarters the 15-minute optimum is the hourly one); with a loss on the first store the
-// priority path, which dispatches the last store alone, stops the run naming both. A
-// balance holds its stores' sum; the
-// checks that read only the last store took the first one's moves for energy from
-// nowhere and refused the mixed-integer path's plan.
+// quarters the 15-minute optimum is the hourly one), and the priority path comes within
+// 0.5 % of it with both stores working, within 1.5 % where only the first store loses
+// (it once moved only the last store; with a loss on the first one that store's content
+// then moved on its loss alone and the run stopped).
+// A balance holds its stores' sum; the checks that read only the last store took the
+// first one's moves for energy from nowhere and refused the mixed-integer path's plan.
 struct TNodeStores {
     const char* Name;
     int Minutes;
@@ -246,10 +247,12 @@ TEST_P(TwoNodeStores, CloseTheSitesHeatAndBothContents)
         o.StoreLossAtEmpty = 0.04;
     }
     QJsonObject best;
-    if (!c.Losses) {
+    {
         QJsonObject problem = DistrictHeatingProblem(o);
         QJsonObject second = problem["store"].toObject();
         second["capacity"] = 20;
+        second.remove(QStringLiteral("loss_full"));
+        second.remove(QStringLiteral("loss_empty"));
         problem["stores"] = QJsonArray{problem["store"].toObject(), second};
         problem.remove(QStringLiteral("store"));
         problem["by_months"] = QJsonObject{{"extra_days", 1}};
@@ -286,30 +289,36 @@ TEST_P(TwoNodeStores, CloseTheSitesHeatAndBothContents)
     const double optimum = best["cost"].toDouble();
     std::printf("[%s] exit %d: store 1 in %.1f out %.1f, store 2 in %.1f out %.1f MWh, cost %.1f EUR, optimum %.1f\n",
                 c.Name, exitCode, in[0], out[0], in[1], out[1], cost, optimum);
-    if (c.Losses && c.Solver < 0) {
-        // The priority path dispatches the last store alone (README): the first one's
-        // loss would come from nothing, so the run stops, naming both, instead of
-        // booking it.
-        EXPECT_EQ(exitCode, 1);
-        EXPECT_TRUE(messages.join(QLatin1String("; "))
-                        .contains(QLatin1String("The content of Store and Store 2 at Site 1 does not follow their flows")))
-            << messages.join(QLatin1String("; ")).toStdString();
-        return;
-    }
     ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
     EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
-    if (c.Losses) return;
-    EXPECT_GE(cost, optimum - 1e-6 * optimum) << "below the optimum";
-    if (c.Solver >= 0) {
+    // Neither store stays idle (the optimum cycles both).
+    EXPECT_GT(out[0], 500.0);
+    EXPECT_GT(out[1], 500.0);
+    // Heat kept is heat given back, or lost on the way (only the first store loses).
+    EXPECT_NEAR(in[1], out[1], 1.0);
+    if (c.Losses)
+        EXPECT_GT(in[0], out[0] + 100.0);
+    else
+        EXPECT_NEAR(in[0], out[0], 1.0);
+    // A 15-minute step loses from its quarter's content, the reference from the hour's: a
+    // few euros below the hourly optimum.
+    const double below = c.Losses && c.Minutes < 60 ? 1e-4 : 1e-6;
+    EXPECT_GE(cost, optimum * (1 - below)) << "below the optimum";
+    if (c.Solver >= 0)
         EXPECT_NEAR(cost, optimum, 1e-4 * optimum);
-        EXPECT_GT(out[0] + out[1], 1000.0);
-    }
+    else if (!c.Losses)
+        EXPECT_LE(cost, optimum * 1.005);
+    else
+        // Each store holds its capacity's share of the joint content, so the lossy one
+        // keeps more heat than the optimum gives it (README).
+        EXPECT_LE(cost, optimum * 1.015);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, TwoNodeStores,
     ::testing::Values(TNodeStores{"Priority", 60, -1, false}, TNodeStores{"Priority15", 15, -1, false},
-                      TNodeStores{"PriorityLosses15", 15, -1, true}, TNodeStores{"MilpCbc", 60, solvEngCbc, false},
+                      TNodeStores{"PriorityLosses", 60, -1, true}, TNodeStores{"PriorityLosses15", 15, -1, true},
+                      TNodeStores{"MilpCbc", 60, solvEngCbc, false}, TNodeStores{"MilpCbcLosses", 60, solvEngCbc, true},
                       TNodeStores{"MilpCbc15", 15, solvEngCbc, false},
                       TNodeStores{"MilpCbcLosses15", 15, solvEngCbc, true}),
     [](const ::testing::TestParamInfo<TNodeStores>& I) { return std::string(I.param.Name); });

@@ -5,6 +5,8 @@
 #include "engine/EngUnit.h"
 #include "tests/engine/EnginePlants.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 namespace kx {
@@ -150,8 +152,6 @@ TEST(EngBalanceCheck, TwoStoresOfANodeAreFollowedAsOneContent)
     for (TPlantUnit& u : p.Units)
         u.Unit->EnergyTypes().GetItemByEnergyTypeNoAdd(p.Type(p.Heat))->Output()->SetProductionToStoreAllowed(true);
     ASSERT_EQ(p.Eng->Calculate(), TCalculationStatus::csOK);
-    // The dispatch by priority fills the last store; the first one only loses.
-    for (int32_t k = 1; k <= 24; ++k) a->SetSTu(k, a->GetSTu(k - 1) - a->GetLossAt(k, a->GetSTu(k - 1)));
     ASSERT_FALSE(EngFindBalanceBreak(*p.Eng, 1e-6).has_value());
     ASSERT_FALSE(EngFindStoreContentBreak(*p.Eng, 1e-6, false, standIn).has_value());
     // From step 7 on, 1.5 MWh sit in B instead of A; the losses move with them (both
@@ -174,6 +174,77 @@ TEST(EngBalanceCheck, TwoStoresOfANodeAreFollowedAsOneContent)
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->Step, 12);
     EXPECT_LT(d->Amount, -0.9);  // the content took more than came in
+}
+
+// Unequal stores on one node (8 and 4 MWh, one half full and losing, one empty and
+// lossless) are dispatched as one store of their joint content: without losses the plant
+// runs as with one 12 MWh store, and with them each store holds its capacity's share of
+// every planned step, within its own limits, and both checks close; the last content
+// goes by the stores' wanted end contents.
+TEST(EngBalanceCheck, StoresOfANodeAreDispatchedAsOneOfTheirJointContent)
+{
+    const auto standIn = [](const TeEngEnergyConversionUnit&) { return false; };
+    const auto build = [](TPlant& p) {
+        AddElMarket(p, 0);
+        AddHeatDemand(p, 0, 6);
+        AddBoiler(p, 0, QStringLiteral("Cheap"), 7, 0.9, 20);
+        AddBoiler(p, 0, QStringLiteral("Dear"), 20, 0.9, 60);
+    };
+    const auto allowStore = [](TPlant& p) {
+        for (TPlantUnit& u : p.Units)
+            u.Unit->EnergyTypes().GetItemByEnergyTypeNoAdd(p.Type(p.Heat))->Output()->SetProductionToStoreAllowed(true);
+    };
+    TPlant one = NewPlant(48);
+    build(one);
+    one.Eng->AddStorage(0, one.Heat, true, false, 12.0)->SetSTu(0, 4);
+    allowStore(one);
+    ASSERT_EQ(one.Eng->Calculate(), TCalculationStatus::csOK);
+    const TeEngStorage& whole = *one.Bal(0, one.Heat)->Storage();
+    for (const int variant : {0, 1, 2}) {
+        const bool losses = variant == 1, ends = variant == 2;
+        TPlant p = NewPlant(48);
+        build(p);
+        TeEngStorage* a = p.Eng->AddStorage(0, p.Heat, true, false, 8.0);
+        a->SetName(QStringLiteral("Store A"));
+        TeEngStorage* b = p.Eng->AddStorage(0, p.Heat, true, false, 4.0);
+        b->SetName(QStringLiteral("Store B"));
+        a->SetSTu(0, 4);
+        if (losses) a->SetLoss(0.05, 0.02);
+        if (ends) {
+            // Wanted end contents unlike their capacities: the last content goes by them.
+            a->SetUltimoMaxDesired(1);
+            b->SetUltimoMaxDesired(3);
+        }
+        allowStore(p);
+        ASSERT_EQ(p.Eng->Calculate(), TCalculationStatus::csOK);
+        EXPECT_EQ(p.Bal(0, p.Heat)->Storage(), b) << "the balance's storage is its own again";
+        double moved = 0;
+        for (int32_t k = 1; k <= 48; ++k) {
+            if (ends && k == 48) {
+                const double sum = a->GetSTu(k) + b->GetSTu(k);
+                if (sum <= 4)
+                    EXPECT_NEAR(3 * a->GetSTu(k), b->GetSTu(k), 1e-9);
+                else
+                    EXPECT_NEAR((a->GetSTu(k) - 1) / 7, (b->GetSTu(k) - 3) / 1, 1e-9);
+                EXPECT_LE(a->GetSTu(k), 8 + 1e-9);
+            } else {
+                EXPECT_NEAR(a->GetSTu(k), 2 * b->GetSTu(k), 1e-9) << k;
+            }
+            EXPECT_LE(b->GetSTu(k), 4 + 1e-9) << k;
+            EXPECT_GE(b->GetSTu(k), -1e-9) << k;
+            moved += std::abs(b->GetSTu(k) - b->GetSTu(k - 1));
+            if (variant == 0) {
+                EXPECT_NEAR(a->GetSTu(k) + b->GetSTu(k), whole.GetSTu(k), 1e-6) << k;
+            }
+        }
+        EXPECT_GT(moved, 1.0) << "the second store works too";
+        if (variant == 0) {
+            EXPECT_NEAR(DispatchCost(p, 1, 48), DispatchCost(one, 1, 48), 1e-6);
+        }
+        if (ends) std::printf("  end contents %.3f and %.3f MWh\n", a->GetSTu(48), b->GetSTu(48));
+        EXPECT_FALSE(EngFindBalanceBreak(*p.Eng, 1e-6).has_value()) << variant;
+        EXPECT_FALSE(EngFindStoreContentBreak(*p.Eng, 1e-6, false, standIn).has_value()) << variant;
+    }
 }
 
 }  // namespace
