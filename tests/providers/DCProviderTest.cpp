@@ -360,17 +360,7 @@ TEST_F(DCDb, ReserveAuctions)
 class DCZones : public test::TradingFixture {
 protected:
     // The project's zone as its external conditions hold it.
-    void SetProjectZone(const QTimeZone& Zone)
-    {
-        RegisterSubDataClasses();
-        RegisterExtCondClasses();
-        TKVMain& m = AddAlternative();
-        TKVSubData& ext = Node(m.Root(), "TExtCond");
-        ext.SetBaseID(ridExtCondCalc);
-        TTZIPersistent z;
-        z.SetTimeZoneInfo(TimeZoneInfoForYear(Zone, 2025));
-        static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(z);
-    }
+    void SetProjectZone(const QTimeZone& Zone) { AddAlternativeInZone(Zone, 2025); }
     static void SetUp(TDataProviderDC& p, const TdsStandIn& server)
     {
         p.SetURL(server.Server());

@@ -352,17 +352,7 @@ TEST(DcWebProvider, PricesAndPlansFillTheItems)
 class DcWebProviderZones : public test::TradingFixture {
 protected:
     // The project's zone as its external conditions hold it.
-    void SetProjectZone(const QTimeZone& Zone)
-    {
-        RegisterSubDataClasses();
-        RegisterExtCondClasses();
-        TKVMain& m = AddAlternative();
-        TKVSubData& ext = Node(m.Root(), "TExtCond");
-        ext.SetBaseID(ridExtCondCalc);
-        TTZIPersistent z;
-        z.SetTimeZoneInfo(TimeZoneInfoForYear(Zone, 2024));
-        static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(z);
-    }
+    void SetProjectZone(const QTimeZone& Zone) { AddAlternativeInZone(Zone, 2024); }
 };
 
 // The service's times are UTC and its days local: the period's instants are asked for and

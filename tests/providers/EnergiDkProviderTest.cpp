@@ -577,17 +577,7 @@ TEST(EnergiDkWs, TheServicesUtcHoursOfBothDanishChangeDaysLandOnceEach)
 class EnergiDkZones : public TradingFixture {
 protected:
     // The project's zone as its external conditions hold it.
-    void SetProjectZone(const QTimeZone& Zone)
-    {
-        RegisterSubDataClasses();
-        RegisterExtCondClasses();
-        TKVMain& m = AddAlternative();
-        TKVSubData& ext = Node(m.Root(), "TExtCond");
-        ext.SetBaseID(ridExtCondCalc);
-        TTZIPersistent z;
-        z.SetTimeZoneInfo(TimeZoneInfoForYear(Zone, 2025));
-        static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(z);
-    }
+    void SetProjectZone(const QTimeZone& Zone) { AddAlternativeInZone(Zone, 2025); }
 };
 
 // Every UTC hour is traced by its count from the start of 2025 (UTC).

@@ -430,14 +430,7 @@ protected:
     void UseProjectZone(const QTimeZone& Zone)
     {
         KVMainList().Clear();
-        RegisterSubDataClasses();
-        RegisterExtCondClasses();
-        TKVMain& m = AddAlternative();
-        TKVSubData& ext = Node(m.Root(), "TExtCond");
-        ext.SetBaseID(ridExtCondCalc);
-        TTZIPersistent z;
-        z.SetTimeZoneInfo(TimeZoneInfoForYear(Zone, 2024));
-        static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(z);
+        AddAlternativeInZone(Zone, 2024);
         Reg->AXWriteString("OnlineData", "WebApiHost", Service->Url());
         Reg->AXWriteString("OnlineData", "OnlineDataAuthToken", WebApiToken);
         Reg->AXWriteString("kmarkt", "QELPricesDK1BaseUrl", Service->Url("/prices/v1/electricity/DK1/"));

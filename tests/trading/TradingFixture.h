@@ -7,14 +7,19 @@
 #include "document/KVSubData.h"
 #include "document/KXSetup.h"
 #include "document/ObjectStreaming.h"
+#include "document/RootDataRegister.h"
+#include "formula/KVCPersistent.h"
+#include "foundation/QELTimeZoneRules.h"
 #include "formula/KVCUtils.h"
 #include "platform/stream/Streams.h"
 #include "tests/foundation/SettingsFixture.h"
 #include "tests/support/ProjectServices.h"
 #include "trading/KaloriMarktDataCalc.h"
+#include "timeseries/ExtCondData.h"
 #include "trading/TradingRegister.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QTimeZone>
 
 namespace kx::test {
 
@@ -51,6 +56,20 @@ protected:
         Node(setup.SubData(), "TKmTradedUnitSubData");
         Node(setup.SubData(), "TKmDemandGroupSubData");
         Node(setup.SubData(), "TKmHeatProdGroupSubData");
+        return m;
+    }
+    // A new alternative (made current) whose external conditions hold Zone's rules of Year:
+    // the project's zone that the providers bring their times onto.
+    TKVMain& AddAlternativeInZone(const QTimeZone& Zone, int Year)
+    {
+        RegisterSubDataClasses();
+        RegisterExtCondClasses();
+        TKVMain& m = AddAlternative();
+        TKVSubData& ext = Node(m.Root(), "TExtCond");
+        ext.SetBaseID(ridExtCondCalc);
+        TTZIPersistent z;
+        z.SetTimeZoneInfo(TimeZoneInfoForYear(Zone, Year));
+        static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(z);
         return m;
     }
     static TKVSubData& Node(TKVSubDataColl& Coll, const char* DataClassName)
