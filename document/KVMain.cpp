@@ -1,11 +1,40 @@
 #include "document/KVMain.h"
 
 #include "document/KVBaseReportForm.h"
+#include "foundation/ApplicationEvents.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+#include <atomic>
 
 namespace kx {
 
 namespace {
 TKVMain* currentKVMain = nullptr;
+// While a calculation holds its alternative, the windows' own current alternative: what
+// the handlers of the events the run lets through switch to and read (main thread only).
+TKVMain* windowsKVMain = nullptr;
+std::atomic<bool> runHoldsCurrent{false};
+int runWaitLevel = 0;  // the main thread's waits around the run's own code
+
+bool OnMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// The code of a person's act handled while a held run waits further down the stack.
+bool WindowsSideOfRun()
+{
+    return runHoldsCurrent.load(std::memory_order_acquire) && OnMainThread() && WaitingCodeLevel() > runWaitLevel;
+}
+
+void ForgetCurrent(const TKVMain* M)
+{
+    if (currentKVMain == M) currentKVMain = nullptr;
+    if (windowsKVMain == M) windowsKVMain = nullptr;
+}
 
 template <class F>
 void ForEachAlternative(TKVMain* self, bool include, F&& f)
@@ -38,7 +67,7 @@ void TKVMain::ClearSingleData()
 TKVMain::~TKVMain()
 {
     if (KVMainHooks().AlternativeDestroyed) KVMainHooks().AlternativeDestroyed(*this);
-    if (currentKVMain == this) currentKVMain = nullptr;
+    ForgetCurrent(this);
 }
 
 TKVBaseData* TKVMain::GetDataLevel0(int32_t BaseID)
@@ -204,7 +233,7 @@ TKVMain& TKVMainList::Add()
 void TKVMainList::Delete(int32_t Index)
 {
     TKVMain* m = Items(Index);
-    if (currentKVMain == m) currentKVMain = nullptr;
+    ForgetCurrent(m);
     // Out of the list before it is freed: the nodes it frees look at the list, which
     // must not hold a half-moved or half-destroyed entry then.
     std::unique_ptr<TKVMain> gone = std::move(FItems[size_t(Index)]);
@@ -215,6 +244,7 @@ void TKVMainList::Delete(int32_t Index)
 void TKVMainList::Clear()
 {
     currentKVMain = nullptr;
+    windowsKVMain = nullptr;
     std::vector<std::unique_ptr<TKVMain>> gone;
     gone.swap(FItems);
     gone.clear();
@@ -232,13 +262,36 @@ TKVMainList& KVMainList()
     static TKVMainList list;
     return list;
 }
-TKVMain* CurrentKVMain() { return currentKVMain; }
-void SetCurrentKVMain(TKVMain* Value) { currentKVMain = Value; }
+TKVMain* CurrentKVMain() { return WindowsSideOfRun() ? windowsKVMain : currentKVMain; }
+void SetCurrentKVMain(TKVMain* Value)
+{
+    if (WindowsSideOfRun())
+        windowsKVMain = Value;
+    else
+        currentKVMain = Value;
+}
+
+bool HoldCurrentKVMainForRun(bool Hold, TKVMain* Windows)
+{
+    if (!OnMainThread() || Hold == runHoldsCurrent.load()) return false;
+    if (Hold) {
+        windowsKVMain = Windows ? Windows : currentKVMain;
+        runWaitLevel = WaitingCodeLevel();
+    }
+    runHoldsCurrent.store(Hold, std::memory_order_release);
+    return true;
+}
+
+bool ActingBesideCalculation() { return WindowsSideOfRun(); }
+
+TKVMain* RunningKVMain() { return runHoldsCurrent.load(std::memory_order_acquire) ? currentKVMain : nullptr; }
+
+TKVMain* WindowsKVMain() { return runHoldsCurrent.load(std::memory_order_acquire) ? windowsKVMain : currentKVMain; }
 
 // Derived from the current alternative, so the two can never disagree.
 TRootDataRegister* CurrentRootDataRegister()
 {
-    TKVMain* m = currentKVMain;
+    TKVMain* m = CurrentKVMain();
     return m ? &m->RootDataRegister() : nullptr;
 }
 

@@ -450,6 +450,19 @@ private:
 TKVMainList& KVMainList();
 TKVMain* CurrentKVMain();
 void SetCurrentKVMain(TKVMain* Value);
+// A calculation keeps its alternative current for its own code and threads while the
+// events it lets through (a person looking at reports and data meanwhile) switch and
+// read a current alternative of the windows' own. Hold on the main thread before the
+// run, release after it: the run's alternative is current again then (false: nothing
+// changed, as it was held already or is not held).
+// Windows: the windows' alternative to start with (nullptr: the current one).
+bool HoldCurrentKVMainForRun(bool Hold, TKVMain* Windows = nullptr);
+// True in the handling of a person's act while a held run waits further down the stack.
+bool ActingBesideCalculation();
+// The alternative a held run calculates (nullptr when none is held).
+TKVMain* RunningKVMain();
+// The alternative of the windows: during a held run the one they switched to.
+TKVMain* WindowsKVMain();
 
 // Makes an alternative current for a scope and restores the previous one at its end,
 // also when an exception passes.

@@ -198,6 +198,10 @@ void TKVMain::CalcGetStatus()
 {
     const TKVMainHooks& h = H();
     if (Ask(h.VersionConversionInprogress, false)) return;
+    // The items of the alternative a run calculates are the run's while it lasts: their
+    // status walk refreshes what its threads read (compiled formulas, internal tables).
+    // Its status was taken before the run, and nothing can be edited meanwhile.
+    if (this == RunningKVMain() && ActingBesideCalculation()) return;
     TFinally end([&h] {
         Call(h.FreeStatusEvaluators);
         if (Ask(h.MainFormVisible, false)) Call(h.UpdateErrButton);
@@ -503,7 +507,8 @@ void TKVMain::HandleConversionUnitChange(const QHash<QString, QStringList>& AOld
 
 bool TKVMain::Calculate()
 {
-    if (!FCalculationClass) return false;
+    // No second run from what a person does while one runs.
+    if (!FCalculationClass || ActingBesideCalculation()) return false;
     const TKVMainHooks& h = H();
     TKVMain* cur = CurrentKVMain() ? CurrentKVMain() : this;
     // What was edited before the run stays unsaved whatever the run does to the flags.
@@ -526,9 +531,15 @@ bool TKVMain::Calculate()
     {
         std::unique_ptr<TCalculation> run = FCalculationClass();
         if (!run) return false;
+        // The run's code and threads keep this alternative current whatever the events it
+        // lets through switch to (a caller may have held it already, naming the windows').
+        HoldCurrentKVMainForRun(true);
         FTempStopGetStatus = true;
         FUpdateAutomatic = true;
         TFinally after([&] {
+            // The run's alternative is the windows' current one again: what follows (the
+            // first report) is the windows' own.
+            HoldCurrentKVMainForRun(false);
             FTempStopGetStatus = false;
             FUpdateAutomatic = AutoCalc();
             Call(h.SetPVersionDifferSversion, !run->CalcOk);

@@ -220,4 +220,6 @@ void ProcessEventsWhileWaiting(bool WithUserInput)
 
 bool InsideWaitingCode() { return WaitingCodeDepth > 0; }
 
+int WaitingCodeLevel() { return WaitingCodeDepth; }
+
 }  // namespace kx

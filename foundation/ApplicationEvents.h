@@ -123,6 +123,8 @@ public:
 // waiting code has ended (or asks again with input).
 void ProcessEventsWhileWaiting(bool WithUserInput = true);
 bool InsideWaitingCode();
+// How many such waits are nested on the main thread now.
+int WaitingCodeLevel();
 
 // The event loop's error handling: what happens to an error that escapes a
 // handler run by the loop (timer, idle, watcher). EAbort is silent; other

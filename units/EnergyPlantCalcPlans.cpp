@@ -421,6 +421,13 @@ void EpcUpdateUnitCurves(TEnergyPlant& U, bool AForceFree, QString& Failed)
 
 QString TEnergyPlantCalc::UpdatePowerUnitsInAllPowercurves(TEnergyPlant* APlant, bool AForceFree) const
 {
+    // The units' formula objects of the alternative a run calculates are the run's while it
+    // lasts: its builds evaluate them on its threads (it compiled them at its first build).
+    // What a person opens beside the run (a report refreshing every alternative's curves)
+    // must not compile them again or replace them under those evaluations.
+    if (ActingBesideCalculation())
+        if (const TKVMain* run = RunningKVMain(); run && run->RootDataRegister().GetFromId(ridEnergyPlantCalc) == this)
+            return {};
     QString failed;
     if (APlant) {
         EpcUpdateUnitCurves(*APlant, AForceFree, failed);

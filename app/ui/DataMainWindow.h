@@ -18,6 +18,11 @@ namespace kx {
 class TKVMain;
 class TKVSubData;
 
+// While a calculation runs, the reports of Alt wait for its end where Alt is the one
+// being calculated or its results are not up to date (its reports would calculate it):
+// true then, with a message that says so.
+bool ReportsWaitForTheRun(TKVMain& Alt);
+
 class TKXDataMainWindowBase : public QWidget {
     Q_OBJECT
 public:
@@ -77,6 +82,13 @@ public:
     virtual void LimitLowerPanel(int MaxHeight) { (void)MaxHeight; }
     // Shows the report selected in the report tree.
     virtual void TreeView2PublicClick() {}
+    // While a calculation runs the data can be looked at, not changed: the data-entry
+    // and overview area is shown read-only and the item menu and the dialogs stay shut.
+    virtual void SetLookOnly(bool On) { FLookOnly = On; }
+    bool LookOnly() const { return FLookOnly; }
+
+protected:
+    bool FLookOnly = false;
 
 private:
     TKVMain& FAlt;

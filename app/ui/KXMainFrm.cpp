@@ -1039,8 +1039,11 @@ void TKXMainForm::FormShow()
     AddStatusProgressBar(PBarCalc);
     AddStatusPanel(panStatus, StatusRowDelayMs);
     AddStatusLabel(lbStatus);
-    for (QWidget* w : {static_cast<QWidget*>(ribbonMain), static_cast<QWidget*>(pcDataForms), panBottomRowButtons})
-        AddStatusControlToFreeze(w);
+    AddStatusControlToFreeze(ribbonMain, [this](bool Enabled) {
+        FStatusFrozen = !Enabled;
+        ApplyStatusFreeze();
+    });
+    AddStatusControlToFreeze(panBottomRowButtons);
     // 5, 6
     ApplyUserInterface();
     // 7

@@ -358,6 +358,12 @@ private:
     void InstallDeleteCallbacks(TKVMain& Alt);
     // The report of the alternative's report tree a calculate command shows, selected.
     void SelectFirstReport(TKXDataMainWindowBase& View);
+    // The commands frozen while an operation runs: everything, or during a calculation
+    // only what must not run beside it (the reports and the data stay to look at).
+    void ApplyStatusFreeze();
+    // The current alternative is the one of the data tab shown (a person may have
+    // switched tabs while a calculation ran).
+    void FollowShownDataTab();
     // One alternative calculated as the calculate commands do (ForceCalculation around
     // the report click, cleared also when an exception passes).
     void CalculateShowingFirstReport(TKXDataMainWindowBase& View);
@@ -396,6 +402,10 @@ private:
     // "Abort All" was pressed during "Calculate all" (the status service clears its own
     // flag whenever a status is shown again).
     bool FAbortAllPressed = false;
+    // The status service froze the commands; during a calculation, the widgets that
+    // ApplyStatusFreeze disabled itself (enabled again when it ends).
+    bool FStatusFrozen = false;
+    QList<QPointer<QWidget>> FRunFrozen;
     int FActiveDataTab = 0;
     bool FChangingTab = false;
     bool FTestCalcStop = false;

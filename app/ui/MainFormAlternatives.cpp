@@ -259,6 +259,9 @@ bool TKXMainForm::pcDataFormsPageChanging(int NewIndex)
             if (it.value() == page) return it.key();
         return nullptr;
     };
+    // Events handled by a wait the run did not announce cannot tell the run's current
+    // alternative from the windows' own: the tab stays.
+    if (RunningKVMain() && !ActingBesideCalculation()) return false;
     TKVMain* previous = CurrentKVMain();
     TKVMain* alt = altOfTab(NewIndex);
     if (!alt) return true;

@@ -26,12 +26,14 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 namespace kx {
 
@@ -99,6 +101,12 @@ void TKXMainForm::BuildCalcCommands()
     if (QWidget* w = qa->widgetForAction(r.Action(QStringLiteral("acCalculate"))))
         w->setObjectName(QStringLiteral("bbtQACalculate"));
 
+    // A tab the ribbon shows during a calculation (the context tab of a grid opened
+    // meanwhile) freezes as the others did.
+    connect(ribbonMain, &QTabWidget::currentChanged, this, [this] {
+        if (FStatusFrozen && RunningKVMain()) ApplyStatusFreeze();
+    });
+
     // The abort buttons of the status row.
     auto* row = qobject_cast<QHBoxLayout*>(panStatus->layout());
     btAbort = new QToolButton(panStatus);
@@ -158,7 +166,87 @@ void TKXMainForm::CalculateShowingFirstReport(TKXDataMainWindowBase& View)
     SelectFirstReport(View);
     SetForceCalculation(true);
     TFinally clear([this] { SetForceCalculation(false); });
+    // The run keeps its alternative current while a person looks at the reports and the
+    // data of the tab shown meanwhile.
+    TKVMain* shown = nullptr;
+    if (QWidget* page = pcDataForms->currentWidget())
+        for (auto it = FDataForms.cbegin(); it != FDataForms.cend(); ++it)
+            if (it.value() == page) shown = it.key();
+    const bool held = HoldCurrentKVMainForRun(true, shown);
+    ApplyStatusFreeze();
+    // The run ends the hold itself; a run that did not start leaves it here.
+    TFinally release([this, held] {
+        if (held) HoldCurrentKVMainForRun(false);
+        ApplyStatusFreeze();
+    });
     View.TreeView2PublicClick();
+}
+
+void TKXMainForm::ApplyStatusFreeze()
+{
+    // What was disabled for a calculation comes back first.
+    for (const QPointer<QWidget>& w : std::exchange(FRunFrozen, {}))
+        if (w) w->setEnabled(true);
+    const bool run = FStatusFrozen && RunningKVMain();
+    ribbonMain->setEnabled(!FStatusFrozen || run);
+    pcDataForms->setEnabled(!FStatusFrozen || run);
+    for (TKXDataMainWindowBase* view : std::as_const(FDataForms))
+        if (view) view->SetLookOnly(run);
+    if (!run) return;
+    auto freeze = [this](QWidget* W) {
+        if (!W || !W->isEnabled()) return;
+        W->setEnabled(false);
+        FRunFrozen << W;
+    };
+    // Nothing that opens, saves, changes or calculates the project: the tabs but the
+    // reports', the file menu, the quick-access bar, and on the reports' tab the
+    // commands that edit or calculate.
+    freeze(ribbonMain->ApplicationButton());
+    freeze(ribbonMain->QuickAccessBar());
+    const QString reports = QLatin1String(CalcReportsTab);
+    for (int i = 0; i < ribbonMain->count(); ++i)
+        if (ribbonMain->tabText(i) != reports) freeze(ribbonMain->widget(i));
+    for (const char* group : {"Inputs", "Compare", "Report Tools"})
+        freeze(ribbonMain->FindGroup(reports, QLatin1String(group)));
+}
+
+void TKXMainForm::FollowShownDataTab()
+{
+    QWidget* page = pcDataForms->currentWidget();
+    for (auto it = FDataForms.cbegin(); it != FDataForms.cend(); ++it)
+        if (it.value() == page && it.key() != CurrentKVMain()) {
+            SetCurrentKVMain(it.key());
+            UpdateAlternativeControls();
+            SetMainCaption();
+            return;
+        }
+}
+
+bool ReportsWaitForTheRun(TKVMain& Alt)
+{
+    TKVMain* running = RunningKVMain();
+    if (!running || !ActingBesideCalculation()) return false;
+    bool calculated = false;
+    {
+        TCurrentKVMainGuard keep;
+        SetCurrentKVMain(&Alt);
+        calculated = &Alt != running && !Alt.CalcDataChanged();
+    }
+    if (calculated) return false;
+    const QString name = Alt.GetAltName().isEmpty() ? QStringLiteral("This alternative") : Alt.GetAltName();
+    const QString text =
+        &Alt == running
+            ? QStringLiteral("%1 is being calculated: its reports can be opened when the calculation has ended.").arg(name)
+            : QStringLiteral("%1 is not calculated: its reports can be opened when the running calculation has ended.")
+                  .arg(name);
+    // Not modal: the run waits beneath this click, and a modal box would hold it until
+    // the box is closed.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok,
+                                QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    return true;
 }
 
 bool TKXMainForm::ExitWhenWarning(TKVMain* AKVMain)
@@ -207,6 +295,7 @@ void TKXMainForm::bbtnCalculateClick()
         return;
     }
     CalculateShowingFirstReport(*view);
+    FollowShownDataTab();
     ribbonMain->ActivateTab(QLatin1String(CalcReportsTab));
 }
 
@@ -232,6 +321,7 @@ void TKXMainForm::bbtnCalculateAllClick()
             if (status->AbortedAll || FAbortAllPressed) break;
         }
     }
+    FollowShownDataTab();
     UpdateErrButton();
     ribbonMain->ActivateTab(QLatin1String(CalcReportsTab));
 }

@@ -1,5 +1,6 @@
 #include "app/ui/ReportsRibbon.h"
 
+#include "app/ui/DataMainWindow.h"
 #include "app/ui/KXMainFrm.h"
 #include "app/ui/KXRibbon.h"
 #include "app/ui/MainFormServices.h"
@@ -445,7 +446,11 @@ bool TReportsRibbon::CreateProjectReports(QAction* Button) { return Bind(Button,
 
 void TReportsRibbon::ReportButtonClick(int32_t ID, int32_t YearIndex)
 {
+    // A click handled by a wait the run did not announce would read the run's own
+    // alternative as the windows' one: it waits for the run's end.
+    if (RunningKVMain() && !ActingBesideCalculation()) return;
     TKVMain* alt = CurrentKVMain();
+    if (alt && ReportsWaitForTheRun(*alt)) return;
     struct TRestore {
         TKVMain* Alt;
         bool Flag;

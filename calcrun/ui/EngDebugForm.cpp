@@ -5,6 +5,7 @@
 
 #include "document/Setting.h"
 #include "engine/EngUnit.h"
+#include "foundation/ApplicationEvents.h"
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/ShowStatus.h"
 #include "platform/rtl/NumFormat.h"
@@ -367,7 +368,7 @@ void TeEngDebugWindow::CheckAbort()
 
 void TeEngDebugWindow::DoBasicLog(const QString& Text)
 {
-    QCoreApplication::processEvents();
+    ProcessEventsWhileWaiting();
     CheckAbort();
     if (isVisible()) logMemo->appendPlainText(Text);
 }
@@ -400,7 +401,7 @@ void TeEngDebugWindow::DataUpdated(int32_t Level)
         TStatusMsg* st = progress - FProgressLastUpdate > FProgressValuePerPixel ? GetStatusMsg() : nullptr;
         if (st && st->progressBar().Visible()) {
             st->progressBar().SetPosition(progress);
-            QCoreApplication::processEvents();
+            ProcessEventsWhileWaiting();
             FProgressLastUpdate = progress;
         }
     }
@@ -417,7 +418,7 @@ void TeEngDebugWindow::RefreshOpenWindows()
     }
     for (const QPointer<QWidget>& g : FGraphs)
         if (auto* node = qobject_cast<TeEngGraphForm*>(g.data())) node->cbNodeClick();
-    QCoreApplication::processEvents();
+    ProcessEventsWhileWaiting();
 }
 
 void TeEngDebugWindow::WaitForStep()
@@ -473,7 +474,7 @@ void TeEngDebugWindow::CloseWindow()
     }
     if (TStatusMsg* st = GetStatusMsg(); ProgressActive && st) {
         st->progressBar().SetPosition(FProgressStart + 100);
-        QCoreApplication::processEvents();
+        ProcessEventsWhileWaiting();
     }
     hide();
 }

@@ -125,6 +125,19 @@ private:
     QPointer<QTimer> FTimer;
 };
 
+class TFreezeFunctionAdapter : public IStatusControl {
+public:
+    explicit TFreezeFunctionAdapter(std::function<void(bool)> F) : FSetEnabled(std::move(F)) {}
+    void SetEnabled(bool Value) override
+    {
+        if (FSetEnabled)
+            FSetEnabled(Value);
+    }
+
+private:
+    std::function<void(bool)> FSetEnabled;
+};
+
 class TControlAdapter : public IStatusControl {
 public:
     explicit TControlAdapter(QWidget* w) : FWidget(w) {}
@@ -458,6 +471,14 @@ void AddStatusControlToFreeze(QWidget* Control)
     IStatusControl* raw = adapter.get();
     GetStatusMsg()->addControlToFreeze(raw);
     new TStatusRegistration(Control, adapter, [raw](TStatusMsg* s) { s->removeControlToFreeze(raw); });
+}
+
+void AddStatusControlToFreeze(QWidget* Owner, std::function<void(bool Enabled)> SetEnabled)
+{
+    auto adapter = std::make_shared<TFreezeFunctionAdapter>(std::move(SetEnabled));
+    IStatusControl* raw = adapter.get();
+    GetStatusMsg()->addControlToFreeze(raw);
+    new TStatusRegistration(Owner, adapter, [raw](TStatusMsg* s) { s->removeControlToFreeze(raw); });
 }
 
 }  // namespace kx

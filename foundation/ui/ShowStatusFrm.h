@@ -10,6 +10,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
 
+#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -92,5 +93,8 @@ void AddStatusProgressBar(QProgressBar* Bar);
 // A panel with a ShowDelayMs appears only when the service has been active that long.
 void AddStatusPanel(QWidget* Panel, int ShowDelayMs = 0);
 void AddStatusControlToFreeze(QWidget* Control);
+// A control that freezes in a way of its own (SetEnabled(false) while an operation
+// runs), for as long as Owner lives.
+void AddStatusControlToFreeze(QWidget* Owner, std::function<void(bool Enabled)> SetEnabled);
 
 }  // namespace kx

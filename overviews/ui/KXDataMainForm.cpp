@@ -323,7 +323,7 @@ void TKXDataMainForm::BuildWindow()
     connect(TreeView1, &QTreeView::customContextMenuRequested, this, [this](const QPoint& Pos) {
         const QModelIndex i = TreeView1->indexAt(Pos);
         TKVSubData* node = FDataModel->NodeOf(i);
-        if (!node) return;
+        if (!node || FLookOnly) return;
         TreeView1->setCurrentIndex(i);
         UpdateMenus(node);
         if (TKVBaseForm* f = DataTreeMenuForm()) {
@@ -481,6 +481,8 @@ bool TKXDataMainForm::eventFilter(QObject* Watched, QEvent* e)
                 TreeView1DblClick();
                 return true;
             }
+            // The item menu's keys (delete, rename) wait for the calculation's end.
+            if (FLookOnly && (key == Qt::Key_Delete || key == Qt::Key_F2 || key == Qt::Key_Insert)) return true;
         }
     }
     if (Watched == TreeView2) {
@@ -618,10 +620,17 @@ void TKXDataMainForm::TreeView1Click()
     TreeView1->viewport()->update();
 }
 
+void TKXDataMainForm::SetLookOnly(bool On)
+{
+    TKXDataMainWindowBase::SetLookOnly(On);
+    PageControl1->setEnabled(!On);
+    if (FKXDataOverviewForm) FKXDataOverviewForm->setEnabled(!On);
+}
+
 void TKXDataMainForm::TreeView1DblClick()
 {
     TKVSubData* node = SelectedNode();
-    if (!node || node->DataClassName() == QLatin1String("TSitedata")) return;
+    if (FLookOnly || !node || node->DataClassName() == QLatin1String("TSitedata")) return;
     try {
         Alternative().StartEditInDlg(node);
     } catch (...) {
@@ -640,6 +649,7 @@ void TKXDataMainForm::TreeView2PublicClick()
         FExpanding = false;
         return;
     }
+    if (ReportsWaitForTheRun(Alternative())) return;
     TCurrentKVMainGuard guard;
     FIsCalulating = true;
     setEnabled(false);

@@ -82,6 +82,7 @@ public:
     void ToggleLeftSide() override;
     void LimitLowerPanel(int MaxHeight) override;
     void TreeView2PublicClick() override;
+    void SetLookOnly(bool On) override;
 
     // The report tree's click (nothing while a calculation asks to stop on warnings).
     void TreeView2Click();

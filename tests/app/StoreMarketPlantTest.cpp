@@ -8,6 +8,7 @@
 // month as the calculation runs) within 0.5 %, and the mixed-integer path meets it.
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 #include "economy/EcoKeyFigures.h"
 #include "editors/ui/EUWindFarm.h"
 #include "examples/EditorSteps.h"

@@ -6,15 +6,19 @@
 #include "document/KVBaseData.h"
 #include "document/KVMain.h"
 #include "document/RepFormDataRegister.h"
+#include "foundation/ApplicationEvents.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/QELDialogsImpl.h"
 #include "foundation/ShowStatus.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include <algorithm>
 
@@ -46,6 +50,7 @@ struct TScript {
     bool Throw = false;
     int32_t Runs = 0;
     TKVBaseData* Touch = nullptr;  // the run marks this item changed (derived data)
+    std::function<void()> During;  // what happens while the run goes on
 };
 TScript& Script()
 {
@@ -58,6 +63,7 @@ public:
     {
         ++Script().Runs;
         if (Script().Touch) Script().Touch->SetChanged(true);
+        if (Script().During) Script().During();
         if (Script().Throw) throw Exception(QStringLiteral("run failed"));
         CalcOk = Script().Ok;
     }
@@ -433,6 +439,54 @@ TEST_F(Alternatives, CalculateSetsTheCalculatedStateByItsOutcome)
     market = true;
     EXPECT_TRUE(m.Calculate());  // a run that does nothing succeeds
     EXPECT_EQ(backups, QStringList{"unforced"});
+}
+
+// While a run holds its alternative, what a person does in the events the run lets
+// through switches the windows' current alternative, never the run's: the run's code and
+// its threads keep theirs, no second run starts from such an act, and the run's end ends
+// the hold.
+TEST_F(Alternatives, ARunKeepsItsAlternativeWhileThePersonSwitchesTheWindows)
+{
+    TKVMain& ref = AddAlternative("Reference");
+    TKVMain& alt = AddAlternative("Alternative - 1");
+    SetCurrentKVMain(&alt);
+    ASSERT_TRUE(HoldCurrentKVMainForRun(true, &alt));
+    EXPECT_FALSE(HoldCurrentKVMainForRun(true));
+    TKVMain *windows = nullptr, *thread = nullptr, *run = nullptr, *runAfter = nullptr;
+    bool beside = false, secondRun = true;
+    Script().During = [&] {
+        // A click on the reference's tab and on "Calculate", handled while the run waits.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                SetCurrentKVMain(&ref);
+                windows = CurrentKVMain();
+                beside = ActingBesideCalculation();
+                secondRun = ref.Calculate();
+            },
+            Qt::QueuedConnection);
+        ProcessEventsWhileWaiting();
+        std::thread pool([&] { thread = CurrentKVMain(); });
+        pool.join();
+        run = CurrentKVMain();
+        // The run's own switch (an operation over all alternatives) is its own.
+        {
+            TCurrentKVMainGuard keep;
+            SetCurrentKVMain(&ref);
+        }
+        runAfter = CurrentKVMain();
+    };
+    EXPECT_TRUE(alt.Calculate());
+    EXPECT_EQ(windows, &ref);
+    EXPECT_TRUE(beside);
+    EXPECT_FALSE(secondRun);
+    EXPECT_EQ(Script().Runs, 1);
+    EXPECT_EQ(thread, &alt);
+    EXPECT_EQ(run, &alt);
+    EXPECT_EQ(runAfter, &alt);
+    EXPECT_EQ(RunningKVMain(), nullptr);
+    EXPECT_EQ(CurrentKVMain(), &alt);
+    EXPECT_FALSE(ActingBesideCalculation());
 }
 
 TEST_F(Alternatives, CalculationNeededAfterALoadByAnotherVersion)
