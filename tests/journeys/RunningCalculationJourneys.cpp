@@ -15,9 +15,14 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QTreeView>
 
+#include <QtCore/QDir>
+
 #include <algorithm>
 #include <optional>
 #include <thread>
+
+#include <sched.h>
+#include <unistd.h>
 
 namespace kx::journey {
 namespace {
@@ -41,6 +46,44 @@ TRunSeen LookAtRun(TPerson& P)
         }
     });
     return s;
+}
+
+// Every thread of the program but the person's on one processor, as on a one-core
+// computer: threads made later inherit it, and the run counts the processors it may use,
+// so its years run in turn and the run outlasts the person's steps on a machine with
+// many free cores. Passes repeat until a pass finds no thread left to move (one made
+// meanwhile by a thread not yet moved).
+void ProgramOnOneProcessor(TPerson& P)
+{
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    if (sched_getaffinity(0, sizeof(mine), &mine) != 0) P.Fail(QStringLiteral("the processors of the person's thread are unknown"));
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &mine)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    const pid_t person = gettid();
+    QSet<pid_t> moved;
+    for (bool again = true; again;) {
+        again = false;
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const pid_t tid = pid_t(task.toInt());
+            if (tid == person || moved.contains(tid)) continue;
+            // A thread that ended meanwhile needs no moving.
+            if (sched_setaffinity(tid, sizeof(one), &one) == 0) {
+                moved.insert(tid);
+                again = true;
+            }
+        }
+    }
+    if (moved.isEmpty()) P.Fail(QStringLiteral("no thread of the program could be put on one processor"));
+}
+
+// A check of what a person can do beside the run tells nothing once the run has ended.
+void StillRunning(TPerson& P, const QString& Before)
+{
+    if (!LookAtRun(P).Running) P.Fail(QStringLiteral("the run ended before ") + Before);
 }
 
 // The enabled state of the first visible button of that caption (none: not shown).
@@ -147,6 +190,7 @@ KX_JOURNEY(ReportsAndDataOfACalculatedAlternativeOpenWhileAnotherCalculates)
     ClickButton(P, QStringLiteral("Create alternative"));
     P.WaitToSee(QStringLiteral("Alternative - 1"), 60000);
     P.Settle();
+    ProgramOnOneProcessor(P);
     StartCalculation(P);
     QSet<QString> texts;
     QElapsedTimer t;
@@ -160,12 +204,14 @@ KX_JOURNEY(ReportsAndDataOfACalculatedAlternativeOpenWhileAnotherCalculates)
         P.Fail(QStringLiteral("\"Calculate\" can be clicked while the calculation runs"));
 
     ClickTab(P, QStringLiteral("Reference"));
+    StillRunning(P, QStringLiteral("the reference's annual report could be opened"));
     const QString during = CopyFirstYearsAnnualReport(P, QStringLiteral("running-reference-annual"));
     if (!during.contains(QStringLiteral("annual, Reference")))
         P.Fail(QStringLiteral("the annual report opened on the reference's tab is not the reference's:\n") + during.left(300));
     if (Figures(during) != before)
         P.Fail(QStringLiteral("the reference's annual report during the run differs from the one before it: ") +
                FirstDifference(Figures(during), before));
+    StillRunning(P, QStringLiteral("the reference's annual report was copied"));
     P.ClickRow(QStringLiteral("Energy conversion units"));
     // The units' grid is shown, greyed: nothing in it can be changed meanwhile; nor can
     // the commands of its ribbon tab add or delete a unit.
@@ -192,6 +238,7 @@ KX_JOURNEY(ReportsAndDataOfACalculatedAlternativeOpenWhileAnotherCalculates)
         });
         if (!overviewShown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    StillRunning(P, QStringLiteral("the units' overview could be looked at"));
     if (!overviewShown) P.Fail(QStringLiteral("the units' overview does not open while the calculation runs"));
     if (editable) P.Fail(QStringLiteral("the units' overview can be edited while the calculation runs"));
     if (addable) P.Fail(QStringLiteral("a unit can be added while the calculation runs"));
@@ -201,6 +248,7 @@ KX_JOURNEY(ReportsAndDataOfACalculatedAlternativeOpenWhileAnotherCalculates)
 
     // The alternative being calculated shows no half-made report.
     ClickTab(P, QStringLiteral("Alternative - 1"));
+    StillRunning(P, QStringLiteral("the running alternative's report could be asked for"));
     ClickTab(P, QStringLiteral("Reports"));
     ClickButton(P, QStringLiteral("Annual"));
     P.ClickPopupRow(QStringLiteral("2025"));
