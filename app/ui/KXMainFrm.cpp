@@ -1189,7 +1189,7 @@ void TKXMainForm::HandleStartUpMessage()
         QCoreApplication::processEvents();
     }
     // 2
-    if (!EnsureDataProtectionAccepted()) {
+    if (!EnsureDataProtectionAccepted(false, this)) {
         close();
         QCoreApplication::exit(0);
         return;

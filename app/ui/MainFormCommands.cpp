@@ -267,7 +267,7 @@ void TKXMainForm::BuildCommandTable()
     connect(bbtTeamViewer, &QToolButton::clicked, this, [this] { btTeamViewerClick(); });
     // Withdrawing the required consent ends the program, as at start-up.
     on("acDataProtection", [this] {
-        if (!EnsureDataProtectionAccepted(true)) close();
+        if (!EnsureDataProtectionAccepted(true, this)) close();
     });
     on("bbtOptions", [this] { Options1aClick(0, true); });
     on("bbtOpenBetaMail", [this] { bbtOpenBetaMailClick(); });

@@ -251,11 +251,11 @@ void TDataProtectionPolicyForm::reject()
         TAXBaseForm::reject();
 }
 
-bool EnsureDataProtectionAccepted(bool ShowAlways)
+bool EnsureDataProtectionAccepted(bool ShowAlways, QWidget* Parent)
 {
     if (!ShowAlways && TDataProtectionPolicyForm::Accepted())
         return true;
-    TDataProtectionPolicyForm form;
+    TDataProtectionPolicyForm form(Parent ? Parent->window() : nullptr);
     form.SetCloseWhenNotAccepted(true);
     form.exec();
     return TDataProtectionPolicyForm::Accepted();

@@ -62,7 +62,8 @@ private:
 // What the program does at start-up and from the options window: while the
 // required purposes are not accepted, shows the wizard (closing it asks for
 // confirmation) and answers whether the program may go on; false means the
-// application must end.
-bool EnsureDataProtectionAccepted(bool ShowAlways = false);
+// application must end. Parent is the window it belongs to: the window manager keeps it
+// over that window, also over one shown while it waits (the trading station's).
+bool EnsureDataProtectionAccepted(bool ShowAlways = false, QWidget* Parent = nullptr);
 
 }  // namespace kx

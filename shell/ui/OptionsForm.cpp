@@ -341,9 +341,9 @@ QWidget* TOptionsForm::BuildDataProtectionPage()
     auto* view = new QPushButton(QStringLiteral("View Data Protection Policy"), page);
     lay->addWidget(view);
     lay->addStretch();
-    connect(view, &QPushButton::clicked, this, [] {
+    connect(view, &QPushButton::clicked, this, [this] {
         // Withdrawn consent ends the program, as at start-up.
-        if (!EnsureDataProtectionAccepted(true)) QApplication::exit(0);
+        if (!EnsureDataProtectionAccepted(true, this)) QApplication::exit(0);
     });
     return page;
 }

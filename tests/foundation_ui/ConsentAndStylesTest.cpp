@@ -9,7 +9,9 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtGui/QWindow>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 
@@ -95,6 +97,24 @@ TEST_F(ConsentTest, TheApplicationDoesNotGoOnWithoutTheRequiredPurposes)
         QTest::keyClick(w, Qt::Key_Escape);
     });
     EXPECT_TRUE(EnsureDataProtectionAccepted(true));
+}
+
+TEST_F(ConsentTest, TheWizardStaysOverTheWindowThatAsksForIt)
+{
+    // A window shown while the wizard waits (the trading station's, on a busy machine)
+    // must not cover it: the window manager keeps a dialog over its transient parent.
+    QMainWindow main;
+    auto* inner = new QWidget(&main);
+    main.setCentralWidget(inner);
+    main.show();
+    QWindow* shownOver = nullptr;
+    test::DriveModals({[&](QWidget* w) {
+                           shownOver = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+                           QTest::keyClick(w, Qt::Key_Escape);
+                       },
+                       [](QWidget* w) { ClickButton(w, "&Yes"); }});
+    EXPECT_FALSE(EnsureDataProtectionAccepted(true, inner));
+    EXPECT_EQ(shownOver, main.windowHandle());
 }
 
 class StylesTest : public test::UiFixture {

@@ -79,8 +79,9 @@ TOpened OpenReport(TPerson& P, const std::function<void()>& Click, const QString
             popupDone = true;
             continue;
         }
+        // The status window of a report being made is no report: a person waits for it.
         for (const QString& s : ShownTitles(P))
-            if (!Before.contains(s) && !IsMain(s)) {
+            if (!Before.contains(s) && !IsMain(s) && s != QLatin1String("Report Status")) {
                 o.Title = s;
                 break;
             }
