@@ -183,8 +183,9 @@ TEST(GridClock, EveryReaderOfOutsideTimesIsCountedWithItsWayOntoTheGrid)
         {"providers/sql/MSSQLHandler.cpp", 2, StillAsWritten, "SQL Server's columns as their fields are written"},
         {"providers/files/DataProviderSqliteHandler.cpp", 1, StillAsWritten,
          "the local SQLite store's texts on the trading module's wall clock"},
-        {"trading/providers/GenericTextReader.cpp", 3, StillAsWritten,
-         "the text-file and partner-file providers' times as their forms write them"},
+        // The text-file provider's and the partner's plans; the partner's own sent files are
+        // read back in its standard time onto the wall-clock trading series they came from.
+        {"trading/providers/GenericTextReader.cpp", 3, OnTheGrid, "trading/providers/GenericTextReader.cpp"},
     };
     // Every way a text or a field becomes a time: the date-text parsers, Qt's, the encoders
     // of parsed fields, a driver's date-time, and a day moved on by a number read from outside.
