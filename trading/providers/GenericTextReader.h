@@ -77,8 +77,8 @@ public:
     TDataAvailCB DataCB;
     TModifyStrWithVarsCB ModifyStrCb;
     // The clock of the file's times without an offset; a time with "Z" or an offset stands at
-    // its instant. Every time is brought onto the grid of the project's zone before the
-    // period test and LocTimeOffset (which then shifts the instant). By default the project's
+    // its instant. Every time is brought onto the grid of the project's zone first; then
+    // LocTimeOffset shifts it and the period test takes it. By default the project's
     // wall clock, as the import wizard reads plain times; StandardTime takes them as the grid
     // itself.
     TSourceClock TimesClock = TSourceClock::LocalClock;
