@@ -8,7 +8,7 @@
 #include "formula/KVCTimeValue.h"
 #include "foundation/QELFileUtils.h"
 #include "platform/rtl/DateUtils.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 #include "providers/files/FtpClient.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 

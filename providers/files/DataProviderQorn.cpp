@@ -223,6 +223,9 @@ bool TDataProviderQorn::ReadDayAheadData(uint32_t, TDateTime lStartTime, TDateTi
         r.FnDateFormat = QStringLiteral("yyyymmdd");
         r.FnDateOffset = shift;
         r.LocTimeOffset = dst ? 1 : 0;
+        // What was sent, in the partner's standard time, read back onto the wall clock of the
+        // trading series it came from (as the other providers' bids keep it).
+        r.TimesClock = TSourceClock::StandardTime;
         r.ColsToFetch() = QStringList{column};
         r.ModifyStrCb = ExpandQornVars;
         r.DataCB = [&ts](const QString&, int k, TDateTime dt, double v) {
@@ -257,6 +260,8 @@ bool TDataProviderQorn::ReadProviderData(TDateTime lStartTime, TDateTime lEndTim
         r.DecimalSeparator = u',';
         r.FnDateFormat = QStringLiteral("yyyy-mm-dd");
         r.FnDateOffset = -1;
+        // The plans are written on the project's wall clock: onto the grid.
+        r.TimesClock = TSourceClock::LocalClock;
         r.ColsToFetch() = names;
         r.ModifyStrCb = ExpandQornVars;
         r.DataCB = [this](const QString&, int k, TDateTime dt, double v) {

@@ -2,7 +2,7 @@
 
 #include "formula/KVCTimeValue.h"
 #include "platform/rtl/SysUtils.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtCore/QFile>

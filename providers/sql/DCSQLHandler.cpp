@@ -4,7 +4,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "providers/sql/SqlHelpers.h"
 #include "foundation/GridClock.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 #include "formula/KVCUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"

@@ -1,7 +1,7 @@
 #include "providers/sql/MSSQLHandler.h"
 
 #include "platform/rtl/DateUtils.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 #include "providers/sql/SqlConnectionThread.h"
 #include "providers/sql/SqlHelpers.h"
 

@@ -9,7 +9,7 @@
 #include "formula/KVCUtils.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/stream/TypInfo.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 #include "providers/web/EnergiDkWs.h"
 #include "providers/web/PartyCallGuard.h"
 #include "providers/web/TradedUnitItems.h"

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "platform/stream/TypInfo.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 #include "providers/web/MKFtp.h"
 #include "providers/web/MKPlannerPort.h"
 #include "providers/web/PartyCallGuard.h"

@@ -4,7 +4,7 @@
 #include "formula/KVCUtils.h"
 #include "foundation/GridClock.h"
 #include "foundation/QELHttp.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
 #include "trading/providers/ServiceAnswer.h"
 

@@ -4,7 +4,7 @@
 #include "formula/KVCUtils.h"
 #include "foundation/QELVerRegDm.h"
 #include "platform/rtl/RtlMath.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 #include "providers/web/TradedUnitItems.h"
 #include "timeseries/ExtCondCalc.h"
 #include "trading/KaloriMarktDataCalc.h"

@@ -1,5 +1,5 @@
 #include "providers/web/EnergiDkWs.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 
 #include <QtCore/QTimeZone>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "foundation/QELFileUtils.h"
 #include "platform/rtl/NumFormat.h"
 #include "foundation/GridClock.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 #include "providers/web/MKPlannerPort.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "providers/web/MKPlannerPort.h"
 
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>

@@ -4,7 +4,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/RtlMath.h"
 #include "platform/rtl/SysUtils.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
 #include "trading/providers/ServiceAnswer.h"
 

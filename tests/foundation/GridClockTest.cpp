@@ -143,12 +143,13 @@ TEST(GridClock, NoReaderOfSeriesTimesGoesAroundTheConversion)
 // the online readers): every place that makes a time from outside text or fields, by any
 // parser, is counted per file. A file whose places give series times names the file that
 // brings them onto the grid (which must call the conversion); a file whose places give no
-// series time says why; a file still reading its series times as written stays on the open
-// list with what is left. A new place, in a new file or a counted one, fails here with its
+// series time says why; a store of the program's own series, which gets back the times it was
+// given, says so; a file still reading its series times as written stays on the open list with
+// what is left. A new place, in a new file or a counted one, fails here with its
 // file and lines, to be looked at before its count is raised.
 TEST(GridClock, EveryReaderOfOutsideTimesIsCountedWithItsWayOntoTheGrid)
 {
-    enum TWay { OnTheGrid, NoSeriesTime, StillAsWritten };
+    enum TWay { OnTheGrid, NoSeriesTime, AsTheProgramHoldsThem, StillAsWritten };
     struct TRow {
         const char* File;
         int Places;
@@ -180,11 +181,17 @@ TEST(GridClock, EveryReaderOfOutsideTimesIsCountedWithItsWayOntoTheGrid)
         {"providers/web/MKFtp.cpp", 2, OnTheGrid, "providers/web/MKFtp.cpp"},
         // The place is the hour a price holds after its UTC time came onto the grid (GridOf).
         {"providers/sql/DCSQLHandler.cpp", 1, OnTheGrid, "providers/sql/DCSQLHandler.cpp"},
-        {"providers/sql/MSSQLHandler.cpp", 2, StillAsWritten, "SQL Server's columns as their fields are written"},
-        {"providers/files/DataProviderSqliteHandler.cpp", 1, StillAsWritten,
-         "the local SQLite store's texts on the trading module's wall clock"},
-        {"trading/providers/GenericTextReader.cpp", 3, StillAsWritten,
-         "the text-file and partner-file providers' times as their forms write them"},
+        // A column's fields (SqlColumnTime): the SQL Server and MySQL readers bring them onto
+        // the grid where "Convert to local time" says they are UTC (SqlServerSeries.cpp,
+        // MssqlStoredProcedure.cpp, MySqlProviders.cpp; DC's always); without it they stand
+        // as written, on the project's standard time.
+        {"providers/sql/MSSQLHandler.cpp", 2, OnTheGrid, "providers/sql/SqlServerSeries.cpp"},
+        {"providers/files/DataProviderSqliteHandler.cpp", 1, AsTheProgramHoldsThem,
+         "the local SQLite store: the times its callers give it (the grid's for series, the wall-clock trading "
+         "series' for bids), read back unchanged, so the autumn's two hours stay two rows"},
+        // The text-file provider's and the partner's plans; the partner's own sent files are
+        // read back in its standard time onto the wall-clock trading series they came from.
+        {"trading/providers/GenericTextReader.cpp", 3, OnTheGrid, "trading/providers/GenericTextReader.cpp"},
     };
     // Every way a text or a field becomes a time: the date-text parsers, Qt's, the encoders
     // of parsed fields, a driver's date-time, and a day moved on by a number read from outside.

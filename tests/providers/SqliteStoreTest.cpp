@@ -11,12 +11,14 @@
 #include "platform/stream/Streams.h"
 #include "tests/support/Sqlite3Cli.h"
 #include "tests/support/TestSupport.h"
+#include "tests/trading/TradingFixture.h"
 #include "trading/DayAheadBlockBids.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +267,41 @@ TEST_F(SqliteProvider, ItemsAreReadFromTheirTablesAndDeliveredByUid)
     ASSERT_TRUE(P.WriteDeliverData(11, At(5, 0), At(6, 0), Series({{At(5, 1), -3.5}}), emsg)) << emsg.toStdString();
     ASSERT_TRUE(P.UpdateProviderData(At(5, 0), At(6, 0), emsg));
     EXPECT_EQ(Points(a.TS()), (std::vector<std::pair<TDateTime, double>>{{At(5, 1), -3.5}}));
+}
+
+// A store in a Copenhagen project.
+class SqliteProviderInZone : public test::TradingFixture {
+protected:
+    void SetUp() override
+    {
+        TradingFixture::SetUp();
+        AddAlternativeInZone(QTimeZone("Europe/Copenhagen"), 2024);
+        P.SetFilename(File());
+    }
+    QString File() const { return FTmp.path() + QStringLiteral("/store.db"); }
+    QTemporaryDir FTmp;
+    TDataProviderQelStoreSqlite P;
+};
+
+// The store holds the times the program gives it: a series of the Danish autumn day on the
+// grid (25 distinct hours from 26 October 23:00) is 25 rows, as sqlite3 reads them, and
+// comes back whole; stamps moved to the wall clock would give its repeated hour one row.
+TEST_F(SqliteProviderInZone, TheAutumnDaysGridHoursAreRowsOfTheirOwn)
+{
+    const TDateTime start = EncodeDateTime(2024, 10, 26, 23, 0, 0, 0);
+    TTimeValue day;
+    for (int g = 0; g < 25; ++g) day.InsertTimeValue(IncHour(start, g), g + 1);
+    TDataProviderItem& a = P.ProviderItems().Add("Heat", 11);
+    QString emsg;
+    ASSERT_TRUE(P.WriteDeliverData(11, start, IncHour(start, 24), day, emsg)) << emsg.toStdString();
+    const QStringList rows = Sqlite3(File(), "SELECT TimeStamp, Value FROM \"Heat\" ORDER BY 1;");
+    ASSERT_EQ(rows.size(), 25);
+    EXPECT_EQ(rows.front(), "2024-10-26 23:00:00|1");
+    EXPECT_EQ(rows[1], "2024-10-27|2");
+    EXPECT_EQ(rows[3], "2024-10-27 02:00:00|4");
+    EXPECT_EQ(rows.back(), "2024-10-27 23:00:00|25");
+    ASSERT_TRUE(P.UpdateProviderData(start, IncHour(start, 24), emsg)) << emsg.toStdString();
+    EXPECT_EQ(Points(a.TS()), Points(day));
 }
 
 TEST_F(SqliteProvider, DayAheadBidsGoAndComeBackWithNewIdentities)

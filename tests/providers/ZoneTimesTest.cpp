@@ -11,7 +11,7 @@
 #include <set>
 
 #include "platform/rtl/DateUtils.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 
 namespace kx {
 namespace {

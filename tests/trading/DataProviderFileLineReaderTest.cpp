@@ -11,7 +11,7 @@
 namespace kx {
 namespace {
 
-TEST(DataProviderFileLineReader, FillsItsItemsAndTheLaterLineOfATimeWins)
+TEST(DataProviderFileLineReader, FillsItsItemsAndATimeGivenTwiceIsRefusedWithItsLine)
 {
     const QString dir = test::NewTempFolder("fl");
     QFile f(dir + "/v.csv");
@@ -23,10 +23,20 @@ TEST(DataProviderFileLineReader, FillsItsItemsAndTheLaterLineOfATimeWins)
     p.GenTextReader().DateSeparator = "-";
     p.GenTextReader().TimeSeparator = ":";
     p.ProviderItems().Add("B", 0).TS().InsertTimeValue(1, 99);
-    QString emsg = "untouched";
+    const TTimeValue& b = p.ProviderItems().GetItems(0).TS();
+    // Not written over: the update fails naming both lines, and the item keeps what it had.
+    QString emsg;
+    EXPECT_FALSE(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
+    EXPECT_EQ(emsg, "Line 3 repeats the time of line 2 (2024-03-05 01:00), which the clock does not repeat there");
+    ASSERT_EQ(b.Count(), 1);
+    EXPECT_EQ(b.ValuesArray()[0], 99);
+
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("Time;A;B\n2024-03-05 01:00;2;20\n2024-03-05 02:00;3;30\n");
+    f.close();
+    emsg = "untouched";
     ASSERT_TRUE(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
     EXPECT_EQ(emsg, "untouched");
-    const TTimeValue& b = p.ProviderItems().GetItems(0).TS();
     ASSERT_EQ(b.Count(), 2);
     EXPECT_EQ(b.ValuesArray()[0], 20);
     EXPECT_EQ(b.ValuesArray()[1], 30);

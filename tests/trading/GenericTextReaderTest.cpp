@@ -143,6 +143,9 @@ TEST_F(GenericTextReader, LinesTable)
         {"unparsable date-time skips the line, the next line is read", "yesterday;1;1\n2024-03-05 02:00;1;8\n", seps,
          {{At(2024, 3, 5, 2), 8}}},
         {"empty lines are no lines", "\n2024-03-05 02:00;1;8\n\n", seps, {{At(2024, 3, 5, 2), 8}}},
+        {"a time with an offset or Z stands at its instant (no project: the grid is UTC)",
+         "2024-03-05T14:30:00+01:00;1;5\n2024-03-05T16:00Z;1;6\n", seps,
+         {{At(2024, 3, 5, 13, 30), 5}, {At(2024, 3, 5, 16), 6}}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);

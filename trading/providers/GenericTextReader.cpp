@@ -4,6 +4,7 @@
 #include "foundation/QELHttp.h"
 #include "trading/providers/ServiceAnswer.h"
 #include "platform/rtl/NumFormat.h"
+#include "timeseries/ZoneTimes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kx {
 
@@ -201,6 +203,44 @@ void TGenericTextReader::ReadDataRaw(const QStringList& SL, TDateTime lStartTime
 {
     AvailCols.clear();
     const TFormatSettings fs = CellFormat();
+    // The date-time text of a data line's cells; false for a line without one.
+    const auto timeText = [this](const QStringList& cells, QString& text) {
+        if (ColWithDateTime < 0 || ColWithDateTime >= cells.size()) return false;
+        text = cells[ColWithDateTime];
+        if (text.isEmpty() || text.startsWith(u'#')) return false;
+        if (DateTimeInSeparateCols)
+            text += u' ' + (ColWithTime >= 0 && ColWithTime < cells.size() ? cells[ColWithTime] : QString());
+        return true;
+    };
+    // The lines' times first, onto the grid in the order written: an ISO time with "Z" or an
+    // offset at its instant, any other by the reader's formats on TimesClock (the autumn's
+    // repeated hour told by a time going back).
+    std::vector<int> lineOf;          // the lines whose time reads, in order
+    std::vector<TSourceTime> written;
+    std::vector<int> timeOf(size_t(SL.size()), -1);  // line -> its index there
+    for (int i = 0; i < SL.size(); ++i) {
+        if (i == LineWithHeader) {
+            if (lStartTime == 0) break;
+            continue;
+        }
+        if (i < LineWithFirstData) continue;
+        QString text;
+        if (!timeText(SplitLine(SL[i]), text)) continue;
+        TSourceTime t;
+        if (!ReadIsoSourceTime(text, t) || !t.Instant) {
+            TDateTime dt = 0;
+            if (!ParseDateTime(text, dt)) continue;
+            t = TSourceTime{dt, dt, false};
+        }
+        timeOf[size_t(i)] = int(written.size());
+        lineOf.push_back(i);
+        written.push_back(t);
+    }
+    const TServiceTimes times = ServiceTimesOntoGrid(
+        qsizetype(written.size()), [&written](qsizetype k) { return written[size_t(k)]; },
+        [&lineOf](qsizetype k) { return QStringLiteral("line %1").arg(lineOf[size_t(k)] + 1); }, TimesClock,
+        ProjectZoneInfo());
+
     TDateTime current = 0;
     const int64_t startMs = Ms(lStartTime), endMs = Ms(lEndTime), secondMs = 1000;
     for (int i = 0; i < SL.size(); ++i) {
@@ -218,13 +258,10 @@ void TGenericTextReader::ReadDataRaw(const QStringList& SL, TDateTime lStartTime
                     throw EGenericTextReader(QStringLiteral("Line %1: the date-time cell (column %2) is empty")
                                                  .arg(i + 1)
                                                  .arg(ColWithDateTime));
-                if (cell.startsWith(u'#')) break;  // a comment line
-                QString text = cell;
-                if (DateTimeInSeparateCols)
-                    text += u' ' + (ColWithTime >= 0 && ColWithTime < cells.size() ? cells[ColWithTime] : QString());
-                TDateTime dt = 0;
-                if (!ParseDateTime(text, dt)) break;
-                current = dt + LocTimeOffset / 24.0;
+                const int k = timeOf[size_t(i)];
+                if (k < 0) break;  // a comment line, or a text that does not parse
+                if (k == times.Bad) throw EGenericTextReader(times.Why);
+                current = times.Grid[size_t(k)] + LocTimeOffset / 24.0;
                 if (!ReadAllData && lStartTime > 0) {
                     const int64_t c = Ms(current) + secondMs;
                     if (c < startMs || c > endMs) break;
@@ -282,8 +319,12 @@ void TGenericTextReader::ReadFile(const QString& fileName, TDateTime lStartTime,
 
 void TGenericTextReader::ReadData(TDateTime lStartTime, TDateTime lEndTime)
 {
-    TDateTime day = std::floor(lStartTime);
-    const TDateTime limit = (FnDateFormat.isEmpty() || lStartTime == 0) ? lStartTime : lEndTime;
+    // The files are named by the days of the file's clock.
+    const TTZI zone = ProjectZoneInfo();
+    const TDateTime from = lStartTime == 0 ? 0 : GridToClock(lStartTime, TimesClock, zone);
+    const TDateTime to = lStartTime == 0 ? lEndTime : GridToClock(lEndTime, TimesClock, zone);
+    TDateTime day = std::floor(from);
+    const TDateTime limit = (FnDateFormat.isEmpty() || lStartTime == 0) ? from : to;
     do {
         const QString pattern = ModifyStrCb ? ModifyStrCb(Filename) : Filename;
         QString dateText;

@@ -6,6 +6,7 @@
 // are stored inside the provider that uses it.
 #pragma once
 
+#include "foundation/GridClock.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/stream/TypInfo.h"
@@ -37,9 +38,12 @@ public:
 
     // Reads the file or files of every day of the period and delivers the wanted values;
     // lStartTime = 0 asks for the header line only (or, without a header line, for every
-    // line of the newest file). Refills AvailCols.
+    // line of the newest file). Refills AvailCols. The period is the grid's; the files are
+    // those of its days on TimesClock.
     void ReadData(TDateTime lStartTime, TDateTime lEndTime);
-    // Parses the lines of one file.
+    // Parses the lines of one file. A time the clock does not repeat, given again in the
+    // file, ends the reading with an error naming both lines (the autumn's repeated hour is
+    // told by its order).
     void ReadDataRaw(const QStringList& SL, TDateTime lStartTime, TDateTime lEndTime);
     // Parses one date-time text by the reader's formats; false when it does not parse.
     bool ParseDateTime(const QString& text, TDateTime& value) const;
@@ -72,6 +76,12 @@ public:
     const QStringList& ColsToFetch() const { return FColsToFetch; }
     TDataAvailCB DataCB;
     TModifyStrWithVarsCB ModifyStrCb;
+    // The clock of the file's times without an offset; a time with "Z" or an offset stands at
+    // its instant. Every time is brought onto the grid of the project's zone first; then
+    // LocTimeOffset shifts it and the period test takes it. By default the project's
+    // wall clock, as the import wizard reads plain times; StandardTime takes them as the grid
+    // itself.
+    TSourceClock TimesClock = TSourceClock::LocalClock;
 
 protected:
     void AssignTo(TPersistent& Dest) const override;

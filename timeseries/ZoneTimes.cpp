@@ -1,4 +1,4 @@
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 
 #include "formula/KVCTimeValue.h"
 #include "foundation/GridClock.h"
