@@ -463,7 +463,15 @@ void TDcWs::SendUnitPlan(const QByteArray& Method, const QString& Path, const QB
     }
     bool ok = false;
     const QJsonDocument doc = ParseJson(reply, ok);
-    if (!ok) return;  // a body that is not JSON is no refusal the service explained
+    // A body that is no JSON (a gateway's error page) tells nothing of the plan: the sending
+    // failed, with the status line and the start of the page.
+    if (!ok) {
+        QString start = QString::fromUtf8(reply.left(320)).simplified();
+        if (start.size() > 80) start = start.left(80) + QStringLiteral("...");
+        const QString line = FHTTP->Response()->ResponseText();
+        throw EDcWsError(QStringLiteral("%1: \"%2\"")
+                             .arg(line.isEmpty() ? QStringLiteral("HTTP status %1").arg(status) : line, start));
+    }
     QString why = ErrorDescription(doc);
     if (why.isEmpty()) why = FHTTP->Response()->ResponseText();
     throw EDcWsError(QStringLiteral("Error Message: ") + why);
