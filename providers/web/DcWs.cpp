@@ -455,8 +455,12 @@ void TDcWs::SendUnitPlan(const QByteArray& Method, const QString& Path, const QB
         throw;
     }
     const int32_t status = FHTTP->ResponseCode();
-    // Every 2xx is an accepted document (a POST may well answer 201 without a body).
-    if (status / 100 == 2) return;
+    // Every 2xx is an accepted document (a POST may well answer 201 without a body), unless
+    // a page stands in the service's answer.
+    if (status / 100 == 2) {
+        CheckSendingType(AnswerOf(*FHTTP, FURL + ApiVersion + QLatin1Char('/') + Path, reply));
+        return;
+    }
     if (reply.trimmed().isEmpty()) {
         const QString line = FHTTP->Response()->ResponseText();
         throw EDcWsError(line.isEmpty() ? QStringLiteral("HTTP status %1").arg(status) : line);

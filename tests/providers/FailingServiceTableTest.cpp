@@ -240,8 +240,9 @@ struct TKindRow {
     // Web kinds that send bids to their service: the provider, made in a project, set up at
     // a base address (its items for the traded unit come back); the requests a proxy lets
     // through when it spoils only the sending (the login, the reads of the bids); the
-    // stand-in made to answer a sending with a JSON value of its choice (null: as it does).
-    // A web kind without them says why it has no row here.
+    // stand-in made to answer a sending with a JSON value of its choice (null: as it does),
+    // where the service's answer has a form beside its status. A web kind without them says
+    // why it has no row here.
     std::function<TSendingItems(TDataProviderBaseData&, const QString& Base)> SetUpSending;
     QString SendingSpare;
     std::function<void(const QJsonValue&)> AnswerSendingWith;
@@ -372,7 +373,19 @@ std::map<QString, TKindRow> KindRows()
         p->EnsureProviders();
         return p;
     };
-    volue.NoSendingRow = "its sending's answer is not read: an error status alone fails it";
+    volue.SetUpSending = [](TDataProviderBaseData& P, const QString& Base) {
+        auto& p = static_cast<TDataProviderVolue&>(P);
+        p.SetWSURL(Base + "/");
+        p.SetWSUser(WsUser);
+        p.SetWSPass(WsPass);
+        p.SetPriceArea("DK1");
+        TVolueTradeUnitItem& u = p.TradedUnits().Add();
+        u.Name = "CHP";
+        u.PlantIdStr = "P1";
+        p.EnsureProviders();
+        return TSendingItems{u.DayAheadUID, u.RegUID};
+    };
+    volue.SendingSpare = "login|^GET ";
     rows["TDataProviderVolue"] = volue;
 
     TKindRow neas;
@@ -424,7 +437,19 @@ std::map<QString, TKindRow> KindRows()
         p->EnsureProviders();
         return p;
     };
-    dc.NoSendingRow = "a 2xx status takes its sending whatever the body; its refusals come with an error status";
+    dc.SetUpSending = [](TDataProviderBaseData& P, const QString& Base) {
+        auto& p = static_cast<TDataProviderDcWeb&>(P);
+        p.FData.WSURL = Base;
+        p.FData.WSUser = DcUser;
+        p.FData.WSPass.SetClear(DcPass);
+        p.FData.PlantId = "P9";
+        TDcTradeUnitItem& u = p.TradedUnits().Add();
+        u.FData.Name = "CHP";
+        u.FData.UnitIdStr = "id-CHP";
+        p.EnsureProviders();
+        return TSendingItems{u.FData.DayAheadUID, u.FData.RegUID};
+    };
+    dc.SendingSpare = "authentication/login|^GET |^DELETE ";
     rows["TDataProviderDcWeb"] = dc;
 
     // The security header rides on every request: none passes the proxy unspoiled.
@@ -976,21 +1001,23 @@ TEST_F(FailingSendings, EverySendingKindTakesOnlyItsServicesAnswerAsSent)
         for (const TSendingRow& r :
              {TSendingRow{"Taken", "", QJsonValue(), ""},
               TSendingRow{"CutWithoutLength", "cutnolength", refusals, "It began: \"[\"Bid period is closed"},
-              TSendingRow{"CutAnswer", "cut", refusals, "Receiving data from the server failed"},
+              TSendingRow{"CutAnswer", "cut", QJsonValue(), "Receiving data from the server failed"},
               TSendingRow{"PageNotData", "page", QJsonValue(), "Scheduled maintenance"},
               TSendingRow{"BareValue", "", QStringLiteral("Bids received"), "a bare JSON value"}}) {
+            // The rows of a refusal or a bare value meet a kind whose answer has a form.
+            if (!r.Answer.isNull() && !k.AnswerSendingWith) continue;
             const std::string what = name.toStdString() + " " + r.What;
             SCOPED_TRACE(what);
             std::unique_ptr<SpoilingProxy> proxy;
             if (*r.ProxyMode)
                 proxy = std::make_unique<SpoilingProxy>("spoiling_proxy.py",
                                                         QStringList{QString::number(k.Port()), r.ProxyMode, k.SendingSpare});
-            k.AnswerSendingWith(r.Answer);
+            if (k.AnswerSendingWith) k.AnswerSendingWith(r.Answer);
             Project(name, k, proxy ? proxy->Url() : QStringLiteral("http://127.0.0.1:%1").arg(k.Port()));
             TFakeClock clock;
             const TBidSendResult dayAhead = TKmarktBidSender().SendDayAhead(true, false, false);
             const TBidSendResult regulating = TKmarktBidSender().SendRegBids(true, false, false);
-            k.AnswerSendingWith(QJsonValue());
+            if (k.AnswerSendingWith) k.AnswerSendingWith(QJsonValue());
             const bool taken = !*r.Says;
             for (const TBidSendResult* s : {&dayAhead, &regulating}) {
                 const QString errors = s->Errors.join("; ");
@@ -1011,7 +1038,7 @@ TEST_F(FailingSendings, EverySendingKindTakesOnlyItsServicesAnswerAsSent)
             TradingFixture::SetUp();
         }
     }
-    EXPECT_GE(sending, 1);
+    EXPECT_GE(sending, 3);
 }
 
 }  // namespace

@@ -91,6 +91,14 @@ QJsonDocument SendingAnswer(const TServiceAnswer& Answer)
     return ParsedJson(Answer);
 }
 
+void CheckSendingType(const TServiceAnswer& Answer)
+{
+    if (Answer.Body.trimmed().isEmpty()) return;
+    const QString media = MediaType(Answer.ContentType);
+    if (media.isEmpty() || IsJsonType(media) || media == QLatin1String("text/plain")) return;
+    RefuseAnswer(Answer, QStringLiteral("a document of type %1, not the service's answer").arg(media));
+}
+
 void CheckXmlAnswer(const TServiceAnswer& Answer, const QString& Root)
 {
     const QString media = MediaType(Answer.ContentType);

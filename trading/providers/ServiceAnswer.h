@@ -53,6 +53,11 @@ QJsonObject AnswerObject(const TServiceAnswer& Answer);
 // value raises, since whether the sending was taken is then unknown.
 QJsonDocument SendingAnswer(const TServiceAnswer& Answer);
 
+// The answer to a sending taken by its good status alone, whose body the service leaves
+// empty or fills with JSON or text: a document of another type there (a gateway's
+// maintenance page sent with "200 OK") raises, since the sending never reached the service.
+void CheckSendingType(const TServiceAnswer& Answer);
+
 // A whole XML document of an XML type (or of none named) whose root element has the local
 // name Root (a SOAP answer's "Envelope"): a page, a cut document or another document raises.
 void CheckXmlAnswer(const TServiceAnswer& Answer, const QString& Root);
