@@ -476,6 +476,7 @@ struct TQELHttp::TTransfer {
     int64_t Uploaded = 0;
     int64_t Received = 0;
     bool StatusSeen = false;
+    bool HeadEnded = false;  // the blank line after the last status line's header fields
     bool BodyBegun = false;
     bool UploadFailed = false;
     // Redirects: the address each answer belongs to, the status of the last one, whether the
@@ -515,11 +516,13 @@ struct TQELHttp::TTransfer {
         const size_t n = size * count;
         if (n >= 5 && std::equal(data, data + 5, "HTTP/")) {
             t->StatusSeen = true;
+            t->HeadEnded = false;
             const QString line = QString::fromLatin1(data, qsizetype(n)).trimmed();
             t->Owner->FResponse->FResponseText = line;
             t->LastStatus = line.section(QLatin1Char(' '), 1, 1).toInt();
             return n;
         }
+        if ((n == 2 && data[0] == '\r' && data[1] == '\n') || (n == 1 && data[0] == '\n')) t->HeadEnded = true;
         QString location;
         if (t->LastStatus / 100 == 3 && foundation_private::IsLocationLine(data, n, location)) {
             const foundation_private::TRedirect r =
@@ -860,6 +863,11 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
             throw statusError(FResponse->FResponseCode);
         throw QELHttpException(tr("Receiving data from the server failed.") + errorNumberText(r.Code, t.ErrorBuffer));
     }
+    // A connection that ended inside the answer's head: whatever followed the status line
+    // (a body, a refusal) never came.
+    if (t.StatusSeen && !t.HeadEnded)
+        throw QELHttpException(tr("Receiving data from the server failed.") +
+                               QStringLiteral(" The answer's head was cut off after \"%1\".").arg(FResponse->FResponseText));
     if (!t.BodyBegun)
         t.BeginBody();
     if (FResponse->FResponseCode / 100 != 2 && !FAnyStatusAnswers)

@@ -455,15 +455,27 @@ void TDcWs::SendUnitPlan(const QByteArray& Method, const QString& Path, const QB
         throw;
     }
     const int32_t status = FHTTP->ResponseCode();
-    // Every 2xx is an accepted document (a POST may well answer 201 without a body).
-    if (status / 100 == 2) return;
+    // Every 2xx is an accepted document (a POST may well answer 201 without a body), unless
+    // a page stands in the service's answer.
+    if (status / 100 == 2) {
+        CheckSendingType(AnswerOf(*FHTTP, FURL + ApiVersion + QLatin1Char('/') + Path, reply));
+        return;
+    }
     if (reply.trimmed().isEmpty()) {
         const QString line = FHTTP->Response()->ResponseText();
         throw EDcWsError(line.isEmpty() ? QStringLiteral("HTTP status %1").arg(status) : line);
     }
     bool ok = false;
     const QJsonDocument doc = ParseJson(reply, ok);
-    if (!ok) return;  // a body that is not JSON is no refusal the service explained
+    // A body that is no JSON (a gateway's error page) tells nothing of the plan: the sending
+    // failed, with the status line and the start of the page.
+    if (!ok) {
+        QString start = QString::fromUtf8(reply.left(320)).simplified();
+        if (start.size() > 80) start = start.left(80) + QStringLiteral("...");
+        const QString line = FHTTP->Response()->ResponseText();
+        throw EDcWsError(QStringLiteral("%1: \"%2\"")
+                             .arg(line.isEmpty() ? QStringLiteral("HTTP status %1").arg(status) : line, start));
+    }
     QString why = ErrorDescription(doc);
     if (why.isEmpty()) why = FHTTP->Response()->ResponseText();
     throw EDcWsError(QStringLiteral("Error Message: ") + why);

@@ -336,15 +336,16 @@ void TNEASWs::SendBids(TDateTime lStartTime, TDateTime lEndTime, const QString& 
     const QByteArray body = bids.ToJson();
     const QString url = FURL + QStringLiteral("v1/bids?unitIds=") + ids.join(u',') + QStringLiteral("&start=")
                         + Utc(lStartTime) + QStringLiteral("&end=") + Utc(lEndTime);
+    FHTTP->ForgetResponse();
     const QByteArray answer = RunBesideTheWindow(FHTTP, url, [url, body](TQELHttp& Http, QIODevice& Answer) {
         QByteArray sent = body;
         QBuffer request(&sent);
         request.open(QIODevice::ReadOnly);
         Http.Post(url, request, Answer);
     });
-    if (answer.isEmpty()) return;
-    const QJsonDocument doc = QJsonDocument::fromJson(answer);
-    if (doc.isNull()) return;
+    // Only an empty answer or the service's list of refusals tells whether the bids were
+    // taken; a page or a cut answer is a failure, so the bids are not taken for sent.
+    const QJsonDocument doc = SendingAnswer(AnswerOf(*FHTTP, url, answer));
     QStringList lines;
     if (doc.isArray())
         for (const QJsonValue& v : doc.array()) lines << TextOf(v);

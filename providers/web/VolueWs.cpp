@@ -379,8 +379,9 @@ void TVolueWs::SendBids(const TVoluePlan& plan)
 {
     const QString path = QStringLiteral("api/plants/") + plan.PlantId() + QStringLiteral("/plans/") + VolueDayText(plan.Day());
     const QByteArray body = plan.ToJson();
-    Request(QStringLiteral("POST"), path, body);
-    Request(QStringLiteral("PUT"), path, body);
+    // A good status takes the plan, unless a page stands in the service's answer.
+    for (const char* method : {"POST", "PUT"})
+        CheckSendingType(AnswerOf(*FHTTP, FURL + path, Request(QLatin1String(method), path, body)));
 }
 
 }  // namespace kx

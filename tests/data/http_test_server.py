@@ -147,6 +147,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(float(q.get("sec", "5")))
             self.close_connection = True
+        elif path == "/cuthead":
+            # The status line and half a header field, then the connection ends.
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: appli")
+            self.wfile.flush()
+            self.close_connection = True
         elif path == "/auth":
             expected = "Basic " + base64.b64encode((q.get("user", "") + ":" + q.get("pass", "")).encode()).decode()
             if self.headers.get("Authorization") == expected:

@@ -430,6 +430,33 @@ TEST_F(HttpClientTest, ResponseWithoutLengthDownloadsFully)
     EXPECT_EQ(announced, 10);  // the previous response's length stays
 }
 
+// An answer whose connection ends inside its head is no answer, also where an empty body
+// would be one: what came after the status line never arrived.
+TEST_F(HttpClientTest, AnAnswerCutInsideItsHeadFails)
+{
+    for (const char* method : {"GET", "POST"}) {
+        SCOPED_TRACE(method);
+        TQELHttp http;
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        try {
+            if (QByteArray(method) == "GET") {
+                http.Get(Server->Url("/cuthead"), sink);
+            } else {
+                QByteArray sent = "{}";
+                QBuffer body(&sent);
+                body.open(QIODevice::ReadOnly);
+                http.Post(Server->Url("/cuthead"), body, sink);
+            }
+            ADD_FAILURE() << "a cut head passed as an answer";
+        } catch (const QELHttpException& e) {
+            EXPECT_TRUE(e.Message().contains("The answer's head was cut off after \"HTTP/1.1 200 OK\""))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(sink.size(), 0);
+    }
+}
+
 TEST_F(HttpClientTest, RedirectsAreFollowed)
 {
     TQELHttp http;

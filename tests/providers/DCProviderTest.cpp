@@ -395,15 +395,9 @@ QJsonArray DayRows(const QDate& Day, const QTimeZone& Zone, double Sign)
 // days of the period's instants.
 TEST_F(DCZones, TheForecastAndTheScheduleLandOnTheGridHourByHour)
 {
-    const struct {
-        const char* Zone;
-        QDate Spring, Autumn;
-    } zones[] = {{"Europe/Copenhagen", {2025, 3, 30}, {2025, 10, 26}},
-                 {"America/New_York", {2025, 3, 9}, {2025, 11, 2}},
-                 {"Asia/Tokyo", {2025, 3, 30}, {2025, 10, 26}}};
     const QJsonArray fc{QJsonArray{"DeliveryDateTimeUTC", "datetime"}, QJsonArray{"Price", "float"}};
     const QJsonArray sc{QJsonArray{"PeriodBeginUtc", "datetime"}, QJsonArray{"Value", "float"}};
-    for (const auto& z : zones) {
+    for (const TProjectZone& z : ProjectZones) {
         KVMainList().Clear();
         const QTimeZone qz(z.Zone);
         SetProjectZone(qz);

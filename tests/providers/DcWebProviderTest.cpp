@@ -362,7 +362,8 @@ protected:
 // holds from the period's start.
 TEST_F(DcWebProviderZones, PricesLandOnTheGridWithThePeriodsFirstAndLastHours)
 {
-    for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
+    for (const TProjectZone& z : ProjectZones) {
+        const char* zoneName = z.Zone;
         SCOPED_TRACE(zoneName);
         KVMainList().Clear();
         const QTimeZone qz(zoneName);

@@ -445,7 +445,8 @@ TEST(DcWsBids, ASendTheServiceRefusesRaisesItsMessage)
     } cases[] = {
         {400, R"({"errors":[{"code":"X","description":"Delivery date is closed"}]})", "Error Message: Delivery date is closed"},
         {500, "", "HTTP/1.1 500 Internal Server Error"},
-        {502, "<html>bad gateway</html>", ""},
+        // A gateway's page: the plan did not reach the service.
+        {502, "<html>bad gateway</html>", "HTTP/1.1 502 Bad Gateway: \"<html>bad gateway</html>\""},
         {201, "", ""},
     };
     for (const Case& c : cases) {

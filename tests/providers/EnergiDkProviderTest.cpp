@@ -609,15 +609,9 @@ QString DayHours(const QDate& Day, const QTimeZone& Zone, bool Market)
 // written as the service wants them (local midnight with "Z").
 TEST_F(EnergiDkZones, PricesAndPlansLandOnTheGridHourByHour)
 {
-    const struct {
-        const char* Zone;
-        QDate Spring, Autumn;
-    } zones[] = {{"Europe/Copenhagen", {2025, 3, 30}, {2025, 10, 26}},
-                 {"America/New_York", {2025, 3, 9}, {2025, 11, 2}},
-                 {"Asia/Tokyo", {2025, 3, 30}, {2025, 10, 26}}};
     SimulatedTimeTestMode = true;
     SimulatedNow = At(2026, 6, 1, 12);  // every day of 2025 is planned
-    for (const auto& z : zones) {
+    for (const TProjectZone& z : ProjectZones) {
         KVMainList().Clear();
         const QTimeZone qz(z.Zone);
         SetProjectZone(qz);

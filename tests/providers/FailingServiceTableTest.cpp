@@ -6,7 +6,9 @@
 // was; so do a download that trickles, one without end and one aborted in its wait (the
 // text-file provider's web source and the FTP kinds). Every kind, the local ones on a
 // damaged or missing source, also fails a read after the read renamed, removed and added
-// items, and gets them back. A kind the register gains fails the table until it has its row.
+// items, and gets them back. A web kind that sends bids to its service fails the sending when
+// the service's answer to it is cut, a page or a bare value, and the bids are not taken for
+// sent. A kind the register gains fails the table until it has its row.
 #include "providers/files/DataProviderDMIFile.h"
 #include "providers/files/DataProviderEnforFile.h"
 #include "providers/files/DataProviderQelStoreFile.h"
@@ -38,6 +40,11 @@
 #include "tests/providers/TdsStandIn.h"
 #include "tests/providers/WsStandIn.h"
 #include "tests/support/MariaDbServer.h"
+#include "tests/foundation/FakeClock.h"
+#include "tests/trading/TradingFixture.h"
+#include "trading/BidSending.h"
+#include "trading/KmarktClock.h"
+#include "trading/KmarktNotifications.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +210,12 @@ std::unique_ptr<T> New()
 // How a kind meets the table.
 enum class TService { Web, Ftp, Sql, Local };
 
+// The items of a traded unit's bids in a sending kind: day-ahead and regulating reserve.
+struct TSendingItems {
+    uint32_t DayAhead = 0;
+    uint32_t Regulating = 0;
+};
+
 struct TKindRow {
     TService Service = TService::Local;
     // Local: what the kind reads instead of a service (it meets no service's failures), and
@@ -224,6 +237,16 @@ struct TKindRow {
     // Web kinds whose file is a download (the downloads' limits and the wait's Abort): the
     // provider at a file's address.
     std::function<TProviderPtr(const QString& FileUrl)> MakeDownload;
+    // Web kinds that send bids to their service: the provider, made in a project, set up at
+    // a base address (its items for the traded unit come back); the requests a proxy lets
+    // through when it spoils only the sending (the login, the reads of the bids); the
+    // stand-in made to answer a sending with a JSON value of its choice (null: as it does),
+    // where the service's answer has a form beside its status. A web kind without them says
+    // why it has no row here.
+    std::function<TSendingItems(TDataProviderBaseData&, const QString& Base)> SetUpSending;
+    QString SendingSpare;
+    std::function<void(const QJsonValue&)> AnswerSendingWith;
+    const char* NoSendingRow = "";
     // Ftp: the server's files and the provider at a host with a password.
     std::function<void(FtpServer&)> Files;
     std::function<TProviderPtr(const QString& Host, const QString& Pass)> MakeFtp;
@@ -331,6 +354,7 @@ std::map<QString, TKindRow> KindRows()
         p->ProviderItems().Add("Spot", 0);
         return p;
     };
+    text.NoSendingRow = "reads a text file; it sends nothing";
     rows["TDataProviderFileLineReader"] = text;
 
     TKindRow volue;
@@ -349,6 +373,19 @@ std::map<QString, TKindRow> KindRows()
         p->EnsureProviders();
         return p;
     };
+    volue.SetUpSending = [](TDataProviderBaseData& P, const QString& Base) {
+        auto& p = static_cast<TDataProviderVolue&>(P);
+        p.SetWSURL(Base + "/");
+        p.SetWSUser(WsUser);
+        p.SetWSPass(WsPass);
+        p.SetPriceArea("DK1");
+        TVolueTradeUnitItem& u = p.TradedUnits().Add();
+        u.Name = "CHP";
+        u.PlantIdStr = "P1";
+        p.EnsureProviders();
+        return TSendingItems{u.DayAheadUID, u.RegUID};
+    };
+    volue.SendingSpare = "login|^GET ";
     rows["TDataProviderVolue"] = volue;
 
     TKindRow neas;
@@ -366,6 +403,21 @@ std::map<QString, TKindRow> KindRows()
         u.UnitIdStr = "U7";
         p->EnsureProviders();
         return p;
+    };
+    neas.SetUpSending = [](TDataProviderBaseData& P, const QString& Base) {
+        auto& p = static_cast<TDataProviderNEAS&>(P);
+        p.SetWSURL(Base + "/");
+        p.SetWSUser(WsUser);
+        p.SetWSPass(WsPass);
+        TNEASTradeUnitItem& u = p.TradedUnits().Add();
+        u.Name = "Boiler 7";
+        u.UnitIdStr = "U7";
+        p.EnsureProviders();
+        return TSendingItems{u.DayAheadUID, u.RegUID};
+    };
+    neas.SendingSpare = "auth/token|^GET ";
+    neas.AnswerSendingWith = [](const QJsonValue& Answer) {
+        StandIns->Neas.Configure(Answer.isNull() ? QJsonObject{} : QJsonObject{{"reject", Answer}});
     };
     rows["TDataProviderNEAS"] = neas;
 
@@ -385,6 +437,19 @@ std::map<QString, TKindRow> KindRows()
         p->EnsureProviders();
         return p;
     };
+    dc.SetUpSending = [](TDataProviderBaseData& P, const QString& Base) {
+        auto& p = static_cast<TDataProviderDcWeb&>(P);
+        p.FData.WSURL = Base;
+        p.FData.WSUser = DcUser;
+        p.FData.WSPass.SetClear(DcPass);
+        p.FData.PlantId = "P9";
+        TDcTradeUnitItem& u = p.TradedUnits().Add();
+        u.FData.Name = "CHP";
+        u.FData.UnitIdStr = "id-CHP";
+        p.EnsureProviders();
+        return TSendingItems{u.FData.DayAheadUID, u.FData.RegUID};
+    };
+    dc.SendingSpare = "authentication/login|^GET |^DELETE ";
     rows["TDataProviderDcWeb"] = dc;
 
     // The security header rides on every request: none passes the proxy unspoiled.
@@ -399,6 +464,7 @@ std::map<QString, TKindRow> KindRows()
         p->FData.WSPass.SetClear(RightLogin ? EdkPass : "wrong");
         return p;
     };
+    edk.NoSendingRow = "its deliveries answer that they are not available; nothing is sent";
     rows["TDataProviderEnergiDkWeb"] = edk;
 
     TKindRow prices;
@@ -422,6 +488,7 @@ std::map<QString, TKindRow> KindRows()
         p->ProviderItems().Add("Other", 0);
         return p;
     };
+    prices.NoSendingRow = "a price service to read from; it sends nothing";
     rows["TDataProviderQelDkPrices"] = prices;
 
     TKindRow plant;
@@ -443,6 +510,7 @@ std::map<QString, TKindRow> KindRows()
         p->ProviderItems().Add("Other", 0);
         return p;
     };
+    plant.NoSendingRow = "a plant-data service to read from; it sends nothing";
     rows["TDataProviderQelPlantData"] = plant;
 
     TKindRow enfor;
@@ -848,6 +916,129 @@ TEST_F(FailingServices, EverySqlProviderKeepsItsPointsAndSaysWhy)
     // A read that changed its items (the renamed signal is no column) before the query failed.
     ExpectChangedItemsBack([&] { return mysql->second.MakeSql("127.0.0.1", QString::number(server.Port()), "Maria-Pw-1"); },
                            mysql->first.toStdString());
+}
+
+// The sending kinds in a project whose traded unit sends its day-ahead and regulating bids
+// through them, as the bid table's sendings do.
+class FailingSendings : public TradingFixture {
+protected:
+    static constexpr TDateTime Day = 46384;  // 2026-12-28
+    static TDateTime At(int Days, int Hour) { return Day + Days + Hour / 24.0; }
+    static void SetUpTestSuite() { StandIns = new TStandIns; }
+    static void TearDownTestSuite()
+    {
+        delete StandIns;
+        StandIns = nullptr;
+    }
+    void TearDown() override
+    {
+        KmarktClock().Reset();
+        TradingFixture::TearDown();
+    }
+
+    // A new alternative whose unit bids through a provider of Kind set up at Base.
+    TKmTradedUnit& Project(const QString& Kind, const TKindRow& Row, const QString& Base)
+    {
+        RegisterSubDataClasses();
+        RegisterExtCondClasses();
+        M = &AddAlternative();
+        TKVSubData& ext = Node(M->Root(), "TExtCond");
+        ext.SetBaseID(ridExtCondCalc);
+        TKVSubData& group = Node(ext.SubData(), "TDataProviderBaseBaseData");
+        auto* p = static_cast<TDataProviderBaseData*>(Node(group.SubData(), Kind.toLatin1().constData()).BaseData());
+        p->SetDataName(Kind);
+        const TSendingItems items = Row.SetUpSending(*p, Base);
+        TKmTradedUnit& u = AddTradedUnit(*M, "CHP");
+        u.FData.DayAheadProvider = p->UniqueID();
+        u.FData.DayAheadProviderItem = items.DayAhead;
+        u.FData.RegProvider = p->UniqueID();
+        u.FData.RegProviderItem = items.Regulating;
+        u.CalcDayAheadData.HourlyBids().Amount().InsertTimeValue(At(2, 1), 4);
+        u.CalcDayAheadData.HourlyBids().Price().InsertTimeValue(At(2, 1), 30);
+        u.CalcRegUpData.Amount().InsertTimeValue(At(1, 5), 2);
+        u.CalcRegUpData.Price().InsertTimeValue(At(1, 5), 400);
+        Calc(*M).UpdateInternalData(0, 0);
+        GetDataProviderCalc()->UpdateInternalData(0, 0);
+        SimulatedTimeTestMode = true;
+        SimulatedNow = At(0, 12);
+        KmarktClock().Reset();
+        KmarktClock().SetNow(At(0, 12));
+        return u;
+    }
+    // The number of notifications of a type.
+    int Notified(const char* TypeGuid) const
+    {
+        int n = 0;
+        const TKmarktNotifications& list = Setup(*M).Notifications();
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (list.Items(i)->TypeGuid() == QLatin1String(TypeGuid)) ++n;
+        return n;
+    }
+    TKVMain* M = nullptr;
+};
+
+// A sending is taken only on the service's answer in its own form: a refusal list cut where
+// no length was announced, a page in its place, a bare value instead of the list each fail
+// the day-ahead and the regulating sending with the service's host and the start of what
+// came, and neither sending is marked as sent.
+TEST_F(FailingSendings, EverySendingKindTakesOnlyItsServicesAnswerAsSent)
+{
+    const std::vector<std::pair<QString, TKindRow>> kinds = KindsOf(TService::Web);
+    int sending = 0;
+    for (const auto& [name, k] : kinds) {
+        if (!k.SetUpSending) {
+            EXPECT_STRNE(k.NoSendingRow, "") << name.toStdString() << " neither has a sending row nor says why";
+            continue;
+        }
+        ++sending;
+        struct TSendingRow {
+            const char* What;
+            const char* ProxyMode;  // "" none
+            QJsonValue Answer;      // the service's own answer to the sending; null: as it does
+            const char* Says;       // "" the sending goes through
+        };
+        const QJsonArray refusals{"Bid period is closed", "Unit U7 is not yours"};
+        for (const TSendingRow& r :
+             {TSendingRow{"Taken", "", QJsonValue(), ""},
+              TSendingRow{"CutWithoutLength", "cutnolength", refusals, "It began: \"[\"Bid period is closed"},
+              TSendingRow{"CutAnswer", "cut", QJsonValue(), "Receiving data from the server failed"},
+              TSendingRow{"PageNotData", "page", QJsonValue(), "Scheduled maintenance"},
+              TSendingRow{"BareValue", "", QStringLiteral("Bids received"), "a bare JSON value"}}) {
+            // The rows of a refusal or a bare value meet a kind whose answer has a form.
+            if (!r.Answer.isNull() && !k.AnswerSendingWith) continue;
+            const std::string what = name.toStdString() + " " + r.What;
+            SCOPED_TRACE(what);
+            std::unique_ptr<SpoilingProxy> proxy;
+            if (*r.ProxyMode)
+                proxy = std::make_unique<SpoilingProxy>("spoiling_proxy.py",
+                                                        QStringList{QString::number(k.Port()), r.ProxyMode, k.SendingSpare});
+            if (k.AnswerSendingWith) k.AnswerSendingWith(r.Answer);
+            Project(name, k, proxy ? proxy->Url() : QStringLiteral("http://127.0.0.1:%1").arg(k.Port()));
+            TFakeClock clock;
+            const TBidSendResult dayAhead = TKmarktBidSender().SendDayAhead(true, false, false);
+            const TBidSendResult regulating = TKmarktBidSender().SendRegBids(true, false, false);
+            if (k.AnswerSendingWith) k.AnswerSendingWith(QJsonValue());
+            const bool taken = !*r.Says;
+            for (const TBidSendResult* s : {&dayAhead, &regulating}) {
+                const QString errors = s->Errors.join("; ");
+                EXPECT_EQ(s->Success, taken) << errors.toStdString();
+                if (!taken) {
+                    // The transport's own text for a cut it sees; the answer's check names the host.
+                    if (QLatin1String(r.ProxyMode) != QLatin1String("cut")) {
+                        EXPECT_TRUE(errors.contains("127.0.0.1 sent no data")) << errors.toStdString();
+                    }
+                    EXPECT_TRUE(errors.contains(QLatin1String(r.Says))) << errors.toStdString();
+                }
+            }
+            EXPECT_EQ(Notified(KmarktTypeGuids::DayAheadSent), taken ? 1 : 0);
+            EXPECT_EQ(Notified(KmarktTypeGuids::RegulatingSent), taken ? 1 : 0);
+            EXPECT_EQ(Setup(*M).DayAheadLastSentTime != 0, taken);
+            EXPECT_EQ(Setup(*M).RegulatingLastSentTime != 0, taken);
+            TradingFixture::TearDown();
+            TradingFixture::SetUp();
+        }
+    }
+    EXPECT_GE(sending, 3);
 }
 
 }  // namespace

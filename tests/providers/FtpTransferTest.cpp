@@ -11,6 +11,8 @@
 
 #include <QtCore/QElapsedTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace kx::test {
@@ -61,6 +63,50 @@ TEST_F(FtpTransfer, AServerThatStopsAnsweringIsAbortedAtOnceAndLeavesNoFile)
     QFile f(Target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "Timestamp,v\n202403050100,1\n");
+}
+
+// The other commands wait beside the window the same way: the login, the listing and the
+// file times of a server that stops answering each end at Abort within a moment.
+TEST_F(FtpTransfer, EveryCommandOfAServerThatStopsAnsweringIsAbortedAtOnce)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.Started());
+    server.Put("a.csv", "Timestamp,v\n");
+    struct Case {
+        const char* Command;
+        bool LoggedIn;  // the server stops after the login
+        std::function<void(TFtpClient&)> Call;
+    };
+    for (const Case& c : {Case{"login", false, [](TFtpClient& C) { C.Connect(); }},
+                          Case{"listing", true, [](TFtpClient& C) { C.ListNames(); }},
+                          Case{"file time", true, [](TFtpClient& C) { C.FileDate("a.csv"); }},
+                          Case{"file time tried", true, [](TFtpClient& C) {
+                                   TDateTime t = 0;
+                                   C.TryFileDate("a.csv", t);
+                               }}}) {
+        SCOPED_TRACE(c.Command);
+        TFtpClient client;
+        if (c.LoggedIn) {
+            Login(client, server);
+        } else {
+            client.SetHost(server.Host());
+            client.SetUserName(FtpServer::User);
+            client.SetPassword(FtpServer::Pass);
+        }
+        const auto [error, afterAbort] = CallWhileServerStalls(server.Pid(), "Waiting for 127.0.0.1", [&] {
+            try {
+                c.Call(client);
+            } catch (const EServerCallAborted& e) {
+                return e.Message();
+            } catch (const std::exception& e) {
+                return QStringLiteral("not aborted: ") + QString::fromUtf8(e.what());
+            }
+            return QString();
+        });
+        EXPECT_EQ(error, "The call to the FTP server 127.0.0.1 was aborted");
+        EXPECT_GE(afterAbort, 0);
+        EXPECT_LT(afterAbort, 1000) << "the command went on for " << afterAbort << " ms after Abort";
+    }
 }
 
 TEST_F(FtpTransfer, ATricklingFileStopsAtTheTimeLimitAndAnEndlessOneAtTheSizeCap)

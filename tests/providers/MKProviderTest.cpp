@@ -613,15 +613,9 @@ QByteArray DayPlanFile(const QDate& Day, const QTimeZone& Zone)
 // autumn's repeated hour and the hours around the spring gap, nothing outside the period.
 TEST_F(MKZones, PrognosisAndPlansLandOnTheGridHourByHour)
 {
-    const struct {
-        const char* Zone;
-        QDate Spring, Autumn;
-    } zones[] = {{"Europe/Copenhagen", {2025, 3, 30}, {2025, 10, 26}},
-                 {"America/New_York", {2025, 3, 9}, {2025, 11, 2}},
-                 {"Asia/Tokyo", {2025, 3, 30}, {2025, 10, 26}}};
     SimulatedTimeTestMode = true;
     SimulatedNow = At(2026, 6, 1, 12);
-    for (const auto& z : zones) {
+    for (const TProjectZone& z : ProjectZones) {
         const ZoneGuard computer(z.Zone);
         KVMainList().Clear();
         const QTimeZone qz(z.Zone);

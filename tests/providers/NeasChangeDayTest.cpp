@@ -90,7 +90,8 @@ TEST_F(NeasChangeDays, MarketDataAreAskedForThePeriodsInstantsAndKeptOnTheGrid)
     RegisterExtCondClasses();
     WsStandIn server("neas_standin.py");
     ASSERT_GT(server.Port(), 0);
-    for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
+    for (const TProjectZone& z : ProjectZones) {
+        const char* zoneName = z.Zone;
         SCOPED_TRACE(zoneName);
         KVMainList().Clear();
         const QTimeZone qz(zoneName);

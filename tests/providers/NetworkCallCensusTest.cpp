@@ -114,8 +114,6 @@ TEST(ServiceAnswerCensus, ProvidersReadTheServicesDocumentsThroughTheServiceAnsw
         // The error body of a refusal, the login's token and a send's answer: the service's
         // words, not data.
         {QStringLiteral("providers/web/DcWs.cpp"), 1},
-        // The answer to sending bids: its errors, not data.
-        {QStringLiteral("providers/web/NeasWs.cpp"), 1},
         // The envelope, once CheckXmlAnswer has taken it as whole.
         {QStringLiteral("providers/web/soap/SoapClient.cpp"), 1},
         // MK's plan file, fetched whole over FTP (the FTP client fails a cut transfer).
@@ -127,7 +125,7 @@ TEST(ServiceAnswerCensus, ProvidersReadTheServicesDocumentsThroughTheServiceAnsw
         EXPECT_TRUE(a != allowed.end() && n <= a->second)
             << file.toStdString() << " parses a service's document in " << n
             << " place(s) itself: read it through trading/providers/ServiceAnswer.h (AnswerArray, AnswerObject, "
-               "AnswerTable, CheckXmlAnswer) instead";
+               "SendingAnswer, AnswerTable, CheckXmlAnswer) instead";
     }
     for (const auto& [file, n] : allowed)
         EXPECT_EQ(found.count(file) ? found.at(file) : 0, n) << file.toStdString() << ": strike or mend its census entry";

@@ -491,7 +491,8 @@ TEST_F(WebProvidersInZones, BothServicesLandOnTheGridWithThePeriodsFirstAndLastH
          [](const QDateTime& w, int v) { return "[\"" + w.toString("dd-MM-yyyy HH:mm:ss") + "\"," + QString::number(v) + "]"; },
          true},
     };
-    for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
+    for (const TProjectZone& z : ProjectZones) {
+        const char* zoneName = z.Zone;
         const QTimeZone qz(zoneName);
         UseProjectZone(qz);
         const int standard = qz.standardTimeOffset(QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()));
@@ -682,7 +683,8 @@ protected:
 // period does not cut the file, so its other hours stay beside them.
 TEST_F(FileProvidersInZones, TheirWallClockLandsOnTheGridHourByHour)
 {
-    for (const char* zoneName : {"Europe/Copenhagen", "America/New_York", "Asia/Tokyo"}) {
+    for (const TProjectZone& z : ProjectZones) {
+        const char* zoneName = z.Zone;
         const QTimeZone qz(zoneName);
         UseProjectZone(qz);
         const int standard = qz.standardTimeOffset(QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()));

@@ -72,6 +72,15 @@ protected:
         static_cast<TExtCond*>(ext.BaseData())->SetTimeZoneInfo(z);
         return m;
     }
+    // The projects' zones of the zone tests with 2025's change days (Tokyo keeps standard
+    // time all year: its two days are ordinary ones).
+    struct TProjectZone {
+        const char* Zone;
+        QDate Spring, Autumn;
+    };
+    static inline const TProjectZone ProjectZones[] = {{"Europe/Copenhagen", {2025, 3, 30}, {2025, 10, 26}},
+                                                       {"America/New_York", {2025, 3, 9}, {2025, 11, 2}},
+                                                       {"Asia/Tokyo", {2025, 3, 30}, {2025, 10, 26}}};
     static TKVSubData& Node(TKVSubDataColl& Coll, const char* DataClassName)
     {
         auto& sd = static_cast<TKVSubData&>(Coll.AddItem());

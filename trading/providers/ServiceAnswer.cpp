@@ -40,10 +40,15 @@ QJsonDocument ParsedJson(const TServiceAnswer& Answer)
     if (Answer.Body.trimmed().isEmpty()) RefuseAnswer(Answer, QStringLiteral("an empty answer"));
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(Answer.Body, &err);
-    if (err.error != QJsonParseError::NoError)
+    if (err.error != QJsonParseError::NoError) {
+        // A bare value ("true", "\"ok\"") parses inside a list: say so rather than where it broke.
+        QJsonParseError inList;
+        if (QJsonDocument::fromJson("[" + Answer.Body + "]", &inList); inList.error == QJsonParseError::NoError)
+            RefuseAnswer(Answer, QStringLiteral("a bare JSON value, neither a list nor an object"));
         RefuseAnswer(Answer, QStringLiteral("no whole JSON document (%1 at character %2)")
                                  .arg(err.errorString())
                                  .arg(err.offset));
+    }
     return doc;
 }
 
@@ -78,6 +83,20 @@ QJsonObject AnswerObject(const TServiceAnswer& Answer)
     const QJsonDocument doc = ParsedJson(Answer);
     if (!doc.isObject()) RefuseAnswer(Answer, QStringLiteral("a JSON list where an object was asked for"));
     return doc.object();
+}
+
+QJsonDocument SendingAnswer(const TServiceAnswer& Answer)
+{
+    if (Answer.Body.trimmed().isEmpty()) return {};
+    return ParsedJson(Answer);
+}
+
+void CheckSendingType(const TServiceAnswer& Answer)
+{
+    if (Answer.Body.trimmed().isEmpty()) return;
+    const QString media = MediaType(Answer.ContentType);
+    if (media.isEmpty() || IsJsonType(media) || media == QLatin1String("text/plain")) return;
+    RefuseAnswer(Answer, QStringLiteral("a document of type %1, not the service's answer").arg(media));
 }
 
 void CheckXmlAnswer(const TServiceAnswer& Answer, const QString& Root)

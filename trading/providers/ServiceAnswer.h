@@ -10,6 +10,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -45,6 +46,17 @@ TServiceAnswer AnswerOf(const TQELHttp& Http, const QString& Url, const QByteArr
 // JSON object. A page, a cut document or one of the other form raises.
 QJsonArray AnswerArray(const TServiceAnswer& Answer);
 QJsonObject AnswerObject(const TServiceAnswer& Answer);
+
+// The answer to a sending whose refusals come as JSON: an empty body is the service's word
+// for taken (an empty document back); otherwise a JSON list or object whose elements or
+// members are the refusal's texts ("[]" and "{}": none). A page, a cut document or a bare
+// value raises, since whether the sending was taken is then unknown.
+QJsonDocument SendingAnswer(const TServiceAnswer& Answer);
+
+// The answer to a sending taken by its good status alone, whose body the service leaves
+// empty or fills with JSON or text: a document of another type there (a gateway's
+// maintenance page sent with "200 OK") raises, since the sending never reached the service.
+void CheckSendingType(const TServiceAnswer& Answer);
 
 // A whole XML document of an XML type (or of none named) whose root element has the local
 // name Root (a SOAP answer's "Envelope"): a page, a cut document or another document raises.
