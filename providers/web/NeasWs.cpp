@@ -4,7 +4,7 @@
 
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
-#include "providers/ZoneTimes.h"
+#include "timeseries/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
 
 #include <QtCore/QBuffer>
