@@ -163,8 +163,8 @@ void EndProgram(TPerson& P)
 {
     // The questions a close may ask: whether to close, whether to save. On a busy machine
     // the key can come before the window before has gone (the main window not yet in
-    // front): while the main window stays in front and asks nothing, press it again, as a
-    // person would.
+    // front): while the main window (the planning tool's or the trading station's) stays in
+    // front and asks nothing, press it again, as a person would.
     QElapsedTimer t;
     t.start();
     try {
@@ -178,7 +178,9 @@ void EndProgram(TPerson& P)
             } else if (P.FrontWindowText().contains(QStringLiteral("save"), Qt::CaseInsensitive)) {
                 P.Click(QStringLiteral("No"));
                 pressed.restart();
-            } else if (pressed.elapsed() > 5000 && P.FrontWindowTitle().startsWith(QStringLiteral("Kalorimax"))) {
+            } else if (const QString front = P.FrontWindowTitle();
+                       pressed.elapsed() > 5000 && (front.startsWith(QStringLiteral("Kalorimax")) ||
+                                                    front.startsWith(QStringLiteral("KaloriMARKT")))) {
                 P.Press(QStringLiteral("Alt+F4"));
                 pressed.restart();
             } else {

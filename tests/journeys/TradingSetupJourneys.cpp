@@ -260,6 +260,18 @@ KX_JOURNEY_ARGS(ATradedUnitIsAddedInTheTradingSetupAndKeepsItsUnit)
 }
 
 
+// The data tree's providers shown: a person opens "External conditions" where its rows are
+// not to be seen, and clicks it again where a click that came while the window before was
+// still closing (on a busy machine) left it shut.
+static void ShowDataProviders(TPerson& P)
+{
+    P.WaitForWindow(QStringLiteral("Kalorimax"));
+    for (int click = 0; click < 4 && !P.Sees(QStringLiteral("New Weather file")); ++click) {
+        P.ClickRow(QStringLiteral("External conditions"));
+        P.Settle();
+    }
+}
+
 // In the new interface: a weather-file provider's password and a traded unit's setting
 // typed in their windows mark the project changed, survive saving, closing and opening
 // again, and a close after a further edit asks about saving.
@@ -293,7 +305,7 @@ KX_JOURNEY(AProvidersPasswordAndATradedUnitsSettingSurviveSaveAndReopen)
 
     SaveProjectAs(P, file);
     ReopenProject(P, file);
-    P.ClickRow(QStringLiteral("External conditions"));
+    ShowDataProviders(P);
     P.DoubleClickRow(QStringLiteral("New Weather file"));
     P.WaitToSee(QStringLiteral("FTP server"));
     if (P.FieldText(QStringLiteral("Password:")) != QStringLiteral("s3cret pass"))
@@ -310,7 +322,7 @@ KX_JOURNEY(AProvidersPasswordAndATradedUnitsSettingSurviveSaveAndReopen)
         P.Fail(QStringLiteral("reopened and only looked at, the title reads ") + P.FrontWindowTitle());
 
     // Another password, not saved: the close asks.
-    if (!P.Sees(QStringLiteral("Data providers"))) P.ClickRow(QStringLiteral("External conditions"));
+    ShowDataProviders(P);
     P.DoubleClickRow(QStringLiteral("New Weather file"));
     P.WaitToSee(QStringLiteral("FTP server"));
     P.TypeInto(QStringLiteral("Password:"), QStringLiteral("another"));
