@@ -52,6 +52,41 @@ QStringList& NonFiniteValuesRead()
     return list;
 }
 
+QStringList& RejectedValuesRead()
+{
+    static QStringList list;
+    return list;
+}
+
+void ReportRejectedValues(const QStringList& Lines, const QString& Filename, const QString& FileKind)
+{
+    constexpr qsizetype shown = 20;
+    QString text = QStringLiteral("The %1 \"%2\" holds values this program refuses; each key keeps the value it "
+                                  "had before:").arg(FileKind, Filename);
+    for (qsizetype i = 0; i < std::min(shown, Lines.size()); ++i) text += QStringLiteral("\n  ") + Lines[i];
+    if (Lines.size() > shown) text += QStringLiteral("\n  and %1 more").arg(Lines.size() - shown);
+    text += QStringLiteral("\nA save stores the values the keys have now.");
+    try {
+        axsMessageDlg(text, mtWarning, {mbOK}, 0);
+    } catch (const Exception&) {
+    }
+}
+
+void ReportNonFiniteValues(const QStringList& Lines, const QString& Filename, const QString& FileKind)
+{
+    constexpr qsizetype shown = 20;
+    QString text = QStringLiteral("The %1 \"%2\" holds values that are no number:").arg(FileKind, Filename);
+    for (qsizetype i = 0; i < std::min(shown, Lines.size()); ++i) text += QStringLiteral("\n  ") + Lines[i];
+    if (Lines.size() > shown) text += QStringLiteral("\n  and %1 more").arg(Lines.size() - shown);
+    text += QStringLiteral("\nThe calculation refuses a value that is NaN and a series that holds NaN or INF; enter "
+                           "numbers in their place.");
+    try {
+        axsMessageDlg(text, mtWarning, {mbOK}, 0);
+    } catch (const Exception&) {
+        // No user interface may be shown: the calculation's refusal says it again.
+    }
+}
+
 std::function<void(const QString& Caption, const QStringList& Lines)> OnShowUnknownDataFieldsList;
 
 // ---- the tolerant reader ------------------------------------------------------------
@@ -70,6 +105,7 @@ void TStreamErrorResistant::ReadComponent(TPersistent& Instance)
     TReader reader(*this);
     reader.SetOnError([this](const QString& message) { return ReaderError(message); });
     reader.SetOnNonFinite(OnNonFinite);
+    reader.SetOnRejected(OnRejected);
     FReader = &reader;
     TFinally forget([this] { FReader = nullptr; });
     reader.ReadRootComponent(Instance);
@@ -247,10 +283,19 @@ QString ItemBeingRead(TEnvelope& env)
     return name;
 }
 
+// A key as the item's own ("Amount"): the stream's path of a project's node begins with
+// "BaseData.", that of an item file with "Obj.BaseData.".
+QString KeyOfItem(QString Key)
+{
+    if (Key.startsWith(QLatin1String("Obj."))) Key.remove(0, 4);
+    if (Key.startsWith(QLatin1String("BaseData."))) Key.remove(0, 9);
+    return Key;
+}
+
 // "Gas purchase: Amount is NaN", "Town: Demands holds 3 values that are NaN or INF".
 QString NonFiniteLine(const QString& Item, QString Key, double Value, int64_t Count)
 {
-    if (Key.startsWith(QLatin1String("BaseData."))) Key.remove(0, 9);
+    Key = KeyOfItem(Key);
     const QString value = std::isnan(Value) ? QStringLiteral("NaN") : Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     const QString text = Count == 1 ? QStringLiteral("%1 is %2").arg(Key, value)
                                     : QStringLiteral("%1 holds %2 values that are NaN or INF").arg(Key).arg(Count);
@@ -261,6 +306,7 @@ void ReadEnvelope(TStream& Stream, TEnvelope& env, bool Silent)
 {
     UnknownDataFields().clear();
     NonFiniteValuesRead().clear();
+    RejectedValuesRead().clear();
     {
         // A read is one change of state, not a series of edits: the names the stream sets
         // on its nodes run none of the rename reactions (the other alternatives' copies,
@@ -272,6 +318,16 @@ void ReadEnvelope(TStream& Stream, TEnvelope& env, bool Silent)
             if (item.isEmpty())
                 if (auto* data = dynamic_cast<TKVBaseData*>(env.Obj())) item = data->GetDataName();
             NonFiniteValuesRead() << NonFiniteLine(item, Key, Value, Count);
+        };
+        reader.OnRejected = [&env](const QString& Key, const QString& Value, const QString& Reason) {
+            QString item = ItemBeingRead(env);
+            if (item.isEmpty())
+                if (auto* data = dynamic_cast<TKVBaseData*>(env.Obj())) item = data->GetDataName();
+            const QString key = KeyOfItem(Key);
+            const QString value = Value.isEmpty() ? QStringLiteral("its value") : Value;
+            const QString line = QStringLiteral("%1: %2 is refused (%3)").arg(key, value, Reason);
+            RejectedValuesRead() << (item.isEmpty() ? line : item + QStringLiteral(": ") + line);
+            return true;
         };
         try {
             reader.ReadComponentRes(env);
