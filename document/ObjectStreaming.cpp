@@ -105,7 +105,17 @@ void TStreamErrorResistant::ReadComponent(TPersistent& Instance)
     TReader reader(*this);
     reader.SetOnError([this](const QString& message) { return ReaderError(message); });
     reader.SetOnNonFinite(OnNonFinite);
-    reader.SetOnRejected(OnRejected);
+    if (OnRejected)
+        reader.SetOnRejected([this](const QString& Owner, const QString& Key, const QString& Value, const QString& Reason) {
+            // Keys dropped on purpose and the legacy keys stay as quiet as when they were
+            // reported as unknown.
+            if (QuietKey(Owner + QLatin1Char('.') + Key)) return true;
+            QString key = Key;
+            key.remove(QStringLiteral("Obj."));
+            FillIgnored();
+            if (IsIgnored(key)) return true;
+            return OnRejected(Owner, Key, Value, Reason);
+        });
     FReader = &reader;
     TFinally forget([this] { FReader = nullptr; });
     reader.ReadRootComponent(Instance);
@@ -146,6 +156,16 @@ bool TStreamErrorResistant::IsIgnored(const QString& Key) const
     return false;
 }
 
+bool TStreamErrorResistant::QuietKey(const QString& Text)
+{
+    // Keys that later versions dropped on purpose.
+    static const char* const quiet[] = {"TConnectedMarket.MarketType", "HeatBlowOffStrategy",
+                                        "CoolingBlowOffStrategy", "UnitTemplate"};
+    for (const char* q : quiet)
+        if (Text.contains(QLatin1String(q), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 bool TStreamErrorResistant::ReaderError(const QString& Message)
 {
     static const QString prefix = QStringLiteral("Error reading");
@@ -154,11 +174,7 @@ bool TStreamErrorResistant::ReaderError(const QString& Message)
     const qsizetype colon = path.indexOf(QLatin1Char(':'));
     if (colon >= 0) path.truncate(colon);
 
-    // Keys that later versions dropped on purpose.
-    static const char* const quiet[] = {"TConnectedMarket.MarketType", "HeatBlowOffStrategy",
-                                        "CoolingBlowOffStrategy", "UnitTemplate"};
-    for (const char* q : quiet)
-        if (Message.contains(QLatin1String(q), Qt::CaseInsensitive)) return true;
+    if (QuietKey(Message)) return true;
 
     // A path listed already stays listed once, whether or not it is a legacy key: the
     // answer is the same without asking the tree again.
@@ -319,7 +335,7 @@ void ReadEnvelope(TStream& Stream, TEnvelope& env, bool Silent)
                 if (auto* data = dynamic_cast<TKVBaseData*>(env.Obj())) item = data->GetDataName();
             NonFiniteValuesRead() << NonFiniteLine(item, Key, Value, Count);
         };
-        reader.OnRejected = [&env](const QString& Key, const QString& Value, const QString& Reason) {
+        reader.OnRejected = [&env](const QString&, const QString& Key, const QString& Value, const QString& Reason) {
             QString item = ItemBeingRead(env);
             if (item.isEmpty())
                 if (auto* data = dynamic_cast<TKVBaseData*>(env.Obj())) item = data->GetDataName();

@@ -74,6 +74,8 @@ private:
     // enough items since the last time (each error would otherwise walk the tree).
     void FillIgnored();
     bool IsIgnored(const QString& Key) const;
+    // A key later versions dropped on purpose, named in Text: passed over in silence.
+    static bool QuietKey(const QString& Text);
 
     TStream& FOrgStream;
     QStringList FIgnoredProperties;

@@ -769,7 +769,7 @@ void TReader::ReadProperty(TPersistent& instance)
             FStream.SetPosition(valueStart);
         }
         SkipValue();
-        if (refused && FOnRejected(path, value, e.Message())) return;
+        if (refused && FOnRejected(instance.ClassName(), path, value, e.Message())) return;
         if (!FOnError || !FOnError(message)) throw EFilerError(message);
     }
 }

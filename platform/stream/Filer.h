@@ -222,8 +222,10 @@ public:
     // Called for a key this program knows whose value it refuses (a setter's error, a
     // number beyond the key's range, a name its list does not hold) with the key's path,
     // the stored value as text and the reason. True: the value has been passed over and
-    // reading goes on; without a handler the error handler above is asked.
-    using TRejectedHandler = std::function<bool(const QString& Key, const QString& Value, const QString& Reason)>;
+    // reading goes on; without a handler the error handler above is asked. Owner: the
+    // class of the object the key was read into.
+    using TRejectedHandler =
+        std::function<bool(const QString& Owner, const QString& Key, const QString& Value, const QString& Reason)>;
     void SetOnRejected(TRejectedHandler handler) { FOnRejected = std::move(handler); }
     // Offers Message to the error handler (for defined keys that fall back to a
     // default value): true when the handler accepts it.
