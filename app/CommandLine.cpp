@@ -142,6 +142,49 @@ QString ProjectArgument()
     return QString();
 }
 
+namespace {
+
+// The position of the first of the switches, 0 when none is given.
+int SwitchPosition(std::initializer_list<const char*> Names)
+{
+    const int count = ParamCount();
+    for (int i = 1; i <= count; ++i) {
+        const QString word = ParamStr(i);
+        if (!IsSwitchWord(word)) continue;
+        for (const char* name : Names)
+            if (word.mid(1).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
+    }
+    return 0;
+}
+
+// The word at a position when it is there and no switch.
+QString FreeWordAt(int Position)
+{
+    if (Position < 1 || Position > ParamCount()) return QString();
+    const QString word = ParamStr(Position);
+    return IsSwitchWord(word) ? QString() : word;
+}
+
+}  // namespace
+
+QString TestCalcProjectArgument()
+{
+    const int at = SwitchPosition({"TestCalc", "QuantTest", "FromQuantTester"});
+    return at ? FreeWordAt(at + 1) : QString();
+}
+
+QString XmlCommandFileArgument()
+{
+    const int at = SwitchPosition({"XMLMod"});
+    return at ? FreeWordAt(at + 1) : QString();
+}
+
+QString XmlModeWordArgument()
+{
+    const int at = SwitchPosition({"XMLMod"});
+    return at && !FreeWordAt(at + 1).isEmpty() ? FreeWordAt(at + 2) : QString();
+}
+
 TKMarktTestSettings& KMarktTestSettings()
 {
     static TKMarktTestSettings settings;

@@ -70,6 +70,17 @@ inline bool RunsWithoutDisplay()
 // and in a command-file run ("XMLMod"), which opens its project itself.
 QString ProjectArgument();
 
+// The words a run's mode switch takes, read after the switch wherever it stands among the
+// others ("/LangID=9999 -TestCalc plant.kxpx" as "-TestCalc plant.kxpx"); empty when the
+// switch is absent or no word that is not a switch follows it.
+// The project of a test calculation: the word after "TestCalc", "QuantTest" or
+// "FromQuantTester".
+QString TestCalcProjectArgument();
+// The command file of a command-file run: the word after "XMLMod".
+QString XmlCommandFileArgument();
+// Its mode word ("FromMenu", "nohide"): the word after the command file.
+QString XmlModeWordArgument();
+
 // The trading module's test mode as the command line set it; read by the trading
 // module's main window once it is part of the program.
 struct TKMarktTestSettings {

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/MetaTagsCollector.h"
+#include "app/StartStep.h"
 
 #include "foundation/ApplicationEvents.h"
 #include "foundation/DistributeNamedPointer.h"
@@ -57,6 +58,7 @@
 #include <QtCore/QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace kx {
 
@@ -121,6 +123,7 @@ void TStartup::RegisterFoundation()
         FreeGarbage();
     });
     Garbage();  // the deferred-destruction list lives from here to the end
+    std::optional<TStartStep> step(std::in_place, QStringLiteral("reading the settings file \"%1\"").arg(StartSettingsFile()));
     FVerReg = std::make_unique<TKXVerRegUnit>();
     FUnits.Add(QStringLiteral("KXVerRegDM"), [this] { FVerReg.reset(); });
     // A damaged settings file is moved aside by the store on first access; say
@@ -130,7 +133,9 @@ void TStartup::RegisterFoundation()
     } catch (const ERegistryException& e) {
         FSink(QStringLiteral("Error: ") + e.Message());
     }
+    step.emplace(QStringLiteral("setting up the language from the settings file \"%1\"").arg(StartSettingsFile()));
     FLocalizer = InitLocalization();
+    step.reset();
     FUnits.Add(QStringLiteral("LocInit"), [this] { FLocalizer.reset(); });
 
     DistributeNamedPointer();
@@ -339,6 +344,7 @@ void TStartup::RegisterMainWindowUnits()
 
 void TStartup::InitUnits()
 {
+    const TStartStep step(QStringLiteral("setting up the program's parts"));
     RegisterFoundation();
     RegisterFormula();
     RegisterDocument();
@@ -360,6 +366,8 @@ int TStartup::Run(const TMainLoop& MainLoop)
 {
     // The leak report itself comes from the sanitizer builds; the two values keep their
     // meaning for them and are written when missing.
+    std::optional<TStartStep> step(std::in_place,
+                                   QStringLiteral("reading the start settings from the settings file \"%1\"").arg(StartSettingsFile()));
     TQELVerReg* reg = QELVerReg();
     FReportLeaks = reg->AXReadBoolean(QStringLiteral("ReportMemoryLeaksOnShutdown"), QStringLiteral("Kalorimax"), false, true);
     FLeakLogFileName = reg->AXReadString(QStringLiteral("ReportMemoryLeaksOnShutdown"),
@@ -370,6 +378,7 @@ int TStartup::Run(const TMainLoop& MainLoop)
     FTrading = TradingModuleRequested();
 
     FSink(KXVerReg()->ExefileVersion() + QStringLiteral(" started"));
+    step.reset();
     if (MainLoop)
         return MainLoop(*this);
     FSink(QStringLiteral("No display: the program has no main window to show and ends."));

@@ -394,6 +394,9 @@ public:
     // The data fields the last load met and did not know (a newer version's), which a
     // save drops; empty again after a save.
     const QStringList& UnknownDataFieldsRead() const { return FUnknownDataFieldsRead; }
+    // The last load's values of known keys that were refused (each line names the item,
+    // the key and the value); a save stores the keys' values instead.
+    const QStringList& RejectedValuesRead() const { return FRejectedValuesRead; }
     // Writes the whole project; the old file is kept under its ".~" name and the new
     // one replaces it only when completely written.
     void Save(const QString& Filename, bool forBackup);
@@ -429,6 +432,8 @@ private:
     QStringList FUnknownDataFieldsRead;
     // The last load's values that are no number (NonFiniteValuesRead of each tree).
     QStringList FNonFiniteValuesRead;
+    // The last load's refused values (RejectedValuesRead of each tree).
+    QStringList FRejectedValuesRead;
     // Adds the last read's unknown data fields to FUnknownDataFieldsRead and, unless
     // Silent, reports them.
     void KeepUnknownDataFields(bool Silent = false);

@@ -2,6 +2,7 @@
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "formula/KVCTimeValue.h"
+#include "foundation/DynamicArrays.h"
 #include "platform/stream/TypInfo.h"
 
 #include <cmath>
@@ -36,9 +37,28 @@ QString NonFiniteSeries(const TTimeValue& Series)
                   : QStringLiteral("holds %1 values that are no number (NaN or INF)").arg(n);
 }
 
-// The streamed numbers of an object and of the objects it holds that are NaN (a project
-// may hold them as a person typed or imported them: the load only warns), and the series
-// with values of no number, by their stored names ("Amount", "Demands").
+// The values of no number in a block of numbers (a vector or a matrix of them); 0 for
+// any other object.
+template <class T>
+int64_t NonFiniteIn(const T* Values, int64_t Count)
+{
+    int64_t n = 0;
+    for (int64_t i = 0; i < Count; ++i) n += !std::isfinite(Values[i]);
+    return n;
+}
+int64_t NonFiniteInBlock(const TPersistent& Obj)
+{
+    if (const auto* a = dynamic_cast<const TQELTypedArray<double>*>(&Obj)) return NonFiniteIn(a->DataT(), a->Count());
+    if (const auto* a = dynamic_cast<const TQELTypedArray<float>*>(&Obj)) return NonFiniteIn(a->DataT(), a->Count());
+    if (const auto* m = dynamic_cast<const TTypedMatrix<double>*>(&Obj)) return NonFiniteIn(m->DataT(), m->Count());
+    if (const auto* m = dynamic_cast<const TTypedMatrix<float>*>(&Obj)) return NonFiniteIn(m->DataT(), m->Count());
+    return 0;
+}
+
+// The streamed numbers of an object and of the objects it holds (the items of its
+// collections, its vectors and matrices of numbers) that are NaN (a project may hold them
+// as a person typed or imported them: the load only warns), and the series with values of
+// no number, by their stored names ("Amount", "Demands", "Periods[2].Start").
 void NaNFields(TPersistent& Obj, const QString& Prefix, int Depth, QStringList& Lines)
 {
     for (const auto& p : Obj.ClassType().Properties()) {
@@ -46,12 +66,19 @@ void NaNFields(TPersistent& Obj, const QString& Prefix, int Depth, QStringList& 
         if (p->Name == QLatin1String("ModifiedTime")) continue;
         if (p->Kind == TPropKind::pkFloat && p->GetFloat && std::isnan(p->GetFloat(Obj)))
             Lines << Prefix + p->Name + QStringLiteral(" is no number (NaN)");
-        if (p->Kind != TPropKind::pkObject || !p->GetObj || Depth >= 4) continue;
+        if ((p->Kind != TPropKind::pkObject && p->Kind != TPropKind::pkCollection) || !p->GetObj || Depth >= 4) continue;
         TPersistent* inner = p->GetObj(Obj);
         if (!inner) continue;
-        if (const auto* series = dynamic_cast<const TTimeValue*>(inner)) {
+        if (auto* items = dynamic_cast<TCollection*>(inner)) {
+            for (int32_t i = 0; i < items->Count(); ++i)
+                NaNFields(items->Item(i), Prefix + p->Name + QStringLiteral("[%1].").arg(i), Depth + 1, Lines);
+        } else if (const auto* series = dynamic_cast<const TTimeValue*>(inner)) {
             const QString line = NonFiniteSeries(*series);
             if (!line.isEmpty()) Lines << Prefix + p->Name + QLatin1Char(' ') + line;
+        } else if (const int64_t n = NonFiniteInBlock(*inner); n > 0) {
+            Lines << Prefix + p->Name +
+                         (n == 1 ? QStringLiteral(" holds a value that is no number (NaN or INF)")
+                                 : QStringLiteral(" holds %1 values that are no number (NaN or INF)").arg(n));
         } else {
             NaNFields(*inner, Prefix + p->Name + QLatin1Char('.'), Depth + 1, Lines);
         }

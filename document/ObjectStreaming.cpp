@@ -52,6 +52,41 @@ QStringList& NonFiniteValuesRead()
     return list;
 }
 
+QStringList& RejectedValuesRead()
+{
+    static QStringList list;
+    return list;
+}
+
+void ReportRejectedValues(const QStringList& Lines, const QString& Filename, const QString& FileKind)
+{
+    constexpr qsizetype shown = 20;
+    QString text = QStringLiteral("The %1 \"%2\" holds values this program refuses; each key keeps the value it "
+                                  "had before:").arg(FileKind, Filename);
+    for (qsizetype i = 0; i < std::min(shown, Lines.size()); ++i) text += QStringLiteral("\n  ") + Lines[i];
+    if (Lines.size() > shown) text += QStringLiteral("\n  and %1 more").arg(Lines.size() - shown);
+    text += QStringLiteral("\nA save stores the values the keys have now.");
+    try {
+        axsMessageDlg(text, mtWarning, {mbOK}, 0);
+    } catch (const Exception&) {
+    }
+}
+
+void ReportNonFiniteValues(const QStringList& Lines, const QString& Filename, const QString& FileKind)
+{
+    constexpr qsizetype shown = 20;
+    QString text = QStringLiteral("The %1 \"%2\" holds values that are no number:").arg(FileKind, Filename);
+    for (qsizetype i = 0; i < std::min(shown, Lines.size()); ++i) text += QStringLiteral("\n  ") + Lines[i];
+    if (Lines.size() > shown) text += QStringLiteral("\n  and %1 more").arg(Lines.size() - shown);
+    text += QStringLiteral("\nThe calculation refuses a value that is NaN and a series that holds NaN or INF; enter "
+                           "numbers in their place.");
+    try {
+        axsMessageDlg(text, mtWarning, {mbOK}, 0);
+    } catch (const Exception&) {
+        // No user interface may be shown: the calculation's refusal says it again.
+    }
+}
+
 std::function<void(const QString& Caption, const QStringList& Lines)> OnShowUnknownDataFieldsList;
 
 // ---- the tolerant reader ------------------------------------------------------------
@@ -70,6 +105,17 @@ void TStreamErrorResistant::ReadComponent(TPersistent& Instance)
     TReader reader(*this);
     reader.SetOnError([this](const QString& message) { return ReaderError(message); });
     reader.SetOnNonFinite(OnNonFinite);
+    if (OnRejected)
+        reader.SetOnRejected([this](const QString& Owner, const QString& Key, const QString& Value, const QString& Reason) {
+            // Keys dropped on purpose and the legacy keys stay as quiet as when they were
+            // reported as unknown.
+            if (QuietKey(Owner + QLatin1Char('.') + Key)) return true;
+            QString key = Key;
+            key.remove(QStringLiteral("Obj."));
+            FillIgnored();
+            if (IsIgnored(key)) return true;
+            return OnRejected(Owner, Key, Value, Reason);
+        });
     FReader = &reader;
     TFinally forget([this] { FReader = nullptr; });
     reader.ReadRootComponent(Instance);
@@ -110,6 +156,16 @@ bool TStreamErrorResistant::IsIgnored(const QString& Key) const
     return false;
 }
 
+bool TStreamErrorResistant::QuietKey(const QString& Text)
+{
+    // Keys that later versions dropped on purpose.
+    static const char* const quiet[] = {"TConnectedMarket.MarketType", "HeatBlowOffStrategy",
+                                        "CoolingBlowOffStrategy", "UnitTemplate"};
+    for (const char* q : quiet)
+        if (Text.contains(QLatin1String(q), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 bool TStreamErrorResistant::ReaderError(const QString& Message)
 {
     static const QString prefix = QStringLiteral("Error reading");
@@ -118,11 +174,7 @@ bool TStreamErrorResistant::ReaderError(const QString& Message)
     const qsizetype colon = path.indexOf(QLatin1Char(':'));
     if (colon >= 0) path.truncate(colon);
 
-    // Keys that later versions dropped on purpose.
-    static const char* const quiet[] = {"TConnectedMarket.MarketType", "HeatBlowOffStrategy",
-                                        "CoolingBlowOffStrategy", "UnitTemplate"};
-    for (const char* q : quiet)
-        if (Message.contains(QLatin1String(q), Qt::CaseInsensitive)) return true;
+    if (QuietKey(Message)) return true;
 
     // A path listed already stays listed once, whether or not it is a legacy key: the
     // answer is the same without asking the tree again.
@@ -247,10 +299,19 @@ QString ItemBeingRead(TEnvelope& env)
     return name;
 }
 
+// A key as the item's own ("Amount"): the stream's path of a project's node begins with
+// "BaseData.", that of an item file with "Obj.BaseData.".
+QString KeyOfItem(QString Key)
+{
+    if (Key.startsWith(QLatin1String("Obj."))) Key.remove(0, 4);
+    if (Key.startsWith(QLatin1String("BaseData."))) Key.remove(0, 9);
+    return Key;
+}
+
 // "Gas purchase: Amount is NaN", "Town: Demands holds 3 values that are NaN or INF".
 QString NonFiniteLine(const QString& Item, QString Key, double Value, int64_t Count)
 {
-    if (Key.startsWith(QLatin1String("BaseData."))) Key.remove(0, 9);
+    Key = KeyOfItem(Key);
     const QString value = std::isnan(Value) ? QStringLiteral("NaN") : Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     const QString text = Count == 1 ? QStringLiteral("%1 is %2").arg(Key, value)
                                     : QStringLiteral("%1 holds %2 values that are NaN or INF").arg(Key).arg(Count);
@@ -261,6 +322,7 @@ void ReadEnvelope(TStream& Stream, TEnvelope& env, bool Silent)
 {
     UnknownDataFields().clear();
     NonFiniteValuesRead().clear();
+    RejectedValuesRead().clear();
     {
         // A read is one change of state, not a series of edits: the names the stream sets
         // on its nodes run none of the rename reactions (the other alternatives' copies,
@@ -272,6 +334,16 @@ void ReadEnvelope(TStream& Stream, TEnvelope& env, bool Silent)
             if (item.isEmpty())
                 if (auto* data = dynamic_cast<TKVBaseData*>(env.Obj())) item = data->GetDataName();
             NonFiniteValuesRead() << NonFiniteLine(item, Key, Value, Count);
+        };
+        reader.OnRejected = [&env](const QString&, const QString& Key, const QString& Value, const QString& Reason) {
+            QString item = ItemBeingRead(env);
+            if (item.isEmpty())
+                if (auto* data = dynamic_cast<TKVBaseData*>(env.Obj())) item = data->GetDataName();
+            const QString key = KeyOfItem(Key);
+            const QString value = Value.isEmpty() ? QStringLiteral("its value") : Value;
+            const QString line = QStringLiteral("%1: %2 is refused (%3)").arg(key, value, Reason);
+            RejectedValuesRead() << (item.isEmpty() ? line : item + QStringLiteral(": ") + line);
+            return true;
         };
         try {
             reader.ReadComponentRes(env);

@@ -65,12 +65,17 @@ public:
 
     // Told of each key that held a NaN or an infinity (set before the read).
     TReader::TNonFiniteHandler OnNonFinite;
+    // Told of each known key whose value was refused (set before the read); without one
+    // such a key is listed among the unknown data fields.
+    TReader::TRejectedHandler OnRejected;
 
 private:
     // Asks the streamed object for its legacy keys again when the reader has made
     // enough items since the last time (each error would otherwise walk the tree).
     void FillIgnored();
     bool IsIgnored(const QString& Key) const;
+    // A key later versions dropped on purpose, named in Text: passed over in silence.
+    static bool QuietKey(const QString& Text);
 
     TStream& FOrgStream;
     QStringList FIgnoredProperties;
@@ -125,6 +130,19 @@ TUnknownDataFieldList& UnknownDataFields();
 // warns, and the calculation refuses a NaN. A stored number that no value can be (damaged
 // bytes, beyond the range of numbers) ends the read instead.
 QStringList& NonFiniteValuesRead();
+// The values of the last read that this program refuses for a key it knows (a number
+// beyond the key's range, a name its list does not hold, a setter's refusal), one line
+// each: the item, the key, the stored value and why ("Boiler: Small: 70000 is refused
+// (Invalid property value)"). The key keeps the value it had; the read goes on.
+QStringList& RejectedValuesRead();
+// Said after a load as the values of no number are (a box, or stderr without a display).
+void ReportRejectedValues(const QStringList& Lines, const QString& Filename,
+                          const QString& FileKind = QStringLiteral("project file"));
+// Values a person may have typed or imported as "NAN" or "INF" load as they are (the
+// project stays usable); the load says where they are (a warning box, or stderr without
+// a display), and a calculation refuses a NaN. FileKind: "project file", "item file".
+void ReportNonFiniteValues(const QStringList& Lines, const QString& Filename,
+                           const QString& FileKind = QStringLiteral("project file"));
 
 // Writing: the resource header and the envelope's component data at the stream's position.
 void WriteObjectToStream(TStream& Stream, TPersistent& Obj);

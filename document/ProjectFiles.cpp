@@ -214,23 +214,6 @@ void ReportLoadError(const std::exception& e, const QString& Filename)
     axsShowMessage(QStringLiteral("Error: %1 when loading project.").arg(text) + QLatin1Char('\n') + hint);
 }
 
-// Values a person may have typed or imported as "NAN" or "INF" load as they are (the
-// project stays usable); the load says where they are, and a calculation refuses a NaN.
-void ReportNonFiniteValues(const QStringList& Lines, const QString& Filename)
-{
-    constexpr qsizetype shown = 20;
-    QString text = QStringLiteral("The project file \"%1\" holds values that are no number:").arg(Filename);
-    for (qsizetype i = 0; i < std::min(shown, Lines.size()); ++i) text += QStringLiteral("\n  ") + Lines[i];
-    if (Lines.size() > shown) text += QStringLiteral("\n  and %1 more").arg(Lines.size() - shown);
-    text += QStringLiteral("\nThe calculation refuses a value that is NaN and a series that holds NaN or INF; enter "
-                           "numbers in their place.");
-    try {
-        axsMessageDlg(text, mtWarning, {mbOK}, 0);
-    } catch (const Exception&) {
-        // No user interface may be shown: the calculation's refusal says it again.
-    }
-}
-
 void CommitOrThrow(QSaveFile& f, const QString& Filename)
 {
     if (!f.commit())
@@ -544,6 +527,8 @@ void TKVMainList::KeepUnknownDataFields(bool Silent)
 {
     FNonFiniteValuesRead << NonFiniteValuesRead();
     NonFiniteValuesRead().clear();
+    FRejectedValuesRead << kx::RejectedValuesRead();
+    kx::RejectedValuesRead().clear();
     for (const QString& f : UnknownDataFields().List())
         if (!FUnknownDataFieldsRead.contains(f, Qt::CaseInsensitive)) FUnknownDataFieldsRead << f;
     if (!Silent) ShowUnknownDataFields();
@@ -559,6 +544,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
     FCurFilename = Filename;
     FUnknownDataFieldsRead.clear();
     FNonFiniteValuesRead.clear();
+    FRejectedValuesRead.clear();
     settings.ClearSettings();
     try {
         if (Count() == 0) throw EInOutError(QStringLiteral("The project has no alternative to load into"));
@@ -649,6 +635,7 @@ bool TKVMainList::Load(const QString& Filename, const TKVMainCreateAlternativeCB
         ReportLoadError(e, Filename);
         throw EAbort();
     }
+    if (!FRejectedValuesRead.isEmpty()) ReportRejectedValues(FRejectedValuesRead, Filename);
     if (!FNonFiniteValuesRead.isEmpty()) ReportNonFiniteValues(FNonFiniteValuesRead, Filename);
     return true;
 }

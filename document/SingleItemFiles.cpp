@@ -184,6 +184,9 @@ TKVSubData* TKVMain::LoadData(TKVSubData* lSD, const QString& Filename, bool New
     try {
         ReadObjectFromFile(Filename, *N, false);
         if (!N->BaseData()) throw EReadError(QStringLiteral("The node holds no item"));
+        // Said once, by the load the person started (the other alternatives read the file again).
+        if (U && !RejectedValuesRead().isEmpty()) ReportRejectedValues(RejectedValuesRead(), Filename, QStringLiteral("item file"));
+        if (U && !NonFiniteValuesRead().isEmpty()) ReportNonFiniteValues(NonFiniteValuesRead(), Filename, QStringLiteral("item file"));
         if (ns.ConvertProjectVersion) ns.ConvertProjectVersion(N, true);
         if (U) MakeSubdataUnique(N, false);
         const TSettings* settings = Settings();

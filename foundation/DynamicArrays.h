@@ -3,15 +3,18 @@
 // its owner in the project file and reads back exactly that form.
 #pragma once
 
+#include "platform/stream/Filer.h"
 #include "platform/systools/StContainer.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace kx {
@@ -19,6 +22,18 @@ namespace kx {
 // Registers every class of the family, so that class names read from streams resolve.
 // Idempotent; the stream readers call it too.
 void RegisterDynamicArrays();
+
+// Tells the stream reader of each value of a block read that is no number (NaN, INF),
+// so that the load names the key; for blocks of other types nothing.
+template <typename T>
+void NoteNonFiniteValues(const T* Values, int64_t Count)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        for (int64_t i = 0; i < Count; ++i)
+            if (!std::isfinite(Values[i])) [[unlikely]]
+                TReader::NoteNonFinite(double(Values[i]));
+    }
+}
 
 // The vector base of the family: the stream form and the binary property.
 class TQELStLArray : public TStLArray {
@@ -65,6 +80,13 @@ public:
     void Sort(const std::function<int(T, T)>& Compare)
     {
         std::stable_sort(DataT(), DataT() + FCount, [&](T a, T b) { return Compare(a, b) < 0; });
+    }
+
+    // A read tells of the values that are no number, as every number the stream reads does.
+    void LoadFromStream(TStream& s) override
+    {
+        TQELStLArray::LoadFromStream(s);
+        NoteNonFiniteValues(DataT(), FCount);
     }
 
 protected:
@@ -201,6 +223,7 @@ public:
     {
         RegisterDynamicArrays();
         TStLMatrix::LoadFromStream(s);
+        NoteNonFiniteValues(DataT(), Count());
     }
 
 protected:

@@ -5,6 +5,8 @@
 #include "platform/rtl/NumFormat.h"
 #include "platform/stream/TypInfo.h"
 
+#include <algorithm>
+
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 
@@ -462,8 +464,16 @@ void TQELVerReg::ReadStringList(const QString& Name, QStringList& List)
     };
     int32_t count = 0;
     parseInt(text(QStringLiteral("Count")), count);
+    // A count beyond the last stored entry (a damaged or hand-edited list) reads no
+    // further: a count of two billion would fill the memory with empty entries.
+    int32_t stored = 0;
+    for (const QString& name : tree.ValueNames(path)) {
+        bool number = false;
+        const int32_t at = name.toInt(&number);
+        if (number && at >= 0 && at < count) stored = std::max(stored, at + 1);
+    }
     List.clear();
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < stored; ++i)
         List << text(QString::number(i));
 }
 

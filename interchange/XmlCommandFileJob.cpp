@@ -350,6 +350,23 @@ bool TXmlCommandJob::ReadyToSave()
         }
         Report(text + QStringLiteral(", as the head allows"), etWarning);
     }
+    // A value refused on load (a newer version's choice, a number out of its range) is
+    // lost by a save as an unknown field is.
+    const QStringList refused = KVMainList().RejectedValuesRead();
+    if (!refused.isEmpty()) {
+        const QString values = refused.mid(0, 10).join(QStringLiteral("; ")) +
+                               (refused.size() > 10 ? QStringLiteral(" and %1 more").arg(refused.size() - 10) : QString());
+        const QString text = QStringLiteral("\"%1\" holds values this program refuses (%2); a save stores the keys' "
+                                            "values in their place")
+                                 .arg(FHead.ProjectFile, values);
+        if (!FHead.DropUnknownDataFields) {
+            Report(text + QStringLiteral(", so \"%1\" is not saved (\"DropUnknownDataFields\" in the head allows it)")
+                              .arg(FHead.SaveTarget()),
+                   etError);
+            return false;
+        }
+        Report(text + QStringLiteral(", as the head allows"), etWarning);
+    }
     TKVMain* alt = CurrentKVMain();
     if (!alt) return true;
     alt->CalcGetStatus();

@@ -5,6 +5,7 @@
 #include "program/XmlCommandFileWindow.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "app/StartStep.h"
 #include "app/Startup.h"
 #include "reports/projectreports/ui/ProjectReportForms.h"
 #include "app/ui/KXMainFrm.h"
@@ -384,8 +385,12 @@ int RunProgram(bool Windows)
         // read with its file.
         QStringList words;
         for (int i = 1; i <= ParamCount(); ++i) words << ParamStr(i);
+        // And the step of the start it left, with the file that step read.
+        QStringList where;
+        if (const QString step = TStartStep::Failed(); !step.isEmpty()) where << QStringLiteral("while ") + step;
+        if (!words.isEmpty()) where << QStringLiteral("run as: ") + words.join(QLatin1Char(' '));
         std::fprintf(stderr, "Kalorimax cannot start: %s%s\n", e.what(),
-                     words.isEmpty() ? "" : qPrintable(QStringLiteral(" (run as: ") + words.join(QLatin1Char(' ')) + QLatin1Char(')')));
+                     where.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + where.join(QStringLiteral("; ")) + QLatin1Char(')')));
         return 1;
     }
 }

@@ -3,6 +3,7 @@
 #include "document/ui/KVMainDataForms.h"
 
 #include "app/MRUReaderWriter.h"
+#include "app/StartStep.h"
 #include "app/ProgramCalculation.h"
 #include "app/QuantTestData.h"
 #include "app/ui/DataMainWindow.h"
@@ -32,6 +33,8 @@
 #include "foundation/ui/ShowStatusFrm.h"
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
+
+#include <optional>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -124,7 +127,10 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     CalcTestTimer1.stop();
     SetMainWindowIntf(this);
     // 3, 4
+    std::optional<TStartStep> step(std::in_place,
+                                   QStringLiteral("reading the languages from the settings file \"%1\"").arg(StartSettingsFile()));
     ReadLanguages();
+    step.reset();
     // 5
     TKVMainWindowState& state = MainWindowState();
     state.LoadDataObjectInProgress = false;
@@ -140,9 +146,12 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     state.DuringReadProject = false;
     dxBarCompareSync->setVisible(false);
     // 8, 9
+    step.emplace(QStringLiteral("reading the skin and the main window's placement from the settings file \"%1\"")
+                     .arg(StartSettingsFile()));
     for (const TSkinIdentifier& skin : FillSkinList()) FLookAndFeel->addItem(skin.Caption);
     FLookAndFeel->setCurrentIndex(IndexOfStoredSkin(FillSkinList()));
     RestoreFormState(QStringLiteral("TKXMainForm"), this);
+    step.reset();
     // 11
     FAppMainHeader = settings ? settings->ProductVersionMajorMinor() : QStringLiteral("Kalorimax");
     FApplicationTitle = FAppMainHeader;
@@ -163,6 +172,7 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     // 14: the recent files as every instance left them.
     FMRUProjects.clear();
     FMRUPDates.clear();
+    step.emplace(QStringLiteral("reading the recent-files list from the settings file \"%1\"").arg(StartSettingsFile()));
     try {
         for (const TMRUItem& item : TMRUReaderWriter().GetMRUItems()) {
             FMRUProjects << item.Location;
@@ -172,6 +182,7 @@ TKXMainForm::TKXMainForm(QWidget* parent) : QMainWindow(parent)
     } catch (const Exception& e) {
         KXEventMessagelog().AddLineStamped(e.Message(), etWarning);
     }
+    step.reset();
     // 15
     TExportConfig::Construct();
     if (settings)
@@ -996,8 +1007,12 @@ void TKXMainForm::ApplyUserInterface()
     TQELVerReg* reg = QELVerReg();
     const bool newUI = settings && settings->NewUICMD;
     if (newUI) {
+        std::optional<TStartStep> step(std::in_place,
+                                       QStringLiteral("reading the skin from the settings file \"%1\"").arg(StartSettingsFile()));
         const QString skin = reg->AXReadString(QStringLiteral("UI"), QStringLiteral("KXSkinID"), QStringLiteral("Default"), true);
+        step.emplace(QStringLiteral("loading the skin \"%1\"").arg(skin));
         if (MainFormServices().LoadSkin) MainFormServices().LoadSkin(*this, skin);
+        step.reset();
         findChild<QLineEdit*>(QStringLiteral("bteSiteLink"))
             ->setText(reg->AXReadString(QStringLiteral("UI"), QStringLiteral("V5SiteLink"), QStringLiteral("KxENV5"), true));
         findChild<QCheckBox*>(QStringLiteral("chbUseDevAPI"))
@@ -1029,7 +1044,10 @@ void TKXMainForm::FormShow()
     TQELVerReg* reg = QELVerReg();
     TKXAppContext& ctx = KXAppContext();
     // 1, 2
+    std::optional<TStartStep> step(std::in_place, QStringLiteral("setting up the units of measure from the settings file \"%1\"")
+                                                      .arg(StartSettingsFile()));
     if (settings) settings->Initialize();
+    step.reset();
     if (FFlags.TestCalc) {
         if (settings) settings->NewUICMD = false;
         ctx.SetXMLLoggingType(ltNologging);
@@ -1053,7 +1071,9 @@ void TKXMainForm::FormShow()
     static_cast<QToolButton*>(pcDataForms->cornerWidget(Qt::TopRightCorner))->setText(QStringLiteral("+"));
     TKXDataMainWindowBase* view = FDataForms.value(first);
     view->show();
+    step.emplace(QStringLiteral("placing the data window as the settings file \"%1\" keeps it").arg(StartSettingsFile()));
     view->InitializeFormParamFromRegistry();
+    step.reset();
     // 8
     TStatusMsg* status = GetStatusMsg();
     const bool xmlRun = ctx.XMLModCMD();
@@ -1114,12 +1134,12 @@ void TKXMainForm::FormShow()
     first->ResetGraphicalChanged();
     UnMarkDataChanged();
     UpdateDataTree();
-    // 17
+    // 17: the mode switch's words follow it wherever it stands.
     if (ParamCount() >= 1 && !backupAccepted && !trading) {
-        SetCurrentFile(ParamStr(1));
+        SetCurrentFile(ProjectArgument());
         if (xmlRun) {
             FXMLIsCalculating = false;
-            const QString xml = ParamStr(2);
+            const QString xml = XmlCommandFileArgument();
             if (xml.isEmpty() || !QFileInfo(xml).isFile()) {
                 SetCurrentFile(QString());
                 MainFormStdErr(QStringLiteral("XML file not found: ") + xml);
@@ -1131,13 +1151,15 @@ void TKXMainForm::FormShow()
                 axsShowMessage(QStringLiteral("XML file not found"));
                 return;
             }
+            const TStartStep step(QStringLiteral("running the command file \"%1\"").arg(xml));
             if (MainFormServices().RunXMLCommandFile)
-                MainFormServices().RunXMLCommandFile(*this, xml, ParamStr(3));
+                MainFormServices().RunXMLCommandFile(*this, xml, XmlModeWordArgument());
             else
                 MainFormStdErr(QStringLiteral("XML command-file runs are not part of this build: ") + xml);
             // A job that ended the program leaves nothing more to show.
             if (FClosedDuringShow) return;
         } else if (ctx.IsCalcAutoTest()) {
+            const TStartStep step(QStringLiteral("calculating the project \"%1\" of the test run").arg(TestCalcProjectArgument()));
             RunTestCalculation();
             return;
         }
@@ -1156,6 +1178,7 @@ void TKXMainForm::FormShow()
             FBackupOrigFilename = backupOrigin;
             SetMainCaption();
         } else {
+            const TStartStep step(QStringLiteral("opening the project \"%1\" named on the command line").arg(FCurrentFile));
             LoadProject(FCurrentFile, false);
         }
     } else if (!FCurrentFile.isEmpty() && !QFileInfo(FCurrentFile).isFile()) {
@@ -1213,7 +1236,8 @@ void TKXMainForm::RunTestCalculation()
 {
     TUnattendedDialogsGuard unattended;
     setWindowState(Qt::WindowMinimized);
-    const QString project = QFileInfo(ParamStr(2)).absoluteFilePath();
+    const QString named = TestCalcProjectArgument();
+    const QString project = named.isEmpty() ? QString() : QFileInfo(named).absoluteFilePath();
     const QString folder = QFileInfo(project).absolutePath();
     QString resultFile;
     QString baseFile;
@@ -1244,7 +1268,11 @@ void TKXMainForm::RunTestCalculation()
     // 1
     CalcTestTimer1.start();
     // 2
-    if (ok && !QFileInfo(project).isFile()) fail(QStringLiteral("The project file \"%1\" does not exist").arg(project));
+    if (ok && project.isEmpty())
+        fail(QStringLiteral("No project to calculate: name its file after %1")
+                 .arg(FFlags.TestCalc ? QStringLiteral("-TestCalc") : QStringLiteral("-QuantTest")));
+    else if (ok && !QFileInfo(project).isFile())
+        fail(QStringLiteral("The project file \"%1\" does not exist").arg(project));
     if (ok) {
         ReleaseProjectViews();
         KVMainList().ClearData(false);
@@ -1934,8 +1962,11 @@ void TKXMainForm::ShowAsLeft()
         }
     }
     // "left,top,width,height,maximised"
+    std::optional<TStartStep> step(std::in_place, QStringLiteral("placing the main window as the settings file \"%1\" keeps it")
+                                                      .arg(StartSettingsFile()));
     const QStringList parts =
         QELVerReg()->AXReadString(QStringLiteral("MainForm"), QLatin1String(MainFormPlacementIdent), QString(), false).split(QLatin1Char(','));
+    step.reset();
     int v[5] = {};
     bool ok = parts.size() == 5;
     for (int i = 0; ok && i < 5; ++i) v[i] = parts[i].toInt(&ok);

@@ -1,5 +1,6 @@
 #include "app/ui/ProgramEntry.h"
 
+#include "app/StartStep.h"
 #include "app/Startup.h"
 #include "app/ui/KXBackstageViewFrm.h"
 #include "app/ui/KXMainFrm.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace kx {
 
@@ -142,6 +144,7 @@ int RunMainWindow(TStartup& Startup)
         trading.reset();
         return code;
     }
+    std::optional<TStartStep> step(std::in_place, QStringLiteral("creating the main window (settings file \"%1\")").arg(StartSettingsFile()));
     auto form = std::make_unique<TKXMainForm>();
     // Closing the main window ends the program, whatever other windows are open: the
     // report windows have no parent and would keep the message loop running. Queued, so
@@ -155,7 +158,9 @@ int RunMainWindow(TStartup& Startup)
         },
         Qt::QueuedConnection);
     form->setAttribute(Qt::WA_QuitOnClose, true);
+    step.emplace(QStringLiteral("showing the main window (settings file \"%1\")").arg(StartSettingsFile()));
     form->ShowAsLeft();
+    step.reset();
     int code = 0;
     if (!form->ClosedDuringShow() && form->isVisible()) code = app->exec();
     code = std::max(code, form->ExitCode());

@@ -640,11 +640,41 @@ void TReader::SkipValue()
 }
 
 namespace {
+// A key this program does not know, as against a value it refuses.
+class EUnknownProperty : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+};
+
 [[noreturn]] void PropertyError(const QString& name)
 {
-    throw EFilerError(QStringLiteral("Property %1 does not exist").arg(name));
+    throw EUnknownProperty(QStringLiteral("Property %1 does not exist").arg(name));
 }
 }  // namespace
+
+QString TReader::ValueText()
+{
+    switch (NextValue()) {
+    case vaInt8:
+    case vaInt16:
+    case vaInt32:
+    case vaInt64: return QString::number(ReadInt64());
+    case vaExtended:
+    case vaSingle:
+    case vaCurrency:
+    case vaDate:
+    case vaDouble: return QString::number(ReadFloat(), 'g', 17);
+    case vaString:
+    case vaLString:
+    case vaWString:
+    case vaUTF8String: return QLatin1Char('\'') + ReadString() + QLatin1Char('\'');
+    case vaIdent:
+    case vaFalse:
+    case vaTrue:
+    case vaNil: return ReadIdent();
+    default: SkipValue(); return QString();
+    }
+}
 
 void TReader::ReadProperty(TPersistent& instance)
 {
@@ -729,7 +759,17 @@ void TReader::ReadProperty(TPersistent& instance)
         if (definedKey) throw EDefinedKeyError(message);
         // The handler sees the key with its value already passed over.
         FStream.SetPosition(valueStart);
+        const bool refused = FOnRejected && !dynamic_cast<const EUnknownProperty*>(&e);
+        QString value;
+        if (refused) {
+            try {
+                value = ValueText();
+            } catch (const Exception&) {
+            }
+            FStream.SetPosition(valueStart);
+        }
         SkipValue();
+        if (refused && FOnRejected(instance.ClassName(), path, value, e.Message())) return;
         if (!FOnError || !FOnError(message)) throw EFilerError(message);
     }
 }

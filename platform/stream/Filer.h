@@ -219,6 +219,14 @@ public:
     // skipped and reading goes on; false (or no handler): the error is raised.
     using TErrorHandler = std::function<bool(const QString& message)>;
     void SetOnError(TErrorHandler handler) { FOnError = std::move(handler); }
+    // Called for a key this program knows whose value it refuses (a setter's error, a
+    // number beyond the key's range, a name its list does not hold) with the key's path,
+    // the stored value as text and the reason. True: the value has been passed over and
+    // reading goes on; without a handler the error handler above is asked. Owner: the
+    // class of the object the key was read into.
+    using TRejectedHandler =
+        std::function<bool(const QString& Owner, const QString& Key, const QString& Value, const QString& Reason)>;
+    void SetOnRejected(TRejectedHandler handler) { FOnRejected = std::move(handler); }
     // Offers Message to the error handler (for defined keys that fall back to a
     // default value): true when the handler accepts it.
     bool HandleError(const QString& message) const { return FOnError && FOnError(message); }
@@ -235,6 +243,9 @@ public:
     QString ReadRootComponent(TPersistent& root);
     // Passes over one value of any kind.
     void SkipValue();
+    // The value at the stream's position as text ("70000", "'abc'", "rkBogus"), read and
+    // passed over; empty for a value that is no single number, text or name.
+    QString ValueText();
     // Collection items created by this reader so far: what an error handler that
     // looks at the objects read can use to tell that they changed.
     int64_t ItemsCreated() const { return FItemsCreated; }
@@ -256,6 +267,7 @@ private:
     // the order first reached: told Loaded() before the list's object.
     std::vector<TPersistent*>* FReached = nullptr;
     TErrorHandler FOnError;
+    TRejectedHandler FOnRejected;
     TNonFiniteHandler FOnNonFinite;
     int64_t FItemsCreated = 0;
     friend struct TDepthGuard;

@@ -55,6 +55,33 @@ TEST(CommandLine, SwitchTable)
     SetCommandLine(QStringList{"prog"});
 }
 
+// The words of a mode switch follow it, wherever it stands; a switch in their place is
+// none of them.
+TEST(CommandLine, ModeSwitchWords)
+{
+    const struct {
+        QStringList Args;
+        QString Project, Xml, Mode;
+    } cases[] = {
+        {{"/LangID=9999", "-TestCalc", "p.kxpx"}, "p.kxpx", "", ""},
+        {{"-OldUI", "/QUANTTEST", "p.kxpx", "-Test"}, "p.kxpx", "", ""},
+        {{"-kmarkttestmode", "-FromQuantTester", "/runs/p_2023,12,31,23,0.kmpx"}, "/runs/p_2023,12,31,23,0.kmpx", "", ""},
+        {{"-TestCalc", "-OldUI", "p.kxpx"}, "", "", ""},
+        {{"-Test", "-XMLMod", "job.xml", "FromMenu"}, "", "job.xml", "FromMenu"},
+        {{"-XMLMod", "job.xml", "-OldUI"}, "", "job.xml", ""},
+        {{"-XMLMod", "-OldUI", "nohide"}, "", "", ""},
+        {{"p.kxpx"}, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SetCommandLine(QStringList{"prog"} + c.Args);
+        const std::string line = c.Args.join(' ').toStdString();
+        EXPECT_EQ(TestCalcProjectArgument(), c.Project) << line;
+        EXPECT_EQ(XmlCommandFileArgument(), c.Xml) << line;
+        EXPECT_EQ(XmlModeWordArgument(), c.Mode) << line;
+    }
+    SetCommandLine(QStringList{"prog"});
+}
+
 TEST(CommandLine, SwitchWords)
 {
     for (const char* w : {"-anything", "-", "/XMLMod", "/xmlmod", "/BaseRegKey", "/kmarkttestmode"})

@@ -166,16 +166,18 @@ TEST(Startup, ASettingOfTheWrongTypeEndsTheStartWithTheFileAndTheKey)
     const QString project = dir + "/plant.kxpx";
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH "/DistrictHeating.kxpx"),
                             project));
+    // Step: what the start was doing, as its message says it.
     const struct {
         const char* What;
         const char* Section;
         const char* Name;
+        const char* Step;
     } cases[] = {
-        {"the skin", "UI", "SkinID"},
-        {"the language's file extension", "Locales", "LocalizerExt"},
-        {"the main window's placement", "MainForm", "WindowPlacement"},
-        {"the count of a list", "RegisteredLanguages", "Count"},
-        {"the unit template", "PhysUnits", "TemplateName"},
+        {"the skin", "UI", "SkinID", "reading the skin and the main window's placement from"},
+        {"the language's file extension", "Locales", "LocalizerExt", "setting up the language from"},
+        {"the main window's placement", "MainForm", "WindowPlacement", "placing the main window as"},
+        {"the count of a list", "RegisteredLanguages", "Count", "reading the languages from"},
+        {"the unit template", "PhysUnits", "TemplateName", "setting up the units of measure from"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -193,7 +195,45 @@ TEST(Startup, ASettingOfTheWrongTypeEndsTheStartWithTheFileAndTheKey)
         EXPECT_TRUE(err.contains(says)) << err.toStdString();
         EXPECT_TRUE(err.contains(QLatin1String(c.Section) + "\"): it is a number (REG_DWORD) where a text (REG_SZ) is expected"))
             << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral(" (while %1 the settings file \"%2\"").arg(QLatin1String(c.Step), settings)))
+            << err.toStdString();
     }
+}
+
+// Any failure that leaves the start says which step it left and the file that step
+// read: a settings "file" that is a folder; and a recent-files list whose count lies far
+// beyond its entries (a hand-edited or damaged list) starts as one without them (a count
+// of two billion filled the memory until the system ended the start).
+TEST(Startup, AFailedStartNamesItsStepAndFile)
+{
+    const QString dir = test::NewTempFolder("startsteps");
+    const QString project = dir + "/plant.kxpx";
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/" KX_EXAMPLES_RELATIVE_PATH "/DistrictHeating.kxpx"),
+                            project));
+    const QString folder = dir + "/settings-folder";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QProcess p;
+    test::StartProgramWithoutDisplay(p, {"-TestCalc", project}, folder);
+    ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+    QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Kalorimax cannot start: The settings file \"%1\" cannot be read: ").arg(folder)))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("(while setting up the language from the settings file \"%1\"; run as: -TestCalc ")
+                                 .arg(folder)))
+        << err.toStdString();
+
+    const QString settings = dir + "/recent.kxreg";
+    TRegistryStore(settings).Update([](TRegistryTree& t) {
+        const QString key = QStringLiteral("Software\\QEL\\Kalorimax\\5.1\\MRUItemsJan2025");
+        t.SetValue(key, TRegValue::FromString(QStringLiteral("Count"), QStringLiteral("2000000000")));
+        t.SetValue(key, TRegValue::FromString(QStringLiteral("0"), QStringLiteral("garbage%no date")));
+    });
+    test::StartProgramWithoutDisplay(p, {"-TestCalc", project}, settings);
+    ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+    err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains("cannot start")) << err.toStdString();
 }
 
 }  // namespace

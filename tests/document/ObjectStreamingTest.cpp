@@ -151,22 +151,47 @@ TEST(ObjectStream, UnknownKeysAreSkippedAndListedOnceLegacyKeysAreStored)
                             Key("Obj.OldKey", "0500000000000000a00040") +   // 2.5 (extended)
                             Key("Obj.fuelid", "1403000000c3a978") +             // UTF-8 text
                             Key("Obj.Curve.Points", "0e" + point.toHex() + point.toHex() + "00") +
-                            Key("Obj.Kind", "0705626f677573") +             // no such value: skipped
                             Key("Obj.Future", "0201") + Key("Obj.UnitTemplate", "0201") +
                             Key("Obj.Mid", "0207");
     TRefItem in;
     ReadInto(EnvelopeWithKeys(keys), in);
     EXPECT_EQ(in.DataName, "AB");
     EXPECT_EQ(in.Mid, 7);
-    EXPECT_EQ(in.Kind, rkBoiler);
-    EXPECT_EQ(UnknownDataFields().List(),
-              (QStringList{"TEnvelope.Obj.Future", "TRefPoint.Nope", "TEnvelope.Obj.Kind"}));
+    EXPECT_EQ(UnknownDataFields().List(), (QStringList{"TEnvelope.Obj.Future", "TRefPoint.Nope"}));
+    EXPECT_TRUE(RejectedValuesRead().isEmpty()) << RejectedValuesRead().join('\n').toStdString();
     EXPECT_EQ(in.Legacy.Get("OLDKEY").toDouble(), 2.5);
     EXPECT_EQ(in.Legacy.Get("OldKey").typeId(), QMetaType::Double);
     EXPECT_EQ(in.Legacy.Get("Fuelid").toString(), UnsupportedLegacyValue);
     EXPECT_EQ(in.Legacy.Get("Missing"), QVariant(int32_t(-1)));
     ASSERT_EQ(in.Curve.Points.Count(), 2);
     EXPECT_EQ(in.Curve.Points[1].X, 3.0);
+}
+
+// A key this program knows with a value it refuses is no unknown field: it is listed
+// with its value and the reason, keeps the value it had, and the read goes on.
+TEST(ObjectStream, ARefusedValueIsListedWithItsKeyAndValueNotAsUnknown)
+{
+    const struct {
+        const char* What;
+        QByteArray Key;
+        QString Line;
+    } cases[] = {
+        {"a name its list does not hold", Key("Obj.Kind", "0705626f677573"), "Kind: bogus is refused (Invalid property value)"},
+        {"a number beyond its range", Key("Obj.Small", "0470110100"), "Small: 70000 is refused (Invalid property value)"},
+        {"a point's number in a collection", Key("Obj.Curve.Points", "0e010354616706056b6e6f776e0000"),
+         "Tag: 'known' is refused (Invalid property value)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TRefItem in;
+        ReadInto(EnvelopeWithKeys(Key("Obj.DataName", "06024142") + c.Key + Key("Obj.Future", "0201") + Key("Obj.Mid", "0207")),
+                 in);
+        EXPECT_EQ(in.Mid, 7);
+        EXPECT_EQ(in.Kind, rkBoiler);
+        EXPECT_EQ(in.Small, 0);
+        EXPECT_EQ(RejectedValuesRead(), QStringList{c.Line});
+        EXPECT_EQ(UnknownDataFields().List(), QStringList{"TEnvelope.Obj.Future"});
+    }
 }
 
 TEST(ObjectStream, LegacyValuesByKindAndTheColourKey)

@@ -1,15 +1,18 @@
 // Single-item files and the ids of inserted items: a node saved from one alternative
 // loads with fresh ids and a free name, carried into every alternative with the same
 // ids; refused and damaged files change nothing and leave no load list behind.
+#include "document/KVSubData.h"
 #include "document/NeighbourServices.h"
 #include "document/ObjectStreaming.h"
 #include "document/Setting.h"
+#include "foundation/DynamicArrays.h"
 #include "tests/document/ConfigFixture.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -50,11 +53,26 @@ class TDemandData : public TKVBaseData {
 };
 KX_DEFINE_PERSISTENT_CLASS(TDemandData, TKVBaseData)
 
+// A unit with a number and periods kept as a matrix of times, as units keep their
+// non-availability periods.
+class TMeteredUnit : public TKVBaseData {
+    KX_STREAMED_CLASS(TMeteredUnit)
+public:
+    double Power = 0;
+    TDoubleMat Periods{1, 2};
+};
+KX_DEFINE_PERSISTENT_CLASS(TMeteredUnit, TKVBaseData)
+void TMeteredUnit::DeclareProperties(TPropertyDecl<TMeteredUnit>& p)
+{
+    p.Prop("Power", &TMeteredUnit::Power);
+    p.Prop("Periods", &TMeteredUnit::Periods);
+}
+
 namespace {
 
 const TClassInfo* const kTestClasses[] = {&TFueledUnit::StaticClassInfo(), &TFuels::StaticClassInfo(),
                                           &TPriorityPeriods::StaticClassInfo(), &TExtCondWeather::StaticClassInfo(),
-                                          &TDemandData::StaticClassInfo()};
+                                          &TDemandData::StaticClassInfo(), &TMeteredUnit::StaticClassInfo()};
 
 // The external conditions' calculation object: counts its refreshes.
 struct TFakeExtCondCalc : TRootBaseData {
@@ -248,6 +266,36 @@ TEST_F(SingleItemFiles, LoadIntoAnotherAlternativeStaysThereMarkedModified)
     EXPECT_TRUE(loaded->BaseData()->ModifiedInAlternative());
     EXPECT_EQ(Cat(0).SubData().Count(), 1);
     EXPECT_EQ(Cat(1).SubData().Count(), 1);
+    ExpectNoLoadLists();
+}
+
+// An item file holding a number typed as "NAN" and an infinity among its periods' times
+// loads as a project holding them does: one warning naming the item and each key (not
+// one more for each alternative the load is carried into), and the calculation's check
+// refuses both.
+TEST_F(SingleItemFiles, AnItemFileHoldingNaNWarnsOnceAndTheCheckRefusesIt)
+{
+    const QString file = SaveItem<TMeteredUnit>("meter.kxw", "TMeteredUnit", "Meter", [](TMeteredUnit& u) {
+        u.Power = std::numeric_limits<double>::quiet_NaN();
+        u.Periods.SetItem(0, 1, std::numeric_limits<double>::infinity());
+    });
+    THeadlessDialogs::Clear();
+    TKVSubData* loaded = KVMainList().Items(0)->LoadData(&Cat(0), file, true, true, "TKVBaseData", QString(), false);
+    ASSERT_NE(loaded, nullptr);
+    QStringList warnings;
+    for (const auto& r : THeadlessDialogs::Requests())
+        if (r.AType == mtWarning) warnings << r.Msg;
+    ASSERT_EQ(warnings.size(), 1) << warnings.join("\n---\n").toStdString();
+    EXPECT_TRUE(warnings.front().startsWith("The item file \"" + file +
+                                            "\" holds values that are no number:\n  Meter: Power is NaN\n"
+                                            "  Meter: Periods.TDoubleMat is INF\n"))
+        << warnings.front().toStdString();
+    for (int a = 1; a < 3; ++a) EXPECT_EQ(Cat(a).SubData().Count(), 2) << a;
+    TKVBaseData& meter = *loaded->BaseData();
+    EXPECT_TRUE(AddNaNErrors(meter));
+    const QString errors = meter.ErrorList().join('\n');
+    EXPECT_TRUE(errors.contains("Power is no number (NaN)")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("Periods holds a value that is no number (NaN or INF)")) << errors.toStdString();
     ExpectNoLoadLists();
 }
 

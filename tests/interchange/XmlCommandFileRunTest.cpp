@@ -582,23 +582,33 @@ TEST_F(XmlCommandFileRun, ASpoolingJobTakesTheFilesThatArrive)
 
 // The project file From with Old replaced by New (once) in its first tree's bytes,
 // written anew by Python's zipfile (so the entry's checksum is that of the changed bytes,
-// as a sound file has it) to To.
-void ChangedProject(const QString& From, const QString& To, const QByteArray& Old, const QByteArray& New)
+// as a sound file has it) to To. Occurrence: which of several the same bytes (0 the
+// first); -1: they must be there once.
+void ChangedProject(const QString& From, const QString& To, const QByteArray& Old, const QByteArray& New,
+                    int Occurrence = -1)
 {
     QProcess py;
     py.start(test::Python3(), {"-c",
                                "import sys, zipfile\n"
                                "old, new = bytes.fromhex(sys.argv[3]), bytes.fromhex(sys.argv[4])\n"
+                               "nth = int(sys.argv[5])\n"
                                "src = zipfile.ZipFile(sys.argv[1])\n"
                                "out = zipfile.ZipFile(sys.argv[2], 'w')\n"
                                "for i in src.infolist():\n"
                                "    d = src.read(i.filename)\n"
                                "    if i.filename.startswith('KVMains'):\n"
-                               "        assert d.count(old) == 1, d.count(old)\n"
-                               "        d = d.replace(old, new)\n"
+                               "        if nth < 0:\n"
+                               "            assert d.count(old) == 1, d.count(old)\n"
+                               "            d = d.replace(old, new)\n"
+                               "        else:\n"
+                               "            at = -1\n"
+                               "            for _ in range(nth + 1):\n"
+                               "                at = d.index(old, at + 1)\n"
+                               "            d = d[:at] + new + d[at + len(old):]\n"
                                "    out.writestr(i, d)\n"
                                "out.close()\n",
-                               From, To, QString::fromLatin1(Old.toHex()), QString::fromLatin1(New.toHex())});
+                               From, To, QString::fromLatin1(Old.toHex()), QString::fromLatin1(New.toHex()),
+                               QString::number(Occurrence)});
     ASSERT_TRUE(py.waitForFinished(test::WaitLimitMs));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
 }
@@ -635,6 +645,10 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
     const QByteArray townPoint = QByteArray::fromHex("050058555555355ab20e400500807b8c88eccab20240");
     const QByteArray damagedTownPoint = QByteArray::fromHex("050058555555355ab20e400500807b8c88ecca320240");
     const QByteArray nanTownPoint = QByteArray::fromHex("050058555555355ab20e400500000000000000c0ff7f");
+    const QByteArray chpPeriods = QByteArray("NonAvailableTimes.StartEndTimes.TDoubleMat") +
+                                  QByteArray::fromHex("0a28000000060a54446f75626c654d6174020102020208090a10000000") +
+                                  QByteArray(16, '\0');
+    const QByteArray nanStart = QByteArray::fromHex("000000000000f87f") + QByteArray(8, '\0');
     struct TCase {
         const char* What;
         QByteArray Old, New;  // the project's bytes changed, or none
@@ -642,6 +656,7 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
         QString Elements, Outputs;
         QString Town;         // town.csv's text, when the job reads it
         QStringList Messages;
+        int Occurrence = -1;  // of the project's bytes changed, when the Boiler's are the same
     } cases[] = {
         {"a node named unlike its item", QByteArray("\x04Name\x06\x03" "CHP"), QByteArray("\x04Name\x06\x03" "CHQ"),
          "-TestCalc", {}, {}, {}, {"The calculation did not succeed", "Error in function"}},
@@ -681,6 +696,21 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          {"holds values that are no number:\n  Town: Demands.TTimeValue is NaN\n",
           "Town: Demands holds a value that is no number (NaN or INF); enter a number in its place",
           "The calculation did not succeed"}},
+        // The CHP's first non-availability period (kept as a matrix of times) starting at NaN.
+        {"a NaN in a unit's non-availability periods", chpPeriods, chpPeriods.left(chpPeriods.size() - 16) + nanStart,
+         "-TestCalc", {}, {}, {},
+         {"holds values that are no number:\n  CHP: NonAvailableTimes.StartEndTimes.TDoubleMat is NaN\n",
+          "CHP: NonAvailableTimes.StartEndTimes holds a value that is no number (NaN or INF); enter a number in its place",
+          "The calculation did not succeed"},
+         1},
+        // A choice this version does not have: refused, not an unknown field, and lost by a save.
+        {"a refused value, in a job", QByteArray("\x15" "BaseData.AutoPrioType\x07\x07" "aptCalc"),
+         QByteArray("\x15" "BaseData.AutoPrioType\x07\x07" "aptCalx"), "-XMLMod", {}, {}, {},
+         {"holds values this program refuses; each key keeps the value it had before:\n"
+          "  CHP: AutoPrioType: aptCalx is refused (Invalid property value)\n",
+          "holds values this program refuses (CHP: AutoPrioType: aptCalx is refused (Invalid property value)); a save "
+          "stores the keys' values in their place, so \"" + FProject + "\" is not saved"},
+         1},
         {"a NaN, in a job", amount, nanAmount, "-XMLMod", {}, monthly, {},
          {"holds values that are no number:\n  Gas purchase: Amount is NaN\n",
           "The calculation of the alternative \"Reference\" did not succeed: Gas purchase: Amount is no number (NaN)",
@@ -748,7 +778,7 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
         if (c.Old.isEmpty()) {
             ASSERT_TRUE(QFile::copy(good, FProject));
         } else {
-            ChangedProject(good, FProject, c.Old, c.New);
+            ChangedProject(good, FProject, c.Old, c.New, c.Occurrence);
         }
         const QByteArray project = Sha256(FProject);
         if (!c.Town.isEmpty()) WriteRunFile(FDir + "/town.csv", c.Town);
@@ -1004,6 +1034,58 @@ TEST_F(XmlCommandFileRun, AMissingCommandFileEndsTheRun)
 {
     EXPECT_EQ(Run(FDir + "/none.xml"), 1);
     EXPECT_TRUE(FErr.contains("XML file not found: " + FDir + "/none.xml")) << FErr.toStdString();
+}
+
+// A run's mode switch takes the words after it wherever it stands among the options
+// (other programs put their own before it): the project of a test run, the command file
+// of a job; one missing is said so.
+TEST_F(XmlCommandFileRun, TheModeSwitchTakesTheWordsAfterItWhereverItStands)
+{
+    const QString job = Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>1</Calculate><Save>0</Save>", {},
+                            "<OutputDataElements>\n<Output><ReportBaseID>EnergyConversionMonthly</ReportBaseID>"
+                            "<ReportFileName>m.csv</ReportFileName><ReportFileType>csv</ReportFileType></Output>\n"
+                            "</OutputDataElements>\n");
+    const struct {
+        const char* What;
+        QStringList Args;
+        int ExitCode;
+        QString Says;    // on stderr, for a run that fails
+        QString Writes;  // the run's result in the project's folder, for one that succeeds
+    } cases[] = {
+        {"an option of another program before the test run", {"/LangID=9999", "-TestCalc", FProject}, 0, {},
+         "Results/QuantTestResult.txt"},
+        {"options after the project", {"-TestCalc", FProject, "-OldUI", "/LangID=9999"}, 0, {}, "Results/QuantTestResult.txt"},
+        {"an option before the quantity test", {"/LangID=9999", "-QuantTest", FProject}, 0, {}, "QuantTestResult.xml"},
+        {"an option before the job", {"/LangID=9999", "-XMLMod", job}, 0, {}, "m.csv"},
+        {"a test run without its project", {"/LangID=9999", "-TestCalc"}, 1,
+         "No project to calculate: name its file after -TestCalc", {}},
+        {"a test run whose project follows another option", {"-QuantTest", "-OldUI", FProject}, 1,
+         "No project to calculate: name its file after -QuantTest", {}},
+        {"a test run of a project that is not there", {"-TestCalc", FDir + "/missing.kxpx"}, 1,
+         "The project file \"" + FDir + "/missing.kxpx\" does not exist", {}},
+        {"a job without its command file", {"/LangID=9999", "-XMLMod"}, 1, "XML file not found: ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QProcess p;
+        StartUnattended(p, c.Args, false);
+        ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+        FErr = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), c.ExitCode) << FErr.toStdString();
+        EXPECT_FALSE(FErr.contains("cannot start")) << FErr.toStdString();
+        if (!c.Says.isEmpty()) {
+            EXPECT_TRUE(FErr.contains(c.Says)) << FErr.toStdString();
+        }
+        if (!c.Writes.isEmpty()) {
+            const QString result = ReadRunFile(FDir + "/" + c.Writes);
+            EXPECT_FALSE(result.isEmpty()) << c.Writes.toStdString() << "\n" << FErr.toStdString();
+            EXPECT_FALSE(result.contains("Bottomline: \r\n") || result.contains("<ABottomLine/>")) << result.toStdString();
+        }
+        EXPECT_EQ(Sha256(FProject), FSha);
+        for (const char* d : {"/Results", "/Base"}) QDir(FDir + d).removeRecursively();
+        for (const char* f : {"/QuantTestResult.xml", "/BottomLine.txt", "/m.csv", "/job.ReadXML", "/plant.bcu"})
+            QFile::remove(FDir + f);
+    }
 }
 
 }  // namespace

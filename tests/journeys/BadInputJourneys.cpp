@@ -2,9 +2,12 @@
 // refused, and what was there before stays.
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/Steps.h"
+#include "tests/support/SystemPython.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
@@ -269,5 +272,52 @@ KX_JOURNEY(ADamagedProjectFileIsReportedByNameAndANewProjectLeft)
     const QString title = P.FrontWindowTitle();
     Expect(P, !title.contains(QStringLiteral("Plant")) && !title.contains(QStringLiteral("Copied")),
            QStringLiteral("the window still names a file"), title);
+    EndProgram(P);
+}
+
+// A project holding a NaN (the gas purchase's amount, as a person may once have typed
+// "NAN" into it) opened from the start page by its typed name: a warning box names the
+// item and the key; clicked away, the project is open.
+KX_JOURNEY(AProjectHoldingANaNOpensWithAWarningThatNamesTheItemAndTheKey)
+{
+    const QString good = ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx"));
+    const QString project = QFileInfo(good).absolutePath() + QStringLiteral("/Plant with NaN.kxpx");
+    {
+        // The amount's stored bytes (35) made a NaN, in a zip written anew by Python (its
+        // entry's checksum that of the changed bytes, as a sound file has it).
+        QProcess py;
+        py.start(kx::test::Python3(),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "old = bytes.fromhex('0f42617365446174612e416d6f756e7405000000000000008c0440')\n"
+                                 "new = bytes.fromhex('0f42617365446174612e416d6f756e740500000000000000c0ff7f')\n"
+                                 "src, out = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], 'w')\n"
+                                 "for i in src.infolist():\n"
+                                 "    d = src.read(i.filename)\n"
+                                 "    if i.filename.startswith('KVMains'):\n"
+                                 "        assert d.count(old) == 1\n"
+                                 "        d = d.replace(old, new)\n"
+                                 "    out.writestr(i, d)\n"
+                                 "out.close()\n"),
+                  good, project});
+        if (!py.waitForFinished(120000) || py.exitCode() != 0)
+            P.Fail(QStringLiteral("the project with a NaN was not made: ") + QString::fromLocal8Bit(py.readAllStandardError()));
+    }
+    AcceptDataProtection(P);
+    P.Click(QStringLiteral("Open"));
+    P.WaitToSee(QStringLiteral("File name"));
+    P.TypeInto(QStringLiteral("File name"), project);
+    P.Press(QStringLiteral("Enter"));
+    P.WaitForWindow(QStringLiteral("Warning"));
+    P.WaitToSee(QStringLiteral("OK"));
+    P.Screenshot(QStringLiteral("nan-warning"));
+    const QString said = Answer(P, QStringLiteral("OK"));
+    Expect(P, said.contains(QStringLiteral("The project file \"%1\" holds values that are no number:").arg(project)) &&
+                  said.contains(QStringLiteral("Gas purchase: Amount is NaN")),
+           QStringLiteral("the warning does not name the file, the item and the key"), said);
+    P.WaitToSee(QStringLiteral("Energy conversion units"));
+    for (int i = 0; i < 100 && !P.FrontWindowTitle().contains(QStringLiteral("Plant with NaN")); ++i) P.Settle();
+    Expect(P, P.FrontWindowTitle().contains(QStringLiteral("Plant with NaN")), QStringLiteral("the project is not open"),
+           P.FrontWindowTitle());
     EndProgram(P);
 }
