@@ -9,6 +9,8 @@
 #include "units/EnergyPlant.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace kx {
 
@@ -32,24 +34,51 @@ void TeEngDataCalc::AddingRejectionPermissions()
                 for (int32_t i = 0; i < model.EnergyTypes().Count(); ++i)
                     if (model.EnergyTypes().Items(i)->Name() == fuel->GetDataName()) c.Type = model.EnergyTypes().Items(i);
     if (FFlags.UseMilpSolver) {
-        // The solver rejects at the node, not per unit: where every unit of the site that
-        // makes the carrier says "Never", the site's rejection is closed (the solver
-        // rejected a CHP unit's heat against its strategy).
+        // The solver keeps each unit's strategy too: in a step where a unit making the
+        // carrier at the site may not reject, the site's rejection takes no more than the
+        // output of the units that may (it took any unit's surplus, a "Never" unit's
+        // beside an "Always" one). "Only if NPC is negative" lets a unit reject where
+        // its full load costs less than nothing by the model's own costs of the step.
+        // Where no unit may reject the rejection is closed; where every unit may, it is
+        // bounded by its capacity alone.
         for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
             TeEngNode* node = model.Nodes().Items(n);
             const int32_t count = std::min(data.ProductionUnitSiteCount(n), node->EnergyConversionUnits().Count());
             for (const TCarrier& c : carriers) {
                 TeEngNodeEnergyTypeSpecific* bal = c.Type ? node->EnergyTypes().GetItemByEnergyType(c.Type) : nullptr;
                 if (!bal || !bal->Dump()) continue;
-                bool anyMayReject = false;
-                for (int32_t k = 0; k < count && !anyMayReject; ++k) {
+                std::vector<uint8_t> any(size_t(last) + 1, 0), all(size_t(last) + 1, 1);
+                for (int32_t k = 0; k < count; ++k) {
                     TeEngEnergyConversionUnit& ecu = *node->EnergyConversionUnits().Items(k);
                     const auto* plant = dynamic_cast<const TEnergyPlant*>(ecu.OwnerObject());
                     TeEngECUEnergyTypeSpecific* part = ecu.EnergyTypes().GetItemByEnergyTypeNoAdd(c.Type);
-                    anyMayReject = plant && part && part->Output() && (plant->*c.Strategy)() != bosNone;
+                    if (!plant || !part || !part->Output()) continue;
+                    const TBlowOffStrategy strategy = (plant->*c.Strategy)();
+                    for (int32_t i = 0; i <= last; ++i) {
+                        // A unit that gives nothing in the step restricts nothing.
+                        const bool idle = ecu.GetUserLocked(i) || ecu.GetDelta(i) == -1.0 || ecu.GetMaxDelta(0, i) == 0.0;
+                        bool allowed = strategy == bosAll;
+                        if (strategy == bosOnlyNegative && i > 0) {
+                            double cost = 0;
+                            for (int32_t e = 0; e < ecu.EnergyTypes().Count(); ++e) {
+                                TeEngECUEnergyTypeSpecific* x = ecu.EnergyTypes().Items(e);
+                                for (TeEngBaseDataLoads* line : {static_cast<TeEngBaseDataLoads*>(x->Output()),
+                                                                 static_cast<TeEngBaseDataLoads*>(x->Input())})
+                                    if (line) cost += line->GetCost(i) * std::max(line->GetLoad(i, 1.0), 0.0);
+                            }
+                            allowed = cost < 0;
+                        }
+                        part->Output()->SetDumpAllowed(i, allowed);
+                        if (allowed) any[size_t(i)] = 1;
+                        if (!allowed && !idle) all[size_t(i)] = 0;
+                    }
                 }
-                if (!anyMayReject)
-                    for (int32_t i = 0; i <= last; ++i) bal->Dump()->SetDUmax(i, 0.0);
+                for (int32_t i = 0; i <= last; ++i) {
+                    if (!any[size_t(i)])
+                        bal->Dump()->SetDUmax(i, 0.0);
+                    else if (!all[size_t(i)])
+                        bal->Dump()->SetOnlyAllowedOutputs(i, true);
+                }
             }
         }
         return;

@@ -89,11 +89,25 @@ public:
     void RollbackDUAps() { FDUap.Rollback(); }
     void CommitDUAps() { FDUap.Commit(); }
     TeStepArray& DUapSteps() noexcept { return FDUap; }
+    // The steps in which the dump takes no more than its node's outputs of the type that
+    // may dump there give (their DumpAllowed), on the mixed-integer path: a unit whose
+    // rejection strategy forbids it may not reject through another unit's permission.
+    bool OnlyAllowedOutputs(int32_t Ndx) const noexcept
+    {
+        return Ndx >= 0 && size_t(Ndx) < FOnlyAllowedOutputs.size() && FOnlyAllowedOutputs[size_t(Ndx)] != 0;
+    }
+    void SetOnlyAllowedOutputs(int32_t Ndx, bool v)
+    {
+        if (Ndx < 0) return;
+        if (FOnlyAllowedOutputs.size() <= size_t(Ndx)) FOnlyAllowedOutputs.resize(size_t(Ndx) + 1, 0);
+        FOnlyAllowedOutputs[size_t(Ndx)] = v ? 1 : 0;
+    }
 
 private:
     TeStepArray FDUap;
     double FStaticCost = 0.0;
     std::vector<double> FCost;
+    std::vector<uint8_t> FOnlyAllowedOutputs;
 };
 
 // A storage: contents per step (index 0 the content at the start of the period),

@@ -365,6 +365,10 @@ protected:
         std::string Balance, Production, StoreLimit;
         double Rhs = 0.0;
         bool HasStorage = false, HasActiveTransmission = false, NotTransmitted = false, NotStored = false;
+        // The dump's row in a step where it takes only the outputs that may dump there:
+        // the dump's variable and minus those outputs' flows, their constant flows apart.
+        std::string Dump, Dumpable;
+        double DumpableConst = 0.0;
         void Reset();
     };
 

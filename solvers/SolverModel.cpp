@@ -18,6 +18,9 @@ void TKxSolverCalc::TNodeRows::Reset()
     StoreLimit.clear();
     Rhs = 0.0;
     HasStorage = HasActiveTransmission = NotTransmitted = NotStored = false;
+    Dump.clear();
+    Dumpable.clear();
+    DumpableConst = 0.0;
 }
 
 TKxSolverVariable& TKxSolverCalc::GetStorageVariable(const TeEngEnergyType* et, int32_t k, int32_t m, int32_t t,
@@ -172,6 +175,7 @@ void TKxSolverCalc::AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEne
         rows.Balance += v.FName;
         rows.StoreLimit += " - ";
         rows.StoreLimit += v.FName;
+        if (b->Dump()->OnlyAllowedOutputs(t) && b->Dump()->GetDUmax(t) > 0) rows.Dump = v.FName;
     }
     rows.Production = rows.Balance;
     auto transmission = [&](TeEngTransmission* tr) -> const TKxSolverVariable& {
@@ -273,6 +277,14 @@ void TKxSolverCalc::CreateModel()
                     row.assign(rows.Production);
                     row += " <= ";
                     AppendLpNumber(row, rows.Rhs);
+                    AddRowText({}, row);
+                }
+                if (!rows.Dump.empty()) {
+                    // What is dumped comes from the outputs that may dump in the step.
+                    row.assign(rows.Dump);
+                    row += rows.Dumpable;
+                    row += " <= ";
+                    AppendLpNumber(row, rows.DumpableConst);
                     AddRowText({}, row);
                 }
                 if (rows.NotStored && rows.HasStorage && !rows.StoreLimit.empty()) {

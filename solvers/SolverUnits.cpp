@@ -378,6 +378,7 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
                 rows.Rhs += load;
             else
                 rows.Rhs -= load;
+            if (!isInput && static_cast<const TeEngOutput*>(line)->GetDumpAllowed(t)) rows.DumpableConst += load;
         }
         return;
     }
@@ -602,6 +603,7 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
         rows.StoreLimit += flow;
     } else {
         const auto* out = static_cast<const TeEngOutput*>(line);
+        if (!rows.Dump.empty() && out->GetDumpAllowed(t)) rows.Dumpable += negFlow;
         if (!out->TransmitToOthersAllowed()) {
             rows.Production += flow;
             rows.NotTransmitted = true;

@@ -10,6 +10,11 @@ Problem (JSON object), as plant_lp.py's for one site ("demand", "spot", "gas_pri
                in each hour anything from 0 to pmax, sold at S_t
   dump_capacity optional MW: heat beyond the demand may be rejected, up to this much an
                hour
+  units[].reject optional "never", "always" or "npc_negative": once any unit names one,
+               each unit rejects only its own heat, up to what it makes in the hour:
+               never, in every hour, or in the hours where its net production cost
+               (gas x G - elec x S_t per MWh of heat) is below 0; a unit without it
+               rejects nothing
   export_bonus optional EUR/MWh paid on top of S_t for what the site sells in an hour (its
                net sale: the hour's purchase and sale are then never both above 0, a
                binary decision per hour)
@@ -27,7 +32,7 @@ The site buys its electricity i_t and sells x_t at the hour's spot price S_t:
 Cost: sum_u q_u,t gas_u G + sum_t S_t (i_t - x_t).
 
 Answer: status, message, cost (EUR, the demand's electricity included), demand_cost
-(sum E_t S_t, EUR), rejected (MWh of heat), import, export (MWh: the hour's net exchange, bought where the site
+(sum E_t S_t, EUR), rejected (MWh of heat; with "reject" also per unit and the hours each may reject), import, export (MWh: the hour's net exchange, bought where the site
 takes more than its units give, sold where less), unmet_elec (MWh), units [{"name",
 "heat", "elec", "gas"}] (MWh, elec signed as the unit's), power_units [{"name", "elec"}];
 with hydrogen: bound (EUR: no plan costs less), electrolysers [{"name", "elec",
@@ -163,6 +168,38 @@ def answer(p):
         rows.insert(0, heat_row)
         rhs.insert(0, demand)
     ub, ub_rhs, integrality = None, None, None
+    per_unit = any("reject" in u for u in units)
+    allowed = []
+    if per_unit:
+        # r_u,t: unit u's own heat rejected; r_t = sum_u r_u,t, r_u,t <= q_u,t, and 0 in
+        # the hours u may not reject.
+        if bonus:
+            raise ValueError("reject and export_bonus together are not modelled")
+        for u in units:
+            rule = u.get("reject", "never")
+            if rule == "always":
+                allowed.append(np.ones(T, dtype=bool))
+            elif rule == "npc_negative":
+                allowed.append(float(u["gas"]) * G - np.asarray(u["elec"], dtype=float) * spot < 0)
+            elif rule == "never":
+                allowed.append(np.zeros(T, dtype=bool))
+            else:
+                raise ValueError("unknown reject rule " + str(rule))
+        n = len(c)
+        c = np.concatenate([c, np.zeros(U * T)])
+        bounds += [(0.0, None if allowed[k][t] else 0.0) for k in range(U) for t in range(T)]
+        rows = [scipy.sparse.hstack([r, scipy.sparse.csr_matrix((r.shape[0], U * T))], format="csr") for r in rows]
+        total = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, (U + W + 3) * T)), eye] + [-eye] * U, format="csr")
+        rows.append(total)
+        rhs.append(np.zeros(T))
+        own = []
+        for k in range(U):
+            blocks = [zero] * (U + W + 4) + [zero] * U
+            blocks[k] = -eye
+            blocks[U + W + 4 + k] = eye
+            own.append(scipy.sparse.hstack(blocks, format="csr"))
+        ub = scipy.sparse.vstack(own, format="csr")
+        ub_rhs = np.zeros(U * T)
     if bonus:
         # o_t = 1: the hour sells, 0: it buys; x_t <= M o_t, i_t <= M (1 - o_t).
         big = 10 * (float(np.max(elec_demand, initial=0)) + sum(float(np.max(u["qmax"])) for u in units) +
@@ -194,7 +231,12 @@ def answer(p):
     net = elec_demand - unmet - made
     buy, sell = np.maximum(net, 0), np.maximum(-net, 0)
     gas = sum(float(q[k].sum()) * float(units[k]["gas"]) for k in range(U))
-    return {
+    extra = {}
+    if per_unit:
+        own = res.x[(U + W + 4) * T:(U + W + 4 + U) * T].reshape(U, T)
+        extra["unit_rejection"] = [{"name": u.get("name", ""), "rejected": float(own[k].sum()),
+                                    "hours": int(allowed[k].sum())} for k, u in enumerate(units)]
+    return extra | {
         "status": "ok", "message": res.message,
         "cost": gas * G + float((spot * (buy - sell)).sum()) - bonus * float(sell.sum()),
         "rejected": float(rejected.sum()),
