@@ -635,8 +635,11 @@ TSiteHeatStep SiteHeatFill(const TSiteHeatArea& A, const std::vector<TSiteHeatUn
         u.Used = u.Cap - left;
         h.Cost += u.Prio * u.Used;
     }
-    h.Off.reserve(units.size());
-    for (const TUnit& u : units) h.Off.push_back(u.Off);
+    // Which units are kept off matters only beside a unit with a minimum load.
+    if (std::any_of(units.begin(), units.end(), [](const TUnit& u) { return u.Min > EngCompareEpsilon; })) {
+        h.Off.reserve(units.size());
+        for (const TUnit& u : units) h.Off.push_back(u.Off);
+    }
     // What the outlet may replace of the units up to End, dearest first: their heat for
     // the store's site and, as far as the line from the store's site has room left, a far
     // unit's heat for its own site (the store's heat can go over the line in its place).
@@ -840,17 +843,23 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     // inlet's load) and its discharge in pieces of falling worth (up to the outlet's);
     // past a start or stop of a unit with a minimum load, a further option: a move of
     // Shift levels at least, worth Gain, and its pieces onwards (one way only).
+    // Each piece with the level that pays best for its price (once the backward pass
+    // has priced the option's step: Priced).
+    struct TLevelPiece {
+        double Price = 0;
+        int32_t Levels = 0, Best = 0;
+    };
     struct TStepOption {
         int32_t Shift = 0;
         double Gain = 0;
-        std::vector<std::pair<double, int32_t>> Up, Down;  // price, levels
-        std::vector<int32_t> UpBest, DownBest;
+        std::vector<TLevelPiece> Up, Down;
+        bool Priced = false;
     };
     std::vector<std::vector<TStepOption>> options(static_cast<size_t>(n));
     // The pieces of a curve from a move of FromMW (FromLevels on the grid) on, each the
     // levels its heat reaches in all less those before it: a piece never goes past the
     // heat the curve has there.
-    auto curvePieces = [&](std::vector<std::pair<double, int32_t>>& Out,
+    auto curvePieces = [&](std::vector<TLevelPiece>& Out,
                            const std::vector<std::pair<double, double>>& In, double Limit, double PerMW, double FromMW,
                            int32_t FromLevels) {
         double at = FromMW;
@@ -860,7 +869,7 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             Limit -= take;
             at += take;
             const int32_t l = levels(PerMW * at * Hours);
-            if (l > done) Out.emplace_back(price, l - done);
+            if (l > done) Out.push_back({price, l - done, 0});
             done = std::max(done, l);
         }
     };
@@ -916,20 +925,20 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         int32_t to = c + O.Shift;
         Gain += O.Gain;
         if (O.Shift >= 0)
-            for (size_t k = 0; k < O.Up.size() && k < O.UpBest.size(); ++k) {
-                const int32_t t = std::min(O.UpBest[k] + Shift, K);
+            for (size_t k = 0; k < O.Up.size() && O.Priced; ++k) {
+                const int32_t t = std::min(O.Up[k].Best + Shift, K);
                 if (to >= t) break;
-                const int32_t full = to + O.Up[k].second, nt = std::min(t, full);
-                Gain -= O.Up[k].first / EtaIn * level * (nt - to);
+                const int32_t full = to + O.Up[k].Levels, nt = std::min(t, full);
+                Gain -= O.Up[k].Price / EtaIn * level * (nt - to);
                 to = nt;
                 if (nt < full) break;
             }
         if (O.Shift < 0 || (O.Shift == 0 && to == c))
-            for (size_t k = 0; k < O.Down.size() && k < O.DownBest.size(); ++k) {
-                const int32_t t = O.DownBest[k] + Shift;
+            for (size_t k = 0; k < O.Down.size() && O.Priced; ++k) {
+                const int32_t t = O.Down[k].Best + Shift;
                 if (to <= t) break;
-                const int32_t full = to - O.Down[k].second, nt = std::max(t, full);
-                Gain += O.Down[k].first * EtaOut * level * (to - nt);
+                const int32_t full = to - O.Down[k].Levels, nt = std::max(t, full);
+                Gain += O.Down[k].Price * EtaOut * level * (to - nt);
                 to = nt;
                 if (nt > full) break;
             }
@@ -950,11 +959,9 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         const size_t nUp = o0.Up.size(), nDown = o0.Down.size();
         upP.resize(nUp);
         downP.resize(nDown);
-        for (size_t k = 0; k < nUp; ++k)
-            upP[k] = {k < o0.UpBest.size() ? o0.UpBest[k] : 0, o0.Up[k].second, o0.Up[k].first / EtaIn * level};
+        for (size_t k = 0; k < nUp; ++k) upP[k] = {o0.Up[k].Best, o0.Up[k].Levels, o0.Up[k].Price / EtaIn * level};
         for (size_t k = 0; k < nDown; ++k)
-            downP[k] = {k < o0.DownBest.size() ? o0.DownBest[k] : 0, o0.Down[k].second,
-                        o0.Down[k].first * EtaOut * level};
+            downP[k] = {o0.Down[k].Best, o0.Down[k].Levels, o0.Down[k].Price * EtaOut * level};
     };
     // Without losses and options the rows are kept as their slopes (a few runs instead of
     // the grid's levels in every step) wherever a step's charge costs at least what its
@@ -974,10 +981,9 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             primaryPieces(s);
             if (TStoreSlopes::Merges(upP, downP)) {
                 TStepOption& o = options[size_t(s)][0];
-                o.UpBest.resize(o.Up.size());
-                o.DownBest.resize(o.Down.size());
-                for (size_t k = 0; k < o.Up.size(); ++k) o.UpBest[k] = row.Best(upP[k].Worth);
-                for (size_t k = 0; k < o.Down.size(); ++k) o.DownBest[k] = row.Best(downP[k].Worth);
+                for (size_t k = 0; k < o.Up.size(); ++k) o.Up[k].Best = row.Best(upP[k].Worth);
+                for (size_t k = 0; k < o.Down.size(); ++k) o.Down[k].Best = row.Best(downP[k].Worth);
+                o.Priced = true;
                 primaryPieces(s);
                 row.Step(upP, downP, std::min(cap[size_t(s) - 1], K));
                 continue;
@@ -1009,10 +1015,9 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             return a;
         };
         for (TStepOption& o : options[size_t(s)]) {
-            o.UpBest.resize(o.Up.size());
-            o.DownBest.resize(o.Down.size());
-            for (size_t k = 0; k < o.Up.size(); ++k) o.UpBest[k] = best(o.Up[k].first / EtaIn * level);
-            for (size_t k = 0; k < o.Down.size(); ++k) o.DownBest[k] = best(o.Down[k].first * EtaOut * level);
+            for (size_t k = 0; k < o.Up.size(); ++k) o.Up[k].Best = best(o.Up[k].Price / EtaIn * level);
+            for (size_t k = 0; k < o.Down.size(); ++k) o.Down[k].Best = best(o.Down[k].Price * EtaOut * level);
+            o.Priced = true;
         }
         // What the store holds after the step's loss, between the grid's levels: a content
         // the loss would take below empty is refilled by the inlet at the step's price.
