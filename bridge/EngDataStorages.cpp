@@ -142,6 +142,116 @@ void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStoreP
         });
 }
 
+TStoreSlopes TStoreSlopes::Flat(int32_t From, int32_t To)
+{
+    TStoreSlopes v;
+    v.Lo = From, v.Hi = To;
+    if (To > From) v.Runs.emplace_back(0.0, To - From);
+    return v;
+}
+
+bool TStoreSlopes::Merges(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down)
+{
+    for (size_t k = 1; k < Up.size(); ++k)
+        if (Up[k].Worth < Up[k - 1].Worth) return false;
+    for (size_t k = 1; k < Down.size(); ++k)
+        if (Down[k].Worth > Down[k - 1].Worth) return false;
+    return Up.empty() || Down.empty() || Up[0].Worth >= Down[0].Worth;
+}
+
+int32_t TStoreSlopes::Best(double A) const
+{
+    int32_t at = Lo;
+    for (const auto& [slope, width] : Runs) {
+        if (!(slope - A > 1e-9)) break;
+        at += width;
+    }
+    return std::min(at, Hi);
+}
+
+void TStoreSlopes::Step(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t Top)
+{
+    if (Empty()) return;
+    // From the lowest level that still reaches the row, every charge piece is bought, the
+    // dearest given up first as the level rises; past the row's top every discharge
+    // piece is given, the best worth first: the pieces' worths, steepest first.
+    thread_local std::vector<std::pair<double, int32_t>> merged;
+    merged.clear();
+    int64_t lo = Lo, hi = Hi;
+    auto put = [&](double Slope, int32_t Width) {
+        if (!merged.empty() && merged.back().first == Slope) merged.back().second += Width;
+        else merged.emplace_back(Slope, Width);
+    };
+    size_t i = 0, u = Up.size(), d = 0;
+    for (const TStorePiece& p : Up) lo -= p.Width;
+    for (const TStorePiece& p : Down) hi += p.Width;
+    while (i < Runs.size() || u > 0 || d < Down.size()) {
+        const bool piece = u > 0 || d < Down.size();
+        const double w = u > 0 ? Up[u - 1].Worth : piece ? Down[d].Worth : 0.0;
+        if (i < Runs.size() && (!piece || Runs[i].first >= w)) {
+            put(Runs[i].first, Runs[i].second);
+            ++i;
+        } else if (u > 0) {
+            put(w, Up[u - 1].Width);
+            --u;
+        } else {
+            put(w, Down[d].Width);
+            ++d;
+        }
+    }
+    // The levels below empty and above the top are none.
+    if (lo < 0) {
+        int64_t drop = -lo;
+        size_t k = 0;
+        while (k < merged.size() && drop >= merged[k].second) drop -= merged[k++].second;
+        merged.erase(merged.begin(), merged.begin() + ptrdiff_t(k));
+        if (!merged.empty()) merged.front().second -= int32_t(drop);
+        lo = 0;
+    }
+    if (hi > Top) {
+        int64_t drop = hi - std::max<int64_t>(Top, lo);
+        while (!merged.empty() && drop >= merged.back().second) drop -= merged.back().second, merged.pop_back();
+        if (!merged.empty()) merged.back().second -= int32_t(drop);
+        hi = Top;
+    }
+    Lo = int32_t(lo), Hi = int32_t(hi);
+    if (Empty()) merged.clear();
+    Runs.assign(merged.begin(), merged.end());
+}
+
+void TStoreSlopes::Row(double None, std::vector<double>& Out) const
+{
+    std::fill(Out.begin(), Out.end(), None);
+    if (Empty()) return;
+    int32_t c = Lo;
+    double v = 0;
+    Out[size_t(c)] = v;
+    for (const auto& [slope, width] : Runs)
+        for (int32_t k = 0; k < width; ++k) Out[size_t(++c)] = (v += slope);
+}
+
+bool TStoreSlopes::FromRow(const std::vector<double>& Row, double None, TStoreSlopes& Out)
+{
+    const int32_t K = int32_t(Row.size()) - 1;
+    int32_t lo = 0, hi = K;
+    while (lo <= K && Row[size_t(lo)] <= None) ++lo;
+    while (hi >= lo && Row[size_t(hi)] <= None) --hi;
+    TStoreSlopes v;
+    v.Lo = lo, v.Hi = hi;
+    for (int32_t c = lo; c < hi; ++c) {
+        if (Row[size_t(c) + 1] <= None) return false;
+        const double d = Row[size_t(c) + 1] - Row[size_t(c)];
+        if (!v.Runs.empty() && std::abs(d - v.Runs.back().first) <= 1e-9) {
+            ++v.Runs.back().second;
+            continue;
+        }
+        if (!v.Runs.empty() && d > v.Runs.back().first) return false;
+        v.Runs.emplace_back(d, 1);
+    }
+    Out = std::move(v);
+    return true;
+}
+
 // The market takes and gives any amount, so each step has one price each way and the
 // value of the content (a dynamic programme on a grid of levels, concave in it) tells
 // each step the content that pays best at its purchase price and at its sale price: the
@@ -342,9 +452,16 @@ struct TSiteHeatSite {
     std::vector<const TeEngTransmission*> Incoming;  // every line into the site: their losses
     std::vector<TSiteHeatScheduled> Scheduled;       // the stores at the site planned before
 };
+// A production unit of one of the sites with an output of the carrier.
+struct TSiteHeatMaker {
+    size_t Site;
+    TeEngEnergyConversionUnit* Unit;
+    TeEngOutput* Output;
+};
 struct TSiteHeatArea {
     TeEngEnergyType* Carrier = nullptr;
     std::vector<TSiteHeatSite> Sites;  // the store's site first
+    std::vector<TSiteHeatMaker> Makers;  // site by site, in the nodes' order
 };
 
 TSiteHeatArea SiteHeatArea(TeEngCalculation& Model, TeEngNode& Node, TeEngNodeEnergyTypeSpecific& Balance,
@@ -380,6 +497,16 @@ TSiteHeatArea SiteHeatArea(TeEngCalculation& Model, TeEngNode& Node, TeEngNodeEn
     for (const TSiteHeatScheduled& st : Scheduled)
         for (TSiteHeatSite& x : area.Sites)
             if (st.Node == x.Node) x.Scheduled.push_back(st);
+    // The units are the same in every step: found once, not in each step.
+    for (size_t x = 0; x < area.Sites.size(); ++x) {
+        TeEngNode* node = area.Sites[x].Node;
+        for (int32_t k = 0; node && k < node->EnergyConversionUnits().Count(); ++k) {
+            TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().Items(k);
+            if (!dynamic_cast<const TEnergyPlant*>(u->OwnerObject())) continue;
+            TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(Carrier);
+            if (part && part->Output()) area.Makers.push_back({x, u, part->Output()});
+        }
+    }
     return area;
 }
 
@@ -420,20 +547,15 @@ struct TSiteHeatUnit {
 std::vector<TSiteHeatUnit> SiteHeatUnitsAt(const TSiteHeatArea& A, int32_t s)
 {
     std::vector<TSiteHeatUnit> units;
-    for (size_t x = 0; x < A.Sites.size(); ++x) {
-        TeEngNode* node = A.Sites[x].Node;
-        for (int32_t k = 0; node && k < node->EnergyConversionUnits().Count(); ++k) {
-            TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().Items(k);
-            if (!dynamic_cast<const TEnergyPlant*>(u->OwnerObject())) continue;
-            TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(A.Carrier);
-            if (!part || !part->Output()) continue;
-            const std::span<const double> row = part->Output()->StoredRow(s);
-            const double prio = u->GetPriority(0, s);
-            if (row.empty() || !(row[0] > EngCompareEpsilon) || EngSameValue(prio, EngPriorityBlocked)) continue;
-            const double minDelta = u->GetMinDelta(s);
-            const double min = minDelta > 0 ? std::min(part->Output()->GetLoad(s, minDelta), row[0]) : 0.0;
-            units.push_back({prio, row[0], x, std::max(min, 0.0)});
-        }
+    units.reserve(A.Makers.size());
+    for (const TSiteHeatMaker& m : A.Makers) {
+        TeEngEnergyConversionUnit* u = m.Unit;
+        const std::span<const double> row = m.Output->StoredRow(s);
+        const double prio = u->GetPriority(0, s);
+        if (row.empty() || !(row[0] > EngCompareEpsilon) || EngSameValue(prio, EngPriorityBlocked)) continue;
+        const double minDelta = u->GetMinDelta(s);
+        const double min = minDelta > 0 ? std::min(m.Output->GetLoad(s, minDelta), row[0]) : 0.0;
+        units.push_back({prio, row[0], m.Site, std::max(min, 0.0)});
     }
     std::stable_sort(units.begin(), units.end(),
                      [](const TSiteHeatUnit& a, const TSiteHeatUnit& b) { return a.Prio < b.Prio; });
@@ -462,10 +584,12 @@ TSiteHeatStep SiteHeatFill(const TSiteHeatArea& A, const std::vector<TSiteHeatUn
     };
     TSiteHeatStep h;
     if (Units.empty()) return h;
-    std::vector<TUnit> units;
-    units.reserve(Units.size());
+    // Scratch kept between the calls: a schedule fills every step several times.
+    thread_local std::vector<TUnit> units;
+    thread_local std::vector<double> need, lineIn, lineOut, room, through;
+    units.clear();
     for (const TSiteHeatUnit& u : Units) units.push_back({u.Prio, u.Cap, u.Site, u.Min});
-    std::vector<double> need(A.Sites.size()), lineIn(A.Sites.size()), lineOut(A.Sites.size());
+    need.assign(A.Sites.size(), 0.0), lineIn.assign(A.Sites.size(), 0.0), lineOut.assign(A.Sites.size(), 0.0);
     for (size_t x = 0; x < A.Sites.size(); ++x) {
         need[x] = SiteHeatNeed(A.Sites[x], A.Carrier, s);
         lineIn[x] = A.Sites[x].ToStore ? std::max(A.Sites[x].ToStore->GetTRmax(s), 0.0) : 0;
@@ -511,13 +635,16 @@ TSiteHeatStep SiteHeatFill(const TSiteHeatArea& A, const std::vector<TSiteHeatUn
         u.Used = u.Cap - left;
         h.Cost += u.Prio * u.Used;
     }
-    h.Off.reserve(units.size());
-    for (const TUnit& u : units) h.Off.push_back(u.Off);
+    // Which units are kept off matters only beside a unit with a minimum load.
+    if (std::any_of(units.begin(), units.end(), [](const TUnit& u) { return u.Min > EngCompareEpsilon; })) {
+        h.Off.reserve(units.size());
+        for (const TUnit& u : units) h.Off.push_back(u.Off);
+    }
     // What the outlet may replace of the units up to End, dearest first: their heat for
     // the store's site and, as far as the line from the store's site has room left, a far
     // unit's heat for its own site (the store's heat can go over the line in its place).
     auto replace = [&](size_t End) {
-        std::vector<double> room = lineOut;
+        room = lineOut;
         for (size_t j = End + 1; j-- > 0;) {
             const TUnit& w = units[j];
             if (w.Off) continue;
@@ -547,7 +674,7 @@ TSiteHeatStep SiteHeatFill(const TSiteHeatArea& A, const std::vector<TSiteHeatUn
             u.Site == 0 ? u.Cap - u.Used : std::min(u.Cap - u.Used, lineIn[u.Site]);
         if (reach > EngCompareEpsilon) {
             h.Price = u.Prio;
-            std::vector<double> through = lineIn;
+            through = lineIn;
             for (size_t j = i; j < units.size(); ++j) {
                 const TUnit& w = units[j];
                 if (w.Off) continue;
@@ -716,17 +843,23 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
     // inlet's load) and its discharge in pieces of falling worth (up to the outlet's);
     // past a start or stop of a unit with a minimum load, a further option: a move of
     // Shift levels at least, worth Gain, and its pieces onwards (one way only).
+    // Each piece with the level that pays best for its price (once the backward pass
+    // has priced the option's step: Priced).
+    struct TLevelPiece {
+        double Price = 0;
+        int32_t Levels = 0, Best = 0;
+    };
     struct TStepOption {
         int32_t Shift = 0;
         double Gain = 0;
-        std::vector<std::pair<double, int32_t>> Up, Down;  // price, levels
-        std::vector<int32_t> UpBest, DownBest;
+        std::vector<TLevelPiece> Up, Down;
+        bool Priced = false;
     };
     std::vector<std::vector<TStepOption>> options(static_cast<size_t>(n));
     // The pieces of a curve from a move of FromMW (FromLevels on the grid) on, each the
     // levels its heat reaches in all less those before it: a piece never goes past the
     // heat the curve has there.
-    auto curvePieces = [&](std::vector<std::pair<double, int32_t>>& Out,
+    auto curvePieces = [&](std::vector<TLevelPiece>& Out,
                            const std::vector<std::pair<double, double>>& In, double Limit, double PerMW, double FromMW,
                            int32_t FromLevels) {
         double at = FromMW;
@@ -736,11 +869,12 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             Limit -= take;
             at += take;
             const int32_t l = levels(PerMW * at * Hours);
-            if (l > done) Out.emplace_back(price, l - done);
+            if (l > done) Out.push_back({price, l - done, 0});
             done = std::max(done, l);
         }
     };
     bool anyOption = false;
+    std::vector<std::pair<double, double>> down;
     for (int32_t s = 0; s < n; ++s) {
         cap[size_t(s)] = levels(Storage.GetSTmax(s));
         const TSiteHeatStep& st = Steps[size_t(s)];
@@ -750,7 +884,7 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         const double load = StoreUnitLoad(Inlet, Carrier, true, s);
         const double give = StoreUnitLoad(Outlet, Carrier, false, s);
         curvePieces(os[0].Up, st.Supply, load, EtaIn, 0, 0);
-        std::vector<std::pair<double, double>> down;
+        down.clear();
         if (st.Unmet > 0) down.emplace_back(unmetWorth, st.Unmet);
         down.insert(down.end(), st.Replace.begin(), st.Replace.end());
         curvePieces(os[0].Down, down, give, 1 / EtaOut, 0, 0);
@@ -791,20 +925,20 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         int32_t to = c + O.Shift;
         Gain += O.Gain;
         if (O.Shift >= 0)
-            for (size_t k = 0; k < O.Up.size() && k < O.UpBest.size(); ++k) {
-                const int32_t t = std::min(O.UpBest[k] + Shift, K);
+            for (size_t k = 0; k < O.Up.size() && O.Priced; ++k) {
+                const int32_t t = std::min(O.Up[k].Best + Shift, K);
                 if (to >= t) break;
-                const int32_t full = to + O.Up[k].second, nt = std::min(t, full);
-                Gain -= O.Up[k].first / EtaIn * level * (nt - to);
+                const int32_t full = to + O.Up[k].Levels, nt = std::min(t, full);
+                Gain -= O.Up[k].Price / EtaIn * level * (nt - to);
                 to = nt;
                 if (nt < full) break;
             }
         if (O.Shift < 0 || (O.Shift == 0 && to == c))
-            for (size_t k = 0; k < O.Down.size() && k < O.DownBest.size(); ++k) {
-                const int32_t t = O.DownBest[k] + Shift;
+            for (size_t k = 0; k < O.Down.size() && O.Priced; ++k) {
+                const int32_t t = O.Down[k].Best + Shift;
                 if (to <= t) break;
-                const int32_t full = to - O.Down[k].second, nt = std::max(t, full);
-                Gain += O.Down[k].first * EtaOut * level * (to - nt);
+                const int32_t full = to - O.Down[k].Levels, nt = std::max(t, full);
+                Gain += O.Down[k].Price * EtaOut * level * (to - nt);
                 to = nt;
                 if (nt > full) break;
             }
@@ -818,12 +952,45 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         double g = 0;
         return std::clamp(walk(os[o], c, Shift, g), 0, K);
     };
-    std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
     std::vector<TStorePiece> upP, downP;
+    // The pieces of the primary option of step s, each at its best level.
+    auto primaryPieces = [&](int32_t s) {
+        const TStepOption& o0 = options[size_t(s)][0];
+        const size_t nUp = o0.Up.size(), nDown = o0.Down.size();
+        upP.resize(nUp);
+        downP.resize(nDown);
+        for (size_t k = 0; k < nUp; ++k) upP[k] = {o0.Up[k].Best, o0.Up[k].Levels, o0.Up[k].Price / EtaIn * level};
+        for (size_t k = 0; k < nDown; ++k)
+            downP[k] = {o0.Down[k].Best, o0.Down[k].Levels, o0.Down[k].Price * EtaOut * level};
+    };
+    // Without losses and options the rows are kept as their slopes (a few runs instead of
+    // the grid's levels in every step) wherever a step's charge costs at least what its
+    // discharge earns: the same best levels, at a fraction of the time. A step that does
+    // not (heat with a negative price) is done on the grid, and its row taken back as
+    // slopes where it is concave.
+    const bool slopesFit = !lossy && !anyOption;
+    bool bySlopes = slopesFit;
+    TStoreSlopes row = TStoreSlopes::Flat(endLow, std::min(endHigh, cap[size_t(n) - 1]));
+    std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
     std::vector<double> lossAt(size_t(K) + 1), gainAt(size_t(K) + 1);
     std::vector<int32_t> shiftAt(size_t(K) + 1), toAt(size_t(K) + 1);
-    for (int32_t c = endLow; c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
+    for (int32_t c = endLow; !bySlopes && c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
     for (int32_t s = n - 1; s >= 1; --s) {
+        if (bySlopes) {
+            if (row.Empty()) break;
+            primaryPieces(s);
+            if (TStoreSlopes::Merges(upP, downP)) {
+                TStepOption& o = options[size_t(s)][0];
+                for (size_t k = 0; k < o.Up.size(); ++k) o.Up[k].Best = row.Best(upP[k].Worth);
+                for (size_t k = 0; k < o.Down.size(); ++k) o.Down[k].Best = row.Best(downP[k].Worth);
+                o.Priced = true;
+                primaryPieces(s);
+                row.Step(upP, downP, std::min(cap[size_t(s) - 1], K));
+                continue;
+            }
+            row.Row(none, next);
+            bySlopes = false;
+        }
         // The levels the rest of the period can still use (one run of them).
         int32_t lo = 0, hi = K;
         while (lo <= K && next[size_t(lo)] <= none) ++lo;
@@ -848,10 +1015,9 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             return a;
         };
         for (TStepOption& o : options[size_t(s)]) {
-            o.UpBest.resize(o.Up.size());
-            o.DownBest.resize(o.Down.size());
-            for (size_t k = 0; k < o.Up.size(); ++k) o.UpBest[k] = best(o.Up[k].first / EtaIn * level);
-            for (size_t k = 0; k < o.Down.size(); ++k) o.DownBest[k] = best(o.Down[k].first * EtaOut * level);
+            for (size_t k = 0; k < o.Up.size(); ++k) o.Up[k].Best = best(o.Up[k].Price / EtaIn * level);
+            for (size_t k = 0; k < o.Down.size(); ++k) o.Down[k].Best = best(o.Down[k].Price * EtaOut * level);
+            o.Priced = true;
         }
         // What the store holds after the step's loss, between the grid's levels: a content
         // the loss would take below empty is refilled by the inlet at the step's price.
@@ -873,13 +1039,7 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
         // option), the pieces walked in turn as move walks them (the widths, best levels
         // and worth per level of each piece at hand).
         const std::vector<TStepOption>& os = options[size_t(s)];
-        const TStepOption& o0 = os[0];
-        const size_t nUp = o0.Up.size(), nDown = o0.Down.size();
-        upP.resize(nUp);
-        downP.resize(nDown);
-        for (size_t k = 0; k < nUp; ++k) upP[k] = {o0.UpBest[k], o0.Up[k].second, o0.Up[k].first / EtaIn * level};
-        for (size_t k = 0; k < nDown; ++k)
-            downP[k] = {o0.DownBest[k], o0.Down[k].second, o0.Down[k].first * EtaOut * level};
+        primaryPieces(s);
         const int32_t top1 = std::min(cap[size_t(s) - 1], K);
         for (int32_t c = top1 + 1; c <= K; ++c) cur[size_t(c)] = none;
         if (!lossy) {
@@ -924,6 +1084,7 @@ void SiteHeatStoreRows(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConversionUn
             }
         }
         std::swap(cur, next);
+        if (slopesFit) bySlopes = TStoreSlopes::FromRow(next, none, row);
     }
     block(0);
     // The schedule forwards on the content the engine will hold, the step's loss taken

@@ -31,6 +31,35 @@ void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<T
 void EngStoreMoves(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K, int32_t Shift,
                    int32_t From, int32_t Last, std::vector<int32_t>& To, std::vector<double>& Gain);
 
+// The same value row as its slopes: the usable levels Lo .. Hi (none where Lo > Hi) and
+// from Lo up, runs of levels each gaining the same over the level below it (Slope per
+// level, levels), the steepest first (the row is concave). Where a step's pieces cost
+// at least what they earn (each charge piece no cheaper than the one before and than
+// any discharge piece, each discharge piece worth no more than the one before), its
+// best move from each level makes the row whose slopes are the end row's and the
+// pieces' worths merged: the step's work grows with the runs, not with the levels.
+struct TStoreSlopes {
+    int32_t Lo = 0, Hi = -1;
+    std::vector<std::pair<double, int32_t>> Runs;
+
+    // The row of the period's end: the levels From .. To, all worth the same.
+    static TStoreSlopes Flat(int32_t From, int32_t To);
+    // Whether the step's pieces allow the merge (see above).
+    static bool Merges(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down);
+    bool Empty() const { return Lo > Hi; }
+    // The level that pays best for a move worth A per level: the first whose step to the
+    // level above gains no more than A (by 1e-9), Hi if none; as the grid's bisection.
+    int32_t Best(double A) const;
+    // The row of the step's start over the levels 0 .. Top from this row of its end.
+    void Step(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t Top);
+    // The row on the grid (Lo worth 0, None outside Lo .. Hi), and back from a grid row
+    // whose usable levels are one run: false where it is not concave (its steps to the
+    // level above rise by more than 1e-9), Out then unchanged. Steps within 1e-9 of a
+    // run's first are that run.
+    void Row(double None, std::vector<double>& Out) const;
+    static bool FromRow(const std::vector<double>& Row, double None, TStoreSlopes& Out);
+};
+
 // One step of a store that trades on a market which takes and gives any amount: what a
 // MWh of electricity bought costs (Buy) and one given back earns (Worth), the MWh its
 // charging may bring into the content (Up) and its discharging take out (Down), its

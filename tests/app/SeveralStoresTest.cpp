@@ -448,23 +448,6 @@ const std::vector<TStoreKindRule>& StoreKindRules()
     return rules;
 }
 
-// The plants a path cannot calculate yet, and why (each a fault to mend, named here so the
-// rest of the table runs).
-const char* PendingOnThePath(const TGeneratedPlant& P, bool Milp)
-{
-    if (!Milp || P.StepMinutes == 60) return nullptr;
-    for (size_t a = 0; a < P.Stores.size(); ++a)
-        for (size_t b = a + 1; b < P.Stores.size(); ++b) {
-            const TGeneratedStoreKind *ka = GeneratedStoreKind(P.Stores[a].CapacityType),
-                                      *kb = GeneratedStoreKind(P.Stores[b].CapacityType);
-            if (ka && kb && !ka->Electricity && !kb->Electricity && ka->Power == 0 && kb->Power == 0 &&
-                P.Stores[a].Site == P.Stores[b].Site)
-                return "two stores on the heat node of one site at 15-minute steps: the mixed-integer solution fails "
-                       "the store-content check by 0.027 MWh in a step";
-        }
-    return nullptr;
-}
-
 class StoreKinds : public TPlantProgramTest, public ::testing::WithParamInterface<int> {
 protected:
     StoreKinds() : TPlantProgramTest(QStringLiteral("storekinds")) {}
@@ -517,10 +500,6 @@ TEST_P(StoreKinds, AgainstTheLeastCostDispatch)
         for (const TGeneratedStore& s : plant.Stores)
             for (double v : GeneratedStoreOutflow(s)) outflowSeries += v;
         for (const int solver : {-1, int(solvEngCbc)}) {
-            if (const char* why = PendingOnThePath(plant, solver >= 0)) {
-                std::printf("  %s, CBC: pending: %s\n", name.c_str(), why);
-                continue;
-            }
             TGeneratedPlant o = plant;
             o.MilpSolver = solver;
             const std::string path = solver < 0 ? "priority path" : "CBC";

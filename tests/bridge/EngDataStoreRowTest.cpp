@@ -119,5 +119,108 @@ TEST(EngDataStoreRow, RangeByRangeGivesTheWalkOfEachLevelToTheLastBit)
     EXPECT_GT(idle, 1000);
 }
 
+// The row kept as its slopes against the grid's row over a chain of steps: the same
+// usable levels and the same best level for every piece's worth at every step, the
+// pieces of each step priced as a site's heat prices them (charges dearer piece by
+// piece than any discharge earns).
+TEST(EngDataStoreRow, SlopesGiveTheGridsBestLevelsStepByStep)
+{
+    std::mt19937 rng(20270101);
+    auto uniform = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    const double none = -1e300;
+    int32_t checked = 0, inside = 0;
+    for (int32_t chain = 0; chain < 60; ++chain) {
+        const int32_t K = chain % 4 == 0 ? 2000 : uniform(2, 80);
+        const int32_t endLow = uniform(0, K / 2), endHigh = uniform(endLow, K);
+        TStoreSlopes slopes = TStoreSlopes::Flat(endLow, endHigh);
+        std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
+        for (int32_t c = endLow; c <= endHigh; ++c) next[size_t(c)] = 0;
+        for (int32_t step = 0; step < 200; ++step) {
+            int32_t lo = 0, hi = K;
+            while (lo <= K && next[size_t(lo)] <= none) ++lo;
+            while (hi >= lo && next[size_t(hi)] <= none) --hi;
+            ASSERT_EQ(lo > hi, slopes.Empty()) << "chain " << chain << ", step " << step;
+            if (lo > hi) break;
+            ASSERT_EQ(slopes.Lo, lo) << "chain " << chain << ", step " << step;
+            ASSERT_EQ(slopes.Hi, hi) << "chain " << chain << ", step " << step;
+            auto gridBest = [&](double A) {
+                int32_t a = lo, b = hi;
+                while (a < b) {
+                    const int32_t m = a + (b - a) / 2;
+                    if (next[size_t(m) + 1] - next[size_t(m)] - A > 1e-9) a = m + 1;
+                    else b = m;
+                }
+                return a;
+            };
+            // A price between 20 and 60 a step; charge pieces dearer in turn, discharge
+            // pieces cheaper in turn below it; sometimes none either way.
+            const double price = real(20, 60);
+            std::vector<TStorePiece> up(size_t(uniform(0, 3))), down(size_t(uniform(0, 3)));
+            double w = price;
+            for (TStorePiece& p : up) {
+                p.Worth = w, w += real(0, 10);
+                p.Width = uniform(1, std::max(1, K / 4));
+            }
+            w = price * (step % 5 == 0 ? 1.0 : real(0.6, 1.0));
+            for (TStorePiece& p : down) {
+                p.Worth = w, w -= real(0, 10);
+                p.Width = uniform(1, std::max(1, K / 4));
+            }
+            ASSERT_TRUE(TStoreSlopes::Merges(up, down));
+            for (TStorePiece& p : up) {
+                p.Best = gridBest(p.Worth);
+                ASSERT_EQ(slopes.Best(p.Worth), p.Best) << "chain " << chain << ", step " << step;
+                inside += p.Best > lo && p.Best < hi;
+                ++checked;
+            }
+            for (TStorePiece& p : down) {
+                p.Best = gridBest(p.Worth);
+                ASSERT_EQ(slopes.Best(p.Worth), p.Best) << "chain " << chain << ", step " << step;
+                inside += p.Best > lo && p.Best < hi;
+                ++checked;
+            }
+            const int32_t top = step % 3 == 0 ? K : uniform(K / 2, K);
+            std::fill(cur.begin(), cur.end(), none);
+            EngStoreLosslessRow(up, down, K, top, none, next, cur);
+            std::swap(cur, next);
+            slopes.Step(up, down, top);
+        }
+    }
+    EXPECT_GT(checked, 10000);
+    EXPECT_GT(inside, checked / 4);
+}
+
+// A row back from the grid: runs as they were, a row whose steps rise refused.
+TEST(EngDataStoreRow, AGridRowComesBackAsSlopesOnlyWhereConcave)
+{
+    const double none = -1e300;
+    TStoreSlopes a;
+    a.Lo = 2, a.Hi = 9;
+    a.Runs = {{5.0, 3}, {1.5, 2}, {-2.0, 2}};
+    std::vector<double> row(12);
+    a.Row(none, row);
+    EXPECT_EQ(row[1], none);
+    EXPECT_EQ(row[10], none);
+    TStoreSlopes b;
+    ASSERT_TRUE(TStoreSlopes::FromRow(row, none, b));
+    EXPECT_EQ(b.Lo, 2);
+    EXPECT_EQ(b.Hi, 9);
+    EXPECT_EQ(b.Runs, a.Runs);
+    row[6] += 5;  // the step into level 6 now gains more than the one before
+    TStoreSlopes c = a;
+    EXPECT_FALSE(TStoreSlopes::FromRow(row, none, c));
+    EXPECT_EQ(c.Runs, a.Runs);
+    // Steps within 1e-9 of each other are one run; a single usable level has none.
+    std::vector<double> flat = {none, 1.0, 3.0, 5.0 + 1e-10, 7.0, none};
+    ASSERT_TRUE(TStoreSlopes::FromRow(flat, none, b));
+    ASSERT_EQ(b.Runs.size(), 1u);
+    EXPECT_EQ(b.Runs[0].second, 3);
+    ASSERT_TRUE(TStoreSlopes::FromRow({none, 4.0, none}, none, b));
+    EXPECT_EQ(b.Lo, 1);
+    EXPECT_EQ(b.Hi, 1);
+    EXPECT_TRUE(b.Runs.empty());
+}
+
 }  // namespace
 }  // namespace kx
