@@ -9,11 +9,14 @@
 #include "examples/EditorSteps.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/DemandData.h"
+#include "sites/ECUsDatatypes.h"
+#include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/RejectionData.h"
 #include "sites/SiteData.h"
 #include "sites/StrategyData.h"
+#include "strategy/ui/MarketBaseForm.h"
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
 #include "units/StStorageFuelData.h"
@@ -237,6 +240,7 @@ TGeneratedSeries MakeGpSeries()
         };
         s.CollectorHeat.push_back(yield(1 - std::pow(std::tan(M_PI / 6), gp::CollectorIam)));
         s.TubeHeat.push_back(yield(tubeModifier));
+        s.Cooling.push_back(std::max(0.0, gp::CoolingPerKelvin * (s.Outdoor[h] - gp::CoolingFrom)));
     }
     return s;
 }
@@ -382,7 +386,114 @@ TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName, bool Tube)
     });
 }
 
+// A figure of a power curve's cell as typed and shown (three decimals).
+double Typed(double V)
+{
+    return std::round(V * 1000) / 1000;
+}
+
+// A unit of any kind typed into the production-unit editor on the site SiteName: its
+// carriers in and out, each with its cell of the one load line.
+TEnergyPlant& GpEnterCurveUnit(TKVMain& Alt, const QString& Entry, const QString& Name, const QString& SiteName,
+                               const std::vector<std::pair<QString, QString>>& In,
+                               const std::vector<std::pair<QString, QString>>& Out, bool ToStore, bool ToLines)
+{
+    return AddUnitInEditor(Alt, Entry, Name, [&](QWidget* W) {
+        auto* f = W->findChild<TEUProductionUnit*>();
+        if (!f) throw std::runtime_error(Name.toStdString() + " opened in no production-unit editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
+        EnterCurveUnit(*f, In, Out);
+        if (ToStore || ToLines) AllowHeatTo(*f, ToStore, ToLines);
+    });
+}
+
+// A demand of the carrier on the site as an hourly series (MW).
+void GpAddDemand(TKVMain& Alt, double Start, uint32_t Site, uint32_t Carrier, const QString& Name,
+                 const std::vector<double>& Demand)
+{
+    auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(Carrier), "TDemandData", Name);
+    d.SetSiteID(Site);
+    d.SetWeatherDependend(false);
+    d.SetShowAsTimeSeries(true);
+    d.SetDemandInputType(ditTimeSeries);
+    d.SetPowerUnitAsStr(QStringLiteral("MW"));
+    TTimeValue series;
+    for (size_t h = 0; h < Demand.size(); ++h) series.InsertTimeValue(Start + double(h) / 24, Demand[h]);
+    series.InsertTimeValue(Start + double(Demand.size()) / 24, Demand.back());
+    d.SetDemands(series);
+}
+
 }  // namespace
+
+QStringList RegisteredKinds()
+{
+    QStringList kinds;
+    for (int32_t t = 0; t < kMenuProductionUnitTypes; ++t) kinds << QStringLiteral("unit: ") + ProductionUnitTypeName(t);
+    for (int32_t k = 0; k < kRejectionTypeCount; ++k) kinds << QStringLiteral("rejection: ") + RejectionTypeName(k);
+    const TEnumInfo& demands = KxEnumInfo(TDemandType{});
+    for (int32_t d = 0; d < demands.Count(); ++d) kinds << QStringLiteral("demand: ") + demands.Name(d);
+    // A demand may take any carrier of the project's fuels, beside the built-in four.
+    kinds << QStringLiteral("demand: a fuel");
+    for (int32_t c = 0; c < 8; ++c) {
+        const TNewMarketKind m = NewMarketKind(TAddMarketCommand(c), false);
+        if (m.DefaultName.isEmpty()) break;
+        kinds << QStringLiteral("market: ") + m.DefaultName;
+    }
+    return kinds;
+}
+
+const std::vector<TGeneratedKind>& GeneratedKinds()
+{
+    // The seeds: site 1's electricity demand beside the CHP unit on spot, beside a store
+    // on the heat node and the electric boiler on two sites, and on the tariff beside a
+    // store with charging limits and the heat pump.
+    const std::vector<int> spot{4096 + 0, 4096 + 1 + 8 + 32}, both{4096 + 0, 4096 + 2 + 4 + 16};
+    using P = TGeneratedPlant&;
+    const char* fixed = "no generated plant has a unit making more of the carrier than its demand takes; the "
+                        "fixed plant of the register census rejects it (UnitKindsTable)";
+    static const std::vector<TGeneratedKind> kinds = {
+        {QStringLiteral("unit: CHP"), [](P) {}, spot},
+        {QStringLiteral("unit: Boiler"), [](P p) { p.NoChp = true; }, spot},
+        {QStringLiteral("unit: Electric Boiler"), [](P p) { p.ElBoiler = true; }, {4096 + 0}},
+        {QStringLiteral("unit: Absorption Chiller"),
+         [](P p) {
+             p.Cooling = true;
+             p.Absorber = true;
+         },
+         both, "absorption chiller"},
+        {QStringLiteral("unit: Electrical Chiller"), [](P p) { p.Cooling = true; }, both},
+        {QStringLiteral("unit: User Defined"), [](P p) { p.OwnUnit = true; }, both},
+        {QStringLiteral("unit: Heat Exchanger"), [](P p) { p.ProcessHeat = true; }, both},
+        {QStringLiteral("unit: Wind Farm"), [](P p) { p.Wind = true; }, {4096 + 0}},
+        {QStringLiteral("unit: Flat Plate Solar Collector"), [](P p) { p.Collector = 1; }, {4096 + 0}},
+        {QStringLiteral("unit: Photovoltaic"), [](P p) { p.Pv = true; }, {4096 + 0}},
+        {QStringLiteral("unit: Evacuated Tube Solar Collector"), [](P p) { p.Collector = 2; }, {4096 + 0}},
+        {QStringLiteral("unit: Electric Heat Pump"), [](P p) { p.HeatPump = true; }, {4096 + 0}},
+        {QStringLiteral("unit: Electrolyzer"), {}, {}, nullptr,
+         "not yet: the electrolyser's on/off load rows and the hydrogen store are modelled in site_power_lp.py's "
+         "hydrogen plant (HydrogenPlant), not in the generated plants' reference"},
+        {QStringLiteral("rejection: Heat rejection"), [](P p) { p.ChpRejection = bosAll; }, {4096 + 0}},
+        {QStringLiteral("rejection: Cooling rejection"), {}, {}, nullptr, fixed},
+        {QStringLiteral("rejection: Process heat rejection"), {}, {}, nullptr, fixed},
+        {QStringLiteral("demand: dtHeat"), [](P) {}, {4096 + 0}},
+        {QStringLiteral("demand: dtElectricity"), [](P p) { p.ElecDemand = true; }, {4096 + 0}},
+        {QStringLiteral("demand: dtCooling"), [](P p) { p.Cooling = true; }, {4096 + 0}},
+        {QStringLiteral("demand: dtProcHeat"), [](P p) { p.ProcessHeat = true; }, {4096 + 0}},
+        {QStringLiteral("demand: a fuel"), {}, {}, nullptr,
+         "not yet: a fuel's demand needs a unit making the fuel (the electrolyser, above)"},
+        {QStringLiteral("market: Fixed tariff market"), [](P p) { p.Tariff = true; }, {4096 + 0}},
+        {QStringLiteral("market: Day ahead market"), [](P p) { p.Tariff = false; }, {4096 + 0}},
+        {QStringLiteral("market: Resource market"), [](P p) { p.GasMarket = true; }, spot},
+        // A balancing market is traded only by the market module's regulation runs (bids
+        // on top of a day-ahead plan, in the trading station): a plant's year on either
+        // path has no flow on it, so there is no dispatch to compare.
+        {QStringLiteral("market: Upward Regulation"), {}, {}, nullptr,
+         "traded only by the market module's regulation runs"},
+        {QStringLiteral("market: Downward Regulation"), {}, {}, nullptr,
+         "traded only by the market module's regulation runs"},
+    };
+    return kinds;
+}
 
 const TGeneratedSeries& GeneratedSeries()
 {
@@ -445,6 +556,12 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         series.InsertTimeValue(s.Start + double(s.ElecDemand.size()) / 24, s.ElecDemand.back());
         d.SetDemands(series);
     }
+    if (P.Cooling) GpAddDemand(Alt, s.Start, site1, kCoolingFuelID, QStringLiteral("Offices"), s.Cooling);
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const QString process = fuels ? fuels->UidToDataName(kProcHeatFuelID) : QString();
+    if (P.ProcessHeat)
+        GpAddDemand(Alt, s.Start, site1, kProcHeatFuelID, QStringLiteral("Dairy"),
+                    std::vector<double>(s.Outdoor.size(), gp::ProcessDemand));
     if (P.Wind)
         AddHourlySeries(Alt, s.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"), QStringLiteral("m/s"),
                         s.WindSpeed);
@@ -469,6 +586,12 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     const TPriorityPeriods& market = P.Tariff
                                          ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"), QStringLiteral("Day"))
                                          : AddSpotMarket(Alt, spot);
+    if (P.GasMarket) {
+        // As the markets' "Add market" menu's "Resource market" makes it, for the gas.
+        TKVBaseData* m = AddMarket(Alt, Node(Alt, ridPriorityPeriodsCalc), amResourceMarket, gas);
+        if (!m) throw std::runtime_error("the resource market was not made");
+        Alt.SetName(Alt.GetSubData(m), gp::GasMarket, false, false, true);
+    }
 
     if (P.ChpRejection >= 0) {
         // As the "Rejection units" menu's "Heat rejection" makes it, its capacity typed.
@@ -606,6 +729,28 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.Collector > 0) GpEnterCollector(Alt, site1Item.GetDataName(), P.Collector == 2);
     if (P.Pv && GpEnterPv(Alt, site1Item.GetDataName()).ElectricityMarketID() != market.UniqueID())
         throw std::runtime_error("the photovoltaic plant sells on no market");
+    const QString site1Name = site1Item.GetDataName();
+    const auto number = [](double V) { return QString::number(Typed(V), 'f', 3); };
+    if (P.Cooling)
+        buysOnMarket(GpEnterCurveUnit(Alt, QStringLiteral("Electrical Chiller"), gp::Chiller, site1Name,
+                                      {{QStringLiteral("Electricity"), number(gp::ChillerElec)}},
+                                      {{QStringLiteral("Cooling"), number(gp::ChillerCooling)}}, false, false));
+    if (P.Cooling && P.Absorber)
+        GpEnterCurveUnit(Alt, QStringLiteral("Absorption Chiller"), gp::Absorber, site1Name,
+                         {{QStringLiteral("Heat"), number(gp::AbsorberHeat)}},
+                         {{QStringLiteral("Cooling"), number(gp::AbsorberCooling)}}, false, false);
+    if (P.ProcessHeat) {
+        GpEnterCurveUnit(Alt, QStringLiteral("Boiler"), gp::ProcessBoiler, site1Name,
+                         {{plant::Gas, number(gp::ProcessBoilerHeat / gp::ProcessBoilerEfficiency)}},
+                         {{process, number(gp::ProcessBoilerHeat)}}, false, false);
+        GpEnterCurveUnit(Alt, QStringLiteral("Heat Exchanger"), gp::Exchanger, site1Name,
+                         {{process, number(gp::ExchangerHeat / gp::ExchangerEfficiency)}},
+                         {{QStringLiteral("Heat"), number(gp::ExchangerHeat)}}, editorToStore, toLines);
+    }
+    if (P.OwnUnit)
+        GpEnterCurveUnit(Alt, QStringLiteral("User Defined"), gp::Own, site1Name,
+                         {{plant::Gas, number(gp::OwnHeat / gp::OwnEfficiency)}},
+                         {{QStringLiteral("Heat"), number(gp::OwnHeat)}}, editorToStore, toLines);
 
     // The operation strategy stays the minimum of net production costs.
     DefaultStrategy(Alt);
@@ -626,11 +771,17 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (!P.NoChp) burners << gp::Chp;
     if (site2Units) burners << gp::Boiler2;
     if (P.ThreeSites) burners << gp::Boiler3;
+    if (P.ProcessHeat) burners << gp::ProcessBoiler;
+    if (P.OwnUnit) burners << gp::Own;
+    // The payment window's default for a purchase on a market is the market's import.
     AddPayment(Alt, expenditures, QStringLiteral("Gas purchase"),
-               QStringLiteral("Input(%1;%2)").arg(burners.join(QLatin1Char(';')), plant::Gas), gp::GasPrice, QString());
+               P.GasMarket ? QStringLiteral("Import(%1)").arg(gp::GasMarket)
+                           : QStringLiteral("Input(%1;%2)").arg(burners.join(QLatin1Char(';')), plant::Gas),
+               gp::GasPrice, QString());
     QStringList buyers;
     if (P.HeatPump) buyers << gp::HeatPump;
     if (P.ElBoiler) buyers << gp::ElBoiler;
+    if (P.Cooling) buyers << gp::Chiller;
     if (!buyers.isEmpty())
         AddPayment(Alt, expenditures, QStringLiteral("Electricity purchase"),
                    QStringLiteral("Input(%1;Electricity)").arg(buyers.join(QLatin1Char(';'))), perUnit, price);
@@ -717,6 +868,37 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
                                  {"gas", 0},
                                  {"elec", 0}});
     if (P.ElBoiler) units.append(unit(gp::ElBoiler, 0, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
+    if (P.OwnUnit) units.append(unit(gp::Own, 0, gp::OwnHeat, Typed(gp::OwnHeat / gp::OwnEfficiency) / gp::OwnHeat, 0));
+    // Site 1's cooling and process heat, each balanced in every hour.
+    QJsonArray carriers, carrierUnits;
+    const auto carrierUnit = [](const QString& Name, const char* Carrier, double QMax, double Gas, double Elec,
+                                double Heat) {
+        return QJsonObject{{"name", Name}, {"carrier", Carrier}, {"site", 0}, {"qmax", QMax},
+                           {"gas", Gas},   {"elec", Elec},       {"heat", Heat}};
+    };
+    if (P.Cooling) {
+        carriers.append(QJsonObject{{"name", "cooling"}, {"site", 0}, {"demand", JsonArray(s.Cooling)}});
+        carrierUnits.append(carrierUnit(gp::Chiller, "cooling", gp::ChillerCooling, 0,
+                                        -gp::ChillerElec / gp::ChillerCooling, 0));
+        if (P.Absorber)
+            carrierUnits.append(carrierUnit(gp::Absorber, "cooling", gp::AbsorberCooling, 0, 0,
+                                            gp::AbsorberHeat / gp::AbsorberCooling));
+    }
+    if (P.ProcessHeat) {
+        carriers.append(QJsonObject{{"name", "process heat"}, {"site", 0},
+                                    {"demand", JsonArray(std::vector<double>(s.Outdoor.size(), gp::ProcessDemand))}});
+        carrierUnits.append(carrierUnit(gp::ProcessBoiler, "process heat", gp::ProcessBoilerHeat,
+                                        Typed(gp::ProcessBoilerHeat / gp::ProcessBoilerEfficiency) /
+                                            gp::ProcessBoilerHeat,
+                                        0, 0));
+        QJsonObject x = unit(gp::Exchanger, 0, gp::ExchangerHeat, 0, 0);
+        x["takes"] = QJsonObject{{"process heat", Typed(gp::ExchangerHeat / gp::ExchangerEfficiency) / gp::ExchangerHeat}};
+        units.append(x);
+    }
+    if (!carriers.isEmpty()) {
+        p["carriers"] = carriers;
+        p["carrier_units"] = carrierUnits;
+    }
     p["units"] = units;
     if (P.ElecDemand) p["elec_demand"] = JsonArray(s.ElecDemand);
     if (P.ExportBonus != 0) p["export_bonus"] = 0.25 * P.ExportBonus;

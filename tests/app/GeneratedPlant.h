@@ -13,7 +13,9 @@
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace kx::test {
@@ -91,6 +93,18 @@ struct TGeneratedPlant {
     // (EUR/MWh, so a quarter of it per MWh sold; 0: none).
     double ExportBonus = 0;
 
+    // Set apart from the seed, each a kind of the registers (GeneratedKinds): a cooling
+    // demand at site 1 with an electrical chiller buying its electricity on the market
+    // (typed into the production-unit editor), and an absorption chiller beside it on site
+    // 1's heat; a process heat demand at site 1 with a gas boiler of process heat and a
+    // heat exchanger giving site 1 heat from it; a user-defined gas unit of heat on site
+    // 1; the gas bought on a resource market of gas (the payment on its import).
+    bool Cooling = false;
+    bool Absorber = false;
+    bool ProcessHeat = false;
+    bool OwnUnit = false;
+    bool GasMarket = false;
+
     // Further stores at the sites (3 sites: a third one beside site 2, joined to it by a
     // line like the first, with a boiler of its own and half of site 2's demand) and the
     // calculation's step (minutes).
@@ -160,6 +174,18 @@ inline const QString Boiler1 = QStringLiteral("Boiler 1"), Boiler2 = QStringLite
                      Wind = QStringLiteral("Wind farm"), Boiler3 = QStringLiteral("Boiler 3"),
                      Line23 = QStringLiteral("Heat line 2"), Pv = QStringLiteral("PV"),
                      Collector = QStringLiteral("Solar field"), TubeCollector = QStringLiteral("Tube field");
+// The cooling demand: per kelvin of outdoor air above CoolingFrom (MW/K). The chillers:
+// the electrical one's electricity and cooling, the absorption one's heat and cooling
+// (MW). Process heat: the demand, the boiler's heat and efficiency, the exchanger's heat
+// and efficiency. The user-defined unit's heat and efficiency.
+inline constexpr double CoolingPerKelvin = 0.12, CoolingFrom = 8;
+inline constexpr double ChillerElec = 1, ChillerCooling = 3, AbsorberHeat = 2.857, AbsorberCooling = 2;
+inline constexpr double ProcessDemand = 1.5, ProcessBoilerHeat = 6, ProcessBoilerEfficiency = 0.98;
+inline constexpr double ExchangerHeat = 2, ExchangerEfficiency = 0.95;
+inline constexpr double OwnHeat = 3, OwnEfficiency = 0.97;
+inline const QString Chiller = QStringLiteral("Electrical chiller"), Absorber = QStringLiteral("Absorption chiller"),
+                     ProcessBoiler = QStringLiteral("Process boiler"), Exchanger = QStringLiteral("Heat exchanger"),
+                     Own = QStringLiteral("Own unit"), GasMarket = QStringLiteral("Gas market");
 // A further heat store's standing loss at full and empty storage (MW).
 inline constexpr double FurtherStoreLossAtFull = 0.05, FurtherStoreLossAtEmpty = 0.02;
 // The share of site 2's demand at site 3.
@@ -174,6 +200,7 @@ struct TGeneratedSeries : TPlantYear {
     std::vector<double> WindSpeed, WindPower;      // m/s; the wind farm's power at it (MW)
     std::vector<double> Beam, Diffuse, PvPower;    // W/m² on the horizontal; the PV's yield (MW)
     std::vector<double> CollectorHeat, TubeHeat;   // the flat-plate and tube field's yield (MW)
+    std::vector<double> Cooling;                   // site 1's cooling demand (MW)
 };
 const TGeneratedSeries& GeneratedSeries();
 
@@ -181,6 +208,25 @@ const TGeneratedSeries& GeneratedSeries();
 // 7 to 9 and 16 to 18 (the outflow) or in every hour (the inflow).
 std::vector<double> GeneratedStoreOutflow(const TGeneratedStore& S);
 std::vector<double> GeneratedStoreInflow(const TGeneratedStore& S);
+
+// Each kind the program's registers offer, as "unit: <the add-unit menu's name>",
+// "rejection: <kind>", "demand: <demand type>" and "demand: a fuel", "market: <the add
+// command's default name>".
+QStringList RegisteredKinds();
+
+// The generator's way to a kind of the registers: what it sets in a plant to have the
+// kind (Add), on the seeds' plants it is compared on (each on both paths against the
+// reference), and where the priority path may lie further than 0.5 % from the optimum
+// the word of the README's "What it does not do" that names the kind and why; or the
+// reason no generated plant has it.
+struct TGeneratedKind {
+    QString Kind;
+    std::function<void(TGeneratedPlant&)> Add;
+    std::vector<int> Seeds;
+    const char* Readme = nullptr;
+    const char* Reason = nullptr;
+};
+const std::vector<TGeneratedKind>& GeneratedKinds();
 
 // Builds the plant in Alt, the new project the main window made.
 void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& Plant);

@@ -51,6 +51,18 @@ Problem (JSON object):
               an open direction is a constant power taken at its receiving site in every
               hour, whatever the line carries; the flow leaves the sending site and
               arrives whole
+  carriers  optional [{"name", "site" (default 0), "demand" [T] MW}]: further carriers of
+            the sites (cooling, process heat), each balanced in every hour: what its
+            carrier units make = its demand + what the units taking it take
+  carrier_units optional [{"name", "carrier" (a name of carriers), "site" (default 0),
+              "qmax", "gas", "elec" (per MWh made, as the units' own), "heat" (MWh of
+              its site's heat taken per MWh made: an absorption chiller), "takes"
+              optional {carrier: MWh taken per MWh made}}]; a unit of "units" may take a
+              carrier too ("takes" {carrier: MWh per MWh of its heat}: a heat exchanger)
+  power_units optional [{"name", "pmax" [T] MW}]: units of electricity only (a wind farm),
+            anything from 0 to pmax an hour, sold at S_t
+  dump_capacity optional MW: heat of site 0 beyond its demand may be rejected, up to this
+            much an hour
   allow_dump  optional bool (default false): heat may exceed the demand
   allow_unmet optional bool (default false): heat may fall short of the demand; the least
             unmet heat comes first (a penalty far above any price), the cost after it
@@ -92,6 +104,9 @@ Answer (JSON object):
   sites [{"name", "demand_month" [12]}]
   unmet                   heat not met, MWh (with allow_unmet), "unmet_hourly" [T] MW
   elec_stores [{"charge" [T], "content" [T], "unmet" [T]}], outflow_unmet (MWh, their sum)
+  carrier_units [{"name", "made", "gas", "elec", "heat"}]  MWh (with carrier_units; heat
+          taken), their gas, purchase and sale in the totals above; then the power units'
+          (made: sold) and "rejected" (made: heat rejected)
   months                  the calendar month (1..12) of every hour, for checks
 """
 
@@ -351,7 +366,37 @@ def solve_optimum(p, demands, spot, units):
         eq_rhs.append(rhs_c)
         ub_rows.append(supply.tocsr())
         ub_rhs.append(np.zeros(T))
+    # The further carriers' units last, each T long; their heat taken at their site.
+    cunits = p.get("_cunits", [])
+    first_cu = len(c)
+    if cunits:
+        G = float(p["gas_price"])
+        c = np.concatenate([c] + [(float(k["gas"]) * G - k["elec"] * spot) * dt for k in cunits])
+        bounds += [(0.0, float(k["qmax"][t])) for k in cunits for t in range(T)]
     balance = widened(balance, len(c))
+    if cunits:
+        draw = scipy.sparse.lil_matrix((S * T, len(c)))
+        for j, k in enumerate(cunits):
+            h = float(k.get("heat", 0))
+            if h:
+                for t in range(T):
+                    draw[int(k.get("site", 0)) * T + t, first_cu + j * T + t] = -h
+        balance = balance + draw.tocsr()
+    for carrier in p.get("carriers", []):
+        name = carrier["name"]
+        row = scipy.sparse.lil_matrix((T, len(c)))
+        for j, k in enumerate(cunits):
+            coef = (1.0 if k["carrier"] == name else 0.0) - float(k.get("takes", {}).get(name, 0))
+            if coef:
+                for t in range(T):
+                    row[t, first_cu + j * T + t] = coef
+        for u, unit in enumerate(units):
+            took = float(unit.get("takes", {}).get(name, 0))
+            if took:
+                for t in range(T):
+                    row[t, u * T + t] = -took
+        eq_rows.append(row.tocsr())
+        eq_rhs.append(np.asarray(carrier["demand"], dtype=float))
     if p.get("allow_dump"):
         ub_rows.append(-balance)
         ub_rhs.append(-rhs.ravel())
@@ -388,6 +433,7 @@ def solve_optimum(p, demands, spot, units):
     if res.status != 0:
         return None, None, None, res.message
     q = res.x[: U * T].reshape(U, T)
+    p["_cu"] = res.x[first_cu:first_cu + len(cunits) * T].reshape(len(cunits), T)
     p["_unmet"] = res.x[first_unmet:first_unmet + S * T].reshape(S, T).sum(axis=0) if p.get("allow_unmet") else None
     p["_capacities"] = {units[u].get("name", "unit %d" % u): float(res.x[first_cap + k])
                         for k, u in enumerate(sized)}
@@ -433,10 +479,16 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
             for store in sub["stores"]:
                 store["end_empty"] = False
         sub_units = [dict(u, qmax=u["qmax"][a:e], elec=u["elec"][a:e]) for u in units]
+        sub["carriers"] = [dict(n, demand=list(n["demand"][a:e])) for n in p.get("carriers", [])]
+        sub["_cunits"] = [dict(k, qmax=k["qmax"][a:e], elec=k["elec"][a:e]) for k in p.get("_cunits", [])]
         qm, stm, lines, msg = solve_optimum(sub, demands[:, a:e], spot[a:e], sub_units)
         if qm is None:
             return None, None, None, "month from hour %d: %s" % (a, msg)
         q[:, a:b] = qm[:, : b - a]
+        if p.get("_cunits"):
+            if p.get("_cu") is None:
+                p["_cu"] = np.zeros((len(p["_cunits"]), T))
+            p["_cu"][:, a:b] = sub["_cu"][:, : b - a]
         if sub.get("_unmet") is not None:
             if p.get("_unmet") is None:
                 p["_unmet"] = np.zeros(T)
@@ -520,6 +572,13 @@ def in_steps(p):
         for key in ("outflow", "inflow"):
             if key in es:
                 es[key] = rep(es[key])
+    for carrier in p.get("carriers", []):
+        carrier["demand"] = rep(carrier["demand"])
+    for k in p.get("carrier_units", []):
+        for key in ("qmax", "elec"):
+            k[key] = rep(k[key])
+    for w in p.get("power_units", []):
+        w["pmax"] = rep(w["pmax"])
     return p
 
 
@@ -533,6 +592,14 @@ def answer(p):
     except ValueError as e:
         return {"status": "error", "message": str(e)}
     units = prepared_units(p["units"], T)
+    # The power units and the rejection are carrier units of no carrier: a power unit
+    # sells what it makes, the rejection takes heat of site 0 for nothing.
+    extra = [{"name": w.get("name", ""), "carrier": None, "qmax": w["pmax"], "gas": 0, "elec": 1}
+             for w in p.get("power_units", [])]
+    if float(p.get("dump_capacity", 0)) > 0:
+        extra.append({"name": "rejected", "carrier": None, "qmax": float(p["dump_capacity"]), "gas": 0, "elec": 0,
+                      "heat": 1})
+    p["_cunits"] = prepared_units(p.get("carrier_units", []) + extra, T)
     if p.get("mode", "optimum") == "order":
         if len(demands) != 1 or p.get("lines"):
             return {"status": "error", "message": "the fixed order is for one site"}
@@ -570,6 +637,20 @@ def answer(p):
     if p.get("_elec_stores"):
         result["elec_stores"] = [{k: np.asarray(v).tolist() for k, v in x.items()} for x in p["_elec_stores"]]
         result["outflow_unmet"] = float(sum(np.sum(x["unmet"]) for x in p["_elec_stores"]))
+    if p.get("_cunits"):
+        made = np.asarray(p["_cu"]) * dt
+        result["carrier_units"] = []
+        for j, k in enumerate(p["_cunits"]):
+            elec = made[j] * k["elec"]
+            gas = float(made[j].sum()) * float(k["gas"])
+            result["cost"] += gas * G + float((-elec * spot).sum())
+            result["gas"] += gas
+            result["gas_cost"] += gas * G
+            result["revenue"] += float((np.maximum(elec, 0) * spot).sum())
+            result["purchase"] += float((np.maximum(-elec, 0) * spot).sum())
+            result["carrier_units"].append({"name": k.get("name", ""), "made": float(made[j].sum()), "gas": gas,
+                                            "elec": float(elec.sum()),
+                                            "heat": float(made[j].sum()) * float(k.get("heat", 0))})
     if p.get("_capacities"):
         result["capacities"] = p["_capacities"]
         result["cost"] += sum(float(u["cap_cost"]) * p["_capacities"][u["name"]]
