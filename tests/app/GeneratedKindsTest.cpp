@@ -10,6 +10,7 @@
 #include "results/FuelImbalance.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
 #include "sites/SitesDataCalc.h"
 #include "solvers/rOziDSolver.h"
 #include "tests/app/GeneratedPlant.h"
@@ -28,6 +29,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -114,7 +117,9 @@ protected:
             auto* units = static_cast<TEnergyPlantCalc*>(reg.GetFromId(ridEnergyPlantCalc));
             auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
             if (!units || !fuels) return;
-            for (const uint32_t id : {kHeatFuelID, kProcHeatFuelID, kCoolingFuelID, kElectricityFuelID}) {
+            std::vector<uint32_t> carriers{kHeatFuelID, kProcHeatFuelID, kCoolingFuelID, kElectricityFuelID};
+            if (const TFuels* hydrogen = fuels->DataNameToData(test::gp::Hydrogen)) carriers.push_back(hydrogen->UniqueID());
+            for (const uint32_t id : carriers) {
                 const int32_t f = fuels->UIDToNdx(id);
                 for (int32_t u = 0; u < units->ProductionUnitCount() && id != kElectricityFuelID; ++u)
                     for (int32_t m = 0; m < 12; ++m)
@@ -141,9 +146,13 @@ std::vector<int> KindsWithAWay()
 TEST_P(GeneratedKindPlant, OnBothPathsAgainstTheLeastCostDispatch)
 {
     const test::TGeneratedKind& kind = test::GeneratedKinds()[size_t(GetParam())];
-    for (const int seed : kind.Seeds) {
+    std::vector<std::pair<int, int>> plants;  // the seed and the step (minutes)
+    for (const int seed : kind.Seeds) plants.push_back({seed, 60});
+    if (kind.Quarter) plants.push_back({kind.Seeds.front(), 15});
+    for (const auto& [seed, step] : plants) {
         test::TGeneratedPlant plant = test::GeneratedPlant(seed);
         plant.ElecDemand = true;
+        plant.StepMinutes = step;
         kind.Add(plant);
         const std::string name = kind.Kind.toStdString() + ", " + plant.Describe().toStdString();
         // The calculation runs month by month, each month looking a day past its end and
@@ -155,7 +164,7 @@ TEST_P(GeneratedKindPlant, OnBothPathsAgainstTheLeastCostDispatch)
         ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
         const double optimum = best["cost"].toDouble(), bestUnmet = best["unmet"].toDouble();
         std::map<QString, double> made;
-        for (const char* list : {"units", "carrier_units"})
+        for (const char* list : {"units", "carrier_units", "electrolysers"})
             for (const QJsonValue& v : best[QLatin1String(list)].toArray())
                 made[v.toObject()["name"].toString()] =
                     v.toObject()[QLatin1String(list == std::string("units") ? "heat" : "made")].toDouble();
@@ -176,13 +185,16 @@ TEST_P(GeneratedKindPlant, OnBothPathsAgainstTheLeastCostDispatch)
             // units reach, the cooling, the process heat and the electricity whole.
             const auto notMet = [&y](uint32_t Id) { return y.NotMet.count(Id) ? y.NotMet.at(Id) : 0.0; };
             EXPECT_NEAR(notMet(kHeatFuelID), bestUnmet, 1e-3 * std::max(bestUnmet, 1.0)) << path;
-            for (const uint32_t id : {kCoolingFuelID, kProcHeatFuelID, kElectricityFuelID})
-                EXPECT_NEAR(notMet(id), 0.0, 1e-3) << path << ": carrier " << id;
-            EXPECT_GE(diff, -1e-6) << path << ": below the optimum";
+            for (const auto& [id, mwh] : y.NotMet) {
+                if (id == kHeatFuelID) continue;
+                EXPECT_NEAR(mwh, 0.0, 1e-3) << path << ": carrier " << id;
+            }
+            // (A plan of on/off decisions is the solver's within its gap.)
+            EXPECT_GE(diff, -std::max(1e-6, best["mip_gap"].toDouble())) << path << ": below the optimum";
             if (solver >= 0) {
                 EXPECT_LE(diff, 1e-4) << path;
-            } else if (!kind.Readme) {
-                EXPECT_LE(diff, 5e-3) << path;
+            } else {
+                EXPECT_LE(diff, kind.Readme ? kind.Bound : 5e-3) << path;
             }
         }
     }

@@ -1,7 +1,10 @@
 #include "tests/app/GeneratedPlant.h"
 
 #include "document/ProjectIDData.h"
+#include "document/ui/KVMainDataForms.h"
+#include "editors/ui/EnergyMod.h"
 #include "document/ProjectIDDataCalc.h"
+#include "editors/ui/EUElectrolyzerFrm.h"
 #include "editors/ui/EUHeatPumpfrm.h"
 #include "editors/ui/EUProductionUnit.h"
 #include "editors/ui/EUSolarForms.h"
@@ -23,10 +26,13 @@
 #include "timeseries/ExtCondWeather.h"
 
 #include <QtCore/QJsonArray>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -122,6 +128,13 @@ QString TGeneratedPlant::Describe() const
     if (SpotShift != 0) s += QStringLiteral(", the spot price %1 EUR/MWh lower").arg(SpotShift);
     if (ExportBonus != 0) s += QStringLiteral(", a bonus on the export");
     if (ThreeSites) s += QStringLiteral(", a third site beside site 2");
+    if (Cooling) s += Absorber ? QStringLiteral(", cooling by an electrical and an absorption chiller")
+                               : QStringLiteral(", cooling by an electrical chiller");
+    if (ProcessHeat) s += QStringLiteral(", process heat and a heat exchanger");
+    if (OwnUnit) s += QStringLiteral(", a user-defined unit");
+    if (Hydrogen > 0) s += Hydrogen > 1 ? QStringLiteral(", hydrogen by an electrolyser beside a store")
+                                        : QStringLiteral(", hydrogen by an electrolyser");
+    if (GasMarket) s += QStringLiteral(", gas on a resource market");
     for (const TGeneratedStore& st : Stores)
         s += QStringLiteral(", %1 (%2) at site %3%4")
                  .arg(st.Name, CapacityTypeToText(st.CapacityType))
@@ -241,6 +254,7 @@ TGeneratedSeries MakeGpSeries()
         s.CollectorHeat.push_back(yield(1 - std::pow(std::tan(M_PI / 6), gp::CollectorIam)));
         s.TubeHeat.push_back(yield(tubeModifier));
         s.Cooling.push_back(std::max(0.0, gp::CoolingPerKelvin * (s.Outdoor[h] - gp::CoolingFrom)));
+        s.Hydrogen.push_back(hour >= 7 && hour < 19 ? gp::HydrogenDay : gp::HydrogenNight);
     }
     return s;
 }
@@ -407,6 +421,52 @@ TEnergyPlant& GpEnterCurveUnit(TKVMain& Alt, const QString& Entry, const QString
     });
 }
 
+// The box of the editor's setup table that lets the unit fill a store of the carrier,
+// clicked.
+void GpAllowToStore(TEnergyUnits& Editor, uint32_t CarrierId)
+{
+    const int row = Editor.SetupRowOf(TEnergyUnits::rkStore, CarrierId);
+    if (row < 0) throw std::runtime_error("the setup table has no store row for the carrier");
+    QTableWidget* setup = Editor.tvOperSetUp;
+    QTableWidgetItem* box = nullptr;
+    for (int r = 0; r < setup->rowCount() && !box; ++r)
+        if (QTableWidgetItem* i = setup->item(r, 1); i && i->data(Qt::UserRole).toInt() == row) box = i;
+    if (!box) throw std::runtime_error("the setup table shows no store row for the carrier");
+    setup->scrollToItem(box);
+    const QRect cell = setup->visualItemRect(box);
+    QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 2, cell.center().y()));
+    if (box->checkState() != Qt::Checked) QTest::keyClick(setup, Qt::Key_Space);
+    if (box->checkState() != Qt::Checked) throw std::runtime_error("the store box stays unchecked");
+}
+
+// The alkaline electrolyser typed into its editor on site 1; beside a store, opened
+// again once OK generated its curve (the setup table offers the store then) and its box
+// checked.
+TEnergyPlant& GpEnterElectrolyser(TKVMain& Alt, const TFuels& Hydrogen, bool Store)
+{
+    TEnergyPlant& e = AddUnitInEditor(Alt, QStringLiteral("Electrolyzer"), gp::Electrolyser, [&](QWidget* W) {
+        auto* f = W->findChild<TEUElectrolyzerForm*>();
+        if (!f) throw std::runtime_error("the new electrolyser opened in no electrolyser editor");
+        ChooseEntry(f->cbElectrolyzerType, QStringLiteral("Alkaline"), QStringLiteral("Electrolyser type"));
+        ChooseEntry(f->cbELecCapUnit, QStringLiteral("MW"), QStringLiteral("Electric capacity unit"));
+        TypeInto(f->teElectricCapacity, GpText(gp::ElectrolyserElec), QStringLiteral("Electric capacity"));
+        TypeInto(f->teElecToHydrogenEfficiency, GpText(gp::ElectrolyserEfficiency), QStringLiteral("Efficiency"));
+        ChooseEntry(f->cbHydrogen, Hydrogen.GetDataName(), QStringLiteral("Hydrogen output"));
+        if (f->chkbxHeatOutput->isChecked()) ClickOn(f->chkbxHeatOutput, QStringLiteral("Heat output"));
+        if (!f->cbxMininalLoad->isChecked()) ClickOn(f->cbxMininalLoad, QStringLiteral("Minimal load"));
+        TypeInto(f->teMinimalLoad, GpText(gp::ElectrolyserMinLoad), QStringLiteral("Minimal load"));
+    });
+    if (!Store) return e;
+    StartEdit(Alt.GetSubData(&e), true);
+    auto* f = dynamic_cast<TEUElectrolyzerForm*>(ActiveDataForm(Alt));
+    if (!f) throw std::runtime_error("the electrolyser opened in no electrolyser editor");
+    GpAllowToStore(*f, Hydrogen.UniqueID());
+    f->SetData();
+    if (!e.State0()->GetAllowedStorage(Hydrogen.UniqueID()))
+        throw std::runtime_error("the electrolyser may not fill the store");
+    return e;
+}
+
 // A demand of the carrier on the site as an hourly series (MW).
 void GpAddDemand(TKVMain& Alt, double Start, uint32_t Site, uint32_t Carrier, const QString& Name,
                  const std::vector<double>& Demand)
@@ -451,47 +511,57 @@ const std::vector<TGeneratedKind>& GeneratedKinds()
     using P = TGeneratedPlant&;
     const char* fixed = "no generated plant has a unit making more of the carrier than its demand takes; the "
                         "fixed plant of the register census rejects it (UnitKindsTable)";
-    static const std::vector<TGeneratedKind> kinds = {
-        {QStringLiteral("unit: CHP"), [](P) {}, spot},
-        {QStringLiteral("unit: Boiler"), [](P p) { p.NoChp = true; }, spot},
-        {QStringLiteral("unit: Electric Boiler"), [](P p) { p.ElBoiler = true; }, {4096 + 0}},
-        {QStringLiteral("unit: Absorption Chiller"),
-         [](P p) {
-             p.Cooling = true;
-             p.Absorber = true;
-         },
-         both, "absorption chiller"},
-        {QStringLiteral("unit: Electrical Chiller"), [](P p) { p.Cooling = true; }, both},
-        {QStringLiteral("unit: User Defined"), [](P p) { p.OwnUnit = true; }, both},
-        {QStringLiteral("unit: Heat Exchanger"), [](P p) { p.ProcessHeat = true; }, both},
-        {QStringLiteral("unit: Wind Farm"), [](P p) { p.Wind = true; }, {4096 + 0}},
-        {QStringLiteral("unit: Flat Plate Solar Collector"), [](P p) { p.Collector = 1; }, {4096 + 0}},
-        {QStringLiteral("unit: Photovoltaic"), [](P p) { p.Pv = true; }, {4096 + 0}},
-        {QStringLiteral("unit: Evacuated Tube Solar Collector"), [](P p) { p.Collector = 2; }, {4096 + 0}},
-        {QStringLiteral("unit: Electric Heat Pump"), [](P p) { p.HeatPump = true; }, {4096 + 0}},
-        {QStringLiteral("unit: Electrolyzer"), {}, {}, nullptr,
-         "not yet: the electrolyser's on/off load rows and the hydrogen store are modelled in site_power_lp.py's "
-         "hydrogen plant (HydrogenPlant), not in the generated plants' reference"},
-        {QStringLiteral("rejection: Heat rejection"), [](P p) { p.ChpRejection = bosAll; }, {4096 + 0}},
-        {QStringLiteral("rejection: Cooling rejection"), {}, {}, nullptr, fixed},
-        {QStringLiteral("rejection: Process heat rejection"), {}, {}, nullptr, fixed},
-        {QStringLiteral("demand: dtHeat"), [](P) {}, {4096 + 0}},
-        {QStringLiteral("demand: dtElectricity"), [](P p) { p.ElecDemand = true; }, {4096 + 0}},
-        {QStringLiteral("demand: dtCooling"), [](P p) { p.Cooling = true; }, {4096 + 0}},
-        {QStringLiteral("demand: dtProcHeat"), [](P p) { p.ProcessHeat = true; }, {4096 + 0}},
-        {QStringLiteral("demand: a fuel"), {}, {}, nullptr,
-         "not yet: a fuel's demand needs a unit making the fuel (the electrolyser, above)"},
-        {QStringLiteral("market: Fixed tariff market"), [](P p) { p.Tariff = true; }, {4096 + 0}},
-        {QStringLiteral("market: Day ahead market"), [](P p) { p.Tariff = false; }, {4096 + 0}},
-        {QStringLiteral("market: Resource market"), [](P p) { p.GasMarket = true; }, spot},
-        // A balancing market is traded only by the market module's regulation runs (bids
-        // on top of a day-ahead plan, in the trading station): a plant's year on either
-        // path has no flow on it, so there is no dispatch to compare.
-        {QStringLiteral("market: Upward Regulation"), {}, {}, nullptr,
-         "traded only by the market module's regulation runs"},
-        {QStringLiteral("market: Downward Regulation"), {}, {}, nullptr,
-         "traded only by the market module's regulation runs"},
-    };
+    static const std::vector<TGeneratedKind> kinds = [&] {
+        std::vector<TGeneratedKind> k = {
+            {QStringLiteral("unit: CHP"), [](P) {}, spot},
+            {QStringLiteral("unit: Boiler"), [](P p) { p.NoChp = true; }, spot},
+            {QStringLiteral("unit: Electric Boiler"), [](P p) { p.ElBoiler = true; }, {4096 + 0}},
+            {QStringLiteral("unit: Absorption Chiller"),
+             [](P p) {
+                 p.Cooling = true;
+                 p.Absorber = true;
+             },
+             both, "absorption chiller"},
+            {QStringLiteral("unit: Electrical Chiller"), [](P p) { p.Cooling = true; }, both},
+            {QStringLiteral("unit: User Defined"), [](P p) { p.OwnUnit = true; }, both},
+            {QStringLiteral("unit: Heat Exchanger"), [](P p) { p.ProcessHeat = true; }, both},
+            {QStringLiteral("unit: Wind Farm"), [](P p) { p.Wind = true; }, {4096 + 0}},
+            {QStringLiteral("unit: Flat Plate Solar Collector"), [](P p) { p.Collector = 1; }, {4096 + 0}},
+            {QStringLiteral("unit: Photovoltaic"), [](P p) { p.Pv = true; }, {4096 + 0}},
+            {QStringLiteral("unit: Evacuated Tube Solar Collector"), [](P p) { p.Collector = 2; }, {4096 + 0}},
+            {QStringLiteral("unit: Electric Heat Pump"), [](P p) { p.HeatPump = true; }, {4096 + 0}},
+            {QStringLiteral("unit: Electrolyzer"), [](P p) { p.Hydrogen = 2; }, {4096 + 0}, "electrolyser"},
+            {QStringLiteral("rejection: Heat rejection"), [](P p) { p.ChpRejection = bosAll; }, {4096 + 0}},
+            {QStringLiteral("rejection: Cooling rejection"), {}, {}, nullptr, fixed},
+            {QStringLiteral("rejection: Process heat rejection"), {}, {}, nullptr, fixed},
+            {QStringLiteral("demand: dtHeat"), [](P) {}, {4096 + 0}},
+            {QStringLiteral("demand: dtElectricity"), [](P p) { p.ElecDemand = true; }, {4096 + 0}},
+            {QStringLiteral("demand: dtCooling"), [](P p) { p.Cooling = true; }, {4096 + 0}},
+            {QStringLiteral("demand: dtProcHeat"), [](P p) { p.ProcessHeat = true; }, {4096 + 0}},
+            {QStringLiteral("demand: a fuel"), [](P p) { p.Hydrogen = 1; }, {4096 + 0}},
+            {QStringLiteral("market: Fixed tariff market"), [](P p) { p.Tariff = true; }, {4096 + 0}},
+            {QStringLiteral("market: Day ahead market"), [](P p) { p.Tariff = false; }, {4096 + 0}},
+            {QStringLiteral("market: Resource market"), [](P p) { p.GasMarket = true; }, spot},
+            // A balancing market is traded only by the market module's regulation runs
+            // (bids on top of a day-ahead plan, in the trading station): a plant's year on
+            // either path has no flow on it, so there is no dispatch to compare.
+            {QStringLiteral("market: Upward Regulation"), {}, {}, nullptr,
+             "traded only by the market module's regulation runs"},
+            {QStringLiteral("market: Downward Regulation"), {}, {}, nullptr,
+             "traded only by the market module's regulation runs"},
+        };
+        // The bands of the chillers' priorities (the README) keep the absorption chiller
+        // before the electrical one, its heat priced by no payment; the electrolyser beside
+        // its store meets each step's rest by part load.
+        for (TGeneratedKind& g : k) {
+            if (g.Kind.endsWith(QLatin1String("Absorption Chiller"))) g.Bound = 0.08;
+            if (g.Kind.endsWith(QLatin1String("Electrolyzer"))) g.Bound = 0.02;
+            // The kinds new to the generator also at 15-minute steps.
+            for (const char* q : {"Chiller", "User Defined", "Heat Exchanger", "Electrolyzer", "Resource market"})
+                if (g.Kind.endsWith(QLatin1String(q))) g.Quarter = true;
+        }
+        return k;
+    }();
     return kinds;
 }
 
@@ -562,6 +632,11 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.ProcessHeat)
         GpAddDemand(Alt, s.Start, site1, kProcHeatFuelID, QStringLiteral("Dairy"),
                     std::vector<double>(s.Outdoor.size(), gp::ProcessDemand));
+    TFuels* hydrogen = nullptr;
+    if (P.Hydrogen > 0) {
+        hydrogen = &NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", gp::Hydrogen);
+        GpAddDemand(Alt, s.Start, site1, hydrogen->UniqueID(), QStringLiteral("Hydrogen users"), s.Hydrogen);
+    }
     if (P.Wind)
         AddHourlySeries(Alt, s.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"), QStringLiteral("m/s"),
                         s.WindSpeed);
@@ -747,6 +822,19 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
                          {{process, number(gp::ExchangerHeat / gp::ExchangerEfficiency)}},
                          {{QStringLiteral("Heat"), number(gp::ExchangerHeat)}}, editorToStore, toLines);
     }
+    if (P.Hydrogen > 0) {
+        if (P.Hydrogen > 1) {
+            auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
+                                                      QStringLiteral("Hydrogen store"));
+            store.SetSiteID(site1);
+            store.SetFuelId(hydrogen->UniqueID());
+            store.SetCapacityUnitStr(hydrogen->GetUnitName());
+            store.SetMaxCapacity(gp::HydrogenStoreCapacity);
+            store.SetPrimoStorage(0);
+            EditedInWindow(Alt, store);
+        }
+        buysOnMarket(GpEnterElectrolyser(Alt, *hydrogen, P.Hydrogen > 1));
+    }
     if (P.OwnUnit)
         GpEnterCurveUnit(Alt, QStringLiteral("User Defined"), gp::Own, site1Name,
                          {{plant::Gas, number(gp::OwnHeat / gp::OwnEfficiency)}},
@@ -782,6 +870,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.HeatPump) buyers << gp::HeatPump;
     if (P.ElBoiler) buyers << gp::ElBoiler;
     if (P.Cooling) buyers << gp::Chiller;
+    if (P.Hydrogen > 0) buyers << gp::Electrolyser;
     if (!buyers.isEmpty())
         AddPayment(Alt, expenditures, QStringLiteral("Electricity purchase"),
                    QStringLiteral("Input(%1;Electricity)").arg(buyers.join(QLatin1Char(';'))), perUnit, price);
@@ -894,6 +983,20 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         QJsonObject x = unit(gp::Exchanger, 0, gp::ExchangerHeat, 0, 0);
         x["takes"] = QJsonObject{{"process heat", Typed(gp::ExchangerHeat / gp::ExchangerEfficiency) / gp::ExchangerHeat}};
         units.append(x);
+    }
+    if (P.Hydrogen > 0) {
+        // The electrolyser's curve as its editor generates it (alkaline: full load at the
+        // efficiency, a quarter of it at 1.05 times the efficiency, the minimum-load row
+        // making nothing), on or off in each hour.
+        QJsonObject h{{"name", "hydrogen"}, {"site", 0}, {"demand", JsonArray(s.Hydrogen)}};
+        if (P.Hydrogen > 1) h["store"] = gp::HydrogenStoreCapacity;
+        carriers.append(h);
+        const double e = gp::ElectrolyserElec, eta = gp::ElectrolyserEfficiency / 100;
+        p["electrolysers"] = QJsonArray{QJsonObject{
+            {"name", gp::Electrolyser},
+            {"carrier", "hydrogen"},
+            {"rows", QJsonArray{QJsonArray{e, e * eta}, QJsonArray{0.25 * e, 0.25 * e * eta * 1.05},
+                                QJsonArray{gp::ElectrolyserMinLoad, 0}}}}};
     }
     if (!carriers.isEmpty()) {
         p["carriers"] = carriers;

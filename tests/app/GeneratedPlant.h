@@ -5,8 +5,11 @@
 // (typed into the production-unit editor, on site 1); a heat store on site 1 (none, on
 // its heat node, or with charging limits); electricity at the hourly spot price or a
 // one-period fixed tariff; further stores of any capacity type at the sites, a third
-// site and 15-minute steps on request. Each plant goes to the reference LP as the same
-// hours (tests/data/plant_lp/plant_lp.py).
+// site and 15-minute steps on request; beside them, by the kinds of the program's
+// registers (GeneratedKinds), chillers for a cooling demand, process heat with a heat
+// exchanger, a user-defined unit, an electrolyser for a hydrogen demand, the gas bought
+// on a resource market. Each plant goes to the reference LP as the same hours
+// (tests/data/plant_lp/plant_lp.py), every carrier of the site balanced.
 #pragma once
 
 #include "tests/app/PlantFixture.h"
@@ -104,6 +107,11 @@ struct TGeneratedPlant {
     bool ProcessHeat = false;
     bool OwnUnit = false;
     bool GasMarket = false;
+    // ... and a demand of hydrogen (a fuel of the project) at site 1 with an alkaline
+    // electrolyser buying its electricity on the market (typed into its editor, its curve
+    // as the editor generates it, a minimum-load row that makes nothing); 2: and a
+    // hydrogen store on its node that the electrolyser may fill.
+    int Hydrogen = 0;
 
     // Further stores at the sites (3 sites: a third one beside site 2, joined to it by a
     // line like the first, with a boiler of its own and half of site 2's demand) and the
@@ -186,6 +194,11 @@ inline constexpr double OwnHeat = 3, OwnEfficiency = 0.97;
 inline const QString Chiller = QStringLiteral("Electrical chiller"), Absorber = QStringLiteral("Absorption chiller"),
                      ProcessBoiler = QStringLiteral("Process boiler"), Exchanger = QStringLiteral("Heat exchanger"),
                      Own = QStringLiteral("Own unit"), GasMarket = QStringLiteral("Gas market");
+// The electrolyser: electrical capacity (MW), efficiency (%) and minimum load (MW); the
+// hydrogen demand's night and day (7 to 19 o'clock) figures (MW), the store (MWh).
+inline constexpr double ElectrolyserElec = 5, ElectrolyserEfficiency = 65, ElectrolyserMinLoad = 0.6;
+inline constexpr double HydrogenNight = 0.9, HydrogenDay = 2.1, HydrogenStoreCapacity = 60;
+inline const QString Electrolyser = QStringLiteral("Electrolyser"), Hydrogen = QStringLiteral("Hydrogen");
 // A further heat store's standing loss at full and empty storage (MW).
 inline constexpr double FurtherStoreLossAtFull = 0.05, FurtherStoreLossAtEmpty = 0.02;
 // The share of site 2's demand at site 3.
@@ -200,7 +213,7 @@ struct TGeneratedSeries : TPlantYear {
     std::vector<double> WindSpeed, WindPower;      // m/s; the wind farm's power at it (MW)
     std::vector<double> Beam, Diffuse, PvPower;    // W/m² on the horizontal; the PV's yield (MW)
     std::vector<double> CollectorHeat, TubeHeat;   // the flat-plate and tube field's yield (MW)
-    std::vector<double> Cooling;                   // site 1's cooling demand (MW)
+    std::vector<double> Cooling, Hydrogen;         // site 1's cooling and hydrogen demand (MW)
 };
 const TGeneratedSeries& GeneratedSeries();
 
@@ -216,15 +229,18 @@ QStringList RegisteredKinds();
 
 // The generator's way to a kind of the registers: what it sets in a plant to have the
 // kind (Add), on the seeds' plants it is compared on (each on both paths against the
-// reference), and where the priority path may lie further than 0.5 % from the optimum
-// the word of the README's "What it does not do" that names the kind and why; or the
-// reason no generated plant has it.
+// reference; the first seed's plant also at 15-minute steps where Quarter), and where
+// the priority path may lie further than 0.5 % from the optimum the word of the README's
+// "What it does not do" that names the kind and why, with the bound it stays within; or
+// the reason no generated plant has it.
 struct TGeneratedKind {
     QString Kind;
     std::function<void(TGeneratedPlant&)> Add;
     std::vector<int> Seeds;
     const char* Readme = nullptr;
     const char* Reason = nullptr;
+    double Bound = 0.005;  // of the optimum, on the priority path
+    bool Quarter = false;
 };
 const std::vector<TGeneratedKind>& GeneratedKinds();
 

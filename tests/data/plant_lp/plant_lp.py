@@ -63,6 +63,12 @@ Problem (JSON object):
             anything from 0 to pmax an hour, sold at S_t
   dump_capacity optional MW: heat of site 0 beyond its demand may be rejected, up to this
             much an hour
+            a carrier may have a "store" (MWh, no charging limit, no loss, its end content
+            free) and its content at the start "init" (MWh, default 0)
+  electrolysers optional [{"name", "carrier", "rows" [[elec MW, made MW], ...]}]: units
+            making the carrier from electricity bought at S_t by the load rows of their
+            curve: between two rows on their line, below the lowest row off (a binary per
+            hour)
   allow_dump  optional bool (default false): heat may exceed the demand
   allow_unmet optional bool (default false): heat may fall short of the demand; the least
             unmet heat comes first (a penalty far above any price), the cost after it
@@ -107,6 +113,10 @@ Answer (JSON object):
   carrier_units [{"name", "made", "gas", "elec", "heat"}]  MWh (with carrier_units; heat
           taken), their gas, purchase and sale in the totals above; then the power units'
           (made: sold) and "rejected" (made: heat rejected)
+  electrolysers [{"name", "elec", "made" (MWh), "hours" (run), "idle_hours" (run making
+          nothing)}]  (with electrolysers), their purchase in the totals above
+  mip_gap   with on/off decisions: the largest relative gap of a solve, the plan found
+          lying at most so much above the best one
   months                  the calendar month (1..12) of every hour, for checks
 """
 
@@ -373,6 +383,30 @@ def solve_optimum(p, demands, spot, units):
         G = float(p["gas_price"])
         c = np.concatenate([c] + [(float(k["gas"]) * G - k["elec"] * spot) * dt for k in cunits])
         bounds += [(0.0, float(k["qmax"][t])) for k in cunits for t in range(T)]
+    # The electrolysers: on u_t (binary), one segment v_j,t per pair of rows (each T long);
+    # then the carriers' store contents.
+    els = []
+    for e in p.get("electrolysers", []):
+        rows = sorted([float(a), float(b)] for a, b in e["rows"])
+        segs = [(rows[k + 1][0] - rows[k][0], (rows[k + 1][1] - rows[k][1]) / (rows[k + 1][0] - rows[k][0]))
+                for k in range(len(rows) - 1)]
+        first = len(c)
+        c = np.concatenate([c, spot * rows[0][0] * dt] + [spot * dt for _ in segs])
+        bounds += [(0.0, 1.0)] * T + [(0.0, length) for length, _ in segs for _ in range(T)]
+        els.append((e, rows[0], segs, first))
+        for j, (length, _) in enumerate(segs):
+            cap = scipy.sparse.lil_matrix((T, first + (1 + len(segs)) * T))
+            for t in range(T):
+                cap[t, first + (1 + j) * T + t] = 1.0
+                cap[t, first + t] = -length
+            ub_rows.append(cap.tocsr())
+            ub_rhs.append(np.zeros(T))
+    cstores = {}
+    for carrier in p.get("carriers", []):
+        if float(carrier.get("store", 0)) > 0:
+            cstores[carrier["name"]] = len(c)
+            c = np.concatenate([c, np.zeros(T)])
+            bounds += [(0.0, float(carrier["store"]))] * T
     balance = widened(balance, len(c))
     if cunits:
         draw = scipy.sparse.lil_matrix((S * T, len(c)))
@@ -395,8 +429,28 @@ def solve_optimum(p, demands, spot, units):
             if took:
                 for t in range(T):
                     row[t, u * T + t] = -took
-        eq_rows.append(row.tocsr())
-        eq_rhs.append(np.asarray(carrier["demand"], dtype=float))
+        for e, low, segs, first in els:
+            if e["carrier"] == name:
+                for t in range(T):
+                    row[t, first + t] = low[1]
+                    for j, (_, slope) in enumerate(segs):
+                        row[t, first + (1 + j) * T + t] = slope
+        demand_n = np.asarray(carrier["demand"], dtype=float)
+        if name in cstores:
+            # In energy: made dt - (s_t - s_t-1) = demand dt, s_-1 = init.
+            k0 = cstores[name]
+            content = scipy.sparse.lil_matrix((T, len(c)))
+            for t in range(T):
+                content[t, k0 + t] = -1.0
+                if t > 0:
+                    content[t, k0 + t - 1] = 1.0
+            rhs_n = demand_n * dt
+            rhs_n[0] -= float(carrier.get("init", 0))
+            eq_rows.append(row.tocsr() * dt + content.tocsr())
+            eq_rhs.append(rhs_n)
+        else:
+            eq_rows.append(row.tocsr())
+            eq_rhs.append(demand_n)
     if p.get("allow_dump"):
         ub_rows.append(-balance)
         ub_rhs.append(-rhs.ravel())
@@ -419,6 +473,10 @@ def solve_optimum(p, demands, spot, units):
         start = np.full(T, -e * dt)
         start[0] += float(store.get("init", 0.0))
         eq_rhs.append(start)
+    integ = np.zeros(len(c))
+    integ[first_on:first_on + len(floors) * T] = 1
+    for _, _, _, first in els:
+        integ[first:first + T] = 1
     res = scipy.optimize.linprog(
         c,
         A_ub=scipy.sparse.vstack([widened(r, len(c)) for r in ub_rows], format="csr") if ub_rows else None,
@@ -427,13 +485,26 @@ def solve_optimum(p, demands, spot, units):
         b_eq=np.concatenate(eq_rhs) if eq_rhs else None,
         bounds=bounds,
         method="highs",
-        integrality=np.concatenate([np.zeros(first_on), np.ones(len(floors) * T),
-                                    np.zeros(len(c) - first_on - len(floors) * T)]) if floors else None,
+        integrality=integ if integ.any() else None,
     )
     if res.status != 0:
         return None, None, None, res.message
     q = res.x[: U * T].reshape(U, T)
+    # With on/off decisions the plan lies within the solver's gap above the best.
+    if integ.any():
+        bound = getattr(res, "mip_dual_bound", None)
+        gap = (float(res.fun) - float(bound)) / max(abs(float(res.fun)), 1.0) if bound is not None else 1e-4
+        p["_mip_gap"] = max(p.get("_mip_gap", 0.0), gap)
     p["_cu"] = res.x[first_cu:first_cu + len(cunits) * T].reshape(len(cunits), T)
+    p["_els"] = []
+    for e, low, segs, first in els:
+        on = np.round(res.x[first:first + T])
+        elec, made = low[0] * on, low[1] * on
+        for j, (_, slope) in enumerate(segs):
+            v = res.x[first + (1 + j) * T:first + (2 + j) * T]
+            elec, made = elec + v, made + slope * v
+        p["_els"].append({"elec": elec, "made": made, "on": on})
+    p["_cstores"] = {name: res.x[k0:k0 + T] for name, k0 in cstores.items()}
     p["_unmet"] = res.x[first_unmet:first_unmet + S * T].reshape(S, T).sum(axis=0) if p.get("allow_unmet") else None
     p["_capacities"] = {units[u].get("name", "unit %d" % u): float(res.x[first_cap + k])
                         for k, u in enumerate(sized)}
@@ -466,6 +537,7 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
     elec = p.get("elec_stores", [])
     elec_contents = [float(es.get("init", 0.0)) for es in elec]
     p["_elec_stores"] = [{k: np.zeros(T) for k in ("charge", "content", "unmet", "discharge")} for _ in elec]
+    carrier_contents = {}
     starts = [0] + [t for t in range(1, T) if months[t] != months[t - 1]] + [T]
     for a, b in zip(starts[:-1], starts[1:]):
         e = min(T, b + int(round(24 / float(p.get("_dt", 1.0)))) * int(extra_days))
@@ -479,12 +551,23 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
             for store in sub["stores"]:
                 store["end_empty"] = False
         sub_units = [dict(u, qmax=u["qmax"][a:e], elec=u["elec"][a:e]) for u in units]
-        sub["carriers"] = [dict(n, demand=list(n["demand"][a:e])) for n in p.get("carriers", [])]
+        sub["carriers"] = [dict(n, demand=list(n["demand"][a:e]), init=carrier_contents.get(n["name"], 0.0))
+                           for n in p.get("carriers", [])]
         sub["_cunits"] = [dict(k, qmax=k["qmax"][a:e], elec=k["elec"][a:e]) for k in p.get("_cunits", [])]
         qm, stm, lines, msg = solve_optimum(sub, demands[:, a:e], spot[a:e], sub_units)
         if qm is None:
             return None, None, None, "month from hour %d: %s" % (a, msg)
         q[:, a:b] = qm[:, : b - a]
+        if "_mip_gap" in sub:
+            p["_mip_gap"] = max(p.get("_mip_gap", 0.0), sub["_mip_gap"])
+        for name, content in sub["_cstores"].items():
+            carrier_contents[name] = float(content[b - a - 1])
+        if p.get("electrolysers"):
+            if not p.get("_els"):
+                p["_els"] = [{k: np.zeros(T) for k in ("elec", "made", "on")} for _ in p["electrolysers"]]
+            for j, x in enumerate(sub["_els"]):
+                for k in x:
+                    p["_els"][j][k][a:b] = x[k][: b - a]
         if p.get("_cunits"):
             if p.get("_cu") is None:
                 p["_cu"] = np.zeros((len(p["_cunits"]), T))
@@ -651,6 +734,17 @@ def answer(p):
             result["carrier_units"].append({"name": k.get("name", ""), "made": float(made[j].sum()), "gas": gas,
                                             "elec": float(elec.sum()),
                                             "heat": float(made[j].sum()) * float(k.get("heat", 0))})
+    if "_mip_gap" in p:
+        result["mip_gap"] = p["_mip_gap"]
+    if p.get("electrolysers"):
+        result["electrolysers"] = []
+        for e, x in zip(p["electrolysers"], p["_els"]):
+            purchase = float((x["elec"] * spot).sum()) * dt
+            result["cost"] += purchase
+            result["purchase"] += purchase
+            result["electrolysers"].append({"name": e.get("name", ""), "elec": float(x["elec"].sum()) * dt,
+                                            "made": float(x["made"].sum()) * dt, "hours": int(x["on"].sum()),
+                                            "idle_hours": int(((x["on"] > 0.5) & (x["made"] < 1e-6)).sum())})
     if p.get("_capacities"):
         result["capacities"] = p["_capacities"]
         result["cost"] += sum(float(u["cap_cost"]) * p["_capacities"][u["name"]]
