@@ -6,6 +6,15 @@
 // (tests/data/plant_lp/plant_lp.py on scipy's HiGHS, every carrier of the site balanced).
 #include "document/KVMain.h"
 #include "economy/EcoKeyFigures.h"
+#include "document/KVSubData.h"
+#include "units/EnergyPlant.h"
+#include "strategy/ui/MarketBaseForm.h"
+#include "sites/RejectionData.h"
+#include "sites/PriorityPeriods.h"
+#include "sites/ECUsDatatypes.h"
+#include "sites/DemandDataCalc.h"
+#include "sites/DemandData.h"
+#include "examples/PlantBuilding.h"
 #include "reports/results/ReportBalanceCheck.h"
 #include "results/FuelImbalance.h"
 #include "sites/EnergyCarrierIds.h"
@@ -92,7 +101,49 @@ TEST(GeneratedKinds, EveryKindOfTheRegistersHasTheGeneratorsWayOrAReason)
     }
 }
 
+// The kinds of the registers that the calculated project holds, named as RegisteredKinds
+// names them: its production and rejection units, its demands, its markets.
+QStringList ProjectKinds(TKVMain& Alt)
+{
+    QStringList kinds;
+    const auto add = [&kinds](const QString& K) {
+        if (!kinds.contains(K)) kinds << K;
+    };
+    ForEachNodePreOrder(examples::Node(Alt, ridEnergyPlantCalc), [&](TKVSubData& N) {
+        auto* u = dynamic_cast<TEnergyPlant*>(N.BaseData());
+        if (!u) return;
+        if (u->IsProdUnit()) {
+            add(QStringLiteral("unit: ") + ProductionUnitTypeName(u->PUType()));
+            return;
+        }
+        const uint32_t carrier = u->RejectionData().FuelID();
+        const int32_t k = carrier == kHeatFuelID ? 0 : carrier == kCoolingFuelID ? 1 : carrier == kProcHeatFuelID ? 2 : -1;
+        if (k >= 0) add(QStringLiteral("rejection: ") + RejectionTypeName(k));
+    });
+    auto* fuels = static_cast<TFuelDataCalc*>(Alt.RootDataRegister().GetFromId(ridFuelDataCalc));
+    auto* demands = static_cast<TDemandCalc*>(Alt.RootDataRegister().GetFromId(ridDemandCalc));
+    for (int32_t f = 0; fuels && demands && f < fuels->FuelCount(); ++f) {
+        const uint32_t id = fuels->FuelUID(f);
+        if (!demands->GetData(id, 0)) continue;
+        TDemandType type = dtHeat;
+        add(FuelIdToDemandType(id, type) ? QStringLiteral("demand: ") + KxEnumInfo(TDemandType{}).Name(type)
+                                         : QStringLiteral("demand: a fuel"));
+    }
+    ForEachNodePreOrder(examples::Node(Alt, ridPriorityPeriodsCalc), [&](TKVSubData& N) {
+        auto* m = dynamic_cast<TPriorityPeriods*>(N.BaseData());
+        if (!m) return;
+        for (int32_t c = 0; c < 8; ++c)
+            for (const bool userDefined : {false, true}) {
+                const TNewMarketKind k = NewMarketKind(TAddMarketCommand(c), userDefined);
+                if (!k.DefaultName.isEmpty() && k.Kind == m->MarketType() && k.MainKind == m->MainMarketType())
+                    add(QStringLiteral("market: ") + k.DefaultName);
+            }
+    });
+    return kinds;
+}
+
 struct TKindYear {
+    QStringList Kinds;  // of the registers, in the project
     int ExitCode = -1;
     QStringList Messages;
     std::map<uint32_t, double> NotMet;  // per carrier, MWh
@@ -113,6 +164,7 @@ protected:
             r.ExitCode = ExitCode;
             TKVMain* alt = CalculatedProject(r.Messages);
             if (!alt || ExitCode != 0) return;
+            r.Kinds = ProjectKinds(*alt);
             TRootDataRegister& reg = alt->RootDataRegister();
             auto* units = static_cast<TEnergyPlantCalc*>(reg.GetFromId(ridEnergyPlantCalc));
             auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
@@ -180,6 +232,9 @@ TEST_P(GeneratedKindPlant, OnBothPathsAgainstTheLeastCostDispatch)
                 if (made.count(unit)) std::printf("  %s: %.1f MWh (optimum %.1f)\n", qPrintable(unit), mwh, made[unit]);
             for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
             ASSERT_EQ(y.ExitCode, 0) << path;
+            // The plant holds the kind it was made for.
+            EXPECT_TRUE(y.Kinds.contains(kind.Kind)) << path << ": the project holds only "
+                                                     << y.Kinds.join(QLatin1String(", ")).toStdString();
             EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
             // Every carrier met as the least-cost dispatch meets it: the heat as far as the
             // units reach, the cooling, the process heat and the electricity whole.

@@ -135,6 +135,8 @@ QString TGeneratedPlant::Describe() const
     if (Hydrogen > 0) s += Hydrogen > 1 ? QStringLiteral(", hydrogen by an electrolyser beside a store")
                                         : QStringLiteral(", hydrogen by an electrolyser");
     if (GasMarket) s += QStringLiteral(", gas on a resource market");
+    if (ProcessRejection >= 0) s += QStringLiteral(", a CHP unit of process heat beside a rejection unit");
+    if (CoolingRejection >= 0) s += QStringLiteral(", a gas engine with a chiller beside a cooling rejection unit");
     for (const TGeneratedStore& st : Stores)
         s += QStringLiteral(", %1 (%2) at site %3%4")
                  .arg(st.Name, CapacityTypeToText(st.CapacityType))
@@ -509,8 +511,6 @@ const std::vector<TGeneratedKind>& GeneratedKinds()
     // store with charging limits and the heat pump.
     const std::vector<int> spot{4096 + 0, 4096 + 1 + 8 + 32}, both{4096 + 0, 4096 + 2 + 4 + 16};
     using P = TGeneratedPlant&;
-    const char* fixed = "no generated plant has a unit making more of the carrier than its demand takes; the "
-                        "fixed plant of the register census rejects it (UnitKindsTable)";
     static const std::vector<TGeneratedKind> kinds = [&] {
         std::vector<TGeneratedKind> k = {
             {QStringLiteral("unit: CHP"), [](P) {}, spot},
@@ -532,8 +532,18 @@ const std::vector<TGeneratedKind>& GeneratedKinds()
             {QStringLiteral("unit: Electric Heat Pump"), [](P p) { p.HeatPump = true; }, {4096 + 0}},
             {QStringLiteral("unit: Electrolyzer"), [](P p) { p.Hydrogen = 2; }, {4096 + 0}, "electrolyser"},
             {QStringLiteral("rejection: Heat rejection"), [](P p) { p.ChpRejection = bosAll; }, {4096 + 0}},
-            {QStringLiteral("rejection: Cooling rejection"), {}, {}, nullptr, fixed},
-            {QStringLiteral("rejection: Process heat rejection"), {}, {}, nullptr, fixed},
+            {QStringLiteral("rejection: Cooling rejection"),
+             [](P p) {
+                 p.Cooling = true;
+                 p.CoolingRejection = bosAll;
+             },
+             {4096 + 0}, "electrical chiller"},
+            {QStringLiteral("rejection: Process heat rejection"),
+             [](P p) {
+                 p.ProcessHeat = true;
+                 p.ProcessRejection = bosAll;
+             },
+             {4096 + 0}},
             {QStringLiteral("demand: dtHeat"), [](P) {}, {4096 + 0}},
             {QStringLiteral("demand: dtElectricity"), [](P p) { p.ElecDemand = true; }, {4096 + 0}},
             {QStringLiteral("demand: dtCooling"), [](P p) { p.Cooling = true; }, {4096 + 0}},
@@ -550,11 +560,12 @@ const std::vector<TGeneratedKind>& GeneratedKinds()
             {QStringLiteral("market: Downward Regulation"), {}, {}, nullptr,
              "traded only by the market module's regulation runs"},
         };
-        // The bands of the chillers' priorities (the README) keep the absorption chiller
-        // before the electrical one, its heat priced by no payment; the electrolyser beside
+        // The bands of the chillers' priorities (the README) keep the absorption chiller and
+        // the gas engine with its chiller before the electrical one; the electrolyser beside
         // its store meets each step's rest by part load.
         for (TGeneratedKind& g : k) {
             if (g.Kind.endsWith(QLatin1String("Absorption Chiller"))) g.Bound = 0.08;
+            if (g.Kind.endsWith(QLatin1String("Cooling rejection"))) g.Bound = 0.1;
             if (g.Kind.endsWith(QLatin1String("Electrolyzer"))) g.Bound = 0.02;
             // The kinds new to the generator also at 15-minute steps.
             for (const char* q : {"Chiller", "User Defined", "Heat Exchanger", "Electrolyzer", "Resource market"})
@@ -668,16 +679,19 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         Alt.SetName(Alt.GetSubData(m), gp::GasMarket, false, false, true);
     }
 
-    if (P.ChpRejection >= 0) {
-        // As the "Rejection units" menu's "Heat rejection" makes it, its capacity typed.
-        auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
-                                        QStringLiteral("Heat rejection"), QStringLiteral("TEUBlowOff"));
+    // As the "Rejection units" menu makes each kind, its capacity typed.
+    const auto rejection = [&](const QString& Kind, uint32_t Carrier) {
+        auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant", Kind,
+                                        QStringLiteral("TEUBlowOff"));
         r.SetSiteID(site1);
-        r.RejectionData().SetFuelID(kHeatFuelID);
+        r.RejectionData().SetFuelID(Carrier);
         r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
         r.RejectionData().SetBlowOffCapacity(float(gp::RejectionCapacity));
         EditedInWindow(Alt, r);
-    }
+    };
+    if (P.ChpRejection >= 0) rejection(QStringLiteral("Heat rejection"), kHeatFuelID);
+    if (P.ProcessRejection >= 0) rejection(QStringLiteral("Process heat rejection"), kProcHeatFuelID);
+    if (P.CoolingRejection >= 0) rejection(QStringLiteral("Cooling rejection"), kCoolingFuelID);
     // The line and the store before the units, so the units' editors offer them.
     if (P.TwoSites) AddHeatLine(Alt, site1, site2, gp::Line, gp::LineCapacity, gp::LineLoss);
     if (P.ThreeSites) AddHeatLine(Alt, site2, site3, gp::Line23, gp::LineCapacity, gp::LineLoss);
@@ -822,6 +836,25 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
                          {{process, number(gp::ExchangerHeat / gp::ExchangerEfficiency)}},
                          {{QStringLiteral("Heat"), number(gp::ExchangerHeat)}}, editorToStore, toLines);
     }
+    const auto sellsOnMarket = [&](TEnergyPlant& U) -> TEnergyPlant& {
+        if (U.ElectricityMarketID() != market.UniqueID())
+            throw std::runtime_error(U.GetDataName().toStdString() + " sells on no market");
+        return U;
+    };
+    if (P.ProcessRejection >= 0)
+        sellsOnMarket(GpEnterCurveUnit(Alt, QStringLiteral("CHP"), gp::ProcessChp, site1Name,
+                                       {{plant::Gas, number(gp::ProcessChpGas)}},
+                                       {{process, number(gp::ProcessChpHeat)},
+                                        {QStringLiteral("Electricity"), number(gp::ProcessChpElec)}},
+                                       false, false))
+            .SetProcHeatBlowOffStrategy(TBlowOffStrategy(P.ProcessRejection));
+    if (P.CoolingRejection >= 0)
+        sellsOnMarket(GpEnterCurveUnit(Alt, QStringLiteral("User Defined"), gp::Trigen, site1Name,
+                                       {{plant::Gas, number(gp::TrigenGas)}},
+                                       {{QStringLiteral("Cooling"), number(gp::TrigenCooling)},
+                                        {QStringLiteral("Electricity"), number(gp::TrigenElec)}},
+                                       false, false))
+            .SetCoolingBlowOffStrategy(TBlowOffStrategy(P.CoolingRejection));
     if (P.Hydrogen > 0) {
         if (P.Hydrogen > 1) {
             auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
@@ -849,6 +882,8 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (!P.NoChp) sellers << gp::Chp;
     if (P.Wind) sellers << gp::Wind;
     if (P.Pv) sellers << gp::Pv;
+    if (P.ProcessRejection >= 0) sellers << gp::ProcessChp;
+    if (P.CoolingRejection >= 0) sellers << gp::Trigen;
     if (!sellers.isEmpty())
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
                    QStringLiteral("Output(%1;Electricity)").arg(sellers.join(QLatin1Char(';'))), perUnit, price);
@@ -861,6 +896,8 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.ThreeSites) burners << gp::Boiler3;
     if (P.ProcessHeat) burners << gp::ProcessBoiler;
     if (P.OwnUnit) burners << gp::Own;
+    if (P.ProcessRejection >= 0) burners << gp::ProcessChp;
+    if (P.CoolingRejection >= 0) burners << gp::Trigen;
     // The payment window's default for a purchase on a market is the market's import.
     AddPayment(Alt, expenditures, QStringLiteral("Gas purchase"),
                P.GasMarket ? QStringLiteral("Import(%1)").arg(gp::GasMarket)
@@ -973,6 +1010,18 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
             carrierUnits.append(carrierUnit(gp::Absorber, "cooling", gp::AbsorberCooling, 0, 0,
                                             gp::AbsorberHeat / gp::AbsorberCooling));
     }
+    // A unit may reject to its carrier's rejection unit where its strategy lets it (where
+    // its power pays for its gas, its net production cost is negative).
+    const auto rejects = [](int Strategy) { return Strategy == bosAll || Strategy == bosOnlyNegative; };
+    if (P.Cooling && P.CoolingRejection >= 0) {
+        carrierUnits.append(carrierUnit(gp::Trigen, "cooling", gp::TrigenCooling, gp::TrigenGas / gp::TrigenCooling,
+                                        gp::TrigenElec / gp::TrigenCooling, 0));
+        if (rejects(P.CoolingRejection)) {
+            QJsonObject c = carriers.last().toObject();
+            c["dump_capacity"] = gp::RejectionCapacity;
+            carriers.replace(carriers.size() - 1, c);
+        }
+    }
     if (P.ProcessHeat) {
         carriers.append(QJsonObject{{"name", "process heat"}, {"site", 0},
                                     {"demand", JsonArray(std::vector<double>(s.Outdoor.size(), gp::ProcessDemand))}});
@@ -980,6 +1029,16 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
                                         Typed(gp::ProcessBoilerHeat / gp::ProcessBoilerEfficiency) /
                                             gp::ProcessBoilerHeat,
                                         0, 0));
+        if (P.ProcessRejection >= 0) {
+            carrierUnits.append(carrierUnit(gp::ProcessChp, "process heat", gp::ProcessChpHeat,
+                                            gp::ProcessChpGas / gp::ProcessChpHeat,
+                                            gp::ProcessChpElec / gp::ProcessChpHeat, 0));
+            if (rejects(P.ProcessRejection)) {
+                QJsonObject c = carriers.last().toObject();
+                c["dump_capacity"] = gp::RejectionCapacity;
+                carriers.replace(carriers.size() - 1, c);
+            }
+        }
         QJsonObject x = unit(gp::Exchanger, 0, gp::ExchangerHeat, 0, 0);
         x["takes"] = QJsonObject{{"process heat", Typed(gp::ExchangerHeat / gp::ExchangerEfficiency) / gp::ExchangerHeat}};
         units.append(x);

@@ -112,6 +112,12 @@ struct TGeneratedPlant {
     // as the editor generates it, a minimum-load row that makes nothing); 2: and a
     // hydrogen store on its node that the electrolyser may fill.
     int Hydrogen = 0;
+    // ... and beside the process heat a CHP unit of process heat, and beside the cooling a
+    // user-defined gas engine whose waste heat drives a chiller (cooling and power), each
+    // selling on the market beside a rejection unit of its carrier (gp::RejectionCapacity)
+    // it may reject to by this strategy (a TBlowOffStrategy; -1: neither).
+    int ProcessRejection = -1;
+    int CoolingRejection = -1;
 
     // Further stores at the sites (3 sites: a third one beside site 2, joined to it by a
     // line like the first, with a boiler of its own and half of site 2's demand) and the
@@ -194,6 +200,11 @@ inline constexpr double OwnHeat = 3, OwnEfficiency = 0.97;
 inline const QString Chiller = QStringLiteral("Electrical chiller"), Absorber = QStringLiteral("Absorption chiller"),
                      ProcessBoiler = QStringLiteral("Process boiler"), Exchanger = QStringLiteral("Heat exchanger"),
                      Own = QStringLiteral("Own unit"), GasMarket = QStringLiteral("Gas market");
+// The CHP unit of process heat and the gas engine with its chiller: the carrier made,
+// the power and the gas (MW).
+inline constexpr double ProcessChpHeat = 4, ProcessChpElec = 3.6, ProcessChpGas = 8.6;
+inline constexpr double TrigenCooling = 3, TrigenElec = 3.6, TrigenGas = 8.6;
+inline const QString ProcessChp = QStringLiteral("Process CHP"), Trigen = QStringLiteral("Gas engine with chiller");
 // The electrolyser: electrical capacity (MW), efficiency (%) and minimum load (MW); the
 // hydrogen demand's night and day (7 to 19 o'clock) figures (MW), the store (MWh).
 inline constexpr double ElectrolyserElec = 5, ElectrolyserEfficiency = 65, ElectrolyserMinLoad = 0.6;

@@ -64,7 +64,8 @@ Problem (JSON object):
   dump_capacity optional MW: heat of site 0 beyond its demand may be rejected, up to this
             much an hour
             a carrier may have a "store" (MWh, no charging limit, no loss, its end content
-            free) and its content at the start "init" (MWh, default 0)
+            free) and its content at the start "init" (MWh, default 0), and a "dump_capacity" (MW: what
+            its units make beyond its demand may be rejected, up to this much an hour)
   electrolysers optional [{"name", "carrier", "rows" [[elec MW, made MW], ...]}]: units
             making the carrier from electricity bought at S_t by the load rows of their
             curve: between two rows on their line, below the lowest row off (a binary per
@@ -401,8 +402,12 @@ def solve_optimum(p, demands, spot, units):
                 cap[t, first + t] = -length
             ub_rows.append(cap.tocsr())
             ub_rhs.append(np.zeros(T))
-    cstores = {}
+    cstores, cdumps = {}, {}
     for carrier in p.get("carriers", []):
+        if float(carrier.get("dump_capacity", 0)) > 0:
+            cdumps[carrier["name"]] = len(c)
+            c = np.concatenate([c, np.zeros(T)])
+            bounds += [(0.0, float(carrier["dump_capacity"]))] * T
         if float(carrier.get("store", 0)) > 0:
             cstores[carrier["name"]] = len(c)
             c = np.concatenate([c, np.zeros(T)])
@@ -435,6 +440,9 @@ def solve_optimum(p, demands, spot, units):
                     row[t, first + t] = low[1]
                     for j, (_, slope) in enumerate(segs):
                         row[t, first + (1 + j) * T + t] = slope
+        if name in cdumps:
+            for t in range(T):
+                row[t, cdumps[name] + t] = -1.0
         demand_n = np.asarray(carrier["demand"], dtype=float)
         if name in cstores:
             # In energy: made dt - (s_t - s_t-1) = demand dt, s_-1 = init.
