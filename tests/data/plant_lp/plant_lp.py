@@ -52,8 +52,11 @@ Problem (JSON object):
               hour, whatever the line carries; the flow leaves the sending site and
               arrives whole
   carriers  optional [{"name", "site" (default 0), "demand" [T] MW}]: further carriers of
-            the sites (cooling, process heat), each balanced in every hour: what its
-            carrier units make = its demand + what the units taking it take
+            the sites (cooling, process heat, hydrogen), each balanced in every hour: what
+            its carrier units make = its demand + what the units taking it take; a carrier
+            may have a "store" (MWh, no charging limit, no loss, its end content free), its
+            content at the start "init" (MWh, default 0), and a "dump_capacity" (MW: what
+            its units make beyond its demand may be rejected, up to this much an hour)
   carrier_units optional [{"name", "carrier" (a name of carriers), "site" (default 0),
               "qmax", "gas", "elec" (per MWh made, as the units' own), "heat" (MWh of
               its site's heat taken per MWh made: an absorption chiller), "takes"
@@ -63,9 +66,6 @@ Problem (JSON object):
             anything from 0 to pmax an hour, sold at S_t
   dump_capacity optional MW: heat of site 0 beyond its demand may be rejected, up to this
             much an hour
-            a carrier may have a "store" (MWh, no charging limit, no loss, its end content
-            free) and its content at the start "init" (MWh, default 0), and a "dump_capacity" (MW: what
-            its units make beyond its demand may be rejected, up to this much an hour)
   electrolysers optional [{"name", "carrier", "rows" [[elec MW, made MW], ...]}]: units
             making the carrier from electricity bought at S_t by the load rows of their
             curve: between two rows on their line, below the lowest row off (a binary per
