@@ -327,42 +327,80 @@ void AllowHeatTo(TEnergyUnits& Editor, bool Store, bool Lines)
     if (Lines) checkSetup(TEnergyUnits::rkTransmit, QStringLiteral("the lines"));
 }
 
+namespace {
+// The load line's cell of the power-curve column Key typed: a click on it, the keys, Tab.
+void TypeCurveCell(TEUProductionUnit& Editor, const QString& Key, const QString& Text)
+{
+    QTableWidget* table = Editor.tvPowerCurves;
+    const int col = Editor.ColumnOfKey(Key);
+    if (col < 0) EsFail(QStringLiteral("the power curve has no column ") + Key);
+    const QString name = Editor.PowerCurveCellName(1, col);
+    EsShowPageOf(table);
+    table->scrollTo(table->model()->index(1, col));
+    const QRect cell = table->visualRect(table->model()->index(1, col));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    if (table->currentRow() != 1 || table->currentColumn() != col)
+        EsFail(QStringLiteral("a click does not select the cell ") + name);
+    // The first key opens the cell's editor, Tab stores what it holds.
+    QTest::keyClicks(table, Text.left(1));
+    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(1, col)));
+    if (!editor) EsFail(QStringLiteral("typing does not open the cell ") + name);
+    QTest::keyClicks(editor, Text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    if (Editor.CellText(1, col) != Text)
+        EsFail(QStringLiteral("the cell %1 shows \"%2\" after typing \"%3\"").arg(name, Editor.CellText(1, col), Text));
+}
+
+void NeedOneLoadLine(TEUProductionUnit& Editor)
+{
+    if (Editor.LoadLineCount() != 1)
+        EsFail(QStringLiteral("the power curve has %1 load lines, not one").arg(Editor.LoadLineCount()));
+}
+}  // namespace
+
 void EnterFuelUnit(TEUProductionUnit& Editor, const QString& Input, const QString& In, double Heat, double ElecOut,
                    bool HeatToStore, bool HeatToLines)
 {
     CheckEntry(Editor.ccbFuelInputs, Input, QStringLiteral("Inputs"));
     CheckEntry(Editor.ccbFuelOutputs, QStringLiteral("Heat"), QStringLiteral("Outputs"));
     if (ElecOut > 0) CheckEntry(Editor.ccbFuelOutputs, QStringLiteral("Electricity"), QStringLiteral("Outputs"));
-    if (Editor.LoadLineCount() != 1)
-        EsFail(QStringLiteral("the power curve has %1 load lines, not one").arg(Editor.LoadLineCount()));
+    NeedOneLoadLine(Editor);
     bool number = false;
     In.toDouble(&number);
     if (!number && !Editor.vEnableFormulars->isChecked())
         ClickOn(Editor.vEnableFormulars, QStringLiteral("Enable formulas in power curve"));
-    QTableWidget* table = Editor.tvPowerCurves;
-    const auto typeCell = [&](const QString& Key, const QString& Text) {
-        const int col = Editor.ColumnOfKey(Key);
-        if (col < 0) EsFail(QStringLiteral("the power curve has no column ") + Key);
-        const QString name = Editor.PowerCurveCellName(1, col);
-        EsShowPageOf(table);
-        table->scrollTo(table->model()->index(1, col));
-        const QRect cell = table->visualRect(table->model()->index(1, col));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-        if (table->currentRow() != 1 || table->currentColumn() != col)
-            EsFail(QStringLiteral("a click does not select the cell ") + name);
-        // The first key opens the cell's editor, Tab stores what it holds.
-        QTest::keyClicks(table, Text.left(1));
-        auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(1, col)));
-        if (!editor) EsFail(QStringLiteral("typing does not open the cell ") + name);
-        QTest::keyClicks(editor, Text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Tab);
-        if (Editor.CellText(1, col) != Text)
-            EsFail(QStringLiteral("the cell %1 shows \"%2\" after typing \"%3\"").arg(name, Editor.CellText(1, col), Text));
-    };
-    typeCell(Input + QStringLiteral("_FuelCons"), In);
-    typeCell(QStringLiteral("Heat_FuelProd"), QString::number(Heat, 'g', 15));
-    if (ElecOut > 0) typeCell(QStringLiteral("Electricity_FuelProd"), QString::number(ElecOut, 'g', 15));
+    TypeCurveCell(Editor, Input + QStringLiteral("_FuelCons"), In);
+    TypeCurveCell(Editor, QStringLiteral("Heat_FuelProd"), QString::number(Heat, 'g', 15));
+    if (ElecOut > 0) TypeCurveCell(Editor, QStringLiteral("Electricity_FuelProd"), QString::number(ElecOut, 'g', 15));
     AllowHeatTo(Editor, HeatToStore, HeatToLines);
+}
+
+void EnterCurveUnit(TEUProductionUnit& Editor, const std::vector<std::pair<QString, QString>>& In,
+                    const std::vector<std::pair<QString, QString>>& Out)
+{
+    // The kind's preset carriers that the unit does not have are unchecked, by a click on
+    // each in the open list; then the unit's own checked.
+    const auto only = [](TCheckComboBox* Box, const std::vector<std::pair<QString, QString>>& Keep,
+                         const QString& FieldName) {
+        for (int i = 0; i < Box->Count(); ++i) {
+            const bool keep = std::any_of(Keep.begin(), Keep.end(), [&](const auto& K) {
+                return Box->IndexOfText(K.first) == i;
+            });
+            if (keep || !Box->Checked(i)) continue;
+            EsShowPageOf(Box);
+            Box->showPopup();
+            QAbstractItemView* view = Box->view();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(Box->model()->index(i, 0)).center());
+            Box->hidePopup();
+            if (Box->Checked(i)) EsFail(QStringLiteral("\"%1\" stays checked in the list \"%2\"").arg(Box->Text(i), FieldName));
+        }
+        for (const auto& [carrier, text] : Keep) CheckEntry(Box, carrier, FieldName);
+    };
+    only(Editor.ccbFuelInputs, In, QStringLiteral("Inputs"));
+    only(Editor.ccbFuelOutputs, Out, QStringLiteral("Outputs"));
+    NeedOneLoadLine(Editor);
+    for (const auto& [carrier, text] : In) TypeCurveCell(Editor, carrier + QStringLiteral("_FuelCons"), text);
+    for (const auto& [carrier, text] : Out) TypeCurveCell(Editor, carrier + QStringLiteral("_FuelProd"), text);
 }
 
 }  // namespace kx::examples

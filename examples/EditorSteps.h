@@ -11,6 +11,8 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QAbstractSpinBox;
@@ -62,6 +64,11 @@ TEnergyPlant& AddUnitInEditor(TKVMain& Alt, const QString& Entry, const QString&
 // HeatToStore and HeatToLines check the setup table's boxes (AllowHeatTo).
 void EnterFuelUnit(TEUProductionUnit& Editor, const QString& Input, const QString& In, double Heat, double ElecOut,
                    bool HeatToStore = false, bool HeatToLines = false);
+// The production-unit editor's entry of any kind's one load line: each carrier of In
+// checked in its inputs and of Out in its outputs (what the kind presets stays), then
+// each one's cell typed (a number as the table shows it).
+void EnterCurveUnit(TEUProductionUnit& Editor, const std::vector<std::pair<QString, QString>>& In,
+                    const std::vector<std::pair<QString, QString>>& Out);
 // A unit editor's setup table: the boxes "Production to Heat store allowed" (Store) and
 // "Production to Heat transmission allowed" (Lines) checked.
 void AllowHeatTo(TEnergyUnits& Editor, bool Store, bool Lines);

@@ -1,7 +1,10 @@
 #include "tests/app/GeneratedPlant.h"
 
 #include "document/ProjectIDData.h"
+#include "document/ui/KVMainDataForms.h"
+#include "editors/ui/EnergyMod.h"
 #include "document/ProjectIDDataCalc.h"
+#include "editors/ui/EUElectrolyzerFrm.h"
 #include "editors/ui/EUHeatPumpfrm.h"
 #include "editors/ui/EUProductionUnit.h"
 #include "editors/ui/EUSolarForms.h"
@@ -9,21 +12,27 @@
 #include "examples/EditorSteps.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/DemandData.h"
+#include "sites/ECUsDatatypes.h"
+#include "sites/FuelDataCalc.h"
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/RejectionData.h"
 #include "sites/SiteData.h"
 #include "sites/StrategyData.h"
+#include "strategy/ui/MarketBaseForm.h"
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
 #include "units/StStorageFuelData.h"
 #include "timeseries/ExtCondWeather.h"
 
 #include <QtCore/QJsonArray>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +128,15 @@ QString TGeneratedPlant::Describe() const
     if (SpotShift != 0) s += QStringLiteral(", the spot price %1 EUR/MWh lower").arg(SpotShift);
     if (ExportBonus != 0) s += QStringLiteral(", a bonus on the export");
     if (ThreeSites) s += QStringLiteral(", a third site beside site 2");
+    if (Cooling) s += Absorber ? QStringLiteral(", cooling by an electrical and an absorption chiller")
+                               : QStringLiteral(", cooling by an electrical chiller");
+    if (ProcessHeat) s += QStringLiteral(", process heat and a heat exchanger");
+    if (OwnUnit) s += QStringLiteral(", a user-defined unit");
+    if (Hydrogen > 0) s += Hydrogen > 1 ? QStringLiteral(", hydrogen by an electrolyser beside a store")
+                                        : QStringLiteral(", hydrogen by an electrolyser");
+    if (GasMarket) s += QStringLiteral(", gas on a resource market");
+    if (ProcessRejection >= 0) s += QStringLiteral(", a CHP unit of process heat beside a rejection unit");
+    if (CoolingRejection >= 0) s += QStringLiteral(", a gas engine with a chiller beside a cooling rejection unit");
     for (const TGeneratedStore& st : Stores)
         s += QStringLiteral(", %1 (%2) at site %3%4")
                  .arg(st.Name, CapacityTypeToText(st.CapacityType))
@@ -237,6 +255,8 @@ TGeneratedSeries MakeGpSeries()
         };
         s.CollectorHeat.push_back(yield(1 - std::pow(std::tan(M_PI / 6), gp::CollectorIam)));
         s.TubeHeat.push_back(yield(tubeModifier));
+        s.Cooling.push_back(std::max(0.0, gp::CoolingPerKelvin * (s.Outdoor[h] - gp::CoolingFrom)));
+        s.Hydrogen.push_back(hour >= 7 && hour < 19 ? gp::HydrogenDay : gp::HydrogenNight);
     }
     return s;
 }
@@ -382,7 +402,179 @@ TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName, bool Tube)
     });
 }
 
+// A figure of a power curve's cell as typed and shown (three decimals).
+double Typed(double V)
+{
+    return std::round(V * 1000) / 1000;
+}
+
+// A unit of any kind typed into the production-unit editor on the site SiteName: its
+// carriers in and out, each with its cell of the one load line.
+TEnergyPlant& GpEnterCurveUnit(TKVMain& Alt, const QString& Entry, const QString& Name, const QString& SiteName,
+                               const std::vector<std::pair<QString, QString>>& In,
+                               const std::vector<std::pair<QString, QString>>& Out, bool ToStore, bool ToLines)
+{
+    return AddUnitInEditor(Alt, Entry, Name, [&](QWidget* W) {
+        auto* f = W->findChild<TEUProductionUnit*>();
+        if (!f) throw std::runtime_error(Name.toStdString() + " opened in no production-unit editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
+        EnterCurveUnit(*f, In, Out);
+        if (ToStore || ToLines) AllowHeatTo(*f, ToStore, ToLines);
+    });
+}
+
+// The box of the editor's setup table that lets the unit fill a store of the carrier,
+// clicked.
+void GpAllowToStore(TEnergyUnits& Editor, uint32_t CarrierId)
+{
+    const int row = Editor.SetupRowOf(TEnergyUnits::rkStore, CarrierId);
+    if (row < 0) throw std::runtime_error("the setup table has no store row for the carrier");
+    QTableWidget* setup = Editor.tvOperSetUp;
+    QTableWidgetItem* box = nullptr;
+    for (int r = 0; r < setup->rowCount() && !box; ++r)
+        if (QTableWidgetItem* i = setup->item(r, 1); i && i->data(Qt::UserRole).toInt() == row) box = i;
+    if (!box) throw std::runtime_error("the setup table shows no store row for the carrier");
+    setup->scrollToItem(box);
+    const QRect cell = setup->visualItemRect(box);
+    QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 2, cell.center().y()));
+    if (box->checkState() != Qt::Checked) QTest::keyClick(setup, Qt::Key_Space);
+    if (box->checkState() != Qt::Checked) throw std::runtime_error("the store box stays unchecked");
+}
+
+// The alkaline electrolyser typed into its editor on site 1; beside a store, opened
+// again once OK generated its curve (the setup table offers the store then) and its box
+// checked.
+TEnergyPlant& GpEnterElectrolyser(TKVMain& Alt, const TFuels& Hydrogen, bool Store)
+{
+    TEnergyPlant& e = AddUnitInEditor(Alt, QStringLiteral("Electrolyzer"), gp::Electrolyser, [&](QWidget* W) {
+        auto* f = W->findChild<TEUElectrolyzerForm*>();
+        if (!f) throw std::runtime_error("the new electrolyser opened in no electrolyser editor");
+        ChooseEntry(f->cbElectrolyzerType, QStringLiteral("Alkaline"), QStringLiteral("Electrolyser type"));
+        ChooseEntry(f->cbELecCapUnit, QStringLiteral("MW"), QStringLiteral("Electric capacity unit"));
+        TypeInto(f->teElectricCapacity, GpText(gp::ElectrolyserElec), QStringLiteral("Electric capacity"));
+        TypeInto(f->teElecToHydrogenEfficiency, GpText(gp::ElectrolyserEfficiency), QStringLiteral("Efficiency"));
+        ChooseEntry(f->cbHydrogen, Hydrogen.GetDataName(), QStringLiteral("Hydrogen output"));
+        if (f->chkbxHeatOutput->isChecked()) ClickOn(f->chkbxHeatOutput, QStringLiteral("Heat output"));
+        if (!f->cbxMininalLoad->isChecked()) ClickOn(f->cbxMininalLoad, QStringLiteral("Minimal load"));
+        TypeInto(f->teMinimalLoad, GpText(gp::ElectrolyserMinLoad), QStringLiteral("Minimal load"));
+    });
+    if (!Store) return e;
+    StartEdit(Alt.GetSubData(&e), true);
+    auto* f = dynamic_cast<TEUElectrolyzerForm*>(ActiveDataForm(Alt));
+    if (!f) throw std::runtime_error("the electrolyser opened in no electrolyser editor");
+    GpAllowToStore(*f, Hydrogen.UniqueID());
+    f->SetData();
+    if (!e.State0()->GetAllowedStorage(Hydrogen.UniqueID()))
+        throw std::runtime_error("the electrolyser may not fill the store");
+    return e;
+}
+
+// A demand of the carrier on the site as an hourly series (MW).
+void GpAddDemand(TKVMain& Alt, double Start, uint32_t Site, uint32_t Carrier, const QString& Name,
+                 const std::vector<double>& Demand)
+{
+    auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(Carrier), "TDemandData", Name);
+    d.SetSiteID(Site);
+    d.SetWeatherDependend(false);
+    d.SetShowAsTimeSeries(true);
+    d.SetDemandInputType(ditTimeSeries);
+    d.SetPowerUnitAsStr(QStringLiteral("MW"));
+    TTimeValue series;
+    for (size_t h = 0; h < Demand.size(); ++h) series.InsertTimeValue(Start + double(h) / 24, Demand[h]);
+    series.InsertTimeValue(Start + double(Demand.size()) / 24, Demand.back());
+    d.SetDemands(series);
+}
+
 }  // namespace
+
+QStringList RegisteredKinds()
+{
+    QStringList kinds;
+    for (int32_t t = 0; t < kMenuProductionUnitTypes; ++t) kinds << QStringLiteral("unit: ") + ProductionUnitTypeName(t);
+    for (int32_t k = 0; k < kRejectionTypeCount; ++k) kinds << QStringLiteral("rejection: ") + RejectionTypeName(k);
+    const TEnumInfo& demands = KxEnumInfo(TDemandType{});
+    for (int32_t d = 0; d < demands.Count(); ++d) kinds << QStringLiteral("demand: ") + demands.Name(d);
+    // A demand may take any carrier of the project's fuels, beside the built-in four.
+    kinds << QStringLiteral("demand: a fuel");
+    for (int32_t c = 0; c < 8; ++c) {
+        const TNewMarketKind m = NewMarketKind(TAddMarketCommand(c), false);
+        if (m.DefaultName.isEmpty()) break;
+        kinds << QStringLiteral("market: ") + m.DefaultName;
+    }
+    return kinds;
+}
+
+const std::vector<TGeneratedKind>& GeneratedKinds()
+{
+    // The seeds: site 1's electricity demand beside the CHP unit on spot, beside a store
+    // on the heat node and the electric boiler on two sites, and on the tariff beside a
+    // store with charging limits and the heat pump.
+    const std::vector<int> spot{4096 + 0, 4096 + 1 + 8 + 32}, both{4096 + 0, 4096 + 2 + 4 + 16};
+    using P = TGeneratedPlant&;
+    static const std::vector<TGeneratedKind> kinds = [&] {
+        std::vector<TGeneratedKind> k = {
+            {QStringLiteral("unit: CHP"), [](P) {}, spot},
+            {QStringLiteral("unit: Boiler"), [](P p) { p.NoChp = true; }, spot},
+            {QStringLiteral("unit: Electric Boiler"), [](P p) { p.ElBoiler = true; }, {4096 + 0}},
+            {QStringLiteral("unit: Absorption Chiller"),
+             [](P p) {
+                 p.Cooling = true;
+                 p.Absorber = true;
+             },
+             both, "absorption chiller"},
+            {QStringLiteral("unit: Electrical Chiller"), [](P p) { p.Cooling = true; }, both},
+            {QStringLiteral("unit: User Defined"), [](P p) { p.OwnUnit = true; }, both},
+            {QStringLiteral("unit: Heat Exchanger"), [](P p) { p.ProcessHeat = true; }, both},
+            {QStringLiteral("unit: Wind Farm"), [](P p) { p.Wind = true; }, {4096 + 0}},
+            {QStringLiteral("unit: Flat Plate Solar Collector"), [](P p) { p.Collector = 1; }, {4096 + 0}},
+            {QStringLiteral("unit: Photovoltaic"), [](P p) { p.Pv = true; }, {4096 + 0}},
+            {QStringLiteral("unit: Evacuated Tube Solar Collector"), [](P p) { p.Collector = 2; }, {4096 + 0}},
+            {QStringLiteral("unit: Electric Heat Pump"), [](P p) { p.HeatPump = true; }, {4096 + 0}},
+            {QStringLiteral("unit: Electrolyzer"), [](P p) { p.Hydrogen = 2; }, {4096 + 0}, "electrolyser"},
+            {QStringLiteral("rejection: Heat rejection"), [](P p) { p.ChpRejection = bosAll; }, {4096 + 0}},
+            {QStringLiteral("rejection: Cooling rejection"),
+             [](P p) {
+                 p.Cooling = true;
+                 p.CoolingRejection = bosAll;
+             },
+             {4096 + 0}, "electrical chiller"},
+            {QStringLiteral("rejection: Process heat rejection"),
+             [](P p) {
+                 p.ProcessHeat = true;
+                 p.ProcessRejection = bosAll;
+             },
+             {4096 + 0}},
+            {QStringLiteral("demand: dtHeat"), [](P) {}, {4096 + 0}},
+            {QStringLiteral("demand: dtElectricity"), [](P p) { p.ElecDemand = true; }, {4096 + 0}},
+            {QStringLiteral("demand: dtCooling"), [](P p) { p.Cooling = true; }, {4096 + 0}},
+            {QStringLiteral("demand: dtProcHeat"), [](P p) { p.ProcessHeat = true; }, {4096 + 0}},
+            {QStringLiteral("demand: a fuel"), [](P p) { p.Hydrogen = 1; }, {4096 + 0}},
+            {QStringLiteral("market: Fixed tariff market"), [](P p) { p.Tariff = true; }, {4096 + 0}},
+            {QStringLiteral("market: Day ahead market"), [](P p) { p.Tariff = false; }, {4096 + 0}},
+            {QStringLiteral("market: Resource market"), [](P p) { p.GasMarket = true; }, spot},
+            // A balancing market is traded only by the market module's regulation runs
+            // (bids on top of a day-ahead plan, in the trading station): a plant's year on
+            // either path has no flow on it, so there is no dispatch to compare.
+            {QStringLiteral("market: Upward Regulation"), {}, {}, nullptr,
+             "traded only by the market module's regulation runs"},
+            {QStringLiteral("market: Downward Regulation"), {}, {}, nullptr,
+             "traded only by the market module's regulation runs"},
+        };
+        // The bands of the chillers' priorities (the README) keep the absorption chiller and
+        // the gas engine with its chiller before the electrical one; the electrolyser beside
+        // its store meets each step's rest by part load.
+        for (TGeneratedKind& g : k) {
+            if (g.Kind.endsWith(QLatin1String("Absorption Chiller"))) g.Bound = 0.08;
+            if (g.Kind.endsWith(QLatin1String("Cooling rejection"))) g.Bound = 0.1;
+            if (g.Kind.endsWith(QLatin1String("Electrolyzer"))) g.Bound = 0.02;
+            // The kinds new to the generator also at 15-minute steps.
+            for (const char* q : {"Chiller", "User Defined", "Heat Exchanger", "Electrolyzer", "Resource market"})
+                if (g.Kind.endsWith(QLatin1String(q))) g.Quarter = true;
+        }
+        return k;
+    }();
+    return kinds;
+}
 
 const TGeneratedSeries& GeneratedSeries()
 {
@@ -445,6 +637,17 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         series.InsertTimeValue(s.Start + double(s.ElecDemand.size()) / 24, s.ElecDemand.back());
         d.SetDemands(series);
     }
+    if (P.Cooling) GpAddDemand(Alt, s.Start, site1, kCoolingFuelID, QStringLiteral("Offices"), s.Cooling);
+    const TFuelDataCalc* fuels = GetFuelDataCalc();
+    const QString process = fuels ? fuels->UidToDataName(kProcHeatFuelID) : QString();
+    if (P.ProcessHeat)
+        GpAddDemand(Alt, s.Start, site1, kProcHeatFuelID, QStringLiteral("Dairy"),
+                    std::vector<double>(s.Outdoor.size(), gp::ProcessDemand));
+    TFuels* hydrogen = nullptr;
+    if (P.Hydrogen > 0) {
+        hydrogen = &NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", gp::Hydrogen);
+        GpAddDemand(Alt, s.Start, site1, hydrogen->UniqueID(), QStringLiteral("Hydrogen users"), s.Hydrogen);
+    }
     if (P.Wind)
         AddHourlySeries(Alt, s.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"), QStringLiteral("m/s"),
                         s.WindSpeed);
@@ -469,17 +672,26 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     const TPriorityPeriods& market = P.Tariff
                                          ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"), QStringLiteral("Day"))
                                          : AddSpotMarket(Alt, spot);
+    if (P.GasMarket) {
+        // As the markets' "Add market" menu's "Resource market" makes it, for the gas.
+        TKVBaseData* m = AddMarket(Alt, Node(Alt, ridPriorityPeriodsCalc), amResourceMarket, gas);
+        if (!m) throw std::runtime_error("the resource market was not made");
+        Alt.SetName(Alt.GetSubData(m), gp::GasMarket, false, false, true);
+    }
 
-    if (P.ChpRejection >= 0) {
-        // As the "Rejection units" menu's "Heat rejection" makes it, its capacity typed.
-        auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
-                                        QStringLiteral("Heat rejection"), QStringLiteral("TEUBlowOff"));
+    // As the "Rejection units" menu makes each kind, its capacity typed.
+    const auto rejection = [&](const QString& Kind, uint32_t Carrier) {
+        auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant", Kind,
+                                        QStringLiteral("TEUBlowOff"));
         r.SetSiteID(site1);
-        r.RejectionData().SetFuelID(kHeatFuelID);
+        r.RejectionData().SetFuelID(Carrier);
         r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
         r.RejectionData().SetBlowOffCapacity(float(gp::RejectionCapacity));
         EditedInWindow(Alt, r);
-    }
+    };
+    if (P.ChpRejection >= 0) rejection(QStringLiteral("Heat rejection"), kHeatFuelID);
+    if (P.ProcessRejection >= 0) rejection(QStringLiteral("Process heat rejection"), kProcHeatFuelID);
+    if (P.CoolingRejection >= 0) rejection(QStringLiteral("Cooling rejection"), kCoolingFuelID);
     // The line and the store before the units, so the units' editors offer them.
     if (P.TwoSites) AddHeatLine(Alt, site1, site2, gp::Line, gp::LineCapacity, gp::LineLoss);
     if (P.ThreeSites) AddHeatLine(Alt, site2, site3, gp::Line23, gp::LineCapacity, gp::LineLoss);
@@ -606,6 +818,60 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.Collector > 0) GpEnterCollector(Alt, site1Item.GetDataName(), P.Collector == 2);
     if (P.Pv && GpEnterPv(Alt, site1Item.GetDataName()).ElectricityMarketID() != market.UniqueID())
         throw std::runtime_error("the photovoltaic plant sells on no market");
+    const QString site1Name = site1Item.GetDataName();
+    const auto number = [](double V) { return QString::number(Typed(V), 'f', 3); };
+    if (P.Cooling)
+        buysOnMarket(GpEnterCurveUnit(Alt, QStringLiteral("Electrical Chiller"), gp::Chiller, site1Name,
+                                      {{QStringLiteral("Electricity"), number(gp::ChillerElec)}},
+                                      {{QStringLiteral("Cooling"), number(gp::ChillerCooling)}}, false, false));
+    if (P.Cooling && P.Absorber)
+        GpEnterCurveUnit(Alt, QStringLiteral("Absorption Chiller"), gp::Absorber, site1Name,
+                         {{QStringLiteral("Heat"), number(gp::AbsorberHeat)}},
+                         {{QStringLiteral("Cooling"), number(gp::AbsorberCooling)}}, false, false);
+    if (P.ProcessHeat) {
+        GpEnterCurveUnit(Alt, QStringLiteral("Boiler"), gp::ProcessBoiler, site1Name,
+                         {{plant::Gas, number(gp::ProcessBoilerHeat / gp::ProcessBoilerEfficiency)}},
+                         {{process, number(gp::ProcessBoilerHeat)}}, false, false);
+        GpEnterCurveUnit(Alt, QStringLiteral("Heat Exchanger"), gp::Exchanger, site1Name,
+                         {{process, number(gp::ExchangerHeat / gp::ExchangerEfficiency)}},
+                         {{QStringLiteral("Heat"), number(gp::ExchangerHeat)}}, editorToStore, toLines);
+    }
+    const auto sellsOnMarket = [&](TEnergyPlant& U) -> TEnergyPlant& {
+        if (U.ElectricityMarketID() != market.UniqueID())
+            throw std::runtime_error(U.GetDataName().toStdString() + " sells on no market");
+        return U;
+    };
+    if (P.ProcessRejection >= 0)
+        sellsOnMarket(GpEnterCurveUnit(Alt, QStringLiteral("CHP"), gp::ProcessChp, site1Name,
+                                       {{plant::Gas, number(gp::ProcessChpGas)}},
+                                       {{process, number(gp::ProcessChpHeat)},
+                                        {QStringLiteral("Electricity"), number(gp::ProcessChpElec)}},
+                                       false, false))
+            .SetProcHeatBlowOffStrategy(TBlowOffStrategy(P.ProcessRejection));
+    if (P.CoolingRejection >= 0)
+        sellsOnMarket(GpEnterCurveUnit(Alt, QStringLiteral("User Defined"), gp::Trigen, site1Name,
+                                       {{plant::Gas, number(gp::TrigenGas)}},
+                                       {{QStringLiteral("Cooling"), number(gp::TrigenCooling)},
+                                        {QStringLiteral("Electricity"), number(gp::TrigenElec)}},
+                                       false, false))
+            .SetCoolingBlowOffStrategy(TBlowOffStrategy(P.CoolingRejection));
+    if (P.Hydrogen > 0) {
+        if (P.Hydrogen > 1) {
+            auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
+                                                      QStringLiteral("Hydrogen store"));
+            store.SetSiteID(site1);
+            store.SetFuelId(hydrogen->UniqueID());
+            store.SetCapacityUnitStr(hydrogen->GetUnitName());
+            store.SetMaxCapacity(gp::HydrogenStoreCapacity);
+            store.SetPrimoStorage(0);
+            EditedInWindow(Alt, store);
+        }
+        buysOnMarket(GpEnterElectrolyser(Alt, *hydrogen, P.Hydrogen > 1));
+    }
+    if (P.OwnUnit)
+        GpEnterCurveUnit(Alt, QStringLiteral("User Defined"), gp::Own, site1Name,
+                         {{plant::Gas, number(gp::OwnHeat / gp::OwnEfficiency)}},
+                         {{QStringLiteral("Heat"), number(gp::OwnHeat)}}, editorToStore, toLines);
 
     // The operation strategy stays the minimum of net production costs.
     DefaultStrategy(Alt);
@@ -616,6 +882,8 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (!P.NoChp) sellers << gp::Chp;
     if (P.Wind) sellers << gp::Wind;
     if (P.Pv) sellers << gp::Pv;
+    if (P.ProcessRejection >= 0) sellers << gp::ProcessChp;
+    if (P.CoolingRejection >= 0) sellers << gp::Trigen;
     if (!sellers.isEmpty())
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
                    QStringLiteral("Output(%1;Electricity)").arg(sellers.join(QLatin1Char(';'))), perUnit, price);
@@ -626,11 +894,20 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (!P.NoChp) burners << gp::Chp;
     if (site2Units) burners << gp::Boiler2;
     if (P.ThreeSites) burners << gp::Boiler3;
+    if (P.ProcessHeat) burners << gp::ProcessBoiler;
+    if (P.OwnUnit) burners << gp::Own;
+    if (P.ProcessRejection >= 0) burners << gp::ProcessChp;
+    if (P.CoolingRejection >= 0) burners << gp::Trigen;
+    // The payment window's default for a purchase on a market is the market's import.
     AddPayment(Alt, expenditures, QStringLiteral("Gas purchase"),
-               QStringLiteral("Input(%1;%2)").arg(burners.join(QLatin1Char(';')), plant::Gas), gp::GasPrice, QString());
+               P.GasMarket ? QStringLiteral("Import(%1)").arg(gp::GasMarket)
+                           : QStringLiteral("Input(%1;%2)").arg(burners.join(QLatin1Char(';')), plant::Gas),
+               gp::GasPrice, QString());
     QStringList buyers;
     if (P.HeatPump) buyers << gp::HeatPump;
     if (P.ElBoiler) buyers << gp::ElBoiler;
+    if (P.Cooling) buyers << gp::Chiller;
+    if (P.Hydrogen > 0) buyers << gp::Electrolyser;
     if (!buyers.isEmpty())
         AddPayment(Alt, expenditures, QStringLiteral("Electricity purchase"),
                    QStringLiteral("Input(%1;Electricity)").arg(buyers.join(QLatin1Char(';'))), perUnit, price);
@@ -717,6 +994,73 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
                                  {"gas", 0},
                                  {"elec", 0}});
     if (P.ElBoiler) units.append(unit(gp::ElBoiler, 0, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
+    if (P.OwnUnit) units.append(unit(gp::Own, 0, gp::OwnHeat, Typed(gp::OwnHeat / gp::OwnEfficiency) / gp::OwnHeat, 0));
+    // Site 1's cooling and process heat, each balanced in every hour.
+    QJsonArray carriers, carrierUnits;
+    const auto carrierUnit = [](const QString& Name, const char* Carrier, double QMax, double Gas, double Elec,
+                                double Heat) {
+        return QJsonObject{{"name", Name}, {"carrier", Carrier}, {"site", 0}, {"qmax", QMax},
+                           {"gas", Gas},   {"elec", Elec},       {"heat", Heat}};
+    };
+    if (P.Cooling) {
+        carriers.append(QJsonObject{{"name", "cooling"}, {"site", 0}, {"demand", JsonArray(s.Cooling)}});
+        carrierUnits.append(carrierUnit(gp::Chiller, "cooling", gp::ChillerCooling, 0,
+                                        -gp::ChillerElec / gp::ChillerCooling, 0));
+        if (P.Absorber)
+            carrierUnits.append(carrierUnit(gp::Absorber, "cooling", gp::AbsorberCooling, 0, 0,
+                                            gp::AbsorberHeat / gp::AbsorberCooling));
+    }
+    // A unit may reject to its carrier's rejection unit where its strategy lets it (where
+    // its power pays for its gas, its net production cost is negative).
+    const auto rejects = [](int Strategy) { return Strategy == bosAll || Strategy == bosOnlyNegative; };
+    if (P.Cooling && P.CoolingRejection >= 0) {
+        carrierUnits.append(carrierUnit(gp::Trigen, "cooling", gp::TrigenCooling, gp::TrigenGas / gp::TrigenCooling,
+                                        gp::TrigenElec / gp::TrigenCooling, 0));
+        if (rejects(P.CoolingRejection)) {
+            QJsonObject c = carriers.last().toObject();
+            c["dump_capacity"] = gp::RejectionCapacity;
+            carriers.replace(carriers.size() - 1, c);
+        }
+    }
+    if (P.ProcessHeat) {
+        carriers.append(QJsonObject{{"name", "process heat"}, {"site", 0},
+                                    {"demand", JsonArray(std::vector<double>(s.Outdoor.size(), gp::ProcessDemand))}});
+        carrierUnits.append(carrierUnit(gp::ProcessBoiler, "process heat", gp::ProcessBoilerHeat,
+                                        Typed(gp::ProcessBoilerHeat / gp::ProcessBoilerEfficiency) /
+                                            gp::ProcessBoilerHeat,
+                                        0, 0));
+        if (P.ProcessRejection >= 0) {
+            carrierUnits.append(carrierUnit(gp::ProcessChp, "process heat", gp::ProcessChpHeat,
+                                            gp::ProcessChpGas / gp::ProcessChpHeat,
+                                            gp::ProcessChpElec / gp::ProcessChpHeat, 0));
+            if (rejects(P.ProcessRejection)) {
+                QJsonObject c = carriers.last().toObject();
+                c["dump_capacity"] = gp::RejectionCapacity;
+                carriers.replace(carriers.size() - 1, c);
+            }
+        }
+        QJsonObject x = unit(gp::Exchanger, 0, gp::ExchangerHeat, 0, 0);
+        x["takes"] = QJsonObject{{"process heat", Typed(gp::ExchangerHeat / gp::ExchangerEfficiency) / gp::ExchangerHeat}};
+        units.append(x);
+    }
+    if (P.Hydrogen > 0) {
+        // The electrolyser's curve as its editor generates it (alkaline: full load at the
+        // efficiency, a quarter of it at 1.05 times the efficiency, the minimum-load row
+        // making nothing), on or off in each hour.
+        QJsonObject h{{"name", "hydrogen"}, {"site", 0}, {"demand", JsonArray(s.Hydrogen)}};
+        if (P.Hydrogen > 1) h["store"] = gp::HydrogenStoreCapacity;
+        carriers.append(h);
+        const double e = gp::ElectrolyserElec, eta = gp::ElectrolyserEfficiency / 100;
+        p["electrolysers"] = QJsonArray{QJsonObject{
+            {"name", gp::Electrolyser},
+            {"carrier", "hydrogen"},
+            {"rows", QJsonArray{QJsonArray{e, e * eta}, QJsonArray{0.25 * e, 0.25 * e * eta * 1.05},
+                                QJsonArray{gp::ElectrolyserMinLoad, 0}}}}};
+    }
+    if (!carriers.isEmpty()) {
+        p["carriers"] = carriers;
+        p["carrier_units"] = carrierUnits;
+    }
     p["units"] = units;
     if (P.ElecDemand) p["elec_demand"] = JsonArray(s.ElecDemand);
     if (P.ExportBonus != 0) p["export_bonus"] = 0.25 * P.ExportBonus;

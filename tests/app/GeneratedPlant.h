@@ -5,15 +5,20 @@
 // (typed into the production-unit editor, on site 1); a heat store on site 1 (none, on
 // its heat node, or with charging limits); electricity at the hourly spot price or a
 // one-period fixed tariff; further stores of any capacity type at the sites, a third
-// site and 15-minute steps on request. Each plant goes to the reference LP as the same
-// hours (tests/data/plant_lp/plant_lp.py).
+// site and 15-minute steps on request; beside them, by the kinds of the program's
+// registers (GeneratedKinds), chillers for a cooling demand, process heat with a heat
+// exchanger, a user-defined unit, an electrolyser for a hydrogen demand, the gas bought
+// on a resource market. Each plant goes to the reference LP as the same hours
+// (tests/data/plant_lp/plant_lp.py), every carrier of the site balanced.
 #pragma once
 
 #include "tests/app/PlantFixture.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace kx::test {
@@ -91,6 +96,29 @@ struct TGeneratedPlant {
     // (EUR/MWh, so a quarter of it per MWh sold; 0: none).
     double ExportBonus = 0;
 
+    // Set apart from the seed, each a kind of the registers (GeneratedKinds): a cooling
+    // demand at site 1 with an electrical chiller buying its electricity on the market
+    // (typed into the production-unit editor), and an absorption chiller beside it on site
+    // 1's heat; a process heat demand at site 1 with a gas boiler of process heat and a
+    // heat exchanger giving site 1 heat from it; a user-defined gas unit of heat on site
+    // 1; the gas bought on a resource market of gas (the payment on its import).
+    bool Cooling = false;
+    bool Absorber = false;
+    bool ProcessHeat = false;
+    bool OwnUnit = false;
+    bool GasMarket = false;
+    // ... and a demand of hydrogen (a fuel of the project) at site 1 with an alkaline
+    // electrolyser buying its electricity on the market (typed into its editor, its curve
+    // as the editor generates it, a minimum-load row that makes nothing); 2: and a
+    // hydrogen store on its node that the electrolyser may fill.
+    int Hydrogen = 0;
+    // ... and beside the process heat a CHP unit of process heat, and beside the cooling a
+    // user-defined gas engine whose waste heat drives a chiller (cooling and power), each
+    // selling on the market beside a rejection unit of its carrier (gp::RejectionCapacity)
+    // it may reject to by this strategy (a TBlowOffStrategy; -1: neither).
+    int ProcessRejection = -1;
+    int CoolingRejection = -1;
+
     // Further stores at the sites (3 sites: a third one beside site 2, joined to it by a
     // line like the first, with a boiler of its own and half of site 2's demand) and the
     // calculation's step (minutes).
@@ -160,6 +188,28 @@ inline const QString Boiler1 = QStringLiteral("Boiler 1"), Boiler2 = QStringLite
                      Wind = QStringLiteral("Wind farm"), Boiler3 = QStringLiteral("Boiler 3"),
                      Line23 = QStringLiteral("Heat line 2"), Pv = QStringLiteral("PV"),
                      Collector = QStringLiteral("Solar field"), TubeCollector = QStringLiteral("Tube field");
+// The cooling demand: per kelvin of outdoor air above CoolingFrom (MW/K). The chillers:
+// the electrical one's electricity and cooling, the absorption one's heat and cooling
+// (MW). Process heat: the demand, the boiler's heat and efficiency, the exchanger's heat
+// and efficiency. The user-defined unit's heat and efficiency.
+inline constexpr double CoolingPerKelvin = 0.12, CoolingFrom = 8;
+inline constexpr double ChillerElec = 1, ChillerCooling = 3, AbsorberHeat = 2.857, AbsorberCooling = 2;
+inline constexpr double ProcessDemand = 1.5, ProcessBoilerHeat = 6, ProcessBoilerEfficiency = 0.98;
+inline constexpr double ExchangerHeat = 2, ExchangerEfficiency = 0.95;
+inline constexpr double OwnHeat = 3, OwnEfficiency = 0.97;
+inline const QString Chiller = QStringLiteral("Electrical chiller"), Absorber = QStringLiteral("Absorption chiller"),
+                     ProcessBoiler = QStringLiteral("Process boiler"), Exchanger = QStringLiteral("Heat exchanger"),
+                     Own = QStringLiteral("Own unit"), GasMarket = QStringLiteral("Gas market");
+// The CHP unit of process heat and the gas engine with its chiller: the carrier made,
+// the power and the gas (MW).
+inline constexpr double ProcessChpHeat = 4, ProcessChpElec = 3.6, ProcessChpGas = 8.6;
+inline constexpr double TrigenCooling = 3, TrigenElec = 3.6, TrigenGas = 8.6;
+inline const QString ProcessChp = QStringLiteral("Process CHP"), Trigen = QStringLiteral("Gas engine with chiller");
+// The electrolyser: electrical capacity (MW), efficiency (%) and minimum load (MW); the
+// hydrogen demand's night and day (7 to 19 o'clock) figures (MW), the store (MWh).
+inline constexpr double ElectrolyserElec = 5, ElectrolyserEfficiency = 65, ElectrolyserMinLoad = 0.6;
+inline constexpr double HydrogenNight = 0.9, HydrogenDay = 2.1, HydrogenStoreCapacity = 60;
+inline const QString Electrolyser = QStringLiteral("Electrolyser"), Hydrogen = QStringLiteral("Hydrogen");
 // A further heat store's standing loss at full and empty storage (MW).
 inline constexpr double FurtherStoreLossAtFull = 0.05, FurtherStoreLossAtEmpty = 0.02;
 // The share of site 2's demand at site 3.
@@ -174,6 +224,7 @@ struct TGeneratedSeries : TPlantYear {
     std::vector<double> WindSpeed, WindPower;      // m/s; the wind farm's power at it (MW)
     std::vector<double> Beam, Diffuse, PvPower;    // W/m² on the horizontal; the PV's yield (MW)
     std::vector<double> CollectorHeat, TubeHeat;   // the flat-plate and tube field's yield (MW)
+    std::vector<double> Cooling, Hydrogen;         // site 1's cooling and hydrogen demand (MW)
 };
 const TGeneratedSeries& GeneratedSeries();
 
@@ -181,6 +232,28 @@ const TGeneratedSeries& GeneratedSeries();
 // 7 to 9 and 16 to 18 (the outflow) or in every hour (the inflow).
 std::vector<double> GeneratedStoreOutflow(const TGeneratedStore& S);
 std::vector<double> GeneratedStoreInflow(const TGeneratedStore& S);
+
+// Each kind the program's registers offer, as "unit: <the add-unit menu's name>",
+// "rejection: <kind>", "demand: <demand type>" and "demand: a fuel", "market: <the add
+// command's default name>".
+QStringList RegisteredKinds();
+
+// The generator's way to a kind of the registers: what it sets in a plant to have the
+// kind (Add), on the seeds' plants it is compared on (each on both paths against the
+// reference; the first seed's plant also at 15-minute steps where Quarter), and where
+// the priority path may lie further than 0.5 % from the optimum the word of the README's
+// "What it does not do" that names the kind and why, with the bound it stays within; or
+// the reason no generated plant has it.
+struct TGeneratedKind {
+    QString Kind;
+    std::function<void(TGeneratedPlant&)> Add;
+    std::vector<int> Seeds;
+    const char* Readme = nullptr;
+    const char* Reason = nullptr;
+    double Bound = 0.005;  // of the optimum, on the priority path
+    bool Quarter = false;
+};
+const std::vector<TGeneratedKind>& GeneratedKinds();
 
 // Builds the plant in Alt, the new project the main window made.
 void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& Plant);

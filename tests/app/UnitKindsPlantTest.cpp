@@ -29,6 +29,7 @@
 #include "strategy/ui/MarketBaseForm.h"
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondWeather.h"
+#include "tests/app/GeneratedPlant.h"
 #include "tests/app/PlantFixture.h"
 #include "tests/app/StartedProgram.h"
 #include "platform/registry/RegistryStore.h"
@@ -1056,23 +1057,6 @@ const TKindCover KKindCovers[] = {
 };
 #undef KX_SITE_POWER
 
-QStringList RegisteredKinds()
-{
-    QStringList kinds;
-    for (int32_t t = 0; t < kMenuProductionUnitTypes; ++t) kinds << QStringLiteral("unit: ") + ProductionUnitTypeName(t);
-    for (int32_t k = 0; k < kRejectionTypeCount; ++k) kinds << QStringLiteral("rejection: ") + RejectionTypeName(k);
-    const TEnumInfo& demands = KxEnumInfo(TDemandType{});
-    for (int32_t d = 0; d < demands.Count(); ++d) kinds << QStringLiteral("demand: ") + demands.Name(d);
-    // A demand may take any carrier of the project's fuels, beside the built-in four.
-    kinds << QStringLiteral("demand: a fuel");
-    for (int32_t c = 0; c < 8; ++c) {
-        const TNewMarketKind m = NewMarketKind(TAddMarketCommand(c), false);
-        if (m.DefaultName.isEmpty()) break;
-        kinds << QStringLiteral("market: ") + m.DefaultName;
-    }
-    return kinds;
-}
-
 // What the table misses for these kinds: a kind with neither a plant nor a reason row, a
 // row naming no test of Tests, a kind off the optimum that DoesNot (the README's "What it
 // does not do") does not name, a row for no kind.
@@ -1117,7 +1101,7 @@ TEST(UnitKindsTable, EveryKindOfTheRegistersHasAPlantComparedWithTheLeastCostDis
     ASSERT_GE(from, 0);
     const QString doesNot = text.mid(from, text.indexOf(QLatin1String("\n## "), from + 1) - from);
 
-    const QStringList kinds = RegisteredKinds();
+    const QStringList kinds = test::RegisteredKinds();
     const std::vector<TKindCover> covers(std::begin(KKindCovers), std::end(KKindCovers));
     const QStringList gaps = CoverGaps(kinds, covers, tests, doesNot);
     EXPECT_TRUE(gaps.isEmpty()) << gaps.join(QLatin1Char('\n')).toStdString();

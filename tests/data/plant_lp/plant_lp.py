@@ -51,6 +51,25 @@ Problem (JSON object):
               an open direction is a constant power taken at its receiving site in every
               hour, whatever the line carries; the flow leaves the sending site and
               arrives whole
+  carriers  optional [{"name", "site" (default 0), "demand" [T] MW}]: further carriers of
+            the sites (cooling, process heat, hydrogen), each balanced in every hour: what
+            its carrier units make = its demand + what the units taking it take; a carrier
+            may have a "store" (MWh, no charging limit, no loss, its end content free), its
+            content at the start "init" (MWh, default 0), and a "dump_capacity" (MW: what
+            its units make beyond its demand may be rejected, up to this much an hour)
+  carrier_units optional [{"name", "carrier" (a name of carriers), "site" (default 0),
+              "qmax", "gas", "elec" (per MWh made, as the units' own), "heat" (MWh of
+              its site's heat taken per MWh made: an absorption chiller), "takes"
+              optional {carrier: MWh taken per MWh made}}]; a unit of "units" may take a
+              carrier too ("takes" {carrier: MWh per MWh of its heat}: a heat exchanger)
+  power_units optional [{"name", "pmax" [T] MW}]: units of electricity only (a wind farm),
+            anything from 0 to pmax an hour, sold at S_t
+  dump_capacity optional MW: heat of site 0 beyond its demand may be rejected, up to this
+            much an hour
+  electrolysers optional [{"name", "carrier", "rows" [[elec MW, made MW], ...]}]: units
+            making the carrier from electricity bought at S_t by the load rows of their
+            curve: between two rows on their line, below the lowest row off (a binary per
+            hour)
   allow_dump  optional bool (default false): heat may exceed the demand
   allow_unmet optional bool (default false): heat may fall short of the demand; the least
             unmet heat comes first (a penalty far above any price), the cost after it
@@ -92,6 +111,13 @@ Answer (JSON object):
   sites [{"name", "demand_month" [12]}]
   unmet                   heat not met, MWh (with allow_unmet), "unmet_hourly" [T] MW
   elec_stores [{"charge" [T], "content" [T], "unmet" [T]}], outflow_unmet (MWh, their sum)
+  carrier_units [{"name", "made", "gas", "elec", "heat"}]  MWh (with carrier_units; heat
+          taken), their gas, purchase and sale in the totals above; then the power units'
+          (made: sold) and "rejected" (made: heat rejected)
+  electrolysers [{"name", "elec", "made" (MWh), "hours" (run), "idle_hours" (run making
+          nothing)}]  (with electrolysers), their purchase in the totals above
+  mip_gap   with on/off decisions: the largest relative gap of a solve, the plan found
+          lying at most so much above the best one
   months                  the calendar month (1..12) of every hour, for checks
 """
 
@@ -351,7 +377,88 @@ def solve_optimum(p, demands, spot, units):
         eq_rhs.append(rhs_c)
         ub_rows.append(supply.tocsr())
         ub_rhs.append(np.zeros(T))
+    # The further carriers' units last, each T long; their heat taken at their site.
+    cunits = p.get("_cunits", [])
+    first_cu = len(c)
+    if cunits:
+        G = float(p["gas_price"])
+        c = np.concatenate([c] + [(float(k["gas"]) * G - k["elec"] * spot) * dt for k in cunits])
+        bounds += [(0.0, float(k["qmax"][t])) for k in cunits for t in range(T)]
+    # The electrolysers: on u_t (binary), one segment v_j,t per pair of rows (each T long);
+    # then the carriers' store contents.
+    els = []
+    for e in p.get("electrolysers", []):
+        rows = sorted([float(a), float(b)] for a, b in e["rows"])
+        segs = [(rows[k + 1][0] - rows[k][0], (rows[k + 1][1] - rows[k][1]) / (rows[k + 1][0] - rows[k][0]))
+                for k in range(len(rows) - 1)]
+        first = len(c)
+        c = np.concatenate([c, spot * rows[0][0] * dt] + [spot * dt for _ in segs])
+        bounds += [(0.0, 1.0)] * T + [(0.0, length) for length, _ in segs for _ in range(T)]
+        els.append((e, rows[0], segs, first))
+        for j, (length, _) in enumerate(segs):
+            cap = scipy.sparse.lil_matrix((T, first + (1 + len(segs)) * T))
+            for t in range(T):
+                cap[t, first + (1 + j) * T + t] = 1.0
+                cap[t, first + t] = -length
+            ub_rows.append(cap.tocsr())
+            ub_rhs.append(np.zeros(T))
+    cstores, cdumps = {}, {}
+    for carrier in p.get("carriers", []):
+        if float(carrier.get("dump_capacity", 0)) > 0:
+            cdumps[carrier["name"]] = len(c)
+            c = np.concatenate([c, np.zeros(T)])
+            bounds += [(0.0, float(carrier["dump_capacity"]))] * T
+        if float(carrier.get("store", 0)) > 0:
+            cstores[carrier["name"]] = len(c)
+            c = np.concatenate([c, np.zeros(T)])
+            bounds += [(0.0, float(carrier["store"]))] * T
     balance = widened(balance, len(c))
+    if cunits:
+        draw = scipy.sparse.lil_matrix((S * T, len(c)))
+        for j, k in enumerate(cunits):
+            h = float(k.get("heat", 0))
+            if h:
+                for t in range(T):
+                    draw[int(k.get("site", 0)) * T + t, first_cu + j * T + t] = -h
+        balance = balance + draw.tocsr()
+    for carrier in p.get("carriers", []):
+        name = carrier["name"]
+        row = scipy.sparse.lil_matrix((T, len(c)))
+        for j, k in enumerate(cunits):
+            coef = (1.0 if k["carrier"] == name else 0.0) - float(k.get("takes", {}).get(name, 0))
+            if coef:
+                for t in range(T):
+                    row[t, first_cu + j * T + t] = coef
+        for u, unit in enumerate(units):
+            took = float(unit.get("takes", {}).get(name, 0))
+            if took:
+                for t in range(T):
+                    row[t, u * T + t] = -took
+        for e, low, segs, first in els:
+            if e["carrier"] == name:
+                for t in range(T):
+                    row[t, first + t] = low[1]
+                    for j, (_, slope) in enumerate(segs):
+                        row[t, first + (1 + j) * T + t] = slope
+        if name in cdumps:
+            for t in range(T):
+                row[t, cdumps[name] + t] = -1.0
+        demand_n = np.asarray(carrier["demand"], dtype=float)
+        if name in cstores:
+            # In energy: made dt - (s_t - s_t-1) = demand dt, s_-1 = init.
+            k0 = cstores[name]
+            content = scipy.sparse.lil_matrix((T, len(c)))
+            for t in range(T):
+                content[t, k0 + t] = -1.0
+                if t > 0:
+                    content[t, k0 + t - 1] = 1.0
+            rhs_n = demand_n * dt
+            rhs_n[0] -= float(carrier.get("init", 0))
+            eq_rows.append(row.tocsr() * dt + content.tocsr())
+            eq_rhs.append(rhs_n)
+        else:
+            eq_rows.append(row.tocsr())
+            eq_rhs.append(demand_n)
     if p.get("allow_dump"):
         ub_rows.append(-balance)
         ub_rhs.append(-rhs.ravel())
@@ -374,6 +481,10 @@ def solve_optimum(p, demands, spot, units):
         start = np.full(T, -e * dt)
         start[0] += float(store.get("init", 0.0))
         eq_rhs.append(start)
+    integ = np.zeros(len(c))
+    integ[first_on:first_on + len(floors) * T] = 1
+    for _, _, _, first in els:
+        integ[first:first + T] = 1
     res = scipy.optimize.linprog(
         c,
         A_ub=scipy.sparse.vstack([widened(r, len(c)) for r in ub_rows], format="csr") if ub_rows else None,
@@ -382,12 +493,26 @@ def solve_optimum(p, demands, spot, units):
         b_eq=np.concatenate(eq_rhs) if eq_rhs else None,
         bounds=bounds,
         method="highs",
-        integrality=np.concatenate([np.zeros(first_on), np.ones(len(floors) * T),
-                                    np.zeros(len(c) - first_on - len(floors) * T)]) if floors else None,
+        integrality=integ if integ.any() else None,
     )
     if res.status != 0:
         return None, None, None, res.message
     q = res.x[: U * T].reshape(U, T)
+    # With on/off decisions the plan lies within the solver's gap above the best.
+    if integ.any():
+        bound = getattr(res, "mip_dual_bound", None)
+        gap = (float(res.fun) - float(bound)) / max(abs(float(res.fun)), 1.0) if bound is not None else 1e-4
+        p["_mip_gap"] = max(p.get("_mip_gap", 0.0), gap)
+    p["_cu"] = res.x[first_cu:first_cu + len(cunits) * T].reshape(len(cunits), T)
+    p["_els"] = []
+    for e, low, segs, first in els:
+        on = np.round(res.x[first:first + T])
+        elec, made = low[0] * on, low[1] * on
+        for j, (_, slope) in enumerate(segs):
+            v = res.x[first + (1 + j) * T:first + (2 + j) * T]
+            elec, made = elec + v, made + slope * v
+        p["_els"].append({"elec": elec, "made": made, "on": on})
+    p["_cstores"] = {name: res.x[k0:k0 + T] for name, k0 in cstores.items()}
     p["_unmet"] = res.x[first_unmet:first_unmet + S * T].reshape(S, T).sum(axis=0) if p.get("allow_unmet") else None
     p["_capacities"] = {units[u].get("name", "unit %d" % u): float(res.x[first_cap + k])
                         for k, u in enumerate(sized)}
@@ -420,6 +545,7 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
     elec = p.get("elec_stores", [])
     elec_contents = [float(es.get("init", 0.0)) for es in elec]
     p["_elec_stores"] = [{k: np.zeros(T) for k in ("charge", "content", "unmet", "discharge")} for _ in elec]
+    carrier_contents = {}
     starts = [0] + [t for t in range(1, T) if months[t] != months[t - 1]] + [T]
     for a, b in zip(starts[:-1], starts[1:]):
         e = min(T, b + int(round(24 / float(p.get("_dt", 1.0)))) * int(extra_days))
@@ -433,10 +559,27 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
             for store in sub["stores"]:
                 store["end_empty"] = False
         sub_units = [dict(u, qmax=u["qmax"][a:e], elec=u["elec"][a:e]) for u in units]
+        sub["carriers"] = [dict(n, demand=list(n["demand"][a:e]), init=carrier_contents.get(n["name"], 0.0))
+                           for n in p.get("carriers", [])]
+        sub["_cunits"] = [dict(k, qmax=k["qmax"][a:e], elec=k["elec"][a:e]) for k in p.get("_cunits", [])]
         qm, stm, lines, msg = solve_optimum(sub, demands[:, a:e], spot[a:e], sub_units)
         if qm is None:
             return None, None, None, "month from hour %d: %s" % (a, msg)
         q[:, a:b] = qm[:, : b - a]
+        if "_mip_gap" in sub:
+            p["_mip_gap"] = max(p.get("_mip_gap", 0.0), sub["_mip_gap"])
+        for name, content in sub["_cstores"].items():
+            carrier_contents[name] = float(content[b - a - 1])
+        if p.get("electrolysers"):
+            if not p.get("_els"):
+                p["_els"] = [{k: np.zeros(T) for k in ("elec", "made", "on")} for _ in p["electrolysers"]]
+            for j, x in enumerate(sub["_els"]):
+                for k in x:
+                    p["_els"][j][k][a:b] = x[k][: b - a]
+        if p.get("_cunits"):
+            if p.get("_cu") is None:
+                p["_cu"] = np.zeros((len(p["_cunits"]), T))
+            p["_cu"][:, a:b] = sub["_cu"][:, : b - a]
         if sub.get("_unmet") is not None:
             if p.get("_unmet") is None:
                 p["_unmet"] = np.zeros(T)
@@ -520,6 +663,13 @@ def in_steps(p):
         for key in ("outflow", "inflow"):
             if key in es:
                 es[key] = rep(es[key])
+    for carrier in p.get("carriers", []):
+        carrier["demand"] = rep(carrier["demand"])
+    for k in p.get("carrier_units", []):
+        for key in ("qmax", "elec"):
+            k[key] = rep(k[key])
+    for w in p.get("power_units", []):
+        w["pmax"] = rep(w["pmax"])
     return p
 
 
@@ -533,6 +683,14 @@ def answer(p):
     except ValueError as e:
         return {"status": "error", "message": str(e)}
     units = prepared_units(p["units"], T)
+    # The power units and the rejection are carrier units of no carrier: a power unit
+    # sells what it makes, the rejection takes heat of site 0 for nothing.
+    extra = [{"name": w.get("name", ""), "carrier": None, "qmax": w["pmax"], "gas": 0, "elec": 1}
+             for w in p.get("power_units", [])]
+    if float(p.get("dump_capacity", 0)) > 0:
+        extra.append({"name": "rejected", "carrier": None, "qmax": float(p["dump_capacity"]), "gas": 0, "elec": 0,
+                      "heat": 1})
+    p["_cunits"] = prepared_units(p.get("carrier_units", []) + extra, T)
     if p.get("mode", "optimum") == "order":
         if len(demands) != 1 or p.get("lines"):
             return {"status": "error", "message": "the fixed order is for one site"}
@@ -570,6 +728,31 @@ def answer(p):
     if p.get("_elec_stores"):
         result["elec_stores"] = [{k: np.asarray(v).tolist() for k, v in x.items()} for x in p["_elec_stores"]]
         result["outflow_unmet"] = float(sum(np.sum(x["unmet"]) for x in p["_elec_stores"]))
+    if p.get("_cunits"):
+        made = np.asarray(p["_cu"]) * dt
+        result["carrier_units"] = []
+        for j, k in enumerate(p["_cunits"]):
+            elec = made[j] * k["elec"]
+            gas = float(made[j].sum()) * float(k["gas"])
+            result["cost"] += gas * G + float((-elec * spot).sum())
+            result["gas"] += gas
+            result["gas_cost"] += gas * G
+            result["revenue"] += float((np.maximum(elec, 0) * spot).sum())
+            result["purchase"] += float((np.maximum(-elec, 0) * spot).sum())
+            result["carrier_units"].append({"name": k.get("name", ""), "made": float(made[j].sum()), "gas": gas,
+                                            "elec": float(elec.sum()),
+                                            "heat": float(made[j].sum()) * float(k.get("heat", 0))})
+    if "_mip_gap" in p:
+        result["mip_gap"] = p["_mip_gap"]
+    if p.get("electrolysers"):
+        result["electrolysers"] = []
+        for e, x in zip(p["electrolysers"], p["_els"]):
+            purchase = float((x["elec"] * spot).sum()) * dt
+            result["cost"] += purchase
+            result["purchase"] += purchase
+            result["electrolysers"].append({"name": e.get("name", ""), "elec": float(x["elec"].sum()) * dt,
+                                            "made": float(x["made"].sum()) * dt, "hours": int(x["on"].sum()),
+                                            "idle_hours": int(((x["on"] > 0.5) & (x["made"] < 1e-6)).sum())})
     if p.get("_capacities"):
         result["capacities"] = p["_capacities"]
         result["cost"] += sum(float(u["cap_cost"]) * p["_capacities"][u["name"]]
