@@ -135,6 +135,7 @@ void TeEngDataCalc::PrepareEngineCallbacks()
     };
     S.TransformerPriorities = &Ctx.fTransformerPriorities;
     S.BestChillers = Ctx.fBestChillerECUList.get();
+    S.CoolingRankedByCost = Ctx.fCoolingRankedByCost;
 
     TEngUnitPrioritySources& P = FPrioritySources;
     P = TEngUnitPrioritySources{};
@@ -234,6 +235,8 @@ void TeEngDataCalc::ModifyingAbsorpCoolerPriorities()
     TeEngDataCalcContext& Ctx = *FContext;
     TeEngCalculation* Model = Calc();
     if (!Model) return;
+    // Ranked by the cost of their heat already (AddingPriorityPathPriorities).
+    if (Ctx.fCoolingRankedByCost) return;
     TEngBridgeSources& Src = Sources();
     const std::vector<TBridgeProductionUnit*> units = Src.ProductionUnits();
     TEngChillerSources S;
