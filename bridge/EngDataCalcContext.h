@@ -211,6 +211,10 @@ public:
     std::unique_ptr<TExternalElectricityMapping> fExternalElectricityMapping;
     bool fExternalMarketAdded = false;
     std::unique_ptr<std::vector<TeEngEnergyConversionUnit*>> fBestChillerECUList;
+    // The priority path under the least net production cost with payments: the units
+    // making cooling are ranked by their cost of cooling, the absorption chillers by
+    // their heat's chain, not against the electrical chillers in the chiller bands.
+    bool fCoolingRankedByCost = false;
     int32_t fBoilerCount = 0;
     int32_t fBoilerSubstNdx = 0;
     bool fLastBoilerSubstFlag = false;

@@ -135,6 +135,7 @@ void TeEngDataCalc::PrepareEngineCallbacks()
     };
     S.TransformerPriorities = &Ctx.fTransformerPriorities;
     S.BestChillers = Ctx.fBestChillerECUList.get();
+    S.CoolingRankedByCost = Ctx.fCoolingRankedByCost;
 
     TEngUnitPrioritySources& P = FPrioritySources;
     P = TEngUnitPrioritySources{};
@@ -172,7 +173,9 @@ void TeEngDataCalc::PrepareEngineCallbacks()
     std::vector<std::pair<const TEnergyPlant*, const TTimeValue*>> spots;
     for (TEnergyPlant* p : plants)
         if (p) spots.emplace_back(p, UnitSpotPriceSeries(*p));
-    P.NPCPriority = [this, spots](const TEngNPCRequest& r) {
+    // Ranked by their cost of cooling, the chillers are re-priced without their band too.
+    const bool withoutBand = Ctx.fCoolingRankedByCost;
+    P.NPCPriority = [this, spots, withoutBand](const TEngNPCRequest& r) {
         TeEngDataCalcContext& C = *FContext;
         TPowerCurve* curve = nullptr;
         if (!r.Plant) return 0.0;
@@ -187,7 +190,9 @@ void TeEngDataCalc::PrepareEngineCallbacks()
         for (const auto& [p, s] : spots)
             if (p == r.Plant) spot = s;
         std::vector<double> scratch;
-        return UnitNPCAt(*r.Plant, *curve, r.Time, spot, r.ResDemand, r.CoverOwnDemand, scratch);
+        const double v = UnitNPCAt(*r.Plant, *curve, r.Time, spot, r.ResDemand, r.CoverOwnDemand, scratch);
+        const bool banded = r.Plant->AutoPrioType() == aptCalc && r.Plant->GetPrioBand() != 0;
+        return withoutBand && banded && v != EngPriorityBlocked ? v - r.Plant->GetPrioBand() : v;
     };
     P.CalcPowerCurve = [this](TeEngEnergyConversionUnit* u, double L, int32_t k, bool residual) {
         if (u && FContext->fPowercurve) CalcPowerCurve(*u, L, k, *FContext->fPowercurve, residual);
@@ -234,6 +239,8 @@ void TeEngDataCalc::ModifyingAbsorpCoolerPriorities()
     TeEngDataCalcContext& Ctx = *FContext;
     TeEngCalculation* Model = Calc();
     if (!Model) return;
+    // Ranked by the cost of their heat already (AddingPriorityPathPriorities).
+    if (Ctx.fCoolingRankedByCost) return;
     TEngBridgeSources& Src = Sources();
     const std::vector<TBridgeProductionUnit*> units = Src.ProductionUnits();
     TEngChillerSources S;

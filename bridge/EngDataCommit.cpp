@@ -187,7 +187,7 @@ bool TEngCommitHandler::ECUInserted(const TSortInfo& Item)
             }
 
         for (const auto& u : FS.Units)
-            if (u.Type == puAbsorpCool && u.ECU) {
+            if (u.Type == puAbsorpCool && u.ECU && !FS.CoolingRankedByCost) {
                 RepriceChiller(u, k, t);
                 repriced = true;
             }

@@ -117,6 +117,9 @@ struct TEngCommitSources {
     const TTransformerPriorityTable* TransformerPriorities = nullptr;
     // Per step the reference electrical chiller (ModifyingAbsorpCoolerPriorities).
     const std::vector<TeEngEnergyConversionUnit*>* BestChillers = nullptr;
+    // The absorption chillers are ranked by the cost of their heat, which no commit of
+    // the site's own electricity changes: they keep their priorities.
+    bool CoolingRankedByCost = false;
 };
 
 class TEngCommitHandler {

@@ -362,6 +362,7 @@ double TeEngDataCalc::UnitNPCAtStep(TEnergyPlant& Plant, TeEngEnergyConversionUn
 
 void TeEngDataCalc::AddingPriorityPathPriorities()
 {
+    FContext->fCoolingRankedByCost = false;
     if (FFlags.UseMilpSolver || !FContext->FCalc) return;
     TeEngDataCalcContext& Ctx = *FContext;
     TeEngCalculation& model = *Ctx.FCalc;
@@ -485,9 +486,11 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             }
             point.Bind(ecu);
             // What stays for the unit is bound at its first available step (where the
-            // general path would first evaluate).
+            // general path would first evaluate). The units making cooling are ranked by
+            // their cost of cooling, not in the chillers' bands: an electrical chiller by
+            // its electricity, an absorption chiller by its heat (its chain, below).
             std::optional<TNPCPass> pass;
-            const double band = double(plant->GetPrioBand());
+            const double band = 0;
             bool priced = false, evaluated = false;
             // On a market of fixed tariffs a payment on one tariff element's import or
             // export prices the steps of that element.
@@ -522,7 +525,7 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                     for (TKXArtExpression* a : formulas.Amounts)
                         if (a) a->SetNPCElecPeriodNdx(g);
                 }
-                if (!pass) pass.emplace(*plant, formulas.Prices, formulas.Amounts, &point.Curve(), &priceMemo);
+                if (!pass) pass.emplace(*plant, formulas.Prices, formulas.Amounts, &point.Curve(), &priceMemo, false);
                 const double v = pass->At(stepMonths[size_t(i)], t, price, scratch, i, point.Generation());
                 ecu.SetPriorityOfAllStates(i, v);
                 evaluated = true;
@@ -533,10 +536,18 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
             if (evaluated && !priced && (plant->ElConsumption() || plant->FuelConsumption())) unpriced.push_back(plant);
         }
     }
-    if (!unpriced.empty())
-        if (const QStringList payments = ImportPaymentNames(Sources()); !payments.isEmpty())
-            NoteImportPricesLeftOut(unpriced, payments);
-    if (userDefined || !anyPayment) return;
+    // Named once the chains are priced: a unit taking only other units' output (an
+    // absorption chiller on the boiler's heat) has its energy priced by its chain.
+    auto noteUnpriced = [&] {
+        if (!unpriced.empty())
+            if (const QStringList payments = ImportPaymentNames(Sources()); !payments.isEmpty())
+                NoteImportPricesLeftOut(unpriced, payments);
+    };
+    Ctx.fCoolingRankedByCost = !userDefined && anyPayment;
+    if (userDefined || !anyPayment) {
+        noteUnpriced();
+        return;
+    }
     // A unit taking another unit's output is ranked by the cost of its chain.
     TEngChainSources chain;
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) chain.ProductionUnits.push_back(data.ProductionUnitSiteCount(n));
@@ -548,17 +559,27 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
         if (t < 0 || t >= model.EnergyTypes().Count()) continue;
         (id == kElectricityFuelID ? chain.Priced : chain.Products).push_back(model.EnergyTypes().Items(t));
     }
+    for (const TFuels* f : carriers)
+        if (f && f->UniqueID() == kCoolingFuelID)
+            if (const int32_t t = GetETypeNdx(f->GetDataName()); t >= 0 && t < model.EnergyTypes().Count())
+                chain.Cooling = model.EnergyTypes().Items(t);
     auto plantOf = [](const TeEngEnergyConversionUnit& E) { return dynamic_cast<const TEnergyPlant*>(E.OwnerObject()); };
-    auto chiller = [](const TEnergyPlant& P) { return P.PUType() == puAbsorpCool || P.PUType() == puElectricalCool; };
     chain.Chained = [&](const TeEngEnergyConversionUnit& E) {
         const TEnergyPlant* p = plantOf(E);
-        return p && !chiller(*p) && p->AutoPrioType() == aptCalc;
+        return p && p->AutoPrioType() == aptCalc;
     };
-    chain.Supplier = [&](const TeEngEnergyConversionUnit& E) {
+    chain.Supplier = [&](const TeEngEnergyConversionUnit& E) { return plantOf(E) != nullptr; };
+    chain.PerCooling = [&](const TeEngEnergyConversionUnit& E) {
         const TEnergyPlant* p = plantOf(E);
-        return p && !chiller(*p);
+        return p && p->NPCPerCooling();
     };
-    EngChainInputPriorities(model, chain);
+    chain.TakesFromAny = chain.PerCooling;
+    const std::vector<const TeEngEnergyConversionUnit*> chained = EngChainInputPriorities(model, chain);
+    std::erase_if(unpriced, [&](const TEnergyPlant* p) {
+        return !p->ElConsumption() && std::any_of(chained.begin(), chained.end(),
+                                                  [&](const TeEngEnergyConversionUnit* u) { return plantOf(*u) == p; });
+    });
+    noteUnpriced();
 }
 
 void TeEngDataCalc::SetMaxAllowedFunction(TeEngEnergyConversionUnit& ECU, const TEnergyPlant& Plant)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kx {
 
@@ -244,8 +245,10 @@ void EngModifyAbsorpCoolerPriorities(TeEngCalculation& Model, const TEngChillerS
     }
 }
 
-void EngChainInputPriorities(TeEngCalculation& Model, const TEngChainSources& S)
+std::vector<const TeEngEnergyConversionUnit*> EngChainInputPriorities(TeEngCalculation& Model,
+                                                                      const TEngChainSources& S)
 {
+    std::vector<const TeEngEnergyConversionUnit*> chained;
     const int32_t last = Model.NumberOfPeriods();
     auto isIn = [](const std::vector<const TeEngEnergyType*>& List, const TeEngEnergyType* T) {
         return std::find(List.begin(), List.end(), T) != List.end();
@@ -253,14 +256,18 @@ void EngChainInputPriorities(TeEngCalculation& Model, const TEngChainSources& S)
     // The unit's full-load product in step i (what its priority is per unit of), 1 for
     // a unit that makes none of the products.
     auto perUnit = [&](TeEngEnergyConversionUnit& U, int32_t i) {
+        const bool cooling = S.Cooling && S.PerCooling && S.PerCooling(U);
         double product = 0;
         for (int32_t p = 0; p < U.EnergyTypes().Count(); ++p) {
             TeEngECUEnergyTypeSpecific* part = U.EnergyTypes().Items(p);
-            if (part->Output() && isIn(S.Products, part->EnergyType())) product += part->Output()->GetLoad(i, 1.0);
+            if (!part->Output()) continue;
+            if (cooling ? part->EnergyType() == S.Cooling : isIn(S.Products, part->EnergyType()))
+                product += part->Output()->GetLoad(i, 1.0);
         }
         return product > 1e-12 ? product : 1.0;
     };
     for (int32_t n = 0; n < Model.Nodes().Count(); ++n) {
+        const TeEngNode& node = *Model.Nodes().Items(n);
         TeEngEnergyConversionUnitList& units = Model.Nodes().Items(n)->EnergyConversionUnits();
         const int32_t count = std::min(n < int32_t(S.ProductionUnits.size()) ? S.ProductionUnits[size_t(n)] : 0,
                                        units.Count());
@@ -274,12 +281,13 @@ void EngChainInputPriorities(TeEngCalculation& Model, const TEngChainSources& S)
             TeEngEnergyConversionUnit* U;
             std::vector<TChainInput> Inputs;
             std::vector<double> Own;
+            bool FromAny = false;
         };
         std::vector<TConsumer> consumers;
         for (int32_t k = 0; k < count; ++k) {
             TeEngEnergyConversionUnit& U = *units.Items(k);
             if (!S.Chained || !S.Chained(U)) continue;
-            TConsumer c{&U, {}, {}};
+            TConsumer c{&U, {}, {}, S.TakesFromAny && S.TakesFromAny(U)};
             for (int32_t p = 0; p < U.EnergyTypes().Count(); ++p) {
                 TeEngECUEnergyTypeSpecific* in = U.EnergyTypes().Items(p);
                 const TeEngEnergyType* carrier = in->EnergyType();
@@ -299,6 +307,7 @@ void EngChainInputPriorities(TeEngCalculation& Model, const TEngChainSources& S)
             if (c.Inputs.empty()) continue;
             c.Own.resize(size_t(std::max(last + 1, 0)));
             for (int32_t i = 0; i <= last; ++i) c.Own[size_t(i)] = U.GetPriority(0, i);
+            chained.push_back(&U);
             consumers.push_back(std::move(c));
         }
         // A supplier may itself be a consumer: each pass prices the chains by the
@@ -316,19 +325,39 @@ void EngChainInputPriorities(TeEngCalculation& Model, const TEngChainSources& S)
                         if (taken <= 1e-12) continue;
                         double cheapest = 0, at = 0;
                         bool found = false;
+                        // (price per unit of the carrier, full-load output) of the suppliers.
+                        std::vector<std::pair<double, double>> offers;
                         for (TeEngEnergyConversionUnit* C : input.Suppliers) {
                             const double given =
                                 C->EnergyTypes().GetItemByEnergyTypeNoAdd(input.In->EnergyType())->Output()->GetLoad(i, 1.0);
                             const double prio = C->GetPriority(0, i);
                             if (given <= 1e-12 || prio == EngPriorityBlocked) continue;
                             const double perCarrier = prio * perUnit(*C, i) / given;
+                            if (c.FromAny) offers.emplace_back(perCarrier, given);
                             if (!found || perCarrier < cheapest) {
                                 cheapest = perCarrier;
                                 at = prio;
                                 found = true;
                             }
                         }
-                        if (found) row[size_t(i)] = std::max(row[size_t(i)] + taken / perUnit(*c.U, i) * cheapest, at);
+                        if (!found) continue;
+                        if (c.FromAny) {
+                            // Its heat is what the suppliers give beyond the node's demand of
+                            // the carrier, met cheapest first: priced at the first supplier
+                            // with room left (the dearest where none has).
+                            std::stable_sort(offers.begin(), offers.end(),
+                                             [](const auto& a, const auto& b) { return a.first < b.first; });
+                            const TeEngNodeEnergyTypeSpecific* balance =
+                                node.EnergyTypes().GetItemByEnergyType(input.In->EnergyType());
+                            double rest = balance ? balance->GetDE(i) : 0.0;
+                            for (const auto& [price, given] : offers) {
+                                cheapest = price;
+                                if (given > rest + 1e-9) break;
+                                rest -= given;
+                            }
+                        }
+                        row[size_t(i)] += taken / perUnit(*c.U, i) * cheapest;
+                        if (!c.FromAny) row[size_t(i)] = std::max(row[size_t(i)], at);
                     }
                     changed = changed || row[size_t(i)] != c.U->GetPriority(0, i);
                 }
@@ -338,7 +367,49 @@ void EngChainInputPriorities(TeEngCalculation& Model, const TEngChainSources& S)
             for (size_t k = 0; k < consumers.size(); ++k)
                 for (int32_t i = 0; i <= last; ++i) consumers[k].U->SetPriorityOfAllStates(i, rows[k][size_t(i)]);
         }
+        // How dear a supplier a consumer taking from any may take from in each step: up to
+        // the price at which its product costs what the other units making it ask at the
+        // margin of the node's demand (it neither takes a dearer supplier's input nor a
+        // supplier's surplus where they make it cheaper); where they cannot meet the
+        // demand, up to the chiller band.
+        for (const TConsumer& c : consumers) {
+            if (!c.FromAny) continue;
+            const TeEngEnergyType* product = S.Cooling && S.PerCooling && S.PerCooling(*c.U) ? S.Cooling : nullptr;
+            auto limits = std::make_shared<std::vector<double>>(size_t(std::max(last + 1, 0)), EngChainMaxAllowedPrio);
+            const TeEngNodeEnergyTypeSpecific* balance =
+                product ? node.EnergyTypes().GetItemByEnergyType(product) : nullptr;
+            for (int32_t i = 0; product && i <= last; ++i) {
+                double perProduct = 0;
+                for (const TChainInput& input : c.Inputs) perProduct += input.In->Input()->GetLoad(i, 1.0);
+                perProduct /= perUnit(*c.U, i);
+                if (perProduct <= 1e-12) continue;
+                std::vector<std::pair<double, double>> others;
+                for (int32_t j = 0; j < count; ++j) {
+                    TeEngEnergyConversionUnit& C = *units.Items(j);
+                    TeEngECUEnergyTypeSpecific* out = C.EnergyTypes().GetItemByEnergyTypeNoAdd(product);
+                    if (&C == c.U || !out || !out->Output()) continue;
+                    const double given = out->Output()->GetLoad(i, 1.0), prio = C.GetPriority(0, i);
+                    if (given <= 1e-12 || prio == EngPriorityBlocked) continue;
+                    others.emplace_back(prio * perUnit(C, i) / given, given);
+                }
+                std::stable_sort(others.begin(), others.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                double rest = balance ? balance->GetDE(i) : 0.0;
+                for (const auto& [price, given] : others) {
+                    if (given + 1e-9 >= rest) {
+                        (*limits)[size_t(i)] =
+                            std::min(EngChainMaxAllowedPrio, (price - c.Own[size_t(i)]) / perProduct);
+                        break;
+                    }
+                    rest -= given;
+                }
+            }
+            c.U->SetEngMaxAllowedPriorityProvider(
+                [limits](TeEngEnergyConversionUnit*, TeEngEnergyConversionUnit*, TPriorityType, int32_t ReqStep,
+                         int32_t) { return (*limits)[size_t(std::clamp(ReqStep, 0, int32_t(limits->size()) - 1))]; });
+        }
     }
+    return chained;
 }
 
 TEngStoreTariffRows EngStoreTariffPriorities(const TEngStoreTariffSources& S)

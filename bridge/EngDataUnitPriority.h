@@ -125,8 +125,23 @@ struct TEngChainSources {
     std::function<bool(const TeEngEnergyConversionUnit&)> Chained;
     // Whether the unit may supply a chain (not a chiller in its band).
     std::function<bool(const TeEngEnergyConversionUnit&)> Supplier;
+    // The cooling carrier, and whether a unit's priority is per unit of its cooling
+    // (a chiller, a unit making cooling alone) instead of its heat and process heat.
+    const TeEngEnergyType* Cooling = nullptr;
+    std::function<bool(const TeEngEnergyConversionUnit&)> PerCooling;
+    // Whether a consumer ranked by its chain may take from every supplier priced below
+    // the chiller band (EngChainMaxAllowedPrio), not only from those at or below its own
+    // priority: an absorption chiller ranked among the units that make cooling still
+    // takes the dearer heat where the cheaper is spent, as the band let it before. Such
+    // a consumer's input is priced at the first supplier, cheapest first, with room left
+    // beside the node's demand of the carrier in the step (the heat it would take), and
+    // its priority has no floor at that supplier's.
+    std::function<bool(const TeEngEnergyConversionUnit&)> TakesFromAny;
 };
-void EngChainInputPriorities(TeEngCalculation& Model, const TEngChainSources& S);
+inline constexpr double EngChainMaxAllowedPrio = 1000000000.0;
+// Answers the units it ranked by a chain.
+std::vector<const TeEngEnergyConversionUnit*> EngChainInputPriorities(TeEngCalculation& Model,
+                                                                      const TEngChainSources& S);
 
 // The three rows of a store's tariff priorities, one entry per tariff period.
 struct TEngStoreTariffRows {

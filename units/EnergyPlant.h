@@ -306,6 +306,10 @@ public:
     bool FuelProductionByNdx(int32_t Ndx) const;
     int32_t ActivePowerCurveColumns() const;
     int32_t GetPrioBand() const;
+    // Whether the unit's net production cost is per unit of cooling (a chiller, or a unit
+    // whose one product of heat, process heat and cooling is cooling) rather than per
+    // unit of heat and process heat.
+    bool NPCPerCooling() const;
     bool HasMaxAllowed(bool AUserDefinedStrategy, bool ACooling) const;
     TMaxAlReason MaxAllowedReason() const;
     bool IsHeatExchanger() const;

@@ -83,8 +83,7 @@ double TEnergyPlant::CalcNPCPriority(std::vector<TKXArtExpression*>& APayPriceAr
                 APayAmountArtEX[i]->SetNPOSpotPrice(AElProgVal);
                 APayPriceArtEx[i]->SetNPOSpotPrice(AElProgVal);
             }
-            const TEcoCalcType type =
-                PUType() == puAbsorpCool || PUType() == puElectricalCool ? ectNPOCool : ectNPO;
+            const TEcoCalcType type = NPCPerCooling() ? ectNPOCool : ectNPO;
             if (svc.CalcNPCPayments) svc.CalcNPCPayments(APayPriceArtEx, APayAmountArtEX, AMonthNdx, 0, type, work, ADt);
             for (double w : work) value += w;
             value += GetPrioBand();
@@ -102,8 +101,10 @@ double TEnergyPlant::CalcNPCPriority(std::vector<TKXArtExpression*>& APayPriceAr
 }
 
 TNPCPass::TNPCPass(TEnergyPlant& Plant, std::vector<TKXArtExpression*>& Prices,
-                   std::vector<TKXArtExpression*>& Amounts, TPowerCurve* Point, TNPCPriceMemo* PriceMemo)
-    : FPlant(Plant), FPrices(Prices), FAmounts(Amounts), FPoint(Point), FPriceMemo(PriceMemo)
+                   std::vector<TKXArtExpression*>& Amounts, TPowerCurve* Point, TNPCPriceMemo* PriceMemo,
+                   bool WithPrioBand)
+    : FPlant(Plant), FPrices(Prices), FAmounts(Amounts), FPoint(Point), FPriceMemo(PriceMemo),
+      FWithPrioBand(WithPrioBand)
 {
     const auto& svc = UnitsServices();
     if (!Point || Amounts.empty() || Prices.size() < Amounts.size() || !svc.BindNPCPayments || !svc.CalcNPCPayments)
@@ -125,12 +126,11 @@ TNPCPass::TNPCPass(TEnergyPlant& Plant, std::vector<TKXArtExpression*>& Prices,
         a->SetProdUnitID(Plant.UniqueID());
         a->SetDataObj(Point);
     }
-    const TEcoCalcType type =
-        Plant.PUType() == puAbsorpCool || Plant.PUType() == puElectricalCool ? ectNPOCool : ectNPO;
+    const TEcoCalcType type = Plant.NPCPerCooling() ? ectNPOCool : ectNPO;
     FPayments = svc.BindNPCPayments(Prices, Amounts, type);
     // A step's buffer: each payment's entry is written at every step, the others stay 0.
     FWork.assign(Prices.size(), 0.0);
-    FPrioBand = Plant.GetPrioBand();
+    FPrioBand = WithPrioBand ? Plant.GetPrioBand() : 0;
 }
 
 TNPCPass::~TNPCPass() = default;
@@ -138,9 +138,14 @@ TNPCPass::~TNPCPass() = default;
 double TNPCPass::At(int32_t MonthNdx, TDateTime Dt, double ElPrice, std::vector<double>& Scratch, int32_t Step,
                     uint64_t PointGeneration)
 {
-    if (!FPayments)
-        return FPlant.CalcNPCPriority(FPrices, FAmounts, MonthNdx, Dt, ElPrice, FPoint, Scratch, false,
-                                      NPCNoResidualDemand, false);
+    if (!FPayments) {
+        const double v = FPlant.CalcNPCPriority(FPrices, FAmounts, MonthNdx, Dt, ElPrice, FPoint, Scratch, false,
+                                                NPCNoResidualDemand, false);
+        // A fixed high or low priority has no band in it.
+        const TAutoPrioType type = FPlant.AutoPrioType();
+        return FWithPrioBand || type == aptHigh || type == aptLow || FAmounts.empty() ? v
+                                                                                     : v - FPlant.GetPrioBand();
+    }
     for (size_t i = 0; i < FAmounts.size(); ++i) {
         FAmounts[i]->SetNPOSpotPrice(ElPrice);
         FPrices[i]->SetNPOSpotPrice(ElPrice);

@@ -28,9 +28,10 @@ inline constexpr double NPCNoResidualDemand = -2147483647.0;
 class TNPCPass {
 public:
     // With PriceMemo, the bound steps take the payments' prices from it and keep them there
-    // (At's Step is the step's index in it).
+    // (At's Step is the step's index in it). Without WithPrioBand the chillers' band is
+    // left out: the payments' sum alone.
     TNPCPass(TEnergyPlant& Plant, std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
-             TPowerCurve* Point, TNPCPriceMemo* PriceMemo = nullptr);
+             TPowerCurve* Point, TNPCPriceMemo* PriceMemo = nullptr, bool WithPrioBand = true);
     ~TNPCPass();
     TNPCPass(const TNPCPass&) = delete;
     TNPCPass& operator=(const TNPCPass&) = delete;
@@ -51,6 +52,7 @@ private:
     TNPCPriceMemo* FPriceMemo;
     std::unique_ptr<INPCPaymentsPass> FPayments;
     std::vector<double> FWork;
+    bool FWithPrioBand = true;
     int32_t FPrioBand = 0;
 };
 

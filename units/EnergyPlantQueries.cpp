@@ -138,6 +138,12 @@ int32_t TEnergyPlant::GetPrioBand() const
     }
 }
 
+bool TEnergyPlant::NPCPerCooling() const
+{
+    if (PUType() == puAbsorpCool || PUType() == puElectricalCool) return true;
+    return CoolProduction() && !Heatproduction() && !ProcHeatproduction();
+}
+
 bool TEnergyPlant::HasMaxAllowed(bool AUserDefinedStrategy, bool ACooling) const
 {
     if (!ElConsumption() && !HeatConsumption() && !ProcHeatConsumption() && !FuelConsumption()) return false;

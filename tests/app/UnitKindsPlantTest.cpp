@@ -81,6 +81,7 @@ struct TChillerYear {
     std::map<uint32_t, double> Demand, NotMet;               // per carrier, MWh
     double Cost = 0;
     QStringList ReportBreaks;
+    QStringList Log;  // the calculation log's lines
 };
 
 struct TChillerPlant {
@@ -335,6 +336,7 @@ protected:
             }
             r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
             r.ReportBreaks = ReportBalanceBreaks();
+            r.Log = GetProjectIDCalc()->GetData()->CalcLogSLWarnings();
         });
         return r;
     }
@@ -587,14 +589,9 @@ TEST_F(ChillerPlant, AGasEngineWithAChillerRejectsTheCoolingTheOfficesDoNotTakeW
         EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
         EXPECT_NEAR(rejected, best["rejected"].toDouble(), 5e-3 * best["rejected"].toDouble()) << path;
         EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
-        // The priority path puts every electrical chiller after every other unit making
-        // cooling (the README): the engine also meets the cooling in hours where the
-        // chiller's power is cheaper, and rejects just what the optimum rejects.
-        if (solver < 0) {
-            EXPECT_GE(engine, bestTrigen) << path;
-            EXPECT_LT(y.Cost, 1.1 * optimum) << path;
-            continue;
-        }
+        // The engine's cooling is ranked by its cost per MWh of cooling beside the
+        // electrical chiller's (before, every electrical chiller came after it, in hours
+        // where the chiller's power was cheaper too: 6.6 % above the optimum).
         EXPECT_NEAR(engine, bestTrigen, 5e-3 * bestTrigen) << path;
         EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
     }
@@ -621,6 +618,10 @@ TEST_F(ChillerPlant, GasBoughtOnAResourceMarketPricesTheBoilerAsAPaymentOnItsInp
         EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
         // Priced at the market's import, so the import is the boiler's gas.
         EXPECT_NEAR(y.Out[ch::Boiler][kHeatFuelID], gas * ch::BoilerEfficiency, 1e-4 * gas) << path;
+        // The absorption chiller's heat is priced by the boiler's: the log names no
+        // energy of it as left out of its priority.
+        EXPECT_TRUE(y.Log.filter(ch::Absorber + QStringLiteral(": its energy prices are left out")).isEmpty())
+            << path << ": " << y.Log.join(QLatin1Char('\n')).toStdString();
         EXPECT_NEAR(y.Cost, gas * ch::GasPrice, 1e-4 * gas * ch::GasPrice) << path;
     }
 }
@@ -748,40 +749,60 @@ TEST_F(ChillerPlant, AnAbsorptionChillerBesideACHPUnitIsServedAtTheLeastCostOnBo
 TEST_F(ChillerPlant, TwoChillersMeetTheCoolingOnBothPathsAndByTheirPricesWithTheSolver)
 {
     // Each hour's cooling from the cheaper chiller first: the absorption chiller's through
-    // the boiler's heat (gas over both efficiencies), the electrical one at the hour's
-    // spot price over its COP; no hour ties the next, so the hour's merit order is the
-    // least-cost dispatch. The priority path takes every absorption chiller before every
-    // electrical one (their priority bands; the heat an absorption chiller takes is priced
-    // by no payment of its own): it meets the cooling, above the optimum (the README).
+    // the heat it takes (gas over both efficiencies from the boiler; beside a CHP unit
+    // selling its power, the CHP unit's heat where power pays for its gas), the electrical
+    // one at the hour's spot price over its COP. Both paths rank the units making cooling
+    // by their cost of cooling; the least-cost dispatch of heat and cooling on HiGHS
+    // (tests/data/plant_lp/chain_lp.py).
     const examples::TPlantYear year = examples::PlantYear(ch::Year);
     const std::vector<double> c = CoolingDemand(year);
-    const double absorberPrice = ch::AbsorberHeat / ch::AbsorberCooling / ch::BoilerEfficiency * ch::GasPrice;
-    double optimum = ch::AnnualHeat / ch::BoilerEfficiency * ch::GasPrice, cooling = 0, electrical = 0;
-    for (size_t h = 0; h < c.size(); ++h) {
-        const double elecPrice = year.Spot[h] * ch::ChillerElec / ch::ChillerCooling;
-        const bool elecFirst = elecPrice < absorberPrice;
-        const double first = std::min(c[h], elecFirst ? ch::ChillerCooling : ch::AbsorberCooling);
-        const double second = c[h] - first;
-        optimum += elecFirst ? first * elecPrice + second * absorberPrice : first * absorberPrice + second * elecPrice;
-        electrical += elecFirst ? first : second;
-        cooling += c[h];
-    }
-    for (const int solver : {-1, int(solvEngCbc)}) {
-        TChillerYear y = Calculate({solver, true, true});
-        const std::string path = solver < 0 ? "priority path" : "CBC";
-        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f), electrical chiller %.1f MWh (optimum %.1f), "
-                    "absorption chiller %.1f, cooling not met %.1f\n",
-                    path.c_str(), y.ExitCode, y.Cost, optimum, y.Out[ch::Chiller][kCoolingFuelID], electrical,
-                    y.Out[ch::Absorber][kCoolingFuelID], y.NotMet[kCoolingFuelID]);
-        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
-        ASSERT_EQ(y.ExitCode, 0) << path;
-        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
-        EXPECT_NEAR(y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
-        EXPECT_NEAR(y.Out[ch::Chiller][kCoolingFuelID] + y.Out[ch::Absorber][kCoolingFuelID], cooling, 1e-3 * cooling)
-            << path;
-        EXPECT_GE(y.Cost, optimum - 1e-6 * optimum) << path;
-        if (solver >= 0) {
-            EXPECT_NEAR(y.Cost, optimum, 5e-3 * optimum) << path;
+    double cooling = 0;
+    for (const double v : c) cooling += v;
+    const QString heatName = QStringLiteral("heat"), coolName = QStringLiteral("cooling");
+    for (const bool chp : {false, true}) {
+        QJsonObject problem{{"spot", test::JsonArray(year.Spot)},
+                            {"gas_price", ch::GasPrice},
+                            {"demands", QJsonObject{{heatName, test::JsonArray(examples::HeatDemand(
+                                                                   year.Outdoor, 0.5, ch::AnnualHeat))},
+                                                    {coolName, test::JsonArray(c)}}}};
+        QJsonArray units{
+            QJsonObject{{"name", ch::Boiler}, {"makes", heatName}, {"qmax", ch::BoilerHeat},
+                        {"gas", 1 / ch::BoilerEfficiency}},
+            QJsonObject{{"name", ch::Absorber}, {"makes", coolName}, {"qmax", ch::AbsorberCooling}, {"gas", 0},
+                        {"takes", QJsonObject{{heatName, ch::AbsorberHeat / ch::AbsorberCooling}}}},
+            QJsonObject{{"name", ch::Chiller}, {"makes", coolName}, {"qmax", ch::ChillerCooling}, {"gas", 0},
+                        {"elec", -ch::ChillerElec / ch::ChillerCooling}}};
+        if (chp)
+            units.append(QJsonObject{{"name", ch::Chp}, {"makes", heatName}, {"qmax", ch::ChpHeat},
+                                     {"gas", ch::ChpGas / ch::ChpHeat}, {"elec", ch::ChpElec / ch::ChpHeat}});
+        problem["units"] = units;
+        QString error;
+        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/chain_lp.py"), problem, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const double optimum = best["cost"].toDouble();
+        std::map<QString, double> made;
+        for (const QJsonValue& v : best["units"].toArray())
+            made[v.toObject()["name"].toString()] = v.toObject()["made"].toDouble();
+        for (const int solver : {-1, int(solvEngCbc)}) {
+            TChillerYear y = Calculate({solver, true, true, chp});
+            const std::string path = std::string(solver < 0 ? "priority path" : "CBC") + (chp ? ", CHP" : "");
+            std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f, %+.3f %%), electrical chiller %.1f MWh (optimum "
+                        "%.1f), absorption chiller %.1f (optimum %.1f), cooling not met %.1f\n",
+                        path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / std::abs(optimum),
+                        y.Out[ch::Chiller][kCoolingFuelID], made[ch::Chiller], y.Out[ch::Absorber][kCoolingFuelID],
+                        made[ch::Absorber], y.NotMet[kCoolingFuelID]);
+            for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+            ASSERT_EQ(y.ExitCode, 0) << path;
+            EXPECT_TRUE(y.ReportBreaks.isEmpty())
+                << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+            EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+            EXPECT_NEAR(y.Out[ch::Chiller][kCoolingFuelID] + y.Out[ch::Absorber][kCoolingFuelID], cooling,
+                        1e-3 * cooling) << path;
+            for (const QString& unit : {ch::Chiller, ch::Absorber})
+                EXPECT_NEAR(y.Out[unit][kCoolingFuelID], made[unit], 5e-3 * cooling)
+                    << path << ": " << qPrintable(unit);
+            EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
+            EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
         }
     }
 }
@@ -1021,8 +1042,7 @@ const TKindCover KKindCovers[] = {
     {"unit: CHP", KX_SITE_POWER "BesideABoilerAndACHPUnit"},
     {"unit: Boiler", KX_SITE_POWER "BesideABoilerAlone"},
     {"unit: Electric Boiler", KX_SITE_POWER "WithAnElectricBoiler"},
-    {"unit: Absorption Chiller", "ChillerPlant.TwoChillersMeetTheCoolingOnBothPathsAndByTheirPricesWithTheSolver",
-     "absorption chiller"},
+    {"unit: Absorption Chiller", "ChillerPlant.TwoChillersMeetTheCoolingOnBothPathsAndByTheirPricesWithTheSolver"},
     {"unit: Electrical Chiller", "ChillerPlant.AnElectricalChillerMeetsTheCoolingAtItsElectricitysPrice"},
     {"unit: User Defined", "ChillerPlant.AUserDefinedUnitMeetsTheHeatFirstAsFarAsItsCapacityGoes"},
     {"unit: Heat Exchanger", "ChillerPlant.AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper"},
@@ -1034,7 +1054,7 @@ const TKindCover KKindCovers[] = {
     {"unit: Electrolyzer", "HydrogenPlant.TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen", "electrolyser"},
     {"rejection: Heat rejection", KX_SITE_POWER "RejectingAlways"},
     {"rejection: Cooling rejection",
-     "ChillerPlant.AGasEngineWithAChillerRejectsTheCoolingTheOfficesDoNotTakeWherePowerPays", "electrical chiller"},
+     "ChillerPlant.AGasEngineWithAChillerRejectsTheCoolingTheOfficesDoNotTakeWherePowerPays"},
     {"rejection: Process heat rejection",
      "ChillerPlant.ACHPUnitOfProcessHeatRejectsWhatTheDairyDoesNotTakeWherePowerPays"},
     {"demand: dtHeat", KX_SITE_POWER "BesideABoilerAlone"},

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -224,6 +225,14 @@ TEST(EngDataCommit, ChillerBand)
         EXPECT_EQ(g.Absorber->GetPriority(0, 20), EngChillerNoReferencePrio) << c.Name;
         EXPECT_EQ(g.Absorber->GetPriority(0, 21), EngChillerNoReferencePrio) << c.Name;
     }
+    // Ranked by the cost of its heat, the absorption chiller keeps its priority: no
+    // commit re-prices it (nor, for it, asks the unit-priority update).
+    TCommitFixture r;
+    r.S.CoolingRankedByCost = true;
+    r.Absorber->SetPriority(0, 20, 54.3);
+    r.Commit(r.Chp, 20, 1);
+    EXPECT_EQ(r.Absorber->GetPriority(0, 20), 54.3);
+    EXPECT_EQ(std::count(r.UpdateUnits.begin(), r.UpdateUnits.end(), r.Absorber), 0);
 }
 
 TEST(EngDataCommit, StoreWithOutflowOnIsLeftInThatStep)

@@ -440,6 +440,97 @@ TEST(EngDataChainPriorities, AUnitOnAnotherUnitsOutputIsRankedByItsCheapestChain
     EXPECT_EQ(pump->GetPriority(0, 3), 20);
 }
 
+// The units making cooling as the least net production cost ranks them: each by its
+// cost per MWh of cooling, the absorption chiller by the heat it takes at the price of
+// the cheapest supplier with room left beside the site's heat demand (no floor at that
+// supplier's priority), and still able to take the dearer heat below the chiller band.
+TEST(EngDataChainPriorities, TheUnitsMakingCoolingAreRankedByTheirCostOfCooling)
+{
+    TPrioModel m;
+    TeEngEnergyConversionUnit* boiler = m.Unit("Boiler");
+    boiler->AddOutput(m.T(m.Heat), 2, {12, 0});
+    boiler->AddInput(m.T(m.Gas), 2, {13, 0});
+    TeEngEnergyConversionUnit* chp = m.Unit("CHP");
+    chp->AddOutput(m.T(m.Heat), 2, {4, 0});
+    chp->AddOutput(m.T(m.El), 2, {3.6, 0});
+    chp->AddInput(m.T(m.Gas), 2, {8.6, 0});
+    TeEngEnergyConversionUnit* absorber = m.Unit("Absorption chiller");
+    absorber->AddInput(m.T(m.Heat), 2, {2.857, 0});
+    absorber->AddOutput(m.T(m.Cool), 2, {2, 0});
+    TeEngEnergyConversionUnit* electrical = m.Unit("Electrical chiller");
+    electrical->AddInput(m.T(m.El), 2, {1, 0});
+    electrical->AddOutput(m.T(m.Cool), 2, {3, 0});
+    TeEngEnergyConversionUnit* engine = m.Unit("Gas engine with chiller");
+    engine->AddInput(m.T(m.Gas), 2, {8.6, 0});
+    engine->AddOutput(m.T(m.Cool), 2, {3, 0});
+    engine->AddOutput(m.T(m.El), 2, {3.6, 0});
+    // Per MWh of heat (the boiler, the CHP unit) or of cooling (the rest), as the
+    // payments give them; the spot price is 30 EUR/MWh up to step 4, 300 after.
+    const auto spot = [](int32_t k) { return k < 5 ? 30.0 : 300.0; };
+    // The site's own heat takes 3 MW, and 5 MW in step 8: more than the CHP unit makes.
+    TeEngDemand* town = m.Eng.AddDemand(0, m.Heat, true, false, 0.0);
+    for (int32_t k = 0; k <= kPrioSteps; ++k) town->SetDE(k, k == 8 ? 5 : 3);
+    // The offices' cooling: 2 MW, and in step 9 more than the other two units make.
+    TeEngDemand* offices = m.Eng.AddDemand(0, m.Cool, true, false, 0.0);
+    for (int32_t k = 0; k <= kPrioSteps; ++k) offices->SetDE(k, k == 9 ? 7 : 2);
+    for (int32_t k = 0; k <= kPrioSteps; ++k) {
+        boiler->SetPriorityOfAllStates(k, 38);
+        chp->SetPriorityOfAllStates(k, (8.6 * 35 - 3.6 * spot(k)) / 4);
+        absorber->SetPriorityOfAllStates(k, 0);
+        electrical->SetPriorityOfAllStates(k, spot(k) / 3);
+        engine->SetPriorityOfAllStates(k, (8.6 * 35 - 3.6 * spot(k)) / 3);
+    }
+    TEngChainSources s;
+    s.ProductionUnits = {5};
+    s.Products = {m.T(m.Heat)};
+    s.Priced = {m.T(m.El)};
+    s.Cooling = m.T(m.Cool);
+    s.Chained = [](const TeEngEnergyConversionUnit&) { return true; };
+    s.Supplier = [](const TeEngEnergyConversionUnit&) { return true; };
+    s.PerCooling = [&](const TeEngEnergyConversionUnit& U) {
+        return &U == absorber || &U == electrical || &U == engine;
+    };
+    s.TakesFromAny = s.PerCooling;
+    EngChainInputPriorities(m.Eng, s);
+    const double perCooling = 2.857 / 2;
+    // Cheap power: the boiler's heat is the cheapest, the electrical chiller's cooling
+    // cheaper than both other units'.
+    EXPECT_DOUBLE_EQ(absorber->GetPriority(0, 3), perCooling * 38);
+    EXPECT_LT(electrical->GetPriority(0, 3), absorber->GetPriority(0, 3));
+    EXPECT_LT(absorber->GetPriority(0, 3), engine->GetPriority(0, 3));
+    // Dear power: the CHP unit's heat costs less than nothing, and the absorption chiller
+    // is ranked at its cost, below its supplier's priority; the gas engine's cooling,
+    // paid by its power, comes next, the electrical chiller's last.
+    const double chpHeat = (8.6 * 35 - 3.6 * 300) / 4;
+    EXPECT_DOUBLE_EQ(absorber->GetPriority(0, 7), perCooling * chpHeat);
+    EXPECT_LT(absorber->GetPriority(0, 7), chp->GetPriority(0, 7));
+    EXPECT_LT(absorber->GetPriority(0, 7), engine->GetPriority(0, 7));
+    EXPECT_LT(engine->GetPriority(0, 7), electrical->GetPriority(0, 7));
+    // Where the site's heat takes all the CHP unit makes, the chiller's heat is the
+    // boiler's.
+    EXPECT_DOUBLE_EQ(absorber->GetPriority(0, 8), perCooling * 38);
+    // The units that take no other unit's output keep their priorities.
+    EXPECT_EQ(electrical->GetPriority(0, 3), 10);
+    EXPECT_EQ(boiler->GetPriority(0, 7), 38);
+    // The absorption chiller takes heat (from a supplier's surplus, or a supplier above
+    // its own priority) only as dear as makes its cooling cheaper than the other units'
+    // at the margin of the cooling demand: below the electrical chiller's 10 EUR/MWh with
+    // cheap power, below the gas engine's with dear power; where the others cannot meet
+    // the demand, any heat below the chiller band (not the stand-ins' for missing heat).
+    const auto& allowed = absorber->EngMaxAllowedPriorityProvider();
+    ASSERT_TRUE(bool(allowed));
+    const auto limit = [&](int32_t k) { return allowed(absorber, boiler, absorber->GetPriority(0, k), k, k); };
+    EXPECT_DOUBLE_EQ(limit(3), 10 / perCooling);
+    EXPECT_LT(limit(3), boiler->GetPriority(0, 3));
+    EXPECT_DOUBLE_EQ(limit(7), engine->GetPriority(0, 7) / perCooling);
+    EXPECT_GT(limit(7), chp->GetPriority(0, 7));
+    EXPECT_LT(limit(7), boiler->GetPriority(0, 7));
+    EXPECT_GT(limit(9), 1e6);
+    EXPECT_LT(limit(9), 1e13);
+    EXPECT_FALSE(bool(electrical->EngMaxAllowedPriorityProvider()));
+    EXPECT_FALSE(bool(boiler->EngMaxAllowedPriorityProvider()));
+}
+
 TEST(EngDataChillers, NetProductionCostBand)
 {
     TChillerFixture f(smMinimizeNPC);

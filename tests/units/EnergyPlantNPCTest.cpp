@@ -65,6 +65,20 @@ TEST_F(EnergyPlantNPC, PaymentsAtTheElectricityPriceAndTheFixedPriorities)
     EXPECT_EQ(Priority(chiller), 150 + 1000000000.0);  // the chillers' band
     EXPECT_EQ(Types.back(), ectNPOCool);
     EXPECT_EQ(Amounts[0]->NPCProdUnitNdx(), 1);
+    // A unit making cooling alone is priced per MWh of cooling, as a chiller, without the
+    // band; beside heat, per MWh of heat.
+    TEnergyPlant& engine = AddUnit("Gas engine with chiller");
+    engine.State0()->SetProductionUnitType(puUserDefined);
+    AddEntry(engine.State0()->PowerCurve().Items(0), "Cooling", 0, 3);
+    AddEntry(engine.State0()->PowerCurve().Items(0), "Electricity", 0, 3.6);
+    engine.UpdateEnergyTypeFuelDic(false);
+    EXPECT_EQ(Priority(engine), 150);
+    EXPECT_EQ(Types.back(), ectNPOCool);
+    AddEntry(engine.State0()->PowerCurve().Items(0), "Heat", 0, 1);
+    engine.UpdateEnergyTypeFuelDic(false);
+    Priority(engine);
+    EXPECT_EQ(Types.back(), ectNPO);
+    EXPECT_FALSE(boiler.NPCPerCooling());
 
     // Fixed priorities evaluate nothing and give zeros.
     chiller.SetAutoPrioType(aptHigh);
@@ -230,6 +244,23 @@ TEST_F(EnergyPlantNPC, APassGivesCalcNPCPrioritysFiguresBitForBit)
         }
         passSeen.swap(seen);
         passLog.swap(log);
+        // Without the band: the payments' sum alone, bound or not.
+        {
+            TNPCPass bandless(*c.Unit, p, a, &point, nullptr, false);
+            const double band = c.Prio == aptCalc ? c.Unit->GetPrioBand() : 0;
+            for (size_t i = 0; i < steps.size(); ++i) {
+                const TStep& s = steps[i];
+                const double v = bandless.At(s.Month, s.Time, s.Price, scratch);
+                if (!std::isfinite(general[i])) {
+                    EXPECT_EQ(std::isnan(v), std::isnan(general[i])) << "step " << i;
+                } else if (general[i] != 0) {
+                    // (within the near-zero rule, 1e-5)
+                    EXPECT_NEAR(v, general[i] - band, 1e-5) << "step " << i;
+                }
+            }
+            seen.clear();
+            log.clear();
+        }
         ASSERT_EQ(general.size(), passed.size());
         for (size_t i = 0; i < general.size(); ++i)
             EXPECT_EQ(std::bit_cast<uint64_t>(general[i]), std::bit_cast<uint64_t>(passed[i]))
