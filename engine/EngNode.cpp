@@ -131,7 +131,7 @@ void TeEngNodeEnergyTypeSpecific::SetUnitLines(std::vector<TUnitLines> lines)
     FHoldsOutput = false;
     for (const auto& l : FUnitLines) {
         if ((l.Out && l.Out->HasProviders()) || (l.In && l.In->HasProviders())) FOapReusable = false;
-        if (l.Out && !l.Out->TransmitToOthersAllowed()) FHoldsOutput = true;
+        if (l.Out && !l.Out->TransmitToOthersAllowed() && l.Out->ProductionToStoreAllowed()) FHoldsOutput = true;
     }
     std::fill(FOapGen.begin(), FOapGen.end(), 0u);
 }
@@ -431,7 +431,7 @@ double TeEngNodeEnergyTypeSpecific::SendingRoom(int32_t Ndx)
 {
     if (FTransmissionsToOther.Count() == 0) return EngInfinite;
     if (!FUnitLinesValid) FNode->PrepareUnitLines();
-    if (!FHoldsOutput || FEnergyType->IgnoreWhenDistributingEnergy()) return EngInfinite;
+    if (!FHoldsOutput || !FStorage || FEnergyType->IgnoreWhenDistributingEnergy()) return EngInfinite;
     double may = 0.0;
     for (const auto& l : FUnitLines) {
         if (!l.Out || !l.Out->TransmitToOthersAllowed()) continue;
