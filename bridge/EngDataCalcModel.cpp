@@ -132,12 +132,12 @@ void TeEngDataCalc::AddingGeneralEnergyStores(int32_t ANodeNdx, int32_t ASiteNdx
         if (N >= 1) St->SetSTmax(0, St->GetGivenSTmax(1));
         const TDateTime TEnd = IncMinute(AStartDt, int64_t(N) * CalcIncMinutes);
         const double Ultimo = S.UltimoContent(TEnd) - S.UnusedCapacity(TEnd);
-        St->SetUltimoMaxDesired(Ultimo);
+        St->SetWantedEndContent(Ultimo);
         (*Ctx.fUltimoMaxstorage)[St] = Ultimo;
         if (FFlags.MarketModuleSelected) {
-            if (Ctx.fCalcModeType == cmtVerifySpotExec) St->SetUltimoMaxDesired(0);
+            if (Ctx.fCalcModeType == cmtVerifySpotExec) St->SetWantedEndContent(0);
             if (Ctx.fCalcModeType == cmtFinal) {
-                St->SetUltimoMaxDesired((*Ctx.fUltimoMaxstorage)[St]);
+                St->SetWantedEndContent((*Ctx.fUltimoMaxstorage)[St]);
                 St->SetSTmax(N, St->UltimoMaxDesired());
             }
         }

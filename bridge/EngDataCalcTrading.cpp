@@ -469,7 +469,7 @@ void TeEngDataCalc::ModifyPrioritiesAndDeltaBeforeSpotTrade()
     // The stores: nothing is kept for the end in the boilers-only run.
     if (Ctx.fUltimoMaxstorage)
         for (auto it = Ctx.fUltimoMaxstorage->cbegin(); it != Ctx.fUltimoMaxstorage->cend(); ++it)
-            const_cast<TeEngStorage*>(it.key())->SetUltimoMaxDesired(mode == cmtSpotBoilersOnly ? 0 : it.value());
+            const_cast<TeEngStorage*>(it.key())->SetWantedEndContent(mode == cmtSpotBoilersOnly ? 0 : it.value());
 }
 
 // ---- the boiler displacement -----------------------------------------------------------

@@ -1152,6 +1152,10 @@ std::vector<double> MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEne
     std::function<double(int32_t, double)> loss;
     if (Storage.LossDefined()) loss = [&](int32_t s, double MWh) { return Storage.GetLossAt(s, MWh) * Hours; };
     std::vector<double> shortOf;
+    // The period's steps end before the model's last one (which the bridge gives no
+    // flows): the wanted end content is the content after the period's last step, as
+    // the mixed-integer model's end row takes it; the last step stays idle.
+    if (n > 2) steps.pop_back();
     const std::vector<double> moves =
         EngMarketStoreSchedule(steps, EtaIn, EtaOut, Storage.GetSTu(0), Storage.UltimoMinDesired(),
                                std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)), loss, &shortOf);
@@ -1171,6 +1175,7 @@ std::vector<double> MarketStoreRows(TeEngEnergyConversionUnit& Charger, TeEngEne
         if (m < -1e-9) fix(Outlet, -m / Hours, -m * EtaOut / Hours);
         else StoreLock(&Outlet, s);
     }
+    if (!shortOf.empty()) shortOf.resize(size_t(n), 0.0);
     return shortOf;
 }
 
@@ -1252,7 +1257,7 @@ struct TStoreBuild {
             }
         }
         const TDateTime tN = StepStart(N());
-        st->SetUltimoMaxDesired(Store.UltimoContent(tN) - Store.StorageCapacity(tN) * minPct / 100);
+        st->SetWantedEndContent(Store.UltimoContent(tN) - Store.StorageCapacity(tN) * minPct / 100);
     }
 
     void AddFlows()

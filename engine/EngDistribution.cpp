@@ -753,6 +753,7 @@ void TeEngCalculation::SetFlowEdges(const TNetPlan& plan, int32_t Ndx)
         if (!b || plan.FirstOf[i] == plan.FirstOf[i + 1]) continue;
         const bool starting = FNodes.At(i)->ECUStarting() > 0;
         const double leaving = starting ? b->GetSumTRapTo(Ndx) : 0.0;
+        const double room = std::max(0.0, b->SendingRoom(Ndx));
         for (int32_t t = plan.FirstOf[i]; t < plan.FirstOf[i + 1]; ++t) {
             const TNetTransmission& n = plan.Trs[size_t(t)];
             const double F = n.Tr->GetTRmax(Ndx);
@@ -763,7 +764,7 @@ void TeEngCalculation::SetFlowEdges(const TNetPlan& plan, int32_t Ndx)
                 cap = starting ? std::max(0.0, R - leaving) : std::max(0.0, R);
             else
                 cap = std::max(0.0, F - G + R);
-            FFlowCalc->SetCapacityOnEdge(int32_t(i), n.To, cap);
+            FFlowCalc->SetCapacityOnEdge(int32_t(i), n.To, std::min(cap, room));
         }
     }
 }
@@ -893,6 +894,7 @@ bool TeEngCalculation::TwoNodeFlowPass(const TTwoNodes& pair, int32_t Ndx, doubl
     } else {
         edge = std::max(0.0, F - G + R);
     }
+    edge = std::min(edge, std::max(0.0, s.B->SendingRoom(Ndx)));
     // The residuals with no flow yet are the capacities: the sink's edge takes the
     // sink's need, the source's edge gives the source's excess. The search goes on only
     // over residuals above the network's tolerance (a NaN stops it too).

@@ -128,8 +128,11 @@ void TeEngNodeEnergyTypeSpecific::SetUnitLines(std::vector<TUnitLines> lines)
     FUnitLines = std::move(lines);
     FUnitLinesValid = true;
     FOapReusable = true;
-    for (const auto& l : FUnitLines)
+    FHoldsOutput = false;
+    for (const auto& l : FUnitLines) {
         if ((l.Out && l.Out->HasProviders()) || (l.In && l.In->HasProviders())) FOapReusable = false;
+        if (l.Out && !l.Out->TransmitToOthersAllowed() && l.Out->ProductionToStoreAllowed()) FHoldsOutput = true;
+    }
     std::fill(FOapGen.begin(), FOapGen.end(), 0u);
 }
 
@@ -422,6 +425,20 @@ double TeEngNodeEnergyTypeSpecific::GetSumTRapToPrev(int32_t Ndx) const
     for (int32_t i = 0; i < FTransmissionsToOther.Count(); ++i)
         s += FTransmissionsToOther.At(size_t(i))->GetPrevTRap(Ndx);
     return s;
+}
+
+double TeEngNodeEnergyTypeSpecific::SendingRoom(int32_t Ndx)
+{
+    if (FTransmissionsToOther.Count() == 0) return EngInfinite;
+    if (!FUnitLinesValid) FNode->PrepareUnitLines();
+    if (!FHoldsOutput || !FStorage || FEnergyType->IgnoreWhenDistributingEnergy()) return EngInfinite;
+    double may = 0.0;
+    for (const auto& l : FUnitLines) {
+        if (!l.Out || !l.Out->TransmitToOthersAllowed()) continue;
+        const double delta = l.Unit->GetDelta(Ndx);
+        if (delta >= 0.0) may += l.Out->GetLoad(Ndx, delta);
+    }
+    return may - (GetSumTRapTo(Ndx) - GetSumTRapFrom(Ndx));
 }
 
 double TeEngNodeEnergyTypeSpecific::GetSumTRapFrom(int32_t Ndx) const

@@ -113,6 +113,12 @@ public:
     double GetSumTRLossToOther(int32_t Ndx) const;
     double GetSumTRLossFromOther(int32_t Ndx) const;
     void ClearTRapToAll(int32_t Idx);
+    // What the balance may still send to other nodes in step Ndx, net of what comes in.
+    // A unit's output that may not leave the node is held back by the limits of its own
+    // trials; where such an output may also fill the node's storage, the storage's heat
+    // is no longer known to be free to leave, so only the outputs that may leave (units
+    // and stand-ins) feed the lines. EngInfinite where no such output fills a storage.
+    double SendingRoom(int32_t Ndx);
 
     // --- questions on the balance and the network ------------------------------------------
     bool HasDemandOrLoss() const;
@@ -201,6 +207,7 @@ private:
     int32_t FNumberOfPeriods;
     std::vector<TUnitLines> FUnitLines;
     bool FUnitLinesValid = false;
+    bool FHoldsOutput = false;  // some unit line's output may fill a storage but not leave
     // Oap and Iap of a step are recomputed only when a unit's operating point at the
     // step was written (or rolled back) since: the node's write count and generation at
     // the last computation. Lines with providers are always asked again.

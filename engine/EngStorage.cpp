@@ -170,4 +170,12 @@ TeEngStorage* TeEngStorageList::Add(std::unique_ptr<TeEngStorage> s)
     return FItems.back().get();
 }
 
+void TeEngStorage::SetWantedEndContent(double v)
+{
+    FUltimoMaxDesired = v;
+    const size_t steps = FValue.Values().size();
+    const double room = steps > 0 ? FValue.Get(int32_t(steps - 1)) : 0.0;
+    FUltimoMinDesired = std::clamp(v, 0.0, std::max(room, 0.0));
+}
+
 }  // namespace kx

@@ -201,6 +201,10 @@ public:
     void SetUltimoMaxDesired(double v) noexcept { FUltimoMaxDesired = v; }
     double UltimoMinDesired() const noexcept { return FUltimoMinDesired; }
     void SetUltimoMinDesired(double v) noexcept { FUltimoMinDesired = v; }
+    // The content the store's data wants at the period's end, as both bounds: the most
+    // the dispatch by priority may leave in it and the least (the mixed-integer model's
+    // end row asks at least that much), the least within the last step's room.
+    void SetWantedEndContent(double v);
     bool LimitStMax() const noexcept { return FLimitStMax; }
     void SetLimitStMax(bool v) noexcept { FLimitStMax = v; }
     double CapacityCost() const noexcept { return FCapacityCost; }

@@ -38,8 +38,9 @@ struct TEmptySiteCase {
     double LineLoss;  // MW, both directions together
     double Demand;    // Site 2's heat demand, MW in every hour; 0: none
     // The example's 40 MWh store on site 1's heat node. CBC's preprocessing called that
-    // plant infeasible (the relaxation solved); on the priority path the store's heat
-    // may take the line where no unit's may, a rule of its own: CBC alone here.
+    // plant infeasible (the relaxation solved); on the priority path the store's start
+    // content once went over the line in each month's first hours, 11 MWh a year, since
+    // only a unit's own trial kept the line shut.
     bool Store = false;
 };
 void PrintTo(const TEmptySiteCase& C, std::ostream* Os)
@@ -68,7 +69,6 @@ TEST_P(EmptySiteLine, TheLinesLossAtTheEmptySiteIsDemandNotMetOnBothPaths)
     TEmptySiteYear years[2];
     for (const int path : {0, 1}) {
         SCOPED_TRACE(path == 0 ? "priority path" : "CBC");
-        if (path == 0 && c.Store) continue;
         if (path > 0) {
             test::StopProgram(FForm, FStartup);
             SetCommandLine(QStringList{"prog"});
@@ -121,7 +121,6 @@ TEST_P(EmptySiteLine, TheLinesLossAtTheEmptySiteIsDemandNotMetOnBothPaths)
         EXPECT_NEAR(y.BA, 0.0, 1e-6);
         EXPECT_TRUE(y.ReportBreaks.isEmpty()) << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
     }
-    if (c.Store) return;
     EXPECT_NEAR(years[0].Missing2, years[1].Missing2, 1e-6 * hours);
     EXPECT_NEAR(years[0].LossAB, years[1].LossAB, 1e-6 * hours);
     EXPECT_NEAR(years[0].LossBA, years[1].LossBA, 1e-6 * hours);

@@ -90,6 +90,7 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     const bool cars = c.Kind == 6;
     double startContent = 0;
     double capacity = c.Capacity;  // MWh, as the store reads it
+    double wantedEnd = 0;          // the content the store's data wants at the end
     const QString file = MakeProject(QStringLiteral("StoreMarket.kxpx"), [&](TKVMain& Alt) {
         const TExtCondWeather& spot = StartPlantProject(Alt, year);
         const TPriorityPeriods& market = c.Tariff ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"),
@@ -149,11 +150,12 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         Alt.RootDataRegister().UpdateInternalData(0, 0);
         capacity = store.StorageCapacity(year.Start, true);
         if (c.StartsFull) startContent = store.GetPrimoStorage(year.Start, true);
+        wantedEnd = std::max(0.0, store.GetUltimoStorage(year.Start + double(hours) / 24));
     });
 
     QStringList messages;
     int exitCode = -1;
-    double in = 0, out = 0, outflow = 0, cost = 0, start = -1, end = -1;
+    double in = 0, out = 0, outflow = 0, cost = 0, start = -1, end = -1, last = -1;
     bool onOff = false;
     QStringList breaks;
     RunQuantTest(file, messages, [&](int ExitCode) {
@@ -172,6 +174,7 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         if (const TTimeValue* content = s->GetAStorageContentTimeSeries(0)) {
             start = content->Value(year.Start);
             end = content->Value(year.Start + double(hours) / 24 - 1e-6);
+            last = content->Value(year.Start + double(hours) / 24);
         }
         cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
         breaks = ReportBalanceBreaks();
@@ -179,7 +182,8 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
 
     // The same hours as the reference sees them.
     QJsonObject store{{"capacity", capacity}, {"charge", c.In},          {"discharge", c.Out},
-                      {"charge_eff", c.InEff / 100}, {"discharge_eff", c.OutEff / 100}, {"init", startContent}};
+                      {"charge_eff", c.InEff / 100}, {"discharge_eff", c.OutEff / 100}, {"init", startContent},
+                      {"end_min", wantedEnd}};
     if (c.Inflow > 0) store["inflow"] = JsonArray(std::vector<double>(hours, c.Inflow));
     if (cars) {
         store["outflow"] = JsonArray(drive);
@@ -207,6 +211,8 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
                 c.Name, capacity, exitCode, start, end, in, out, outflow, cost, optimum, best["charge"].toDouble(),
                 best["discharge"].toDouble(), best["unmet"].toDouble());
     ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
+    // The year ends with the content the store's data wants, on both paths.
+    EXPECT_GE(last, std::min(wantedEnd, capacity) - 1e-3 * capacity) << "wanted end content " << wantedEnd;
     // The report rows of a store with an outflow or an inflow book it as a change in
     // content (not looked at here).
     if (!cars && c.Inflow == 0) {
@@ -244,9 +250,6 @@ std::vector<TStoreMarketCase> StoreMarketCases()
     };
     std::vector<TStoreMarketCase> all = plants;
     for (TStoreMarketCase c : plants) {
-        // On CBC the cars that start full also end the year full, as their wanted end
-        // content asks; the reference lets each month end at most at its start.
-        if (c.StartsFull) continue;
         c.Solver = solvEngCbc;
         all.push_back(c);
     }

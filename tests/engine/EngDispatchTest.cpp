@@ -271,6 +271,49 @@ TEST(EngDispatch, TwoSitesWithATransmission)
     EXPECT_NEAR(DispatchHeatCost(p, lp, 1, 47), optimum, 1e-6 * optimum);
 }
 
+// Site A's cheap boiler may not hand its heat to other sites; its store starts with 20
+// MWh. Whatever A sends to B must come from A's units that may send (none, or a dearer
+// boiler), never from the cheap boiler, directly or through the store (the store's
+// start content went over the line before: no trial of the cheap boiler held it back).
+// The same on the two-node path and the general network rule.
+TEST(EngDispatch, OnlyHeatThatMayLeaveTheSiteGoesOverTheLine)
+{
+    for (const bool sender : {false, true})
+    for (const bool lean : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << (sender ? "beside a boiler that may send" : "no unit may send")
+                                          << (lean ? ", two-node path" : ", network rule"));
+        constexpr int32_t N = 48;
+        TPlant p = NewPlant(N, 2);
+        p.Eng->LeanStoreBalances = lean;
+        AddHeatDemand(p, 0, 4.0);
+        AddHeatDemand(p, 1, 3.0);
+        p.Eng->AddStorage(0, p.Heat, true, false, 30.0)->SetSTu(0, 20.0);
+        const TPlantUnit cheap = AddBoiler(p, 0, QStringLiteral("Cheap A"), 14.0, 0.95, 20.0);
+        cheap.Unit->EnergyTypes().GetItemByEnergyTypeNoAdd(p.Type(p.Heat))->Output()->SetTransmitToOthersAllowed(false);
+        TeEngEnergyConversionUnit* may = nullptr;
+        if (sender) may = AddBoiler(p, 0, QStringLiteral("Sender A"), 2.0, 0.95, 30.0).Unit;
+        AddBoiler(p, 1, QStringLiteral("Dear B"), 20.0, 0.9, 60.0);
+        TeEngTransmission* ab = p.Eng->AddTransmission(p.Heat, 0, 1, false, nullptr);
+        TeEngTransmission* ba = p.Eng->AddTransmission(p.Heat, 1, 0, false, nullptr);
+        for (int32_t k = 0; k <= N; ++k) {
+            ab->SetTRmax(k, 6.0);
+            ba->SetTRmax(k, 6.0);
+        }
+        ASSERT_EQ(p.Eng->Calculate(), TCalculationStatus::csOK);
+        ExpectClosedHeatBalances(p, 1, N - 1);
+        double sent = 0.0;
+        for (int32_t k = 1; k < N; ++k) {
+            const double allowed = may ? HeatOut(p, may, k) : 0.0;
+            EXPECT_LE(ab->GetTRap(k), allowed + 1e-9) << "step " << k;
+            sent += ab->GetTRap(k);
+        }
+        // The dearer boiler at A is still cheaper than B's: it sends all it makes.
+        if (sender) {
+            EXPECT_NEAR(sent, 2.0 * (N - 1), 1e-6);
+        }
+    }
+}
+
 // A must-run unit (highest priority, full load only) runs in every step; what the demand
 // does not take is dumped.
 TEST(EngDispatch, MustRunUnitWithDump)

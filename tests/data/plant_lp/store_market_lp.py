@@ -14,7 +14,10 @@ Problem (JSON object):
             eff_c * x_t enters the content; y_t MW given back take y_t / eff_d out of
             it), "init" (MWh at the start), "inflow" [I_t] and "outflow" [O_t] (MW, into
             and out of the content; default none), "charge_off" [bool per hour]: the
-            store neither charges nor gives back in that hour (default none)}
+            store neither charges nor gives back in that hour (default none),
+            "end_min" (MWh): the least content at the end of each dispatch (of each
+            month with by_months, whatever its start), the store's wanted end content
+            (default 0)}
   stores   in place of store: a list of such stores at the one site, sharing its
             electricity (each planned with the others); the answer's charge, discharge
             and unmet are their sums, content is the first store's, contents each one's
@@ -82,7 +85,8 @@ def solve(p, lo, hi, init, end_max):
         for t in range(T):
             bounds[X + t] = (0, 0 if off[t] else Pc)
             bounds[Y + t] = (0, 0 if off[t] else Pd)
-            bounds[S + t] = (0, C if t < T - 1 else min(C, end_max[k]))
+            lo_end = min(C, float(st.get("end_min", 0.0)))
+            bounds[S + t] = (0, C) if t < T - 1 else (lo_end, max(lo_end, min(C, end_max[k])))
             A[t, Y + t] = 1
             A[t, X + t] = -1
             # content: s_t - s_t-1 - ec x + y / ed + w - u = inflow - outflow
