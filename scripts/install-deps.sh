@@ -43,8 +43,9 @@ packages=(
   # a virtual X display for looking at the windows (docs/testing.md: screenshots); the journeys
   # drive the program on it through a window manager with the XTest extension's input
   xvfb xauth openbox libxtst-dev
-  # profiling the benchmarks (perf record -g)
-  linux-perf
+  # profiling the benchmarks (perf record -g); what memory a benchmark's program keeps
+  # (heaptrack, valgrind's massif)
+  linux-perf heaptrack valgrind
   # the mixed-integer model's LP files are checked and solved by real solvers (CBC,
   # GLPK's glpsol)
   coinor-cbc glpk-utils

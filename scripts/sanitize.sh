@@ -9,7 +9,8 @@
 #       program through CTest (each test in its own process).
 # tsan: ThreadSanitizer; the programs of the threaded folders (calcrun, bridge, engine),
 #       each run as a whole, so that what one test leaves behind meets the next
-#       (docs/calcrun.md, "Under ThreadSanitizer").
+#       (docs/calcrun.md, "Under ThreadSanitizer"), and the reports-beside-a-run test of
+#       tests/app in a program of its own (kx_tests_app_beside_run).
 #
 # Environment:
 #   KX_ASAN_BUILD_DIR, KX_TSAN_BUILD_DIR  build folders (build-asan, build-tsan)
@@ -182,27 +183,36 @@ run_tsan() {
   configure "$tsan_dir" "-fsanitize=thread" || { failed "tsan configure"; return; }
   local folders=(calcrun bridge engine) targets=() folder
   for folder in "${folders[@]}"; do targets+=("kx_tests_$folder"); done
+  # The reports of a calculated alternative opened while another calculates: the started
+  # program's windows beside the run's threads (tests/app ReportsBesideARun*, built alone
+  # as kx_tests_app_beside_run; the whole app test program does not fit CI's time).
+  targets+=(kx_tests_app_beside_run)
   run cmake --build "$tsan_dir" -j "$jobs" --target "${targets[@]}" || { failed "tsan build"; return; }
   elapsed build
   # The programs run as a whole, not through CTest, which would start each test alone.
   export KX_TEST_DATA_DIR="$root/tests/data"
   local repeat="${KX_TSAN_REPEAT:-1}"
-  for folder in "${folders[@]}"; do
-    local log="$tsan_dir/tests/$folder/tsan.log" status=0
+  local programs=() program
+  for folder in "${folders[@]}"; do programs+=("tests/$folder/kx_tests_$folder"); done
+  programs+=(tests/app/kx_tests_app_beside_run)
+  for program in "${programs[@]}"; do
+    local name log status=0
+    name="$(basename "$program")"
+    log="$tsan_dir/$(dirname "$program")/tsan.log"
     local args=()
     if [ "$repeat" -gt 1 ]; then args=(--gtest_repeat="$repeat" --gtest_shuffle); fi
-    echo "sanitize: kx_tests_$folder (log: $log)"
+    echo "sanitize: $name (log: $log)"
     if [ -n "$dry" ]; then
-      run "$tsan_dir/tests/$folder/kx_tests_$folder" "${args[@]}"
+      run "$tsan_dir/$program" "${args[@]}"
       continue
     fi
-    "$tsan_dir/tests/$folder/kx_tests_$folder" "${args[@]}" >"$log" 2>&1 || status=$?
+    "$tsan_dir/$program" "${args[@]}" >"$log" 2>&1 || status=$?
     tail -n 3 "$log"
     if [ "$status" -ne 0 ]; then
       grep -E -A40 "$report_patterns|\[  FAILED  \]" "$log" | head -n 200 >&2 || true
-      failed "tsan kx_tests_$folder exited with $status"
+      failed "tsan $name exited with $status"
     fi
-    check_log "$log" || failed "tsan report in kx_tests_$folder ($log)"
+    check_log "$log" || failed "tsan report in $name ($log)"
   done
   unset KX_TEST_DATA_DIR
   elapsed tests

@@ -328,6 +328,8 @@ public:
     // Compiles every power-curve formula of APlant (every production unit for nullptr);
     // the text of the last formula that failed, or "".
     QString UpdatePowerUnitsInAllPowercurves(TEnergyPlant* APlant, bool AForceFree) const;
+    // The unit is one of the production or blow-off units this object calculates.
+    bool CalculatesUnit(const TEnergyPlant& Unit) const;
     bool HDInPowerCurves() const;
     bool MeanTSinPowerCurves() const;
     bool TSInPowerCurves() const;

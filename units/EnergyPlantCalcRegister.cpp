@@ -9,6 +9,7 @@
 #include "sites/MarketServices.h"
 #include "sites/SitesServices.h"
 #include "units/EnergyPlantCalc.h"
+#include "units/UnitFormulaRefresh.h"
 #include "units/UnitsServices.h"
 
 namespace kx {
@@ -106,7 +107,7 @@ void RegisterEnergyPlantCalc()
         TEnergyPlantCalc* calc = GetEnergyPlantCalc();
         if (!calc) {
             // An alternative without the object (single-item files): the unit's own refresh.
-            if (Unit) UpdatePowerUnitsInPowercurves(*Unit, Msg, FreeFirst);
+            if (Unit) CompileUnitCurveFormulas(*Unit, Msg, FreeFirst);
             return;
         }
         Msg = calc->UpdatePowerUnitsInAllPowercurves(Unit, FreeFirst);

@@ -12,6 +12,7 @@
 #include "sites/SitesServices.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
+#include "units/UnitFormulaRefresh.h"
 #include "units/UnitsServices.h"
 #include "units/WindFarmModifier.h"
 
@@ -34,10 +35,10 @@ void RefreshUnitCurves(TEnergyPlant* Unit)
         return;
     }
     if (Unit) {
-        UpdatePowerUnitsInPowercurves(*Unit, msg, false);
+        CompileUnitCurveFormulas(*Unit, msg, false);
         return;
     }
-    for (TEnergyPlant* u : ProductionUnitsOfCurrentAlternative()) UpdatePowerUnitsInPowercurves(*u, msg, false);
+    for (TEnergyPlant* u : ProductionUnitsOfCurrentAlternative()) CompileUnitCurveFormulas(*u, msg, false);
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "sites/FuelsData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
+#include "units/UnitFormulaRefresh.h"
 #include "units/UnitsServices.h"
 
 namespace kx {
@@ -102,7 +103,7 @@ TStatus TEnergyPlant::GetStatus()
     if (const auto& f = UnitsServices().UpdatePowerUnitsInAllPowercurves)
         f(msg, this, false);
     else
-        UpdatePowerUnitsInPowercurves(*this, msg, false);
+        CompileUnitCurveFormulas(*this, msg, false);
     if (!msg.isEmpty()) {
         msg.replace(QLatin1Char('\t'), FormatSettings().DecimalSeparator);
         ErrorlistAdd(name, StatusText("Error in powercurve") + QLatin1Char(' ') + msg);

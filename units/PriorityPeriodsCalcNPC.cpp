@@ -8,6 +8,7 @@
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
 #include "units/PriorityPeriodsCalc.h"
+#include "units/UnitFormulaRefresh.h"
 #include "units/UnitsServices.h"
 
 namespace kx {
@@ -161,7 +162,7 @@ void TPriorityPeriodsCalc::CalcLineCoefficients(int32_t AMonth, TEcoCalcType AEc
     if (const auto& update = UnitsServices().UpdatePowerUnitsInAllPowercurves)
         update(msg, nullptr, false);
     else
-        for (TEnergyPlant* u : units) UpdatePowerUnitsInPowercurves(*u, msg, false);
+        for (TEnergyPlant* u : units) CompileUnitCurveFormulas(*u, msg, false);
 
     auto* pidCalc = alt ? dynamic_cast<TProjectIDCalc*>(alt->RootDataRegister().GetFromId(ridProjectIDCalc)) : nullptr;
     const TProjectID* pid = pidCalc ? pidCalc->GetData() : nullptr;

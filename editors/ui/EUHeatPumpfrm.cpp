@@ -8,6 +8,7 @@
 #include "sites/FuelsData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
+#include "units/UnitFormulaRefresh.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QCheckBox>
@@ -307,7 +308,7 @@ void TEUHeatPumpForm::GetData()
     FMyLocData->SetUniqueID(1);
     GetdataInProgress = false;
     LocLocSetData(*FMyLocData);
-    FMyLocData->HeatPump().UpdateHeatPumpExpressions();
+    CompileHeatPumpFormulas(*FMyLocData);
     UpdateHeatPumpEfficiency();
 }
 
@@ -410,7 +411,7 @@ void TEUHeatPumpForm::UpdateHeatPumpEfficiency()
     THeatPumpData& hp = FMyLocData->HeatPump();
     if (hp.GetStatus() == 1) return;  // the preview keeps its last value
     try {
-        hp.UpdateHeatPumpExpressions();
+        CompileHeatPumpFormulas(*FMyLocData);
         hp.CalcValues(0, 0, false);
     } catch (const std::exception&) {
         // The design efficiency is computed before the formulas are evaluated.

@@ -4,6 +4,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "sites/FuelDataCalc.h"
 #include "units/EnergyPlant.h"
+#include "units/UnitFormulaRefresh.h"
 
 #include <QtWidgets/QComboBox>
 
@@ -118,7 +119,7 @@ void EvaluateFirstStateCells(TEnergyPlant& Unit, double At)
     TOperState* s = Unit.State0();
     if (!s) return;
     QString msg;
-    UpdatePowerUnitsInPowercurves(Unit, msg, true);
+    CompileUnitCurveFormulas(Unit, msg, true);
     for (int32_t r = 0; r < s->PowerCurve().Count(); ++r) {
         TPowerCurve& pc = s->PowerCurve().Items(r);
         for (int32_t i = 0; i < pc.energyTypes().Count(); ++i)

@@ -29,6 +29,7 @@
 #include "units/SolarUnitData.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
+#include "units/UnitFormulaRefresh.h"
 
 #include <cmath>
 #include <exception>
@@ -443,7 +444,7 @@ void TTAssumptionsForm::PrintHeatPumpRows(TReportCanvas& C, TEnergyPlant& U)
     // The design efficiency comes from the compiled temperature formulas; a formula that
     // does not compile leaves it 0 rather than stopping the report.
     try {
-        if (h.UpdateHeatPumpExpressions()) h.CalcValues(0, 0, false);
+        if (CompileHeatPumpFormulas(U)) h.CalcValues(0, 0, false);
     } catch (const std::exception&) {
     }
     ValueRow(C, QStringLiteral("Heat pump efficiency"), Fmt("%8.2f ", h.HPEffDesign() * 100), QStringLiteral("%"));

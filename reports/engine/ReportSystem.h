@@ -59,6 +59,9 @@ struct TReportPreviewRequest {
     QString Caption;
     int32_t ReportID = 0;
     int32_t YearNdx = 0;
+    // The report window whose run this is (compared, never read: a new preview of the
+    // same window and year replaces its last one).
+    const void* Source = nullptr;
     bool EcoSetupVisible = false;
     bool StrategySetupVisible = false;
     bool ResourceSelectVisible = false;

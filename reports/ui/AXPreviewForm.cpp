@@ -103,6 +103,7 @@ TAXPreviewForm::TAXPreviewForm(TReportPreviewRequest&& Request, QWidget* Parent)
     FRenderers = std::move(Request.Renderers);
     FReportID = Request.ReportID;
     FYearNdx = Request.YearNdx;
+    FSource = Request.Source;
     FReportSystemId = Request.ReportSystemId;
     FModal = Request.Modal;
     setWindowTitle(Request.Caption);
@@ -675,6 +676,12 @@ void TAXPreviewForm::closeEvent(QCloseEvent* Event)
 void ShowReportPreview(TReportPreviewRequest& Request)
 {
     const bool modal = Request.Modal;
+    // The report opened again replaces its last preview: each preview holds its pages and
+    // its run's report object, and a report opened again and again would otherwise pile
+    // them up (one window per click, never closed).
+    if (Request.Source)
+        for (TAXPreviewForm* open : OpenReportPreviews())
+            if (!open->Modal() && open->Source() == Request.Source && open->YearNdx() == Request.YearNdx) open->close();
     auto* form = new TAXPreviewForm(std::move(Request));
     if (!modal) {
         form->show();

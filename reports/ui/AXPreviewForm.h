@@ -75,6 +75,8 @@ public:
     TReportClipBoardData* ClipData() const { return FClipData.get(); }
     int32_t ReportID() const { return FReportID; }
     int32_t YearNdx() const { return FYearNdx; }
+    // The report window whose run it shows (nullptr for a snapshot opened from a file).
+    const void* Source() const { return FSource; }
     uint64_t ReportSystemId() const { return FReportSystemId; }
     bool Modal() const { return FModal; }
     int32_t CurrentPage() const { return FCurrentPage; }
@@ -134,6 +136,7 @@ private:
     std::vector<std::unique_ptr<TReportRenderer>> FRenderers;
     int32_t FReportID = 0;
     int32_t FYearNdx = 0;
+    const void* FSource = nullptr;
     uint64_t FReportSystemId = 0;
     bool FModal = false;
     int32_t FCurrentPage = 1;

@@ -33,6 +33,7 @@
 #include "units/StStorageFuelData.h"
 #include "units/StStorageInletOutletData.h"
 #include "units/StorageDataCalc.h"
+#include "units/UnitFormulaRefresh.h"
 
 #include <QtCharts/QValueAxis>
 #include <QtWidgets/QDoubleSpinBox>
@@ -560,7 +561,7 @@ void BuildHeatPump(TForm& W, TEnergyPlant& U, TDateTime Start, TDateTime End)
     W.AddLineSeries(temps, QObject::tr("Heated to"), FormulaSeries(hp.HeatedToExprStr(), Start, End, false), Start, End, true);
     W.AddLineSeries(temps, QObject::tr("Cooled from"), FormulaSeries(hp.CooledFromExprStr(), Start, End, false), Start, End, true);
     W.AddLineSeries(temps, QObject::tr("Cooled downto"), FormulaSeries(hp.CooledToExprStr(), Start, End, false), Start, End, true);
-    const bool ready = hp.UpdateHeatPumpExpressions();
+    const bool ready = CompileHeatPumpFormulas(U);
     const auto series = [&](int32_t P, bool Cop, bool Elec) {
         return StepSeries(Start, End, [&](TDateTime t) {
             if (!ready) return 0.0;

@@ -33,6 +33,9 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSpinBox>
 
+#include <set>
+#include <utility>
+
 namespace kx {
 namespace {
 
@@ -241,6 +244,53 @@ TEST_F(ReportPreview, TheMonthlyReportFromTheRibbonShowsItsPagesAndCopiesAndSave
     EXPECT_EQ(BaseRPReportList().Count(), objects - 1);
     FForm->windowBarSubItemClick();
     EXPECT_TRUE(listed->actions().isEmpty());
+}
+
+// A report opened again replaces its last preview with its run's report object: clicked
+// again and again, it kept every window it had shown. Another year of it, another report
+// and the same report of another alternative keep theirs.
+TEST_F(ReportPreview, AReportOpenedAgainReplacesItsLastPreview)
+{
+    TKVMain& alt = StartWithPlant();
+    const QString probe = QStringLiteral("TProbeYearReport");
+    RepFormDataRegister().RegisterReportForm(probe, QStringLiteral("Probe years"), 99003, etNone);
+    RegisterReportFormClass(probe, [probe] { return std::make_unique<TSetupProbe>(probe, false); });
+    TFinally unregister([&] {
+        for (TAXPreviewForm* f : OpenReportPreviews()) delete f;
+        ReleaseOpenedReportForms();
+        UnregisterReportFormClass(probe);
+    });
+    QAction* monthly = FForm->Ribbon()->Action(QStringLiteral("bbtEnergyMonthly"));
+    ASSERT_NE(monthly, nullptr);
+    monthly->trigger();
+    FlushDeletes();
+    const int32_t objects = BaseRPReportList().Count();
+    for (int i = 0; i < 3; ++i) {
+        monthly->trigger();
+        FlushDeletes();
+    }
+    TAXPreviewForm* shown = OnlyPreview();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(BaseRPReportList().Count(), objects);
+
+    for (const int32_t year : {0, 1, 1}) {
+        SetCurrentKVMain(&alt);
+        ASSERT_EQ(OpenReportByID(99003, year), TShowReportOutcome::ShowReport);
+        FlushDeletes();
+    }
+    QAction* create = FForm->Ribbon()->Action(QStringLiteral("btCreateAlternative"));
+    ASSERT_NE(create, nullptr);
+    create->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(KVMainList().Count(), 2);
+    SetCurrentKVMain(KVMainList().Items(1));
+    ASSERT_EQ(OpenReportByID(99003, 1), TShowReportOutcome::ShowReport);
+    FlushDeletes();
+    std::multiset<std::pair<int32_t, int32_t>> open;
+    for (TAXPreviewForm* f : OpenReportPreviews()) open.insert({f->ReportID(), f->YearNdx()});
+    EXPECT_EQ(open, (std::multiset<std::pair<int32_t, int32_t>>{{300, 0}, {99003, 0}, {99003, 1}, {99003, 1}}));
+    EXPECT_TRUE(shown->isVisible());
 }
 
 // The set-up actions show by report kind; a confirmed dialog runs the report window

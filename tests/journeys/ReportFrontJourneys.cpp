@@ -14,6 +14,7 @@
 #include <QtWidgets/QToolButton>
 
 #include <functional>
+#include <vector>
 #include <utility>
 #include <thread>
 
@@ -254,6 +255,57 @@ KX_JOURNEY(EveryReportOfTheReportsTabOpensInFrontOfTheMainWindow)
     }
     std::printf("%s\n", qPrintable(tried.join(QLatin1Char('\n'))));
     if (!behind.isEmpty()) P.Fail(QStringLiteral("behind the main window:\n") + behind.join(QLatin1Char('\n')));
+    EndProgram(P);
+}
+
+// The annual report clicked again and again: each click shows the report anew in one
+// window, in front; every click had left another window of it open.
+KX_JOURNEY(TheAnnualReportClickedAgainShowsItInOneWindow)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    const QString notice = Calculate(P);
+    if (!notice.isEmpty()) P.Fail(QStringLiteral("the run reported: ") + notice);
+    CloseWindows(P, QStringLiteral("Production, graphic"));
+    // The shown windows of the annual report.
+    const auto shown = [&] {
+        std::vector<QWidget*> w;
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowTitle().startsWith(QStringLiteral("Energy conversion, annual")))
+                    w.push_back(top);
+        });
+        return w;
+    };
+    QWidget* last = nullptr;
+    QString title;
+    for (int click = 1; click <= 3; ++click) {
+        ClickTab(P, QStringLiteral("Reports"));
+        const QPoint annual = ReportButton(P, QStringLiteral("bbtEnergyAnnual"));
+        if (annual.isNull()) P.Fail(QStringLiteral("the energy \"Annual\" button is not in sight"));
+        P.ClickAt(annual);
+        // The report's new window, and only it.
+        std::vector<QWidget*> now;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000) {
+            now = shown();
+            if (now.size() == 1 && now.front() != last) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        P.Settle();
+        now = shown();
+        P.Screenshot(QStringLiteral("annual-click-%1").arg(click));
+        if (now.size() != 1 || now.front() == last)
+            P.Fail(QStringLiteral("click %1 on \"Annual\": %2 windows of the report shown%3")
+                       .arg(click)
+                       .arg(now.size())
+                       .arg(now.size() == 1 ? QStringLiteral(", the one of the click before") : QString()));
+        last = now.front();
+        P.OnMain([&] { title = last->windowTitle(); });
+        if (const QString where = Placement(P, title); !where.isEmpty())
+            P.Fail(QStringLiteral("click %1: the report is not in front: %2").arg(click).arg(where));
+    }
+    CloseWindows(P, title);
     EndProgram(P);
 }
 

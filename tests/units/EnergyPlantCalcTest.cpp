@@ -6,6 +6,7 @@
 #include "document/KVMain.h"
 #include "document/NeighbourServices.h"
 #include "document/ProjectIDData.h"
+#include "foundation/ApplicationEvents.h"
 #include "foundation/QELDialogsImpl.h"
 #include "foundation/axsDialogs.h"
 #include "sites/FuelDataCalc.h"
@@ -16,8 +17,12 @@
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/EnergyPlantCalc.h"
+#include "units/HeatPumpData.h"
 #include "units/StStorageFuelData.h"
+#include "units/UnitFormulaRefresh.h"
 #include "units/UnitsServices.h"
+
+#include <QtCore/QCoreApplication>
 
 namespace kx::test {
 namespace {
@@ -504,6 +509,76 @@ TEST_F(EnergyPlantCalcTest, PowerCurveFormulasCompileOrNameTheFailingText)
     // The unit's check reports it.
     u.ErrorList().clear();
     EXPECT_EQ(u.GetStatus(), stError);
+}
+
+// Beside a run (a person's act handled while it waits) the formula objects of the
+// alternative it calculates are the run's: no update compiles them anew, whichever way it
+// is reached. The run's own code, and a copy of a unit (the editors' preview), compile as
+// ever.
+TEST_F(EnergyPlantCalcTest, TheRunningAlternativesFormulasAreLeftAloneBesideItsRun)
+{
+    TEnergyPlant& u = HeatUnit("Heat pump", puElHeatPump);
+    Refresh();
+    TenergyType& gas = u.State0()->PowerCurve().Items(0).energyTypes().Items(0);
+    gas.Input().SetUseEX(true);
+    gas.Input().SetValueEx("10*2");
+    TEnergyPlantCalc& c = Calc();
+    ASSERT_EQ(c.UpdatePowerUnitsInAllPowercurves(&u, true), "");
+    THeatPumpData& hp = u.HeatPump();
+    hp.SetCOP(3);
+    hp.SetHeatedFrom(40);
+    hp.SetHeatedTo(70);
+    hp.SetCooledFrom(10);
+    hp.SetCooledTo(5);
+    hp.SetHeatedFromExprStr(QStringLiteral("40"));
+    hp.SetHeatedToExprStr(QStringLiteral("70"));
+    hp.SetCooledFromExprStr(QStringLiteral("10"));
+    hp.SetCooledToExprStr(QStringLiteral("5"));
+    ASSERT_TRUE(CompileHeatPumpFormulas(u));
+    const double cop = hp.CalcValues(0, 0, true);
+    ASSERT_GT(cop, 0);
+    // A mark on the cell's object the run compiled (an object made anew has none), and a
+    // temperature formula changed since, which a new compilation would take.
+    gas.Input().PCElemExpr->SetNPOSpotPrice(42);
+    hp.SetHeatedToExprStr(QStringLiteral("80"));
+    const auto kept = [&] {
+        return gas.Input().PCElemExpr && gas.Input().PCElemExpr->NPOSpotPrice() == 42 && hp.CalcValues(0, 0, true) == cop;
+    };
+    TEnergyPlant preview;
+    u.CloneBaseData(preview);
+
+    SetCurrentKVMain(Main);
+    ASSERT_TRUE(HoldCurrentKVMainForRun(true));
+    bool acted = false, held = false, compiled = true, previewCompiled = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            acted = true;
+            held = FormulasHeldByRun(u) && FormulasHeldByRun(c);
+            compiled = CompileHeatPumpFormulas(u);
+            QString msg;
+            CompileUnitCurveFormulas(u, msg, true);
+            CompileSolarFormulas(u);
+            EXPECT_EQ(c.UpdatePowerUnitsInAllPowercurves(nullptr, true), "");
+            EXPECT_EQ(c.UpdatePowerUnitsInAllPowercurves(&u, true), "");
+            UnitsServices().UpdatePowerUnitsInAllPowercurves(msg, &u, true);
+            u.ErrorList().clear();
+            u.GetStatus();
+            previewCompiled = !FormulasHeldByRun(preview) && CompileHeatPumpFormulas(preview);
+        },
+        Qt::QueuedConnection);
+    ProcessEventsWhileWaiting();
+    ASSERT_TRUE(acted);
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(compiled);
+    EXPECT_TRUE(kept());
+    EXPECT_TRUE(previewCompiled);
+    // The run's own code, below its waits.
+    EXPECT_FALSE(FormulasHeldByRun(u));
+    EXPECT_EQ(c.UpdatePowerUnitsInAllPowercurves(&u, true), "");
+    EXPECT_TRUE(CompileHeatPumpFormulas(u));
+    EXPECT_FALSE(kept());
+    HoldCurrentKVMainForRun(false);
 }
 
 TEST_F(EnergyPlantCalcTest, PowerCurveFormulasKnowTheUnitFunctions)
