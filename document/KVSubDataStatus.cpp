@@ -37,8 +37,9 @@ QString NonFiniteSeries(const TTimeValue& Series)
                   : QStringLiteral("holds %1 values that are no number (NaN or INF)").arg(n);
 }
 
-// The values of no number in a block of numbers (a vector or a matrix of them); 0 for
-// any other object.
+// The values of no number in a matrix of numbers (the periods of a unit's non-availability);
+// 0 for any other object. Vectors of numbers are results (a key figure of no production is
+// NaN) and stay out.
 template <class T>
 int64_t NonFiniteIn(const T* Values, int64_t Count)
 {
@@ -48,8 +49,6 @@ int64_t NonFiniteIn(const T* Values, int64_t Count)
 }
 int64_t NonFiniteInBlock(const TPersistent& Obj)
 {
-    if (const auto* a = dynamic_cast<const TQELTypedArray<double>*>(&Obj)) return NonFiniteIn(a->DataT(), a->Count());
-    if (const auto* a = dynamic_cast<const TQELTypedArray<float>*>(&Obj)) return NonFiniteIn(a->DataT(), a->Count());
     if (const auto* m = dynamic_cast<const TTypedMatrix<double>*>(&Obj)) return NonFiniteIn(m->DataT(), m->Count());
     if (const auto* m = dynamic_cast<const TTypedMatrix<float>*>(&Obj)) return NonFiniteIn(m->DataT(), m->Count());
     return 0;

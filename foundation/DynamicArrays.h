@@ -23,8 +23,9 @@ namespace kx {
 // Idempotent; the stream readers call it too.
 void RegisterDynamicArrays();
 
-// Tells the stream reader of each value of a block read that is no number (NaN, INF),
-// so that the load names the key; for blocks of other types nothing.
+// Tells the stream reader of each value of a matrix read that is no number (NaN, INF),
+// so that the load names the key; for matrices of other types nothing. Vectors are not
+// told: results keep theirs (a key figure of no production is NaN) and are stored so.
 template <typename T>
 void NoteNonFiniteValues(const T* Values, int64_t Count)
 {
@@ -80,13 +81,6 @@ public:
     void Sort(const std::function<int(T, T)>& Compare)
     {
         std::stable_sort(DataT(), DataT() + FCount, [&](T a, T b) { return Compare(a, b) < 0; });
-    }
-
-    // A read tells of the values that are no number, as every number the stream reads does.
-    void LoadFromStream(TStream& s) override
-    {
-        TQELStLArray::LoadFromStream(s);
-        NoteNonFiniteValues(DataT(), FCount);
     }
 
 protected:

@@ -151,10 +151,19 @@ TEST_F(OnlinePane, WithoutItsHostThePaneSaysWhereToSetItAndContactsNobody)
     ASSERT_TRUE(WaitFor([view] { return view->RightSideBrowser != nullptr; }, WaitLimitMs));
     auto* browser = qobject_cast<QWebEngineView*>(view->RightSideBrowser);
     ASSERT_NE(browser, nullptr);
-    // The page answers later: its answer must not outlive the test's own variables.
+    // The page answers later: its answer must not outlive the test's own variables. One
+    // question at a time: asked at every turn, the questions queue up before a page process
+    // that a busy machine starts slowly, and the answer comes after the bound.
     const auto text = std::make_shared<QString>();
-    ASSERT_TRUE(WaitFor([browser, text] {
-        browser->page()->toPlainText([text](const QString& T) { *text = T; });
+    const auto asked = std::make_shared<bool>(false);
+    ASSERT_TRUE(WaitFor([browser, text, asked] {
+        if (!*asked) {
+            *asked = true;
+            browser->page()->toPlainText([text, asked](const QString& T) {
+                *text = T;
+                *asked = false;
+            });
+        }
         return text->contains(QLatin1String("OnlineInfoHost"));
     })) << text->toStdString();
     EXPECT_TRUE(browser->url().scheme().isEmpty() || browser->url().scheme() == QLatin1String("data") ||

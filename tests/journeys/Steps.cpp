@@ -380,15 +380,22 @@ void CloseWindows(TPerson& P, const QString& Title)
 
 QPoint FolderItemList(TPerson& P)
 {
+    // The list shows a moment after the folder's row was clicked (longer on a busy machine).
     QPoint at;
-    P.OnMain([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* v = qobject_cast<QTreeView*>(w); v && v->objectName() == QLatin1String("tlMain") &&
-                                                       v->isVisible() && v->parentWidget() &&
-                                                       v->parentWidget()->objectName() == QLatin1String("TKXDataGroupOverview"))
-                at = v->viewport()->mapToGlobal(v->viewport()->rect().center());
-    });
+    QElapsedTimer t;
+    t.start();
+    while (at.isNull() && t.elapsed() < test::WaitLimitMs) {
+        P.OnMain([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* v = qobject_cast<QTreeView*>(w);
+                    v && v->objectName() == QLatin1String("tlMain") && v->isVisible() && v->parentWidget() &&
+                    v->parentWidget()->objectName() == QLatin1String("TKXDataGroupOverview"))
+                    at = v->viewport()->mapToGlobal(v->viewport()->rect().center());
+        });
+        if (at.isNull()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (at.isNull()) P.Fail(QStringLiteral("no list of the folder's items is shown"));
+    P.Settle();
     return at;
 }
 
