@@ -13,6 +13,7 @@
 // anon_mib_20, s_per_open. KX_BENCH_OPENS gives another
 // number of openings (at least 40).
 #include "app/ui/KXMainFrm.h"
+#include "bench/ProcessMemory.h"
 #include "app/ui/KXRibbon.h"
 #include "bench/StartedProgramBench.h"
 #include "document/KVMain.h"
@@ -41,22 +42,8 @@ int Opens()
     return ok && n >= 40 ? n : 200;
 }
 
-// RssAnon of this process in MiB (-1 where the kernel does not give it).
-double AnonMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-// Bytes handed out by malloc and not freed, in MiB.
-double HeapMiB()
-{
-    const struct mallinfo2 mi = mallinfo2();
-    return double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0);
-}
+using bench::AnonMiB;
+using bench::HeapMiB;
 
 struct TProgram : bench::TStartedProgram {
     TProgram()

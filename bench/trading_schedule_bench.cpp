@@ -13,6 +13,7 @@
 // listed (notifications_200, notifications_per_record), seconds per record.
 // KX_BENCH_RECORDS gives another number of records (at least 40).
 #include "app/ui/KXMainFrm.h"
+#include "bench/ProcessMemory.h"
 #include "app/ui/MainFormServices.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -70,22 +71,8 @@ int Records()
     return ok && n >= 40 ? n : 200;
 }
 
-// RssAnon of this process in MiB (-1 where the kernel does not give it).
-double AnonMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-// Bytes handed out by malloc and not freed, in MiB.
-double HeapMiB()
-{
-    const struct mallinfo2 mi = mallinfo2();
-    return double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0);
-}
+using bench::AnonMiB;
+using bench::HeapMiB;
 
 // The plant and its trading set-up in Alt: the CHP unit traded on the day-ahead market
 // through a SQLite store in Dir, a schedule row every five minutes that sends tomorrow's

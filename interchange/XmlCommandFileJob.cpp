@@ -333,15 +333,14 @@ TXmlKeptFiles TXmlCommandJob::KeptFiles() const
 
 bool TXmlCommandJob::ReadyToSave()
 {
-    // What a newer version stored and this one does not know is lost by a save; the
+    // What a newer version stored and this one does not know, and a value refused on load
+    // (a newer version's choice, a number out of its range), are lost by a save; the
     // windows ask, a job says in its head whether it may.
-    const QStringList unknown = KVMainList().UnknownDataFieldsRead();
-    if (!unknown.isEmpty()) {
-        const QString fields = unknown.mid(0, 10).join(QStringLiteral(", ")) +
-                               (unknown.size() > 10 ? QStringLiteral(" and %1 more").arg(unknown.size() - 10) : QString());
-        const QString text = QStringLiteral("\"%1\" holds data fields unknown to this version (it was probably saved by "
-                                            "a newer one): %2; a save loses them")
-                                 .arg(FHead.ProjectFile, fields);
+    const auto mayLose = [&](const QStringList& Lost, const QString& Separator, const QString& What) {
+        if (Lost.isEmpty()) return true;
+        const QString list = Lost.mid(0, 10).join(Separator) +
+                             (Lost.size() > 10 ? QStringLiteral(" and %1 more").arg(Lost.size() - 10) : QString());
+        const QString text = What.arg(FHead.ProjectFile, list);
         if (!FHead.DropUnknownDataFields) {
             Report(text + QStringLiteral(", so \"%1\" is not saved (\"DropUnknownDataFields\" in the head allows it)")
                               .arg(FHead.SaveTarget()),
@@ -349,24 +348,16 @@ bool TXmlCommandJob::ReadyToSave()
             return false;
         }
         Report(text + QStringLiteral(", as the head allows"), etWarning);
-    }
-    // A value refused on load (a newer version's choice, a number out of its range) is
-    // lost by a save as an unknown field is.
-    const QStringList refused = KVMainList().RejectedValuesRead();
-    if (!refused.isEmpty()) {
-        const QString values = refused.mid(0, 10).join(QStringLiteral("; ")) +
-                               (refused.size() > 10 ? QStringLiteral(" and %1 more").arg(refused.size() - 10) : QString());
-        const QString text = QStringLiteral("\"%1\" holds values this program refuses (%2); a save stores the keys' "
-                                            "values in their place")
-                                 .arg(FHead.ProjectFile, values);
-        if (!FHead.DropUnknownDataFields) {
-            Report(text + QStringLiteral(", so \"%1\" is not saved (\"DropUnknownDataFields\" in the head allows it)")
-                              .arg(FHead.SaveTarget()),
-                   etError);
-            return false;
-        }
-        Report(text + QStringLiteral(", as the head allows"), etWarning);
-    }
+        return true;
+    };
+    if (!mayLose(KVMainList().UnknownDataFieldsRead(), QStringLiteral(", "),
+                 QStringLiteral("\"%1\" holds data fields unknown to this version (it was probably saved by a newer "
+                                "one): %2; a save loses them")))
+        return false;
+    if (!mayLose(KVMainList().RejectedValuesRead(), QStringLiteral("; "),
+                 QStringLiteral("\"%1\" holds values this program refuses (%2); a save stores the keys' values in "
+                                "their place")))
+        return false;
     TKVMain* alt = CurrentKVMain();
     if (!alt) return true;
     alt->CalcGetStatus();
