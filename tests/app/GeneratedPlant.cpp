@@ -423,23 +423,6 @@ TEnergyPlant& GpEnterCurveUnit(TKVMain& Alt, const QString& Entry, const QString
     });
 }
 
-// The box of the editor's setup table that lets the unit fill a store of the carrier,
-// clicked.
-void GpAllowToStore(TEnergyUnits& Editor, uint32_t CarrierId)
-{
-    const int row = Editor.SetupRowOf(TEnergyUnits::rkStore, CarrierId);
-    if (row < 0) throw std::runtime_error("the setup table has no store row for the carrier");
-    QTableWidget* setup = Editor.tvOperSetUp;
-    QTableWidgetItem* box = nullptr;
-    for (int r = 0; r < setup->rowCount() && !box; ++r)
-        if (QTableWidgetItem* i = setup->item(r, 1); i && i->data(Qt::UserRole).toInt() == row) box = i;
-    if (!box) throw std::runtime_error("the setup table shows no store row for the carrier");
-    setup->scrollToItem(box);
-    const QRect cell = setup->visualItemRect(box);
-    QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 2, cell.center().y()));
-    if (box->checkState() != Qt::Checked) QTest::keyClick(setup, Qt::Key_Space);
-    if (box->checkState() != Qt::Checked) throw std::runtime_error("the store box stays unchecked");
-}
 
 // The alkaline electrolyser typed into its editor on site 1; beside a store, opened
 // again once OK generated its curve (the setup table offers the store then) and its box
@@ -462,7 +445,7 @@ TEnergyPlant& GpEnterElectrolyser(TKVMain& Alt, const TFuels& Hydrogen, bool Sto
     StartEdit(Alt.GetSubData(&e), true);
     auto* f = dynamic_cast<TEUElectrolyzerForm*>(ActiveDataForm(Alt));
     if (!f) throw std::runtime_error("the electrolyser opened in no electrolyser editor");
-    GpAllowToStore(*f, Hydrogen.UniqueID());
+    AllowToStore(*f, Hydrogen.UniqueID());
     f->SetData();
     if (!e.State0()->GetAllowedStorage(Hydrogen.UniqueID()))
         throw std::runtime_error("the electrolyser may not fill the store");
@@ -1139,6 +1122,22 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     }
     if (P.StepMinutes != 60) p["step_hours"] = P.StepMinutes / 60.0;
     return p;
+}
+
+void AllowToStore(TEnergyUnits& Editor, uint32_t CarrierId)
+{
+    const int row = Editor.SetupRowOf(TEnergyUnits::rkStore, CarrierId);
+    if (row < 0) throw std::runtime_error("the setup table has no store row for the carrier");
+    QTableWidget* setup = Editor.tvOperSetUp;
+    QTableWidgetItem* box = nullptr;
+    for (int r = 0; r < setup->rowCount() && !box; ++r)
+        if (QTableWidgetItem* i = setup->item(r, 1); i && i->data(Qt::UserRole).toInt() == row) box = i;
+    if (!box) throw std::runtime_error("the setup table shows no store row for the carrier");
+    setup->scrollToItem(box);
+    const QRect cell = setup->visualItemRect(box);
+    QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 2, cell.center().y()));
+    if (box->checkState() != Qt::Checked) QTest::keyClick(setup, Qt::Key_Space);
+    if (box->checkState() != Qt::Checked) throw std::runtime_error("the store box stays unchecked");
 }
 
 }  // namespace kx::test

@@ -21,6 +21,10 @@
 #include <functional>
 #include <vector>
 
+namespace kx {
+class TEnergyUnits;
+}
+
 namespace kx::test {
 
 // A further store of a generated plant, made as the storage list's "New" makes the kind of
@@ -254,6 +258,10 @@ struct TGeneratedKind {
     bool Quarter = false;
 };
 const std::vector<TGeneratedKind>& GeneratedKinds();
+
+// A unit editor's setup box "Production to <carrier> store allowed" checked as a user
+// checks it: a click on the cell, the space bar where the click left it unchecked.
+void AllowToStore(TEnergyUnits& Editor, uint32_t CarrierId);
 
 // Builds the plant in Alt, the new project the main window made.
 void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& Plant);

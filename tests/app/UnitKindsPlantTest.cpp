@@ -823,24 +823,6 @@ std::vector<double> HydrogenDemand(size_t Hours)
     return d;
 }
 
-// A unit editor's setup box "Production to <carrier> store allowed" checked as a user
-// checks it: a click on the cell, the space bar where the click left it unchecked.
-void AllowToStore(TEnergyUnits& Editor, uint32_t CarrierId)
-{
-    const int row = Editor.SetupRowOf(TEnergyUnits::rkStore, CarrierId);
-    if (row < 0) throw std::runtime_error("the setup table has no store row for the carrier");
-    QTableWidget* setup = Editor.tvOperSetUp;
-    QTableWidgetItem* box = nullptr;
-    for (int r = 0; r < setup->rowCount() && !box; ++r)
-        if (QTableWidgetItem* i = setup->item(r, 1); i && i->data(Qt::UserRole).toInt() == row) box = i;
-    if (!box) throw std::runtime_error("the setup table shows no store row for the carrier");
-    setup->scrollToItem(box);
-    const QRect cell = setup->visualItemRect(box);
-    QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 2, cell.center().y()));
-    if (box->checkState() != Qt::Checked) QTest::keyClick(setup, Qt::Key_Space);
-    if (box->checkState() != Qt::Checked) throw std::runtime_error("the store box stays unchecked");
-}
-
 // The electrolyser as its editor makes it (alkaline, the generated curve with its
 // minimum-load row at MinimalLoad MW), buying on the spot market, for a hydrogen demand
 // at the site; with Store a storage on the site's hydrogen (the storage preset, its
@@ -895,7 +877,7 @@ void BuildHydrogenPlant(TKVMain& Alt, bool Store, int MilpSolver)
         StartEdit(node, true);
         auto* f = dynamic_cast<TEUElectrolyzerForm*>(ActiveDataForm(Alt));
         if (!f) throw std::runtime_error("the electrolyser opened in no electrolyser editor");
-        AllowToStore(*f, hydrogen.UniqueID());
+        test::AllowToStore(*f, hydrogen.UniqueID());
         f->SetData();
         if (!e.State0()->GetAllowedStorage(hydrogen.UniqueID()))
             throw std::runtime_error("the electrolyser may not fill the store");
