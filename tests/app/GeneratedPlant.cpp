@@ -504,7 +504,7 @@ const std::vector<TGeneratedKind>& GeneratedKinds()
                  p.Cooling = true;
                  p.Absorber = true;
              },
-             both, "absorption chiller"},
+             both},
             {QStringLiteral("unit: Electrical Chiller"), [](P p) { p.Cooling = true; }, both},
             {QStringLiteral("unit: User Defined"), [](P p) { p.OwnUnit = true; }, both},
             {QStringLiteral("unit: Heat Exchanger"), [](P p) { p.ProcessHeat = true; }, both},
@@ -520,7 +520,7 @@ const std::vector<TGeneratedKind>& GeneratedKinds()
                  p.Cooling = true;
                  p.CoolingRejection = bosAll;
              },
-             {4096 + 0}, "electrical chiller"},
+             {4096 + 0}},
             {QStringLiteral("rejection: Process heat rejection"),
              [](P p) {
                  p.ProcessHeat = true;
@@ -543,12 +543,8 @@ const std::vector<TGeneratedKind>& GeneratedKinds()
             {QStringLiteral("market: Downward Regulation"), {}, {}, nullptr,
              "traded only by the market module's regulation runs"},
         };
-        // The bands of the chillers' priorities (the README) keep the absorption chiller and
-        // the gas engine with its chiller before the electrical one; the electrolyser beside
-        // its store meets each step's rest by part load.
+        // The electrolyser beside its store meets each step's rest by part load (the README).
         for (TGeneratedKind& g : k) {
-            if (g.Kind.endsWith(QLatin1String("Absorption Chiller"))) g.Bound = 0.08;
-            if (g.Kind.endsWith(QLatin1String("Cooling rejection"))) g.Bound = 0.1;
             if (g.Kind.endsWith(QLatin1String("Electrolyzer"))) g.Bound = 0.02;
             // The kinds new to the generator also at 15-minute steps.
             for (const char* q : {"Chiller", "User Defined", "Heat Exchanger", "Electrolyzer", "Resource market"})
