@@ -11,6 +11,7 @@
 #include "document/ui/KVMainDataForms.h"
 #include "examples/EditorSteps.h"
 #include "units/StStorageFuelData.h"
+#include "units/StorageDataCalc.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoKeyFigures.h"
@@ -67,6 +68,7 @@ inline constexpr double OwnHeat = 3, OwnEfficiency = 0.97;            // MW, the
 inline constexpr double ProcessHeat = 1.5, ExchangerOut = 2, ExchangerEfficiency = 0.95;  // MW
 inline constexpr double ProcessBoilerHeat = 6, ProcessBoilerEfficiency = 0.98;           // MW
 inline constexpr double TrigenCooling = 3, TrigenElec = 3.6, TrigenGas = 8.6, CoolingDump = 4;  // MW
+inline constexpr double ColdStoreCapacity = 10, ColdStorePower = 1, ColdStoreEfficiency = 0.95;  // MWh, MW
 inline const QString Boiler = QStringLiteral("Boiler"), Absorber = QStringLiteral("Absorption chiller"),
                      Chiller = QStringLiteral("Electrical chiller"), Chp = QStringLiteral("CHP"),
                      Own = QStringLiteral("Own unit"), Exchanger = QStringLiteral("Heat exchanger"),
@@ -82,6 +84,7 @@ struct TChillerYear {
     double Cost = 0;
     QStringList ReportBreaks;
     QStringList Log;  // the calculation log's lines
+    double StoreIn = 0, StoreOut = 0;  // the cold store's, MWh
 };
 
 struct TChillerPlant {
@@ -111,6 +114,9 @@ struct TChillerPlant {
     bool Balancing = false;
     // ... and the offices' cooling beside it, which no unit of that plant makes.
     bool CoolingWithoutChiller = false;
+    // A cold store with charging limits (ch::ColdStoreCapacity MWh, ch::ColdStorePower MW in
+    // and out, the editor's efficiencies) that the electrical chiller may fill.
+    bool ColdStore = false;
 };
 
 std::vector<double> CoolingDemand(const examples::TPlantYear& Y)
@@ -274,6 +280,13 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
         AddCurveEntry(pc, QStringLiteral("Cooling"), 0, ch::ChillerCooling);
         e.SetElectricityMarketID(market->UniqueID());
         e.UpdateEnergyTypeFuelDic(false);
+        if (P.ColdStore) {
+            // The storage list's store, its carrier chosen as cooling, and the chiller's
+            // "store" choice of its unit form.
+            TStStorageFuelData& s = AddHeatStore(Alt, site, ch::ColdStoreCapacity, ch::ColdStorePower);
+            s.SetFuelId(kCoolingFuelID);
+            e.State0()->SetAllowedStorage(kCoolingFuelID, true);
+        }
     }
     DefaultStrategy(Alt);
     // The payment window's default for a purchase on a market is the market's import.
@@ -337,6 +350,12 @@ protected:
             r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
             r.ReportBreaks = ReportBalanceBreaks();
             r.Log = GetProjectIDCalc()->GetData()->CalcLogSLWarnings();
+            if (auto* stores = static_cast<TStorageDataCalc*>(reg.GetFromId(ridStorageDataCalc)))
+                if (TStStorageFuelData* s = stores->GetStore(0, 0, kCoolingFuelID))
+                    for (int32_t m = 0; m < 12; ++m) {
+                        r.StoreIn += s->GetMInput().GetItem(m);
+                        r.StoreOut += s->GetMOutput().GetItem(m);
+                    }
         });
         return r;
     }
@@ -701,6 +720,64 @@ TEST_F(ChillerPlant, AnElectricalChillerMeetsTheCoolingAtItsElectricitysPrice)
         EXPECT_NEAR(y.In[ch::Chiller][kElectricityFuelID], cooling * ch::ChillerElec / ch::ChillerCooling,
                     1e-3 * cooling) << path;
         EXPECT_NEAR(y.Cost, optimum, 1e-4 * optimum) << path;
+    }
+}
+
+TEST_F(ChillerPlant, AnElectricalChillerBesideAColdStoreShiftsItsElectricityToCheapHoursOnBothPaths)
+{
+    // The store lets the chiller make cooling in cheap hours for dear ones; every MWh the
+    // store gives is cooling the chiller made (no stand-in for missing cooling fills it).
+    // The least-cost dispatch of the cooling through the store on HiGHS, month by month as
+    // the calculation runs (tests/data/plant_lp/plant_lp.py); the town's heat comes from
+    // its boiler.
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    const std::vector<double> town = examples::HeatDemand(year.Outdoor, 0.5, ch::AnnualHeat);
+    double townCost = 0, cooling = 0;
+    for (const double d : town) townCost += d / ch::BoilerEfficiency * ch::GasPrice;
+    for (const double d : c) cooling += d;
+    const QJsonObject problem{
+        {"start", QStringLiteral("%1-01-01").arg(ch::Year)},
+        {"demand", test::JsonArray(c)},
+        {"spot", test::JsonArray(year.Spot)},
+        {"gas_price", 0},
+        {"units", QJsonArray{QJsonObject{{"name", ch::Chiller}, {"qmax", ch::ChillerCooling}, {"gas", 0},
+                                         {"elec", -ch::ChillerElec / ch::ChillerCooling}}}},
+        {"store", QJsonObject{{"capacity", ch::ColdStoreCapacity}, {"power", ch::ColdStorePower},
+                              {"charge_eff", ch::ColdStoreEfficiency}, {"discharge_eff", ch::ColdStoreEfficiency}}},
+        {"by_months", QJsonObject{{"extra_days", 1}}}};
+    QString error;
+    const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double optimum = best["cost"].toDouble() + townCost;
+    const double withoutStore = [&] {
+        double e = townCost;
+        for (size_t h = 0; h < c.size(); ++h) e += c[h] * ch::ChillerElec / ch::ChillerCooling * year.Spot[h];
+        return e;
+    }();
+    double bestIn = 0;
+    for (const QJsonValue& v : best["store"].toObject()["charge"].toArray()) bestIn += v.toDouble();
+    ASSERT_GT(bestIn, 100.0) << "the optimum must cycle the store to show anything";
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, false, true};
+        plant.ColdStore = true;
+        TChillerYear y = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        const double made = y.Out[ch::Chiller][kCoolingFuelID];
+        std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f, %+.4f %%; without the store %.1f), chiller %.1f MWh "
+                    "cooling (demand %.1f), store in %.1f (optimum %.1f), not met %.1f\n",
+                    path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / optimum, withoutStore, made,
+                    cooling, y.StoreIn, bestIn, y.NotMet[kCoolingFuelID]);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.NotMet[kCoolingFuelID] + y.NotMet[kHeatFuelID], 0.0, 1e-3) << path;
+        // The cooling the store took and gave back is the chiller's, less what it lost on
+        // the way in and out.
+        EXPECT_NEAR(made, cooling + y.StoreIn - y.StoreOut, 1e-3 * cooling) << path;
+        EXPECT_GT(y.StoreIn, 100.0) << path << ": the store stays unused";
+        EXPECT_GE(y.Cost, optimum - 1e-6 * optimum) << path << ": below the optimum";
+        EXPECT_NEAR(y.Cost, optimum, (solver < 0 ? 5e-3 : 1e-4) * optimum) << path;
     }
 }
 
