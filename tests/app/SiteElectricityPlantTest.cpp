@@ -198,10 +198,22 @@ TEST_P(SiteElectricityPlant, TheDemandIsMetOnceAndTheUnitsKeepTheirLeastCostDisp
 
 INSTANTIATE_TEST_SUITE_P(Plants, SiteElectricityPlant,
                          ::testing::Values(TCase{"BesideABoilerAlone", 0, false, true},
+                                           TCase{"BesideABoilerAloneWithCbc", 0, false, true, -1, 0, solvEngCbc},
                                            TCase{"BesideABoilerAndACHPUnit", 0, false},
-                                           TCase{"WithAHeatPump", 16, false}, TCase{"WithAWindFarm", 0, true},
-                                           // Hours below 0 EUR/MWh: the wind farm sells none there.
+                                           TCase{"BesideABoilerAndACHPUnitWithCbc", 0, false, false, -1, 0, solvEngCbc},
+                                           TCase{"WithAHeatPump", 16, false},
+                                           TCase{"WithAHeatPumpWithCbc", 16, false, false, -1, 0, solvEngCbc},
+                                           TCase{"WithAWindFarm", 0, true},
+                                           // Hours below 0 EUR/MWh: the wind farm sells none there,
+                                           // beside the demand and alone.
                                            TCase{"WithAWindFarmAtPricesBelowZero", 0, true, false, -1, 20},
+                                           TCase{"WithAWindFarmAtPricesBelowZeroWithCbc", 0, true, false, -1, 20,
+                                                 solvEngCbc},
+                                           TCase{.Name = "AWindFarmAloneAtPricesBelowZero", .Seed = 0, .Wind = true,
+                                                 .NoChp = true, .SpotShift = 20, .ElecDemand = false},
+                                           TCase{.Name = "AWindFarmAloneAtPricesBelowZeroWithCbc", .Seed = 0,
+                                                 .Wind = true, .NoChp = true, .SpotShift = 20, .Solver = solvEngCbc,
+                                                 .ElecDemand = false},
                                            // The CHP unit beside a rejection unit, by its strategy.
                                            TCase{"RejectingNever", 0, false, false, bosNone},
                                            TCase{"RejectingAlways", 0, false, false, bosAll},
@@ -209,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Plants, SiteElectricityPlant,
                                                  bosOnlyNegative},
                                            TCase{"RejectingNeverWithCbc", 0, false, false, bosNone, 0, solvEngCbc},
                                            TCase{"RejectingAlwaysWithCbc", 0, false, false, bosAll, 0, solvEngCbc},
+                                           TCase{"RejectingWhereTheNetProductionCostIsNegativeWithCbc", 0, false,
+                                                 false, bosOnlyNegative, 0, solvEngCbc},
                                            // An electric boiler beside the gas boiler, and a
                                            // fixed tariff in place of the spot price.
                                            TCase{"WithAnElectricBoiler", 32, false, true},
