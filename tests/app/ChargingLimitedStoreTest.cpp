@@ -287,8 +287,9 @@ const std::vector<TPriorityRule>& PriorityRules()
 // seed (or "all" of them, or a list "3,17", a seed at 15-minute steps as "2050@15"); else
 // the pairwise set, the plant where the store's heat takes the place of a far heat pump's
 // over the line (tariff, two sites, heat pump: no pairwise row has all three with a
-// charging-limited store), and the large lossy store at 15-minute steps (its small inlet
-// moves it by a fraction of a percent of its content a step).
+// charging-limited store), the large lossy store at 15-minute steps (its small inlet
+// moves it by a fraction of a percent of its content a step) and the CHP unit's minimum
+// load beside a store at 15-minute steps.
 struct TDispatchPlant {
     int Seed;
     int StepMinutes = 60;
@@ -300,6 +301,8 @@ std::vector<TDispatchPlant> DispatchSeeds()
         for (const int s : test::PairwiseSeeds()) plants.push_back({s});
         plants.push_back({30});
         plants.push_back({2048 + 2, 15});
+        // The CHP unit's minimum-load row beside the 40 MWh store at 15-minute steps.
+        plants.push_back({256 + 2, 15});
         return plants;
     }
     const QString v = qEnvironmentVariable("KX_DISPATCH_SEED").trimmed();
