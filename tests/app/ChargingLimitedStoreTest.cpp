@@ -25,6 +25,8 @@
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
 
+#include <QtCore/QJsonArray>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -248,6 +250,96 @@ TEST_P(ChargingLimitedStore, ClosesTheHeatBalanceAtTheLeastCost)
         std::printf("  without the store the optimum is %.1f EUR\n", noStore["cost"].toDouble());
         EXPECT_LT(y.Cost, optimum + 0.25 * (noStore["cost"].toDouble() - optimum));
         EXPECT_LE(y.Cost, optimum + kSiteHeatStoreBound * std::abs(optimum));
+    }
+}
+
+// Three stores with charging limits at the district-heating site (the example's 40 MWh,
+// 10 MW beside 20 MWh, 3 MW and 10 MWh, 2 MW, each made as the storage list's "New" makes
+// a store): planned together, none hands another the same heat, the site's heat and the
+// reports close, and the year lies near the least-cost dispatch of all three (CBC at it).
+TEST_F(StorePlant, ThreeAtOneSiteCloseTheHeatNearTheLeastCost)
+{
+    struct TExtra {
+        const char* Name;
+        double Capacity, Power;  // MWh, MW in and out
+    };
+    const TExtra extra[] = {{"Store 2", 20, 3}, {"Store 3", 10, 2}};
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        TDistrictHeatingOptions o = Options(TCase{"", 10, solver});
+        QJsonObject problem = test::DistrictHeatingProblem(o);
+        QJsonArray all{problem["store"].toObject()};
+        for (const TExtra& e : extra) {
+            QJsonObject more = problem["store"].toObject();
+            more["capacity"] = e.Capacity;
+            more["power"] = e.Power;
+            more["discharge_power"] = e.Power;
+            more["charge_eff"] = 0.95;
+            more["discharge_eff"] = 0.95;
+            all.append(more);
+        }
+        problem.remove(QStringLiteral("store"));
+        problem["stores"] = all;
+        problem["by_months"] = QJsonObject{{"extra_days", 1}};
+        QString error;
+        const QJsonObject best = test::SolveDistrictHeatingReference(problem, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QString file = NextProject(QStringLiteral("ThreeStores"), [&](TKVMain& Alt) {
+            test::BuildDistrictHeatingPlant(Alt, o);
+            for (const TExtra& e : extra) {
+                auto& st = test::NewItem<TStStorageFuelData>(Alt, test::Node(Alt, ridStorageDataCalc), 0,
+                                                             "TStStorageFuelData", QString::fromLatin1(e.Name));
+                st.SetSiteID(test::FirstSiteId(Alt));
+                st.SetFuelId(kHeatFuelID);
+                st.SetMaxCapacity(e.Capacity);
+                st.SetPrimoStorage(0);
+                st.SetUseCharging(true);
+                st.SetInletCapacityEx(QString::number(e.Power, 'g', 17));
+                st.SetOutletCapacityEx(QString::number(e.Power, 'g', 17));
+            }
+            Alt.RootDataRegister().UpdateInternalData(0, 0);
+        });
+        QStringList messages, breaks;
+        int exitCode = -1;
+        double heat = 0, demand = 0, cost = 0;
+        std::array<double, 3> in{}, out{};
+        RunQuantTest(file, messages, [&](int ExitCode) {
+            exitCode = ExitCode;
+            TKVMain* alt = CalculatedProject(messages);
+            if (!alt || ExitCode != 0) return;
+            TRootDataRegister& reg = alt->RootDataRegister();
+            auto* units = static_cast<TEnergyPlantCalc*>(reg.GetFromId(ridEnergyPlantCalc));
+            auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
+            auto* demands = static_cast<TDemandCalc*>(reg.GetFromId(ridDemandCalc));
+            auto* stores = static_cast<TStorageDataCalc*>(reg.GetFromId(ridStorageDataCalc));
+            if (!units || !fuels || !demands || !stores) return;
+            const int32_t h = fuels->UIDToNdx(kHeatFuelID);
+            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
+                for (int32_t m = 0; m < 12; ++m) heat += units->GetMFuelProduction2(m, u, h, fctAll);
+            if (TDemandData* d = demands->GetData(kHeatFuelID, 0))
+                for (int32_t m = 0; m < 12; ++m) demand += d->MDemand().GetItem(m, 0);
+            for (int32_t k = 0; k < 3; ++k)
+                if (TStStorageFuelData* st = stores->GetStore(0, k))
+                    for (int32_t m = 0; m < 12; ++m) {
+                        in[size_t(k)] += st->GetMInput().GetItem(m);
+                        out[size_t(k)] += st->GetMOutput().GetItem(m);
+                    }
+            cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
+            breaks = ReportBalanceBreaks();
+        });
+        const double optimum = best["cost"].toDouble();
+        std::printf("[%s, three stores] exit %d: heat %.1f MWh, demand %.1f, stores in %.1f / %.1f / %.1f, out %.1f / "
+                    "%.1f / %.1f, cost %.1f EUR, optimum %.1f (%+.4f %%)\n",
+                    path.c_str(), exitCode, heat, demand, in[0], in[1], in[2], out[0], out[1], out[2], cost, optimum,
+                    100 * (cost - optimum) / std::abs(optimum));
+        ASSERT_EQ(exitCode, 0) << path << ": " << messages.join(QLatin1String("; ")).toStdString();
+        EXPECT_TRUE(breaks.isEmpty()) << path << ": " << breaks.join(QLatin1Char('\n')).toStdString();
+        const double tol = 1e-3 * dh::AnnualHeat;
+        EXPECT_NEAR(demand, dh::AnnualHeat, tol) << path;
+        EXPECT_NEAR(heat, demand + in[0] - out[0] + in[1] - out[1] + in[2] - out[2], tol) << path;
+        EXPECT_GT(out[0] + out[1] + out[2], 1000.0) << path;
+        EXPECT_GE(cost, optimum - 1e-6 * std::abs(optimum)) << path << ": below the optimum";
+        EXPECT_LE(cost, optimum + (solver < 0 ? kSiteHeatStoreBound : 1e-4) * std::abs(optimum)) << path;
     }
 }
 
