@@ -309,9 +309,11 @@ TEST_P(TwoNodeStores, CloseTheSitesHeatAndBothContents)
     else if (!c.Losses)
         EXPECT_LE(cost, optimum * 1.005);
     else
-        // Each store holds its capacity's share of the joint content, so the lossy one
-        // keeps more heat than the optimum gives it (README).
-        EXPECT_LE(cost, optimum * 1.015);
+        // The joint content is split as loses least (the lossless store fills first), so
+        // what is left above the optimum is the lossy store's own: alone on the node it
+        // lies 1.18 % above its optimum, charged earlier and fuller than the optimum
+        // charges it (README). Each store holding its capacity's share lay at +1.27 %.
+        EXPECT_LE(cost, optimum * 1.0115);
 }
 
 INSTANTIATE_TEST_SUITE_P(
