@@ -296,8 +296,8 @@ void BlowOffSeries(const TeEngNodeEnergyTypeSpecific* Balance, const TCollateSte
 
 double CollateStorageLossOfStep(const TeEngStorage& St, int32_t j)
 {
-    if (!St.LossDefined()) return 0.0;
-    return St.GetLossEmptyStorage(j) + St.GetRatio(j) * std::max(St.GetSTu(std::max(j - 1, 0)), 0.0);
+    // The loss the dispatch took: from the content at the step's start.
+    return St.GetLossAt(j, St.GetSTu(std::max(j - 1, 0)));
 }
 
 void NetTransmissionFlows(TeEngTransmission* AB, TeEngTransmission* BA, bool CanAToB, bool CanBToA, int32_t N)

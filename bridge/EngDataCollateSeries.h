@@ -136,8 +136,8 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
 void BlowOffSeries(const TeEngNodeEnergyTypeSpecific* Balance, const TCollateSteps& S, TTimeValue& BlowOff,
                    TTimeValue& Electricity, bool Relative, double Value);
 
-// The storage loss of step j: 0 without losses, else the loss at empty storage plus the
-// ratio times the content the step starts with (of step j - 1, never below 0).
+// The storage loss of step j: 0 without losses, else the storage's loss at the content
+// the step starts with (of step j - 1, never below 0).
 double CollateStorageLossOfStep(const TeEngStorage& St, int32_t j);
 
 // Nets the two directions of one transmission in place over steps 1 .. N - 1: a

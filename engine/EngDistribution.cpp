@@ -355,6 +355,7 @@ struct TLoneStoreRun {
     const double* LossEmpty;
     const double* Ratio;
     const double* StMax;
+    const TeEngStorage* Store;
     bool CheckSurplus, CheckDeficit, StopWhenSettled, SettledIfEmpty;
     // A plain balance balanced after the store in every step (the unit's second part),
     // with FinishBalance's period length and its own settled-if-empty rule.
@@ -376,9 +377,10 @@ struct TLoneStoreRunEnd {
 };
 
 // The forms of a store's loss in a run: none; a constant term in every step of the run
-// (the ratio zero, the loss at empty not: known before the run); or either, told apart
-// step by step.
-enum class TRunLoss { None, Constant, Mixed };
+// (the ratio zero, the loss at empty not: known before the run); either, told apart
+// step by step; or the storage's own loss of each step, where some step's loss is a line
+// in pieces (a joint storage of stores that lose unequally).
+enum class TRunLoss { None, Constant, Mixed, Pieces };
 
 // The loop of DistributeLoneStoreRun, made once for each combination of a backup being
 // open, a form of the loss, a demand and a plain balance after the store, so that the
@@ -448,6 +450,8 @@ TLoneStoreRunEnd LoneStoreRunSteps(const TLoneStoreRun& run, int32_t k0, int32_t
                 c -= lossEmpty * Lb;
             else
                 c -= (lossEmpty + ratio * std::max(prev, 0.0)) * Lb;
+        } else if constexpr (Loss == TRunLoss::Pieces) {
+            c -= r.Store->GetLossAt(k, prev) * Lb;
         }
         const double in = 0.0 + r.Oap[i];
         c = c + in * Lb;
@@ -515,6 +519,8 @@ TLoneStoreRunEnd LoneStoreRunStepsOf(TRunLoss loss, const TLoneStoreRun& r, int3
         return LoneStoreRunStepsWith<Open, Plain, TRunLoss::Constant>(r, k0, k1, prev, reduced, distributeTo);
     case TRunLoss::Mixed:
         return LoneStoreRunStepsWith<Open, Plain, TRunLoss::Mixed>(r, k0, k1, prev, reduced, distributeTo);
+    case TRunLoss::Pieces:
+        return LoneStoreRunStepsWith<Open, Plain, TRunLoss::Pieces>(r, k0, k1, prev, reduced, distributeTo);
     case TRunLoss::None:
         break;
     }
@@ -561,6 +567,7 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, const TP
                             st->LossEmptyStorageArr().data(),
                             st->RatioArr().data(),
                             st->ValueArr().data(),
+                            st,
                             CheckSurplus,
                             CheckDeficit,
                             StopWhenSettled,
@@ -580,6 +587,9 @@ int32_t TeEngCalculation::DistributeLoneStoreRun(const TPartInfo& info, const TP
     TLoneStoreRunEnd end;
     if (!st->LossDefined()) {
         end = runSteps(TRunLoss::None, k0, k1, k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0, b->ReducedStorage,
+                       FDistributeTo);
+    } else if (st->HasLossPieces()) {
+        end = runSteps(TRunLoss::Pieces, k0, k1, k0 > 0 ? stu.At(size_t(k0) - 1) : 0.0, b->ReducedStorage,
                        FDistributeTo);
     } else {
         // The steps of a constant loss first, then the rest told apart step by step. A run

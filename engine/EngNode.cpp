@@ -193,6 +193,102 @@ double JointShare(TeEngStorage& S, const TeEngStorage& Joint, int32_t j)
     return top > 0 ? S.GetGivenSTmax(j) / top : 0.0;
 }
 
+// A store's room in the least-loss split of a joint content at step k, which step k + 1
+// loses from: its lowest and highest content there and the growth of its loss per MWh of
+// content in step k + 1.
+struct TStoreRoom {
+    double Low, High, Ratio;
+    int32_t Index;
+};
+
+// The stores' rooms at step k in the order the least-loss split fills them (ascending
+// growth of the loss, stores of equal growth in their order); false where every store
+// with room loses alike, so that any split loses the same and the straight line is exact.
+bool LeastLossRooms(TeEngStorageList& Stores, int32_t k, std::vector<TStoreRoom>& Rooms)
+{
+    Rooms.clear();
+    double least = EngInfinite, most = -EngInfinite;
+    for (int32_t i = 0; i < Stores.Count(); ++i) {
+        const TeEngStorage& s = *Stores.Items(i);
+        const double low = std::max(s.GetSTmin(k), 0.0);
+        const double high = std::max(s.GetGivenSTmax(k), low);
+        const double ratio = s.LossDefined() ? s.GetRatio(k + 1) : 0.0;
+        Rooms.push_back(TStoreRoom{low, high, ratio, i});
+        if (high > 0) {
+            least = std::min(least, ratio);
+            most = std::max(most, ratio);
+        }
+    }
+    if (!(most > least)) return false;
+    std::stable_sort(Rooms.begin(), Rooms.end(),
+                     [](const TStoreRoom& a, const TStoreRoom& b) { return a.Ratio < b.Ratio; });
+    return true;
+}
+
+// The sums of the rooms' contents and of their losses' growth at the lowest and the
+// highest contents, and the content where the filling in order ends.
+struct TRoomSums {
+    double Low = 0, High = 0, LowLoss = 0, HighLoss = 0, FilledTo = 0, FilledLoss = 0;
+};
+
+TRoomSums SumsOf(const std::vector<TStoreRoom>& Rooms)
+{
+    TRoomSums r;
+    for (const TStoreRoom& m : Rooms) {
+        r.Low += m.Low;
+        r.High += m.High;
+        r.LowLoss += m.Ratio * m.Low;
+        r.HighLoss += m.Ratio * m.High;
+    }
+    r.FilledTo = r.Low;
+    r.FilledLoss = r.LowLoss;
+    for (const TStoreRoom& m : Rooms)
+        if (m.High > m.Low) {
+            r.FilledTo += m.High - m.Low;
+            r.FilledLoss += m.Ratio * (m.High - m.Low);
+        }
+    return r;
+}
+
+// The least-loss split's loss as pieces of the content (appended to Pieces): below the
+// stores' joint lowest content each holds its share of their lowest contents, then the
+// stores fill in order, and above their joint highest content each holds its share of
+// their highest contents.
+void AppendLossPieces(const std::vector<TStoreRoom>& Rooms, std::vector<TeEngStorage::TLossPiece>& Pieces)
+{
+    const TRoomSums sums = SumsOf(Rooms);
+    if (sums.Low > 0) Pieces.push_back({0.0, 0.0, sums.LowLoss / sums.Low});
+    double from = sums.Low, loss = sums.LowLoss;
+    for (const TStoreRoom& m : Rooms)
+        if (m.High > m.Low) {
+            Pieces.push_back({from, loss, m.Ratio});
+            from += m.High - m.Low;
+            loss += m.Ratio * (m.High - m.Low);
+        }
+    Pieces.push_back({sums.FilledTo, sums.FilledLoss, sums.HighLoss / sums.High});
+}
+
+// Each store's content in the least-loss split of the joint content C (Rooms as
+// LeastLossRooms left them; C above 0).
+void SplitLeastLoss(TeEngStorageList& Stores, const std::vector<TStoreRoom>& Rooms, int32_t k, double C)
+{
+    const TRoomSums sums = SumsOf(Rooms);
+    double rest = C - sums.Low;
+    for (const TStoreRoom& m : Rooms) {
+        double c;
+        if (C < sums.Low)
+            c = m.Low * (C / sums.Low);
+        else if (C >= sums.FilledTo)
+            c = m.High + (C - sums.FilledTo) * (m.High / sums.High);
+        else {
+            const double take = std::clamp(rest, 0.0, m.High - m.Low);
+            rest -= take;
+            c = m.Low + take;
+        }
+        Stores.Items(m.Index)->SetSTu(k, c);
+    }
+}
+
 }  // namespace
 
 void TeEngNodeEnergyTypeSpecific::JoinStorages()
@@ -230,6 +326,20 @@ void TeEngNodeEnergyTypeSpecific::JoinStorages()
             joint->SetLossFullStorage(j, empty + ratio * joint->GetGivenSTmax(j));
             joint->SetLossEmptyStorage(j, empty);
         }
+    if (losses) {
+        // Where the stores lose unequally the dispatch's content is split as loses least
+        // (SplitJointStorage), and the joint loss is that split's: a line in pieces. Step 1
+        // loses from the given start contents, which its straight line takes exactly.
+        std::vector<uint32_t> begin(size_t(N) + 2, 0);
+        std::vector<TeEngStorage::TLossPiece> pieces;
+        std::vector<TStoreRoom> rooms;
+        for (int32_t j = 1; j <= N; ++j) {
+            begin[size_t(j)] = uint32_t(pieces.size());
+            if (j >= 2 && LeastLossRooms(FStorages, j - 1, rooms)) AppendLossPieces(rooms, pieces);
+        }
+        begin[size_t(N) + 1] = uint32_t(pieces.size());
+        if (!pieces.empty()) joint->SetLossPieces(std::move(begin), std::move(pieces));
+    }
     double ultimoMax = 0, ultimoMin = 0;
     bool limit = false;
     for (int32_t i = 0; i < count; ++i) {
@@ -258,9 +368,20 @@ void TeEngNodeEnergyTypeSpecific::SplitJointStorage()
     double wanted = 0;
     for (int32_t i = 0; i < FStorages.Count(); ++i) wanted += ownEnd(*FStorages.Items(i));
     const double end = joint.GetSTu(N), room = joint.GetGivenSTmax(N) - wanted;
+    std::vector<TStoreRoom> rooms;
+    for (int32_t j = 1; j < N; ++j) {
+        // Where the next step's loss has pieces, its least-loss split.
+        const double c = joint.GetSTu(j);
+        if (c > 0 && joint.HasLossPiecesAt(j + 1) && LeastLossRooms(FStorages, j, rooms))
+            SplitLeastLoss(FStorages, rooms, j, c);
+        else
+            for (int32_t i = 0; i < FStorages.Count(); ++i) {
+                TeEngStorage& s = *FStorages.Items(i);
+                s.SetSTu(j, c * JointShare(s, joint, j));
+            }
+    }
     for (int32_t i = 0; i < FStorages.Count(); ++i) {
         TeEngStorage& s = *FStorages.Items(i);
-        for (int32_t j = 1; j < N; ++j) s.SetSTu(j, joint.GetSTu(j) * JointShare(s, joint, j));
         if (N < 1) continue;
         const double own = ownEnd(s);
         if (wanted > 0 && end <= wanted)

@@ -147,8 +147,11 @@ public:
     TeEngStorageList& Storages() noexcept { return FStorages; }
     // Several storages on one balance: the dispatch by priority moves one storage of their
     // joint content, limits and losses (JoinStorages), and SplitJointStorage hands each
-    // its share afterwards (in proportion to its capacity, so that each one's loss is
-    // its share of the joint loss and no storage leaves its own limits).
+    // its share afterwards, so that each one's loss is its part of the joint loss. Where
+    // they lose alike the share is in proportion to its capacity; where they lose
+    // unequally the content is split as loses least (each storage its lowest content,
+    // the rest filling them in ascending order of their loss's growth per MWh, each up to
+    // its highest), and the joint loss is that split's, a line in pieces per step.
     void JoinStorages();
     void SplitJointStorage();
     TeEngDump* Dump() const noexcept { return FDump.get(); }

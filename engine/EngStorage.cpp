@@ -124,11 +124,35 @@ void TeEngStorage::RebuildConstantLossEnds() const
     FConstantLossEnd.resize(n);
     int32_t end = int32_t(n);
     for (size_t k = n; k-- > 0;) {
-        const bool constant = FRatio[k] == 0.0 && FLossEmptyStorage[k] != 0.0;
+        const bool pieces = !FPieceBegin.empty() && FPieceBegin[k] != FPieceBegin[k + 1];
+        const bool constant = FRatio[k] == 0.0 && FLossEmptyStorage[k] != 0.0 && !pieces;
         if (!constant) end = int32_t(k);
         FConstantLossEnd[k] = end;
     }
     FConstantLossEndValid = true;
+}
+
+void TeEngStorage::SetLossPieces(std::vector<uint32_t> Begin, std::vector<TLossPiece> Pieces)
+{
+    FConstantLossEndValid = false;
+    if (Begin.empty()) {
+        FPieceBegin.clear();
+        FPieces.clear();
+        return;
+    }
+    if (Begin.size() != FRatio.size() + 1 || Begin.back() != Pieces.size() ||
+        !std::is_sorted(Begin.begin(), Begin.end()))
+        EngIndexError(int64_t(Begin.size()) - 1, int64_t(FRatio.size()));
+    FPieceBegin = std::move(Begin);
+    FPieces = std::move(Pieces);
+}
+
+double TeEngStorage::PiecewiseLossAt(int32_t Ndx, double Content) const
+{
+    const TLossPiece* p = FPieces.data() + FPieceBegin[size_t(Ndx)];
+    const TLossPiece* const last = FPieces.data() + FPieceBegin[size_t(Ndx) + 1] - 1;
+    while (p < last && p[1].From <= Content) ++p;
+    return FLossEmptyStorage[size_t(Ndx)] + (p->Loss + p->Ratio * (Content - p->From));
 }
 
 void TeEngStorage::SetLoss(double lLossEmptyStorageConst, double lLossFullStorageConst)

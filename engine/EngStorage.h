@@ -142,12 +142,35 @@ public:
     void SetSTu(int32_t Ndx, double v) { FSTu.Set(Ndx, v); }
     double GetPrevSTu(int32_t Ndx) const { return FSTu.Prev(Ndx); }
     double GetOrigSTu(int32_t Ndx) const { return FSTu.Orig(Ndx); }
-    // The loss rate at a content (0 while losses are not defined).
+    // The loss rate at a content (0 while losses are not defined): a straight line from the
+    // empty storage's loss, or in a step with loss pieces the line of the piece the
+    // content falls in.
     double GetLossAt(int32_t Ndx, double Content) const
     {
         EngCheckIndex(Ndx, FRatio.size());
         if (!FLossDefined) return 0.0;
+        if (!FPieceBegin.empty() && FPieceBegin[size_t(Ndx)] != FPieceBegin[size_t(Ndx) + 1]) [[unlikely]]
+            return PiecewiseLossAt(Ndx, std::max(Content, 0.0));
         return FLossEmptyStorage[size_t(Ndx)] + FRatio[size_t(Ndx)] * std::max(Content, 0.0);
+    }
+    // One piece of a loss that is not a straight line in the content: from the content
+    // From on (up to the next piece's From) the loss above the empty storage's is Loss
+    // plus Ratio per MWh beyond From. A joint storage of stores that lose unequally has
+    // them (the loss of the split of its content that loses least).
+    struct TLossPiece {
+        double From;
+        double Loss;
+        double Ratio;
+    };
+    // The pieces of every step at once: step k's are Pieces[Begin[k] .. Begin[k + 1]), the
+    // first from 0 on, in ascending order of From; a step without pieces keeps its line.
+    // Begin has a place for each step and one beyond (or none: no step has pieces).
+    void SetLossPieces(std::vector<uint32_t> Begin, std::vector<TLossPiece> Pieces);
+    bool HasLossPieces() const noexcept { return !FPieceBegin.empty(); }
+    bool HasLossPiecesAt(int32_t Ndx) const noexcept
+    {
+        return !FPieceBegin.empty() && Ndx >= 0 && size_t(Ndx) + 1 < FPieceBegin.size() &&
+               FPieceBegin[size_t(Ndx)] != FPieceBegin[size_t(Ndx) + 1];
     }
     // The mixed-integer model's loss of step Ndx: constant at empty storage and, per MWh of
     // the content at the step's end, the slope from empty to full (the dispatch by priority
@@ -188,7 +211,7 @@ public:
     const std::vector<double>& RatioArr() const noexcept { return FRatio; }
     bool LossDefined() const noexcept { return FLossDefined; }
     // The first step at or after Ndx (at most the step count) whose loss grows with the
-    // content or is zero: up to it the loss is one constant term per step, which the
+    // content (or has pieces) or is zero: up to it the loss is one constant term per step, which the
     // lone store's run takes off its chain without the content's product.
     int32_t ConstantLossEnd(int32_t Ndx) const
     {
@@ -223,6 +246,7 @@ private:
     void RecalcRatio(int32_t k);
     double LimitedSTmax(int32_t Ndx) const;
     void RebuildConstantLossEnds() const;
+    double PiecewiseLossAt(int32_t Ndx, double Content) const;
 
     TeStepArray FSTu;
     std::vector<double> FSTmin;
@@ -233,6 +257,8 @@ private:
     // (each model is calculated by one thread).
     mutable std::vector<int32_t> FConstantLossEnd;
     mutable bool FConstantLossEndValid = false;
+    std::vector<uint32_t> FPieceBegin;
+    std::vector<TLossPiece> FPieces;
     bool FLossDefined = false;
     double FUltimoMaxDesired = 0.0;
     double FUltimoMinDesired = 0.0;

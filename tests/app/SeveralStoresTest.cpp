@@ -215,8 +215,9 @@ TEST_P(SeveralStores, OneAtEachOfTwoSitesJoinedByALineCloseTheirHeatNearTheLeast
 // site's heat and the stores' contents close on both paths, and the mixed-integer path
 // meets the least-cost dispatch of both stores (with the series held over each hour's
 // quarters the 15-minute optimum is the hourly one), and the priority path comes within
-// 0.5 % of it with both stores working, within 1.5 % where only the first store loses
-// (it once moved only the last store; with a loss on the first one that store's content
+// 0.5 % of it with both stores working; where only the first store loses, within the
+// bound that store keeps alone on the node (a row of it alone), a little below it (it
+// once moved only the last store; with a loss on the first one that store's content
 // then moved on its loss alone and the run stopped).
 // A balance holds its stores' sum; the checks that read only the last store took the
 // first one's moves for energy from nowhere and refused the mixed-integer path's plan.
@@ -225,6 +226,7 @@ struct TNodeStores {
     int Minutes;
     int Solver;   // -1: the priority path
     bool Losses;  // the first store loses 0.1 MW full, 0.04 MW empty
+    bool Alone = false;  // the first store without the second beside it
 };
 void PrintTo(const TNodeStores& C, std::ostream* Os)
 {
@@ -253,7 +255,8 @@ TEST_P(TwoNodeStores, CloseTheSitesHeatAndBothContents)
         second["capacity"] = 20;
         second.remove(QStringLiteral("loss_full"));
         second.remove(QStringLiteral("loss_empty"));
-        problem["stores"] = QJsonArray{problem["store"].toObject(), second};
+        problem["stores"] = c.Alone ? QJsonArray{problem["store"].toObject()}
+                                    : QJsonArray{problem["store"].toObject(), second};
         problem.remove(QStringLiteral("store"));
         problem["by_months"] = QJsonObject{{"extra_days", 1}};
         QString error;
@@ -262,8 +265,7 @@ TEST_P(TwoNodeStores, CloseTheSitesHeatAndBothContents)
     }
     const QString file = MakeProject(QStringLiteral("TwoNodeStores.kxpx"), [&](TKVMain& Alt) {
         BuildDistrictHeatingPlant(Alt, o);
-        TStStorageFuelData& s = AddSecondStore(Alt, FirstSiteId(Alt), 20, 0);
-        s.SetUseCharging(false);
+        if (!c.Alone) AddSecondStore(Alt, FirstSiteId(Alt), 20, 0).SetUseCharging(false);
         GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(c.Minutes);
         Alt.RootDataRegister().UpdateInternalData(0, 0);
     });
@@ -293,7 +295,9 @@ TEST_P(TwoNodeStores, CloseTheSitesHeatAndBothContents)
     EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
     // Neither store stays idle (the optimum cycles both).
     EXPECT_GT(out[0], 500.0);
-    EXPECT_GT(out[1], 500.0);
+    if (!c.Alone) {
+        EXPECT_GT(out[1], 500.0);
+    }
     // Heat kept is heat given back, or lost on the way (only the first store loses).
     EXPECT_NEAR(in[1], out[1], 1.0);
     if (c.Losses)
@@ -309,15 +313,18 @@ TEST_P(TwoNodeStores, CloseTheSitesHeatAndBothContents)
     else if (!c.Losses)
         EXPECT_LE(cost, optimum * 1.005);
     else
-        // Each store holds its capacity's share of the joint content, so the lossy one
-        // keeps more heat than the optimum gives it (README).
-        EXPECT_LE(cost, optimum * 1.015);
+        // A lossy store on the node is charged earlier and fuller than the optimum
+        // charges it (README): alone +1.18 %. Beside the lossless store the joint content
+        // is split as loses least (the lossless one fills first): +1.10 %, where each
+        // store holding its capacity's share lay at +1.27 %.
+        EXPECT_LE(cost, optimum * (c.Alone ? 1.0125 : 1.0115));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, TwoNodeStores,
     ::testing::Values(TNodeStores{"Priority", 60, -1, false}, TNodeStores{"Priority15", 15, -1, false},
                       TNodeStores{"PriorityLosses", 60, -1, true}, TNodeStores{"PriorityLosses15", 15, -1, true},
+                      TNodeStores{"PriorityLossyStoreAlone", 60, -1, true, true},
                       TNodeStores{"MilpCbc", 60, solvEngCbc, false}, TNodeStores{"MilpCbcLosses", 60, solvEngCbc, true},
                       TNodeStores{"MilpCbc15", 15, solvEngCbc, false},
                       TNodeStores{"MilpCbcLosses15", 15, solvEngCbc, true}),

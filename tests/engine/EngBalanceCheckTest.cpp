@@ -5,6 +5,7 @@
 #include "engine/EngUnit.h"
 #include "tests/engine/EnginePlants.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,11 @@ TEST(EngBalanceCheck, StoresOfANodeAreDispatchedAsOneOfTheirJointContent)
                 else
                     EXPECT_NEAR((a->GetSTu(k) - 1) / 7, (b->GetSTu(k) - 3) / 1, 1e-9);
                 EXPECT_LE(a->GetSTu(k), 8 + 1e-9);
+            } else if (losses && k < 48) {
+                // A loses less the fuller it is (its loss shrinks from 0.05 to 0.02 MW): the
+                // split that loses least fills it first.
+                const double sum = a->GetSTu(k) + b->GetSTu(k);
+                EXPECT_NEAR(a->GetSTu(k), std::clamp(sum, 0.0, 8.0), 1e-9) << k;
             } else {
                 EXPECT_NEAR(a->GetSTu(k), 2 * b->GetSTu(k), 1e-9) << k;
             }

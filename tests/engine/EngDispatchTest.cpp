@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace kx {
 namespace {
@@ -525,6 +526,39 @@ TEST(EngDispatch, LeanStoreLoopEqualsTheGeneralBalanceForEveryKindOfLoss)
             EXPECT_EQ(Results(lean), Results(general)) << "seed " << seed << " loss " << loss.first << "/" << loss.second;
             EXPECT_EQ(lean.Eng->Statistics().Balances, general.Eng->Statistics().Balances) << "seed " << seed;
         }
+}
+
+// A lone store that is two stores losing unequally (the joint loss a line in pieces):
+// the lean loop takes it step by step and gives the general balance's dispatch to the
+// last bit, both stores' contents too.
+TEST(EngDispatch, LeanStoreLoopEqualsTheGeneralBalanceForStoresThatLoseUnequally)
+{
+    const std::pair<double, double> loss{0.05, 0.3};
+    const auto build = [&](uint64_t seed, bool lean) {
+        TPlant p = RandomPlant(seed, 150, &loss);
+        TeEngNodeEnergyTypeSpecific* heat = p.Eng->Nodes().Count() == 1 ? p.Bal(0, p.Heat) : nullptr;
+        if (!heat || !heat->Storage() || heat->Dump()) return std::optional<TPlant>();
+        const TeEngStorage* first = heat->Storage();
+        p.Eng->AddStorage(0, p.Heat, true, false, first->GetGivenSTmax(1) / 2);
+        p.Eng->LeanStoreBalances = lean;
+        return std::optional<TPlant>(std::move(p));
+    };
+    const auto contents = [](TPlant& p) {
+        std::vector<std::vector<double>> r = Results(p);
+        TeEngStorageList& stores = p.Bal(0, p.Heat)->Storages();
+        for (int32_t i = 0; i < stores.Count(); ++i) r.push_back(stores.Items(i)->STuArr());
+        return r;
+    };
+    for (uint64_t seed = 101, plants = 0; plants < 6; ++seed) {
+        std::optional<TPlant> lean = build(seed, true);
+        if (!lean) continue;
+        ++plants;
+        ASSERT_EQ(lean->Eng->Calculate(), TCalculationStatus::csOK);
+        std::optional<TPlant> general = build(seed, false);
+        ASSERT_EQ(general->Eng->Calculate(), TCalculationStatus::csOK);
+        EXPECT_EQ(contents(*lean), contents(*general)) << "seed " << seed;
+        EXPECT_EQ(lean->Eng->Statistics().Balances, general->Eng->Statistics().Balances) << "seed " << seed;
+    }
 }
 
 // Losses that change kind from step to step: constant stretches (the run takes the loss

@@ -98,6 +98,83 @@ TEST(EngNode, TwoStoragesInOneBalance)
     m.eng.Nodes().Items(m.a)->CommitDynamicParameters();
 }
 
+// Stores on one balance that lose unequally: the joint loss is that of the split that
+// loses least (each store its lowest content, then the rest in ascending order of the
+// loss's growth, each up to its highest content of the step), and the split hands each
+// store exactly that content, so that the stores' own losses add up to the joint loss.
+TEST(EngNode, JointStoresLoseAsTheirLeastLossSplit)
+{
+    TTwoNodes m(4);
+    // A: 40 MWh, 0.04 MW empty, 0.1 MW full (0.0015 MW per MWh); B: 20 MWh (10 MWh in
+    // step 2), lossless; C: 10 MWh, 0 / 0.05 MW (0.005 MW per MWh), at least 2 MWh.
+    TeEngStorage* a = m.eng.AddStorage(m.a, m.heat, true, false, 40.0);
+    TeEngStorage* b = m.eng.AddStorage(m.a, m.heat, true, false, 20.0);
+    TeEngStorage* c = m.eng.AddStorage(m.a, m.heat, true, false, 10.0);
+    a->SetLoss(0.04, 0.1);
+    c->SetLoss(0.0, 0.05);
+    b->SetSTmax(2, 10.0);
+    for (int32_t k = 0; k <= 4; ++k) c->SetSTmin(k, 2.0);
+    a->SetSTu(0, 10.0);
+    b->SetSTu(0, 5.0);
+    c->SetSTu(0, 5.0);
+    TeEngNodeEnergyTypeSpecific* bal = m.Bal(m.a);
+    bal->JoinStorages();
+    const TeEngStorage* joint = bal->Storage();
+    ASSERT_NE(joint, c);
+    // Step 1 loses from the given start contents: the straight line through them.
+    EXPECT_FALSE(joint->HasLossPiecesAt(1));
+    EXPECT_NEAR(joint->GetLossAt(1, 20.0), 0.04 + 0.0015 * 10 + 0.005 * 5, 1e-12);
+    // Step 3 loses from step 2's content: C's 2 MWh, B's 10, A's 40, C's other 8.
+    struct TRow {
+        double Content, Loss;
+    };
+    for (const TRow& r : {TRow{1, 0.04 + 0.005 * 1}, TRow{7, 0.04 + 0.01}, TRow{30, 0.04 + 0.01 + 0.0015 * 18},
+                          TRow{56, 0.04 + 0.07 + 0.005 * 4}, TRow{66, 0.04 + 0.11 * 66 / 60}, TRow{-3, 0.04}})
+        EXPECT_NEAR(joint->GetLossAt(3, r.Content), r.Loss, 1e-12) << r.Content;
+    // Step 2 from step 1's content, where B holds 20 MWh.
+    EXPECT_NEAR(joint->GetLossAt(2, 30.0), 0.04 + 0.01 + 0.0015 * 8, 1e-12);
+    // The split of the dispatch's contents.
+    TeEngStorage* mutableJoint = bal->Storage();
+    const double contents[] = {0, 30, 30, 66};
+    for (int32_t k = 1; k <= 3; ++k) mutableJoint->SetSTu(k, contents[k]);
+    double jointLoss[5] = {};
+    for (int32_t k = 2; k <= 4; ++k) jointLoss[k] = joint->GetLossAt(k, contents[k - 1]);
+    bal->SplitJointStorage();
+    EXPECT_EQ(bal->Storage(), c);
+    struct TSplitRow {
+        int32_t Step;
+        double A, B, C;
+    };
+    for (const TSplitRow& r : {TSplitRow{1, 8, 20, 2}, TSplitRow{2, 18, 10, 2}, TSplitRow{3, 40, 20, 6}}) {
+        EXPECT_NEAR(a->GetSTu(r.Step), r.A, 1e-12) << r.Step;
+        EXPECT_NEAR(b->GetSTu(r.Step), r.B, 1e-12) << r.Step;
+        EXPECT_NEAR(c->GetSTu(r.Step), r.C, 1e-12) << r.Step;
+    }
+    for (int32_t k = 2; k <= 4; ++k) {
+        double own = 0;
+        for (const TeEngStorage* s : {a, b, c}) own += s->GetLossAt(k, s->GetSTu(k - 1));
+        EXPECT_NEAR(own, jointLoss[k], 1e-12) << k;
+    }
+}
+
+// Stores that lose alike keep the straight joint loss and the split by capacity.
+TEST(EngNode, JointStoresThatLoseAlikeKeepTheLine)
+{
+    TTwoNodes m(3);
+    TeEngStorage* a = m.eng.AddStorage(m.a, m.heat, true, false, 40.0);
+    TeEngStorage* b = m.eng.AddStorage(m.a, m.heat, true, false, 20.0);
+    a->SetLoss(0.0, 0.1);
+    b->SetLoss(0.0, 0.05);
+    TeEngNodeEnergyTypeSpecific* bal = m.Bal(m.a);
+    bal->JoinStorages();
+    EXPECT_FALSE(bal->Storage()->HasLossPieces());
+    EXPECT_NEAR(bal->Storage()->GetLossAt(2, 30.0), 0.0025 * 30, 1e-12);
+    bal->Storage()->SetSTu(1, 30.0);
+    bal->SplitJointStorage();
+    EXPECT_DOUBLE_EQ(a->GetSTu(1), 20.0);
+    EXPECT_DOUBLE_EQ(b->GetSTu(1), 10.0);
+}
+
 TEST(EngNode, UnitsDeliverOnlyWhenRunning)
 {
     TTwoNodes m;
