@@ -67,11 +67,13 @@ inline constexpr double OwnHeat = 3, OwnEfficiency = 0.97;            // MW, the
 inline constexpr double ProcessHeat = 1.5, ExchangerOut = 2, ExchangerEfficiency = 0.95;  // MW
 inline constexpr double ProcessBoilerHeat = 6, ProcessBoilerEfficiency = 0.98;           // MW
 inline constexpr double TrigenCooling = 3, TrigenElec = 3.6, TrigenGas = 8.6, CoolingDump = 4;  // MW
+inline constexpr double JointHeat = 1, JointCooling = 1;  // MW, the user-defined unit of heat and cooling
 inline const QString Boiler = QStringLiteral("Boiler"), Absorber = QStringLiteral("Absorption chiller"),
                      Chiller = QStringLiteral("Electrical chiller"), Chp = QStringLiteral("CHP"),
                      Own = QStringLiteral("Own unit"), Exchanger = QStringLiteral("Heat exchanger"),
                      ProcessBoiler = QStringLiteral("Process boiler"), ProcessChp = QStringLiteral("Process CHP"),
-                     Trigen = QStringLiteral("Gas engine with chiller"), GasMarket = QStringLiteral("Gas market");
+                     Trigen = QStringLiteral("Gas engine with chiller"), GasMarket = QStringLiteral("Gas market"),
+                     Joint = QStringLiteral("Heat and cooling unit");
 }  // namespace ch
 
 struct TChillerYear {
@@ -111,6 +113,9 @@ struct TChillerPlant {
     bool Balancing = false;
     // ... and the offices' cooling beside it, which no unit of that plant makes.
     bool CoolingWithoutChiller = false;
+    // A user-defined gas unit making heat and cooling (ch::JointHeat, ch::JointCooling at
+    // full load) from this much gas (MW; 0: none).
+    double JointGas = 0;
 };
 
 std::vector<double> CoolingDemand(const examples::TPlantYear& Y)
@@ -223,6 +228,9 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
         t.UpdateEnergyTypeFuelDic(false);
         t.SetCoolingBlowOffStrategy(TBlowOffStrategy(P.CoolingRejection));
     }
+    if (P.JointGas > 0)
+        AddUnit(Alt, site, puUserDefined, ch::Joint, plant::Gas, gas, P.JointGas, ch::JointHeat,
+                [](TEnergyPlant&, TPowerCurve& pc) { AddCurveEntry(pc, QStringLiteral("Cooling"), 0, ch::JointCooling); });
     if (P.GasMarket) {
         // As the markets' "Add market" menu's "Resource market" makes it, for the gas.
         TKVBaseData* m = AddMarket(Alt, Node(Alt, ridPriorityPeriodsCalc), amResourceMarket, gas);
@@ -282,6 +290,7 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
                            : QStringLiteral("Input(%1;%2)")
                                  .arg(ch::Boiler + (P.Chp ? QLatin1Char(';') + ch::Chp : QString()) +
                                           (P.UserDefined ? QLatin1Char(';') + ch::Own : QString()) +
+                                          (P.JointGas > 0 ? QLatin1Char(';') + ch::Joint : QString()) +
                                           (P.ProcessHeat ? QLatin1Char(';') + ch::ProcessBoiler : QString()) +
                                           (processChp ? QLatin1Char(';') + ch::ProcessChp : QString()) +
                                           (P.CoolingRejection >= 0 ? QLatin1Char(';') + ch::Trigen : QString()),
@@ -801,6 +810,67 @@ TEST_F(ChillerPlant, TwoChillersMeetTheCoolingOnBothPathsAndByTheirPricesWithThe
             for (const QString& unit : {ch::Chiller, ch::Absorber})
                 EXPECT_NEAR(y.Out[unit][kCoolingFuelID], made[unit], 5e-3 * cooling)
                     << path << ": " << qPrintable(unit);
+            EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
+            EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
+        }
+    }
+}
+
+TEST_F(ChillerPlant, AUnitMakingHeatAndCoolingMeetsTheCoolingWhereItsCostWithItsHeatCreditedIsTheLeast)
+{
+    // A user-defined gas unit making 1 MW of heat beside each MW of cooling, beside the
+    // electrical chiller and the boiler. Its cooling costs its gas less the boiler's gas
+    // its heat saves: from 1.5 MW of gas 14.5 EUR/MWh, below the chiller's power (the spot
+    // price over 3) in most hours; from 1.9 MW 28.5, above it in most. Per MWh of its heat
+    // alone it is always dearer than the boiler. Without a rejection unit it runs only as
+    // far as the town takes its heat and the offices its cooling. The least-cost dispatch
+    // of heat and cooling on HiGHS (tests/data/plant_lp/chain_lp.py).
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    const QString heatName = QStringLiteral("heat"), coolName = QStringLiteral("cooling");
+    for (const double gas : {1.5, 1.9}) {
+        QJsonObject problem{{"spot", test::JsonArray(year.Spot)},
+                            {"gas_price", ch::GasPrice},
+                            {"demands", QJsonObject{{heatName, test::JsonArray(examples::HeatDemand(
+                                                                   year.Outdoor, 0.5, ch::AnnualHeat))},
+                                                    {coolName, test::JsonArray(c)}}}};
+        problem["units"] = QJsonArray{
+            QJsonObject{{"name", ch::Boiler}, {"makes", heatName}, {"qmax", ch::BoilerHeat},
+                        {"gas", 1 / ch::BoilerEfficiency}},
+            QJsonObject{{"name", ch::Chiller}, {"makes", coolName}, {"qmax", ch::ChillerCooling}, {"gas", 0},
+                        {"elec", -ch::ChillerElec / ch::ChillerCooling}},
+            QJsonObject{{"name", ch::Joint}, {"makes", coolName}, {"qmax", ch::JointCooling},
+                        {"gas", gas / ch::JointCooling},
+                        {"also", QJsonObject{{heatName, ch::JointHeat / ch::JointCooling}}}}};
+        QString error;
+        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/chain_lp.py"), problem, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const double optimum = best["cost"].toDouble();
+        std::map<QString, double> made;
+        for (const QJsonValue& v : best["units"].toArray())
+            made[v.toObject()["name"].toString()] = v.toObject()["made"].toDouble();
+        const double cooling = made[ch::Chiller] + made[ch::Joint];
+        for (const int solver : {-1, int(solvEngCbc)}) {
+            TChillerPlant plant{solver, false, true};
+            plant.JointGas = gas;
+            TChillerYear y = Calculate(plant);
+            const std::string path =
+                std::string(solver < 0 ? "priority path" : "CBC") + ", " + std::to_string(gas) + " MW of gas";
+            std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f, %+.3f %%), joint unit %.1f MWh cooling (optimum "
+                        "%.1f), chiller %.1f (optimum %.1f), not met: heat %.1f, cooling %.1f\n",
+                        path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / std::abs(optimum),
+                        y.Out[ch::Joint][kCoolingFuelID], made[ch::Joint], y.Out[ch::Chiller][kCoolingFuelID],
+                        made[ch::Chiller], y.NotMet[kHeatFuelID], y.NotMet[kCoolingFuelID]);
+            for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+            ASSERT_EQ(y.ExitCode, 0) << path;
+            EXPECT_TRUE(y.ReportBreaks.isEmpty())
+                << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+            EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+            EXPECT_NEAR(y.Out[ch::Joint][kHeatFuelID], y.Out[ch::Joint][kCoolingFuelID] * ch::JointHeat / ch::JointCooling,
+                        1e-3 * (1 + y.Out[ch::Joint][kHeatFuelID]))
+                << path;
+            for (const QString& unit : {ch::Chiller, ch::Joint})
+                EXPECT_NEAR(y.Out[unit][kCoolingFuelID], made[unit], 5e-3 * cooling) << path << ": " << qPrintable(unit);
             EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
             EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
         }
