@@ -376,8 +376,10 @@ std::vector<const TeEngEnergyConversionUnit*> EngChainInputPriorities(TeEngCalcu
         // cooling: its priority at full load less each such output at the price the site's
         // carrier has in the step (the first other supplier, cheapest first, with room left
         // beside the node's demand of it, as an absorption chiller's heat is priced), per
-        // unit of its cooling. A step where no other unit makes that carrier keeps its
-        // priority: its heat has no price there but the heat not met.
+        // unit of its cooling. In a step where no other unit makes that carrier, its heat
+        // can come from it alone: its cooling then costs nothing beside that heat (less,
+        // where the unit earns), so it comes before the other units making cooling, which
+        // left that heat not met.
         std::vector<std::pair<TeEngEnergyConversionUnit*, std::vector<double>>> joints;
         auto joint = [&](const TeEngEnergyConversionUnit& U) {
             return S.Cooling && S.HeatAndCooling && S.HeatAndCooling(U) &&
@@ -424,8 +426,7 @@ std::vector<const TeEngEnergyConversionUnit*> EngChainInputPriorities(TeEngCalcu
                     }
                     cost -= made * price;
                 }
-                if (!priced) continue;
-                row[size_t(i)] = cost / cooling;
+                row[size_t(i)] = priced ? cost / cooling : std::min(0.0, prio * perUnit(U, i) / cooling);
                 perCooling[size_t(i)] = 1;
             }
             rankedPerCooling[&U] = std::move(perCooling);

@@ -116,6 +116,8 @@ struct TChillerPlant {
     // A user-defined gas unit making heat and cooling (ch::JointHeat, ch::JointCooling at
     // full load) from this much gas (MW; 0: none).
     double JointGas = 0;
+    // ... and no boiler: that unit is the site's only heat.
+    bool WithoutBoiler = false;
 };
 
 std::vector<double> CoolingDemand(const examples::TPlantYear& Y)
@@ -148,8 +150,9 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
         series.InsertTimeValue(y.Start + double(c.size()) / 24, c.back());
         cooling.SetDemands(series);
     }
-    AddUnit(Alt, site, puBoiler, ch::Boiler, plant::Gas, gas, ch::BoilerHeat / ch::BoilerEfficiency, ch::BoilerHeat,
-            nullptr);
+    if (!P.WithoutBoiler)
+        AddUnit(Alt, site, puBoiler, ch::Boiler, plant::Gas, gas, ch::BoilerHeat / ch::BoilerEfficiency,
+                ch::BoilerHeat, nullptr);
     if (P.Absorber) {
         TEnergyPlant& a = NewUnit(Alt, site, puAbsorpCool, ch::Absorber);
         TPowerCurve& pc = a.State0()->PowerCurve().Items(0);
@@ -285,16 +288,17 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
     }
     DefaultStrategy(Alt);
     // The payment window's default for a purchase on a market is the market's import.
+    QStringList gasUnits;
+    if (!P.WithoutBoiler) gasUnits << ch::Boiler;
+    if (P.Chp) gasUnits << ch::Chp;
+    if (P.UserDefined) gasUnits << ch::Own;
+    if (P.JointGas > 0) gasUnits << ch::Joint;
+    if (P.ProcessHeat) gasUnits << ch::ProcessBoiler;
+    if (processChp) gasUnits << ch::ProcessChp;
+    if (P.CoolingRejection >= 0) gasUnits << ch::Trigen;
     AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
                P.GasMarket ? QStringLiteral("Import(%1)").arg(ch::GasMarket)
-                           : QStringLiteral("Input(%1;%2)")
-                                 .arg(ch::Boiler + (P.Chp ? QLatin1Char(';') + ch::Chp : QString()) +
-                                          (P.UserDefined ? QLatin1Char(';') + ch::Own : QString()) +
-                                          (P.JointGas > 0 ? QLatin1Char(';') + ch::Joint : QString()) +
-                                          (P.ProcessHeat ? QLatin1Char(';') + ch::ProcessBoiler : QString()) +
-                                          (processChp ? QLatin1Char(';') + ch::ProcessChp : QString()) +
-                                          (P.CoolingRejection >= 0 ? QLatin1Char(';') + ch::Trigen : QString()),
-                                      plant::Gas),
+                           : QStringLiteral("Input(%1;%2)").arg(gasUnits.join(QLatin1Char(';')), plant::Gas),
                ch::GasPrice, QString());
     if (P.Chp || processChp || P.CoolingRejection >= 0)
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
@@ -874,6 +878,43 @@ TEST_F(ChillerPlant, AUnitMakingHeatAndCoolingMeetsTheCoolingWhereItsCostWithIts
             EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
             EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
         }
+    }
+}
+
+TEST_F(ChillerPlant, AUnitMakingHeatAndCoolingAsTheSitesOnlyHeatMeetsAllTheHeatItCan)
+{
+    // Without the boiler the unit of heat and cooling is the town's only heat: each hour
+    // it runs as far as the town takes its heat and the offices its cooling, the chiller
+    // makes the rest of the cooling, and the rest of the heat is not met. Ranked after
+    // the chiller, it never ran (30,000 MWh of heat not met on the priority path).
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    const std::vector<double> town = examples::HeatDemand(year.Outdoor, 0.5, ch::AnnualHeat);
+    constexpr double gas = 1.5;
+    double joint = 0, cost = 0;
+    for (size_t h = 0; h < c.size(); ++h) {
+        const double q = std::min({c[h] / ch::JointCooling, town[h] / ch::JointHeat, 1.0});
+        joint += q * ch::JointCooling;
+        cost += q * gas * ch::GasPrice + (c[h] - q * ch::JointCooling) * ch::ChillerElec / ch::ChillerCooling * year.Spot[h];
+    }
+    ASSERT_GT(joint, 1000.0);
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, false, true};
+        plant.JointGas = gas;
+        plant.WithoutBoiler = true;
+        TChillerYear y = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d, cost %.1f EUR (expected %.1f), joint unit %.1f MWh cooling (expected %.1f), heat "
+                    "not met %.1f\n",
+                    path.c_str(), y.ExitCode, y.Cost, cost, y.Out[ch::Joint][kCoolingFuelID], joint,
+                    y.NotMet[kHeatFuelID]);
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.Out[ch::Joint][kCoolingFuelID], joint, 1e-3 * joint) << path;
+        EXPECT_NEAR(y.NotMet[kHeatFuelID], y.Demand[kHeatFuelID] - joint * ch::JointHeat / ch::JointCooling,
+                    1e-3 * joint) << path;
+        EXPECT_NEAR(y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        EXPECT_NEAR(y.Cost, cost, 1e-3 * cost) << path;
     }
 }
 

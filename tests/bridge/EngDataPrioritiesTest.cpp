@@ -589,8 +589,10 @@ TEST(EngDataChainPriorities, AUnitMakingHeatAndCoolingIsRankedByItsCoolingWithIt
     EXPECT_GT(joint->GetPriority(0, 7), electrical->GetPriority(0, 7));
     EXPECT_DOUBLE_EQ(joint->GetPriority(0, 8), 1.5 * 35 - 38);
     EXPECT_LT(joint->GetPriority(0, 8), electrical->GetPriority(0, 8));
-    // Where no other unit makes heat, its heat has no price: it keeps its own priority.
-    EXPECT_DOUBLE_EQ(joint->GetPriority(0, 2), 1.5 * 35);
+    // Where no other unit makes heat, its heat comes from it alone and its cooling costs
+    // nothing beside it: before the electrical chiller.
+    EXPECT_DOUBLE_EQ(joint->GetPriority(0, 2), 0);
+    EXPECT_LT(joint->GetPriority(0, 2), electrical->GetPriority(0, 2));
     // The others keep theirs.
     EXPECT_EQ(boiler->GetPriority(0, 7), 38);
     EXPECT_EQ(electrical->GetPriority(0, 7), 100);
