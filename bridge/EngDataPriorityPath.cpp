@@ -574,6 +574,10 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
         return p && p->NPCPerCooling();
     };
     chain.TakesFromAny = chain.PerCooling;
+    chain.HeatAndCooling = [&](const TeEngEnergyConversionUnit& E) {
+        const TEnergyPlant* p = plantOf(E);
+        return p && p->AutoPrioType() == aptCalc && !p->NPCPerCooling() && p->CoolProduction();
+    };
     const std::vector<const TeEngEnergyConversionUnit*> chained = EngChainInputPriorities(model, chain);
     std::erase_if(unpriced, [&](const TEnergyPlant* p) {
         return !p->ElConsumption() && std::any_of(chained.begin(), chained.end(),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace kx {
@@ -253,10 +254,14 @@ std::vector<const TeEngEnergyConversionUnit*> EngChainInputPriorities(TeEngCalcu
     auto isIn = [](const std::vector<const TeEngEnergyType*>& List, const TeEngEnergyType* T) {
         return std::find(List.begin(), List.end(), T) != List.end();
     };
+    // The steps in which a unit making heat and cooling is ranked per unit of its cooling.
+    std::map<const TeEngEnergyConversionUnit*, std::vector<char>> rankedPerCooling;
     // The unit's full-load product in step i (what its priority is per unit of), 1 for
     // a unit that makes none of the products.
     auto perUnit = [&](TeEngEnergyConversionUnit& U, int32_t i) {
-        const bool cooling = S.Cooling && S.PerCooling && S.PerCooling(U);
+        bool cooling = S.Cooling && S.PerCooling && S.PerCooling(U);
+        if (const auto it = rankedPerCooling.find(&U); !cooling && it != rankedPerCooling.end())
+            cooling = i >= 0 && size_t(i) < it->second.size() && it->second[size_t(i)];
         double product = 0;
         for (int32_t p = 0; p < U.EnergyTypes().Count(); ++p) {
             TeEngECUEnergyTypeSpecific* part = U.EnergyTypes().Items(p);
@@ -367,6 +372,68 @@ std::vector<const TeEngEnergyConversionUnit*> EngChainInputPriorities(TeEngCalcu
             for (size_t k = 0; k < consumers.size(); ++k)
                 for (int32_t i = 0; i <= last; ++i) consumers[k].U->SetPriorityOfAllStates(i, rows[k][size_t(i)]);
         }
+        // A unit making cooling beside heat or process heat is ranked by its cost of
+        // cooling: its priority at full load less each such output at the price the site's
+        // carrier has in the step (the first other supplier, cheapest first, with room left
+        // beside the node's demand of it, as an absorption chiller's heat is priced), per
+        // unit of its cooling. In a step where no other unit makes that carrier, its heat
+        // can come from it alone: its cooling then costs nothing beside that heat (less,
+        // where the unit earns), so it comes before the other units making cooling, which
+        // left that heat not met.
+        std::vector<std::pair<TeEngEnergyConversionUnit*, std::vector<double>>> joints;
+        auto joint = [&](const TeEngEnergyConversionUnit& U) {
+            return S.Cooling && S.HeatAndCooling && S.HeatAndCooling(U) &&
+                   U.EnergyTypes().GetItemByEnergyTypeNoAdd(S.Cooling) &&
+                   U.EnergyTypes().GetItemByEnergyTypeNoAdd(S.Cooling)->Output();
+        };
+        for (int32_t k = 0; k < count; ++k) {
+            TeEngEnergyConversionUnit& U = *units.Items(k);
+            if (!joint(U)) continue;
+            std::vector<double> row(size_t(std::max(last + 1, 0)));
+            std::vector<char> perCooling(row.size(), 0);
+            for (int32_t i = 0; i <= last; ++i) {
+                const double prio = row[size_t(i)] = U.GetPriority(0, i);
+                const double cooling = U.EnergyTypes().GetItemByEnergyTypeNoAdd(S.Cooling)->Output()->GetLoad(i, 1.0);
+                if (prio == EngPriorityBlocked || cooling <= 1e-12) continue;
+                double cost = prio * perUnit(U, i);
+                bool priced = true;
+                for (int32_t p = 0; p < U.EnergyTypes().Count() && priced; ++p) {
+                    TeEngECUEnergyTypeSpecific* part = U.EnergyTypes().Items(p);
+                    if (!part->Output() || !isIn(S.Products, part->EnergyType())) continue;
+                    const double made = part->Output()->GetLoad(i, 1.0);
+                    if (made <= 1e-12) continue;
+                    std::vector<std::pair<double, double>> offers;
+                    for (int32_t j = 0; j < count; ++j) {
+                        TeEngEnergyConversionUnit& C = *units.Items(j);
+                        TeEngECUEnergyTypeSpecific* out = C.EnergyTypes().GetItemByEnergyTypeNoAdd(part->EnergyType());
+                        if (&C == &U || !out || !out->Output() || joint(C) || (S.Supplier && !S.Supplier(C))) continue;
+                        const double given = out->Output()->GetLoad(i, 1.0), at = C.GetPriority(0, i);
+                        if (given <= 1e-12 || at == EngPriorityBlocked) continue;
+                        offers.emplace_back(at * perUnit(C, i) / given, given);
+                    }
+                    if (offers.empty()) {
+                        priced = false;
+                        break;
+                    }
+                    std::stable_sort(offers.begin(), offers.end(),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                    const TeEngNodeEnergyTypeSpecific* balance = node.EnergyTypes().GetItemByEnergyType(part->EnergyType());
+                    double rest = balance ? balance->GetDE(i) : 0.0, price = 0;
+                    for (const auto& [offer, given] : offers) {
+                        price = offer;
+                        if (given > rest + 1e-9) break;
+                        rest -= given;
+                    }
+                    cost -= made * price;
+                }
+                row[size_t(i)] = priced ? cost / cooling : std::min(0.0, prio * perUnit(U, i) / cooling);
+                perCooling[size_t(i)] = 1;
+            }
+            rankedPerCooling[&U] = std::move(perCooling);
+            joints.emplace_back(&U, std::move(row));
+        }
+        for (const auto& [U, row] : joints)
+            for (int32_t i = 0; i <= last; ++i) U->SetPriorityOfAllStates(i, row[size_t(i)]);
         // How dear a supplier a consumer taking from any may take from in each step: up to
         // the price at which its product costs what the other units making it ask at the
         // margin of the node's demand (it neither takes a dearer supplier's input nor a

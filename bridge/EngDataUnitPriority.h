@@ -137,6 +137,10 @@ struct TEngChainSources {
     // beside the node's demand of the carrier in the step (the heat it would take), and
     // its priority has no floor at that supplier's.
     std::function<bool(const TeEngEnergyConversionUnit&)> TakesFromAny;
+    // Whether a unit making cooling beside heat or process heat (its priority per unit
+    // of those) is ranked by its cost of cooling, each of those outputs credited at the
+    // price the node's carrier has in the step.
+    std::function<bool(const TeEngEnergyConversionUnit&)> HeatAndCooling;
 };
 inline constexpr double EngChainMaxAllowedPrio = 1000000000.0;
 // Answers the units it ranked by a chain.

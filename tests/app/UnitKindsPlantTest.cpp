@@ -69,11 +69,13 @@ inline constexpr double ProcessHeat = 1.5, ExchangerOut = 2, ExchangerEfficiency
 inline constexpr double ProcessBoilerHeat = 6, ProcessBoilerEfficiency = 0.98;           // MW
 inline constexpr double TrigenCooling = 3, TrigenElec = 3.6, TrigenGas = 8.6, CoolingDump = 4;  // MW
 inline constexpr double ColdStoreCapacity = 10, ColdStorePower = 1, ColdStoreEfficiency = 0.95;  // MWh, MW
+inline constexpr double JointHeat = 1, JointCooling = 1;  // MW, the user-defined unit of heat and cooling
 inline const QString Boiler = QStringLiteral("Boiler"), Absorber = QStringLiteral("Absorption chiller"),
                      Chiller = QStringLiteral("Electrical chiller"), Chp = QStringLiteral("CHP"),
                      Own = QStringLiteral("Own unit"), Exchanger = QStringLiteral("Heat exchanger"),
                      ProcessBoiler = QStringLiteral("Process boiler"), ProcessChp = QStringLiteral("Process CHP"),
-                     Trigen = QStringLiteral("Gas engine with chiller"), GasMarket = QStringLiteral("Gas market");
+                     Trigen = QStringLiteral("Gas engine with chiller"), GasMarket = QStringLiteral("Gas market"),
+                     Joint = QStringLiteral("Heat and cooling unit");
 }  // namespace ch
 
 struct TChillerYear {
@@ -117,6 +119,11 @@ struct TChillerPlant {
     // A cold store with charging limits (ch::ColdStoreCapacity MWh, ch::ColdStorePower MW in
     // and out, the editor's efficiencies) that the electrical chiller may fill.
     bool ColdStore = false;
+    // A user-defined gas unit making heat and cooling (ch::JointHeat, ch::JointCooling at
+    // full load) from this much gas (MW; 0: none).
+    double JointGas = 0;
+    // ... and no boiler: that unit is the site's only heat.
+    bool WithoutBoiler = false;
 };
 
 std::vector<double> CoolingDemand(const examples::TPlantYear& Y)
@@ -149,8 +156,9 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
         series.InsertTimeValue(y.Start + double(c.size()) / 24, c.back());
         cooling.SetDemands(series);
     }
-    AddUnit(Alt, site, puBoiler, ch::Boiler, plant::Gas, gas, ch::BoilerHeat / ch::BoilerEfficiency, ch::BoilerHeat,
-            nullptr);
+    if (!P.WithoutBoiler)
+        AddUnit(Alt, site, puBoiler, ch::Boiler, plant::Gas, gas, ch::BoilerHeat / ch::BoilerEfficiency,
+                ch::BoilerHeat, nullptr);
     if (P.Absorber) {
         TEnergyPlant& a = NewUnit(Alt, site, puAbsorpCool, ch::Absorber);
         TPowerCurve& pc = a.State0()->PowerCurve().Items(0);
@@ -229,6 +237,9 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
         t.UpdateEnergyTypeFuelDic(false);
         t.SetCoolingBlowOffStrategy(TBlowOffStrategy(P.CoolingRejection));
     }
+    if (P.JointGas > 0)
+        AddUnit(Alt, site, puUserDefined, ch::Joint, plant::Gas, gas, P.JointGas, ch::JointHeat,
+                [](TEnergyPlant&, TPowerCurve& pc) { AddCurveEntry(pc, QStringLiteral("Cooling"), 0, ch::JointCooling); });
     if (P.GasMarket) {
         // As the markets' "Add market" menu's "Resource market" makes it, for the gas.
         TKVBaseData* m = AddMarket(Alt, Node(Alt, ridPriorityPeriodsCalc), amResourceMarket, gas);
@@ -290,15 +301,17 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
     }
     DefaultStrategy(Alt);
     // The payment window's default for a purchase on a market is the market's import.
+    QStringList gasUnits;
+    if (!P.WithoutBoiler) gasUnits << ch::Boiler;
+    if (P.Chp) gasUnits << ch::Chp;
+    if (P.UserDefined) gasUnits << ch::Own;
+    if (P.JointGas > 0) gasUnits << ch::Joint;
+    if (P.ProcessHeat) gasUnits << ch::ProcessBoiler;
+    if (processChp) gasUnits << ch::ProcessChp;
+    if (P.CoolingRejection >= 0) gasUnits << ch::Trigen;
     AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
                P.GasMarket ? QStringLiteral("Import(%1)").arg(ch::GasMarket)
-                           : QStringLiteral("Input(%1;%2)")
-                                 .arg(ch::Boiler + (P.Chp ? QLatin1Char(';') + ch::Chp : QString()) +
-                                          (P.UserDefined ? QLatin1Char(';') + ch::Own : QString()) +
-                                          (P.ProcessHeat ? QLatin1Char(';') + ch::ProcessBoiler : QString()) +
-                                          (processChp ? QLatin1Char(';') + ch::ProcessChp : QString()) +
-                                          (P.CoolingRejection >= 0 ? QLatin1Char(';') + ch::Trigen : QString()),
-                                      plant::Gas),
+                           : QStringLiteral("Input(%1;%2)").arg(gasUnits.join(QLatin1Char(';')), plant::Gas),
                ch::GasPrice, QString());
     if (P.Chp || processChp || P.CoolingRejection >= 0)
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
@@ -881,6 +894,117 @@ TEST_F(ChillerPlant, TwoChillersMeetTheCoolingOnBothPathsAndByTheirPricesWithThe
             EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
             EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
         }
+    }
+}
+
+TEST_F(ChillerPlant, AUnitMakingHeatAndCoolingMeetsTheCoolingWhereItsCostWithItsHeatCreditedIsTheLeast)
+{
+    // A user-defined gas unit making 1 MW of heat beside each MW of cooling, beside the
+    // electrical chiller and the boiler. Its cooling costs its gas less the boiler's gas
+    // its heat saves: from 1.5 MW of gas 14.5 EUR/MWh, below the chiller's power (the spot
+    // price over 3) in most hours; from 1.9 MW 28.5, above it in most. Per MWh of its heat
+    // alone it is always dearer than the boiler. Without a rejection unit it runs only as
+    // far as the town takes its heat and the offices its cooling. The cheaper unit also
+    // beside an absorption chiller on the boiler's heat, which the least-cost year leaves
+    // idle. The least-cost dispatch of heat and cooling on HiGHS
+    // (tests/data/plant_lp/chain_lp.py).
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    const QString heatName = QStringLiteral("heat"), coolName = QStringLiteral("cooling");
+    for (const auto& [gas, absorber] : {std::pair{1.5, false}, {1.9, false}, {1.5, true}}) {
+        QJsonObject problem{{"spot", test::JsonArray(year.Spot)},
+                            {"gas_price", ch::GasPrice},
+                            {"demands", QJsonObject{{heatName, test::JsonArray(examples::HeatDemand(
+                                                                   year.Outdoor, 0.5, ch::AnnualHeat))},
+                                                    {coolName, test::JsonArray(c)}}}};
+        problem["units"] = QJsonArray{
+            QJsonObject{{"name", ch::Boiler}, {"makes", heatName}, {"qmax", ch::BoilerHeat},
+                        {"gas", 1 / ch::BoilerEfficiency}},
+            QJsonObject{{"name", ch::Chiller}, {"makes", coolName}, {"qmax", ch::ChillerCooling}, {"gas", 0},
+                        {"elec", -ch::ChillerElec / ch::ChillerCooling}},
+            QJsonObject{{"name", ch::Joint}, {"makes", coolName}, {"qmax", ch::JointCooling},
+                        {"gas", gas / ch::JointCooling},
+                        {"also", QJsonObject{{heatName, ch::JointHeat / ch::JointCooling}}}}};
+        if (absorber) {
+            QJsonArray units = problem["units"].toArray();
+            units.append(QJsonObject{{"name", ch::Absorber}, {"makes", coolName}, {"qmax", ch::AbsorberCooling}, {"gas", 0},
+                                     {"takes", QJsonObject{{heatName, ch::AbsorberHeat / ch::AbsorberCooling}}}});
+            problem["units"] = units;
+        }
+        QString error;
+        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/chain_lp.py"), problem, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const double optimum = best["cost"].toDouble();
+        std::map<QString, double> made;
+        for (const QJsonValue& v : best["units"].toArray())
+            made[v.toObject()["name"].toString()] = v.toObject()["made"].toDouble();
+        const double cooling = made[ch::Chiller] + made[ch::Joint] + made[ch::Absorber];
+        for (const int solver : {-1, int(solvEngCbc)}) {
+            TChillerPlant plant{solver, absorber, true};
+            plant.JointGas = gas;
+            TChillerYear y = Calculate(plant);
+            const std::string path = std::string(solver < 0 ? "priority path" : "CBC") + ", " + std::to_string(gas) +
+                                     " MW of gas" + (absorber ? ", absorption chiller" : "");
+            std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f, %+.3f %%), joint unit %.1f MWh cooling (optimum "
+                        "%.1f), chiller %.1f (optimum %.1f), not met: heat %.1f, cooling %.1f\n",
+                        path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / std::abs(optimum),
+                        y.Out[ch::Joint][kCoolingFuelID], made[ch::Joint], y.Out[ch::Chiller][kCoolingFuelID],
+                        made[ch::Chiller], y.NotMet[kHeatFuelID], y.NotMet[kCoolingFuelID]);
+            for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+            ASSERT_EQ(y.ExitCode, 0) << path;
+            EXPECT_TRUE(y.ReportBreaks.isEmpty())
+                << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+            EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+            EXPECT_NEAR(y.Out[ch::Joint][kHeatFuelID], y.Out[ch::Joint][kCoolingFuelID] * ch::JointHeat / ch::JointCooling,
+                        1e-3 * (1 + y.Out[ch::Joint][kHeatFuelID]))
+                << path;
+            // Beside an absorption chiller the priority path splits the cooling otherwise
+            // (the absorption chiller makes 117 MWh the least-cost year leaves to the
+            // others): its year is held to the bound alone.
+            for (const QString& unit : {ch::Chiller, ch::Joint, ch::Absorber}) {
+                if (solver < 0 && absorber) continue;
+                EXPECT_NEAR(y.Out[unit][kCoolingFuelID], made[unit], 5e-3 * cooling) << path << ": " << qPrintable(unit);
+            }
+            EXPECT_NEAR(y.Cost, optimum, 5e-3 * std::abs(optimum)) << path;
+            EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
+        }
+    }
+}
+
+TEST_F(ChillerPlant, AUnitMakingHeatAndCoolingAsTheSitesOnlyHeatMeetsAllTheHeatItCan)
+{
+    // Without the boiler the unit of heat and cooling is the town's only heat: each hour
+    // it runs as far as the town takes its heat and the offices its cooling, the chiller
+    // makes the rest of the cooling, and the rest of the heat is not met. Ranked after
+    // the chiller, it never ran (30,000 MWh of heat not met on the priority path).
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    const std::vector<double> town = examples::HeatDemand(year.Outdoor, 0.5, ch::AnnualHeat);
+    constexpr double gas = 1.5;
+    double joint = 0, cost = 0;
+    for (size_t h = 0; h < c.size(); ++h) {
+        const double q = std::min({c[h] / ch::JointCooling, town[h] / ch::JointHeat, 1.0});
+        joint += q * ch::JointCooling;
+        cost += q * gas * ch::GasPrice + (c[h] - q * ch::JointCooling) * ch::ChillerElec / ch::ChillerCooling * year.Spot[h];
+    }
+    ASSERT_GT(joint, 1000.0);
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TChillerPlant plant{solver, false, true};
+        plant.JointGas = gas;
+        plant.WithoutBoiler = true;
+        TChillerYear y = Calculate(plant);
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        std::printf("[%s] exit %d, cost %.1f EUR (expected %.1f), joint unit %.1f MWh cooling (expected %.1f), heat "
+                    "not met %.1f\n",
+                    path.c_str(), y.ExitCode, y.Cost, cost, y.Out[ch::Joint][kCoolingFuelID], joint,
+                    y.NotMet[kHeatFuelID]);
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.Out[ch::Joint][kCoolingFuelID], joint, 1e-3 * joint) << path;
+        EXPECT_NEAR(y.NotMet[kHeatFuelID], y.Demand[kHeatFuelID] - joint * ch::JointHeat / ch::JointCooling,
+                    1e-3 * joint) << path;
+        EXPECT_NEAR(y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        EXPECT_NEAR(y.Cost, cost, 1e-3 * cost) << path;
     }
 }
 

@@ -531,6 +531,74 @@ TEST(EngDataChainPriorities, TheUnitsMakingCoolingAreRankedByTheirCostOfCooling)
     EXPECT_FALSE(bool(boiler->EngMaxAllowedPriorityProvider()));
 }
 
+// A unit making heat and cooling (its priority per MWh of its heat, as the payments give
+// it) is ranked by its cost of cooling, its heat credited at the price the site's heat has
+// in the step: the first other supplier, cheapest first, with room left beside the
+// site's heat demand.
+TEST(EngDataChainPriorities, AUnitMakingHeatAndCoolingIsRankedByItsCoolingWithItsHeatCredited)
+{
+    TPrioModel m;
+    TeEngEnergyConversionUnit* boiler = m.Unit("Boiler");
+    boiler->AddOutput(m.T(m.Heat), 2, {12, 0});
+    boiler->AddInput(m.T(m.Gas), 2, {13, 0});
+    TeEngEnergyConversionUnit* chp = m.Unit("CHP");
+    chp->AddOutput(m.T(m.Heat), 2, {4, 0});
+    chp->AddOutput(m.T(m.El), 2, {3.6, 0});
+    chp->AddInput(m.T(m.Gas), 2, {8.6, 0});
+    TeEngEnergyConversionUnit* joint = m.Unit("Heat and cooling unit");
+    joint->AddInput(m.T(m.Gas), 2, {1.5, 0});
+    joint->AddOutput(m.T(m.Heat), 2, {1, 0});
+    joint->AddOutput(m.T(m.Cool), 2, {1, 0});
+    TeEngEnergyConversionUnit* electrical = m.Unit("Electrical chiller");
+    electrical->AddInput(m.T(m.El), 2, {1, 0});
+    electrical->AddOutput(m.T(m.Cool), 2, {3, 0});
+    // The spot price is 30 EUR/MWh up to step 4, 300 after; the site's heat takes 3 MW,
+    // and 5 MW in step 8, more than the CHP unit makes.
+    const auto spot = [](int32_t k) { return k < 5 ? 30.0 : 300.0; };
+    TeEngDemand* town = m.Eng.AddDemand(0, m.Heat, true, false, 0.0);
+    for (int32_t k = 0; k <= kPrioSteps; ++k) town->SetDE(k, k == 8 ? 5 : 3);
+    TeEngDemand* offices = m.Eng.AddDemand(0, m.Cool, true, false, 0.0);
+    for (int32_t k = 0; k <= kPrioSteps; ++k) offices->SetDE(k, 2);
+    for (int32_t k = 0; k <= kPrioSteps; ++k) {
+        // Step 2: neither the boiler nor the CHP unit may run.
+        boiler->SetPriorityOfAllStates(k, k == 2 ? EngPriorityBlocked : 38);
+        chp->SetPriorityOfAllStates(k, k == 2 ? EngPriorityBlocked : (8.6 * 35 - 3.6 * spot(k)) / 4);
+        joint->SetPriorityOfAllStates(k, 1.5 * 35);
+        electrical->SetPriorityOfAllStates(k, spot(k) / 3);
+    }
+    TEngChainSources s;
+    s.ProductionUnits = {4};
+    s.Products = {m.T(m.Heat)};
+    s.Priced = {m.T(m.El)};
+    s.Cooling = m.T(m.Cool);
+    s.Chained = [](const TeEngEnergyConversionUnit&) { return true; };
+    s.Supplier = [](const TeEngEnergyConversionUnit&) { return true; };
+    s.PerCooling = [&](const TeEngEnergyConversionUnit& U) { return &U == electrical; };
+    s.TakesFromAny = s.PerCooling;
+    s.HeatAndCooling = [&](const TeEngEnergyConversionUnit& U) { return &U == joint; };
+    EngChainInputPriorities(m.Eng, s);
+    // Cheap power: its heat saves the boiler's, and its cooling (14.5 EUR/MWh) comes
+    // after the electrical chiller's 10, though before the boiler's heat.
+    EXPECT_DOUBLE_EQ(joint->GetPriority(0, 3), 1.5 * 35 - 38);
+    EXPECT_LT(electrical->GetPriority(0, 3), joint->GetPriority(0, 3));
+    // Dear power: its heat would take the place of the CHP unit's, which costs less than
+    // nothing; where the town takes more than the CHP unit makes, the boiler's again, and
+    // its cooling is far cheaper than the electrical chiller's.
+    const double chpHeat = (8.6 * 35 - 3.6 * 300) / 4;
+    EXPECT_DOUBLE_EQ(joint->GetPriority(0, 7), 1.5 * 35 - chpHeat);
+    EXPECT_GT(joint->GetPriority(0, 7), electrical->GetPriority(0, 7));
+    EXPECT_DOUBLE_EQ(joint->GetPriority(0, 8), 1.5 * 35 - 38);
+    EXPECT_LT(joint->GetPriority(0, 8), electrical->GetPriority(0, 8));
+    // Where no other unit makes heat, its heat comes from it alone and its cooling costs
+    // nothing beside it: before the electrical chiller.
+    EXPECT_DOUBLE_EQ(joint->GetPriority(0, 2), 0);
+    EXPECT_LT(joint->GetPriority(0, 2), electrical->GetPriority(0, 2));
+    // The others keep theirs.
+    EXPECT_EQ(boiler->GetPriority(0, 7), 38);
+    EXPECT_EQ(electrical->GetPriority(0, 7), 100);
+    EXPECT_DOUBLE_EQ(chp->GetPriority(0, 7), chpHeat);
+}
+
 TEST(EngDataChillers, NetProductionCostBand)
 {
     TChillerFixture f(smMinimizeNPC);

@@ -10,7 +10,8 @@ Problem (JSON object):
   demands    {carrier: [D_c,t]} MW per hour, one entry per carrier of the site
   units      [{"name", "makes" (carrier), "qmax" (MW of it), "gas" (MWh gas per MWh
               made), "elec" (MWh electricity per MWh made: > 0 sold, < 0 bought at S_t),
-              "takes" optional {carrier: MWh taken per MWh made}}]
+              "takes" optional {carrier: MWh taken per MWh made},
+              "also" optional {carrier: MWh of another carrier made beside each MWh}}]
 
 Each carrier balances in every hour: what its units make = its demand + what the units
 taking it take (nothing is rejected, nothing is not met). Cost: sum gas G - elec S_t.
@@ -44,7 +45,8 @@ def answer(p):
     for k, carrier in enumerate(carriers):
         rhs[k * T:(k + 1) * T] = np.asarray(p["demands"][carrier], dtype=float)
         for j, u in enumerate(units):
-            coef = (1.0 if u["makes"] == carrier else 0.0) - float(u.get("takes", {}).get(carrier, 0))
+            coef = ((1.0 if u["makes"] == carrier else 0.0) + float(u.get("also", {}).get(carrier, 0)) -
+                    float(u.get("takes", {}).get(carrier, 0)))
             if coef:
                 for t in range(T):
                     a_eq[k * T + t, j * T + t] = coef
