@@ -406,6 +406,42 @@ TEST_F(ReportsRibbonPlant, TheSecondClickOnThePressedProductionGraphicPutsItsWin
     EXPECT_TRUE(window->isVisible());
 }
 
+// Its window closed by any way releases the button, so that the next click opens it again;
+// shown again from elsewhere, the button is pressed.
+TEST_F(ReportsRibbonPlant, TheProductionGraphicsButtonFollowsItsWindow)
+{
+    TKVMain& alt = StartWithPlant();
+    FForm->UpdateRibbonReports();
+    QAction* production = FForm->Ribbon()->Action(QStringLiteral("bbtProductionGraphic"));
+    ASSERT_NE(production, nullptr);
+    ASSERT_TRUE(production->isCheckable());
+    QToolButton* button = VisibleButton(production);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* window = dynamic_cast<QWidget*>(alt.ReportFormByID(100));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(production->isChecked());
+    ASSERT_TRUE(window->isVisible());
+    window->close();
+    EXPECT_FALSE(production->isChecked()) << "the closed window left its button pressed";
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(production->isChecked());
+    EXPECT_TRUE(window->isVisible()) << "the click after closing did not open the chart";
+    window->hide();
+    EXPECT_FALSE(production->isChecked());
+    OpenReportByID(100);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(production->isChecked()) << "shown from elsewhere, its button stays released";
+    // The window freed with the alternative's report windows releases it as well.
+    alt.ReleaseReportForms();
+    EXPECT_FALSE(production->isChecked());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(production->isChecked());
+    auto* again = dynamic_cast<QWidget*>(alt.ReportFormByID(100));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+}
+
 // --- the real road: a calculated plant of two years ----------------------------------------
 
 test::TModalAction SavePdf(const QString& File)
