@@ -19,6 +19,7 @@
 #include "tests/support/UiTestSupport.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -291,6 +292,52 @@ TEST_F(ReportPreview, AReportOpenedAgainReplacesItsLastPreview)
     for (TAXPreviewForm* f : OpenReportPreviews()) open.insert({f->ReportID(), f->YearNdx()});
     EXPECT_EQ(open, (std::multiset<std::pair<int32_t, int32_t>>{{300, 0}, {99003, 0}, {99003, 1}, {99003, 1}}));
     EXPECT_TRUE(shown->isVisible());
+}
+
+// A preview outlives its report window: a window made after it was freed (at the freed one's
+// address, as the allocator gives it back) is another window, whose report does not close
+// that preview; the preview's own actions find the report's window anew.
+TEST_F(ReportPreview, APreviewOfAFreedReportWindowStaysBesideTheNextOpening)
+{
+    StartWithPlant();
+    const QString probe = QStringLiteral("TProbeFreedReport"), other = QStringLiteral("TProbeFreedOther");
+    RepFormDataRegister().RegisterReportForm(probe, QStringLiteral("Probe freed"), 99004, etNone);
+    RepFormDataRegister().RegisterReportForm(other, QStringLiteral("Probe freed, other"), 99005, etNone);
+    for (const QString& c : {probe, other})
+        RegisterReportFormClass(c, [c] { return std::make_unique<TSetupProbe>(c, false); });
+    TFinally unregister([&] {
+        for (TAXPreviewForm* f : OpenReportPreviews()) delete f;
+        ReleaseOpenedReportForms();
+        UnregisterReportFormClass(probe);
+        UnregisterReportFormClass(other);
+    });
+    ASSERT_EQ(OpenReportByID(99004, 0), TShowReportOutcome::ShowReport);
+    FlushDeletes();
+    const QPointer<TAXPreviewForm> first = OnlyPreview();
+    ASSERT_NE(first, nullptr);
+    const TKVBaseReportForm* freed = OpenedReportForm(99004);
+    ASSERT_NE(freed, nullptr);
+    const uint64_t freedIdentity = freed->Identity();
+    EXPECT_EQ(first->Source(), freedIdentity);
+    ReleaseOpenedReportForms();
+    ASSERT_EQ(OpenedReportForm(99004), nullptr);
+
+    for (const int32_t id : {99005, 99004}) {
+        ASSERT_EQ(OpenReportByID(id, 0), TShowReportOutcome::ShowReport);
+        FlushDeletes();
+        EXPECT_NE(OpenedReportForm(id)->Identity(), freedIdentity);
+    }
+    std::multiset<int32_t> open;
+    for (TAXPreviewForm* f : OpenReportPreviews()) open.insert(f->ReportID());
+    EXPECT_EQ(open, (std::multiset<int32_t>{99004, 99004, 99005})) << "a preview of the freed window was closed";
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isVisible());
+    // The new window's preview is replaced by its next opening, the old one stays.
+    ASSERT_EQ(OpenReportByID(99004, 0), TShowReportOutcome::ShowReport);
+    FlushDeletes();
+    EXPECT_EQ(OpenReportPreviews().size(), 3u);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isVisible());
 }
 
 // The set-up actions show by report kind; a confirmed dialog runs the report window
