@@ -388,10 +388,16 @@ KX_JOURNEY(TheProductionChartClosedAtItsFrameOpensAgainWithOneClick)
         while (!Done() && t.elapsed() < 30000) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!Done()) P.Fail(What);
     };
-    clickButton();
-    P.WaitForWindow(QStringLiteral("Production, graphic"), 120000);
-    P.Settle();
-    if (!pressed()) P.Fail(QStringLiteral("the open chart's button is not pressed"));
+    // A click that opens the chart: it shows, with its button pressed.
+    const auto clickToOpen = [&](const QString& Click) {
+        clickButton();
+        // The first opening calculates the plant.
+        P.WaitForWindow(QStringLiteral("Production, graphic"), 120000);
+        waitFor([&] { return !chartFrame().isNull(); }, Click + QStringLiteral(" did not show the chart"));
+        P.Settle();
+        if (!pressed()) P.Fail(Click + QStringLiteral(" showed the chart with its button released"));
+    };
+    clickToOpen(QStringLiteral("the first click"));
 
     // Openbox puts close at the title bar's right end, minimise two buttons left of it.
     QRect frame = chartFrame();
@@ -403,11 +409,7 @@ KX_JOURNEY(TheProductionChartClosedAtItsFrameOpensAgainWithOneClick)
     clickButton();
     P.Settle();
     if (pressed()) P.Fail(QStringLiteral("the click on the pressed button left it pressed"));
-    clickButton();
-    waitFor([&] { return !chartFrame().isNull(); }, QStringLiteral("the click after putting the chart away did not show it"));
-    P.WaitForWindow(QStringLiteral("Production, graphic"));
-    P.Settle();
-    if (!pressed()) P.Fail(QStringLiteral("the chart shown again has its button released"));
+    clickToOpen(QStringLiteral("the click after putting the chart away"));
     P.Screenshot(QStringLiteral("chart-before-close"));
 
     frame = chartFrame();
@@ -417,11 +419,7 @@ KX_JOURNEY(TheProductionChartClosedAtItsFrameOpensAgainWithOneClick)
     if (pressed()) P.Fail(QStringLiteral("the closed chart left its button pressed"));
     P.Screenshot(QStringLiteral("chart-closed"));
 
-    clickButton();
-    waitFor([&] { return !chartFrame().isNull(); }, QStringLiteral("one click after closing did not open the chart again"));
-    P.WaitForWindow(QStringLiteral("Production, graphic"));
-    P.Settle();
-    if (!pressed()) P.Fail(QStringLiteral("the chart opened again has its button released"));
+    clickToOpen(QStringLiteral("one click after closing"));
     P.Screenshot(QStringLiteral("chart-opened-again"));
     CloseWindows(P, QStringLiteral("Production, graphic"));
     EndProgram(P);
