@@ -294,9 +294,32 @@ TEST_F(ReportPreview, AReportOpenedAgainReplacesItsLastPreview)
     EXPECT_TRUE(shown->isVisible());
 }
 
-// A preview outlives its report window: a window made after it was freed (at the freed one's
-// address, as the allocator gives it back) is another window, whose report does not close
-// that preview; the preview's own actions find the report's window anew.
+// A report window kept at one address while it is the only one of its kind: the next window
+// gets the freed one's address, as an allocator may give it back.
+class TOneAddressProbe : public TSetupProbe {
+public:
+    using TSetupProbe::TSetupProbe;
+    static void* operator new(std::size_t Size)
+    {
+        if (FTaken || Size > sizeof(FSlot)) return ::operator new(Size);
+        FTaken = true;
+        return FSlot;
+    }
+    static void operator delete(void* P)
+    {
+        if (P == FSlot) FTaken = false;
+        else ::operator delete(P);
+    }
+    static const void* Slot() { return FSlot; }
+
+private:
+    alignas(std::max_align_t) static inline unsigned char FSlot[sizeof(TSetupProbe)];
+    static inline bool FTaken = false;
+};
+
+// A preview outlives its report window: a window of another report made at the freed one's
+// address does not close that preview, and the report's own next window is another window
+// too; only a window's own next opening replaces its preview.
 TEST_F(ReportPreview, APreviewOfAFreedReportWindowStaysBesideTheNextOpening)
 {
     StartWithPlant();
@@ -304,7 +327,7 @@ TEST_F(ReportPreview, APreviewOfAFreedReportWindowStaysBesideTheNextOpening)
     RepFormDataRegister().RegisterReportForm(probe, QStringLiteral("Probe freed"), 99004, etNone);
     RepFormDataRegister().RegisterReportForm(other, QStringLiteral("Probe freed, other"), 99005, etNone);
     for (const QString& c : {probe, other})
-        RegisterReportFormClass(c, [c] { return std::make_unique<TSetupProbe>(c, false); });
+        RegisterReportFormClass(c, [c] { return std::make_unique<TOneAddressProbe>(c, false); });
     TFinally unregister([&] {
         for (TAXPreviewForm* f : OpenReportPreviews()) delete f;
         ReleaseOpenedReportForms();
@@ -315,18 +338,15 @@ TEST_F(ReportPreview, APreviewOfAFreedReportWindowStaysBesideTheNextOpening)
     FlushDeletes();
     const QPointer<TAXPreviewForm> first = OnlyPreview();
     ASSERT_NE(first, nullptr);
-    const TKVBaseReportForm* freed = OpenedReportForm(99004);
-    ASSERT_NE(freed, nullptr);
-    const uint64_t freedIdentity = freed->Identity();
-    EXPECT_EQ(first->Source(), freedIdentity);
+    ASSERT_EQ(static_cast<const void*>(OpenedReportForm(99004)), TOneAddressProbe::Slot());
     ReleaseOpenedReportForms();
     ASSERT_EQ(OpenedReportForm(99004), nullptr);
 
-    for (const int32_t id : {99005, 99004}) {
-        ASSERT_EQ(OpenReportByID(id, 0), TShowReportOutcome::ShowReport);
-        FlushDeletes();
-        EXPECT_NE(OpenedReportForm(id)->Identity(), freedIdentity);
-    }
+    ASSERT_EQ(OpenReportByID(99005, 0), TShowReportOutcome::ShowReport);
+    FlushDeletes();
+    ASSERT_EQ(static_cast<const void*>(OpenedReportForm(99005)), TOneAddressProbe::Slot());
+    ASSERT_EQ(OpenReportByID(99004, 0), TShowReportOutcome::ShowReport);
+    FlushDeletes();
     std::multiset<int32_t> open;
     for (TAXPreviewForm* f : OpenReportPreviews()) open.insert(f->ReportID());
     EXPECT_EQ(open, (std::multiset<int32_t>{99004, 99004, 99005})) << "a preview of the freed window was closed";
