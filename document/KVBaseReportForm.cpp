@@ -8,6 +8,8 @@
 
 #include <QtCore/QFileInfo>
 
+#include <atomic>
+
 namespace kx {
 
 namespace {
@@ -41,7 +43,12 @@ void ExecutePrintedReport(const QString& Title, const TReportRowPrintEvent& RowP
     run(Title, RowPrint, Orientation, RepForm, DirectPreview);
 }
 
-TKVBaseReportForm::TKVBaseReportForm() = default;
+TKVBaseReportForm::TKVBaseReportForm() : FIdentity([] {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}())
+{
+}
 
 TKVBaseReportForm::~TKVBaseReportForm()
 {

@@ -86,6 +86,10 @@ public:
     bool CalledFromCombinedReportForm = false;
     std::unique_ptr<QStringList> TableAsStrList;
     TOrientation GetStartOrientation() const { return FStartOrientation; }
+    // This window among every report window of the run of the program (from 1, never
+    // given twice): what outlives the window (a preview of its report) tells it by this,
+    // not by its address, which a later window may get.
+    uint64_t Identity() const { return FIdentity; }
 
     // --- helpers of the report windows ----------------------------------------------------------
     // AHeader, with ", " and the alternative's name when the project has two or more.
@@ -121,6 +125,7 @@ private:
     TReportCanvas* FReportPrinter = nullptr;
     TReportClipBoardData* FClipBoardData = nullptr;
     std::unique_ptr<TReportClipBoardData> FOwnedClipBoardData;
+    const uint64_t FIdentity;
 };
 
 // The copy-as-data table of the report being printed (main thread only), or nullptr.

@@ -218,7 +218,7 @@ TTimeValueAr GenerateTimeSeriesLines(TDateTime Start, TDateTime End, int32_t Res
                                      const QString& Formula)
 {
     TTimeValueAr result;
-    if (Count < 1 || Resolution < Minutes || Resolution > Yearly) return result;
+    if (Count < 1 || Resolution < addline::Minutes || Resolution > addline::Yearly) return result;
     TKXArtExpression expr;
     double total = 0;
     expr.AddUserFunction(QStringLiteral("step"), 1, [&total](TFormulaCalc& c) {
@@ -230,12 +230,12 @@ TTimeValueAr GenerateTimeSeriesLines(TDateTime Start, TDateTime End, int32_t Res
     TTimeValue series;
     for (TDateTime t = Start; t < End;) {
         series.InsertTimeValue(t, expr.ComputeN(t));
-        switch (TResolution(Resolution)) {
-        case Minutes: t = IncMinute(t, Count); break;
-        case Hourly: t = IncHour(t, Count); break;
-        case Daily: t = IncMinute(t, int64_t(Count) * 1440); break;
-        case Monthly: t = IncMonth(t, Count); break;
-        case Yearly: t = IncMonth(t, 12 * Count); break;
+        switch (addline::TResolution(Resolution)) {
+        case addline::Minutes: t = IncMinute(t, Count); break;
+        case addline::Hourly: t = IncHour(t, Count); break;
+        case addline::Daily: t = IncMinute(t, int64_t(Count) * 1440); break;
+        case addline::Monthly: t = IncMonth(t, Count); break;
+        case addline::Yearly: t = IncMonth(t, 12 * Count); break;
         }
     }
     series.ExtractArray(result);

@@ -108,7 +108,10 @@ void WriteImportDataSetup(const TTSImportDataSetup& Setup);
 
 // ---- the add-line wizard -----------------------------------------------------------
 
+// The wizard's own steps, scoped apart from the export resolution of the same name.
+namespace addline {
 enum TResolution : uint8_t { Minutes, Hourly, Daily, Monthly, Yearly };
+}
 const QStringList& ResolutionTexts();
 
 // The wizard's lines: the formula at Start, then Count units of Resolution

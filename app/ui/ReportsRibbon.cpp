@@ -17,6 +17,7 @@
 #include <QtGui/QActionGroup>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QCursor>
+#include <QtCore/QEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 
@@ -465,6 +466,71 @@ void TReportsRibbon::ReportButtonClick(int32_t ID, int32_t YearIndex)
         if (KVMainHooks().StopEditForms) KVMainHooks().StopEditForms(*alt);
     }
     if (MainFormServices().OpenReport) MainFormServices().OpenReport(FForm, ID, YearIndex);
+    WatchFullscreenReportWindows();
+}
+
+void TReportsRibbon::WatchFullscreenReportWindows()
+{
+    TKVMain* alt = CurrentKVMain();
+    if (!alt) return;
+    for (const auto& b : FButtons) {
+        const int32_t row = b->ReportIndex();
+        if (row < 0 || row >= alt->ReportFormSlots()) continue;
+        TKVBaseReportForm* form = alt->GetReportForm(row, false);
+        auto* window = form && form->IsFullscreenReport() ? dynamic_cast<QWidget*>(form) : nullptr;
+        if (!window || !FWatched.insert({window, row}).second) continue;
+        window->installEventFilter(this);
+        // A window freed with its alternative's report windows closes too, unless the row
+        // has another window of the current alternative that is shown.
+        connect(window, &QObject::destroyed, this, [this, window, row] {
+            FWatched.erase({window, row});
+            TKVMain* now = CurrentKVMain();
+            TKVBaseReportForm* other = now && row < now->ReportFormSlots() ? now->GetReportForm(row, false) : nullptr;
+            if (auto* w = dynamic_cast<QWidget*>(other); w && w->isVisible()) return;
+            for (const auto& b : FButtons)
+                if (b->ReportIndex() == row && b->Button()->isCheckable()) {
+                    b->Button()->setChecked(false);
+                    b->UncheckChildren();
+                }
+        });
+    }
+}
+
+bool TReportsRibbon::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // A minimised window is still open: only the program's own showing and hiding count.
+    if ((Event->type() == QEvent::Show || Event->type() == QEvent::Hide) && !Event->spontaneous())
+        FollowWindow(Watched, Event->type() == QEvent::Show);
+    return QObject::eventFilter(Watched, Event);
+}
+
+void TReportsRibbon::FollowWindow(const QObject* Window, bool Shown)
+{
+    // The buttons stand for the current alternative's windows; another's leaves them be.
+    TKVMain* alt = CurrentKVMain();
+    for (const auto& [window, row] : FWatched) {
+        if (window != Window || !alt || row >= alt->ReportFormSlots()) continue;
+        TKVBaseReportForm* form = alt->GetReportForm(row, false);
+        if (!form || dynamic_cast<const QObject*>(form) != Window) continue;
+        for (const auto& b : FButtons) {
+            if (b->ReportIndex() != row || !b->Button()->isCheckable()) continue;
+            if (!Shown) {
+                b->Button()->setChecked(false);
+                b->UncheckChildren();
+                continue;
+            }
+            // Shown another way than by the button (the data tree): the button, or the
+            // entry of the shown year, is pressed as a click would have pressed it.
+            QAction* press = b->Button();
+            if (QMenu* m = b->DropDown()) {
+                press = m->actions().value(form->YearNdx());
+                if (!press || press->data().toInt() != b->ReportID()) continue;
+                for (QAction* a : m->actions())
+                    if (a->isChecked()) press = nullptr;
+            }
+            if (press && press->isCheckable() && !press->isChecked()) press->setChecked(true);
+        }
+    }
 }
 
 void TReportsRibbon::RequestedClearGraphical(QAction*)

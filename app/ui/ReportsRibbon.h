@@ -13,6 +13,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <set>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,18 +116,30 @@ public:
     // The main window stops showing its full-screen graphic; the buttons are released.
     void RequestedClearGraphical(QAction* Sender);
     void UncheckReportButtons();
+    // The pressed state of a full-screen report's button follows its window: the window
+    // closed by any way (its close button, its own "Close", Alt+F4) releases the button, and
+    // the window shown again (from the data tree as well) presses it. Called for the
+    // current alternative's windows after each opening.
+    void WatchFullscreenReportWindows();
     void CollapseDisabledSubGroups(const QString& TabCaption);
 
     // In binding order, one per bound bar button.
     const std::vector<std::unique_ptr<TRibbonReportButton>>& RibbonReportButtons() const { return FButtons; }
     TRibbonReportButton* ReportButton(const QAction* Button) const;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     bool Bind(QAction* Button, int32_t ReportID, bool OverrideCaption, bool ProjectReports);
+    // Presses (Shown) or releases the buttons of the report whose window is Window.
+    void FollowWindow(const QObject* Window, bool Shown);
     TKXMainForm& FForm;
     TKXRibbon& FRibbon;
     QActionGroup* FToggleGroup;
     std::vector<std::unique_ptr<TRibbonReportButton>> FButtons;
+    // The report windows watched, each with the register row of its report.
+    std::set<std::pair<const QObject*, int32_t>> FWatched;
 };
 
 // The first row of the register with that root id; -1 when there is none.

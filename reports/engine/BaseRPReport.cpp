@@ -244,7 +244,7 @@ void TBaseRPReport::KXReportSystemOverridePreview(TReportSystem& System, TReport
         p.Modal = System.PreviewModal;
         if (FRepForm) {
             p.YearNdx = FRepForm->YearNdx();
-            p.Source = FRepForm;
+            p.Source = FRepForm->Identity();
             p.ReportID = RepFormDataRegister().GetRootNodeIDByFormClassName(FRepForm->ClassName());
             p.EcoSetupVisible = FRepForm->NeedEcoSetup();
             p.StrategySetupVisible = FRepForm->ClassName() == QLatin1String("TEcoNPCStrategyForm");

@@ -59,9 +59,10 @@ struct TReportPreviewRequest {
     QString Caption;
     int32_t ReportID = 0;
     int32_t YearNdx = 0;
-    // The report window whose run this is (compared, never read: a new preview of the
-    // same window and year replaces its last one).
-    const void* Source = nullptr;
+    // The identity of the report window whose run this is (0: none); a new preview of the
+    // same window and year replaces its last one, and a window made after that window
+    // was freed is another.
+    uint64_t Source = 0;
     bool EcoSetupVisible = false;
     bool StrategySetupVisible = false;
     bool ResourceSelectVisible = false;

@@ -75,8 +75,9 @@ public:
     TReportClipBoardData* ClipData() const { return FClipData.get(); }
     int32_t ReportID() const { return FReportID; }
     int32_t YearNdx() const { return FYearNdx; }
-    // The report window whose run it shows (nullptr for a snapshot opened from a file).
-    const void* Source() const { return FSource; }
+    // The identity of the report window whose run it shows (0 for a snapshot opened from a
+    // file).
+    uint64_t Source() const { return FSource; }
     uint64_t ReportSystemId() const { return FReportSystemId; }
     bool Modal() const { return FModal; }
     int32_t CurrentPage() const { return FCurrentPage; }
@@ -136,7 +137,7 @@ private:
     std::vector<std::unique_ptr<TReportRenderer>> FRenderers;
     int32_t FReportID = 0;
     int32_t FYearNdx = 0;
-    const void* FSource = nullptr;
+    uint64_t FSource = 0;
     uint64_t FReportSystemId = 0;
     bool FModal = false;
     int32_t FCurrentPage = 1;

@@ -19,6 +19,7 @@
 #include "tests/support/UiTestSupport.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -291,6 +292,72 @@ TEST_F(ReportPreview, AReportOpenedAgainReplacesItsLastPreview)
     for (TAXPreviewForm* f : OpenReportPreviews()) open.insert({f->ReportID(), f->YearNdx()});
     EXPECT_EQ(open, (std::multiset<std::pair<int32_t, int32_t>>{{300, 0}, {99003, 0}, {99003, 1}, {99003, 1}}));
     EXPECT_TRUE(shown->isVisible());
+}
+
+// A report window kept at one address while it is the only one of its kind: the next window
+// gets the freed one's address, as an allocator may give it back.
+class TOneAddressProbe : public TSetupProbe {
+public:
+    using TSetupProbe::TSetupProbe;
+    static void* operator new(std::size_t Size)
+    {
+        if (FTaken || Size > sizeof(FSlot)) return ::operator new(Size);
+        FTaken = true;
+        return FSlot;
+    }
+    static void operator delete(void* P)
+    {
+        if (P == FSlot) FTaken = false;
+        else ::operator delete(P);
+    }
+    static const void* Slot() { return FSlot; }
+
+private:
+    alignas(std::max_align_t) static inline unsigned char FSlot[sizeof(TSetupProbe)];
+    static inline bool FTaken = false;
+};
+
+// A preview outlives its report window: a window of another report made at the freed one's
+// address does not close that preview, and the report's own next window is another window
+// too; only a window's own next opening replaces its preview.
+TEST_F(ReportPreview, APreviewOfAFreedReportWindowStaysBesideTheNextOpening)
+{
+    StartWithPlant();
+    const QString probe = QStringLiteral("TProbeFreedReport"), other = QStringLiteral("TProbeFreedOther");
+    RepFormDataRegister().RegisterReportForm(probe, QStringLiteral("Probe freed"), 99004, etNone);
+    RepFormDataRegister().RegisterReportForm(other, QStringLiteral("Probe freed, other"), 99005, etNone);
+    for (const QString& c : {probe, other})
+        RegisterReportFormClass(c, [c] { return std::make_unique<TOneAddressProbe>(c, false); });
+    TFinally unregister([&] {
+        for (TAXPreviewForm* f : OpenReportPreviews()) delete f;
+        ReleaseOpenedReportForms();
+        UnregisterReportFormClass(probe);
+        UnregisterReportFormClass(other);
+    });
+    ASSERT_EQ(OpenReportByID(99004, 0), TShowReportOutcome::ShowReport);
+    FlushDeletes();
+    const QPointer<TAXPreviewForm> first = OnlyPreview();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(static_cast<const void*>(OpenedReportForm(99004)), TOneAddressProbe::Slot());
+    ReleaseOpenedReportForms();
+    ASSERT_EQ(OpenedReportForm(99004), nullptr);
+
+    ASSERT_EQ(OpenReportByID(99005, 0), TShowReportOutcome::ShowReport);
+    FlushDeletes();
+    ASSERT_EQ(static_cast<const void*>(OpenedReportForm(99005)), TOneAddressProbe::Slot());
+    ASSERT_EQ(OpenReportByID(99004, 0), TShowReportOutcome::ShowReport);
+    FlushDeletes();
+    std::multiset<int32_t> open;
+    for (TAXPreviewForm* f : OpenReportPreviews()) open.insert(f->ReportID());
+    EXPECT_EQ(open, (std::multiset<int32_t>{99004, 99004, 99005})) << "a preview of the freed window was closed";
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isVisible());
+    // The new window's preview is replaced by its next opening, the old one stays.
+    ASSERT_EQ(OpenReportByID(99004, 0), TShowReportOutcome::ShowReport);
+    FlushDeletes();
+    EXPECT_EQ(OpenReportPreviews().size(), 3u);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isVisible());
 }
 
 // The set-up actions show by report kind; a confirmed dialog runs the report window

@@ -4,23 +4,20 @@
 // turn, further down the main thread's stack). Neither may see the other's alternative
 // or formula state: the report shows what it showed before the run, and the run ends
 // with the figures it gives alone.
-#include "app/QuantTestData.h"
 #include "app/ui/KXRibbon.h"
 #include "document/KVBaseReportForm.h"
 #include "document/Setting.h"
 #include "examples/PlantBuilding.h"
 #include "examples/SolarHeatPumpPlant.h"
-#include "sites/FuelDataCalc.h"
+#include "tests/app/RunFigures.h"
 #include "tests/app/StartedPlant.h"
 #include "timeseries/ExtCondData.h"
-#include "units/EnergyPlantCalc.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
 
-#include <bit>
 
 namespace kx {
 namespace {
@@ -36,30 +33,6 @@ QStringList ReportTable(const TKVBaseReportForm* Report)
         if (in) rows << l;
     }
     return rows;
-}
-
-// The current alternative's monthly figures of every unit and carrier and its years'
-// money, as bits.
-std::vector<uint64_t> RunFigures()
-{
-    std::vector<uint64_t> f;
-    TEnergyPlantCalc* units = GetEnergyPlantCalc();
-    TFuelDataCalc* fuels = GetFuelDataCalc();
-    TCurrentAlternativeQuantTestSource src;
-    const int32_t years = src.YearsInCalculation();
-    for (int32_t m = 0; m < 12 * years; ++m)
-        for (int32_t c = 0; c < fuels->FuelCount(); ++c) {
-            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
-                f.push_back(std::bit_cast<uint64_t>(units->GetMFuelProduction2(m, u, c, fctAll)));
-                f.push_back(std::bit_cast<uint64_t>(units->GetMFuelConsumption2(m, u, c, fctAll)));
-            }
-            f.push_back(std::bit_cast<uint64_t>(fuels->GetMFuelConsumption(m, c)));
-        }
-    for (int32_t y = 0; y < years; ++y) {
-        f.push_back(std::bit_cast<uint64_t>(src.YearRevenues(y)));
-        f.push_back(std::bit_cast<uint64_t>(src.YearOperationExpenditures(y)));
-    }
-    return f;
 }
 
 class ReportsBesideARun : public test::TStartedPlantTest {
@@ -102,7 +75,7 @@ TEST_F(ReportsBesideARun, TheReportOfACalculatedAlternativeOpensWhileAnotherCalc
         SCOPED_TRACE(threading ? "on all cores" : "in turn");
         Settings()->Threading = threading;
         ASSERT_TRUE(copy.Calculate()) << copy.ErrorList().join(QLatin1Char('\n')).toStdString();
-        const std::vector<uint64_t> alone = RunFigures();
+        const std::vector<uint64_t> alone = test::RunFigureBits();
 
         // Now and then while the run waits, a person switches to the reference and opens
         // its annual report, as its tab and the ribbon's button do.
@@ -130,7 +103,7 @@ TEST_F(ReportsBesideARun, TheReportOfACalculatedAlternativeOpensWhileAnotherCalc
         EXPECT_GT(opened, 0);
         EXPECT_EQ(differing, 0) << "of " << opened;
         ASSERT_EQ(CurrentKVMain(), &copy);
-        EXPECT_TRUE(RunFigures() == alone);
+        EXPECT_TRUE(test::RunFigureBits() == alone);
     }
 }
 

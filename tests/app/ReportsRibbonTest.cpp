@@ -380,21 +380,38 @@ protected:
                 }
         return nullptr;
     }
+    struct TOpenedGraphic {
+        QAction* Production = nullptr;
+        QToolButton* Button = nullptr;
+        QWidget* Window = nullptr;
+    };
+    // "Production, graphic" clicked at its visible ribbon button, a toggle; null parts where
+    // it could not be.
+    TOpenedGraphic ClickProductionGraphic(TKVMain& Alt)
+    {
+        TOpenedGraphic o;
+        FForm->UpdateRibbonReports();
+        o.Production = FForm->Ribbon()->Action(QStringLiteral("bbtProductionGraphic"));
+        if (!o.Production || !o.Production->isCheckable()) {
+            ADD_FAILURE() << "no toggle \"Production, graphic\" on the ribbon";
+            return {};
+        }
+        o.Button = VisibleButton(o.Production);
+        if (!o.Button || !o.Button->isVisible()) {
+            ADD_FAILURE() << "\"Production, graphic\" has no visible button";
+            return {};
+        }
+        QTest::mouseClick(o.Button, Qt::LeftButton);
+        o.Window = dynamic_cast<QWidget*>(Alt.ReportFormByID(100));
+        return o;
+    }
 };
 
 TEST_F(ReportsRibbonPlant, TheSecondClickOnThePressedProductionGraphicPutsItsWindowAway)
 {
     TKVMain& alt = StartWithPlant();
-    FForm->UpdateRibbonReports();
-    QAction* production = FForm->Ribbon()->Action(QStringLiteral("bbtProductionGraphic"));
-    ASSERT_NE(production, nullptr);
-    ASSERT_TRUE(production->isCheckable());
-    QToolButton* button = VisibleButton(production);
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->isVisible());
-    QTest::mouseClick(button, Qt::LeftButton);
-    auto* window = dynamic_cast<QWidget*>(alt.ReportFormByID(100));
-    ASSERT_NE(window, nullptr);
+    const auto [production, button, window] = ClickProductionGraphic(alt);
+    ASSERT_TRUE(production && button && window);
     EXPECT_TRUE(production->isChecked());
     EXPECT_TRUE(window->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
@@ -404,6 +421,35 @@ TEST_F(ReportsRibbonPlant, TheSecondClickOnThePressedProductionGraphicPutsItsWin
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(production->isChecked());
     EXPECT_TRUE(window->isVisible());
+}
+
+// Its window closed by any way releases the button, so that the next click opens it again;
+// shown again from elsewhere, the button is pressed.
+TEST_F(ReportsRibbonPlant, TheProductionGraphicsButtonFollowsItsWindow)
+{
+    TKVMain& alt = StartWithPlant();
+    const auto [production, button, window] = ClickProductionGraphic(alt);
+    ASSERT_TRUE(production && button && window);
+    ASSERT_TRUE(production->isChecked());
+    ASSERT_TRUE(window->isVisible());
+    window->close();
+    EXPECT_FALSE(production->isChecked()) << "the closed window left its button pressed";
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(production->isChecked());
+    EXPECT_TRUE(window->isVisible()) << "the click after closing did not open the chart";
+    window->hide();
+    EXPECT_FALSE(production->isChecked());
+    OpenReportByID(100);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(production->isChecked()) << "shown from elsewhere, its button stays released";
+    // The window freed with the alternative's report windows releases it as well.
+    alt.ReleaseReportForms();
+    EXPECT_FALSE(production->isChecked());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(production->isChecked());
+    auto* again = dynamic_cast<QWidget*>(alt.ReportFormByID(100));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
 }
 
 // --- the real road: a calculated plant of two years ----------------------------------------

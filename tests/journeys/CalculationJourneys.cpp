@@ -74,17 +74,6 @@ TStatusRowSeen WaitForRow(TPerson& P, const std::function<bool(const TStatusRowS
     }
 }
 
-// The planning period set in the external-conditions window of Project Setup.
-void PlanYears(TPerson& P, const QString& Years)
-{
-    ClickTab(P, QStringLiteral("Project Setup"));
-    ClickButton(P, QStringLiteral("External conditions"));
-    P.WaitForWindow(QStringLiteral("External conditions"));
-    P.TypeInto(QStringLiteral("Years to be planned"), Years);
-    P.Press(QStringLiteral("Tab"));
-    P.Click(QStringLiteral("OK"));
-}
-
 }  // namespace
 
 // The solar heat pump example over 100 years: a run of several seconds.

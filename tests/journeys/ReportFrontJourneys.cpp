@@ -9,6 +9,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
+#include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
@@ -347,6 +348,80 @@ KX_JOURNEY(AReportOpenWhenTheMainWindowIsMinimisedComesBackOverIt)
     if (report.Title.isEmpty()) P.Fail(QStringLiteral("\"Annual\" opened no report: ") + report.Notice);
     expectOver(report.Title, QStringLiteral("annual-after-minimise"));
     CloseWindows(P, report.Title);
+    EndProgram(P);
+}
+
+// The production chart closed with its title bar's close button releases its ribbon button:
+// the next click on the button opens the chart again (it closed it before). Minimised, the
+// chart is still open and its button stays pressed.
+KX_JOURNEY(TheProductionChartClosedAtItsFrameOpensAgainWithOneClick)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    ClickTab(P, QStringLiteral("Home"));
+    const auto pressed = [&P] {
+        bool on = false;
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (IsMain(top->windowTitle()))
+                    if (auto* a = top->findChild<QAction*>(QStringLiteral("bbtProductionGraphic"))) on = a->isChecked();
+        });
+        return on;
+    };
+    const auto chartFrame = [&P] {
+        QRect frame;
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && !top->isMinimized() && top->windowTitle().startsWith(QStringLiteral("Production, graphic")))
+                    frame = FrameOnScreen(top);
+        });
+        return frame;
+    };
+    // The ribbon's button in sight, clicked where it shows below the chart's window.
+    const auto clickButton = [&P] {
+        const QPoint at = ReportButton(P, QStringLiteral("bbtProductionGraphic"));
+        if (at.isNull()) P.Fail(QStringLiteral("\"Production, graphic\" is not in sight"));
+        P.ClickAt(at);
+    };
+    const auto waitFor = [&P](const std::function<bool()>& Done, const QString& What) {
+        QElapsedTimer t;
+        t.start();
+        while (!Done() && t.elapsed() < 30000) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!Done()) P.Fail(What);
+    };
+    // A click that opens the chart: it shows, with its button pressed.
+    const auto clickToOpen = [&](const QString& Click) {
+        clickButton();
+        // The first opening calculates the plant.
+        P.WaitForWindow(QStringLiteral("Production, graphic"), 120000);
+        waitFor([&] { return !chartFrame().isNull(); }, Click + QStringLiteral(" did not show the chart"));
+        P.Settle();
+        if (!pressed()) P.Fail(Click + QStringLiteral(" showed the chart with its button released"));
+    };
+    clickToOpen(QStringLiteral("the first click"));
+
+    // Openbox puts close at the title bar's right end, minimise two buttons left of it.
+    QRect frame = chartFrame();
+    P.ClickAt(QPoint(frame.right() - 47, frame.top() + 10));
+    waitFor([&] { return chartFrame().isNull(); }, QStringLiteral("the chart's minimise button did not minimise it"));
+    P.Settle();
+    if (!pressed()) P.Fail(QStringLiteral("the minimised chart released its button"));
+    // The pressed button puts the chart away, the next click shows it again.
+    clickButton();
+    P.Settle();
+    if (pressed()) P.Fail(QStringLiteral("the click on the pressed button left it pressed"));
+    clickToOpen(QStringLiteral("the click after putting the chart away"));
+    P.Screenshot(QStringLiteral("chart-before-close"));
+
+    frame = chartFrame();
+    P.ClickAt(QPoint(frame.right() - 13, frame.top() + 10));
+    waitFor([&] { return chartFrame().isNull(); }, QStringLiteral("the chart's close button did not close it"));
+    P.Settle();
+    if (pressed()) P.Fail(QStringLiteral("the closed chart left its button pressed"));
+    P.Screenshot(QStringLiteral("chart-closed"));
+
+    clickToOpen(QStringLiteral("one click after closing"));
+    P.Screenshot(QStringLiteral("chart-opened-again"));
+    CloseWindows(P, QStringLiteral("Production, graphic"));
     EndProgram(P);
 }
 

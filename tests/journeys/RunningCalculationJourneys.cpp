@@ -146,31 +146,6 @@ QString CopyFirstYearsAnnualReport(TPerson& P, const QString& Shot)
     return data;
 }
 
-void PlanYears(TPerson& P, const QString& Years)
-{
-    ClickTab(P, QStringLiteral("Project Setup"));
-    ClickButton(P, QStringLiteral("External conditions"));
-    P.WaitForWindow(QStringLiteral("External conditions"));
-    P.TypeInto(QStringLiteral("Years to be planned"), Years);
-    P.Press(QStringLiteral("Tab"));
-    P.Click(QStringLiteral("OK"));
-    // The program brings the series up to the new years with the commands greyed; on a
-    // busy machine that takes a while: a person waits until the tabs answer again.
-    QElapsedTimer t;
-    t.start();
-    for (bool ready = false; !ready;) {
-        P.OnMain([&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->isVisible())
-                    for (auto* r : top->findChildren<TKXRibbon*>())
-                        ready = ready || (r->isVisible() && r->isEnabled() && r->tabBar()->isEnabled());
-        });
-        if (ready) break;
-        if (t.elapsed() > 300000) P.Fail(QStringLiteral("the ribbon stays greyed after planning %1 years").arg(Years));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
 }  // namespace
 
 // The solar heat pump example over 100 years, calculated, copied as an alternative and

@@ -24,6 +24,9 @@ TDateTime FirstDay(TPerson& P);
 // ribbon's first group, not a group caption of the same text).
 void ClickTab(TPerson& P, const QString& Text);
 void ClickButton(TPerson& P, const QString& Text);
+// The planning period set to Years in the external-conditions window of Project Setup;
+// waits until the program has brought the series up to it and its ribbon answers again.
+void PlanYears(TPerson& P, const QString& Years);
 // "Calculate" on the Home tab, without waiting for the run.
 void StartCalculation(TPerson& P);
 // The text of the field labelled Label in the ribbon group of that caption on the shown

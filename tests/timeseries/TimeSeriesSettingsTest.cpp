@@ -143,21 +143,21 @@ std::vector<TDateTime> Times(const TTimeValueAr& a)
 TEST(AddLineWizard, Resolutions)
 {
     const TDateTime jan1 = EncodeDate(2023, 1, 1);
-    const TTimeValueAr monthly = GenerateTimeSeriesLines(jan1, EncodeDate(2024, 1, 1), Monthly, 1, "0");
+    const TTimeValueAr monthly = GenerateTimeSeriesLines(jan1, EncodeDate(2024, 1, 1), addline::Monthly, 1, "0");
     ASSERT_EQ(monthly.size(), 12u);  // the end gets no line
     EXPECT_EQ(monthly.front().Time, jan1);
     EXPECT_EQ(monthly.back().Time, EncodeDate(2023, 12, 1));
     for (const TTimeValueRec& r : monthly) EXPECT_EQ(r.Value, 0);
 
-    EXPECT_EQ(Times(GenerateTimeSeriesLines(jan1, jan1 + 0.25, Hourly, 2, "0")),
+    EXPECT_EQ(Times(GenerateTimeSeriesLines(jan1, jan1 + 0.25, addline::Hourly, 2, "0")),
               (std::vector<TDateTime>{jan1, EncodeDateTime(2023, 1, 1, 2, 0, 0, 0), EncodeDateTime(2023, 1, 1, 4, 0, 0, 0)}));
-    EXPECT_EQ(GenerateTimeSeriesLines(jan1, jan1 + 1, Minutes, 15, "0").size(), 96u);
-    EXPECT_EQ(GenerateTimeSeriesLines(jan1, jan1 + 7, Daily, 1, "0").size(), 7u);
-    EXPECT_EQ(Times(GenerateTimeSeriesLines(jan1, EncodeDate(2030, 1, 1), Yearly, 3, "0")),
+    EXPECT_EQ(GenerateTimeSeriesLines(jan1, jan1 + 1, addline::Minutes, 15, "0").size(), 96u);
+    EXPECT_EQ(GenerateTimeSeriesLines(jan1, jan1 + 7, addline::Daily, 1, "0").size(), 7u);
+    EXPECT_EQ(Times(GenerateTimeSeriesLines(jan1, EncodeDate(2030, 1, 1), addline::Yearly, 3, "0")),
               (std::vector<TDateTime>{jan1, EncodeDate(2026, 1, 1), EncodeDate(2029, 1, 1)}));
 
     // Each calendar step starts from the previous line's date.
-    EXPECT_EQ(Times(GenerateTimeSeriesLines(EncodeDate(2024, 1, 31), EncodeDate(2024, 4, 30), Monthly, 1, "0")),
+    EXPECT_EQ(Times(GenerateTimeSeriesLines(EncodeDate(2024, 1, 31), EncodeDate(2024, 4, 30), addline::Monthly, 1, "0")),
               (std::vector<TDateTime>{EncodeDate(2024, 1, 31), EncodeDate(2024, 2, 29), EncodeDate(2024, 3, 29),
                                       EncodeDate(2024, 4, 29)}));
 }
@@ -165,16 +165,16 @@ TEST(AddLineWizard, Resolutions)
 TEST(AddLineWizard, FormulaAndGuards)
 {
     const TDateTime jan1 = EncodeDate(2023, 1, 1);
-    const TTimeValueAr steps = GenerateTimeSeriesLines(jan1, jan1 + 4, Daily, 1, "step(1)");
+    const TTimeValueAr steps = GenerateTimeSeriesLines(jan1, jan1 + 4, addline::Daily, 1, "step(1)");
     ASSERT_EQ(steps.size(), 4u);
     for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].Value, double(i + 1));  // the test run is not counted
-    EXPECT_EQ(GenerateTimeSeriesLines(jan1, jan1 + 2, Daily, 1, "step(2)*10+1").back().Value, 41);
+    EXPECT_EQ(GenerateTimeSeriesLines(jan1, jan1 + 2, addline::Daily, 1, "step(2)*10+1").back().Value, 41);
 
-    EXPECT_TRUE(GenerateTimeSeriesLines(jan1, jan1 + 4, Daily, 0, "0").empty());
+    EXPECT_TRUE(GenerateTimeSeriesLines(jan1, jan1 + 4, addline::Daily, 0, "0").empty());
     EXPECT_TRUE(GenerateTimeSeriesLines(jan1, jan1 + 4, 7, 1, "0").empty());
-    EXPECT_TRUE(GenerateTimeSeriesLines(jan1 + 4, jan1, Daily, 1, "0").empty());
-    EXPECT_TRUE(GenerateTimeSeriesLines(std::nan(""), jan1, Daily, 1, "0").empty());
-    EXPECT_THROW(GenerateTimeSeriesLines(jan1, jan1 + 4, Daily, 1, "1+"), std::exception);
+    EXPECT_TRUE(GenerateTimeSeriesLines(jan1 + 4, jan1, addline::Daily, 1, "0").empty());
+    EXPECT_TRUE(GenerateTimeSeriesLines(std::nan(""), jan1, addline::Daily, 1, "0").empty());
+    EXPECT_THROW(GenerateTimeSeriesLines(jan1, jan1 + 4, addline::Daily, 1, "1+"), std::exception);
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ TAddLineWizardForm::TAddLineWizardForm(QWidget* parent) : QDialog(parent)
     deEnd->setDateTime(toQ(end));
     deStart->setMaximumDateTime(deEnd->dateTime().addDays(-1));
     deEnd->setMinimumDateTime(deStart->dateTime().addDays(1));
-    cbResolution->setCurrentIndex(Monthly);
-    Resolution = Monthly;
+    cbResolution->setCurrentIndex(addline::Monthly);
+    Resolution = addline::Monthly;
     connect(deStart, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& t) {
         if (!fInitializing) deEnd->setMinimumDateTime(t.addDays(1));
     });
@@ -77,7 +77,7 @@ TAddLineWizardForm::TAddLineWizardForm(QWidget* parent) : QDialog(parent)
         if (!fInitializing) deStart->setMaximumDateTime(t.addDays(-1));
     });
     connect(cbResolution, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (!fInitializing && i >= 0) Resolution = TResolution(i);
+        if (!fInitializing && i >= 0) Resolution = addline::TResolution(i);
     });
     fInitializing = false;
 }

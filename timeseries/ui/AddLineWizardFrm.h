@@ -25,7 +25,7 @@ public:
     void OkBtnClick();
 
     TTimeValueAr gTimeSeries;
-    TResolution Resolution = Monthly;
+    addline::TResolution Resolution = addline::Monthly;
     bool fInitializing = false;
 
     QDateTimeEdit* deStart = nullptr;
