@@ -21,14 +21,14 @@
 namespace kx {
 namespace {
 
-// The driver's CBC command line run on the real CBC (its output passed on); then every
-// column that zero.txt names is given 0 in the solution file.
+// "<real CBC>" then the driver's CBC command line, run on the real CBC (its output passed
+// on); then every column that zero.txt names is given 0 in the solution file.
 const char ZeroingCbc[] = R"(import os, subprocess, sys
 here = os.path.dirname(os.path.abspath(sys.argv[0]))
-a = sys.argv[1:]
+cbc, a = sys.argv[1], sys.argv[2:]
 open(os.path.join(here, 'model.lp'), 'w').write(open(a[0]).read())
 sys.stdout.flush()
-subprocess.run(['cbc'] + a, check=True)
+subprocess.run([cbc] + a, check=True)
 sol = a[a.index('solution') + 1]
 zero = set(open(os.path.join(here, 'zero.txt')).read().split())
 out = []
@@ -45,14 +45,16 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        if (QStandardPaths::findExecutable(QStringLiteral("cbc")).isEmpty()) GTEST_SKIP() << "cbc missing";
+        const QString cbc = QStandardPaths::findExecutable(QStringLiteral("cbc"));
+        if (cbc.isEmpty()) GTEST_SKIP() << "cbc missing";
         if (test::Python3().isEmpty()) GTEST_SKIP() << "python3 missing";
         SetQELVerReg(Reg.get());
         Dir = test::NewTempFolder(QStringLiteral("zeroingcbc"));
         Write(QDir(Dir).filePath(QStringLiteral("cbc.py")), ZeroingCbc);
         const QString program = QDir(Dir).filePath(QStringLiteral("cbc"));
         Write(program, "#!/bin/sh\nexec " + test::Python3().toUtf8() + " \"" +
-                           QDir(Dir).filePath(QStringLiteral("cbc.py")).toUtf8() + "\" \"$@\"\n");
+                           QDir(Dir).filePath(QStringLiteral("cbc.py")).toUtf8() + "\" \"" + cbc.toUtf8() +
+                           "\" \"$@\"\n");
         QFile(program).setPermissions(QFile(program).permissions() | QFileDevice::ExeOwner);
         SetCbcLocalPath(program);
         Src.F.UseMilpSolver = true;
