@@ -28,6 +28,8 @@
 #include "sites/SitesDataCalc.h"
 #include "solvers/rOziDSolver.h"
 #include "strategy/ui/MarketBaseForm.h"
+#include "strategy/ui/Strategy.h"
+#include "sites/StrategyData.h"
 #include "tests/support/TestSupport.h"
 #include "timeseries/ExtCondWeather.h"
 #include "tests/app/GeneratedPlant.h"
@@ -43,6 +45,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -87,6 +91,9 @@ struct TChillerYear {
     QStringList ReportBreaks;
     QStringList Log;  // the calculation log's lines
     double StoreIn = 0, StoreOut = 0;  // the cold store's, MWh
+    // Per unit: the gas it burnt (MWh) and its electricity in and out in each hour (MW).
+    std::map<QString, double> Gas;
+    std::map<QString, std::vector<double>> HourlyElecIn, HourlyElecOut;
 };
 
 struct TChillerPlant {
@@ -124,7 +131,41 @@ struct TChillerPlant {
     double JointGas = 0;
     // ... and no boiler: that unit is the site's only heat.
     bool WithoutBoiler = false;
+    // The operation strategy chosen in the strategy editor (a TStrategyMode; -1: the new
+    // project's, untouched), and under user-defined priorities the units in the order the
+    // user ranks them (priority 1 first).
+    int Strategy = -1;
+    QStringList Priorities{};
+    // The payment window's payments (gas, power sale, the chiller's electricity); without
+    // them nothing prices the units.
+    bool Payments = true;
 };
+
+// The strategy editor opened on the project, Mode's choice clicked and, under
+// user-defined priorities, the ranks typed into its table, then closed.
+void ChooseStrategy(TKVMain& Alt, TStrategyMode Mode, const QStringList& Ranked)
+{
+    SetCurrentKVMain(&Alt);
+    auto* f = dynamic_cast<TStrategy*>(GetOrCreateDataForm(Alt, QStringLiteral("TStrategy")));
+    if (!f) throw std::runtime_error("no strategy editor");
+    f->TKVBaseForm::SetData(Alt.SubDataById(ridStrategyDataCalc)->BaseData());
+    f->GetData();
+    if (f->rgOperationStrategy->buttons().size() != EnumInfo<TStrategyMode>().Count())
+        throw std::runtime_error("the strategy editor's choices are not the strategies");
+    QAbstractButton* choice = f->rgOperationStrategy->button(int(Mode));
+    if (!choice) throw std::runtime_error("the strategy editor offers no such strategy");
+    choice->setChecked(true);
+    f->rgOperationStrategyClick();
+    if (Mode == smUserDefined)
+        for (int i = 0; i < f->tvPrio->rowCount(); ++i) {
+            const qsizetype rank = Ranked.indexOf(f->tvPrio->item(i, 0)->text());
+            if (rank < 0) throw std::runtime_error("a unit of the table has no rank");
+            f->tvPrio->item(i, 1)->setText(QString::number(rank + 1));
+        }
+    if (!f->CheckDataBeforeClose()) throw std::runtime_error("the strategy editor refused the close");
+    f->Editing = true;
+    f->SetData();
+}
 
 std::vector<double> CoolingDemand(const examples::TPlantYear& Y)
 {
@@ -309,16 +350,16 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
     if (P.ProcessHeat) gasUnits << ch::ProcessBoiler;
     if (processChp) gasUnits << ch::ProcessChp;
     if (P.CoolingRejection >= 0) gasUnits << ch::Trigen;
-    AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
+    if (P.Payments) AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
                P.GasMarket ? QStringLiteral("Import(%1)").arg(ch::GasMarket)
                            : QStringLiteral("Input(%1;%2)").arg(gasUnits.join(QLatin1Char(';')), plant::Gas),
                ch::GasPrice, QString());
-    if (P.Chp || processChp || P.CoolingRejection >= 0)
+    if (P.Payments && (P.Chp || processChp || P.CoolingRejection >= 0))
         AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
                    QStringLiteral("Output(%1;Electricity)")
                        .arg(P.Chp ? ch::Chp : P.CoolingRejection >= 0 ? ch::Trigen : ch::ProcessChp),
                    1, plant::Spot + QStringLiteral("(_)"));
-    if (P.Electrical)
+    if (P.Payments && P.Electrical)
         AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Electricity purchase"),
                    QStringLiteral("Input(%1;Electricity)").arg(ch::Chiller), 1, plant::Spot + QStringLiteral("(_)"));
     if (P.MilpSolver >= 0) {
@@ -326,6 +367,7 @@ void BuildChillerPlant(TKVMain& Alt, const TChillerPlant& P)
         GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(P.MilpSolver));
     }
     Alt.RootDataRegister().UpdateInternalData(0, 0);
+    if (P.Strategy >= 0) ChooseStrategy(Alt, TStrategyMode(P.Strategy), P.Priorities);
     DrawPlantDiagram(Alt);
 }
 
@@ -359,6 +401,19 @@ protected:
                 if (TSitesDataCalc* sites = GetSitesDataCalc())
                     for (int32_t x = 0; x < sites->SiteListCount(); ++x)
                         if (const TTimeValue* t = GetMissingDemand(id, 0, x)) r.NotMet[id] += t->Total();
+            }
+            const examples::TPlantYear year = examples::PlantYear(ch::Year);
+            const int32_t gas = fuels->UIDToNdx(fuels->DataNameToUid(plant::Gas));
+            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
+                const QString name = units->GetProdUnit(u)->GetDataName();
+                for (int32_t m = 0; m < 12 && gas >= 0; ++m) r.Gas[name] += units->GetMFuelConsumption2(m, u, gas, fctAll);
+                const TTimeValue* in = units->AGetPowerInputTimeSeries2(u, QStringLiteral("Electricity"), 0);
+                const TTimeValue* out = units->AGetPowerOutputTimeSeries2(u, QStringLiteral("Electricity"), 0);
+                for (size_t h = 0; h < year.Spot.size(); ++h) {
+                    const TDateTime mid = year.Start + (double(h) + 0.5) / 24;
+                    r.HourlyElecIn[name].push_back(in ? in->Value(mid) : 0.0);
+                    r.HourlyElecOut[name].push_back(out ? out->Value(mid) : 0.0);
+                }
             }
             r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
             r.ReportBreaks = ReportBalanceBreaks();
@@ -1005,6 +1060,112 @@ TEST_F(ChillerPlant, AUnitMakingHeatAndCoolingAsTheSitesOnlyHeatMeetsAllTheHeatI
                     1e-3 * joint) << path;
         EXPECT_NEAR(y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
         EXPECT_NEAR(y.Cost, cost, 1e-3 * cost) << path;
+    }
+}
+
+TEST_F(ChillerPlant, AnElectricalChillerMeetsTheCoolingUnderEveryStrategyOfTheStrategyEditor)
+{
+    // Each strategy the editor offers (the modes of the strategy's register; the least net
+    // production cost also without payments, where nothing prices the units) on the
+    // priority path, for an electrical chiller alone, beside an absorption chiller, and
+    // beside both and a CHP unit selling its power: the cooling is met wherever the
+    // chillers have room (3 MW against at most 2.6 MW of demand), and the year, priced
+    // from the units' flows as the payments price them, lies within 0.5 % of the least-cost
+    // dispatch on HiGHS (tests/data/plant_lp/chain_lp.py) unless the strategy's own rules
+    // keep it from there.
+    const examples::TPlantYear year = examples::PlantYear(ch::Year);
+    const std::vector<double> c = CoolingDemand(year);
+    double cooling = 0;
+    for (const double v : c) cooling += v;
+    const QString heatName = QStringLiteral("heat"), coolName = QStringLiteral("cooling");
+    const TEnumInfo& modes = EnumInfo<TStrategyMode>();
+    ASSERT_GE(modes.Count(), 2);
+    struct TPlantCase {
+        const char* Name;
+        bool Absorber, Chp;
+    };
+    for (const TPlantCase& pc : {TPlantCase{"electrical chiller alone", false, false},
+                                 TPlantCase{"beside an absorption chiller", true, false},
+                                 TPlantCase{"beside an absorption chiller and a CHP unit", true, true}}) {
+        QJsonArray units{QJsonObject{{"name", ch::Boiler}, {"makes", heatName}, {"qmax", ch::BoilerHeat},
+                                     {"gas", 1 / ch::BoilerEfficiency}},
+                         QJsonObject{{"name", ch::Chiller}, {"makes", coolName}, {"qmax", ch::ChillerCooling},
+                                     {"gas", 0}, {"elec", -ch::ChillerElec / ch::ChillerCooling}}};
+        if (pc.Absorber)
+            units.append(QJsonObject{{"name", ch::Absorber}, {"makes", coolName}, {"qmax", ch::AbsorberCooling},
+                                     {"gas", 0}, {"takes", QJsonObject{{heatName, ch::AbsorberHeat / ch::AbsorberCooling}}}});
+        if (pc.Chp)
+            units.append(QJsonObject{{"name", ch::Chp}, {"makes", heatName}, {"qmax", ch::ChpHeat},
+                                     {"gas", ch::ChpGas / ch::ChpHeat}, {"elec", ch::ChpElec / ch::ChpHeat}});
+        const QJsonObject problem{{"spot", test::JsonArray(year.Spot)},
+                                  {"gas_price", ch::GasPrice},
+                                  {"demands", QJsonObject{{heatName, test::JsonArray(examples::HeatDemand(
+                                                                         year.Outdoor, 0.5, ch::AnnualHeat))},
+                                                          {coolName, test::JsonArray(c)}}},
+                                  {"units", units}};
+        QString error;
+        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/chain_lp.py"), problem, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const double optimum = best["cost"].toDouble();
+        std::map<QString, double> made;
+        for (const QJsonValue& v : best["units"].toArray())
+            made[v.toObject()["name"].toString()] = v.toObject()["made"].toDouble();
+        for (int32_t mode = 0; mode < modes.Count(); ++mode)
+            for (const bool payments : {true, false}) {
+                // Under user-defined priorities the payments price nothing: once is enough.
+                if (mode == smUserDefined && !payments) continue;
+                TChillerPlant plant{-1, pc.Absorber, true, pc.Chp};
+                plant.Strategy = mode;
+                plant.Payments = payments;
+                // The user ranks the chillers first, the electrical one before the
+                // absorption chiller, and the CHP unit before the boiler.
+                plant.Priorities = {ch::Chiller, ch::Absorber, ch::Chp, ch::Boiler};
+                TChillerYear y = Calculate(plant);
+                const std::string path = std::string(pc.Name) + ", " + qPrintable(modes.Name(mode)) +
+                                         (payments ? "" : " without payments");
+                double priced = 0;
+                for (const auto& [unit, gas] : y.Gas) priced += gas * ch::GasPrice;
+                for (const auto& [unit, in] : y.HourlyElecIn)
+                    for (size_t h = 0; h < in.size(); ++h)
+                        priced += (in[h] - y.HourlyElecOut[unit][h]) * year.Spot[h];
+                const double gap = (priced - optimum) / std::abs(optimum);
+                std::printf("[%s] exit %d, year %.1f EUR (optimum %.1f, %+.3f %%; the result's %.1f), electrical "
+                            "chiller %.1f MWh, absorption chiller %.1f, cooling not met %.1f\n",
+                            path.c_str(), y.ExitCode, priced, optimum, 100 * gap, y.Cost,
+                            y.Out[ch::Chiller][kCoolingFuelID], y.Out[ch::Absorber][kCoolingFuelID],
+                            y.NotMet[kCoolingFuelID]);
+                for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+                ASSERT_EQ(y.ExitCode, 0) << path;
+                EXPECT_TRUE(y.ReportBreaks.isEmpty())
+                    << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+                EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+                EXPECT_NEAR(y.Out[ch::Chiller][kCoolingFuelID] + y.Out[ch::Absorber][kCoolingFuelID], cooling,
+                            1e-3 * cooling) << path;
+                // The result's year is the flows priced as the test prices them.
+                if (payments) {
+                    EXPECT_NEAR(y.Cost, priced, 1e-4 * std::abs(priced)) << path;
+                }
+                EXPECT_GE(priced, optimum - 1e-6 * std::abs(optimum)) << path << ": below the optimum";
+                // Where the strategy's own rules keep the year from the optimum, and why.
+                const char* rules = nullptr;
+                if (mode == smMinimizeNPC && !payments && pc.Absorber)
+                    // Priced by nothing, the units keep their bands: the absorption chiller
+                    // before the electrical one; the boiler and the CHP unit share a band
+                    // and the boiler takes all the heat.
+                    rules = "the bands of units priced by nothing";
+                else if (mode == smUserDefined && pc.Chp)
+                    // The user's CHP unit runs before the boiler whether or not its power
+                    // pays, and the absorption chiller never runs after the electrical one.
+                    rules = "the user's fixed ranks";
+                if (rules) {
+                    std::printf("  %+.3f %% above the optimum by %s\n", 100 * gap, rules);
+                    continue;
+                }
+                EXPECT_NEAR(priced, optimum, 5e-3 * std::abs(optimum)) << path;
+                for (const QString& unit : {ch::Chiller, ch::Absorber})
+                    EXPECT_NEAR(y.Out[unit][kCoolingFuelID], made[unit], 5e-3 * cooling)
+                        << path << ": " << qPrintable(unit);
+            }
     }
 }
 
