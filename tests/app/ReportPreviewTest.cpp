@@ -384,7 +384,8 @@ TEST_F(ReportPreview, TheSetUpActionsRunTheReportWindowAgainWithTheDialogsValues
     EcoReportState().ValueFactor = 1;
 
     ASSERT_EQ(OpenReportByID(99001, 2), TShowReportOutcome::ShowReport);
-    TAXPreviewForm* first = OnlyPreview();
+    // Held by a guard: the next preview may be made at the address of the one it replaces.
+    QPointer<TAXPreviewForm> first = OnlyPreview();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->actnFile_EcoDesign->isVisible());
     EXPECT_FALSE(first->actnFile_StrategySetup->isVisible());
@@ -408,7 +409,7 @@ TEST_F(ReportPreview, TheSetUpActionsRunTheReportWindowAgainWithTheDialogsValues
     FlushDeletes();
     TAXPreviewForm* second = OnlyPreview();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
+    EXPECT_TRUE(first.isNull()) << "the preview was not made anew";
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].ValueFactor, 0.001);
     EXPECT_EQ(runs[1].Year, 2);
