@@ -313,6 +313,10 @@ public:
     // unit E) at T, without a spot price.
     double UnitNPCAtStep(TEnergyPlant& Plant, TeEngEnergyConversionUnit& E, int32_t Step, TDateTime T,
                          double ResDemand, std::vector<double>& Scratch);
+    // The unit's net production cost at its full load in each step 1 .. the last (0 where
+    // it is not available), as the priority path prices it without a second market: the
+    // step's price of its market, the step's tariff element, no chiller band.
+    std::vector<double> UnitFullLoadNPCRow(TeEngEnergyConversionUnit& E, TEnergyPlant& Plant);
     // The same with formulas a caller has pointed at the load point for several steps.
     double NPCWithFormulas(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
                            TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot,

@@ -38,7 +38,7 @@ void TeEngDataCalc::AddingRejectionPermissions()
         // carrier at the site may not reject, the site's rejection takes no more than the
         // output of the units that may (it took any unit's surplus, a "Never" unit's
         // beside an "Always" one). "Only if NPC is negative" lets a unit reject where
-        // its full load costs less than nothing by the model's own costs of the step.
+        // its full load costs less than nothing in the step, as the priority path judges it.
         // Where no unit may reject the rejection is closed; where every unit may, it is
         // bounded by its capacity alone.
         for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
@@ -50,24 +50,20 @@ void TeEngDataCalc::AddingRejectionPermissions()
                 std::vector<uint8_t> any(size_t(last) + 1, 0), all(size_t(last) + 1, 1);
                 for (int32_t k = 0; k < count; ++k) {
                     TeEngEnergyConversionUnit& ecu = *node->EnergyConversionUnits().Items(k);
-                    const auto* plant = dynamic_cast<const TEnergyPlant*>(ecu.OwnerObject());
+                    auto* plant = dynamic_cast<TEnergyPlant*>(ecu.OwnerObject());
                     TeEngECUEnergyTypeSpecific* part = ecu.EnergyTypes().GetItemByEnergyTypeNoAdd(c.Type);
                     if (!plant || !part || !part->Output()) continue;
                     const TBlowOffStrategy strategy = (plant->*c.Strategy)();
+                    // The sign of the net production cost the priority path gives the unit:
+                    // a power sale priced on the market's export counts, which the unit's
+                    // own line costs in the model do not hold.
+                    std::vector<double> npc;
+                    if (strategy == bosOnlyNegative) npc = UnitFullLoadNPCRow(ecu, *plant);
                     for (int32_t i = 0; i <= last; ++i) {
                         // A unit that gives nothing in the step restricts nothing.
                         const bool idle = ecu.GetUserLocked(i) || ecu.GetDelta(i) == -1.0 || ecu.GetMaxDelta(0, i) == 0.0;
                         bool allowed = strategy == bosAll;
-                        if (strategy == bosOnlyNegative && i > 0) {
-                            double cost = 0;
-                            for (int32_t e = 0; e < ecu.EnergyTypes().Count(); ++e) {
-                                TeEngECUEnergyTypeSpecific* x = ecu.EnergyTypes().Items(e);
-                                for (TeEngBaseDataLoads* line : {static_cast<TeEngBaseDataLoads*>(x->Output()),
-                                                                 static_cast<TeEngBaseDataLoads*>(x->Input())})
-                                    if (line) cost += line->GetCost(i) * std::max(line->GetLoad(i, 1.0), 0.0);
-                            }
-                            allowed = cost < 0;
-                        }
+                        if (strategy == bosOnlyNegative) allowed = i > 0 && npc[size_t(i)] < 0;
                         part->Output()->SetDumpAllowed(i, allowed);
                         if (allowed) any[size_t(i)] = 1;
                         if (!allowed && !idle) all[size_t(i)] = 0;

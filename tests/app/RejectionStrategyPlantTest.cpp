@@ -58,7 +58,9 @@ struct TRejectionYear {
     QStringList ReportBreaks;
 };
 
-void BuildRejectionPlant(TKVMain& Alt, int Solver, TBlowOffStrategy First, TBlowOffStrategy Second)
+// OnTheMarket: the power is priced on the market's import and export, not on the units'
+// own output.
+void BuildRejectionPlant(TKVMain& Alt, int Solver, TBlowOffStrategy First, TBlowOffStrategy Second, bool OnTheMarket)
 {
     using namespace examples;
     const TPlantYear y = PlantYear(rs::Year);
@@ -91,8 +93,16 @@ void BuildRejectionPlant(TKVMain& Alt, int Solver, TBlowOffStrategy First, TBlow
     AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
                QStringLiteral("Input(%1;%2;%3;%4)").arg(rs::Boiler, rs::Chp1, rs::Chp2, plant::Gas), rs::GasPrice,
                QString());
-    AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
-               QStringLiteral("Output(%1;%2;Electricity)").arg(rs::Chp1, rs::Chp2), 1, plant::Spot + QStringLiteral("(_)"));
+    const QString price = plant::Spot + QStringLiteral("(_)");
+    if (OnTheMarket) {
+        AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Power purchase"),
+                   QStringLiteral("Import(%1)").arg(market.GetDataName()), 1, price);
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                   QStringLiteral("Export(%1)").arg(market.GetDataName()), 1, price);
+    } else {
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                   QStringLiteral("Output(%1;%2;Electricity)").arg(rs::Chp1, rs::Chp2), 1, price);
+    }
     if (Solver >= 0) {
         GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
         GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(Solver));
@@ -109,6 +119,7 @@ const char* RuleOf(TBlowOffStrategy S)
 struct TPair {
     const char* Name;
     TBlowOffStrategy First, Second;
+    bool OnTheMarket = false;
 };
 void PrintTo(const TPair& P, std::ostream* Os) { *Os << P.Name; }
 
@@ -119,7 +130,7 @@ protected:
     TRejectionYear Calculate(int Solver, const TPair& P, int Hours, TDateTime Start)
     {
         const QString file = NextProject(QStringLiteral("Rejection"), [&](TKVMain& Alt) {
-            BuildRejectionPlant(Alt, Solver, P.First, P.Second);
+            BuildRejectionPlant(Alt, Solver, P.First, P.Second, P.OnTheMarket);
         });
         TRejectionYear r;
         RunQuantTest(file, r.Messages, [&](int ExitCode) {
@@ -226,11 +237,17 @@ TEST_P(RejectionStrategyPlant, EachUnitRejectsOnlyItsOwnHeatAsItsStrategyLetsIt)
 }
 
 // The unit that makes the more power of its gas set to "Never" beside one that may reject
-// took the site's rejection for its own surplus on the mixed-integer path.
+// took the site's rejection for its own surplus on the mixed-integer path. A unit whose
+// power is sold on the market's export was judged by its own line costs there, which hold
+// no sale: it never counted as negative and rejected nothing.
 INSTANTIATE_TEST_SUITE_P(Pairs, RejectionStrategyPlant,
                          ::testing::Values(TPair{"NeverBesideAlways", bosNone, bosAll},
                                            TPair{"NeverBesideOnlyIfNpcIsNegative", bosNone, bosOnlyNegative},
-                                           TPair{"AlwaysBesideOnlyIfNpcIsNegative", bosAll, bosOnlyNegative}),
+                                           TPair{"AlwaysBesideOnlyIfNpcIsNegative", bosAll, bosOnlyNegative},
+                                           TPair{"NeverBesideOnlyIfNpcIsNegativeSellingOnTheMarket", bosNone,
+                                                 bosOnlyNegative, true},
+                                           TPair{"BothOnlyIfNpcIsNegativeSellingOnTheMarket", bosOnlyNegative,
+                                                 bosOnlyNegative, true}),
                          [](const ::testing::TestParamInfo<TPair>& I) { return std::string(I.param.Name); });
 
 }  // namespace
