@@ -4,6 +4,7 @@
 
 #include "bridge/EngDataCalcContext.h"
 #include "engine/EngCalculation.h"
+#include "engine/EngNode.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
 #include "units/EnergyPlant.h"
@@ -40,19 +41,31 @@ void TeEngDataCalc::AddingRejectionPermissions()
         // beside an "Always" one). "Only if NPC is negative" lets a unit reject where
         // its full load costs less than nothing in the step, as the priority path judges it.
         // Where no unit may reject the rejection is closed; where every unit may, it is
-        // bounded by its capacity alone.
-        for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
-            TeEngNode* node = model.Nodes().Items(n);
-            const int32_t count = std::min(data.ProductionUnitSiteCount(n), node->EnergyConversionUnits().Count());
-            for (const TCarrier& c : carriers) {
-                TeEngNodeEnergyTypeSpecific* bal = c.Type ? node->EnergyTypes().GetItemByEnergyType(c.Type) : nullptr;
-                if (!bal || !bal->Dump()) continue;
-                std::vector<uint8_t> any(size_t(last) + 1, 0), all(size_t(last) + 1, 1);
+        // bounded by its capacity alone. A unit at another site whose output may use the
+        // lines counts as the site's own: its heat can arrive over them.
+        const int32_t nodes = model.Nodes().Count();
+        for (const TCarrier& c : carriers) {
+            if (!c.Type) continue;
+            // Per node and step: some unit may reject (may), some working unit may not
+            // (held), some working unit whose output may leave the site may not (sent).
+            std::vector<std::vector<uint8_t>> may(static_cast<size_t>(nodes)), held = may, sent = may;
+            bool dumpAnywhere = false;
+            for (int32_t n = 0; n < nodes; ++n) {
+                TeEngNode* node = model.Nodes().Items(n);
+                TeEngNodeEnergyTypeSpecific* bal = node->EnergyTypes().GetItemByEnergyType(c.Type);
+                const bool dump = bal && bal->Dump();
+                dumpAnywhere = dumpAnywhere || dump;
+                may[size_t(n)].assign(size_t(last) + 1, 0);
+                held[size_t(n)].assign(size_t(last) + 1, 0);
+                sent[size_t(n)].assign(size_t(last) + 1, 0);
+                const int32_t count = std::min(data.ProductionUnitSiteCount(n), node->EnergyConversionUnits().Count());
                 for (int32_t k = 0; k < count; ++k) {
                     TeEngEnergyConversionUnit& ecu = *node->EnergyConversionUnits().Items(k);
                     auto* plant = dynamic_cast<TEnergyPlant*>(ecu.OwnerObject());
                     TeEngECUEnergyTypeSpecific* part = ecu.EnergyTypes().GetItemByEnergyTypeNoAdd(c.Type);
                     if (!plant || !part || !part->Output()) continue;
+                    const bool leaves = part->Output()->TransmitToOthersAllowed();
+                    if (!dump && !leaves) continue;
                     const TBlowOffStrategy strategy = (plant->*c.Strategy)();
                     // The sign of the net production cost the priority path gives the unit:
                     // a power sale priced on the market's export counts, which the unit's
@@ -64,15 +77,45 @@ void TeEngDataCalc::AddingRejectionPermissions()
                         const bool idle = ecu.GetUserLocked(i) || ecu.GetDelta(i) == -1.0 || ecu.GetMaxDelta(0, i) == 0.0;
                         bool allowed = strategy == bosAll;
                         if (strategy == bosOnlyNegative) allowed = i > 0 && npc[size_t(i)] < 0;
-                        part->Output()->SetDumpAllowed(i, allowed);
-                        if (allowed) any[size_t(i)] = 1;
-                        if (!allowed && !idle) all[size_t(i)] = 0;
+                        if (dump) part->Output()->SetDumpAllowed(i, allowed);
+                        if (allowed) may[size_t(n)][size_t(i)] = 1;
+                        if (!allowed && !idle) {
+                            held[size_t(n)][size_t(i)] = 1;
+                            if (leaves) sent[size_t(n)][size_t(i)] = 1;
+                        }
                     }
                 }
+            }
+            if (!dumpAnywhere) continue;
+            // The sites whose heat can reach each site over the model's lines of the
+            // carrier (the free links of a carrier that goes between sites freely too).
+            std::vector<std::vector<uint8_t>> reach(size_t(nodes), std::vector<uint8_t>(size_t(nodes), 0));
+            std::vector<const TeEngNode*> order;
+            for (int32_t n = 0; n < nodes; ++n) order.push_back(model.Nodes().Items(n));
+            auto indexOf = [&](const TeEngNode* N) {
+                return int32_t(std::find(order.begin(), order.end(), N) - order.begin());
+            };
+            for (int32_t t = 0; t < model.Transmissions().Count(); ++t) {
+                const TeEngTransmission* line = model.Transmissions().Items(t);
+                if (!line || line->EnergyType() != c.Type) continue;
+                const int32_t from = indexOf(line->NodeFrom()), to = indexOf(line->NodeTo());
+                if (from < nodes && to < nodes) reach[size_t(to)][size_t(from)] = 1;
+            }
+            for (int32_t m = 0; m < nodes; ++m)  // over several lines in turn
+                for (int32_t to = 0; to < nodes; ++to)
+                    if (reach[size_t(to)][size_t(m)])
+                        for (int32_t from = 0; from < nodes; ++from)
+                            if (reach[size_t(m)][size_t(from)]) reach[size_t(to)][size_t(from)] = 1;
+            for (int32_t n = 0; n < nodes; ++n) {
+                TeEngNodeEnergyTypeSpecific* bal = model.Nodes().Items(n)->EnergyTypes().GetItemByEnergyType(c.Type);
+                if (!bal || !bal->Dump()) continue;
                 for (int32_t i = 0; i <= last; ++i) {
-                    if (!any[size_t(i)])
+                    bool marked = held[size_t(n)][size_t(i)] != 0;
+                    for (int32_t m = 0; m < nodes && !marked; ++m)
+                        marked = m != n && reach[size_t(n)][size_t(m)] && sent[size_t(m)][size_t(i)];
+                    if (!may[size_t(n)][size_t(i)])
                         bal->Dump()->SetDUmax(i, 0.0);
-                    else if (!all[size_t(i)])
+                    else if (marked)
                         bal->Dump()->SetOnlyAllowedOutputs(i, true);
                 }
             }
