@@ -46,6 +46,33 @@ void TeEngDataCalc::AddingRejectionPermissions()
         const int32_t nodes = model.Nodes().Count();
         for (const TCarrier& c : carriers) {
             if (!c.Type) continue;
+            // The sites whose heat can reach each site over the model's lines of the
+            // carrier (the free links of a carrier that goes between sites freely too).
+            std::vector<std::vector<uint8_t>> reach(size_t(nodes), std::vector<uint8_t>(size_t(nodes), 0));
+            std::vector<const TeEngNode*> order;
+            for (int32_t n = 0; n < nodes; ++n) order.push_back(model.Nodes().Items(n));
+            auto indexOf = [&](const TeEngNode* N) {
+                return int32_t(std::find(order.begin(), order.end(), N) - order.begin());
+            };
+            for (int32_t t = 0; t < model.Transmissions().Count(); ++t) {
+                const TeEngTransmission* line = model.Transmissions().Items(t);
+                if (!line || line->EnergyType() != c.Type) continue;
+                const int32_t from = indexOf(line->NodeFrom()), to = indexOf(line->NodeTo());
+                if (from < nodes && to < nodes) reach[size_t(to)][size_t(from)] = 1;
+            }
+            for (int32_t m = 0; m < nodes; ++m)  // over several lines in turn
+                for (int32_t to = 0; to < nodes; ++to)
+                    if (reach[size_t(to)][size_t(m)])
+                        for (int32_t from = 0; from < nodes; ++from)
+                            if (reach[size_t(m)][size_t(from)]) reach[size_t(to)][size_t(from)] = 1;
+            // Whether a unit's heat at each site can go to a store, at its site or over the lines.
+            std::vector<uint8_t> toStore(size_t(nodes), 0);
+            for (int32_t s = 0; s < nodes; ++s) {
+                TeEngNodeEnergyTypeSpecific* bal = model.Nodes().Items(s)->EnergyTypes().GetItemByEnergyType(c.Type);
+                if (!bal || bal->Storages().Count() == 0) continue;
+                for (int32_t m = 0; m < nodes; ++m)
+                    if (m == s || reach[size_t(s)][size_t(m)]) toStore[size_t(m)] = 1;
+            }
             // Per node and step: some unit may reject (may), some working unit may not
             // (held), some working unit whose output may leave the site may not (sent).
             std::vector<std::vector<uint8_t>> may(static_cast<size_t>(nodes)), held = may, sent = may;
@@ -72,9 +99,13 @@ void TeEngDataCalc::AddingRejectionPermissions()
                     // own line costs in the model do not hold.
                     std::vector<double> npc;
                     if (strategy == bosOnlyNegative) npc = UnitFullLoadNPCRow(ecu, *plant);
+                    bool ran = false;
                     for (int32_t i = 0; i <= last; ++i) {
-                        // A unit that gives nothing in the step restricts nothing.
-                        const bool idle = ecu.GetUserLocked(i) || ecu.GetDelta(i) == -1.0 || ecu.GetMaxDelta(0, i) == 0.0;
+                        // A unit that gives nothing in the step restricts nothing, unless
+                        // heat it made before may still be in a store.
+                        bool idle = ecu.GetUserLocked(i) || ecu.GetDelta(i) == -1.0 || ecu.GetMaxDelta(0, i) == 0.0;
+                        if (toStore[size_t(n)] && part->Output()->ProductionToStoreAllowed() && ran) idle = false;
+                        ran = ran || !idle;
                         bool allowed = strategy == bosAll;
                         if (strategy == bosOnlyNegative) allowed = i > 0 && npc[size_t(i)] < 0;
                         if (dump) part->Output()->SetDumpAllowed(i, allowed);
@@ -87,25 +118,6 @@ void TeEngDataCalc::AddingRejectionPermissions()
                 }
             }
             if (!dumpAnywhere) continue;
-            // The sites whose heat can reach each site over the model's lines of the
-            // carrier (the free links of a carrier that goes between sites freely too).
-            std::vector<std::vector<uint8_t>> reach(size_t(nodes), std::vector<uint8_t>(size_t(nodes), 0));
-            std::vector<const TeEngNode*> order;
-            for (int32_t n = 0; n < nodes; ++n) order.push_back(model.Nodes().Items(n));
-            auto indexOf = [&](const TeEngNode* N) {
-                return int32_t(std::find(order.begin(), order.end(), N) - order.begin());
-            };
-            for (int32_t t = 0; t < model.Transmissions().Count(); ++t) {
-                const TeEngTransmission* line = model.Transmissions().Items(t);
-                if (!line || line->EnergyType() != c.Type) continue;
-                const int32_t from = indexOf(line->NodeFrom()), to = indexOf(line->NodeTo());
-                if (from < nodes && to < nodes) reach[size_t(to)][size_t(from)] = 1;
-            }
-            for (int32_t m = 0; m < nodes; ++m)  // over several lines in turn
-                for (int32_t to = 0; to < nodes; ++to)
-                    if (reach[size_t(to)][size_t(m)])
-                        for (int32_t from = 0; from < nodes; ++from)
-                            if (reach[size_t(m)][size_t(from)]) reach[size_t(to)][size_t(from)] = 1;
             for (int32_t n = 0; n < nodes; ++n) {
                 TeEngNodeEnergyTypeSpecific* bal = model.Nodes().Items(n)->EnergyTypes().GetItemByEnergyType(c.Type);
                 if (!bal || !bal->Dump()) continue;

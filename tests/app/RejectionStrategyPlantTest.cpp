@@ -15,6 +15,7 @@
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/RejectionData.h"
+#include "sites/NonAvailableTimesData.h"
 #include "sites/SiteData.h"
 #include "sites/SitesDataCalc.h"
 #include "solvers/rOziDSolver.h"
@@ -263,8 +264,9 @@ INSTANTIATE_TEST_SUITE_P(Pairs, RejectionStrategyPlant,
 // "Never" there sold its power and sent its surplus heat to be rejected beside units that
 // may reject (the mixed-integer path bounded the rejection only by its own site's units).
 // Each hour the site rejects no more than the units allowed to reject make, on both paths.
-class RejectionAcrossALine : public TRejectionPlantTest {};
-TEST_F(RejectionAcrossALine, AUnitSetToNeverAtAnotherSiteSendsNoHeatToBeRejected)
+// Heat that no unit of the step made: over a line, out of a store.
+class RejectedHeatFromElsewhere : public TRejectionPlantTest {};
+TEST_F(RejectedHeatFromElsewhere, AUnitSetToNeverAtAnotherSiteSendsNoHeatToBeRejected)
 {
     using namespace examples;
     const TPlantYear year = PlantYear(rs::Year);
@@ -343,6 +345,84 @@ TEST_F(RejectionAcrossALine, AUnitSetToNeverAtAnotherSiteSendsNoHeatToBeRejected
         EXPECT_LE(worst, 1e-3) << path;
         // The near units reject their own heat in the hours where their power pays.
         EXPECT_GT(total, 100.0) << path;
+    }
+}
+
+
+// A unit set to "Never" that cannot run in some hours (its daily non-available period)
+// beside a heat store: the mixed-integer path let the site's rejection take any heat in
+// those hours, where every unit that could run might reject, and the store's content,
+// made of the "Never" unit's heat, went there. Each hour the site rejects no more than
+// the units allowed to reject make, on both paths.
+TEST_F(RejectedHeatFromElsewhere, AStoreKeepsTheHeatOfAUnitSetToNeverFromTheRejectionWhileItCannotRun)
+{
+    using namespace examples;
+    const TPlantYear year = PlantYear(rs::Year);
+    const int hours = int(year.Spot.size());
+    const double chpHeat = 3, chpElec = 2.4, chpGas = 3;
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        const TRejectionYear y = Calculate(
+            [&](TKVMain& Alt) {
+                const TExtCondWeather& spot = StartPlantProject(Alt, year);
+                const uint32_t site = FirstSiteId(Alt);
+                const uint32_t gas =
+                    NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
+                AddHeatDemand(Alt, year.Start, site, QStringLiteral("Town"), HeatDemand(year.Outdoor, 0.5, rs::AnnualHeat));
+                auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
+                                                QStringLiteral("Heat rejection"), QStringLiteral("TEUBlowOff"));
+                r.SetSiteID(site);
+                r.RejectionData().SetFuelID(kHeatFuelID);
+                r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
+                r.RejectionData().SetBlowOffCapacity(float(rs::RejectionCapacity));
+                EditedInWindow(Alt, r);
+                AddHeatStore(Alt, site, 20, 0);
+                const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+                AddUnit(Alt, site, puBoiler, rs::Boiler, plant::Gas, gas, rs::BoilerHeat / rs::BoilerEfficiency,
+                        rs::BoilerHeat, nullptr)
+                    .SetHeatBlowOffStrategy(bosAll);
+                TEnergyPlant& u = AddUnit(Alt, site, puCHP, rs::Chp1, plant::Gas, gas, chpGas, chpHeat,
+                                          [&](TEnergyPlant&, TPowerCurve& pc) {
+                                              AddCurveEntry(pc, QStringLiteral("Electricity"), 0, chpElec);
+                                              pc.SetColumnValue(pvElProd, float(chpElec));
+                                          });
+                u.SetElectricityMarketID(market.UniqueID());
+                u.SetHeatBlowOffStrategy(bosNone);
+                // The unit form's "store" choice: its heat may charge the store.
+                u.State0()->SetAllowedStorage(kHeatFuelID, true);
+                // The unit editor's non-available period, repeated every day: midnight to 6 am.
+                u.NonAvailableTimes().SetNonAvailPeriodsUsed(true);
+                u.NonAvailableTimes().SetPeriod(0, year.Start, year.Start + 0.25, rpDaily);
+                EditedInWindow(Alt, u);
+                DefaultStrategy(Alt);
+                AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
+                           QStringLiteral("Input(%1;%2;%3)").arg(rs::Boiler, rs::Chp1, plant::Gas), rs::GasPrice,
+                           QString());
+                AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                           QStringLiteral("Output(%1;Electricity)").arg(rs::Chp1), 1, plant::Spot + QStringLiteral("(_)"));
+                if (solver >= 0) {
+                    GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+                    GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(solver));
+                }
+                Alt.RootDataRegister().UpdateInternalData(0, 0);
+                DrawPlantDiagram(Alt);
+            },
+            hours, year.Start);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(int(y.Rejected.size()), hours) << path;
+        double total = 0, worst = 0, idle = 0;
+        for (int h = 0; h < hours; ++h) {
+            worst = std::max(worst, y.Rejected[size_t(h)] - y.Hourly.at(rs::Boiler)[size_t(h)]);
+            total += y.Rejected[size_t(h)];
+            if (h % 24 < 6) idle += y.Hourly.at(rs::Chp1)[size_t(h)];
+        }
+        std::printf("[%s] rejected %.1f MWh, %s %.1f MWh (%.1f MWh while not available), cost %.1f EUR; most beyond "
+                    "the boiler's heat in an hour %.4f MW\n",
+                    path.c_str(), total, qPrintable(rs::Chp1), y.Heat.at(rs::Chp1), idle, y.Cost, worst);
+        EXPECT_NEAR(idle, 0.0, 1e-6) << path;
+        EXPECT_LE(worst, 1e-3) << path;
     }
 }
 
