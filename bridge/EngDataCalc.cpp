@@ -154,11 +154,13 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             ExchangeElectricityWithMarket();
             AddingPrioritiesAllUnits();
             AddingPriorityPathPriorities();
-            AddingRejectionPermissions();
+            if (!FFlags.UseMilpSolver) AddingRejectionPermissions();
             BlockSalesThatDoNotPay();
             AddingECUDependencies();
             AddingMarketDependencies();
             AddingTransmissions();
+            // The solver's rejection rows follow the lines between the sites.
+            if (FFlags.UseMilpSolver) AddingRejectionPermissions();
             // The stores of a site's own heat are priced by the units' priorities, with
             // the lines that join their sites to others.
             if (FFlags.StrategyMode != bsmUserDefined) AddingSiteHeatStorePriorities();

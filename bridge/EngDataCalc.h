@@ -317,6 +317,11 @@ public:
     double NPCWithFormulas(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
                            TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot,
                            double ResDemand, bool CoverOwnDemand, std::vector<double>& Scratch) const;
+    // The unit's net production cost at its full load in each step 1 .. the last (0 where
+    // it is not available), as the priority path prices it without a second market: the
+    // payments at the step's price of its market and its tariff element, without a
+    // chiller's band (a fixed priority, or without payments the band, in every step).
+    std::vector<double> UnitFullLoadNPCRow(TeEngEnergyConversionUnit& E, TEnergyPlant& Plant);
     // What the commit handler and UpdatePriorityInPeriod read of the alternative, taken
     // while the model is built (they run on the solving thread).
     void PrepareEngineCallbacks();

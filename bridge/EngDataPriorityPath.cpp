@@ -612,3 +612,57 @@ void TeEngDataCalc::SetMaxAllowedFunction(TeEngEnergyConversionUnit& ECU, const 
 }
 
 }  // namespace kx
+
+namespace kx {
+
+std::vector<double> TeEngDataCalc::UnitFullLoadNPCRow(TeEngEnergyConversionUnit& E, TEnergyPlant& Plant)
+{
+    TeEngDataCalcContext& Ctx = *FContext;
+    const int32_t last = Ctx.FCalc ? Ctx.FCalc->NumberOfPeriods() : 0;
+    std::vector<double> row(size_t(std::max(last, 0)) + 1, 0.0);
+    if (!Plant.State0() || last < 1) return row;
+    TPaymentResetScope reset(*this);
+    SetCalcTypePaymentFunctions(ectNPO, Ctx.fMonthNdx);
+    bool anyPayment = false;
+    for (const TFormulaObject& a : Ctx.fPayAmountArtExpr) anyPayment = anyPayment || (a && !a->NoEvaluation());
+    // As AddingPriorityPathPriorities prices the unit: a fixed priority, or without
+    // payments the band, holds in every step.
+    const TAutoPrioType type = Plant.AutoPrioType();
+    if (type == aptHigh || type == aptLow || !anyPayment) {
+        const double v = type == aptHigh || type == aptLow
+                             ? double(HighLowPrioValue(type, Plant.PUType(), ProductionUnitIndexOf(Plant.UniqueID())))
+                             : double(Plant.GetPrioBand());
+        std::fill(row.begin() + 1, row.end(), v);
+        return row;
+    }
+    const TTimeValue* spot = UnitSpotPriceSeries(Plant);
+    const TPriorityPeriods* market = MarketOfUnit(ModelData().WholesaleMarkets(), Plant);
+    const TTimeValue* tariff = market && !IsSpotMarket(market->MarketType()) ? &market->PriorityGroupNdxTV() : nullptr;
+    TNPCFormulas formulas(Ctx);
+    TEcoStepLookupScope lookups;
+    TFullLoadPoint point(ModelData().Carriers());
+    point.Bind(E);
+    std::vector<int32_t> periodsBefore;
+    if (tariff)
+        for (TKXArtExpression* a : formulas.Amounts) periodsBefore.push_back(a ? a->NPCElecPeriodNdx() : 0);
+    std::optional<TNPCPass> pass;
+    std::vector<double> scratch;
+    TTimeValue::TValueWalk walk;
+    for (int32_t i = 1; i <= last; ++i) {
+        if (!point.Fill(i)) continue;
+        const TDateTime t = TimeOfStep(i);
+        if (tariff) {
+            const int32_t g = int32_t(std::lround(tariff->Value(t)));
+            for (TKXArtExpression* a : formulas.Amounts)
+                if (a) a->SetNPCElecPeriodNdx(g);
+        }
+        if (!pass) pass.emplace(Plant, formulas.Prices, formulas.Amounts, &point.Curve(), nullptr, false);
+        row[size_t(i)] = pass->At(NPCMonthIndex(Ctx.fMonthNdx, cStartDT, t), t, spot ? walk.Value(*spot, t) : 0.0,
+                                  scratch, i, point.Generation());
+    }
+    for (size_t a = 0; a < periodsBefore.size(); ++a)
+        if (formulas.Amounts[a]) formulas.Amounts[a]->SetNPCElecPeriodNdx(periodsBefore[a]);
+    return row;
+}
+
+}  // namespace kx

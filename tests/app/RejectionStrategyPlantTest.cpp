@@ -15,6 +15,8 @@
 #include "sites/FuelsData.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/RejectionData.h"
+#include "sites/NonAvailableTimesData.h"
+#include "sites/SiteData.h"
 #include "sites/SitesDataCalc.h"
 #include "solvers/rOziDSolver.h"
 #include "tests/app/PlantFixture.h"
@@ -30,6 +32,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,7 +61,9 @@ struct TRejectionYear {
     QStringList ReportBreaks;
 };
 
-void BuildRejectionPlant(TKVMain& Alt, int Solver, TBlowOffStrategy First, TBlowOffStrategy Second)
+// OnTheMarket: the power is priced on the market's import and export, not on the units'
+// own output.
+void BuildRejectionPlant(TKVMain& Alt, int Solver, TBlowOffStrategy First, TBlowOffStrategy Second, bool OnTheMarket)
 {
     using namespace examples;
     const TPlantYear y = PlantYear(rs::Year);
@@ -91,8 +96,16 @@ void BuildRejectionPlant(TKVMain& Alt, int Solver, TBlowOffStrategy First, TBlow
     AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
                QStringLiteral("Input(%1;%2;%3;%4)").arg(rs::Boiler, rs::Chp1, rs::Chp2, plant::Gas), rs::GasPrice,
                QString());
-    AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
-               QStringLiteral("Output(%1;%2;Electricity)").arg(rs::Chp1, rs::Chp2), 1, plant::Spot + QStringLiteral("(_)"));
+    const QString price = plant::Spot + QStringLiteral("(_)");
+    if (OnTheMarket) {
+        AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Power purchase"),
+                   QStringLiteral("Import(%1)").arg(market.GetDataName()), 1, price);
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                   QStringLiteral("Export(%1)").arg(market.GetDataName()), 1, price);
+    } else {
+        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                   QStringLiteral("Output(%1;%2;Electricity)").arg(rs::Chp1, rs::Chp2), 1, price);
+    }
     if (Solver >= 0) {
         GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
         GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(Solver));
@@ -109,18 +122,17 @@ const char* RuleOf(TBlowOffStrategy S)
 struct TPair {
     const char* Name;
     TBlowOffStrategy First, Second;
+    bool OnTheMarket = false;
 };
 void PrintTo(const TPair& P, std::ostream* Os) { *Os << P.Name; }
 
-class RejectionStrategyPlant : public test::TPlantProgramTest, public ::testing::WithParamInterface<TPair> {
+class TRejectionPlantTest : public test::TPlantProgramTest {
 protected:
-    RejectionStrategyPlant() : TPlantProgramTest(QStringLiteral("rejectionstrategy")) {}
+    TRejectionPlantTest() : TPlantProgramTest(QStringLiteral("rejectionstrategy")) {}
 
-    TRejectionYear Calculate(int Solver, const TPair& P, int Hours, TDateTime Start)
+    TRejectionYear Calculate(const std::function<void(TKVMain&)>& Build, int Hours, TDateTime Start)
     {
-        const QString file = NextProject(QStringLiteral("Rejection"), [&](TKVMain& Alt) {
-            BuildRejectionPlant(Alt, Solver, P.First, P.Second);
-        });
+        const QString file = NextProject(QStringLiteral("Rejection"), Build);
         TRejectionYear r;
         RunQuantTest(file, r.Messages, [&](int ExitCode) {
             r.ExitCode = ExitCode;
@@ -143,6 +155,15 @@ protected:
             r.ReportBreaks = ReportBalanceBreaks();
         });
         return r;
+    }
+};
+
+class RejectionStrategyPlant : public TRejectionPlantTest, public ::testing::WithParamInterface<TPair> {
+protected:
+    TRejectionYear Calculate(int Solver, const TPair& P, int Hours, TDateTime Start)
+    {
+        return TRejectionPlantTest::Calculate(
+            [&](TKVMain& Alt) { BuildRejectionPlant(Alt, Solver, P.First, P.Second, P.OnTheMarket); }, Hours, Start);
     }
 };
 
@@ -226,12 +247,184 @@ TEST_P(RejectionStrategyPlant, EachUnitRejectsOnlyItsOwnHeatAsItsStrategyLetsIt)
 }
 
 // The unit that makes the more power of its gas set to "Never" beside one that may reject
-// took the site's rejection for its own surplus on the mixed-integer path.
+// took the site's rejection for its own surplus on the mixed-integer path. A unit whose
+// power is sold on the market's export was judged by its own line costs there, which hold
+// no sale: it never counted as negative and rejected nothing.
 INSTANTIATE_TEST_SUITE_P(Pairs, RejectionStrategyPlant,
                          ::testing::Values(TPair{"NeverBesideAlways", bosNone, bosAll},
                                            TPair{"NeverBesideOnlyIfNpcIsNegative", bosNone, bosOnlyNegative},
-                                           TPair{"AlwaysBesideOnlyIfNpcIsNegative", bosAll, bosOnlyNegative}),
+                                           TPair{"AlwaysBesideOnlyIfNpcIsNegative", bosAll, bosOnlyNegative},
+                                           TPair{"NeverBesideOnlyIfNpcIsNegativeSellingOnTheMarket", bosNone,
+                                                 bosOnlyNegative, true},
+                                           TPair{"BothOnlyIfNpcIsNegativeSellingOnTheMarket", bosOnlyNegative,
+                                                 bosOnlyNegative, true}),
                          [](const ::testing::TestParamInfo<TPair>& I) { return std::string(I.param.Name); });
+
+// Heat made at another site reaches the rejection unit over a heat line: a unit set to
+// "Never" there sold its power and sent its surplus heat to be rejected beside units that
+// may reject (the mixed-integer path bounded the rejection only by its own site's units).
+// Each hour the site rejects no more than the units allowed to reject make, on both paths.
+// Heat that no unit of the step made: over a line, out of a store.
+class RejectedHeatFromElsewhere : public TRejectionPlantTest {};
+TEST_F(RejectedHeatFromElsewhere, AUnitSetToNeverAtAnotherSiteSendsNoHeatToBeRejected)
+{
+    using namespace examples;
+    const TPlantYear year = PlantYear(rs::Year);
+    const int hours = int(year.Spot.size());
+    // The far unit makes the more power of its gas: its power pays in more hours than the
+    // near CHP unit's, and its heat exceeds the near site's demand in summer.
+    const double farHeat = 3, farElec = 2.4, farGas = 4.5;
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        const TRejectionYear y = Calculate(
+            [&](TKVMain& Alt) {
+                const TExtCondWeather& spot = StartPlantProject(Alt, year);
+                const uint32_t site = FirstSiteId(Alt);
+                auto& far = NewItem<TSitedata>(Alt, Node(Alt, ridSitesDataCalc), 0, "TSitedata", QStringLiteral("Site 2"));
+                EditedInWindow(Alt, far);
+                AddHeatLine(Alt, site, far.UniqueID(), QStringLiteral("Heat line"), 5, 0);
+                const uint32_t gas =
+                    NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
+                AddHeatDemand(Alt, year.Start, site, QStringLiteral("Town"), HeatDemand(year.Outdoor, 0.5, rs::AnnualHeat));
+                auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
+                                                QStringLiteral("Heat rejection"), QStringLiteral("TEUBlowOff"));
+                r.SetSiteID(site);
+                r.RejectionData().SetFuelID(kHeatFuelID);
+                r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
+                r.RejectionData().SetBlowOffCapacity(float(rs::RejectionCapacity));
+                EditedInWindow(Alt, r);
+                const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+                AddUnit(Alt, site, puBoiler, rs::Boiler, plant::Gas, gas, rs::BoilerHeat / rs::BoilerEfficiency,
+                        rs::BoilerHeat, nullptr)
+                    .SetHeatBlowOffStrategy(bosAll);
+                auto chp = [&](uint32_t Site, const QString& Name, double Heat, double Elec, double Gas,
+                               TBlowOffStrategy Strategy) {
+                    TEnergyPlant& u = AddUnit(Alt, Site, puCHP, Name, plant::Gas, gas, Gas, Heat,
+                                              [&](TEnergyPlant&, TPowerCurve& pc) {
+                                                  AddCurveEntry(pc, QStringLiteral("Electricity"), 0, Elec);
+                                                  pc.SetColumnValue(pvElProd, float(Elec));
+                                              });
+                    u.SetElectricityMarketID(market.UniqueID());
+                    u.SetHeatBlowOffStrategy(Strategy);
+                    // The unit form's "transmit" choices: the far unit's heat may use the line,
+                    // its power reach the market's site.
+                    if (Site != site)
+                        for (const uint32_t carrier : {kHeatFuelID, kElectricityFuelID})
+                            u.State0()->SetAllowedTransmit(carrier, true);
+                };
+                chp(site, rs::Chp1, rs::Chp1Heat, rs::Chp1Elec, rs::Chp1Gas, bosAll);
+                chp(far.UniqueID(), rs::Chp2, farHeat, farElec, farGas, bosNone);
+                DefaultStrategy(Alt);
+                AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
+                           QStringLiteral("Input(%1;%2;%3;%4)").arg(rs::Boiler, rs::Chp1, rs::Chp2, plant::Gas),
+                           rs::GasPrice, QString());
+                AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                           QStringLiteral("Output(%1;%2;Electricity)").arg(rs::Chp1, rs::Chp2), 1,
+                           plant::Spot + QStringLiteral("(_)"));
+                if (solver >= 0) {
+                    GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+                    GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(solver));
+                }
+                Alt.RootDataRegister().UpdateInternalData(0, 0);
+                DrawPlantDiagram(Alt);
+            },
+            hours, year.Start);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(int(y.Rejected.size()), hours) << path;
+        double total = 0, worst = 0;
+        for (int h = 0; h < hours; ++h) {
+            const double room = y.Hourly.at(rs::Boiler)[size_t(h)] + y.Hourly.at(rs::Chp1)[size_t(h)];
+            worst = std::max(worst, y.Rejected[size_t(h)] - room);
+            total += y.Rejected[size_t(h)];
+        }
+        std::printf("[%s] rejected %.1f MWh, %s %.1f MWh, cost %.1f EUR; most beyond the near units' heat in an hour "
+                    "%.4f MW\n",
+                    path.c_str(), total, qPrintable(rs::Chp2), y.Heat.at(rs::Chp2), y.Cost, worst);
+        EXPECT_LE(worst, 1e-3) << path;
+        // The near units reject their own heat in the hours where their power pays.
+        EXPECT_GT(total, 100.0) << path;
+    }
+}
+
+
+// A unit set to "Never" that cannot run in some hours (its daily non-available period)
+// beside a heat store: the mixed-integer path let the site's rejection take any heat in
+// those hours, where every unit that could run might reject, and the store's content,
+// made of the "Never" unit's heat, went there. Each hour the site rejects no more than
+// the units allowed to reject make, on both paths.
+TEST_F(RejectedHeatFromElsewhere, AStoreKeepsTheHeatOfAUnitSetToNeverFromTheRejectionWhileItCannotRun)
+{
+    using namespace examples;
+    const TPlantYear year = PlantYear(rs::Year);
+    const int hours = int(year.Spot.size());
+    const double chpHeat = 3, chpElec = 2.4, chpGas = 3;
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        const std::string path = solver < 0 ? "priority path" : "CBC";
+        const TRejectionYear y = Calculate(
+            [&](TKVMain& Alt) {
+                const TExtCondWeather& spot = StartPlantProject(Alt, year);
+                const uint32_t site = FirstSiteId(Alt);
+                const uint32_t gas =
+                    NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
+                AddHeatDemand(Alt, year.Start, site, QStringLiteral("Town"), HeatDemand(year.Outdoor, 0.5, rs::AnnualHeat));
+                auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
+                                                QStringLiteral("Heat rejection"), QStringLiteral("TEUBlowOff"));
+                r.SetSiteID(site);
+                r.RejectionData().SetFuelID(kHeatFuelID);
+                r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
+                r.RejectionData().SetBlowOffCapacity(float(rs::RejectionCapacity));
+                EditedInWindow(Alt, r);
+                AddHeatStore(Alt, site, 20, 0);
+                const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+                AddUnit(Alt, site, puBoiler, rs::Boiler, plant::Gas, gas, rs::BoilerHeat / rs::BoilerEfficiency,
+                        rs::BoilerHeat, nullptr)
+                    .SetHeatBlowOffStrategy(bosAll);
+                TEnergyPlant& u = AddUnit(Alt, site, puCHP, rs::Chp1, plant::Gas, gas, chpGas, chpHeat,
+                                          [&](TEnergyPlant&, TPowerCurve& pc) {
+                                              AddCurveEntry(pc, QStringLiteral("Electricity"), 0, chpElec);
+                                              pc.SetColumnValue(pvElProd, float(chpElec));
+                                          });
+                u.SetElectricityMarketID(market.UniqueID());
+                u.SetHeatBlowOffStrategy(bosNone);
+                // The unit form's "store" choice: its heat may charge the store.
+                u.State0()->SetAllowedStorage(kHeatFuelID, true);
+                // The unit editor's non-available period, repeated every day: midnight to 6 am.
+                u.NonAvailableTimes().SetNonAvailPeriodsUsed(true);
+                u.NonAvailableTimes().SetPeriod(0, year.Start, year.Start + 0.25, rpDaily);
+                EditedInWindow(Alt, u);
+                DefaultStrategy(Alt);
+                AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
+                           QStringLiteral("Input(%1;%2;%3)").arg(rs::Boiler, rs::Chp1, plant::Gas), rs::GasPrice,
+                           QString());
+                AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                           QStringLiteral("Output(%1;Electricity)").arg(rs::Chp1), 1, plant::Spot + QStringLiteral("(_)"));
+                if (solver >= 0) {
+                    GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
+                    GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(solver));
+                }
+                Alt.RootDataRegister().UpdateInternalData(0, 0);
+                DrawPlantDiagram(Alt);
+            },
+            hours, year.Start);
+        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(int(y.Rejected.size()), hours) << path;
+        double total = 0, worst = 0, idle = 0;
+        for (int h = 0; h < hours; ++h) {
+            worst = std::max(worst, y.Rejected[size_t(h)] - y.Hourly.at(rs::Boiler)[size_t(h)]);
+            total += y.Rejected[size_t(h)];
+            if (h % 24 < 6) idle += y.Hourly.at(rs::Chp1)[size_t(h)];
+        }
+        std::printf("[%s] rejected %.1f MWh, %s %.1f MWh (%.1f MWh while not available), cost %.1f EUR; most beyond "
+                    "the boiler's heat in an hour %.4f MW\n",
+                    path.c_str(), total, qPrintable(rs::Chp1), y.Heat.at(rs::Chp1), idle, y.Cost, worst);
+        EXPECT_NEAR(idle, 0.0, 1e-6) << path;
+        EXPECT_LE(worst, 1e-3) << path;
+    }
+}
 
 }  // namespace
 }  // namespace kx
