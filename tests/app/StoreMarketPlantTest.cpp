@@ -157,7 +157,8 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     int exitCode = -1;
     double in = 0, out = 0, outflow = 0, cost = 0, start = -1, end = -1, last = -1;
     bool onOff = false;
-    QStringList breaks;
+    QStringList breaks, breaksWithoutInflow;
+    TInletOutletStoreFlows rows;  // the annual report's rows of the store
     RunQuantTest(file, messages, [&](int ExitCode) {
         exitCode = ExitCode;
         TKVMain* alt = CalculatedProject(messages);
@@ -178,6 +179,16 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         }
         cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
         breaks = ReportBalanceBreaks();
+        if (IStStorageInletOutletData* x = stores->GetInletOutletStore(0, 0)) {
+            rows = InletOutletStoreYear(*x, 0);
+            // The same rows with the inflow left out of them must not pass.
+            if (c.Inflow > 0) {
+                const uint32_t series = s->GetInflowTimeSeries();
+                s->SetInflowTimeSeries(0);
+                breaksWithoutInflow = ReportBalanceBreaks();
+                s->SetInflowTimeSeries(series);
+            }
+        }
     });
 
     // The same hours as the reference sees them.
@@ -213,13 +224,17 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
     // The year ends with the content the store's data wants, on both paths.
     EXPECT_GE(last, std::min(wantedEnd, capacity) - 1e-3 * capacity) << "wanted end content " << wantedEnd;
-    // The report rows of a store with an outflow or an inflow book it as a change in
-    // content (not looked at here).
-    if (!cars && c.Inflow == 0) {
-        EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
+    // The report's store rows close against the content: a store that starts and ends
+    // empty changed by nothing, whatever its outflow or inflow; the inflow row is the
+    // series' energy.
+    EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
+    const double inflow = c.Inflow * double(hours);
+    EXPECT_NEAR(rows.Inflow, inflow, 1e-6 * std::max(inflow, 1.0));
+    EXPECT_NEAR(rows.Change, last - start, 1e-3 * std::max(rows.Charging, 1.0));
+    if (c.Inflow > 0) {
+        EXPECT_FALSE(breaksWithoutInflow.isEmpty()) << "rows without the inflow passed the check";
     }
     // What left the content came in: its start, its charging and its inflow.
-    const double inflow = c.Inflow * double(hours);
     EXPECT_LE(out + outflow, start + in + inflow + 1e-3);
     if (cars) {
         double driving = 0;
