@@ -14,6 +14,7 @@
 #include "examples/EditorSteps.h"
 #include "reports/results/ReportBalanceCheck.h"
 #include "sites/PriorityPeriods.h"
+#include "sites/StrategyData.h"
 #include "tests/app/PlantFixture.h"
 #include "tests/support/SystemPython.h"
 #include "timeseries/ExtCondWeather.h"
@@ -275,6 +276,49 @@ INSTANTIATE_TEST_SUITE_P(Plants, StoreMarketPlant, ::testing::ValuesIn(StoreMark
                          [](const ::testing::TestParamInfo<TStoreMarketCase>& I) {
                              return std::string(I.param.Name) + (I.param.Solver >= 0 ? "MilpCbc" : "");
                          });
+
+// A battery beside the spot market under the user-defined operation strategy keeps its
+// priorities and charges only from its site's units: the calculation log names it, once
+// for the run of twelve monthly periods; under least net production costs it trades and
+// the log says nothing of it.
+class StoreKeptFromItsMarket : public TPlantProgramTest {
+protected:
+    StoreKeptFromItsMarket() : TPlantProgramTest(QStringLiteral("keptstore")) {}
+};
+
+TEST_F(StoreKeptFromItsMarket, IsNamedInTheCalculationLogOnceARun)
+{
+    const TPlantYear year = PlantYear(2025);
+    for (const bool userDefined : {true, false}) {
+        const QString file = NextProject(QStringLiteral("KeptStore"), [&](TKVMain& Alt) {
+            const TExtCondWeather& spot = StartPlantProject(Alt, year);
+            const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+            const QString price = plant::Spot + QStringLiteral("(_)");
+            AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Power purchase"),
+                       QStringLiteral("Import(%1)").arg(market.GetDataName()), 1, price);
+            AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                       QStringLiteral("Export(%1)").arg(market.GetDataName()), 1, price);
+            auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 5, "TStStorageFuelData",
+                                                      QStringLiteral("Home battery"));
+            store.SetSiteID(FirstSiteId(Alt));
+            store.SetMaxCapacityEx(QStringLiteral("4"));
+            store.SetInletCapacityEx(QStringLiteral("1"));
+            store.SetOutletCapacityEx(QStringLiteral("1"));
+            if (userDefined) DefaultStrategy(Alt).SetStrategyMode(smUserDefined);
+            Alt.RootDataRegister().UpdateInternalData(0, 0);
+        });
+        QStringList messages, log;
+        int exitCode = -1;
+        RunQuantTest(file, messages, [&](int ExitCode) {
+            exitCode = ExitCode;
+            if (CalculatedProject(messages)) log = GetProjectIDCalc()->GetData()->CalcLogSLWarnings();
+        });
+        ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
+        const QStringList named = log.filter(QStringLiteral("Home battery: does not trade on its market"));
+        EXPECT_EQ(named.size(), userDefined ? 1 : 0) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(log.filter(QStringLiteral("charges only from its site's units")).size(), userDefined ? 1 : 0);
+    }
+}
 
 // Two electricity stores at one site on the spot market, each made by "New": planned
 // with each other, neither charges from what the other gives back in the same hour (a
