@@ -160,6 +160,7 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     bool onOff = false;
     QStringList breaks, breaksWithoutInflow;
     TInletOutletStoreFlows rows;  // the annual report's rows of the store
+    double monthsInflow = 0;      // the monthly report's inflow row over the year
     RunQuantTest(file, messages, [&](int ExitCode) {
         exitCode = ExitCode;
         TKVMain* alt = CalculatedProject(messages);
@@ -182,6 +183,7 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         breaks = ReportBalanceBreaks();
         if (IStStorageInletOutletData* x = stores->GetInletOutletStore(0, 0)) {
             rows = InletOutletStoreYear(*x, 0);
+            for (int32_t m = 0; m < 12; ++m) monthsInflow += InletOutletStoreMonth(*x, m).Inflow;
             // The same rows with the inflow left out of them must not pass.
             if (c.Inflow > 0) {
                 const uint32_t series = s->GetInflowTimeSeries();
@@ -231,6 +233,7 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
     const double inflow = c.Inflow * double(hours);
     EXPECT_NEAR(rows.Inflow, inflow, 1e-6 * std::max(inflow, 1.0));
+    EXPECT_NEAR(monthsInflow, inflow, 1e-6 * std::max(inflow, 1.0));
     EXPECT_NEAR(rows.Change, last - start, 1e-3 * std::max(rows.Charging, 1.0));
     if (c.Inflow > 0) {
         EXPECT_FALSE(breaksWithoutInflow.isEmpty()) << "rows without the inflow passed the check";
