@@ -7,6 +7,7 @@
 #include "bridge/EngDataLinkSources.h"
 #include "bridge/EngDataStoreRow.h"
 
+#include "document/KVBaseData.h"
 #include "engine/EngCalculation.h"
 #include "engine/EngNode.h"
 #include "engine/EngUnit.h"
@@ -18,6 +19,7 @@
 #include "platform/rtl/RtlMath.h"
 
 #include "sites/PriorityPeriods.h"
+#include "sites/SitesServices.h"
 
 #include <algorithm>
 #include <array>
@@ -395,6 +397,18 @@ void StoreLock(TeEngEnergyConversionUnit* U, int32_t s)
 bool StoreChargesFromSite(const TBridgeInletOutletStore& Store, const TBridgeElecMarket* Market, const QString& Elec)
 {
     return Store.MyElecEnergyType != Elec && (!Market || Store.MyElecEnergyType != Market->EnergyTypeName);
+}
+
+// The calculation log's lines for electricity stores that stay off their markets, short
+// enough for the log's page.
+QStringList StoresKeptFromTheirMarketsNote(const QStringList& Stores)
+{
+    QStringList lines;
+    for (const QString& s : Stores)
+        lines << s + QStringLiteral(": does not trade on its market under the user-defined operation strategy");
+    lines << QStringLiteral("An electricity store keeps its priorities there and charges only from its site's units;")
+          << QStringLiteral("least net production costs or the MILP solver let it trade on its market.");
+    return lines;
 }
 
 // Where a unit with a minimum load starts or stops as the store's flow grows, the
@@ -1596,12 +1610,29 @@ void TeEngDataCalc::AddingSiteHeatStorePriorities()
 void TeEngDataCalc::AddingMarketStoreSchedules()
 {
     TeEngDataCalcContext& Ctx = *FContext;
-    if (!Ctx.FCalc || !Ctx.fInletOutLetMapping || FFlags.UseMilpSolver || !Ctx.fExternalMarketAdded) return;
-    if (FFlags.StrategyMode != bsmMinimizeNPC) return;
+    if (!Ctx.FCalc || !Ctx.fInletOutLetMapping || FFlags.UseMilpSolver) return;
     TEngBridgeSources& Src = Sources();
     if (FFlags.IslandOperMode != biomNone || Src.WholesaleMarkets().empty()) return;
     TeEngCalculation& model = *Ctx.FCalc;
     const QString elec = Src.BuiltInFuelName(bdtElectricity);
+    if (FFlags.StrategyMode != bsmMinimizeNPC) {
+        // Under user-defined priorities no market stands beside the sites and no
+        // schedule prices a store at its market: it keeps its own priorities and charges
+        // only from its site's units. Said once a run (every period's model comes here
+        // with the same words).
+        QStringList kept;
+        for (int32_t n = 0; n < model.Nodes().Count(); ++n)
+            for (TBridgeInletOutletStore* store : Src.InletOutletStores(n)) {
+                const TBridgeElecMarket* market = store ? Src.ElecMarket(store->ElectricityMarketID) : nullptr;
+                if (!market || StoreChargesFromSite(*store, market, elec)) continue;
+                const auto* item = dynamic_cast<const TKVBaseData*>(store->Item);
+                kept << (item ? item->GetDataName() : store->InletName);
+            }
+        if (!kept.isEmpty())
+            for (const QString& line : StoresKeptFromTheirMarketsNote(kept)) SitesCalcLogWarningOnce(line);
+        return;
+    }
+    if (!Ctx.fExternalMarketAdded) return;
     const int32_t steps = model.NumberOfPeriods() + 1;
     const TInletOutletMapping& map = *Ctx.fInletOutLetMapping;
     Ctx.fInletOutLetMapping->ScheduledShortSteps.clear();

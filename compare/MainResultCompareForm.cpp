@@ -738,8 +738,8 @@ void TMainResultCompareForm::PrintInletOutletStores()
         if (ClipBoardData()) ClipBoardData()->AddLine(name);
         // Charging, discharging, the change of content and the losses of each alternative:
         // charging less discharging less the losses is the change.
-        std::vector<double> charging, discharging, change, losses, outflow;
-        bool hasOutflow = false;
+        std::vector<double> charging, discharging, change, losses, outflow, inflow;
+        bool hasOutflow = false, hasInflow = false;
         {
             TBackToReference reference;
             for (int32_t a = 0; a < FAlternatives; ++a) {
@@ -748,6 +748,8 @@ void TMainResultCompareForm::PrintInletOutletStores()
                 const TInletOutletStoreFlows f = x ? InletOutletStoreYear(*x, y) : TInletOutletStoreFlows{};
                 hasOutflow = hasOutflow || (x && x->GetOutflowTimeSeries() != 0);
                 outflow.push_back(f.Outflow);
+                hasInflow = hasInflow || (x && x->GetInflowTimeSeries() != 0);
+                inflow.push_back(f.Inflow);
                 charging.push_back(f.Charging);
                 discharging.push_back(f.Discharging);
                 change.push_back(f.Change);
@@ -760,6 +762,7 @@ void TMainResultCompareForm::PrintInletOutletStores()
         row(QStringLiteral("Charging"), unit, charging);
         row(QStringLiteral("Discharging"), unit, discharging);
         if (hasOutflow) row(QStringLiteral("Outflow"), unit, outflow);
+        if (hasInflow) row(QStringLiteral("Inflow"), unit, inflow);
         row(QStringLiteral("Change in storage content"), unit, change);
         row(QStringLiteral("Losses"), unit, losses);
         if (cycles) {

@@ -555,6 +555,9 @@ void TMonthReport::SectionInletOutletStores()
                 const TDoubleAr& outflow = X->GetMOutflow();
                 ValueRow(lfPlain, QStringLiteral("Outflow"), f1, -year.Outflow, [&](int32_t i) { return -outflow[i]; });
             }
+            // A reservoir's inflow comes into the content like charging.
+            if (X->GetInflowTimeSeries() != 0)
+                ValueRow(lfPlain, QStringLiteral("Inflow"), f1, year.Inflow, [&](int32_t i) { return month(i).Inflow; });
             ValueRow(lfPlain, QStringLiteral("Change in storage content"), f1, year.Change,
                      [&](int32_t i) { return month(i).Change; });
             ValueRow(lfPlain, QStringLiteral("Losses"), f1, year.Losses, [&](int32_t i) { return month(i).Losses; });

@@ -11,6 +11,7 @@
 #include "formula/KVCUtils.h"
 #include "formula/KXArtExpression.h"
 #include "foundation/KXEventMessagelog.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
@@ -675,15 +676,16 @@ void TStorageDataCalc::SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula) co
 // --- the flows of a store with an inlet and an outlet ------------------------------------------------
 
 TInletOutletStoreFlows InletOutletStoreFlows(double In, double Out, double InletEfficiency, double OutletEfficiency,
-                                             double StandingLoss, double Outflow)
+                                             double StandingLoss, double Outflow, double Inflow)
 {
     TInletOutletStoreFlows r;
     r.Charging = In;
     r.Discharging = Out;
     r.Outflow = Outflow;
+    r.Inflow = Inflow;
     if (InletEfficiency > 0 && OutletEfficiency > 0)
-        r.Change = In * InletEfficiency / 100 - Out / (OutletEfficiency / 100) - StandingLoss - Outflow;
-    r.Losses = In - Out - Outflow - r.Change;
+        r.Change = In * InletEfficiency / 100 - Out / (OutletEfficiency / 100) - StandingLoss - Outflow + Inflow;
+    r.Losses = In - Out - Outflow + Inflow - r.Change;
     return r;
 }
 
@@ -694,19 +696,57 @@ double StandingLossOf(IStStorageInletOutletData& X, int32_t Y, int32_t M)
     if (!item || !item->IncludeLoss()) return 0;
     return Y >= 0 ? item->GetAStorageLoss(Y) : item->GetMStorageLoss().GetItem(M);
 }
+
+// The first month index of calculation year Y, as the annual sums count it.
+int32_t FirstMonthOfYear(TExtCondCalc* Ext, int32_t Y)
+{
+    return Ext ? Ext->MonthNdx(IncMonth(Ext->CalcStartTime(), 12 * Y)) : 12 * Y;
+}
 }  // namespace
+
+double InletOutletStoreInflowMonth(IStStorageInletOutletData& X, int32_t M)
+{
+    TExtCondCalc* ext = GetExtCondCalc();
+    if (X.GetInflowTimeSeries() == 0 || !ext || M < 0 || M >= ext->MonthsInCalculationNew()) return 0;
+    const TProjectID* pid = StorageProjectID();
+    const int32_t minutes = pid && pid->CalcPeriodLengthMinutes() > 0 ? pid->CalcPeriodLengthMinutes() : 60;
+    const TDateTime from = std::max(ext->MonthNdxToTime(M), ext->CalcStartTime());
+    const TDateTime to = std::min(ext->MonthNdxToTime(M + 1), ext->CalcEndTime());
+    const int32_t year = TExtCondCalc::MonthNdxToYearNdx(M);
+    // The calculation takes the series' mean over each step, none in a step that starts
+    // with the store out of operation.
+    double sum = 0;
+    for (int64_t k = 0;; ++k) {
+        const TDateTime t = IncMinute(from, k * minutes);
+        if (t >= to - 1e-9) break;
+        const TDateTime next = std::min(IncMinute(from, (k + 1) * minutes), to);
+        sum += X.GetInFlowMeanValue(t, next, year) * (next - t) * 24;
+    }
+    return sum;
+}
+
+double InletOutletStoreInflowYear(IStStorageInletOutletData& X, int32_t Y)
+{
+    if (X.GetInflowTimeSeries() == 0) return 0;
+    const int32_t m0 = FirstMonthOfYear(GetExtCondCalc(), Y);
+    double sum = 0;
+    for (int32_t m = std::max(m0, 0); m <= m0 + 11; ++m) sum += InletOutletStoreInflowMonth(X, m);
+    return sum;
+}
 
 TInletOutletStoreFlows InletOutletStoreYear(IStStorageInletOutletData& X, int32_t Y)
 {
     return InletOutletStoreFlows(X.GetAInput(Y), X.GetAOutput(Y), X.GetInletEfficiency(), X.GetOutletEfficiency(),
-                                 StandingLossOf(X, Y, -1), X.GetOutflowTimeSeries() != 0 ? X.GetAOutflow(Y) : 0.0);
+                                 StandingLossOf(X, Y, -1), X.GetOutflowTimeSeries() != 0 ? X.GetAOutflow(Y) : 0.0,
+                                 InletOutletStoreInflowYear(X, Y));
 }
 
 TInletOutletStoreFlows InletOutletStoreMonth(IStStorageInletOutletData& X, int32_t M)
 {
     return InletOutletStoreFlows(X.GetMInput().GetItem(M), X.GetMOutput().GetItem(M), X.GetInletEfficiency(),
                                  X.GetOutletEfficiency(), StandingLossOf(X, -1, M),
-                                 X.GetOutflowTimeSeries() != 0 ? X.GetMOutflow().GetItem(M) : 0.0);
+                                 X.GetOutflowTimeSeries() != 0 ? X.GetMOutflow().GetItem(M) : 0.0,
+                                 InletOutletStoreInflowMonth(X, M));
 }
 
 }  // namespace kx

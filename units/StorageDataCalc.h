@@ -31,16 +31,23 @@ double StorageCyclesAccumulated(int32_t Mndx, IStStorageInletOutletData& sto);
 // outlet gave (Discharging), the change of its content (what the inlet put in at its
 // efficiency, less what the outlet drew at its efficiency, less the standing loss) and
 // its losses (the inlet's, the outlet's and the standing loss), so that Charging -
-// Discharging - Losses - Outflow = Change in every report that shows a store. An
+// Discharging - Losses - Outflow + Inflow = Change in every report that shows a store. An
 // efficiency of 0 leaves the content change unknown: 0, everything else counted as lost.
 // Outflow is what the outflow series of the store took out of its content (served, not
-// the series), a row of its own.
+// the series), Inflow what a reservoir's inflow series brought into it (the series' energy
+// in the steps the store is in operation, as the calculation gives it the store; what it
+// could not hold counts as lost), each a row of its own.
 struct TInletOutletStoreFlows {
-    double Charging = 0, Discharging = 0, Change = 0, Losses = 0, Outflow = 0;
+    double Charging = 0, Discharging = 0, Change = 0, Losses = 0, Outflow = 0, Inflow = 0;
 };
 // Efficiencies in percent.
 TInletOutletStoreFlows InletOutletStoreFlows(double In, double Out, double InletEfficiency, double OutletEfficiency,
-                                             double StandingLoss, double Outflow = 0);
+                                             double StandingLoss, double Outflow = 0, double Inflow = 0);
+// The energy the store's inflow series brings in month M (the index of the storage's
+// monthly results) and in calculation year Y, step by step as the calculation takes it;
+// 0 without an inflow series.
+double InletOutletStoreInflowMonth(IStStorageInletOutletData& X, int32_t M);
+double InletOutletStoreInflowYear(IStStorageInletOutletData& X, int32_t Y);
 // Of calculation year Y and of month M (the index of the storage's monthly results).
 TInletOutletStoreFlows InletOutletStoreYear(IStStorageInletOutletData& X, int32_t Y);
 TInletOutletStoreFlows InletOutletStoreMonth(IStStorageInletOutletData& X, int32_t M);

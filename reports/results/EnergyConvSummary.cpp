@@ -448,6 +448,9 @@ void TEnergyConversionSummary::Run(TReportCanvas* ACanvas)
                 if (x->GetOutflowTimeSeries() != 0)
                     w.LabelRow(QStringLiteral("Outflow"), [&](int32_t j) { return -InletOutletStoreYear(*x, j).Outflow; },
                                kSumF1);
+                if (x->GetInflowTimeSeries() != 0)
+                    w.LabelRow(QStringLiteral("Inflow"), [&](int32_t j) { return InletOutletStoreYear(*x, j).Inflow; },
+                               kSumF1);
                 w.LabelRow(QStringLiteral("Change in storage content"), [&](int32_t j) { return row(j).Change; }, kSumF1);
                 w.LabelRow(QStringLiteral("Losses"), [&](int32_t j) { return row(j).Losses; }, kSumF1);
                 if (data && stores->HasCycleCounter(data->UniqueID())) {

@@ -323,11 +323,16 @@ void TMainResultForm::PrintInletOutletStore(TEcoReportList& AList)
                     for (double v : {charging, discharging, change, losses, cycles, lifetime}) row += T + Num(f1, v);
                     add(T + row, false, 3);
                     // What the outflow took from the content, under Discharging: it leaves
-                    // the content as that does, so charging + discharging + outflow - losses
-                    // is the change.
+                    // the content as that does, so charging + discharging + outflow + inflow
+                    // - losses is the change.
                     if (X->GetOutflowTimeSeries() != 0)
                         add(T + QStringLiteral("Outflow of %1").arg(item ? item->GetDataName() : X->GetDataName()) + T +
                                 T + Num(f1, -flows.Outflow) + T + T + T + T,
+                            false, 3);
+                    // What a reservoir's inflow brought into the content, under Charging.
+                    if (X->GetInflowTimeSeries() != 0)
+                        add(T + QStringLiteral("Inflow of %1").arg(item ? item->GetDataName() : X->GetDataName()) + T +
+                                Num(f1, flows.Inflow) + T + T + T + T + T,
                             false, 3);
                 }
             }

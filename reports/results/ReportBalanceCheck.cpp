@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formula/KVCTimeValue.h"
 #include "platform/rtl/DateUtils.h"
 #include "reports/results/EnergyBalanceLists.h"
 #include "sites/FuelDataCalc.h"
@@ -118,14 +119,26 @@ QStringList ReportBalanceBreaks(double RelTol)
                 item ? std::max({item->getStartCapacity(), item->GetMaxCapacity(), item->StorageCapacity(0, false)})
                      : 0;
             auto say = [&](const QString& What) {
-                breaks << QStringLiteral("year %1, store %2: %3 (charging %4, discharging %5, outflow %6, change in "
-                                         "content %7, losses %8 MWh)")
+                breaks << QStringLiteral("year %1, store %2: %3 (charging %4, discharging %5, outflow %6, inflow %7, "
+                                         "change in content %8, losses %9 MWh)")
                               .arg(y + 1)
                               .arg(name, What, Mwh(flows.Charging), Mwh(flows.Discharging), Mwh(flows.Outflow),
-                                   Mwh(flows.Change), Mwh(flows.Losses));
+                                   Mwh(flows.Inflow), Mwh(flows.Change), Mwh(flows.Losses));
             };
-            if (std::abs(flows.Charging - flows.Discharging - flows.Losses - flows.Outflow - flows.Change) > tol)
-                say(QStringLiteral("charging - discharging - losses - outflow is not the change in content"));
+            if (std::abs(flows.Charging - flows.Discharging - flows.Losses - flows.Outflow + flows.Inflow -
+                         flows.Change) > tol)
+                say(QStringLiteral("charging - discharging - losses - outflow + inflow is not the change in content"));
+            // The rows' change against the content itself: at the year's first step and
+            // after its last (a flow left out of the rows shows here, whatever the losses).
+            if (const TTimeValue* content = item ? item->GetAStorageContentTimeSeries(y) : nullptr;
+                content && content->Count() > 0) {
+                const TDateTime from = IncMonth(ext->CalcStartTime(), 12 * y);
+                const TDateTime to = std::min(IncMonth(ext->CalcStartTime(), 12 * (y + 1)), ext->CalcEndTime());
+                const double moved = content->Value(to) - content->Value(from);
+                if (std::abs(flows.Change - moved) > tolerance(std::max(flows.Charging, flows.Inflow)))
+                    say(QStringLiteral("the content moved by ") + Mwh(moved) +
+                        QStringLiteral(" MWh, not by the change in content"));
+            }
             if (flows.Losses < standing - tol) say(QStringLiteral("the losses are below its standing loss ") + Mwh(standing));
             if (std::abs(flows.Change) > capacity + tol)
                 say(QStringLiteral("the content changed by more than its capacity ") + Mwh(capacity));

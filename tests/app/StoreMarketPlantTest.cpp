@@ -14,6 +14,7 @@
 #include "examples/EditorSteps.h"
 #include "reports/results/ReportBalanceCheck.h"
 #include "sites/PriorityPeriods.h"
+#include "sites/StrategyData.h"
 #include "tests/app/PlantFixture.h"
 #include "tests/support/SystemPython.h"
 #include "timeseries/ExtCondWeather.h"
@@ -157,7 +158,9 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     int exitCode = -1;
     double in = 0, out = 0, outflow = 0, cost = 0, start = -1, end = -1, last = -1;
     bool onOff = false;
-    QStringList breaks;
+    QStringList breaks, breaksWithoutInflow;
+    TInletOutletStoreFlows rows;  // the annual report's rows of the store
+    double monthsInflow = 0;      // the monthly report's inflow row over the year
     RunQuantTest(file, messages, [&](int ExitCode) {
         exitCode = ExitCode;
         TKVMain* alt = CalculatedProject(messages);
@@ -178,6 +181,17 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         }
         cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
         breaks = ReportBalanceBreaks();
+        if (IStStorageInletOutletData* x = stores->GetInletOutletStore(0, 0)) {
+            rows = InletOutletStoreYear(*x, 0);
+            for (int32_t m = 0; m < 12; ++m) monthsInflow += InletOutletStoreMonth(*x, m).Inflow;
+            // The same rows with the inflow left out of them must not pass.
+            if (c.Inflow > 0) {
+                const uint32_t series = s->GetInflowTimeSeries();
+                s->SetInflowTimeSeries(0);
+                breaksWithoutInflow = ReportBalanceBreaks();
+                s->SetInflowTimeSeries(series);
+            }
+        }
     });
 
     // The same hours as the reference sees them.
@@ -213,13 +227,18 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
     // The year ends with the content the store's data wants, on both paths.
     EXPECT_GE(last, std::min(wantedEnd, capacity) - 1e-3 * capacity) << "wanted end content " << wantedEnd;
-    // The report rows of a store with an outflow or an inflow book it as a change in
-    // content (not looked at here).
-    if (!cars && c.Inflow == 0) {
-        EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
+    // The report's store rows close against the content: a store that starts and ends
+    // empty changed by nothing, whatever its outflow or inflow; the inflow row is the
+    // series' energy.
+    EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
+    const double inflow = c.Inflow * double(hours);
+    EXPECT_NEAR(rows.Inflow, inflow, 1e-6 * std::max(inflow, 1.0));
+    EXPECT_NEAR(monthsInflow, inflow, 1e-6 * std::max(inflow, 1.0));
+    EXPECT_NEAR(rows.Change, last - start, 1e-3 * std::max(rows.Charging, 1.0));
+    if (c.Inflow > 0) {
+        EXPECT_FALSE(breaksWithoutInflow.isEmpty()) << "rows without the inflow passed the check";
     }
     // What left the content came in: its start, its charging and its inflow.
-    const double inflow = c.Inflow * double(hours);
     EXPECT_LE(out + outflow, start + in + inflow + 1e-3);
     if (cars) {
         double driving = 0;
@@ -260,6 +279,49 @@ INSTANTIATE_TEST_SUITE_P(Plants, StoreMarketPlant, ::testing::ValuesIn(StoreMark
                          [](const ::testing::TestParamInfo<TStoreMarketCase>& I) {
                              return std::string(I.param.Name) + (I.param.Solver >= 0 ? "MilpCbc" : "");
                          });
+
+// A battery beside the spot market under the user-defined operation strategy keeps its
+// priorities and charges only from its site's units: the calculation log names it, once
+// for the run of twelve monthly periods; under least net production costs it trades and
+// the log says nothing of it.
+class StoreKeptFromItsMarket : public TPlantProgramTest {
+protected:
+    StoreKeptFromItsMarket() : TPlantProgramTest(QStringLiteral("keptstore")) {}
+};
+
+TEST_F(StoreKeptFromItsMarket, IsNamedInTheCalculationLogOnceARun)
+{
+    const TPlantYear year = PlantYear(2025);
+    for (const bool userDefined : {true, false}) {
+        const QString file = NextProject(QStringLiteral("KeptStore"), [&](TKVMain& Alt) {
+            const TExtCondWeather& spot = StartPlantProject(Alt, year);
+            const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
+            const QString price = plant::Spot + QStringLiteral("(_)");
+            AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Power purchase"),
+                       QStringLiteral("Import(%1)").arg(market.GetDataName()), 1, price);
+            AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+                       QStringLiteral("Export(%1)").arg(market.GetDataName()), 1, price);
+            auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 5, "TStStorageFuelData",
+                                                      QStringLiteral("Home battery"));
+            store.SetSiteID(FirstSiteId(Alt));
+            store.SetMaxCapacityEx(QStringLiteral("4"));
+            store.SetInletCapacityEx(QStringLiteral("1"));
+            store.SetOutletCapacityEx(QStringLiteral("1"));
+            if (userDefined) DefaultStrategy(Alt).SetStrategyMode(smUserDefined);
+            Alt.RootDataRegister().UpdateInternalData(0, 0);
+        });
+        QStringList messages, log;
+        int exitCode = -1;
+        RunQuantTest(file, messages, [&](int ExitCode) {
+            exitCode = ExitCode;
+            if (CalculatedProject(messages)) log = GetProjectIDCalc()->GetData()->CalcLogSLWarnings();
+        });
+        ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
+        const QStringList named = log.filter(QStringLiteral("Home battery: does not trade on its market"));
+        EXPECT_EQ(named.size(), userDefined ? 1 : 0) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(log.filter(QStringLiteral("charges only from its site's units")).size(), userDefined ? 1 : 0);
+    }
+}
 
 // Two electricity stores at one site on the spot market, each made by "New": planned
 // with each other, neither charges from what the other gives back in the same hour (a
