@@ -20,6 +20,7 @@
 #include "sites/TransmissionDataCalc.h"
 #include "tests/app/DistrictHeatingPlant.h"
 #include "tests/app/GeneratedPlant.h"
+#include "tests/app/HeatStoreYear.h"
 #include "tests/app/StartedProgram.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/StStorageFuelData.h"
@@ -307,23 +308,7 @@ TEST_F(StorePlant, ThreeAtOneSiteCloseTheHeatNearTheLeastCost)
             exitCode = ExitCode;
             TKVMain* alt = CalculatedProject(messages);
             if (!alt || ExitCode != 0) return;
-            TRootDataRegister& reg = alt->RootDataRegister();
-            auto* units = static_cast<TEnergyPlantCalc*>(reg.GetFromId(ridEnergyPlantCalc));
-            auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
-            auto* demands = static_cast<TDemandCalc*>(reg.GetFromId(ridDemandCalc));
-            auto* stores = static_cast<TStorageDataCalc*>(reg.GetFromId(ridStorageDataCalc));
-            if (!units || !fuels || !demands || !stores) return;
-            const int32_t h = fuels->UIDToNdx(kHeatFuelID);
-            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
-                for (int32_t m = 0; m < 12; ++m) heat += units->GetMFuelProduction2(m, u, h, fctAll);
-            if (TDemandData* d = demands->GetData(kHeatFuelID, 0))
-                for (int32_t m = 0; m < 12; ++m) demand += d->MDemand().GetItem(m, 0);
-            for (int32_t k = 0; k < 3; ++k)
-                if (TStStorageFuelData* st = stores->GetStore(0, k))
-                    for (int32_t m = 0; m < 12; ++m) {
-                        in[size_t(k)] += st->GetMInput().GetItem(m);
-                        out[size_t(k)] += st->GetMOutput().GetItem(m);
-                    }
+            if (!test::AddHeatStoreYear(alt->RootDataRegister(), heat, demand, in, out)) return;
             cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
             breaks = ReportBalanceBreaks();
         });

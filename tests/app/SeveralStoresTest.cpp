@@ -18,6 +18,7 @@
 #include "sites/FuelDataCalc.h"
 #include "tests/app/DistrictHeatingPlant.h"
 #include "tests/app/GeneratedPlant.h"
+#include "tests/app/HeatStoreYear.h"
 #include "tests/app/StartedProgram.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
@@ -125,23 +126,7 @@ TEST_P(SeveralStores, TwoAtOneSiteCloseItsHeatNearTheLeastCost)
         exitCode = ExitCode;
         TKVMain* alt = CalculatedProject(messages);
         if (!alt || ExitCode != 0) return;
-        TRootDataRegister& reg = alt->RootDataRegister();
-        auto* units = static_cast<TEnergyPlantCalc*>(reg.GetFromId(ridEnergyPlantCalc));
-        auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
-        auto* demands = static_cast<TDemandCalc*>(reg.GetFromId(ridDemandCalc));
-        auto* stores = static_cast<TStorageDataCalc*>(reg.GetFromId(ridStorageDataCalc));
-        if (!units || !fuels || !demands || !stores) return;
-        const int32_t h = fuels->UIDToNdx(kHeatFuelID);
-        for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
-            for (int32_t m = 0; m < 12; ++m) heat += units->GetMFuelProduction2(m, u, h, fctAll);
-        if (TDemandData* d = demands->GetData(kHeatFuelID, 0))
-            for (int32_t m = 0; m < 12; ++m) demand += d->MDemand().GetItem(m, 0);
-        for (int32_t k = 0; k < 2; ++k)
-            if (TStStorageFuelData* s = stores->GetStore(0, k))
-                for (int32_t m = 0; m < 12; ++m) {
-                    in[k] += s->GetMInput().GetItem(m);
-                    out[k] += s->GetMOutput().GetItem(m);
-                }
+        if (!AddHeatStoreYear(alt->RootDataRegister(), heat, demand, in, out)) return;
         cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
         breaks = ReportBalanceBreaks();
     });

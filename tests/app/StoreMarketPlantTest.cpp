@@ -60,6 +60,22 @@ std::vector<double> Driving(size_t Hours)
     return v;
 }
 
+// The site buys and sells its power on Market: the purchase at Buy and the sale at Sell
+// per MWh, or with Price (the spot price's series) times its price in each hour.
+void AddPowerTrade(TKVMain& Alt, const TPriorityPeriods& Market, const QString& Price, double Buy, double Sell)
+{
+    AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Power purchase"),
+               QStringLiteral("Import(%1)").arg(Market.GetDataName()), Buy, Price);
+    AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
+               QStringLiteral("Export(%1)").arg(Market.GetDataName()), Sell, Price);
+}
+
+// A plant year on the spot market, the site's power bought and sold at the spot price.
+void StartSpotTradingPlant(TKVMain& Alt, const TPlantYear& Year)
+{
+    AddPowerTrade(Alt, AddSpotMarket(Alt, StartPlantProject(Alt, Year)), plant::Spot + QStringLiteral("(_)"), 1, 1);
+}
+
 struct TStoreMarketCase {
     const char* Name;
     int32_t Kind;           // the "New" command's kind of storage: 5 battery, 4 pumped hydro, 6 electric cars
@@ -97,11 +113,8 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         const TPriorityPeriods& market = c.Tariff ? AddOnePeriodTariffMarket(Alt, QStringLiteral("Tariff"),
                                                                               QStringLiteral("Flat"))
                                                   : AddSpotMarket(Alt, spot);
-        const QString price = c.Tariff ? QString() : plant::Spot + QStringLiteral("(_)");
-        AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Power purchase"),
-                   QStringLiteral("Import(%1)").arg(market.GetDataName()), c.Tariff ? 60 : 1, price);
-        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
-                   QStringLiteral("Export(%1)").arg(market.GetDataName()), c.Tariff ? 40 : 1, price);
+        AddPowerTrade(Alt, market, c.Tariff ? QString() : plant::Spot + QStringLiteral("(_)"), c.Tariff ? 60 : 1,
+                      c.Tariff ? 40 : 1);
         if (c.Wind) {
             AddHourlySeries(Alt, year.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"),
                             QStringLiteral("m/s"), wind);
@@ -294,13 +307,7 @@ TEST_F(StoreKeptFromItsMarket, IsNamedInTheCalculationLogOnceARun)
     const TPlantYear year = PlantYear(2025);
     for (const bool userDefined : {true, false}) {
         const QString file = NextProject(QStringLiteral("KeptStore"), [&](TKVMain& Alt) {
-            const TExtCondWeather& spot = StartPlantProject(Alt, year);
-            const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
-            const QString price = plant::Spot + QStringLiteral("(_)");
-            AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Power purchase"),
-                       QStringLiteral("Import(%1)").arg(market.GetDataName()), 1, price);
-            AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
-                       QStringLiteral("Export(%1)").arg(market.GetDataName()), 1, price);
+            StartSpotTradingPlant(Alt, year);
             auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 5, "TStStorageFuelData",
                                                       QStringLiteral("Home battery"));
             store.SetSiteID(FirstSiteId(Alt));
@@ -351,13 +358,7 @@ TEST_P(TwoStoresAtOneSite, TradeAsTheLeastCostDispatchOfBoth)
     const TStoreMarketCase* specs[2] = {&c.A, &c.B};
     double capacity[2] = {0, 0};
     const QString file = MakeProject(QStringLiteral("TwoStores.kxpx"), [&](TKVMain& Alt) {
-        const TExtCondWeather& spot = StartPlantProject(Alt, year);
-        const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
-        const QString price = plant::Spot + QStringLiteral("(_)");
-        AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Power purchase"),
-                   QStringLiteral("Import(%1)").arg(market.GetDataName()), 1, price);
-        AddPayment(Alt, QStringLiteral("Revenues"), QStringLiteral("Power sale"),
-                   QStringLiteral("Export(%1)").arg(market.GetDataName()), 1, price);
+        StartSpotTradingPlant(Alt, year);
         for (int k = 0; k < 2; ++k) {
             const TStoreMarketCase& x = *specs[k];
             auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), x.Kind, "TStStorageFuelData",

@@ -429,6 +429,73 @@ protected:
     }
 };
 
+// The checks every chiller plant's year passes first: the messages printed, the run
+// ended well, the report's balances close, and no heat or cooling is left unmet.
+void ExpectYearRanAndMetAll(const TChillerYear& Y, const std::string& Path)
+{
+    for (const QString& m : Y.Messages) std::printf("  message: %s\n", qPrintable(m));
+    ASSERT_EQ(Y.ExitCode, 0) << Path;
+    EXPECT_TRUE(Y.ReportBreaks.isEmpty()) << Path << ": " << Y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
+    const auto notMet = [&Y](uint32_t Id) {
+        const auto it = Y.NotMet.find(Id);
+        return it == Y.NotMet.end() ? 0.0 : it->second;
+    };
+    EXPECT_NEAR(notMet(kHeatFuelID) + notMet(kCoolingFuelID), 0.0, 1e-3) << Path;
+}
+
+// The units of the least-cost dispatch of heat and cooling (tests/data/plant_lp/chain_lp.py).
+const QString LpHeat = QStringLiteral("heat"), LpCooling = QStringLiteral("cooling");
+
+QJsonObject LpBoiler()
+{
+    return {{"name", ch::Boiler}, {"makes", LpHeat}, {"qmax", ch::BoilerHeat}, {"gas", 1 / ch::BoilerEfficiency}};
+}
+
+QJsonObject LpChiller()
+{
+    return {{"name", ch::Chiller}, {"makes", LpCooling}, {"qmax", ch::ChillerCooling}, {"gas", 0},
+            {"elec", -ch::ChillerElec / ch::ChillerCooling}};
+}
+
+QJsonObject LpAbsorber()
+{
+    return {{"name", ch::Absorber}, {"makes", LpCooling}, {"qmax", ch::AbsorberCooling}, {"gas", 0},
+            {"takes", QJsonObject{{LpHeat, ch::AbsorberHeat / ch::AbsorberCooling}}}};
+}
+
+QJsonObject LpChp()
+{
+    return {{"name", ch::Chp}, {"makes", LpHeat}, {"qmax", ch::ChpHeat}, {"gas", ch::ChpGas / ch::ChpHeat},
+            {"elec", ch::ChpElec / ch::ChpHeat}};
+}
+
+// The least-cost year of the town's heat and the offices' cooling from Units.
+struct TChainOptimum {
+    double Cost = 0;
+    std::map<QString, double> Made;  // per unit, MWh of what it makes
+};
+
+bool SolveChain(const examples::TPlantYear& Year, const std::vector<double>& Cooling, const QJsonArray& Units,
+                TChainOptimum& Best)
+{
+    const QJsonObject problem{
+        {"spot", test::JsonArray(Year.Spot)},
+        {"gas_price", ch::GasPrice},
+        {"demands", QJsonObject{{LpHeat, test::JsonArray(examples::HeatDemand(Year.Outdoor, 0.5, ch::AnnualHeat))},
+                                {LpCooling, test::JsonArray(Cooling)}}},
+        {"units", Units}};
+    QString error;
+    const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/chain_lp.py"), problem, error);
+    if (!error.isEmpty()) {
+        ADD_FAILURE() << error.toStdString();
+        return false;
+    }
+    Best.Cost = best["cost"].toDouble();
+    for (const QJsonValue& v : best["units"].toArray())
+        Best.Made[v.toObject()["name"].toString()] = v.toObject()["made"].toDouble();
+    return true;
+}
+
 TEST_F(ChillerPlant, AnAbsorptionChillerTakesItsHeatFromTheBoilerOnBothPaths)
 {
     // The boiler is the only source of heat: the least-cost year burns gas for the town's
@@ -482,10 +549,7 @@ TEST_F(ChillerPlant, AUserDefinedUnitMeetsTheHeatFirstAsFarAsItsCapacityGoes)
         const std::string path = solver < 0 ? "priority path" : "CBC";
         std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f), own unit %.1f MWh (optimum %.1f)\n", path.c_str(),
                     y.ExitCode, y.Cost, optimum, y.Out[ch::Own][kHeatFuelID], own);
-        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
-        ASSERT_EQ(y.ExitCode, 0) << path;
-        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
-        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        ASSERT_NO_FATAL_FAILURE(ExpectYearRanAndMetAll(y, path));
         EXPECT_NEAR(y.Out[ch::Own][kHeatFuelID], own, 5e-3 * own) << path;
         EXPECT_NEAR(y.Cost, optimum, 5e-3 * optimum) << path;
         EXPECT_GE(y.Cost, optimum * (1 - 1e-6)) << path;
@@ -670,10 +734,7 @@ TEST_F(ChillerPlant, AGasEngineWithAChillerRejectsTheCoolingTheOfficesDoNotTakeW
                     "rejected %.1f (optimum %.1f)\n",
                     path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / std::abs(optimum), engine,
                     bestTrigen, rejected, best["rejected"].toDouble());
-        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
-        ASSERT_EQ(y.ExitCode, 0) << path;
-        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
-        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        ASSERT_NO_FATAL_FAILURE(ExpectYearRanAndMetAll(y, path));
         EXPECT_NEAR(rejected, best["rejected"].toDouble(), 5e-3 * best["rejected"].toDouble()) << path;
         EXPECT_GE(y.Cost, optimum - 1e-6 * std::abs(optimum)) << path;
         // The engine's cooling is ranked by its cost per MWh of cooling beside the
@@ -699,10 +760,7 @@ TEST_F(ChillerPlant, GasBoughtOnAResourceMarketPricesTheBoilerAsAPaymentOnItsInp
         const std::string path = solver < 0 ? "priority path" : "CBC";
         std::printf("[%s] exit %d, cost %.1f EUR (optimum %.1f), boiler %.1f MWh heat\n", path.c_str(), y.ExitCode,
                     y.Cost, gas * ch::GasPrice, y.Out[ch::Boiler][kHeatFuelID]);
-        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
-        ASSERT_EQ(y.ExitCode, 0) << path;
-        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
-        EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+        ASSERT_NO_FATAL_FAILURE(ExpectYearRanAndMetAll(y, path));
         // Priced at the market's import, so the import is the boiler's gas.
         EXPECT_NEAR(y.Out[ch::Boiler][kHeatFuelID], gas * ch::BoilerEfficiency, 1e-4 * gas) << path;
         // The absorption chiller's heat is priced by the boiler's: the log names no
@@ -836,10 +894,7 @@ TEST_F(ChillerPlant, AnElectricalChillerBesideAColdStoreShiftsItsElectricityToCh
                     "cooling (demand %.1f), store in %.1f (optimum %.1f), not met %.1f\n",
                     path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / optimum, withoutStore, made,
                     cooling, y.StoreIn, bestIn, y.NotMet[kCoolingFuelID]);
-        for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
-        ASSERT_EQ(y.ExitCode, 0) << path;
-        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
-        EXPECT_NEAR(y.NotMet[kCoolingFuelID] + y.NotMet[kHeatFuelID], 0.0, 1e-3) << path;
+        ASSERT_NO_FATAL_FAILURE(ExpectYearRanAndMetAll(y, path));
         // The cooling the store took and gave back is the chiller's, less what it lost on
         // the way in and out.
         EXPECT_NEAR(made, cooling + y.StoreIn - y.StoreOut, 1e-3 * cooling) << path;
@@ -903,31 +958,13 @@ TEST_F(ChillerPlant, TwoChillersMeetTheCoolingOnBothPathsAndByTheirPricesWithThe
     const std::vector<double> c = CoolingDemand(year);
     double cooling = 0;
     for (const double v : c) cooling += v;
-    const QString heatName = QStringLiteral("heat"), coolName = QStringLiteral("cooling");
     for (const bool chp : {false, true}) {
-        QJsonObject problem{{"spot", test::JsonArray(year.Spot)},
-                            {"gas_price", ch::GasPrice},
-                            {"demands", QJsonObject{{heatName, test::JsonArray(examples::HeatDemand(
-                                                                   year.Outdoor, 0.5, ch::AnnualHeat))},
-                                                    {coolName, test::JsonArray(c)}}}};
-        QJsonArray units{
-            QJsonObject{{"name", ch::Boiler}, {"makes", heatName}, {"qmax", ch::BoilerHeat},
-                        {"gas", 1 / ch::BoilerEfficiency}},
-            QJsonObject{{"name", ch::Absorber}, {"makes", coolName}, {"qmax", ch::AbsorberCooling}, {"gas", 0},
-                        {"takes", QJsonObject{{heatName, ch::AbsorberHeat / ch::AbsorberCooling}}}},
-            QJsonObject{{"name", ch::Chiller}, {"makes", coolName}, {"qmax", ch::ChillerCooling}, {"gas", 0},
-                        {"elec", -ch::ChillerElec / ch::ChillerCooling}}};
-        if (chp)
-            units.append(QJsonObject{{"name", ch::Chp}, {"makes", heatName}, {"qmax", ch::ChpHeat},
-                                     {"gas", ch::ChpGas / ch::ChpHeat}, {"elec", ch::ChpElec / ch::ChpHeat}});
-        problem["units"] = units;
-        QString error;
-        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/chain_lp.py"), problem, error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        const double optimum = best["cost"].toDouble();
-        std::map<QString, double> made;
-        for (const QJsonValue& v : best["units"].toArray())
-            made[v.toObject()["name"].toString()] = v.toObject()["made"].toDouble();
+        QJsonArray units{LpBoiler(), LpAbsorber(), LpChiller()};
+        if (chp) units.append(LpChp());
+        TChainOptimum best;
+        ASSERT_TRUE(SolveChain(year, c, units, best));
+        const double optimum = best.Cost;
+        std::map<QString, double>& made = best.Made;
         for (const int solver : {-1, int(solvEngCbc)}) {
             TChillerYear y = Calculate({solver, true, true, chp});
             const std::string path = std::string(solver < 0 ? "priority path" : "CBC") + (chp ? ", CHP" : "");
@@ -936,11 +973,7 @@ TEST_F(ChillerPlant, TwoChillersMeetTheCoolingOnBothPathsAndByTheirPricesWithThe
                         path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / std::abs(optimum),
                         y.Out[ch::Chiller][kCoolingFuelID], made[ch::Chiller], y.Out[ch::Absorber][kCoolingFuelID],
                         made[ch::Absorber], y.NotMet[kCoolingFuelID]);
-            for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
-            ASSERT_EQ(y.ExitCode, 0) << path;
-            EXPECT_TRUE(y.ReportBreaks.isEmpty())
-                << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
-            EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+            ASSERT_NO_FATAL_FAILURE(ExpectYearRanAndMetAll(y, path));
             EXPECT_NEAR(y.Out[ch::Chiller][kCoolingFuelID] + y.Out[ch::Absorber][kCoolingFuelID], cooling,
                         1e-3 * cooling) << path;
             for (const QString& unit : {ch::Chiller, ch::Absorber})
@@ -965,34 +998,16 @@ TEST_F(ChillerPlant, AUnitMakingHeatAndCoolingMeetsTheCoolingWhereItsCostWithIts
     // (tests/data/plant_lp/chain_lp.py).
     const examples::TPlantYear year = examples::PlantYear(ch::Year);
     const std::vector<double> c = CoolingDemand(year);
-    const QString heatName = QStringLiteral("heat"), coolName = QStringLiteral("cooling");
     for (const auto& [gas, absorber] : {std::pair{1.5, false}, {1.9, false}, {1.5, true}}) {
-        QJsonObject problem{{"spot", test::JsonArray(year.Spot)},
-                            {"gas_price", ch::GasPrice},
-                            {"demands", QJsonObject{{heatName, test::JsonArray(examples::HeatDemand(
-                                                                   year.Outdoor, 0.5, ch::AnnualHeat))},
-                                                    {coolName, test::JsonArray(c)}}}};
-        problem["units"] = QJsonArray{
-            QJsonObject{{"name", ch::Boiler}, {"makes", heatName}, {"qmax", ch::BoilerHeat},
-                        {"gas", 1 / ch::BoilerEfficiency}},
-            QJsonObject{{"name", ch::Chiller}, {"makes", coolName}, {"qmax", ch::ChillerCooling}, {"gas", 0},
-                        {"elec", -ch::ChillerElec / ch::ChillerCooling}},
-            QJsonObject{{"name", ch::Joint}, {"makes", coolName}, {"qmax", ch::JointCooling},
-                        {"gas", gas / ch::JointCooling},
-                        {"also", QJsonObject{{heatName, ch::JointHeat / ch::JointCooling}}}}};
-        if (absorber) {
-            QJsonArray units = problem["units"].toArray();
-            units.append(QJsonObject{{"name", ch::Absorber}, {"makes", coolName}, {"qmax", ch::AbsorberCooling}, {"gas", 0},
-                                     {"takes", QJsonObject{{heatName, ch::AbsorberHeat / ch::AbsorberCooling}}}});
-            problem["units"] = units;
-        }
-        QString error;
-        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/chain_lp.py"), problem, error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        const double optimum = best["cost"].toDouble();
-        std::map<QString, double> made;
-        for (const QJsonValue& v : best["units"].toArray())
-            made[v.toObject()["name"].toString()] = v.toObject()["made"].toDouble();
+        QJsonArray units{LpBoiler(), LpChiller(),
+                         QJsonObject{{"name", ch::Joint}, {"makes", LpCooling}, {"qmax", ch::JointCooling},
+                                     {"gas", gas / ch::JointCooling},
+                                     {"also", QJsonObject{{LpHeat, ch::JointHeat / ch::JointCooling}}}}};
+        if (absorber) units.append(LpAbsorber());
+        TChainOptimum best;
+        ASSERT_TRUE(SolveChain(year, c, units, best));
+        const double optimum = best.Cost;
+        std::map<QString, double>& made = best.Made;
         const double cooling = made[ch::Chiller] + made[ch::Joint] + made[ch::Absorber];
         for (const int solver : {-1, int(solvEngCbc)}) {
             TChillerPlant plant{solver, absorber, true};
@@ -1005,11 +1020,7 @@ TEST_F(ChillerPlant, AUnitMakingHeatAndCoolingMeetsTheCoolingWhereItsCostWithIts
                         path.c_str(), y.ExitCode, y.Cost, optimum, 100 * (y.Cost - optimum) / std::abs(optimum),
                         y.Out[ch::Joint][kCoolingFuelID], made[ch::Joint], y.Out[ch::Chiller][kCoolingFuelID],
                         made[ch::Chiller], y.NotMet[kHeatFuelID], y.NotMet[kCoolingFuelID]);
-            for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
-            ASSERT_EQ(y.ExitCode, 0) << path;
-            EXPECT_TRUE(y.ReportBreaks.isEmpty())
-                << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
-            EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+            ASSERT_NO_FATAL_FAILURE(ExpectYearRanAndMetAll(y, path));
             EXPECT_NEAR(y.Out[ch::Joint][kHeatFuelID], y.Out[ch::Joint][kCoolingFuelID] * ch::JointHeat / ch::JointCooling,
                         1e-3 * (1 + y.Out[ch::Joint][kHeatFuelID]))
                 << path;
@@ -1077,7 +1088,6 @@ TEST_F(ChillerPlant, AnElectricalChillerMeetsTheCoolingUnderEveryStrategyOfTheSt
     const std::vector<double> c = CoolingDemand(year);
     double cooling = 0;
     for (const double v : c) cooling += v;
-    const QString heatName = QStringLiteral("heat"), coolName = QStringLiteral("cooling");
     const TEnumInfo& modes = EnumInfo<TStrategyMode>();
     ASSERT_GE(modes.Count(), 2);
     struct TPlantCase {
@@ -1087,29 +1097,13 @@ TEST_F(ChillerPlant, AnElectricalChillerMeetsTheCoolingUnderEveryStrategyOfTheSt
     for (const TPlantCase& pc : {TPlantCase{"electrical chiller alone", false, false},
                                  TPlantCase{"beside an absorption chiller", true, false},
                                  TPlantCase{"beside an absorption chiller and a CHP unit", true, true}}) {
-        QJsonArray units{QJsonObject{{"name", ch::Boiler}, {"makes", heatName}, {"qmax", ch::BoilerHeat},
-                                     {"gas", 1 / ch::BoilerEfficiency}},
-                         QJsonObject{{"name", ch::Chiller}, {"makes", coolName}, {"qmax", ch::ChillerCooling},
-                                     {"gas", 0}, {"elec", -ch::ChillerElec / ch::ChillerCooling}}};
-        if (pc.Absorber)
-            units.append(QJsonObject{{"name", ch::Absorber}, {"makes", coolName}, {"qmax", ch::AbsorberCooling},
-                                     {"gas", 0}, {"takes", QJsonObject{{heatName, ch::AbsorberHeat / ch::AbsorberCooling}}}});
-        if (pc.Chp)
-            units.append(QJsonObject{{"name", ch::Chp}, {"makes", heatName}, {"qmax", ch::ChpHeat},
-                                     {"gas", ch::ChpGas / ch::ChpHeat}, {"elec", ch::ChpElec / ch::ChpHeat}});
-        const QJsonObject problem{{"spot", test::JsonArray(year.Spot)},
-                                  {"gas_price", ch::GasPrice},
-                                  {"demands", QJsonObject{{heatName, test::JsonArray(examples::HeatDemand(
-                                                                         year.Outdoor, 0.5, ch::AnnualHeat))},
-                                                          {coolName, test::JsonArray(c)}}},
-                                  {"units", units}};
-        QString error;
-        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/chain_lp.py"), problem, error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        const double optimum = best["cost"].toDouble();
-        std::map<QString, double> made;
-        for (const QJsonValue& v : best["units"].toArray())
-            made[v.toObject()["name"].toString()] = v.toObject()["made"].toDouble();
+        QJsonArray units{LpBoiler(), LpChiller()};
+        if (pc.Absorber) units.append(LpAbsorber());
+        if (pc.Chp) units.append(LpChp());
+        TChainOptimum best;
+        ASSERT_TRUE(SolveChain(year, c, units, best));
+        const double optimum = best.Cost;
+        std::map<QString, double>& made = best.Made;
         for (int32_t mode = 0; mode < modes.Count(); ++mode)
             for (const bool payments : {true, false}) {
                 // Under user-defined priorities the payments price nothing: once is enough.
@@ -1134,11 +1128,7 @@ TEST_F(ChillerPlant, AnElectricalChillerMeetsTheCoolingUnderEveryStrategyOfTheSt
                             path.c_str(), y.ExitCode, priced, optimum, 100 * gap, y.Cost,
                             y.Out[ch::Chiller][kCoolingFuelID], y.Out[ch::Absorber][kCoolingFuelID],
                             y.NotMet[kCoolingFuelID]);
-                for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
-                ASSERT_EQ(y.ExitCode, 0) << path;
-                EXPECT_TRUE(y.ReportBreaks.isEmpty())
-                    << path << ": " << y.ReportBreaks.join(QLatin1Char('\n')).toStdString();
-                EXPECT_NEAR(y.NotMet[kHeatFuelID] + y.NotMet[kCoolingFuelID], 0.0, 1e-3) << path;
+                ASSERT_NO_FATAL_FAILURE(ExpectYearRanAndMetAll(y, path));
                 EXPECT_NEAR(y.Out[ch::Chiller][kCoolingFuelID] + y.Out[ch::Absorber][kCoolingFuelID], cooling,
                             1e-3 * cooling) << path;
                 // The result's year is the flows priced as the test prices them.

@@ -440,36 +440,71 @@ TEST(EngDataChainPriorities, AUnitOnAnotherUnitsOutputIsRankedByItsCheapestChain
     EXPECT_EQ(pump->GetPriority(0, 3), 20);
 }
 
+// A site's heat for the units making cooling: a gas boiler (12 MW of heat from 13 of gas)
+// and a CHP unit (4 MW of heat and 3.6 of power from 8.6 of gas) for the town, which takes
+// 3 MW, and 5 MW in step 8: more than the CHP unit makes. The spot price is 30 EUR/MWh up
+// to step 4, 300 after.
+struct THeatSite : TPrioModel {
+    TeEngEnergyConversionUnit* Boiler = Unit("Boiler");
+    TeEngEnergyConversionUnit* Chp = Unit("CHP");
+    THeatSite()
+    {
+        Boiler->AddOutput(T(Heat), 2, {12, 0});
+        Boiler->AddInput(T(Gas), 2, {13, 0});
+        Chp->AddOutput(T(Heat), 2, {4, 0});
+        Chp->AddOutput(T(El), 2, {3.6, 0});
+        Chp->AddInput(T(Gas), 2, {8.6, 0});
+    }
+    static double Spot(int32_t k) { return k < 5 ? 30.0 : 300.0; }
+    // 3 MW of cooling from 1 MW of power.
+    TeEngEnergyConversionUnit* ElectricalChiller()
+    {
+        TeEngEnergyConversionUnit* u = Unit("Electrical chiller");
+        u->AddInput(T(El), 2, {1, 0});
+        u->AddOutput(T(Cool), 2, {3, 0});
+        return u;
+    }
+    void AddTown()
+    {
+        TeEngDemand* town = Eng.AddDemand(0, Heat, true, false, 0.0);
+        for (int32_t k = 0; k <= kPrioSteps; ++k) town->SetDE(k, k == 8 ? 5 : 3);
+    }
+    // The chains over the site's first Units units (its production units): each chained
+    // and a supplier, priorities per MWh of heat, power left to its market.
+    TEngChainSources CoolingSources(int32_t Units)
+    {
+        TEngChainSources s;
+        s.ProductionUnits = {Units};
+        s.Products = {T(Heat)};
+        s.Priced = {T(El)};
+        s.Cooling = T(Cool);
+        s.Chained = [](const TeEngEnergyConversionUnit&) { return true; };
+        s.Supplier = [](const TeEngEnergyConversionUnit&) { return true; };
+        return s;
+    }
+};
+
 // The units making cooling as the least net production cost ranks them: each by its
 // cost per MWh of cooling, the absorption chiller by the heat it takes at the price of
 // the cheapest supplier with room left beside the site's heat demand (no floor at that
 // supplier's priority), and still able to take the dearer heat below the chiller band.
 TEST(EngDataChainPriorities, TheUnitsMakingCoolingAreRankedByTheirCostOfCooling)
 {
-    TPrioModel m;
-    TeEngEnergyConversionUnit* boiler = m.Unit("Boiler");
-    boiler->AddOutput(m.T(m.Heat), 2, {12, 0});
-    boiler->AddInput(m.T(m.Gas), 2, {13, 0});
-    TeEngEnergyConversionUnit* chp = m.Unit("CHP");
-    chp->AddOutput(m.T(m.Heat), 2, {4, 0});
-    chp->AddOutput(m.T(m.El), 2, {3.6, 0});
-    chp->AddInput(m.T(m.Gas), 2, {8.6, 0});
+    THeatSite m;
+    TeEngEnergyConversionUnit* boiler = m.Boiler;
+    TeEngEnergyConversionUnit* chp = m.Chp;
     TeEngEnergyConversionUnit* absorber = m.Unit("Absorption chiller");
     absorber->AddInput(m.T(m.Heat), 2, {2.857, 0});
     absorber->AddOutput(m.T(m.Cool), 2, {2, 0});
-    TeEngEnergyConversionUnit* electrical = m.Unit("Electrical chiller");
-    electrical->AddInput(m.T(m.El), 2, {1, 0});
-    electrical->AddOutput(m.T(m.Cool), 2, {3, 0});
+    TeEngEnergyConversionUnit* electrical = m.ElectricalChiller();
     TeEngEnergyConversionUnit* engine = m.Unit("Gas engine with chiller");
     engine->AddInput(m.T(m.Gas), 2, {8.6, 0});
     engine->AddOutput(m.T(m.Cool), 2, {3, 0});
     engine->AddOutput(m.T(m.El), 2, {3.6, 0});
     // Per MWh of heat (the boiler, the CHP unit) or of cooling (the rest), as the
-    // payments give them; the spot price is 30 EUR/MWh up to step 4, 300 after.
-    const auto spot = [](int32_t k) { return k < 5 ? 30.0 : 300.0; };
-    // The site's own heat takes 3 MW, and 5 MW in step 8: more than the CHP unit makes.
-    TeEngDemand* town = m.Eng.AddDemand(0, m.Heat, true, false, 0.0);
-    for (int32_t k = 0; k <= kPrioSteps; ++k) town->SetDE(k, k == 8 ? 5 : 3);
+    // payments give them.
+    const auto spot = &THeatSite::Spot;
+    m.AddTown();
     // The offices' cooling: 2 MW, and in step 9 more than the other two units make.
     TeEngDemand* offices = m.Eng.AddDemand(0, m.Cool, true, false, 0.0);
     for (int32_t k = 0; k <= kPrioSteps; ++k) offices->SetDE(k, k == 9 ? 7 : 2);
@@ -480,13 +515,7 @@ TEST(EngDataChainPriorities, TheUnitsMakingCoolingAreRankedByTheirCostOfCooling)
         electrical->SetPriorityOfAllStates(k, spot(k) / 3);
         engine->SetPriorityOfAllStates(k, (8.6 * 35 - 3.6 * spot(k)) / 3);
     }
-    TEngChainSources s;
-    s.ProductionUnits = {5};
-    s.Products = {m.T(m.Heat)};
-    s.Priced = {m.T(m.El)};
-    s.Cooling = m.T(m.Cool);
-    s.Chained = [](const TeEngEnergyConversionUnit&) { return true; };
-    s.Supplier = [](const TeEngEnergyConversionUnit&) { return true; };
+    TEngChainSources s = m.CoolingSources(5);
     s.PerCooling = [&](const TeEngEnergyConversionUnit& U) {
         return &U == absorber || &U == electrical || &U == engine;
     };
@@ -537,26 +566,16 @@ TEST(EngDataChainPriorities, TheUnitsMakingCoolingAreRankedByTheirCostOfCooling)
 // site's heat demand.
 TEST(EngDataChainPriorities, AUnitMakingHeatAndCoolingIsRankedByItsCoolingWithItsHeatCredited)
 {
-    TPrioModel m;
-    TeEngEnergyConversionUnit* boiler = m.Unit("Boiler");
-    boiler->AddOutput(m.T(m.Heat), 2, {12, 0});
-    boiler->AddInput(m.T(m.Gas), 2, {13, 0});
-    TeEngEnergyConversionUnit* chp = m.Unit("CHP");
-    chp->AddOutput(m.T(m.Heat), 2, {4, 0});
-    chp->AddOutput(m.T(m.El), 2, {3.6, 0});
-    chp->AddInput(m.T(m.Gas), 2, {8.6, 0});
+    THeatSite m;
+    TeEngEnergyConversionUnit* boiler = m.Boiler;
+    TeEngEnergyConversionUnit* chp = m.Chp;
     TeEngEnergyConversionUnit* joint = m.Unit("Heat and cooling unit");
     joint->AddInput(m.T(m.Gas), 2, {1.5, 0});
     joint->AddOutput(m.T(m.Heat), 2, {1, 0});
     joint->AddOutput(m.T(m.Cool), 2, {1, 0});
-    TeEngEnergyConversionUnit* electrical = m.Unit("Electrical chiller");
-    electrical->AddInput(m.T(m.El), 2, {1, 0});
-    electrical->AddOutput(m.T(m.Cool), 2, {3, 0});
-    // The spot price is 30 EUR/MWh up to step 4, 300 after; the site's heat takes 3 MW,
-    // and 5 MW in step 8, more than the CHP unit makes.
-    const auto spot = [](int32_t k) { return k < 5 ? 30.0 : 300.0; };
-    TeEngDemand* town = m.Eng.AddDemand(0, m.Heat, true, false, 0.0);
-    for (int32_t k = 0; k <= kPrioSteps; ++k) town->SetDE(k, k == 8 ? 5 : 3);
+    TeEngEnergyConversionUnit* electrical = m.ElectricalChiller();
+    const auto spot = &THeatSite::Spot;
+    m.AddTown();
     TeEngDemand* offices = m.Eng.AddDemand(0, m.Cool, true, false, 0.0);
     for (int32_t k = 0; k <= kPrioSteps; ++k) offices->SetDE(k, 2);
     for (int32_t k = 0; k <= kPrioSteps; ++k) {
@@ -566,13 +585,7 @@ TEST(EngDataChainPriorities, AUnitMakingHeatAndCoolingIsRankedByItsCoolingWithIt
         joint->SetPriorityOfAllStates(k, 1.5 * 35);
         electrical->SetPriorityOfAllStates(k, spot(k) / 3);
     }
-    TEngChainSources s;
-    s.ProductionUnits = {4};
-    s.Products = {m.T(m.Heat)};
-    s.Priced = {m.T(m.El)};
-    s.Cooling = m.T(m.Cool);
-    s.Chained = [](const TeEngEnergyConversionUnit&) { return true; };
-    s.Supplier = [](const TeEngEnergyConversionUnit&) { return true; };
+    TEngChainSources s = m.CoolingSources(4);
     s.PerCooling = [&](const TeEngEnergyConversionUnit& U) { return &U == electrical; };
     s.TakesFromAny = s.PerCooling;
     s.HeatAndCooling = [&](const TeEngEnergyConversionUnit& U) { return &U == joint; };
