@@ -61,6 +61,23 @@ struct TRejectionYear {
     QStringList ReportBreaks;
 };
 
+// The gas, the town's heat demand at the site and its heat rejection unit (as the
+// "Rejection units" menu's "Heat rejection" makes it, its capacity typed); gives the gas.
+uint32_t AddGasTownAndRejection(TKVMain& Alt, const examples::TPlantYear& Y, uint32_t Site)
+{
+    using namespace examples;
+    const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
+    AddHeatDemand(Alt, Y.Start, Site, QStringLiteral("Town"), HeatDemand(Y.Outdoor, 0.5, rs::AnnualHeat));
+    auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
+                                    QStringLiteral("Heat rejection"), QStringLiteral("TEUBlowOff"));
+    r.SetSiteID(Site);
+    r.RejectionData().SetFuelID(kHeatFuelID);
+    r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
+    r.RejectionData().SetBlowOffCapacity(float(rs::RejectionCapacity));
+    EditedInWindow(Alt, r);
+    return gas;
+}
+
 // OnTheMarket: the power is priced on the market's import and export, not on the units'
 // own output.
 void BuildRejectionPlant(TKVMain& Alt, int Solver, TBlowOffStrategy First, TBlowOffStrategy Second, bool OnTheMarket)
@@ -69,16 +86,7 @@ void BuildRejectionPlant(TKVMain& Alt, int Solver, TBlowOffStrategy First, TBlow
     const TPlantYear y = PlantYear(rs::Year);
     const TExtCondWeather& spot = StartPlantProject(Alt, y);
     const uint32_t site = FirstSiteId(Alt);
-    const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
-    AddHeatDemand(Alt, y.Start, site, QStringLiteral("Town"), HeatDemand(y.Outdoor, 0.5, rs::AnnualHeat));
-    // As the "Rejection units" menu's "Heat rejection" makes it, its capacity typed.
-    auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
-                                    QStringLiteral("Heat rejection"), QStringLiteral("TEUBlowOff"));
-    r.SetSiteID(site);
-    r.RejectionData().SetFuelID(kHeatFuelID);
-    r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
-    r.RejectionData().SetBlowOffCapacity(float(rs::RejectionCapacity));
-    EditedInWindow(Alt, r);
+    const uint32_t gas = AddGasTownAndRejection(Alt, y, site);
     const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
     AddUnit(Alt, site, puBoiler, rs::Boiler, plant::Gas, gas, rs::BoilerHeat / rs::BoilerEfficiency, rs::BoilerHeat,
             nullptr);
@@ -283,16 +291,7 @@ TEST_F(RejectedHeatFromElsewhere, AUnitSetToNeverAtAnotherSiteSendsNoHeatToBeRej
                 auto& far = NewItem<TSitedata>(Alt, Node(Alt, ridSitesDataCalc), 0, "TSitedata", QStringLiteral("Site 2"));
                 EditedInWindow(Alt, far);
                 AddHeatLine(Alt, site, far.UniqueID(), QStringLiteral("Heat line"), 5, 0);
-                const uint32_t gas =
-                    NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
-                AddHeatDemand(Alt, year.Start, site, QStringLiteral("Town"), HeatDemand(year.Outdoor, 0.5, rs::AnnualHeat));
-                auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
-                                                QStringLiteral("Heat rejection"), QStringLiteral("TEUBlowOff"));
-                r.SetSiteID(site);
-                r.RejectionData().SetFuelID(kHeatFuelID);
-                r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
-                r.RejectionData().SetBlowOffCapacity(float(rs::RejectionCapacity));
-                EditedInWindow(Alt, r);
+                const uint32_t gas = AddGasTownAndRejection(Alt, year, site);
                 const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
                 AddUnit(Alt, site, puBoiler, rs::Boiler, plant::Gas, gas, rs::BoilerHeat / rs::BoilerEfficiency,
                         rs::BoilerHeat, nullptr)
@@ -366,16 +365,7 @@ TEST_F(RejectedHeatFromElsewhere, AStoreKeepsTheHeatOfAUnitSetToNeverFromTheReje
             [&](TKVMain& Alt) {
                 const TExtCondWeather& spot = StartPlantProject(Alt, year);
                 const uint32_t site = FirstSiteId(Alt);
-                const uint32_t gas =
-                    NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
-                AddHeatDemand(Alt, year.Start, site, QStringLiteral("Town"), HeatDemand(year.Outdoor, 0.5, rs::AnnualHeat));
-                auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant",
-                                                QStringLiteral("Heat rejection"), QStringLiteral("TEUBlowOff"));
-                r.SetSiteID(site);
-                r.RejectionData().SetFuelID(kHeatFuelID);
-                r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
-                r.RejectionData().SetBlowOffCapacity(float(rs::RejectionCapacity));
-                EditedInWindow(Alt, r);
+                const uint32_t gas = AddGasTownAndRejection(Alt, year, site);
                 AddHeatStore(Alt, site, 20, 0);
                 const TPriorityPeriods& market = AddSpotMarket(Alt, spot);
                 AddUnit(Alt, site, puBoiler, rs::Boiler, plant::Gas, gas, rs::BoilerHeat / rs::BoilerEfficiency,
