@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kx {
@@ -322,6 +323,9 @@ public:
     // payments at the step's price of its market and its tariff element, without a
     // chiller's band (a fixed priority, or without payments the band, in every step).
     std::vector<double> UnitFullLoadNPCRow(TeEngEnergyConversionUnit& E, TEnergyPlant& Plant);
+    // The priority of a unit its payments do not price step by step: its fixed priority
+    // (high or low), or without any payment its band; none where the payments price it.
+    std::optional<double> UnpricedPriority(const TEnergyPlant& Plant, bool AnyPayment) const;
     // What the commit handler and UpdatePriorityInPeriod read of the alternative, taken
     // while the model is built (they run on the solving thread).
     void PrepareEngineCallbacks();

@@ -321,7 +321,23 @@ int32_t NPCMonthIndex(int32_t First, TDateTime Start, TDateTime T)
 {
     return NPCMonthIndex(First, YearOf(Start), MonthOf(Start), T);
 }
+// Whether some payment prices anything (set for the net production costs).
+bool AnyPaymentEvaluated(const TeEngDataCalcContext& Ctx)
+{
+    for (const TFormulaObject& a : Ctx.fPayAmountArtExpr)
+        if (a && !a->NoEvaluation()) return true;
+    return false;
+}
 }  // namespace
+
+std::optional<double> TeEngDataCalc::UnpricedPriority(const TEnergyPlant& Plant, bool AnyPayment) const
+{
+    const TAutoPrioType type = Plant.AutoPrioType();
+    if (type == aptHigh || type == aptLow)
+        return double(HighLowPrioValue(type, Plant.PUType(), ProductionUnitIndexOf(Plant.UniqueID())));
+    if (!AnyPayment) return double(Plant.GetPrioBand());
+    return std::nullopt;
+}
 
 double TeEngDataCalc::NPCWithFormulas(std::vector<TKXArtExpression*>& Prices, std::vector<TKXArtExpression*>& Amounts,
                                       TEnergyPlant& Plant, TPowerCurve& Point, TDateTime T, const TTimeValue* Spot,
@@ -385,8 +401,7 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
 
     TPaymentResetScope reset(*this);
     SetCalcTypePaymentFunctions(ectNPO, Ctx.fMonthNdx);
-    bool anyPayment = false;
-    for (const TFormulaObject& a : Ctx.fPayAmountArtExpr) anyPayment = anyPayment || (a && !a->NoEvaluation());
+    const bool anyPayment = AnyPaymentEvaluated(Ctx);
     TFullLoadPoint point(data.Carriers());
     std::vector<double> scratch;
     TNPCFormulas formulas(Ctx);
@@ -460,12 +475,8 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
                     SetMaxAllowedFunction(ecu, *plant);
                 continue;
             }
-            const TAutoPrioType type = plant->AutoPrioType();
-            if (type == aptHigh || type == aptLow || !anyPayment) {
-                const double v = type == aptHigh || type == aptLow
-                                     ? double(HighLowPrioValue(type, plant->PUType(), ProductionUnitIndexOf(plant->UniqueID())))
-                                     : double(plant->GetPrioBand());
-                for (int32_t i = 0; i <= last; ++i) ecu.SetPriorityOfAllStates(i, v);
+            if (const std::optional<double> v = UnpricedPriority(*plant, anyPayment)) {
+                for (int32_t i = 0; i <= last; ++i) ecu.SetPriorityOfAllStates(i, *v);
                 continue;
             }
             const TTimeValue* spot = UnitSpotPriceSeries(*plant);
@@ -611,10 +622,6 @@ void TeEngDataCalc::SetMaxAllowedFunction(TeEngEnergyConversionUnit& ECU, const 
     });
 }
 
-}  // namespace kx
-
-namespace kx {
-
 std::vector<double> TeEngDataCalc::UnitFullLoadNPCRow(TeEngEnergyConversionUnit& E, TEnergyPlant& Plant)
 {
     TeEngDataCalcContext& Ctx = *FContext;
@@ -623,16 +630,10 @@ std::vector<double> TeEngDataCalc::UnitFullLoadNPCRow(TeEngEnergyConversionUnit&
     if (!Plant.State0() || last < 1) return row;
     TPaymentResetScope reset(*this);
     SetCalcTypePaymentFunctions(ectNPO, Ctx.fMonthNdx);
-    bool anyPayment = false;
-    for (const TFormulaObject& a : Ctx.fPayAmountArtExpr) anyPayment = anyPayment || (a && !a->NoEvaluation());
-    // As AddingPriorityPathPriorities prices the unit: a fixed priority, or without
-    // payments the band, holds in every step.
-    const TAutoPrioType type = Plant.AutoPrioType();
-    if (type == aptHigh || type == aptLow || !anyPayment) {
-        const double v = type == aptHigh || type == aptLow
-                             ? double(HighLowPrioValue(type, Plant.PUType(), ProductionUnitIndexOf(Plant.UniqueID())))
-                             : double(Plant.GetPrioBand());
-        std::fill(row.begin() + 1, row.end(), v);
+    const bool anyPayment = AnyPaymentEvaluated(Ctx);
+    // As AddingPriorityPathPriorities prices the unit.
+    if (const std::optional<double> v = UnpricedPriority(Plant, anyPayment)) {
+        std::fill(row.begin() + 1, row.end(), *v);
         return row;
     }
     const TTimeValue* spot = UnitSpotPriceSeries(Plant);

@@ -124,8 +124,7 @@ void TeEngStorage::RebuildConstantLossEnds() const
     FConstantLossEnd.resize(n);
     int32_t end = int32_t(n);
     for (size_t k = n; k-- > 0;) {
-        const bool pieces = !FPieceBegin.empty() && FPieceBegin[k] != FPieceBegin[k + 1];
-        const bool constant = FRatio[k] == 0.0 && FLossEmptyStorage[k] != 0.0 && !pieces;
+        const bool constant = FRatio[k] == 0.0 && FLossEmptyStorage[k] != 0.0 && !HasLossPiecesAt(int32_t(k));
         if (!constant) end = int32_t(k);
         FConstantLossEnd[k] = end;
     }

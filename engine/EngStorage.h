@@ -149,7 +149,7 @@ public:
     {
         EngCheckIndex(Ndx, FRatio.size());
         if (!FLossDefined) return 0.0;
-        if (!FPieceBegin.empty() && FPieceBegin[size_t(Ndx)] != FPieceBegin[size_t(Ndx) + 1]) [[unlikely]]
+        if (HasLossPiecesAt(Ndx)) [[unlikely]]
             return PiecewiseLossAt(Ndx, std::max(Content, 0.0));
         return FLossEmptyStorage[size_t(Ndx)] + FRatio[size_t(Ndx)] * std::max(Content, 0.0);
     }
