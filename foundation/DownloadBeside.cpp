@@ -22,16 +22,31 @@ TDownloadLimits DownloadLimits()
     return limits;
 }
 
-void ApplyDownloadLimits(TQELHttp& Http)
+namespace {
+
+// Sets Limits on Http, keeping a limit of its own that is stricter.
+void ApplyDownloadLimits(TQELHttp& Http, const TDownloadLimits& Limits)
 {
-    const TDownloadLimits limits = DownloadLimits();
-    Http.SetTotalTimeout(limits.TotalMs);
-    Http.SetMaxResponseBytes(limits.MaxBytes);
+    const auto stricter = [](auto Own, auto Shared) { return Own == 0 || (Shared != 0 && Shared < Own) ? Shared : Own; };
+    Http.SetTotalTimeout(stricter(Http.TotalTimeout(), Limits.TotalMs));
+    Http.SetMaxResponseBytes(stricter(Http.MaxResponseBytes(), Limits.MaxBytes));
 }
+
+const QString DownloadAborted = QStringLiteral("The download from %1 was aborted");
+
+}  // namespace
 
 void RunHttpBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& AbortText,
                    std::function<void(TQELHttp&)> Transfer)
 {
+    // The settings are read here, on the caller's thread; the thread only transfers.
+    RunHttpBeside(Http, Url, AbortText, DownloadLimits(), std::move(Transfer));
+}
+
+void RunHttpBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& AbortText,
+                   const TDownloadLimits& Limits, std::function<void(TQELHttp&)> Transfer)
+{
+    ApplyDownloadLimits(*Http, Limits);
     const QString host = TQELHttp::AnalyseUrl(Url).Host;
     TServerCallThread call(QStringLiteral("Waiting for %1").arg(host), AbortText.arg(host));
     call.Interrupt = [Http] { Http->Disconnect(); };
@@ -41,9 +56,13 @@ void RunHttpBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, co
 void RunDownloadBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url,
                        std::function<void(TQELHttp&)> Transfer)
 {
-    // The settings are read here, on the caller's thread; the thread only transfers.
-    ApplyDownloadLimits(*Http);
-    RunHttpBeside(Http, Url, QStringLiteral("The download from %1 was aborted"), std::move(Transfer));
+    RunHttpBeside(Http, Url, DownloadAborted, std::move(Transfer));
+}
+
+void RunDownloadBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const TDownloadLimits& Limits,
+                       std::function<void(TQELHttp&)> Transfer)
+{
+    RunHttpBeside(Http, Url, DownloadAborted, Limits, std::move(Transfer));
 }
 
 void DownloadFileBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& Target)

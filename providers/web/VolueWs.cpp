@@ -6,7 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonDocument>

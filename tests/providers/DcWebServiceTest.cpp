@@ -15,7 +15,7 @@
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/web/DcWs.h"
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 #include "tests/providers/DcWsStandIn.h"
 #include "tests/support/TestSupport.h"
 

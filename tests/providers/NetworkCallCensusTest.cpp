@@ -94,7 +94,7 @@ std::map<QString, int> DocumentParsers(const QString& Root)
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = root.relativeFilePath(it.next());
-            if (path == QLatin1String("trading/providers/ServiceAnswer.cpp")) continue;
+            if (path == QLatin1String("foundation/ServiceAnswer.cpp")) continue;
             QFile f(it.filePath());
             if (!f.open(QIODevice::ReadOnly)) continue;
             QString text = QString::fromUtf8(f.readAll());
@@ -124,7 +124,7 @@ TEST(ServiceAnswerCensus, ProvidersReadTheServicesDocumentsThroughTheServiceAnsw
         const auto a = allowed.find(file);
         EXPECT_TRUE(a != allowed.end() && n <= a->second)
             << file.toStdString() << " parses a service's document in " << n
-            << " place(s) itself: read it through trading/providers/ServiceAnswer.h (AnswerArray, AnswerObject, "
+            << " place(s) itself: read it through foundation/ServiceAnswer.h (AnswerArray, AnswerObject, "
                "SendingAnswer, AnswerTable, CheckXmlAnswer) instead";
     }
     for (const auto& [file, n] : allowed)
@@ -144,7 +144,7 @@ TEST(ServiceAnswerCensus, AScratchParserInAProviderIsFound)
     };
     write("providers/web/New.cpp", "auto d = QJsonDocument::fromJson (b);\nQDomDocument x; x.setContent(b);\n");
     write("providers/web/Said.cpp", "// QJsonDocument::fromJson(b) was here\nl->setContentsMargins(0, 0, 0, 0);\n");
-    write("trading/providers/ServiceAnswer.cpp", "QXmlStreamReader xml(b);\n");
+    write("foundation/ServiceAnswer.cpp", "QXmlStreamReader xml(b);\n");
     write("reports/Other.cpp", "QJsonDocument::fromJson(b);\n");
     EXPECT_EQ(DocumentParsers(root), (std::map<QString, int>{{"providers/web/New.cpp", 2}}));
 }

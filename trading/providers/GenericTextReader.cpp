@@ -2,7 +2,7 @@
 
 #include "foundation/DownloadBeside.h"
 #include "foundation/QELHttp.h"
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 #include "platform/rtl/NumFormat.h"
 #include "timeseries/ZoneTimes.h"
 

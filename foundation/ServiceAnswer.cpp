@@ -1,4 +1,4 @@
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 
 #include "foundation/QELHttp.h"
 
@@ -83,6 +83,63 @@ QJsonObject AnswerObject(const TServiceAnswer& Answer)
     const QJsonDocument doc = ParsedJson(Answer);
     if (!doc.isObject()) RefuseAnswer(Answer, QStringLiteral("a JSON list where an object was asked for"));
     return doc.object();
+}
+
+namespace {
+
+// The value at a member path of an object (undefined when a part is missing).
+QJsonValue AtPath(const QJsonObject& Object, const char* Path)
+{
+    QJsonValue v = Object;
+    for (const QString& part : QString::fromLatin1(Path).split(u'/')) {
+        if (!v.isObject()) return QJsonValue(QJsonValue::Undefined);
+        v = v.toObject().value(part);
+    }
+    return v;
+}
+
+// What V should have been to stand as Kind ("number"), or empty when it does.
+QString Misfit(const QJsonValue& V, TFieldKind Kind)
+{
+    switch (Kind) {
+        case TFieldKind::Any: return QString();
+        case TFieldKind::Number: {
+            bool ok = V.isDouble();
+            if (V.isString()) V.toString().trimmed().toDouble(&ok);
+            return ok ? QString() : QStringLiteral("number");
+        }
+        case TFieldKind::Text: return V.isString() ? QString() : QStringLiteral("text");
+        case TFieldKind::List: return V.isArray() ? QString() : QStringLiteral("list");
+        case TFieldKind::Object: return V.isObject() ? QString() : QStringLiteral("object");
+    }
+    return QString();
+}
+
+}  // namespace
+
+QJsonArray AnswerList(const TServiceAnswer& Answer, const TElementForm& Form)
+{
+    const QJsonArray list = AnswerArray(Answer);
+    CheckListForm(Answer, list, Form, QStringLiteral("the list"));
+    return list;
+}
+
+void CheckListForm(const TServiceAnswer& Answer, const QJsonArray& List, const TElementForm& Form,
+                   const QString& Where)
+{
+    for (qsizetype i = 0; i < List.size(); ++i) {
+        const QString element = QStringLiteral("element %1 of %2").arg(i + 1).arg(Where);
+        if (!List.at(i).isObject()) RefuseAnswer(Answer, element + QStringLiteral(" is no object"));
+        const QJsonObject o = List.at(i).toObject();
+        for (const TAnswerField& f : Form) {
+            const QJsonValue v = AtPath(o, f.Path);
+            if (v.isUndefined() || v.isNull())
+                RefuseAnswer(Answer, QStringLiteral("%1 has no \"%2\"").arg(element, QLatin1String(f.Path)));
+            if (const QString want = Misfit(v, f.Kind); !want.isEmpty())
+                RefuseAnswer(Answer, QStringLiteral("%1 holds no %2 in \"%3\"")
+                                         .arg(element, want, QLatin1String(f.Path)));
+        }
+    }
 }
 
 QJsonDocument SendingAnswer(const TServiceAnswer& Answer)

@@ -47,6 +47,25 @@ TServiceAnswer AnswerOf(const TQELHttp& Http, const QString& Url, const QByteArr
 QJsonArray AnswerArray(const TServiceAnswer& Answer);
 QJsonObject AnswerObject(const TServiceAnswer& Answer);
 
+// What an element of a list answer must hold to be data: each field a member path
+// ("price/value": "value" inside the member "price") and what stands there. A number may
+// come as a text holding one (some services write their numbers so).
+enum class TFieldKind { Any, Number, Text, List, Object };
+struct TAnswerField {
+    const char* Path;
+    TFieldKind Kind = TFieldKind::Any;
+};
+using TElementForm = std::vector<TAnswerField>;
+
+// AnswerArray whose every element is an object holding the fields of Form: the first element
+// that does not refuses the whole answer, naming the element and the field, so no element
+// without its fields is read as a point of 0 or passed over as if the answer had none.
+QJsonArray AnswerList(const TServiceAnswer& Answer, const TElementForm& Form);
+// The same for a list inside an answer (a plan's entries); Where names it ("the entries of
+// element 2").
+void CheckListForm(const TServiceAnswer& Answer, const QJsonArray& List, const TElementForm& Form,
+                   const QString& Where);
+
 // The answer to a sending whose refusals come as JSON: an empty body is the service's word
 // for taken (an empty document back); otherwise a JSON list or object whose elements or
 // members are the refusal's texts ("[]" and "{}": none). A page, a cut document or a bare
