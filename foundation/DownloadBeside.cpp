@@ -44,12 +44,14 @@ void RunHttpBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, co
 }
 
 void RunHttpBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& AbortText,
-                   const TDownloadLimits& Limits, std::function<void(TQELHttp&)> Transfer)
+                   const TDownloadLimits& Limits, std::function<void(TQELHttp&)> Transfer,
+                   std::function<void()> WhileWaiting)
 {
     ApplyDownloadLimits(*Http, Limits);
     const QString host = TQELHttp::AnalyseUrl(Url).Host;
     TServerCallThread call(QStringLiteral("Waiting for %1").arg(host), AbortText.arg(host));
     call.Interrupt = [Http] { Http->Disconnect(); };
+    call.WhileWaiting = std::move(WhileWaiting);
     call.Run([Http, Transfer = std::move(Transfer)] { Transfer(*Http); });
 }
 
@@ -65,12 +67,13 @@ void RunDownloadBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url
     RunHttpBeside(Http, Url, DownloadAborted, Limits, std::move(Transfer));
 }
 
-void DownloadFileBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& Target)
+void DownloadFileBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& Target,
+                        std::function<void()> WhileWaiting)
 {
     // Set by Abort: a transfer that the abort left behind commits nothing after it.
     auto aborted = std::make_shared<std::atomic<bool>>(false);
     try {
-        RunDownloadBeside(Http, Url, [Url, Target, aborted](TQELHttp& http) {
+        RunHttpBeside(Http, Url, DownloadAborted, DownloadLimits(), [Url, Target, aborted](TQELHttp& http) {
             QSaveFile file(Target);
             if (!file.open(QIODevice::WriteOnly))
                 throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(Target, file.errorString()));
@@ -78,7 +81,7 @@ void DownloadFileBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Ur
             if (aborted->load()) throw EAbort(QStringLiteral("aborted"));
             if (!file.commit())
                 throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(Target, file.errorString()));
-        });
+        }, std::move(WhileWaiting));
     } catch (const EServerCallAborted&) {
         aborted->store(true);
         throw;

@@ -34,7 +34,8 @@ TDownloadLimits DownloadLimits();
 void RunHttpBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& AbortText,
                    std::function<void(TQELHttp&)> Transfer);
 void RunHttpBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& AbortText,
-                   const TDownloadLimits& Limits, std::function<void(TQELHttp&)> Transfer);
+                   const TDownloadLimits& Limits, std::function<void(TQELHttp&)> Transfer,
+                   std::function<void()> WhileWaiting = {});
 
 // RunHttpBeside for a download: its Abort says "The download from <host> was aborted".
 void RunDownloadBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url,
@@ -45,6 +46,8 @@ void RunDownloadBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url
 // Downloads Url into Target (the caller's own settings on Http, e.g. the web API's token):
 // written through a save file, so a failed or aborted download leaves no file, and an
 // existing Target is replaced only by a complete answer.
-void DownloadFileBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& Target);
+// WhileWaiting: as TServerCallThread's (the caller's progress bar fed from Http's work events).
+void DownloadFileBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& Target,
+                        std::function<void()> WhileWaiting = {});
 
 }  // namespace kx

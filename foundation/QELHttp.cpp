@@ -833,8 +833,8 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
                                    .arg(double(FReadTimeout) / 1000.0, 0, 'g', 4);
         if (!t.StatusSeen)
             throw QELHttpException(statusError(-1).Message() + silent);
-        throw QELHttpException(tr("Receiving data from the server failed.")
-                               + errorNumberText(CURLE_OPERATION_TIMEDOUT, "Timeout was reached") + silent);
+        throw QELHttpException(tr("Receiving data from the server failed.") + silent
+                               + errorNumberText(CURLE_OPERATION_TIMEDOUT, "Timeout was reached"));
     }
     if (t.Aborted == TTransfer::Abort::StreamWrite)
         throw QELHttpException(QStringLiteral("The response could not be written to its stream"));
