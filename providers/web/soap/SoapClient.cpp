@@ -68,8 +68,8 @@ QDomElement TSoapTransport::Call(const QByteArray& Envelope, const QString& Soap
     } catch (const QELHttpException& e) {
         QString detail = e.Message();
         if (!Password.isEmpty()) detail.replace(Password, QStringLiteral("***"));
-        // Before any answer the service was not reached; after one its answer broke off.
-        if (http->ResponseCode() <= 0)
+        // Before any status line the service was not reached; after one its answer broke off.
+        if (http->Response()->ResponseText().isEmpty())
             throw Exception(QStringLiteral("Web service at %1 could not be reached: %2").arg(UrlShown(Url), detail));
         throw Exception(QStringLiteral("The answer of the web service at %1 broke off: %2").arg(UrlShown(Url), detail));
     }
