@@ -80,7 +80,8 @@ void TExplorerDataLoadThread::Run()
     } catch (const QELHttpException& e) {
         // Which server, and what failed: no connection, a refusal, the time limit, the size cap.
         FLoadData.isOffline = true;
-        FLoadData.offLineErrorStr = QStringLiteral("Error reaching server: %1").arg(e.Message());
+        FLoadData.offLineErrorStr = QStringLiteral("Error reaching server %1: %2")
+                                        .arg(TQELHttp::AnalyseUrl(CatalogueUrl()).Host, e.Message());
     } catch (const std::exception& e) {
         FLoadData.isOffline = true;
         FLoadData.offLineErrorStr = QString::fromUtf8(e.what());
