@@ -1,5 +1,6 @@
 #include "foundation/DownloadBeside.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QSaveFile>
 
 #include <atomic>
@@ -65,6 +66,18 @@ void RunDownloadBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url
                        std::function<void(TQELHttp&)> Transfer)
 {
     RunHttpBeside(Http, Url, DownloadAborted, Limits, std::move(Transfer));
+}
+
+QByteArray DownloadBytesBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const TDownloadLimits& Limits)
+{
+    // The bytes are the transfer's own: an aborted wait may leave it running a moment.
+    auto bytes = std::make_shared<QByteArray>();
+    RunDownloadBeside(Http, Url, Limits, [Url, bytes](TQELHttp& http) {
+        QBuffer out(bytes.get());
+        out.open(QIODevice::WriteOnly);
+        http.Get(Url, out);
+    });
+    return *bytes;
 }
 
 void DownloadFileBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const QString& Target,

@@ -43,6 +43,11 @@ void RunDownloadBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url
 void RunDownloadBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url, const TDownloadLimits& Limits,
                        std::function<void(TQELHttp&)> Transfer);
 
+// RunDownloadBeside of a GET of Url whose body is answered whole (within the limits, so no
+// more than the size cap comes into memory).
+QByteArray DownloadBytesBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Url,
+                               const TDownloadLimits& Limits = DownloadLimits());
+
 // Downloads Url into Target (the caller's own settings on Http, e.g. the web API's token):
 // written through a save file, so a failed or aborted download leaves no file, and an
 // existing Target is replaced only by a complete answer.

@@ -1,6 +1,5 @@
 #include "online/explorers/ExplorerDataLoadThread.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTimer>
 
@@ -58,14 +57,8 @@ void TExplorerDataLoadThread::LoadCatalogue()
     if (url.isEmpty()) throw Exception(WebApiAddressNeeded(CatalogueContents()));
     auto http = std::make_shared<TQELHttp>();
     AddWebApiAuth(*http, url);
-    // The bytes are the transfer's own: an aborted wait may leave it running a moment.
-    auto bytes = std::make_shared<QByteArray>();
-    RunDownloadBeside(http, url, [url, bytes](TQELHttp& Http) {
-        QBuffer out(bytes.get());
-        out.open(QIODevice::WriteOnly);
-        Http.Get(url, out);
-    });
-    ParseCatalogue(AnswerOf(*http, url, *bytes));
+    const QByteArray bytes = DownloadBytesBeside(http, url);
+    ParseCatalogue(AnswerOf(*http, url, bytes));
 }
 
 void TExplorerDataLoadThread::Run()

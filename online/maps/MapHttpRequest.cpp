@@ -1,6 +1,5 @@
 #include "online/maps/MapHttpRequest.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QUrl>
@@ -79,13 +78,7 @@ bool TMapHttpRequest::DoGet(const QString& Url, QIODevice& Content, int& StatusC
     }
     if (FIsCancelled) return false;
     // A tile thread waits plainly, within the limits read at the maps' set-up.
-    auto bytes = std::make_shared<QByteArray>();
-    RunDownloadBeside(http, Url, MapDownloadLimits(), [Url, bytes](TQELHttp& Http) {
-        QBuffer out(bytes.get());
-        out.open(QIODevice::WriteOnly);
-        Http.Get(Url, out);
-    });
-    Content.write(*bytes);
+    Content.write(DownloadBytesBeside(http, Url, MapDownloadLimits()));
     StatusCode = http->ResponseCode();
     http->SetOnWork({});
     return StatusCode == 200;
@@ -107,13 +100,7 @@ bool DownloadToStream(const QString& Url, QIODevice& Stream)
     try {
         auto http = std::make_shared<TQELHttp>();
         ApplyProxy(*http);
-        auto bytes = std::make_shared<QByteArray>();
-        RunDownloadBeside(http, Url, MapDownloadLimits(), [Url, bytes](TQELHttp& Http) {
-            QBuffer out(bytes.get());
-            out.open(QIODevice::WriteOnly);
-            Http.Get(Url, out);
-        });
-        Stream.write(*bytes);
+        Stream.write(DownloadBytesBeside(http, Url, MapDownloadLimits()));
         return true;
     } catch (const std::exception&) {
         return false;

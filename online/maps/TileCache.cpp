@@ -248,13 +248,7 @@ std::unique_ptr<QIODevice> GetCachedTile(int32_t Z, int32_t X, int32_t Y, bool A
     try {
         auto http = std::make_shared<TQELHttp>();
         http->SetReadTimeout(5000);
-        auto bytes = std::make_shared<QByteArray>();
-        RunDownloadBeside(http, url, MapDownloadLimits(), [url, bytes](TQELHttp& Http) {
-            QBuffer out(bytes.get());
-            out.open(QIODevice::WriteOnly);
-            Http.Get(url, out);
-        });
-        buffer->write(*bytes);
+        buffer->write(DownloadBytesBeside(http, url, MapDownloadLimits()));
     } catch (const std::exception& e) {
         LogSwallowedException(QStringLiteral("error when downloading tile in TileCache:280"), e);
         return nullptr;

@@ -219,11 +219,11 @@ TEST(NetworkCallCensus, EveryCallOfTheHttpClientRunsThroughItsOneWayOut)
               (QStringList{"foundation/QELHttp.cpp", "foundation/QELInternet.cpp"}));
     EXPECT_EQ(CallersOf(code, QStringLiteral("DownloadFile")), QStringList{"foundation/QELInternet.cpp"});
     // The census sees the program's calls at all: the providers', the online services', the maps'.
+    const QRegularExpression entry(
+        QStringLiteral(R"(\b(%1|DownloadBytesBeside|DownloadFileBeside)\s*\()").arg(TransportEntries.join(u'|')));
     QStringList through;
     for (const auto& [path, text] : code)
-        for (const QString& entry : TransportEntries)
-            if (text.contains(QRegularExpression(QStringLiteral(R"(\b%1\s*\()").arg(entry))) && !through.contains(path))
-                through << path;
+        if (text.contains(entry)) through << path;
     for (const char* file : {"providers/web/NeasWsHttp.cpp", "providers/web/soap/SoapClient.cpp",
                              "online/client/OnlineDataService.cpp", "online/explorers/ExplorerDataLoadThread.cpp",
                              "online/maps/MapHttpRequest.cpp", "online/maps/TileCache.cpp", "app/ui/UpdateFrm.cpp"})
