@@ -16,7 +16,6 @@ namespace kx {
 
 namespace {
 
-// The first element of an answer list, or false when the service sent none ("[]").
 // The first element of a list answer whose elements each hold their list of points under
 // Points, every point of the first with the fields of Point ("[]": none, false).
 bool FirstElement(const TServiceAnswer& Answer, const char* Points, const TElementForm& Point, QJsonObject& First)
