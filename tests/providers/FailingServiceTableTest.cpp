@@ -1,14 +1,16 @@
 // Every provider kind of the program's register, each against its stand-in on 127.0.0.1:
 // with every item holding old points, a service that cannot be reached, a refused login, a
 // server error after a good login, an answer cut in the middle (with or without its length
-// announced), a page that is no data after a good login and a read that fails after it
-// removed an item each make the update false with a message, and every item is back as it
-// was; so do a download that trickles, one without end and one aborted in its wait (the
+// announced), a page that is no data after a good login, a list of elements without the fields
+// of the kind's form and a read that fails after it removed an item each make the update false
+// with a message, and every item is back as it was; so do a download that trickles, one without end and one aborted in its wait (the
 // text-file provider's web source and the FTP kinds). Every kind, the local ones on a
 // damaged or missing source, also fails a read after the read renamed, removed and added
 // items, and gets them back. A web kind that sends bids to its service fails the sending when
 // the service's answer to it is cut, a page or a bare value, and the bids are not taken for
-// sent. A kind the register gains fails the table until it has its row.
+// sent. Every web kind and sending meets the shared limits of time and size against a server
+// that trickles, falls silent or never ends (LimitedServices, LimitedSendings). A kind the
+// register gains fails the table until it has its row.
 #include "providers/files/DataProviderDMIFile.h"
 #include "providers/files/DataProviderEnforFile.h"
 #include "providers/files/DataProviderQelStoreFile.h"
