@@ -146,6 +146,11 @@ public:
     void AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx, int32_t AYearNdx, TDateTime AStartDt,
                                   int32_t AMonthNdx, bool AFirstRun, bool ALastRun);
     void AddingTransmissions();
+    // The calculation log names, once a run, each unit whose electricity may not leave
+    // its site while nothing at the site takes it (no demand, store, market, loss or unit
+    // using it there) though a line or link leaves the site: its "transmit to other
+    // sites" choice idles it, on both paths.
+    void NoteUnitsTheTransmitChoiceIdles();
     void AddingPrioritiesAllUnits();
     void ModifyingAbsorpCoolerPriorities();
     // An automatically handled absorption cooler exists (the priorities need adjusting).

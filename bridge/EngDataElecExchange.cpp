@@ -38,17 +38,19 @@ std::vector<int32_t> TeEngDataCalc::MarketNodes() const
 
 bool TeEngDataCalc::MarketsAtTheirSites() const
 {
-    if (FFlags.UseMilpSolver || IslandOperation != biomNone || !FContext || Sources().Sites().size() < 2) return false;
+    if (FFlags.UseMilpSolver || IslandOperation != biomNone || !FContext) return false;
+    const TEngBridgeModelData& data = ModelData();
+    if (data.SiteUID(1) == 0) return false;  // one site
     const std::vector<int32_t> markets = MarketNodes();
     if (markets.empty()) return false;
-    const TEngBridgeModelData& data = ModelData();
     for (const TFuels* fuel : data.Carriers())
         if (fuel && fuel->UniqueID() == kElectricityFuelID && fuel->RestrictedTransmission()) return true;
     // Power that may not leave its site reaches no market elsewhere.
     for (const TEnergyPlant* plant : data.ProductionUnits()) {
         if (!plant || !plant->Elproduction() || plant->GetAllowedTransmit(kElectricityFuelID)) continue;
         const int32_t site = data.SiteIndexOfUID(plant->GetSiteID());
-        if (std::any_of(markets.begin(), markets.end(), [site](int32_t n) { return n != site; })) return true;
+        if (site >= 0 && std::any_of(markets.begin(), markets.end(), [site](int32_t n) { return n != site; }))
+            return true;
     }
     return false;
 }

@@ -146,6 +146,41 @@ void TeEngDataCalc::AddingTransmissions()
     }
 }
 
+void TeEngDataCalc::NoteUnitsTheTransmitChoiceIdles()
+{
+    TeEngCalculation* Model = Calc();
+    TeEngEnergyType* elec = ElectricityEnergyType();
+    if (!Model || !elec || elec->IgnoreWhenDistributingEnergy() || Model->Nodes().Count() < 2) return;
+    // (The balances' own lists of lines are filled when the model is solved.)
+    const TeEngTransmissionList& lines = Model->Transmissions();
+    for (int32_t n = 0; n < Model->Nodes().Count(); ++n) {
+        TeEngNode* node = Model->Nodes().Items(n);
+        const TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(elec);
+        if (!b || b->DemandDefined() || b->StorageDefined() || b->DumpDefined() || b->SupplyDefined()) continue;
+        bool leaves = false, needs = false;
+        for (int32_t t = 0; t < lines.Count(); ++t) {
+            const TeEngTransmission* line = lines.At(size_t(t));
+            if (line->EnergyType() != elec) continue;
+            leaves = leaves || line->NodeFrom() == node;
+            needs = needs || (line->NodeTo() == node && line->LossDefined());
+        }
+        const TeEngEnergyConversionUnitList& units = node->EnergyConversionUnits();
+        for (int32_t u = 0; u < units.Count() && !needs; ++u) {
+            const TeEngECUEnergyTypeSpecific* part = units.Items(u)->EnergyTypes().GetItemByEnergyTypeNoAdd(elec);
+            needs = part && part->Input();
+        }
+        if (!leaves || needs) continue;
+        for (int32_t u = 0; u < units.Count(); ++u) {
+            const TeEngEnergyConversionUnit* unit = units.Items(u);
+            const TeEngECUEnergyTypeSpecific* part = unit->EnergyTypes().GetItemByEnergyTypeNoAdd(elec);
+            if (!part || !part->Output() || part->Output()->TransmitToOthersAllowed()) continue;
+            SitesCalcLogWarningOnce(QStringLiteral("%1 stands still: its %2 may not leave %3 (\"%2 transmission to "
+                                                   "other sites allowed\" is unticked) and nothing at %3 takes it")
+                                        .arg(unit->Name(), elec->Name(), node->Name()));
+        }
+    }
+}
+
 TBridgeTransmissionItem::TBridgeTransmissionItem(TTransmissionCalc& Calc, TTransmissionData& Data,
                                                  TDateTime PlanningStart, std::unique_ptr<TKXArtExpression> CapExpr,
                                                  std::unique_ptr<TKXArtExpression> LossExpr)

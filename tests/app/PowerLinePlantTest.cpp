@@ -43,8 +43,6 @@ namespace {
 using namespace test;
 
 namespace pl {
-constexpr int Days = 21;  // from 1 January
-constexpr int Months = 1;
 const QString Far = QStringLiteral("Far unit"), PowerLine = QStringLiteral("Power line"),
               FarPower = QStringLiteral("Site 2 power");
 }  // namespace pl
@@ -59,17 +57,14 @@ struct TPowerLinePlant {
     bool BothWays = false;    // the line also from site 1 to site 2
     double SpotShift = 0;     // EUR/MWh off the spot price in every hour
     int Solver = -1;          // the priority path, or the mixed-integer path with this solver
+    int Days = 21;            // calculated from 1 January
+
+    size_t Hours() const { return size_t(Days) * 24; }
+    std::vector<double> FirstHours(const std::vector<double>& V) const
+    {
+        return std::vector<double>(V.begin(), V.begin() + std::ptrdiff_t(Hours()));
+    }
 };
-
-size_t PlantHours()
-{
-    return size_t(pl::Days) * 24;
-}
-
-std::vector<double> FirstHours(const std::vector<double>& V)
-{
-    return std::vector<double>(V.begin(), V.begin() + std::ptrdiff_t(PlantHours()));
-}
 
 void BuildPowerLinePlant(TKVMain& Alt, const TPowerLinePlant& P)
 {
@@ -79,7 +74,7 @@ void BuildPowerLinePlant(TKVMain& Alt, const TPowerLinePlant& P)
     const TExtCondWeather& spot = StartPlantProject(Alt, year);
     // The calculation's period: the first weeks of the year.
     auto* ext = dynamic_cast<TExtCond*>(Node(Alt, ridExtCondCalc).BaseData());
-    ext->SetCalcEnd(s.Start + pl::Days);
+    ext->SetCalcEnd(s.Start + P.Days);
 
     TKVSubData& sites = Node(Alt, ridSitesDataCalc);
     const uint32_t site1 = FirstSiteId(Alt);
@@ -150,9 +145,9 @@ QJsonArray Json(const std::vector<double>& V)
 QJsonObject PowerLineProblem(const TPowerLinePlant& P)
 {
     const TGeneratedSeries& s = GeneratedSeries();
-    QJsonObject site1{{"name", "Site 1"}, {"heat", Json(FirstHours(s.Demand1))}};
-    QJsonObject site2{{"name", "Site 2"}, {"heat", Json(FirstHours(s.Demand2))}};
-    if (P.FarDemand) site2["power"] = Json(FirstHours(s.ElecDemand));
+    QJsonObject site1{{"name", "Site 1"}, {"heat", Json(P.FirstHours(s.Demand1))}};
+    QJsonObject site2{{"name", "Site 2"}, {"heat", Json(P.FirstHours(s.Demand2))}};
+    if (P.FarDemand) site2["power"] = Json(P.FirstHours(s.ElecDemand));
     QJsonArray units{
         QJsonObject{{"name", gp::Boiler1}, {"site", 0}, {"qmax", gp::Boiler1Heat}, {"gas", 1 / gp::Boiler1Efficiency},
                     {"elec", 0}},
@@ -160,7 +155,7 @@ QJsonObject PowerLineProblem(const TPowerLinePlant& P)
                     {"elec", 0}}};
     QJsonArray powers;
     if (P.Wind)
-        powers.append(QJsonObject{{"name", pl::Far}, {"site", 1}, {"pmax", Json(FirstHours(s.WindPower))},
+        powers.append(QJsonObject{{"name", pl::Far}, {"site", 1}, {"pmax", Json(P.FirstHours(s.WindPower))},
                                   {"transmit", P.Transmit}});
     else
         units.append(QJsonObject{{"name", pl::Far},
@@ -169,7 +164,7 @@ QJsonObject PowerLineProblem(const TPowerLinePlant& P)
                                  {"gas", (gp::ChpHeat + gp::ChpElec) / gp::ChpTotalEfficiency / gp::ChpHeat},
                                  {"elec", gp::ChpElec / gp::ChpHeat},
                                  {"transmit", P.Transmit}});
-    std::vector<double> spot = FirstHours(s.Spot);
+    std::vector<double> spot = P.FirstHours(s.Spot);
     for (double& v : spot) v -= P.SpotShift;
     QJsonObject p{{"spot", Json(spot)},
                   {"gas_price", gp::GasPrice},
@@ -192,14 +187,16 @@ QJsonObject PowerLineProblem(const TPowerLinePlant& P)
     return p;
 }
 
+// What the test run gives of the plant: the year's figures and, hour by hour, what the
+// far unit makes, the line carries each way and the market buys and sells.
 struct TLineYear {
     int ExitCode = -1;
     QStringList Messages, Notes, ReportBreaks;
-    std::map<QString, double> Heat, Elec;  // MWh
-    double Sale = 0, Purchase = 0;         // the market's, MWh
-    double LineAB = 0;                     // site 2 to site 1, MWh
-    double ElecNotMet = 0;                 // MWh
-    double Cost = 0;                       // operation expenditures less revenues, EUR
+    double FarElec = 0;             // MWh
+    double Sale = 0, Purchase = 0;  // the market's, MWh
+    double ElecNotMet = 0;          // MWh
+    double Cost = 0;                // operation expenditures less revenues, EUR
+    std::vector<double> Far, AB, BA, Import, Export;  // MW per hour; AB from site 2 to site 1
 };
 
 class PowerLinePlant : public TPlantProgramTest {
@@ -210,7 +207,7 @@ protected:
     {
         const QString file = NextProject(QStringLiteral("Line"), [&](TKVMain& Alt) { BuildPowerLinePlant(Alt, P); });
         TLineYear r;
-        RunQuantTest(file, r.Messages, [&r](int ExitCode) {
+        RunQuantTest(file, r.Messages, [&](int ExitCode) {
             r.ExitCode = ExitCode;
             TKVMain* alt = CalculatedProject(r.Messages);
             if (!alt) return;
@@ -221,70 +218,157 @@ protected:
             auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
             auto* markets = static_cast<TPriorityPeriodsCalc*>(reg.GetFromId(ridPriorityPeriodsCalc));
             auto* lines = static_cast<TTransmissionCalc*>(reg.GetFromId(ridTransmissionCalc));
-            if (!units || !fuels || !markets || !lines) return;
-            const int32_t heat = fuels->UIDToNdx(kHeatFuelID), elec = fuels->UIDToNdx(kElectricityFuelID);
+            ASSERT_TRUE(units && fuels && markets && lines);
+            const int32_t elec = fuels->UIDToNdx(kElectricityFuelID);
+            const TDateTime start = GeneratedSeries().Start;
+            const auto hourly = [&](const TTimeValue* Tv, std::vector<double>& Out) {
+                Out.assign(P.Hours(), 0.0);
+                if (Tv)
+                    for (size_t h = 0; h < P.Hours(); ++h) Out[h] = Tv->Value(start + (double(h) + 0.5) / 24);
+            };
+            const int32_t months = P.Days > 31 ? 12 : 1;
             for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
-                const QString name = units->GetProdUnit(u)->GetDataName();
-                for (int32_t m = 0; m < pl::Months; ++m) {
-                    r.Heat[name] += units->GetMFuelProduction2(m, u, heat, fctAll);
-                    r.Elec[name] += units->GetMFuelProduction2(m, u, elec, fctAll);
-                }
+                if (units->GetProdUnit(u)->GetDataName() != pl::Far) continue;
+                for (int32_t m = 0; m < months; ++m) r.FarElec += units->GetMFuelProduction2(m, u, elec, fctAll);
+                hourly(units->AGetPowerOutputTimeSeries2(u, QStringLiteral("Electricity"), 0), r.Far);
             }
-            for (int32_t m = 0; m < pl::Months; ++m) {
+            for (int32_t m = 0; m < months; ++m) {
                 r.Sale += markets->GetMElecSale(m, -1, 0);
                 r.Purchase += markets->GetMElecPurchase(m, -1, 0);
-                for (int32_t i = 0; i < lines->GetDataCount(); ++i)
-                    r.LineAB += lines->GetMTransmittedAB(m, i, kElectricityFuelID);
             }
+            hourly(markets->GetAImportTimeSeries(0, 0, 0), r.Import);
+            hourly(markets->GetAExportTimeSeries(0, 0, 0), r.Export);
+            hourly(lines->GetDataCount() > 0 ? lines->GetATransmittedABTimeSeries(0, 0) : nullptr, r.AB);
+            hourly(lines->GetDataCount() > 0 ? lines->GetATransmittedBATimeSeries(0, 0) : nullptr, r.BA);
             if (TSitesDataCalc* sites = GetSitesDataCalc())
                 for (int32_t x = 0; x < sites->SiteListCount(); ++x)
                     if (const TTimeValue* m = GetMissingDemand(kElectricityFuelID, 0, x)) r.ElecNotMet += m->Total();
             r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
             r.ReportBreaks = ReportBalanceBreaks();
-            if (TSitesDataCalc* sites = GetSitesDataCalc())
-                for (int32_t x = 0; x < sites->SiteListCount(); ++x)
-                    if (const TTimeValue* m = GetMissingDemand(kElectricityFuelID, 0, x)) {
-                        const TTimeValue* chp = units->AGetPowerOutputTimeSeries2(2, QStringLiteral("Electricity"), 0);
-                        const TTimeValue* ab = lines->GetATransmittedABTimeSeries(0, 0);
-                        const TTimeValue* ba = lines->GetATransmittedBATimeSeries(0, 0);
-                        for (int h = 0; h < 504; ++h) {
-                            const double t = GeneratedSeries().Start + (h + 0.5) / 24;
-                            if (m->Value(t) > 1e-6)
-                                std::printf("   site %d hour %d: not met %.3f chp %.3f ab %.3f ba %.3f demand %.3f\n", x, h,
-                                            m->Value(t), chp ? chp->Value(t) : -1, ab ? ab->Value(t) : -1,
-                                            ba ? ba->Value(t) : -1, GeneratedSeries().ElecDemand[size_t(h)]);
-                        }
-                    }
         });
         return r;
     }
 };
 
-TEST_F(PowerLinePlant, Probe)
+const char* PathName(int Solver)
 {
-    for (const TPowerLinePlant& p :
-         {TPowerLinePlant{.LineLoss = 0.1}, TPowerLinePlant{.LineLoss = 0.1, .Solver = solvEngCbc},
-          TPowerLinePlant{.LineLoss = 0.1, .FarDemand = true, .BothWays = true},
-          TPowerLinePlant{.LineLoss = 0.1, .FarDemand = true, .BothWays = true, .Solver = solvEngCbc},
-          TPowerLinePlant{.Restricted = false, .LineCapacity = 0, .Transmit = false, .FarDemand = true},
-          TPowerLinePlant{.Restricted = false, .LineCapacity = 0, .Transmit = false, .FarDemand = true,
-                          .Solver = solvEngCbc},
-          TPowerLinePlant{.Wind = true, .SpotShift = 50}, TPowerLinePlant{.Wind = true, .SpotShift = 50, .Solver = solvEngCbc},
-          TPowerLinePlant{.Restricted = false, .LineCapacity = 0, .Wind = true, .Transmit = false},
-          TPowerLinePlant{.Restricted = false, .LineCapacity = 0, .Wind = true, .Transmit = true, .SpotShift = 50}}) {
-        QString error;
-        const QJsonObject best = SolveReference(QStringLiteral("plant_lp/power_line_lp.py"), PowerLineProblem(p), error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    return Solver < 0 ? "priority path" : "CBC";
+}
+
+struct TLineCase {
+    const char* Name;
+    TPowerLinePlant Plant;
+    bool Idle = false;  // the far unit's transmit choice idles it
+};
+void PrintTo(const TLineCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class PowerLinePlants : public PowerLinePlant, public ::testing::WithParamInterface<TLineCase> {};
+
+constexpr double Tolerance = 0.005;  // of the least-cost dispatch's figures
+
+// Both paths give the least-cost dispatch's year; hour by hour no line carries more than
+// it may, the far site's power balance closes (what its unit makes, the line brings and
+// takes, its loss there and its demand) and so does the market's site's, unticked power
+// covers no more than its site's demand, nothing is booked as not met, and the log names
+// the far unit where its choice idles it, once.
+TEST_P(PowerLinePlants, TheYearIsTheLeastCostDispatchOnBothPathsAndEverySiteBalances)
+{
+    const TLineCase& c = GetParam();
+    QString error;
+    const QJsonObject best = SolveReference(QStringLiteral("plant_lp/power_line_lp.py"), PowerLineProblem(c.Plant), error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    double bestFar = 0;
+    for (const QJsonValue& v : best["units"].toArray())
+        if (v["name"].toString() == pl::Far) bestFar = v["elec"].toDouble();
+    for (const QJsonValue& v : best["power_units"].toArray())
+        if (v["name"].toString() == pl::Far) bestFar = v["elec"].toDouble();
+
+    const TPowerLinePlant& base = c.Plant;
+    const TGeneratedSeries& s = GeneratedSeries();
+    const bool line = base.LineCapacity > 0;
+    // The constant loss each direction takes at its receiving site.
+    const double loss = !line ? 0 : base.BothWays ? base.LineLoss / 2 : base.LineLoss;
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TPowerLinePlant p = base;
+        p.Solver = solver;
+        const char* path = PathName(solver);
         const TLineYear y = Calculate(p);
-        std::printf("exit %d cost %.1f (LP %.1f) sale %.1f (LP %.1f) purchase %.1f (LP %.1f) line %.1f far elec %.1f (LP "
-                    "units %s)\n",
-                    y.ExitCode, y.Cost, best["cost"].toDouble(), y.Sale, best["export"].toDouble(), y.Purchase,
-                    best["import"].toDouble(), y.LineAB, y.Elec.count(pl::Far) ? y.Elec.at(pl::Far) : -1.0,
-                    QJsonDocument(best["units"].toArray()).toJson(QJsonDocument::Compact).constData());
+        std::printf("[%s, %s] exit %d: cost %.1f EUR (optimum %.1f), far unit %.1f MWh (optimum %.1f), sale %.1f "
+                    "(optimum %.1f), purchase %.1f (optimum %.1f)\n",
+                    c.Name, path, y.ExitCode, y.Cost, best["cost"].toDouble(), y.FarElec, bestFar, y.Sale,
+                    best["export"].toDouble(), y.Purchase, best["import"].toDouble());
         for (const QString& m : y.Messages) std::printf("  message: %s\n", qPrintable(m));
-        for (const QString& m : y.Notes) std::printf("  note: %s\n", qPrintable(m));
-        for (const QString& m : y.ReportBreaks) std::printf("  break: %s\n", qPrintable(m));
-        std::fflush(stdout);
+        ASSERT_EQ(y.ExitCode, 0) << path;
+        EXPECT_NEAR(y.Cost, best["cost"].toDouble(), Tolerance * std::abs(best["cost"].toDouble())) << path;
+        const double scale = std::max(100.0, best["export"].toDouble() + best["import"].toDouble() + bestFar);
+        EXPECT_NEAR(y.FarElec, bestFar, Tolerance * scale) << path;
+        EXPECT_NEAR(y.Sale, best["export"].toDouble(), Tolerance * scale) << path;
+        EXPECT_NEAR(y.Purchase, best["import"].toDouble(), Tolerance * scale) << path;
+        EXPECT_NEAR(y.ElecNotMet, 0, 1e-3) << path;
+
+        int full = 0, breaks = 0;
+        for (size_t h = 0; h < p.Hours(); ++h) {
+            const double demand2 = p.FarDemand ? s.ElecDemand[h] : 0;
+            const double market = y.Import[h] - y.Export[h];
+            if (line) {
+                EXPECT_LE(y.AB[h], p.LineCapacity + p.LineLoss + 1e-6) << path << ", hour " << h;
+                full += y.AB[h] > p.LineCapacity + p.LineLoss - 1e-6;
+                const double site2 = y.Far[h] + y.BA[h] - y.AB[h] - (p.BothWays ? loss : 0) - demand2;
+                const double site1 = y.AB[h] - y.BA[h] - loss + market;
+                breaks += std::abs(site2) > 1e-6 || std::abs(site1) > 1e-6;
+            } else {
+                // Over the free links: the plant's balance.
+                breaks += std::abs(y.Far[h] + market - demand2) > 1e-6;
+            }
+            if (!p.Transmit) {
+                EXPECT_LE(y.Far[h], demand2 + 1e-6) << path << ", hour " << h;
+            }
+        }
+        EXPECT_EQ(breaks, 0) << path << ": hours whose power balance does not close";
+        // The line full in some hours where the optimum fills it (in which ones is its
+        // free choice).
+        if (line) {
+            EXPECT_EQ(full > 0, best["hours_full"][pl::PowerLine].toInt() > 0) << path << ": " << full << " full hours";
+        }
+        const QStringList notes = y.Notes.filter(pl::Far + QStringLiteral(" stands still"));
+        EXPECT_EQ(notes.size(), c.Idle ? 1 : 0) << path << ": " << y.Notes.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plants, PowerLinePlants,
+    ::testing::Values(
+        // Electricity restricted to its lines: the CHP unit's power reaches the market
+        // over the line, within its capacity and with its loss.
+        TLineCase{"ACHPUnitBehindALineOfARestrictedCarrier", {.LineLoss = 0.1}},
+        // ... and the line both ways beside a demand of the far site.
+        TLineCase{"BesideAFarDemandOnALineBothWays", {.LineLoss = 0.1, .FarDemand = true, .BothWays = true}},
+        // A wind farm behind the line, the price below 0 in some hours.
+        TLineCase{"AWindFarmBehindTheLineAtPricesBelowZero", {.Wind = true, .SpotShift = 50}},
+        // Unticked, the CHP unit's power may not use the line.
+        TLineCase{"UntickedPowerMayNotUseTheLine", {.Transmit = false}, true},
+        // Unticked, at a site away from the market on free links of an unrestricted
+        // carrier: where nothing at its site takes its power it stands still ...
+        TLineCase{"UntickedPowerStandsStillWhereNothingAtItsSiteTakesIt",
+                  {.Restricted = false, .LineCapacity = 0, .Transmit = false},
+                  true},
+        TLineCase{"AnUntickedWindFarmStandsStill",
+                  {.Restricted = false, .LineCapacity = 0, .Wind = true, .Transmit = false},
+                  true},
+        // ... and beside a demand of its site it covers that demand only.
+        TLineCase{"UntickedPowerCoversItsSitesDemandOnly",
+                  {.Restricted = false, .LineCapacity = 0, .Transmit = false, .FarDemand = true}}),
+    [](const ::testing::TestParamInfo<TLineCase>& I) { return std::string(I.param.Name); });
+
+// Over a year (the annual report shows a market only for a year it holds results of),
+// each site's power table of the annual report closes: the market at the first site, the
+// line's power sent at site 2 and received with its loss at site 1.
+TEST_F(PowerLinePlant, TheAnnualReportClosesEachSitesPowerTable)
+{
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        const TLineYear y = Calculate({.LineLoss = 0.1, .Solver = solver, .Days = 365});
+        ASSERT_EQ(y.ExitCode, 0) << PathName(solver);
+        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << PathName(solver) << ": " << y.ReportBreaks.join('\n').toStdString();
     }
 }
 
