@@ -58,6 +58,7 @@ struct TPowerLinePlant {
     double SpotShift = 0;     // EUR/MWh off the spot price in every hour
     int Solver = -1;          // the priority path, or the mixed-integer path with this solver
     int Days = 21;            // calculated from 1 January
+    int StepMinutes = 60;
 
     size_t Hours() const { return size_t(Days) * 24; }
     std::vector<double> FirstHours(const std::vector<double>& V) const
@@ -127,6 +128,7 @@ void BuildPowerLinePlant(TKVMain& Alt, const TPowerLinePlant& P)
                                    : QStringLiteral("%1;%2;%3").arg(gp::Boiler1, gp::Boiler2, pl::Far);
     AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Gas purchase"),
                QStringLiteral("Input(%1;%2)").arg(burners, plant::Gas), gp::GasPrice, QString());
+    if (P.StepMinutes != 60) GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(P.StepMinutes);
     if (P.Solver >= 0) {
         GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
         GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(P.Solver));
@@ -305,6 +307,10 @@ TEST_P(PowerLinePlants, TheYearIsTheLeastCostDispatchOnBothPathsAndEverySiteBala
         EXPECT_NEAR(y.Sale, best["export"].toDouble(), Tolerance * scale) << path;
         EXPECT_NEAR(y.Purchase, best["import"].toDouble(), Tolerance * scale) << path;
         EXPECT_NEAR(y.ElecNotMet, 0, 1e-3) << path;
+        // The annual report shows a market only for a year it holds results of.
+        if (p.Days >= 365) {
+            EXPECT_TRUE(y.ReportBreaks.isEmpty()) << path << ": " << y.ReportBreaks.join('\n').toStdString();
+        }
 
         int full = 0, breaks = 0;
         for (size_t h = 0; h < p.Hours(); ++h) {
@@ -339,9 +345,15 @@ INSTANTIATE_TEST_SUITE_P(
     Plants, PowerLinePlants,
     ::testing::Values(
         // Electricity restricted to its lines: the CHP unit's power reaches the market
-        // over the line, within its capacity and with its loss.
-        TLineCase{"ACHPUnitBehindALineOfARestrictedCarrier", {.LineLoss = 0.1}},
-        // ... and the line both ways beside a demand of the far site.
+        // over the line, within its capacity and with its loss; a year, whose annual
+        // report closes each site's power table (the market at site 1, the line's power
+        // sent at site 2 and received with its loss there), the loss bought in the hours
+        // the CHP unit stands still.
+        TLineCase{"ACHPUnitBehindALineOfARestrictedCarrier", {.LineLoss = 0.1, .Days = 365}},
+        // The same at quarter-hour steps (the hourly series hold for each quarter, so the
+        // hourly optimum is theirs).
+        TLineCase{"AtQuarterHourSteps", {.LineLoss = 0.1, .StepMinutes = 15}},
+        // The line both ways beside a demand of the far site.
         TLineCase{"BesideAFarDemandOnALineBothWays", {.LineLoss = 0.1, .FarDemand = true, .BothWays = true}},
         // A wind farm behind the line, the price below 0 in some hours.
         TLineCase{"AWindFarmBehindTheLineAtPricesBelowZero", {.Wind = true, .SpotShift = 50}},
@@ -359,18 +371,6 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"UntickedPowerCoversItsSitesDemandOnly",
                   {.Restricted = false, .LineCapacity = 0, .Transmit = false, .FarDemand = true}}),
     [](const ::testing::TestParamInfo<TLineCase>& I) { return std::string(I.param.Name); });
-
-// Over a year (the annual report shows a market only for a year it holds results of),
-// each site's power table of the annual report closes: the market at the first site, the
-// line's power sent at site 2 and received with its loss at site 1.
-TEST_F(PowerLinePlant, TheAnnualReportClosesEachSitesPowerTable)
-{
-    for (const int solver : {-1, int(solvEngCbc)}) {
-        const TLineYear y = Calculate({.LineLoss = 0.1, .Solver = solver, .Days = 365});
-        ASSERT_EQ(y.ExitCode, 0) << PathName(solver);
-        EXPECT_TRUE(y.ReportBreaks.isEmpty()) << PathName(solver) << ": " << y.ReportBreaks.join('\n').toStdString();
-    }
-}
 
 }  // namespace
 }  // namespace kx
