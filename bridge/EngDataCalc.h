@@ -148,8 +148,8 @@ public:
     void AddingTransmissions();
     // The calculation log names, once a run, each unit whose electricity may not leave
     // its site while nothing at the site takes it (no demand, store, market, loss or unit
-    // using it there) though a line or link leaves the site: its "transmit to other
-    // sites" choice idles it, on both paths.
+    // using it there) though a line or link leaves the site and another site takes
+    // electricity: its "transmit to other sites" choice idles it, on both paths.
     void NoteUnitsTheTransmitChoiceIdles();
     void AddingPrioritiesAllUnits();
     void ModifyingAbsorpCoolerPriorities();
