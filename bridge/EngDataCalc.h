@@ -406,9 +406,9 @@ public:
     // On the priority path with two or more sites, where a market's electricity may reach
     // a unit only over lines: the carrier is restricted to its lines (the carrier's lines
     // are in use only then), or some unit's power may not leave a site where not every
-    // market of electricity is (its "transmit to other sites" unticked). The electricity then stays in the nodes' balances and each
-    // market buys and sells at its own site's node (the first site's without a site of
-    // its own), as on the solver path.
+    // market of electricity is (its "transmit to other sites" unticked). The electricity
+    // then stays in the nodes' balances and each market buys and sells at its own site's
+    // node (the first site's without a site of its own), as on the solver path.
     bool MarketsAtTheirSites() const;
     // The nodes of the electricity markets of MarketsAtTheirSites (each once).
     std::vector<int32_t> MarketNodes() const;
