@@ -247,8 +247,8 @@ void TeEngDataCalc::BlockSalesThatDoNotPay()
             for (int32_t p = 0; p < ecu.EnergyTypes().Count(); ++p) {
                 const TeEngECUEnergyTypeSpecific* part = ecu.EnergyTypes().At(size_t(p));
                 const TeEngNodeEnergyTypeSpecific* balance = part->NodeEnergyType();
-                const bool outside = part->EnergyType()->IgnoreWhenDistributingEnergy() ||
-                                     (balance && EngUnlimitedSupply(*balance) && EngUnlimitedDump(*balance));
+                const bool outside =
+                    balance ? MarketsBalance(*balance) : part->EnergyType()->IgnoreWhenDistributingEnergy();
                 if (part->Output()) (outside ? sells : inBalance) = true;
                 if (part->Input() && !outside) inBalance = true;
             }
