@@ -293,7 +293,13 @@ TCalculationStatus TeEngDataCalc::CheckEnergyBalance()
     if (const TCalculationStatus s = CheckCarriersBesideTheBalance(); s != TCalculationStatus::csOK) return s;
     const std::optional<TEngBalanceBreak> b = EngFindBalanceBreak(*FContext->FCalc, BalanceCheckRelTol, FFlags.UseMilpSolver);
     if (!b) return TCalculationStatus::csOK;
-    FContext->FCalcErrMsg = BalanceBreakMessage(*b).toStdString();
+    FContext->FCalcErrMsg = QStringLiteral("The energy balance does not close at %1 for %2 in the step from %3: %4 MW %5")
+                                .arg(b->Node, b->EnergyType,
+                                     FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), TimeOfStep(b->Step)),
+                                     QString::number(std::abs(b->Amount), 'f', 3),
+                                     b->Amount > 0 ? QStringLiteral("more comes in than goes out")
+                                                   : QStringLiteral("more goes out than comes in"))
+                                .toStdString();
     return TCalculationStatus::csFailed;
 }
 

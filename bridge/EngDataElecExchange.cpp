@@ -157,40 +157,6 @@ TeEngEnergyConversionUnit* UnitWithRoom(TeEngNode& Node, const TeEngEnergyType* 
 
 }  // namespace
 
-QString TeEngDataCalc::BalanceBreakMessage(const TEngBalanceBreak& B) const
-{
-    return QStringLiteral("The energy balance does not close at %1 for %2 in the step from %3: %4 MW %5")
-        .arg(B.Node, B.EnergyType, FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), TimeOfStep(B.Step)),
-             QString::number(std::abs(B.Amount), 'f', 3),
-             B.Amount > 0 ? QStringLiteral("more comes in than goes out") : QStringLiteral("more goes out than comes in"));
-}
-
-std::vector<int32_t> TeEngDataCalc::MarketNodesOf(const TeEngEnergyType& Type, bool& Restricted) const
-{
-    const TEngBridgeModelData& data = ModelData();
-    std::vector<int32_t> nodes;
-    Restricted = false;
-    const TFuels* carrier = nullptr;
-    for (const TFuels* fuel : data.Carriers())
-        if (fuel && fuel->GetDataName() == Type.Name()) carrier = fuel;
-    if (!carrier) return nodes;
-    Restricted = carrier->RestrictedTransmission();
-    // A market stands at its site (the first where it has none), as its units do on the
-    // solver path.
-    for (const TPriorityPeriods* market : data.WholesaleMarkets())
-        if ((market->FuelId() != 0 ? market->FuelId() : kElectricityFuelID) == carrier->UniqueID())
-            nodes.push_back(market->GetSiteID() != 0 ? std::max(0, data.SiteIndexOfUID(market->GetSiteID())) : 0);
-    return nodes;
-}
-
-bool TeEngDataCalc::MarketReaches(const TeEngEnergyType& Type, int32_t NodeNdx) const
-{
-    // A carrier that moves freely between the sites reaches its markets from every one.
-    bool restricted = false;
-    const std::vector<int32_t> nodes = MarketNodesOf(Type, restricted);
-    return !nodes.empty() && (!restricted || std::find(nodes.begin(), nodes.end(), NodeNdx) != nodes.end());
-}
-
 TCalculationStatus TeEngDataCalc::CheckCarriersBesideTheBalance()
 {
     TeEngDataCalcContext& Ctx = *FContext;
@@ -225,8 +191,10 @@ TCalculationStatus TeEngDataCalc::CheckCarriersBesideTheBalance()
                 if (standIn->Name() != MissingEnergyUnitName(E->Name())) continue;
                 const TeEngNodeEnergyTypeSpecific* balance = node->EnergyTypes().GetItemByEnergyType(C.EnergyTypes().Items(e));
                 // The market gives the node what it lacks where its carrier is the
-                // market's there and the market reaches the site.
-                const bool marketGives = (E == exchanged || (balance && MarketsBalance(*balance))) && MarketReaches(*E, n);
+                // market's there: exchanged freely from every site, or its supply in this
+                // balance (only at the markets' own nodes where units reach them over
+                // lines alone, MarketNodes).
+                const bool marketGives = E == exchanged || (balance && MarketsBalance(*balance));
                 for (int32_t k = 1; k < N; ++k) {
                     const double notMet = OutputAt(*standIn, E, k);
                     if (notMet <= kNotMetTolerance) continue;
@@ -245,35 +213,6 @@ TCalculationStatus TeEngDataCalc::CheckCarriersBesideTheBalance()
                             .toStdString();
                     return TCalculationStatus::csFailed;
                 }
-            }
-        }
-    }
-    return CheckSitePowerBalances();
-}
-
-TCalculationStatus TeEngDataCalc::CheckSitePowerBalances()
-{
-    // A site's electricity that the balances leave to the market closes there only where a
-    // market stands: at a site that only its lines join to the markets' (the carrier's
-    // transmission restricted), what comes in must go out again through the lines, the
-    // stores and the demand, else the units there sold what no line carried. (The solver
-    // path's market units stand at their sites, in the balances the check closes.)
-    TeEngCalculation& C = *FContext->FCalc;
-    if (FFlags.UseMilpSolver) return TCalculationStatus::csOK;
-    for (int32_t e = 0; e < C.EnergyTypes().Count(); ++e) {
-        const TeEngEnergyType* E = C.EnergyTypes().Items(e);
-        bool restricted = false;
-        const std::vector<int32_t> markets = MarketNodesOf(*E, restricted);
-        if (!restricted || markets.empty()) continue;
-        for (int32_t n = 0; n < C.Nodes().Count(); ++n) {
-            if (std::find(markets.begin(), markets.end(), n) != markets.end()) continue;
-            TeEngNode* node = C.Nodes().Items(n);
-            TeEngNodeEnergyTypeSpecific* balance = node->EnergyTypes().GetItemByEnergyType(C.EnergyTypes().Items(e));
-            if (!balance || !MarketsBalance(*balance)) continue;
-            const TEngBalanceMisses m = EngBalanceMissesOf(C, *node, *balance, false, true);
-            if (const int32_t k = EngFirstBalanceMiss(m, BalanceCheckRelTol)) {
-                FContext->FCalcErrMsg = BalanceBreakMessage({k, node->Name(), E->Name(), m.Miss[size_t(k)]}).toStdString();
-                return TCalculationStatus::csFailed;
             }
         }
     }
