@@ -151,6 +151,9 @@ public:
     // using it there) though a line or link leaves the site and another site takes
     // electricity: its "transmit to other sites" choice idles it, on both paths.
     void NoteUnitsTheTransmitChoiceIdles();
+    // Per node, whether something there takes the carrier: a demand, store, market (sink
+    // or supply), a line's loss arriving or a unit taking it.
+    static std::vector<char> NodesTakingCarrier(TeEngCalculation& Model, const TeEngEnergyType* Type);
     void AddingPrioritiesAllUnits();
     void ModifyingAbsorpCoolerPriorities();
     // An automatically handled absorption cooler exists (the priorities need adjusting).
@@ -433,9 +436,11 @@ public:
     // unit making the carrier there says "Never".
     void AddingRejectionPermissions();
     // Under the least net production cost on the priority path: a unit that only sells to
-    // the market (every output outside the balance, nothing taken from it: a wind farm, a
-    // photovoltaic unit) is blocked in the steps where its sale does not pay (its net
-    // production cost above 0), unless it must run.
+    // the market (every output outside the balance or in the market's, nothing taken from
+    // the balance: a wind farm, a photovoltaic unit; under MarketsAtTheirSites also its
+    // electricity at a site the market reaches over a line or link, or where nothing takes
+    // it) is blocked in the steps where its sale does not pay (its net production cost
+    // above 0), unless it must run.
     void BlockSalesThatDoNotPay();
     // On the solver path: whether a purchase resold in the same step earns by the market
     // units' costs in some step of the period.

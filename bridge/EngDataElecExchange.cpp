@@ -228,11 +228,25 @@ void TeEngDataCalc::BlockSalesThatDoNotPay()
     if (FFlags.UseMilpSolver || FFlags.StrategyMode != bsmMinimizeNPC || !FContext || !FContext->FCalc) return;
     TeEngCalculation& model = *FContext->FCalc;
     const int32_t last = model.NumberOfPeriods();
-    // A market at its site's node takes the electricity in the balance: a unit that only
-    // brings it there sells it all the same.
-    const TeEngEnergyType* sold = MarketsAtTheirSites() ? ElectricityEnergyType() : nullptr;
+    // A market at its site's node takes the electricity in the balance: a unit elsewhere
+    // that only brings it there over the lines sells it all the same, where its site takes
+    // no electricity or the market covers what it takes over a line or link into the
+    // site. A site that only its own units can supply keeps them for its needs: beside the
+    // demand of a site no line joins, a wind farm stood still below 0 EUR/MWh and the
+    // demand was booked as not met.
+    const TeEngEnergyType* elec = MarketsAtTheirSites() ? ElectricityEnergyType() : nullptr;
+    std::vector<char> soldAt;  // per node, under MarketsAtTheirSites
+    if (elec) {
+        const std::vector<char> takes = NodesTakingCarrier(model, elec);
+        for (const char t : takes) soldAt.push_back(!t);
+        const TeEngTransmissionList& lines = model.Transmissions();
+        for (int32_t t = 0; t < lines.Count(); ++t)
+            if (lines.At(size_t(t))->EnergyType() == elec)
+                soldAt[size_t(lines.At(size_t(t))->NodeTo()->NodeIndex())] = 1;
+    }
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
+        const TeEngEnergyType* sold = elec && soldAt[size_t(n)] ? elec : nullptr;
         const int32_t count = std::min(ModelData().ProductionUnitSiteCount(n), node->EnergyConversionUnits().Count());
         for (int32_t u = 0; u < count; ++u) {
             TeEngEnergyConversionUnit& ecu = *node->EnergyConversionUnits().Items(u);
