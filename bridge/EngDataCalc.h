@@ -397,7 +397,7 @@ private:
     void UnitLineSteps(int32_t UnitNdx, int32_t m, std::vector<TDateTime>*& Times, std::vector<char>*& Operational,
                        TUnitLineSteps& Own);
 
-    // --- a site's electricity on a market that exchanges it freely ---------------------
+    // --- a site's electricity on a market: exchanged freely or at the market's site ----
 public:
     // The engine's electricity carrier where, on the priority path, a market takes and
     // gives any amount of it (no store draws its market into the balance, no island

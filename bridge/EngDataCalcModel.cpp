@@ -197,8 +197,9 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
             if (Ctx.fInletOutLetMapping && Ctx.fInletOutLetMapping->ScheduledStoreTypes.contains(E)) continue;
             const QString notPossible = ProductionNotPossibleUnitName(E->Name());
             const QString missing = MissingEnergyUnitName(E->Name());
-            // Where the market stands in the balance (the electricity of a store that
-            // trades on it, on the priority path) it gives whatever the node lacks and
+            // Where the market stands in the balance (on the priority path the electricity
+            // of a store that trades on it, or at a market's own node under
+            // MarketsAtTheirSites) it gives whatever the node lacks and
             // takes whatever it has over: nothing there is missing or in excess. A
             // stand-in there ran at its whole capacity in every step (a million MW booked
             // as demand not met beside a battery): beside the market's unlimited amounts

@@ -1,6 +1,9 @@
 // A site's electricity on the priority path where a market exchanges it freely: the
 // carrier leaves the nodes' balances, demand and units alike, and the collation books
-// the site's demand against the units' flows as the market's import or export.
+// the site's demand against the units' flows as the market's import or export; or,
+// where the units reach a market only over lines, each market at its own site's node.
+// Then the checks of the carriers beside the balances and the block on sales that do
+// not pay.
 #include "bridge/EngDataCalc.h"
 
 #include "bridge/EngDataCalcContext.h"
@@ -119,7 +122,8 @@ double OutputAt(TeEngEnergyConversionUnit& U, const TeEngEnergyType* Type, int32
 }
 
 // The balance is the market's: outside the sites' balances, or with the market's supply
-// and dump without limit in it (the electricity of a store that trades on its market).
+// and dump without limit in it (the electricity of a store that trades on its market, a
+// market's own node under MarketsAtTheirSites).
 bool MarketsBalance(const TeEngNodeEnergyTypeSpecific& B)
 {
     return B.EnergyType()->IgnoreWhenDistributingEnergy() || (EngUnlimitedSupply(B) && EngUnlimitedDump(B));
@@ -255,9 +259,9 @@ void TeEngDataCalc::BlockSalesThatDoNotPay()
             // Nothing it gives has a use in the balance and nothing it takes comes from it:
             // the dispatch starts such a unit in every step, as no balance refuses it. So
             // it does where the market stands in the balance (beside a store that trades
-            // on it): the market takes what the unit gives and would give the site what it
-            // uses, so the unit's power is a sale there too (beside a battery a wind farm
-            // sold in every hour below 0 EUR/MWh).
+            // on it, at the market's own node): the market takes what the unit gives and
+            // would give the site what it uses, so the unit's power is a sale there too
+            // (beside a battery a wind farm sold in every hour below 0 EUR/MWh).
             bool sells = false, inBalance = false;
             for (int32_t p = 0; p < ecu.EnergyTypes().Count(); ++p) {
                 const TeEngECUEnergyTypeSpecific* part = ecu.EnergyTypes().At(size_t(p));
