@@ -128,6 +128,36 @@ TEST_F(AutoOperation, AScheduledCalculationRunsOnceAtItsTimeAfterTheCountdown)
     EXPECT_EQ(op.sbAutoCalcStr, "Next Autocalc at: ....");
 }
 
+// An edit of the schedule is not a run: a record that fell due while the set-up was
+// edited runs once after it, one that has run stays done, and a time the edit brings in
+// that is already past is not run at once.
+TEST_F(AutoOperation, AnEditOfTheScheduleKeepsADueRecordThatHasNotRun)
+{
+    AddUnit("1", nullptr, 1);
+    Row(10.0 / 24).SendDayAhead = kmdtNextDay;
+    Refresh();
+    StartAt(At(9, 59, 40));
+    TKmarktAutoOperation op(Runs);
+    op.Start();
+    Run(op, 1);
+    // The set-up window holds the timer while the record falls due.
+    op.tiAutoCalc().SetEnabled(false);
+    Run(op, 30);
+    Setup(*M).ForceAutoCalcItemsUpdate = true;
+    op.tiAutoCalc().SetEnabled(true);
+    Run(op, 1);
+    EXPECT_EQ(Runs.Calls.count("calculate"), 1) << Runs.Calls.join(", ").toStdString();
+    EXPECT_TRUE(Calc(*M).KmarktAutoCalcAr()[0].ThisAutoCalcRecUsed);
+    // Edited again after the run, and with a time of the past added (10:02 at 10:03):
+    // neither runs.
+    Run(op, 150);
+    Row(10.0 / 24 + 2.0 / 1440).SendDayAhead = kmdtNextDay;
+    Setup(*M).ForceAutoCalcItemsUpdate = true;
+    Run(op, 120);
+    ASSERT_EQ(Calc(*M).KmarktAutoCalcAr().size(), 2u);
+    EXPECT_EQ(Runs.Calls.count("calculate"), 1) << Runs.Calls.join(", ").toStdString();
+}
+
 TEST_F(AutoOperation, TheTableDateFollowsTheHourOfTheCalculation)
 {
     AddUnit("1", nullptr, 1);
