@@ -114,7 +114,9 @@ TEST_F(AutoOperation, AScheduledCalculationRunsOnceAtItsTimeAfterTheCountdown)
     Run(op, 15);  // 09:59:30: 30 seconds left, the operator is asked once
     EXPECT_EQ(Runs.Calls, QStringList{"ask calculation"});
     EXPECT_EQ(op.mrResultCalc, KmarktAnswerNo);
-    Run(op, 30);  // 10:00:00 is not after 10:00
+    Run(op, 29);
+    EXPECT_EQ(op.sbAutoCalcStr, "Next Autocalc in 1 second");
+    Run(op, 1);  // 10:00:00 is not after 10:00
     EXPECT_EQ(Runs.Calls, QStringList{"ask calculation"});
     EXPECT_EQ(op.sbAutoCalcStr, "Next Autocalc in 0 seconds");
     EXPECT_EQ(Runs.Panel1, "Next Autocalc in 0 seconds");  // the status bar shows it
@@ -241,7 +243,9 @@ TEST_F(AutoOperation, ProviderUpdateCountsDownAsksAndWaitsForTheCalculation)
     Run(op, 1);
     EXPECT_EQ(op.sbAutoUpdateProvStr, "Next Data update in 9 seconds");
     EXPECT_EQ(Runs.Calls, QStringList{"ask provider update"});
-    Run(op, 10);
+    Run(op, 8);
+    EXPECT_EQ(op.sbAutoUpdateProvStr, "Next Data update in 1 second");
+    Run(op, 2);
     EXPECT_EQ(op.sbAutoUpdateProvStr, "Next Data update in 0 seconds");
     Run(op, 2);  // a second after the interval has passed the update runs
     EXPECT_EQ(Runs.Calls, (QStringList{"ask provider update", "refresh"}));
