@@ -8,6 +8,7 @@
 #include "document/KXSingletons.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
 #include "examples/SolarHeatPumpPlant.h"
 #include "reports/ui/AXPreviewForm.h"
@@ -252,7 +253,7 @@ TEST_F(SummaryAndPlan, OperationPlanHourByHourAndResourceSetupRunsItAgain)
 TEST_F(SummaryAndPlan, StartsAtQuarterHourStepsAreThoseOfTheStepExport)
 {
     TKVMain& alt = StartWith([&](TKVMain& Alt) {
-        BuildDistrictHeatingPlant(Alt, {});
+        examples::BuildDistrictHeatingPlant(Alt, {});
         GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(15);
     });
     SetModule(false);
