@@ -881,20 +881,34 @@ void TSiteHeatSchedule::Plan(std::vector<TPlanned>& Planned)
 {
     FShort.assign(FStores.size(), {});
     if (FStores.empty()) return;
-    std::vector<const TStore*> all;
-    for (const TStore& st : FStores) all.push_back(&st);
-    const std::vector<TSiteHeatStep> steps = PriceTheSteps(Planned, all);
     const bool outflow = std::any_of(FStores.begin(), FStores.end(),
                                      [](const TStore& S) { return S.Kept && S.Kept->DemandDefined(); });
-    // The joint programme knows no minimum loads: beside a unit with one, the stores are
-    // planned on their grids, which know where the unit starts and stops (a store's
-    // outflow, which the grid does not know, stays the joint programme's).
-    const bool minimumLoads =
-        std::any_of(steps.begin(), steps.end(), [](const TSiteHeatStep& H) { return !H.Off.empty(); });
-    if (FStores.size() == 1 && !outflow)
-        PlanOnTheGrid(FStores[0], steps);
-    else if ((minimumLoads && !outflow) || !PlanTogether(steps))
+    // Stores that lose nothing but their one efficiency on a cycle value a MWh moved from
+    // one step to another alike: planned in turn, the largest first, each takes what
+    // pays it best and leaves the rest to the next, within a few hundredths of a percent
+    // of their joint optimum at a fraction of its time.
+    const auto alike = [&] {
+        for (const TStore& st : FStores)
+            if (st.Storage->LossDefined() ||
+                std::abs(st.EtaIn * st.EtaOut - FStores[0].EtaIn * FStores[0].EtaOut) > 1e-12)
+                return false;
+        return true;
+    };
+    if (FStores.size() == 1 && !outflow) {
+        PlanOnTheGrid(FStores[0], PriceTheSteps(Planned, {&FStores[0]}));
+    } else if (!outflow && alike()) {
         PlanInTurn(Planned);
+    } else {
+        std::vector<const TStore*> all;
+        for (const TStore& st : FStores) all.push_back(&st);
+        const std::vector<TSiteHeatStep> steps = PriceTheSteps(Planned, all);
+        // The joint programme knows no minimum loads: beside a unit with one, the stores
+        // are planned on their grids, which know where the unit starts and stops (a
+        // store's outflow, which the grid does not know, stays the joint programme's).
+        const bool minimumLoads =
+            std::any_of(steps.begin(), steps.end(), [](const TSiteHeatStep& H) { return !H.Off.empty(); });
+        if ((minimumLoads && !outflow) || !PlanTogether(steps)) PlanInTurn(Planned);
+    }
     for (const TStore& st : FStores) Planned.push_back({&FNode, st.Inlet, st.Outlet});
 }
 

@@ -29,79 +29,85 @@ void TStepLp::Add(int32_t Row, int32_t Variable, double Coefficient)
 
 namespace {
 
-// The normal equations A Θ Aᵀ of a programme by steps: one dense block of each step's
-// rows (Diag) and one of its rows against the rows of the step before (Sub), factored in
-// place into the block bidiagonal L of L Lᵀ (Diag: each block's own Cholesky factor,
-// Sub: the block below it).
+// The normal equations A Θ Aᵀ of a programme by steps, in one flat array: a dense block
+// of each step's rows (its lower triangle used) and one of its rows against the rows of
+// the step before, factored in place into the block bidiagonal L of L Lᵀ (each diagonal
+// block its own Cholesky factor, each block below it the factor's neighbour).
 class TBlockNormal {
 public:
     explicit TBlockNormal(const std::vector<int32_t>& Sizes) : FSize(Sizes)
     {
-        FStart.assign(Sizes.size() + 1, 0);
-        for (size_t b = 0; b < Sizes.size(); ++b) FStart[b + 1] = FStart[b] + Sizes[b];
-        FDiag.resize(Sizes.size());
-        FSub.resize(Sizes.size());
-        for (size_t b = 0; b < Sizes.size(); ++b) {
-            FDiag[b].assign(size_t(Sizes[b]) * size_t(Sizes[b]), 0.0);
-            if (b > 0) FSub[b].assign(size_t(Sizes[b]) * size_t(Sizes[b - 1]), 0.0);
+        const size_t B = Sizes.size();
+        FRowStart.assign(B + 1, 0);
+        FDiag.assign(B, 0);
+        FSub.assign(B, 0);
+        size_t at = 0;
+        for (size_t b = 0; b < B; ++b) {
+            FRowStart[b + 1] = FRowStart[b] + Sizes[b];
+            FDiag[b] = at;
+            at += size_t(Sizes[b]) * size_t(Sizes[b]);
+            FSub[b] = at;
+            if (b > 0) at += size_t(Sizes[b]) * size_t(Sizes[b - 1]);
         }
+        FData.assign(at, 0.0);
     }
-    void Clear()
-    {
-        for (auto& d : FDiag) std::fill(d.begin(), d.end(), 0.0);
-        for (auto& s : FSub) std::fill(s.begin(), s.end(), 0.0);
-    }
-    // Adds V at the rows' places (the rows' blocks equal, or B of J the one after I's).
-    void Add(int32_t BI, int32_t I, int32_t BJ, int32_t J, double V)
+    // The place of the entry of rows I and J (blocks BI, BJ; the same or neighbours) in
+    // the flat array, the lower one of a pair.
+    size_t Slot(int32_t BI, int32_t I, int32_t BJ, int32_t J) const
     {
         if (BI == BJ) {
-            const int32_t n = FSize[size_t(BI)];
-            FDiag[size_t(BI)][size_t(I) * size_t(n) + size_t(J)] += V;
-            if (I != J) FDiag[size_t(BI)][size_t(J) * size_t(n) + size_t(I)] += V;
-        } else if (BJ == BI + 1) {
-            FSub[size_t(BJ)][size_t(J) * size_t(FSize[size_t(BI)]) + size_t(I)] += V;
-        } else {
-            FSub[size_t(BI)][size_t(I) * size_t(FSize[size_t(BJ)]) + size_t(J)] += V;
+            if (I < J) std::swap(I, J);
+            return FDiag[size_t(BI)] + size_t(I) * size_t(FSize[size_t(BI)]) + size_t(J);
         }
+        if (BI > BJ) return FSub[size_t(BI)] + size_t(I) * size_t(FSize[size_t(BJ)]) + size_t(J);
+        return FSub[size_t(BJ)] + size_t(J) * size_t(FSize[size_t(BI)]) + size_t(I);
     }
+    std::vector<double>& Data() { return FData; }
+
     // L Lᵀ of the blocks; a pivot that vanishes against its row's diagonal makes its row's
     // direction 0 (the row is dependent on the others there).
     void Factor()
     {
-        for (size_t b = 0; b < FDiag.size(); ++b) {
+        double* d0 = FData.data();
+        for (size_t b = 0; b < FSize.size(); ++b) {
             const int32_t n = FSize[b];
-            std::vector<double>& d = FDiag[b];
+            double* d = d0 + FDiag[b];
             if (b > 0) {
-                // Sub := Sub G⁻ᵀ of the block before, then Diag -= Sub Subᵀ.
+                // The block below: Sub G⁻ᵀ of the block before; then Diag -= Sub Subᵀ.
                 const int32_t p = FSize[b - 1];
-                const std::vector<double>& g = FDiag[b - 1];
-                std::vector<double>& s = FSub[b];
+                const double* g = d0 + FDiag[b - 1];
+                double* s = d0 + FSub[b];
                 for (int32_t i = 0; i < n; ++i) {
-                    double* row = &s[size_t(i) * size_t(p)];
+                    double* row = s + size_t(i) * size_t(p);
                     for (int32_t k = 0; k < p; ++k) {
                         double v = row[k];
-                        for (int32_t j = 0; j < k; ++j) v -= row[j] * g[size_t(k) * size_t(p) + size_t(j)];
-                        row[k] = v / g[size_t(k) * size_t(p) + size_t(k)];
+                        const double* gk = g + size_t(k) * size_t(p);
+                        for (int32_t j = 0; j < k; ++j) v -= row[j] * gk[j];
+                        row[k] = v / gk[k];
                     }
                 }
                 for (int32_t i = 0; i < n; ++i)
                     for (int32_t j = 0; j <= i; ++j) {
+                        const double* si = s + size_t(i) * size_t(p);
+                        const double* sj = s + size_t(j) * size_t(p);
                         double v = 0;
-                        for (int32_t k = 0; k < p; ++k) v += s[size_t(i) * size_t(p) + size_t(k)] * s[size_t(j) * size_t(p) + size_t(k)];
+                        for (int32_t k = 0; k < p; ++k) v += si[k] * sj[k];
                         d[size_t(i) * size_t(n) + size_t(j)] -= v;
                     }
             }
             for (int32_t k = 0; k < n; ++k) {
-                double v = d[size_t(k) * size_t(n) + size_t(k)];
+                double* dk = d + size_t(k) * size_t(n);
+                double v = dk[k];
                 const double scale = std::abs(v);
-                for (int32_t j = 0; j < k; ++j) v -= d[size_t(k) * size_t(n) + size_t(j)] * d[size_t(k) * size_t(n) + size_t(j)];
-                if (!(v > 1e-14 * std::max(scale, 1e-300))) v = 1e128;
+                for (int32_t j = 0; j < k; ++j) v -= dk[j] * dk[j];
+                if (!(v > 1e-14 * scale) || !(v > 1e-300)) v = 1e128;
                 const double piv = std::sqrt(v);
-                d[size_t(k) * size_t(n) + size_t(k)] = piv;
+                dk[k] = piv;
                 for (int32_t i = k + 1; i < n; ++i) {
-                    double w = d[size_t(i) * size_t(n) + size_t(k)];
-                    for (int32_t j = 0; j < k; ++j) w -= d[size_t(i) * size_t(n) + size_t(j)] * d[size_t(k) * size_t(n) + size_t(j)];
-                    d[size_t(i) * size_t(n) + size_t(k)] = w / piv;
+                    double* di = d + size_t(i) * size_t(n);
+                    double w = di[k];
+                    for (int32_t j = 0; j < k; ++j) w -= di[j] * dk[j];
+                    di[k] = w / piv;
                 }
             }
         }
@@ -109,17 +115,19 @@ public:
     // Solves L Lᵀ Y = R in place.
     void Solve(std::vector<double>& R) const
     {
-        const size_t B = FDiag.size();
+        const double* d0 = FData.data();
+        const size_t B = FSize.size();
         for (size_t b = 0; b < B; ++b) {
             const int32_t n = FSize[b];
-            double* r = &R[size_t(FStart[b])];
+            double* r = &R[size_t(FRowStart[b])];
             if (b > 0) {
                 const int32_t p = FSize[b - 1];
-                const double* z = &R[size_t(FStart[b - 1])];
+                const double* z = &R[size_t(FRowStart[b - 1])];
+                const double* s = d0 + FSub[b];
                 for (int32_t i = 0; i < n; ++i)
-                    for (int32_t k = 0; k < p; ++k) r[i] -= FSub[b][size_t(i) * size_t(p) + size_t(k)] * z[k];
+                    for (int32_t k = 0; k < p; ++k) r[i] -= s[size_t(i) * size_t(p) + size_t(k)] * z[k];
             }
-            const std::vector<double>& g = FDiag[b];
+            const double* g = d0 + FDiag[b];
             for (int32_t i = 0; i < n; ++i) {
                 double v = r[i];
                 for (int32_t j = 0; j < i; ++j) v -= g[size_t(i) * size_t(n) + size_t(j)] * r[j];
@@ -128,14 +136,15 @@ public:
         }
         for (size_t b = B; b-- > 0;) {
             const int32_t n = FSize[b];
-            double* r = &R[size_t(FStart[b])];
+            double* r = &R[size_t(FRowStart[b])];
             if (b + 1 < B) {
                 const int32_t q = FSize[b + 1];
-                const double* y = &R[size_t(FStart[b + 1])];
-                for (int32_t k = 0; k < n; ++k)
-                    for (int32_t i = 0; i < q; ++i) r[k] -= FSub[b + 1][size_t(i) * size_t(n) + size_t(k)] * y[i];
+                const double* y = &R[size_t(FRowStart[b + 1])];
+                const double* s = d0 + FSub[b + 1];
+                for (int32_t i = 0; i < q; ++i)
+                    for (int32_t k = 0; k < n; ++k) r[k] -= s[size_t(i) * size_t(n) + size_t(k)] * y[i];
             }
-            const std::vector<double>& g = FDiag[b];
+            const double* g = d0 + FDiag[b];
             for (int32_t i = n; i-- > 0;) {
                 double v = r[i];
                 for (int32_t j = i + 1; j < n; ++j) v -= g[size_t(j) * size_t(n) + size_t(i)] * r[j];
@@ -145,16 +154,10 @@ public:
     }
 
 private:
-    std::vector<int32_t> FSize, FStart;
-    std::vector<std::vector<double>> FDiag, FSub;
+    std::vector<int32_t> FSize, FRowStart;
+    std::vector<size_t> FDiag, FSub;
+    std::vector<double> FData;
 };
-
-double Dot(const std::vector<double>& A, const std::vector<double>& B)
-{
-    double s = 0;
-    for (size_t i = 0; i < A.size(); ++i) s += A[i] * B[i];
-    return s;
-}
 
 double NormInf(const std::vector<double>& A)
 {
@@ -178,160 +181,177 @@ bool TStepLp::Solve(std::vector<double>& X) const
         rowBlock[r] = int32_t(sizes.size()) - 1;
         rowLocal[r] = sizes.back()++;
     }
-    for (const auto& col : FColumns) {
-        int32_t lo = std::numeric_limits<int32_t>::max(), hi = -1;
-        for (const TEntry& e : col) lo = std::min(lo, rowBlock[size_t(e.Row)]), hi = std::max(hi, rowBlock[size_t(e.Row)]);
-        if (hi > lo + 1) return false;
-    }
-    // Costs and rows scaled to a largest entry of 1.
-    const double costScale = std::max(NormInf(FCost), 1e-12);
+    // Rows scaled to a largest entry of 1, costs to a largest cost of 1; the columns in
+    // flat arrays, and for each column the places its entries' products take in the
+    // normal equations.
     std::vector<double> rowScale(m, 0.0);
     for (const auto& col : FColumns)
         for (const TEntry& e : col) rowScale[size_t(e.Row)] = std::max(rowScale[size_t(e.Row)], std::abs(e.Coef));
-    for (double& s : rowScale) s = s > 0 ? 1 / s : 1;
+    for (double& v : rowScale) v = v > 0 ? 1 / v : 1;
+    TBlockNormal normal(sizes);
+    std::vector<int32_t> colStart(n + 1, 0), colRow;
+    std::vector<double> colVal, pairW;
+    std::vector<size_t> pairStart(n + 1, 0), pairSlot;
+    for (size_t j = 0; j < n; ++j) {
+        const auto& col = FColumns[j];
+        int32_t lo = std::numeric_limits<int32_t>::max(), hi = -1;
+        for (const TEntry& e : col) {
+            lo = std::min(lo, rowBlock[size_t(e.Row)]), hi = std::max(hi, rowBlock[size_t(e.Row)]);
+            colRow.push_back(e.Row);
+            colVal.push_back(e.Coef * rowScale[size_t(e.Row)]);
+        }
+        if (hi > lo + 1) return false;
+        colStart[j + 1] = int32_t(colRow.size());
+        for (size_t p = 0; p < col.size(); ++p)
+            for (size_t q = p; q < col.size(); ++q) {
+                const int32_t rp = col[p].Row, rq = col[q].Row;
+                pairSlot.push_back(normal.Slot(rowBlock[size_t(rp)], rowLocal[size_t(rp)], rowBlock[size_t(rq)],
+                                               rowLocal[size_t(rq)]));
+                // An off-diagonal entry of a diagonal block is taken once (the lower one).
+                pairW.push_back(colVal[size_t(colStart[j]) + p] * colVal[size_t(colStart[j]) + q]);
+            }
+        pairStart[j + 1] = pairSlot.size();
+    }
+    const double costScale = std::max(NormInf(FCost), 1e-12);
     std::vector<double> c(n), u(FUpper), b(m);
     for (size_t j = 0; j < n; ++j) c[j] = FCost[j] / costScale;
     for (size_t r = 0; r < m; ++r) b[r] = FRhs[r] * rowScale[r];
-    const auto coef = [&](const TEntry& e) { return e.Coef * rowScale[size_t(e.Row)]; };
-    std::vector<char> bounded(n);
-    for (size_t j = 0; j < n; ++j) bounded[j] = std::isfinite(u[j]);
-    // A x and Aᵀ y.
-    const auto times = [&](const std::vector<double>& V, std::vector<double>& Out) {
-        Out.assign(m, 0.0);
-        for (size_t j = 0; j < n; ++j)
-            if (V[j] != 0)
-                for (const TEntry& e : FColumns[j]) Out[size_t(e.Row)] += coef(e) * V[j];
-    };
-    const auto transposed = [&](const std::vector<double>& Y, std::vector<double>& Out) {
-        Out.assign(n, 0.0);
-        for (size_t j = 0; j < n; ++j)
-            for (const TEntry& e : FColumns[j]) Out[j] += coef(e) * Y[size_t(e.Row)];
-    };
-    // The start: a bounded variable halfway, every other at 1; the duals at 1.
+    // The variables with an upper bound (most of them: the slacks have none) in a list
+    // of their own, so that the loops over all variables need no test.
+    std::vector<int32_t> upper;
     double scaleX = 1;
     for (size_t j = 0; j < n; ++j)
-        if (bounded[j]) scaleX = std::max(scaleX, u[j]);
+        if (std::isfinite(u[j])) {
+            upper.push_back(int32_t(j));
+            scaleX = std::max(scaleX, u[j]);
+        }
     scaleX = std::min(scaleX, 1e3);
-    std::vector<double> x(n), w(n, 0.0), z(n, 1.0), v(n, 0.0), y(m, 0.0);
-    for (size_t j = 0; j < n; ++j) {
-        x[j] = bounded[j] ? 0.5 * u[j] : std::max(1.0, 0.1 * scaleX);
-        if (bounded[j]) {
-            w[j] = u[j] - x[j];
-            v[j] = 1.0;
-        }
+    // The start: a bounded variable halfway, every other at a tenth of the largest
+    // bound; the duals at 1. An unbounded variable keeps w, v, ru and 1/w at 0.
+    std::vector<double> x(n), w(n, 0.0), z(n, 1.0), v(n, 0.0), y(m, 0.0), invX(n), invW(n, 0.0);
+    for (size_t j = 0; j < n; ++j) x[j] = std::max(1.0, 0.1 * scaleX);
+    for (const int32_t j : upper) {
+        x[size_t(j)] = 0.5 * u[size_t(j)];
+        w[size_t(j)] = u[size_t(j)] - x[size_t(j)];
+        v[size_t(j)] = 1.0;
     }
-    int32_t complementary = 0;
-    for (size_t j = 0; j < n; ++j) complementary += bounded[j] ? 2 : 1;
-    TBlockNormal normal(sizes);
-    std::vector<double> rp, rd(n), ru(n), theta(n), R(n), t(n), rhs, dy, dx(n), dz(n), dw(n), dv(n);
-    std::vector<double> dxa(n), dza(n), dwa(n), dva(n), atY;
+    const double complementary = double(n + upper.size());
+    std::vector<double> rp(m), rd(n), ru(n, 0.0), theta(n), R(n), rhs(m), dx(n), dz(n), dw(n, 0.0), dv(n, 0.0);
+    std::vector<double> dxa(n), dza(n), dwa(n, 0.0), dva(n, 0.0), rxz(n), rwv(n, 0.0);
     const double bNorm = 1 + NormInf(b), cNorm = 1 + NormInf(c);
-    // The direction for the complementarity targets Rxz and Rwv.
-    const auto direction = [&](const std::vector<double>& Rxz, const std::vector<double>& Rwv) {
+    const int32_t* cs = colStart.data();
+    const int32_t* cr = colRow.data();
+    const double* cv = colVal.data();
+    // The direction for the complementarity targets rxz and rwv.
+    const auto direction = [&]() {
+        std::fill(rhs.begin(), rhs.end(), 0.0);
         for (size_t j = 0; j < n; ++j) {
-            R[j] = rd[j] - Rxz[j] / x[j];
-            if (bounded[j]) R[j] += (Rwv[j] - v[j] * ru[j]) / w[j];
-            t[j] = theta[j] * R[j];
+            const double r = rd[j] - rxz[j] * invX[j] + (rwv[j] - v[j] * ru[j]) * invW[j];
+            R[j] = r;
+            const double t = theta[j] * r;
+            for (int32_t e = cs[j]; e < cs[j + 1]; ++e) rhs[size_t(cr[e])] += cv[e] * t;
         }
-        times(t, rhs);
         for (size_t r = 0; r < m; ++r) rhs[r] += rp[r];
         normal.Solve(rhs);
-        dy = rhs;
-        transposed(dy, atY);
         for (size_t j = 0; j < n; ++j) {
-            dx[j] = theta[j] * (atY[j] - R[j]);
-            dz[j] = (Rxz[j] - z[j] * dx[j]) / x[j];
-            if (bounded[j]) {
-                dw[j] = ru[j] - dx[j];
-                dv[j] = (Rwv[j] - v[j] * dw[j]) / w[j];
-            }
+            double aty = 0;
+            for (int32_t e = cs[j]; e < cs[j + 1]; ++e) aty += cv[e] * rhs[size_t(cr[e])];
+            dx[j] = theta[j] * (aty - R[j]);
+            dz[j] = (rxz[j] - z[j] * dx[j]) * invX[j];
+        }
+        for (const int32_t j : upper) {
+            dw[size_t(j)] = ru[size_t(j)] - dx[size_t(j)];
+            dv[size_t(j)] = (rwv[size_t(j)] - v[size_t(j)] * dw[size_t(j)]) * invW[size_t(j)];
         }
     };
-    const auto stepLength = [&](const std::vector<double>& P, const std::vector<double>& D, bool Bounded) {
-        double a = 1;
+    // The longest steps that keep the primal and the dual variables positive.
+    const auto stepLengths = [&](double& Primal, double& Dual) {
+        Primal = 1, Dual = 1;
         for (size_t j = 0; j < n; ++j) {
-            if (Bounded && !bounded[j]) continue;
-            if (D[j] < 0) a = std::min(a, -P[j] / D[j]);
+            if (dx[j] < 0) Primal = std::min(Primal, -x[j] / dx[j]);
+            if (dz[j] < 0) Dual = std::min(Dual, -z[j] / dz[j]);
         }
-        return a;
+        for (const int32_t j : upper) {
+            if (dw[size_t(j)] < 0) Primal = std::min(Primal, -w[size_t(j)] / dw[size_t(j)]);
+            if (dv[size_t(j)] < 0) Dual = std::min(Dual, -v[size_t(j)] / dv[size_t(j)]);
+        }
     };
-    std::vector<double> rxz(n), rwv(n);
-    constexpr int32_t maxIterations = 200;
+    // The last iterate that met the looser tolerances, for a method that stalls at the
+    // limits of the arithmetic.
+    std::vector<double> nearly;
+    constexpr int32_t maxIterations = 100;
     for (int32_t it = 0; it < maxIterations; ++it) {
         FIterations = it + 1;
-        times(x, rp);
-        for (size_t r = 0; r < m; ++r) rp[r] = b[r] - rp[r];
-        transposed(y, atY);
-        double gap = 0;
+        // The residuals: rp = b - A x, rd = c - Aᵀ y - z + v, ru = u - x - w.
+        for (size_t r = 0; r < m; ++r) rp[r] = b[r];
+        double gap = 0, primal = 0;
         for (size_t j = 0; j < n; ++j) {
-            rd[j] = c[j] - atY[j] - z[j] + v[j];
-            ru[j] = bounded[j] ? u[j] - x[j] - w[j] : 0.0;
-            gap += x[j] * z[j] + (bounded[j] ? w[j] * v[j] : 0.0);
+            double aty = 0;
+            const double xj = x[j];
+            for (int32_t e = cs[j]; e < cs[j + 1]; ++e) {
+                aty += cv[e] * y[size_t(cr[e])];
+                rp[size_t(cr[e])] -= cv[e] * xj;
+            }
+            rd[j] = c[j] - aty - z[j] + v[j];
+            gap += xj * z[j];
+            primal += c[j] * xj;
         }
-        const double mu = gap / complementary;
-        const double primal = Dot(c, x);
-        if (NormInf(rp) / bNorm < 1e-9 && NormInf(rd) / cNorm < 1e-9 && NormInf(ru) / (1 + scaleX) < 1e-9 &&
-            gap / (1 + std::abs(primal)) < 1e-10) {
+        for (const int32_t j : upper) {
+            ru[size_t(j)] = u[size_t(j)] - x[size_t(j)] - w[size_t(j)];
+            gap += w[size_t(j)] * v[size_t(j)];
+        }
+        const double pr = NormInf(rp) / bNorm, dr = NormInf(rd) / cNorm, ur = NormInf(ru) / (1 + scaleX);
+        const double gr = gap / (1 + std::abs(primal));
+        if (!std::isfinite(pr + dr + ur + gr)) break;
+        if (pr < 1e-9 && dr < 1e-9 && ur < 1e-9 && gr < 1e-9) {
             X = x;
             return true;
         }
-        for (size_t j = 0; j < n; ++j) {
-            double d = z[j] / x[j];
-            if (bounded[j]) d += v[j] / w[j];
-            theta[j] = 1 / d;
-        }
-        normal.Clear();
-        for (size_t j = 0; j < n; ++j) {
-            const auto& col = FColumns[j];
-            for (size_t p = 0; p < col.size(); ++p)
-                for (size_t q = p; q < col.size(); ++q) {
-                    const TEntry &a = col[p], &e = col[q];
-                    normal.Add(rowBlock[size_t(a.Row)], rowLocal[size_t(a.Row)], rowBlock[size_t(e.Row)],
-                               rowLocal[size_t(e.Row)], theta[j] * coef(a) * coef(e));
-                }
-        }
+        if (pr < 1e-7 && dr < 1e-6 && ur < 1e-7 && gr < 1e-8) nearly = x;
+        const double mu = gap / complementary;
+        for (size_t j = 0; j < n; ++j) invX[j] = 1 / x[j];
+        for (const int32_t j : upper) invW[size_t(j)] = 1 / w[size_t(j)];
+        for (size_t j = 0; j < n; ++j) theta[j] = 1 / (z[j] * invX[j] + v[j] * invW[j]);
+        std::vector<double>& data = normal.Data();
+        std::fill(data.begin(), data.end(), 0.0);
+        for (size_t j = 0; j < n; ++j)
+            for (size_t k = pairStart[j]; k < pairStart[j + 1]; ++k) data[pairSlot[k]] += theta[j] * pairW[k];
         normal.Factor();
         // The predictor: towards complementarity 0.
-        for (size_t j = 0; j < n; ++j) {
-            rxz[j] = -x[j] * z[j];
-            rwv[j] = bounded[j] ? -w[j] * v[j] : 0.0;
-        }
-        direction(rxz, rwv);
-        const double ap = std::min(stepLength(x, dx, false), stepLength(w, dw, true));
-        const double ad = std::min(stepLength(z, dz, false), stepLength(v, dv, true));
+        for (size_t j = 0; j < n; ++j) rxz[j] = -x[j] * z[j];
+        for (const int32_t j : upper) rwv[size_t(j)] = -w[size_t(j)] * v[size_t(j)];
+        direction();
+        double ap, ad;
+        stepLengths(ap, ad);
         double gapAff = 0;
-        for (size_t j = 0; j < n; ++j) {
-            gapAff += (x[j] + ap * dx[j]) * (z[j] + ad * dz[j]);
-            if (bounded[j]) gapAff += (w[j] + ap * dw[j]) * (v[j] + ad * dv[j]);
-        }
-        const double sigma = std::pow(std::max(gapAff, 0.0) / std::max(gap, 1e-300), 3);
-        dxa = dx, dza = dz, dwa = dw, dva = dv;
+        for (size_t j = 0; j < n; ++j) gapAff += (x[j] + ap * dx[j]) * (z[j] + ad * dz[j]);
+        for (const int32_t j : upper)
+            gapAff += (w[size_t(j)] + ap * dw[size_t(j)]) * (v[size_t(j)] + ad * dv[size_t(j)]);
+        const double ratio = std::max(gapAff, 0.0) / std::max(gap, 1e-300);
+        const double sigma = ratio * ratio * ratio;
+        dxa.swap(dx), dza.swap(dz), dwa.swap(dw), dva.swap(dv);
         // The corrector: towards sigma mu, the predictor's second-order term taken off.
+        for (size_t j = 0; j < n; ++j) rxz[j] = sigma * mu - x[j] * z[j] - dxa[j] * dza[j];
+        for (const int32_t j : upper)
+            rwv[size_t(j)] = sigma * mu - w[size_t(j)] * v[size_t(j)] - dwa[size_t(j)] * dva[size_t(j)];
+        direction();
+        stepLengths(ap, ad);
+        // Towards the boundary, never onto it.
+        const double eta = std::clamp(1 - mu, 0.9, 0.9999);
+        const double sp = std::min(1.0, eta * ap), sd = std::min(1.0, eta * ad);
         for (size_t j = 0; j < n; ++j) {
-            rxz[j] = sigma * mu - x[j] * z[j] - dxa[j] * dza[j];
-            rwv[j] = bounded[j] ? sigma * mu - w[j] * v[j] - dwa[j] * dva[j] : 0.0;
+            x[j] = std::max(x[j] + sp * dx[j], 1e-300);
+            z[j] = std::max(z[j] + sd * dz[j], 1e-300);
         }
-        direction(rxz, rwv);
-        const double eta = std::max(0.9, 1 - mu);
-        const double sp = std::min(1.0, eta * std::min(stepLength(x, dx, false), stepLength(w, dw, true)));
-        const double sd = std::min(1.0, eta * std::min(stepLength(z, dz, false), stepLength(v, dv, true)));
-        for (size_t j = 0; j < n; ++j) {
-            x[j] += sp * dx[j];
-            z[j] += sd * dz[j];
-            if (bounded[j]) {
-                w[j] += sp * dw[j];
-                v[j] += sd * dv[j];
-            }
-            x[j] = std::max(x[j], 1e-300);
-            z[j] = std::max(z[j], 1e-300);
-            if (bounded[j]) {
-                w[j] = std::max(w[j], 1e-300);
-                v[j] = std::max(v[j], 1e-300);
-            }
+        for (const int32_t j : upper) {
+            w[size_t(j)] = std::max(w[size_t(j)] + sp * dw[size_t(j)], 1e-300);
+            v[size_t(j)] = std::max(v[size_t(j)] + sd * dv[size_t(j)], 1e-300);
         }
-        for (size_t r = 0; r < m; ++r) y[r] += sd * dy[r];
+        for (size_t r = 0; r < m; ++r) y[r] += sd * rhs[r];
     }
-    return false;
+    if (nearly.empty()) return false;
+    X = std::move(nearly);
+    return true;
 }
 
 bool EngJointStoreFlows(const std::vector<TJointStoreStep>& Steps, const std::vector<TJointStore>& Stores,
@@ -359,42 +379,53 @@ bool EngJointStoreFlows(const std::vector<TJointStoreStep>& Steps, const std::ve
             flows = flows || xv[k][size_t(s)] >= 0 || yv[k][size_t(s)] >= 0;
             if (S.Room[size_t(s)] > tiny) cv[k][size_t(s)] = lp.AddVariable(s, 0, S.Room[size_t(s)]);
         }
-        // The site's heat: the stores' net charge is made by the pieces of its curve.
+        // The site's heat: the stores' net charge is made by the pieces of its curve, as
+        // far as the inlets and the outlets reach.
         if (flows) {
             const int32_t row = lp.AddRow(s, 0);
+            double in = 0, out = 0;
             for (size_t k = 0; k < K; ++k) {
-                if (xv[k][size_t(s)] >= 0) lp.Add(row, xv[k][size_t(s)], 1);
-                if (yv[k][size_t(s)] >= 0) lp.Add(row, yv[k][size_t(s)], -1);
+                if (xv[k][size_t(s)] >= 0) lp.Add(row, xv[k][size_t(s)], 1), in += Stores[k].In[size_t(s)];
+                if (yv[k][size_t(s)] >= 0) lp.Add(row, yv[k][size_t(s)], -1), out += Stores[k].Out[size_t(s)];
             }
-            for (const auto& [price, mw] : st.Supply)
-                if (mw > tiny) lp.Add(row, lp.AddVariable(s, price * h, mw), -1);
-            for (const auto& [worth, mw] : st.Replace)
-                if (mw > tiny) lp.Add(row, lp.AddVariable(s, -worth * h, mw), 1);
+            for (const auto& [price, mw] : st.Supply) {
+                if (!(in > tiny)) break;
+                if (mw > tiny) lp.Add(row, lp.AddVariable(s, price * h, std::min(mw, in)), -1);
+                in -= mw;
+            }
+            for (const auto& [worth, mw] : st.Replace) {
+                if (!(out > tiny)) break;
+                if (mw > tiny) lp.Add(row, lp.AddVariable(s, -worth * h, std::min(mw, out)), 1);
+                out -= mw;
+            }
         }
         // Each content: the one before less its loss and outflow, plus the charge less
-        // the discharge; what it cannot give (short) or hold (spilled) at ShortWorth.
+        // the discharge; what it cannot give (short: only where it loses or drains) or
+        // hold (spilled: only where its room shrinks) at ShortWorth.
         for (size_t k = 0; k < K; ++k) {
             const TJointStore& S = Stores[k];
             const double keep = 1 - S.LossRatio[size_t(s)] * h;
-            double rhs = -h * (S.LossEmpty[size_t(s)] + S.Drain[size_t(s)]);
+            const double drawn = h * (S.LossEmpty[size_t(s)] + S.Drain[size_t(s)]);
+            double rhs = -drawn;
             if (s == 1) rhs += keep * S.Start;
             const int32_t row = lp.AddRow(s, rhs);
             if (cv[k][size_t(s)] >= 0) lp.Add(row, cv[k][size_t(s)], 1);
             if (s > 1 && cv[k][size_t(s) - 1] >= 0) lp.Add(row, cv[k][size_t(s) - 1], -keep);
             if (xv[k][size_t(s)] >= 0) lp.Add(row, xv[k][size_t(s)], -h * S.EtaIn);
             if (yv[k][size_t(s)] >= 0) lp.Add(row, yv[k][size_t(s)], h / S.EtaOut);
-            lp.Add(row, lp.AddVariable(s, ShortWorth * h, TStepLp::Unbounded), -h);
-            lp.Add(row, lp.AddVariable(s, ShortWorth * h, TStepLp::Unbounded), h);
+            if (drawn > tiny) lp.Add(row, lp.AddVariable(s, ShortWorth * h, TStepLp::Unbounded), -h);
+            const double before = s == 1 ? S.Start : S.Room[size_t(s) - 1];
+            if (keep * before - drawn > S.Room[size_t(s)] + tiny)
+                lp.Add(row, lp.AddVariable(s, ShortWorth * h, TStepLp::Unbounded), h);
         }
-        // The wanted end content after the period's last step: below it short, above it
-        // too much, each at ShortWorth.
+        // The wanted end content after the period's last step: below it short, at
+        // ShortWorth (never above it: the content falls without a charge).
         if (s == last)
             for (size_t k = 0; k < K; ++k) {
                 const TJointStore& S = Stores[k];
                 const int32_t row = lp.AddRow(s, S.EndLow);
                 if (cv[k][size_t(s)] >= 0) lp.Add(row, cv[k][size_t(s)], 1);
-                lp.Add(row, lp.AddVariable(s, ShortWorth, TStepLp::Unbounded), 1);
-                lp.Add(row, lp.AddVariable(s, ShortWorth, TStepLp::Unbounded), -1);
+                if (S.EndLow > tiny) lp.Add(row, lp.AddVariable(s, ShortWorth, TStepLp::Unbounded), 1);
                 if (S.EndHigh - S.EndLow > tiny) lp.Add(row, lp.AddVariable(s, 0, S.EndHigh - S.EndLow), -1);
             }
     }
