@@ -884,9 +884,9 @@ void TSiteHeatSchedule::Plan(std::vector<TPlanned>& Planned)
     const bool outflow = std::any_of(FStores.begin(), FStores.end(),
                                      [](const TStore& S) { return S.Kept && S.Kept->DemandDefined(); });
     // Stores that lose nothing but their one efficiency on a cycle value a MWh moved from
-    // one step to another alike: planned in turn, the largest first, each takes what
-    // pays it best and leaves the rest to the next, within a few hundredths of a percent
-    // of their joint optimum at a fraction of its time.
+    // one step to another alike: a lone one on its grid, several in turn (the largest
+    // first, each taking what pays it best and leaving the rest to the next, within a few
+    // hundredths of a percent of their joint optimum), at the grid's speed.
     const auto alike = [&] {
         for (const TStore& st : FStores)
             if (st.Storage->LossDefined() ||
@@ -894,9 +894,7 @@ void TSiteHeatSchedule::Plan(std::vector<TPlanned>& Planned)
                 return false;
         return true;
     };
-    if (FStores.size() == 1 && !outflow) {
-        PlanOnTheGrid(FStores[0], PriceTheSteps(Planned, {&FStores[0]}));
-    } else if (!outflow && alike()) {
+    if (!outflow && alike()) {
         PlanInTurn(Planned);
     } else {
         std::vector<const TStore*> all;

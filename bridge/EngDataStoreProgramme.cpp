@@ -181,6 +181,15 @@ bool TStepLp::Solve(std::vector<double>& X) const
         rowBlock[r] = int32_t(sizes.size()) - 1;
         rowLocal[r] = sizes.back()++;
     }
+    // The variables with an upper bound first (most of them: the slacks have none), so
+    // that no loop needs to ask.
+    std::vector<int32_t> order;
+    order.reserve(n);
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t j = 0; j < n; ++j)
+            if (std::isfinite(FUpper[j]) == (pass == 0)) order.push_back(int32_t(j));
+    size_t nb = 0;
+    while (nb < n && std::isfinite(FUpper[size_t(order[nb])])) ++nb;
     // Rows scaled to a largest entry of 1, costs to a largest cost of 1; the columns in
     // flat arrays, and for each column the places its entries' products take in the
     // normal equations.
@@ -191,9 +200,10 @@ bool TStepLp::Solve(std::vector<double>& X) const
     TBlockNormal normal(sizes);
     std::vector<int32_t> colStart(n + 1, 0), colRow;
     std::vector<double> colVal, pairW;
-    std::vector<size_t> pairStart(n + 1, 0), pairSlot;
-    for (size_t j = 0; j < n; ++j) {
-        const auto& col = FColumns[j];
+    std::vector<int32_t> pairStart(n + 1, 0);
+    std::vector<size_t> pairSlot;
+    for (size_t i = 0; i < n; ++i) {
+        const auto& col = FColumns[size_t(order[i])];
         int32_t lo = std::numeric_limits<int32_t>::max(), hi = -1;
         for (const TEntry& e : col) {
             lo = std::min(lo, rowBlock[size_t(e.Row)]), hi = std::max(hi, rowBlock[size_t(e.Row)]);
@@ -201,156 +211,152 @@ bool TStepLp::Solve(std::vector<double>& X) const
             colVal.push_back(e.Coef * rowScale[size_t(e.Row)]);
         }
         if (hi > lo + 1) return false;
-        colStart[j + 1] = int32_t(colRow.size());
+        colStart[i + 1] = int32_t(colRow.size());
+        // An off-diagonal entry of a diagonal block is taken once (the lower one).
         for (size_t p = 0; p < col.size(); ++p)
             for (size_t q = p; q < col.size(); ++q) {
                 const int32_t rp = col[p].Row, rq = col[q].Row;
                 pairSlot.push_back(normal.Slot(rowBlock[size_t(rp)], rowLocal[size_t(rp)], rowBlock[size_t(rq)],
                                                rowLocal[size_t(rq)]));
-                // An off-diagonal entry of a diagonal block is taken once (the lower one).
-                pairW.push_back(colVal[size_t(colStart[j]) + p] * colVal[size_t(colStart[j]) + q]);
+                pairW.push_back(colVal[size_t(colStart[i]) + p] * colVal[size_t(colStart[i]) + q]);
             }
-        pairStart[j + 1] = pairSlot.size();
+        pairStart[i + 1] = int32_t(pairSlot.size());
     }
+    std::vector<size_t> diagSlot(m);
+    for (size_t r = 0; r < m; ++r) diagSlot[r] = normal.Slot(rowBlock[r], rowLocal[r], rowBlock[r], rowLocal[r]);
     const double costScale = std::max(NormInf(FCost), 1e-12);
-    std::vector<double> c(n), u(FUpper), b(m);
-    for (size_t j = 0; j < n; ++j) c[j] = FCost[j] / costScale;
-    for (size_t r = 0; r < m; ++r) b[r] = FRhs[r] * rowScale[r];
-    // The variables with an upper bound (most of them: the slacks have none) in a list
-    // of their own, so that the loops over all variables need no test.
-    std::vector<int32_t> upper;
+    std::vector<double> c(n), u(nb), b(m);
+    for (size_t i = 0; i < n; ++i) c[i] = FCost[size_t(order[i])] / costScale;
     double scaleX = 1;
-    for (size_t j = 0; j < n; ++j)
-        if (std::isfinite(u[j])) {
-            upper.push_back(int32_t(j));
-            scaleX = std::max(scaleX, u[j]);
-        }
+    for (size_t i = 0; i < nb; ++i) scaleX = std::max(scaleX, u[i] = FUpper[size_t(order[i])]);
     scaleX = std::min(scaleX, 1e3);
-    // The start: a bounded variable halfway, every other at a tenth of the largest
-    // bound; the duals at 1. An unbounded variable keeps w, v, ru and 1/w at 0.
-    std::vector<double> x(n), w(n, 0.0), z(n, 1.0), v(n, 0.0), y(m, 0.0), invX(n), invW(n, 0.0);
-    for (size_t j = 0; j < n; ++j) x[j] = std::max(1.0, 0.1 * scaleX);
-    for (const int32_t j : upper) {
-        x[size_t(j)] = 0.5 * u[size_t(j)];
-        w[size_t(j)] = u[size_t(j)] - x[size_t(j)];
-        v[size_t(j)] = 1.0;
-    }
-    const double complementary = double(n + upper.size());
-    std::vector<double> rp(m), rd(n), ru(n, 0.0), theta(n), R(n), rhs(m), dx(n), dz(n), dw(n, 0.0), dv(n, 0.0);
-    std::vector<double> dxa(n), dza(n), dwa(n, 0.0), dva(n, 0.0), rxz(n), rwv(n, 0.0);
+    for (size_t r = 0; r < m; ++r) b[r] = FRhs[r] * rowScale[r];
+    // The start: a bounded variable halfway, every other at a tenth of the largest bound;
+    // the duals at 1. The upper bounds' w, v and their kin exist for the first nb only.
+    std::vector<double> x(n), z(n, 1.0), w(nb), v(nb, 1.0), y(m, 0.0);
+    for (size_t i = 0; i < n; ++i) x[i] = i < nb ? 0.5 * u[i] : std::max(1.0, 0.1 * scaleX);
+    for (size_t i = 0; i < nb; ++i) w[i] = u[i] - x[i];
+    const double complementary = double(n + nb);
+    std::vector<double> rp(m), rd(n), ru(nb), theta(n), R(n), rhs(m), dx(n, 0.0), dz(n, 0.0), dw(nb, 0.0),
+        dv(nb, 0.0), rxz(n), rwv(nb), invX(n), invW(nb);
     const double bNorm = 1 + NormInf(b), cNorm = 1 + NormInf(c);
     const int32_t* cs = colStart.data();
     const int32_t* cr = colRow.data();
     const double* cv = colVal.data();
-    // The direction for the complementarity targets rxz and rwv.
-    const auto direction = [&]() {
+    double* data = normal.Data().data();
+    // A direction for the complementarity targets: the predictor's towards 0, the
+    // corrector's towards Target with the predictor's second-order term taken off (the
+    // predictor's direction still in dx, dz, dw, dv). Gives the longest steps that keep
+    // the variables positive and, for the predictor, the sums the predicted gap is made of.
+    struct TSums {
+        double Primal = 1, Dual = 1, XdZ = 0, DxZ = 0, DxDz = 0;
+    };
+    const auto direction = [&](bool Corrector, double Target) {
         std::fill(rhs.begin(), rhs.end(), 0.0);
-        for (size_t j = 0; j < n; ++j) {
-            const double r = rd[j] - rxz[j] * invX[j] + (rwv[j] - v[j] * ru[j]) * invW[j];
-            R[j] = r;
-            const double t = theta[j] * r;
-            for (int32_t e = cs[j]; e < cs[j + 1]; ++e) rhs[size_t(cr[e])] += cv[e] * t;
+        for (size_t i = 0; i < n; ++i) {
+            const double t = Corrector ? Target - x[i] * z[i] - dx[i] * dz[i] : -x[i] * z[i];
+            rxz[i] = t;
+            double r = rd[i] - t * invX[i];
+            if (i < nb) {
+                const double tw = Corrector ? Target - w[i] * v[i] - dw[i] * dv[i] : -w[i] * v[i];
+                rwv[i] = tw;
+                r += (tw - v[i] * ru[i]) * invW[i];
+            }
+            R[i] = r;
+            const double q = theta[i] * r;
+            for (int32_t e = cs[i]; e < cs[i + 1]; ++e) rhs[size_t(cr[e])] += cv[e] * q;
         }
         for (size_t r = 0; r < m; ++r) rhs[r] += rp[r];
         normal.Solve(rhs);
-        for (size_t j = 0; j < n; ++j) {
+        TSums S;
+        for (size_t i = 0; i < n; ++i) {
             double aty = 0;
-            for (int32_t e = cs[j]; e < cs[j + 1]; ++e) aty += cv[e] * rhs[size_t(cr[e])];
-            dx[j] = theta[j] * (aty - R[j]);
-            dz[j] = (rxz[j] - z[j] * dx[j]) * invX[j];
+            for (int32_t e = cs[i]; e < cs[i + 1]; ++e) aty += cv[e] * rhs[size_t(cr[e])];
+            const double ddx = theta[i] * (aty - R[i]);
+            const double ddz = (rxz[i] - z[i] * ddx) * invX[i];
+            dx[i] = ddx, dz[i] = ddz;
+            if (ddx < 0) S.Primal = std::min(S.Primal, -x[i] / ddx);
+            if (ddz < 0) S.Dual = std::min(S.Dual, -z[i] / ddz);
+            S.XdZ += x[i] * ddz, S.DxZ += ddx * z[i], S.DxDz += ddx * ddz;
+            if (i < nb) {
+                const double ddw = ru[i] - ddx;
+                const double ddv = (rwv[i] - v[i] * ddw) * invW[i];
+                dw[i] = ddw, dv[i] = ddv;
+                if (ddw < 0) S.Primal = std::min(S.Primal, -w[i] / ddw);
+                if (ddv < 0) S.Dual = std::min(S.Dual, -v[i] / ddv);
+                S.XdZ += w[i] * ddv, S.DxZ += ddw * v[i], S.DxDz += ddw * ddv;
+            }
         }
-        for (const int32_t j : upper) {
-            dw[size_t(j)] = ru[size_t(j)] - dx[size_t(j)];
-            dv[size_t(j)] = (rwv[size_t(j)] - v[size_t(j)] * dw[size_t(j)]) * invW[size_t(j)];
-        }
-    };
-    // The longest steps that keep the primal and the dual variables positive.
-    const auto stepLengths = [&](double& Primal, double& Dual) {
-        Primal = 1, Dual = 1;
-        for (size_t j = 0; j < n; ++j) {
-            if (dx[j] < 0) Primal = std::min(Primal, -x[j] / dx[j]);
-            if (dz[j] < 0) Dual = std::min(Dual, -z[j] / dz[j]);
-        }
-        for (const int32_t j : upper) {
-            if (dw[size_t(j)] < 0) Primal = std::min(Primal, -w[size_t(j)] / dw[size_t(j)]);
-            if (dv[size_t(j)] < 0) Dual = std::min(Dual, -v[size_t(j)] / dv[size_t(j)]);
-        }
+        return S;
     };
     // The last iterate that met the looser tolerances, for a method that stalls at the
     // limits of the arithmetic.
     std::vector<double> nearly;
+    double sp = 0, sd = 0;  // the step of the iteration before, taken at the next one's start
     constexpr int32_t maxIterations = 100;
     for (int32_t it = 0; it < maxIterations; ++it) {
         FIterations = it + 1;
-        // The residuals: rp = b - A x, rd = c - Aᵀ y - z + v, ru = u - x - w.
-        for (size_t r = 0; r < m; ++r) rp[r] = b[r];
-        double gap = 0, primal = 0;
-        for (size_t j = 0; j < n; ++j) {
+        // The step, the residuals (rp = b - A x, rd = c - Aᵀ y - z + v, ru = u - x - w),
+        // the new scaling and the normal equations, in one pass.
+        for (size_t r = 0; r < m; ++r) y[r] += sd * rhs[r], rp[r] = b[r];
+        std::fill(normal.Data().begin(), normal.Data().end(), 0.0);
+        double gap = 0, primal = 0, rdMax = 0, ruMax = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double xi = x[i] = std::max(x[i] + sp * dx[i], 1e-300);
+            const double zi = z[i] = std::max(z[i] + sd * dz[i], 1e-300);
             double aty = 0;
-            const double xj = x[j];
-            for (int32_t e = cs[j]; e < cs[j + 1]; ++e) {
+            for (int32_t e = cs[i]; e < cs[i + 1]; ++e) {
                 aty += cv[e] * y[size_t(cr[e])];
-                rp[size_t(cr[e])] -= cv[e] * xj;
+                rp[size_t(cr[e])] -= cv[e] * xi;
             }
-            rd[j] = c[j] - aty - z[j] + v[j];
-            gap += xj * z[j];
-            primal += c[j] * xj;
+            double r = c[i] - aty - zi;
+            invX[i] = 1 / xi;
+            double d = zi * invX[i];
+            gap += xi * zi;
+            if (i < nb) {
+                const double wi = w[i] = std::max(w[i] + sp * dw[i], 1e-300);
+                const double vi = v[i] = std::max(v[i] + sd * dv[i], 1e-300);
+                r += vi;
+                ru[i] = u[i] - xi - wi;
+                ruMax = std::max(ruMax, std::abs(ru[i]));
+                invW[i] = 1 / wi;
+                d += vi * invW[i];
+                gap += wi * vi;
+            }
+            rd[i] = r;
+            rdMax = std::max(rdMax, std::abs(r));
+            primal += c[i] * xi;
+            const double th = theta[i] = 1 / d;
+            for (int32_t k = pairStart[i]; k < pairStart[i + 1]; ++k) data[pairSlot[size_t(k)]] += th * pairW[size_t(k)];
         }
-        for (const int32_t j : upper) {
-            ru[size_t(j)] = u[size_t(j)] - x[size_t(j)] - w[size_t(j)];
-            gap += w[size_t(j)] * v[size_t(j)];
-        }
-        const double pr = NormInf(rp) / bNorm, dr = NormInf(rd) / cNorm, ur = NormInf(ru) / (1 + scaleX);
+        const double pr = NormInf(rp) / bNorm, dr = rdMax / cNorm, ur = ruMax / (1 + scaleX);
         const double gr = gap / (1 + std::abs(primal));
         if (!std::isfinite(pr + dr + ur + gr)) break;
-        if (pr < 1e-9 && dr < 1e-9 && ur < 1e-9 && gr < 1e-9) {
-            X = x;
-            return true;
+        // Feasible to a ten-millionth of the largest right-hand side and cost (the limit
+        // the arithmetic holds near the optimum) and optimal to a billionth.
+        if (pr < 1e-7 && dr < 1e-7 && ur < 1e-7 && gr < 1e-9) {
+            nearly = x;
+            break;
         }
-        if (pr < 1e-7 && dr < 1e-6 && ur < 1e-7 && gr < 1e-8) nearly = x;
+        if (pr < 1e-6 && dr < 1e-6 && ur < 1e-6 && gr < 1e-8) nearly = x;
         const double mu = gap / complementary;
-        for (size_t j = 0; j < n; ++j) invX[j] = 1 / x[j];
-        for (const int32_t j : upper) invW[size_t(j)] = 1 / w[size_t(j)];
-        for (size_t j = 0; j < n; ++j) theta[j] = 1 / (z[j] * invX[j] + v[j] * invW[j]);
-        std::vector<double>& data = normal.Data();
-        std::fill(data.begin(), data.end(), 0.0);
-        for (size_t j = 0; j < n; ++j)
-            for (size_t k = pairStart[j]; k < pairStart[j + 1]; ++k) data[pairSlot[k]] += theta[j] * pairW[k];
+        // A small regularisation of every row: a row whose variables all lie at their
+        // bounds near the optimum would otherwise make the equations nearly singular
+        // and the dual direction wild.
+        for (const size_t dslot : diagSlot) data[dslot] += 1e-9;
         normal.Factor();
-        // The predictor: towards complementarity 0.
-        for (size_t j = 0; j < n; ++j) rxz[j] = -x[j] * z[j];
-        for (const int32_t j : upper) rwv[size_t(j)] = -w[size_t(j)] * v[size_t(j)];
-        direction();
-        double ap, ad;
-        stepLengths(ap, ad);
-        double gapAff = 0;
-        for (size_t j = 0; j < n; ++j) gapAff += (x[j] + ap * dx[j]) * (z[j] + ad * dz[j]);
-        for (const int32_t j : upper)
-            gapAff += (w[size_t(j)] + ap * dw[size_t(j)]) * (v[size_t(j)] + ad * dv[size_t(j)]);
+        const TSums a = direction(false, 0);
+        const double gapAff =
+            gap + a.Primal * a.DxZ + a.Dual * a.XdZ + a.Primal * a.Dual * a.DxDz;
         const double ratio = std::max(gapAff, 0.0) / std::max(gap, 1e-300);
-        const double sigma = ratio * ratio * ratio;
-        dxa.swap(dx), dza.swap(dz), dwa.swap(dw), dva.swap(dv);
-        // The corrector: towards sigma mu, the predictor's second-order term taken off.
-        for (size_t j = 0; j < n; ++j) rxz[j] = sigma * mu - x[j] * z[j] - dxa[j] * dza[j];
-        for (const int32_t j : upper)
-            rwv[size_t(j)] = sigma * mu - w[size_t(j)] * v[size_t(j)] - dwa[size_t(j)] * dva[size_t(j)];
-        direction();
-        stepLengths(ap, ad);
+        const TSums s = direction(true, ratio * ratio * ratio * mu);
         // Towards the boundary, never onto it.
         const double eta = std::clamp(1 - mu, 0.9, 0.9999);
-        const double sp = std::min(1.0, eta * ap), sd = std::min(1.0, eta * ad);
-        for (size_t j = 0; j < n; ++j) {
-            x[j] = std::max(x[j] + sp * dx[j], 1e-300);
-            z[j] = std::max(z[j] + sd * dz[j], 1e-300);
-        }
-        for (const int32_t j : upper) {
-            w[size_t(j)] = std::max(w[size_t(j)] + sp * dw[size_t(j)], 1e-300);
-            v[size_t(j)] = std::max(v[size_t(j)] + sd * dv[size_t(j)], 1e-300);
-        }
-        for (size_t r = 0; r < m; ++r) y[r] += sd * rhs[r];
+        sp = std::min(1.0, eta * s.Primal);
+        sd = std::min(1.0, eta * s.Dual);
     }
     if (nearly.empty()) return false;
-    X = std::move(nearly);
+    for (size_t i = 0; i < n; ++i) X[size_t(order[i])] = nearly[i];
     return true;
 }
 

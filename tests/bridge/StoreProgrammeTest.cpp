@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -200,18 +199,5 @@ INSTANTIATE_TEST_SUITE_P(
                       TProgrammeCase{"OneStore", 49, 1, true}),
     [](const ::testing::TestParamInfo<TProgrammeCase>& I) { return std::string(I.param.Name); });
 
-}  // namespace
-}  // namespace kx
-namespace kx {
-namespace {
-TEST(StoreProgrammeTiming, DISABLED_Month)
-{
-    const TProgramme p = MakeProgramme(TProgrammeCase{"T", 769, 2, false, false, false, false});
-    std::vector<std::vector<double>> c, d;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) EngJointStoreFlows(p.Steps, p.Stores, p.Hours, p.ShortWorth, c, d);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20;
-    std::printf("%.3f ms a month\n", ms);
-}
 }  // namespace
 }  // namespace kx
