@@ -10,6 +10,8 @@
 // such stores (the second and third of 20 MWh, 3 MW) at both step lengths, each against
 // the same stores on the heat node, and its time per step and store against one store
 // hourly measured in the same iteration (1 where the time grows as steps and stores do).
+// BM_StoreSchedule_Joint: two and three such stores, the further ones at 85 % each way
+// (planned together by the site's joint programme), against the heat node.
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/KVMain.h"
@@ -97,8 +99,9 @@ struct TProgram : bench::TStartedProgram {
     }
 
     // The example's store and Count - 1 more beside it, made as the storage list's "New"
-    // makes a store and typed as its editor takes them.
-    void SetStoreCount(int Count)
+    // makes a store and typed as its editor takes them (their inlet and outlet at
+    // Efficiency %).
+    void SetStoreCount(int Count, double Efficiency = 95)
     {
         TKVSubData& stores = examples::Node(*Alt, ridStorageDataCalc);
         for (int32_t i = stores.SubData().Count() - 1; i >= 0; --i)
@@ -112,6 +115,8 @@ struct TProgram : bench::TStartedProgram {
             s.SetPrimoStorage(0);
             s.SetInletCapacityEx(QStringLiteral("3"));
             s.SetOutletCapacityEx(QStringLiteral("3"));
+            s.SetInletEfficiency(Efficiency);
+            s.SetOutletEfficiency(Efficiency);
         }
     }
 
@@ -228,6 +233,45 @@ void BM_StoreSchedule_Growth(benchmark::State& state)
 // repetitions is the figure.
 BENCHMARK(BM_StoreSchedule_Growth)
     ->ArgsProduct({{60, 15}, {1, 2, 3}})
+    ->ArgNames({"step_minutes", "stores"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false)
+    ->UseRealTime();
+
+// The same growth with the further stores at 85 % each way, unlike the example's 95 %:
+// the site's stores are then planned together by one linear programme.
+void BM_StoreSchedule_Joint(benchmark::State& state)
+{
+    if (!Program || !Program->Ok) {
+        state.SkipWithError("the program or the project did not start");
+        return;
+    }
+    const int minutes = int(state.range(0));
+    const int count = int(state.range(1));
+    double node = 0, limited = 0;
+    TPhaseSums sums[2];
+    for (auto _ : state) {
+        Program->SetStoreCount(count, 85);
+        const double a = Program->Calculate(false, minutes, false, sums[0]);
+        const double b = Program->Calculate(true, minutes, false, sums[1]);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("the calculation failed");
+            return;
+        }
+        node += a;
+        limited += b;
+    }
+    Program->SetStoreCount(1);
+    const double n = double(state.iterations());
+    state.counters["heat_node_s"] = node / n;
+    state.counters["charging_limited_s"] = limited / n;
+    state.counters["ratio"] = node > 0 ? limited / node : 0;
+    state.counters["charging_limited_build_s"] = 1e-9 * double(sums[1].BuildNs) / n;
+}
+BENCHMARK(BM_StoreSchedule_Joint)
+    ->ArgsProduct({{60, 15}, {2, 3}})
     ->ArgNames({"step_minutes", "stores"})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)

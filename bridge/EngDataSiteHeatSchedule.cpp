@@ -777,12 +777,13 @@ std::vector<TSiteHeatStep> TSiteHeatSchedule::PriceTheSteps(const std::vector<TP
     return heat;
 }
 
-void TSiteHeatSchedule::PlanOnTheGrid(const TStore& Store, const std::vector<TSiteHeatStep>& Steps) const
+bool TSiteHeatSchedule::PlanOnTheGrid(const TStore& Store, const std::vector<TSiteHeatStep>& Steps) const
 {
     for (const bool soft : {false, true})
         if (SiteHeatStoreProgramme(*Store.Inlet, *Store.Outlet, FCarrier, *Store.Storage, Steps, Store.EtaIn,
                                    Store.EtaOut, FHours, soft))
-            return;
+            return true;
+    return false;
 }
 
 bool TSiteHeatSchedule::PlanTogether(const std::vector<TSiteHeatStep>& Steps)
@@ -870,7 +871,8 @@ void TSiteHeatSchedule::PlanInTurn(std::vector<TPlanned> Planned)
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(FStores[a]) < key(FStores[b]); });
     for (const size_t k : order) {
         const TStore& st = FStores[k];
-        PlanOnTheGrid(st, PriceTheSteps(Planned, {&st}));
+        // A grid without a schedule leaves the store idle.
+        if (!PlanOnTheGrid(st, PriceTheSteps(Planned, {&st}))) HandOver(k, {}, {});
         // The grid knows no outflow: its stand-in may serve it in every step.
         if (st.Kept && st.Kept->DemandDefined()) FShort[k].assign(size_t(FModel.NumberOfPeriods()) + 1, 1.0);
         Planned.push_back({&FNode, st.Inlet, st.Outlet});

@@ -99,7 +99,7 @@ public:
 private:
     std::vector<TSiteHeatStep> PriceTheSteps(const std::vector<TPlanned>& Planned,
                                              const std::vector<const TStore*>& Stores) const;
-    void PlanOnTheGrid(const TStore& Store, const std::vector<TSiteHeatStep>& Steps) const;
+    bool PlanOnTheGrid(const TStore& Store, const std::vector<TSiteHeatStep>& Steps) const;
     bool PlanTogether(const std::vector<TSiteHeatStep>& Steps);
     void PlanInTurn(std::vector<TPlanned> Planned);
     void HandOver(size_t Store, const std::vector<double>& Charge, const std::vector<double>& Discharge);
