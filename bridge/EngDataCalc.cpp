@@ -159,6 +159,7 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             AddingECUDependencies();
             AddingMarketDependencies();
             AddingTransmissions();
+            NoteUnitsTheTransmitChoiceIdles();
             // The solver's rejection rows follow the lines between the sites.
             if (FFlags.UseMilpSolver) AddingRejectionPermissions();
             // The stores of a site's own heat are priced by the units' priorities, with

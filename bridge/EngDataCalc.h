@@ -146,6 +146,11 @@ public:
     void AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx, int32_t AYearNdx, TDateTime AStartDt,
                                   int32_t AMonthNdx, bool AFirstRun, bool ALastRun);
     void AddingTransmissions();
+    // The calculation log names, once a run, each unit whose electricity may not leave
+    // its site while nothing at the site takes it (no demand, store, market, loss or unit
+    // using it there) though a line or link leaves the site and another site takes
+    // electricity: its "transmit to other sites" choice idles it, on both paths.
+    void NoteUnitsTheTransmitChoiceIdles();
     void AddingPrioritiesAllUnits();
     void ModifyingAbsorpCoolerPriorities();
     // An automatically handled absorption cooler exists (the priorities need adjusting).
@@ -396,6 +401,17 @@ public:
     // operation, a wholesale market of electricity); nullptr where the electricity stays
     // in the nodes' balances.
     TeEngEnergyType* ElectricityExchangedWithMarket() const;
+    // The engine's energy type of the project's electricity (nullptr without one).
+    TeEngEnergyType* ElectricityEnergyType() const;
+    // On the priority path with two or more sites, where a market's electricity may reach
+    // a unit only over lines: the carrier is restricted to its lines (the carrier's lines
+    // are in use only then), or some unit's power may not leave a site where not every
+    // market of electricity is (its "transmit to other sites" unticked). The electricity
+    // then stays in the nodes' balances and each market buys and sells at its own site's
+    // node (the first site's without a site of its own), as on the solver path.
+    bool MarketsAtTheirSites() const;
+    // The nodes of the electricity markets of MarketsAtTheirSites (each once).
+    std::vector<int32_t> MarketNodes() const;
     // Puts that carrier outside the nodes' balances, also where no unit has a line of it
     // (a site's electricity demand alone): the collation books the site's demand against
     // the units' flows as the market's exchange, once.

@@ -204,7 +204,11 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
                 In->SetIgnoreWhenDistributingEnergy(false);
                 In->SetStaticCost(DummyUnitCost);
             }
-            if ((DemandOrLoss || MustRunIn) && !NodeHasUnit(C, n, missing)) {
+            // A supply without limit (a market at the node) meets what no unit can: a
+            // stand-in there ran in every step into the market's sink, its million MW
+            // booked as demand not met.
+            const bool Supplied = Bal->Supply() && Bal->Supply()->InfiniteInAllPeriods();
+            if ((DemandOrLoss || MustRunIn) && !Supplied && !NodeHasUnit(C, n, missing)) {
                 TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, missing);
                 Ctx.DummyUnitsAdded = true;
                 TeEngOutput* Out = U->AddOutput(E, 2, Loads, {}, true);

@@ -8,20 +8,56 @@
 #include "platform/rtl/SysUtils.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelsData.h"
+#include "sites/PriorityPeriods.h"
 #include "units/EnergyPlant.h"
 
 #include <algorithm>
 
 namespace kx {
 
-TeEngEnergyType* TeEngDataCalc::ElectricityExchangedWithMarket() const
+namespace {
+
+bool IsPowerMarket(const TPriorityPeriods* M)
 {
-    if (FFlags.UseMilpSolver || !FContext || !FContext->FCalc) return nullptr;
-    // The flag of every unit's electricity follows the first inlet/outlet store's market
-    // (it alone may keep the electricity in the balance); the demand's market otherwise.
-    const std::vector<uint32_t> stores = ModelData().InletOutletStoreMarkets();
-    const uint32_t market = stores.empty() ? Sources().ElecDemandMarketId() : stores.front();
-    if (NeverIgnoreWhenDistributingEnergyFlag(market)) return nullptr;
+    return M && (M->FuelId() == 0 || M->FuelId() == kElectricityFuelID);
+}
+
+}  // namespace
+
+std::vector<int32_t> TeEngDataCalc::MarketNodes() const
+{
+    std::vector<int32_t> nodes;
+    const TEngBridgeModelData& data = ModelData();
+    for (const TPriorityPeriods* m : data.WholesaleMarkets()) {
+        if (!IsPowerMarket(m)) continue;
+        const int32_t n = m->GetSiteID() != 0 ? std::max(0, data.SiteIndexOfUID(m->GetSiteID())) : 0;
+        if (std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
+    }
+    return nodes;
+}
+
+bool TeEngDataCalc::MarketsAtTheirSites() const
+{
+    if (FFlags.UseMilpSolver || IslandOperation != biomNone || !FContext) return false;
+    const TEngBridgeModelData& data = ModelData();
+    if (data.SiteUID(1) == 0) return false;  // one site
+    const std::vector<int32_t> markets = MarketNodes();
+    if (markets.empty()) return false;
+    for (const TFuels* fuel : data.Carriers())
+        if (fuel && fuel->UniqueID() == kElectricityFuelID && fuel->RestrictedTransmission()) return true;
+    // Power that may not leave its site reaches no market elsewhere.
+    for (const TEnergyPlant* plant : data.ProductionUnits()) {
+        if (!plant || !plant->Elproduction() || plant->GetAllowedTransmit(kElectricityFuelID)) continue;
+        const int32_t site = data.SiteIndexOfUID(plant->GetSiteID());
+        if (site >= 0 && std::any_of(markets.begin(), markets.end(), [site](int32_t n) { return n != site; }))
+            return true;
+    }
+    return false;
+}
+
+TeEngEnergyType* TeEngDataCalc::ElectricityEnergyType() const
+{
+    if (!FContext || !FContext->FCalc) return nullptr;
     TeEngEnergyTypeList& types = FContext->FCalc->EnergyTypes();
     for (const TFuels* fuel : ModelData().Carriers()) {
         if (!fuel || fuel->UniqueID() != kElectricityFuelID) continue;
@@ -31,13 +67,37 @@ TeEngEnergyType* TeEngDataCalc::ElectricityExchangedWithMarket() const
     return nullptr;
 }
 
+TeEngEnergyType* TeEngDataCalc::ElectricityExchangedWithMarket() const
+{
+    if (FFlags.UseMilpSolver || !FContext || !FContext->FCalc) return nullptr;
+    // The flag of every unit's electricity follows the first inlet/outlet store's market
+    // (it alone may keep the electricity in the balance); the demand's market otherwise.
+    const std::vector<uint32_t> stores = ModelData().InletOutletStoreMarkets();
+    const uint32_t market = stores.empty() ? Sources().ElecDemandMarketId() : stores.front();
+    if (NeverIgnoreWhenDistributingEnergyFlag(market)) return nullptr;
+    return ElectricityEnergyType();
+}
+
 void TeEngDataCalc::ExchangeElectricityWithMarket()
 {
     // Left in the balance, a site's electricity demand had only the stand-in for missing
     // production to meet it, whose line took the whole carrier back into the balance:
     // the demand was booked as import and as demand not met, and the units' power served
     // that demand alone instead of the market.
-    if (TeEngEnergyType* elec = ElectricityExchangedWithMarket()) elec->SetIgnoreWhenDistributingEnergy(true);
+    if (TeEngEnergyType* elec = ElectricityExchangedWithMarket()) {
+        elec->SetIgnoreWhenDistributingEnergy(true);
+        return;
+    }
+    // A market at its site's node buys what the units there and over the lines bring, and
+    // gives what the nodes lack, over the lines too.
+    TeEngEnergyType* elec = MarketsAtTheirSites() ? ElectricityEnergyType() : nullptr;
+    if (!elec) return;
+    TeEngCalculation& model = *FContext->FCalc;
+    OpenMarketSink(model, elec->UID());
+    for (const int32_t n : MarketNodes()) {
+        const TeEngNodeEnergyTypeSpecific* b = model.Nodes().Items(n)->EnergyTypes().GetItemByEnergyType(elec);
+        if (!b || !b->SupplyDefined()) model.AddSupply(n, elec->UID(), false, true, 0);
+    }
 }
 
 }  // namespace kx
@@ -122,6 +182,9 @@ void TeEngDataCalc::BlockSalesThatDoNotPay()
     if (FFlags.UseMilpSolver || FFlags.StrategyMode != bsmMinimizeNPC || !FContext || !FContext->FCalc) return;
     TeEngCalculation& model = *FContext->FCalc;
     const int32_t last = model.NumberOfPeriods();
+    // A market at its site's node takes the electricity in the balance: a unit that only
+    // brings it there sells it all the same.
+    const TeEngEnergyType* sold = MarketsAtTheirSites() ? ElectricityEnergyType() : nullptr;
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
         const int32_t count = std::min(ModelData().ProductionUnitSiteCount(n), node->EnergyConversionUnits().Count());
@@ -134,7 +197,7 @@ void TeEngDataCalc::BlockSalesThatDoNotPay()
             bool sells = false, inBalance = false;
             for (int32_t p = 0; p < ecu.EnergyTypes().Count(); ++p) {
                 const TeEngECUEnergyTypeSpecific* part = ecu.EnergyTypes().At(size_t(p));
-                const bool outside = part->EnergyType()->IgnoreWhenDistributingEnergy();
+                const bool outside = part->EnergyType()->IgnoreWhenDistributingEnergy() || part->EnergyType() == sold;
                 if (part->Output()) (outside ? sells : inBalance) = true;
                 if (part->Input() && !outside) inBalance = true;
             }

@@ -275,12 +275,18 @@ uint32_t FirstSiteId(TKVMain& Alt)
 TTransmissionData& AddHeatLine(TKVMain& Alt, uint32_t SiteA, uint32_t SiteB, const QString& Name, double Capacity,
                                double Loss, bool CapacityAsFormula)
 {
-    auto& line = NewItem<TTransmissionData>(Alt, Node(Alt, ridTransmissionCalc), int32_t(kHeatFuelID),
+    return AddLine(Alt, kHeatFuelID, SiteA, SiteB, Name, Capacity, Loss, true, true, CapacityAsFormula);
+}
+
+TTransmissionData& AddLine(TKVMain& Alt, uint32_t Carrier, uint32_t SiteA, uint32_t SiteB, const QString& Name,
+                           double Capacity, double Loss, bool AToB, bool BToA, bool CapacityAsFormula)
+{
+    auto& line = NewItem<TTransmissionData>(Alt, Node(Alt, ridTransmissionCalc), int32_t(Carrier),
                                             "TTransmissionData", Name);
     line.SetSiteA(SiteA);
     line.SetSiteB(SiteB);
-    line.SetSiteACanTransmitToB(true);
-    line.SetSiteBCanTransmitToA(true);
+    line.SetSiteACanTransmitToB(AToB);
+    line.SetSiteBCanTransmitToA(BToA);
     line.SetCapPowerUnitStr(QStringLiteral("MW"));
     line.SetLossPowerUnitStr(QStringLiteral("MW"));
     if (CapacityAsFormula)

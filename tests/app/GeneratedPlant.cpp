@@ -316,7 +316,9 @@ TEnergyPlant& GpEnterElBoiler(TKVMain& Alt, const QString& SiteName, bool ToStor
     });
 }
 
-// The wind farm typed into its editor on site 1: its power table pasted, the hourly wind
+}  // namespace
+
+// The wind farm typed into its editor on the site: its power table pasted, the hourly wind
 // speed at the hub's own height, the production calculated from them.
 TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName)
 {
@@ -334,6 +336,8 @@ TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName)
         f->SetCalcTypeIndex(0);
     });
 }
+
+namespace {
 
 // The photovoltaic plant typed into its editor on site 1: horizontal, the direct and
 // diffuse radiation series, the module data without a temperature coefficient.
@@ -452,6 +456,8 @@ TEnergyPlant& GpEnterElectrolyser(TKVMain& Alt, const TFuels& Hydrogen, bool Sto
     return e;
 }
 
+}  // namespace
+
 // A demand of the carrier on the site as an hourly series (MW).
 void GpAddDemand(TKVMain& Alt, double Start, uint32_t Site, uint32_t Carrier, const QString& Name,
                  const std::vector<double>& Demand)
@@ -467,8 +473,6 @@ void GpAddDemand(TKVMain& Alt, double Start, uint32_t Site, uint32_t Carrier, co
     series.InsertTimeValue(Start + double(Demand.size()) / 24, Demand.back());
     d.SetDemands(series);
 }
-
-}  // namespace
 
 QStringList RegisteredKinds()
 {

@@ -8,7 +8,6 @@
 #include "document/KXSingletons.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
-#include "examples/DistrictHeatingPlant.h"
 #include "examples/PlantBuilding.h"
 #include "examples/SolarHeatPumpPlant.h"
 #include "reports/ui/AXPreviewForm.h"
@@ -253,7 +252,7 @@ TEST_F(SummaryAndPlan, OperationPlanHourByHourAndResourceSetupRunsItAgain)
 TEST_F(SummaryAndPlan, StartsAtQuarterHourStepsAreThoseOfTheStepExport)
 {
     TKVMain& alt = StartWith([&](TKVMain& Alt) {
-        examples::BuildDistrictHeatingPlant(Alt, {});
+        BuildDistrictHeatingPlant(Alt, examples::TDistrictHeatingOptions{});
         GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(15);
     });
     SetModule(false);
