@@ -5,6 +5,7 @@
 // fixed flows of their inlet and outlet units.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <utility>

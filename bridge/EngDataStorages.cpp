@@ -13,7 +13,6 @@
 #include "engine/EngCalculation.h"
 #include "engine/EngNode.h"
 #include "engine/EngUnit.h"
-#include "units/EnergyPlant.h"
 
 #include "formula/KVCTimeValue.h"
 #include "formula/KVCUtils.h"
@@ -24,12 +23,9 @@
 #include "sites/SitesServices.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <limits>
 
 namespace kx {
-
 
 namespace {
 
