@@ -193,7 +193,10 @@ BENCHMARK(BM_ChargingLimitedStore_Ratio)
     ->ReportAggregatesOnly(false)
     ->UseRealTime();
 
-void BM_StoreSchedule_Growth(benchmark::State& state)
+// The example's store and state.range(1) - 1 more (their inlets and outlets at
+// Efficiency %) at state.range(0) minutes, each iteration one store hourly as the
+// reference, then the stores on the heat node, then with charging limits.
+void StoreScheduleGrowth(benchmark::State& state, double Efficiency)
 {
     if (!Program || !Program->Ok) {
         state.SkipWithError("the program or the project did not start");
@@ -206,7 +209,7 @@ void BM_StoreSchedule_Growth(benchmark::State& state)
     for (auto _ : state) {
         Program->SetStoreCount(1);
         const double r = Program->Calculate(true, 60, false, sums[0]);
-        Program->SetStoreCount(count);
+        Program->SetStoreCount(count, Efficiency);
         const double a = Program->Calculate(false, minutes, false, sums[1]);
         const double b = Program->Calculate(true, minutes, false, sums[2]);
         if (r < 0 || a < 0 || b < 0) {
@@ -229,6 +232,11 @@ void BM_StoreSchedule_Growth(benchmark::State& state)
         reference > 0 ? (limited / (steps * count)) / (reference / hours) : 0;
     state.counters["charging_limited_build_s"] = 1e-9 * double(sums[2].BuildNs) / n;
 }
+
+void BM_StoreSchedule_Growth(benchmark::State& state)
+{
+    StoreScheduleGrowth(state, 95);
+}
 // One, two and three stores hourly and at 15-minute steps; the median of three
 // repetitions is the figure.
 BENCHMARK(BM_StoreSchedule_Growth)
@@ -244,31 +252,7 @@ BENCHMARK(BM_StoreSchedule_Growth)
 // the site's stores are then planned together by one linear programme.
 void BM_StoreSchedule_Joint(benchmark::State& state)
 {
-    if (!Program || !Program->Ok) {
-        state.SkipWithError("the program or the project did not start");
-        return;
-    }
-    const int minutes = int(state.range(0));
-    const int count = int(state.range(1));
-    double node = 0, limited = 0;
-    TPhaseSums sums[2];
-    for (auto _ : state) {
-        Program->SetStoreCount(count, 85);
-        const double a = Program->Calculate(false, minutes, false, sums[0]);
-        const double b = Program->Calculate(true, minutes, false, sums[1]);
-        if (a < 0 || b < 0) {
-            state.SkipWithError("the calculation failed");
-            return;
-        }
-        node += a;
-        limited += b;
-    }
-    Program->SetStoreCount(1);
-    const double n = double(state.iterations());
-    state.counters["heat_node_s"] = node / n;
-    state.counters["charging_limited_s"] = limited / n;
-    state.counters["ratio"] = node > 0 ? limited / node : 0;
-    state.counters["charging_limited_build_s"] = 1e-9 * double(sums[1].BuildNs) / n;
+    StoreScheduleGrowth(state, 85);
 }
 BENCHMARK(BM_StoreSchedule_Joint)
     ->ArgsProduct({{60, 15}, {2, 3}})

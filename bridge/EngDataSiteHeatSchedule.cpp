@@ -611,9 +611,8 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
             bySlopes = false;
         }
         // The levels the rest of the period can still use (one run of them).
-        int32_t lo = 0, hi = K;
-        while (lo <= K && next[size_t(lo)] <= none) ++lo;
-        while (hi >= lo && next[size_t(hi)] <= none) --hi;
+        int32_t lo = 0, hi = -1;
+        EngRowUsableLevels(next, none, lo, hi);
         if (lo > hi) {
             std::fill(cur.begin(), cur.end(), none);
             std::swap(cur, next);
@@ -624,15 +623,7 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
         // worth the least is taken in and the most given back now: the period's last day
         // is a look-ahead the next period calculates again, where heat parked for it
         // would wait unused.
-        auto best = [&](double A) {
-            int32_t a = lo, b = hi;
-            while (a < b) {
-                const int32_t m = a + (b - a) / 2;
-                if (next[size_t(m) + 1] - next[size_t(m)] - A > 1e-9) a = m + 1;
-                else b = m;
-            }
-            return a;
-        };
+        auto best = [&](double A) { return EngRowBestLevel(next, lo, hi, A); };
         for (TStepOption& o : options[size_t(s)]) {
             for (size_t k = 0; k < o.Up.size(); ++k) o.Up[k].Best = best(o.Up[k].Price / EtaIn * level);
             for (size_t k = 0; k < o.Down.size(); ++k) o.Down[k].Best = best(o.Down[k].Price * EtaOut * level);
@@ -648,11 +639,7 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
             if (X < lo) X = X > lo - 1 ? lo : X;
             if (X > hi) X = X < hi + 1 ? hi : X;
             if (X < lo || X > hi) return none;
-            const int32_t i = std::min(int32_t(X), hi);
-            const double f = X - i;
-            const double v = f > 0 && i < hi ? next[size_t(i)] + f * (next[size_t(i) + 1] - next[size_t(i)])
-                                             : next[size_t(i)];
-            return v - cost;
+            return EngRowValueAt(next, hi, X) - cost;
         };
         // Every level's move and what it earns by the step's own pieces (the primary
         // option), the pieces walked in turn as move walks them (the widths, best levels

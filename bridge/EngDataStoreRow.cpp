@@ -90,6 +90,32 @@ void StoreMovesOf(const std::vector<TStorePiece>& Up, const std::vector<TStorePi
 
 }  // namespace
 
+void EngRowUsableLevels(const std::vector<double>& Row, double None, int32_t& Lo, int32_t& Hi)
+{
+    const int32_t K = int32_t(Row.size()) - 1;
+    Lo = 0, Hi = K;
+    while (Lo <= K && Row[size_t(Lo)] <= None) ++Lo;
+    while (Hi >= Lo && Row[size_t(Hi)] <= None) --Hi;
+}
+
+int32_t EngRowBestLevel(const std::vector<double>& Row, int32_t Lo, int32_t Hi, double A)
+{
+    int32_t a = Lo, b = Hi;
+    while (a < b) {
+        const int32_t m = a + (b - a) / 2;
+        if (Row[size_t(m) + 1] - Row[size_t(m)] - A > 1e-9) a = m + 1;
+        else b = m;
+    }
+    return a;
+}
+
+double EngRowValueAt(const std::vector<double>& Row, int32_t Hi, double X)
+{
+    const int32_t i = std::min(int32_t(X), Hi);
+    const double f = X - i;
+    return f > 0 && i < Hi ? Row[size_t(i)] + f * (Row[size_t(i) + 1] - Row[size_t(i)]) : Row[size_t(i)];
+}
+
 void EngStoreLosslessRow(const std::vector<TStorePiece>& Up, const std::vector<TStorePiece>& Down, int32_t K,
                          int32_t Top, double None, const std::vector<double>& Next, std::vector<double>& Cur)
 {
@@ -216,10 +242,8 @@ void TStoreSlopes::Row(double None, std::vector<double>& Out) const
 
 bool TStoreSlopes::FromRow(const std::vector<double>& Row, double None, TStoreSlopes& Out)
 {
-    const int32_t K = int32_t(Row.size()) - 1;
-    int32_t lo = 0, hi = K;
-    while (lo <= K && Row[size_t(lo)] <= None) ++lo;
-    while (hi >= lo && Row[size_t(hi)] <= None) --hi;
+    int32_t lo = 0, hi = -1;
+    EngRowUsableLevels(Row, None, lo, hi);
     TStoreSlopes v;
     v.Lo = lo, v.Hi = hi;
     for (int32_t c = lo; c < hi; ++c) {
@@ -289,25 +313,15 @@ std::vector<double> EngMarketStoreSchedule(const std::vector<TMarketStoreStep>& 
     std::vector<double> next(size_t(K) + 1, none), cur(size_t(K) + 1, none);
     for (int32_t c = std::max(endLow, 0); c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
     for (int32_t s = n - 1; s >= 1; --s) {
-        int32_t lo = 0, hi = K;
-        while (lo <= K && next[size_t(lo)] <= none) ++lo;
-        while (hi >= lo && next[size_t(hi)] <= none) --hi;
+        int32_t lo = 0, hi = -1;
+        EngRowUsableLevels(next, none, lo, hi);
         std::fill(cur.begin(), cur.end(), none);
         if (lo > hi) {
             std::swap(cur, next);
             continue;
         }
-        // The level of the row next - A * c that pays best: the first whose step to the
-        // level above gains no more than A.
-        auto best = [&](double A) {
-            int32_t a = lo, b = hi;
-            while (a < b) {
-                const int32_t m = a + (b - a) / 2;
-                if (next[size_t(m) + 1] - next[size_t(m)] - A > 1e-9) a = m + 1;
-                else b = m;
-            }
-            return double(a);
-        };
+        // The level of the row next - A * c that pays best.
+        auto best = [&](double A) { return double(EngRowBestLevel(next, lo, hi, A)); };
         const TMarketStoreStep& x = Steps[size_t(s)];
         toUp[size_t(s)] = best(x.Buy / EtaIn * level);
         toDown[size_t(s)] = best(x.Worth * EtaOut * level);
@@ -320,11 +334,7 @@ std::vector<double> EngMarketStoreSchedule(const std::vector<TMarketStoreStep>& 
             if (X < lo) X = X > lo - 1e-6 ? lo : X;
             if (X > hi) X = X < hi + 1e-6 ? hi : X;
             if (X < lo || X > hi) return none;
-            const int32_t i = std::min(int32_t(X), hi);
-            const double f = X - i;
-            const double v = f > 0 && i < hi ? next[size_t(i)] + f * (next[size_t(i) + 1] - next[size_t(i)])
-                                             : next[size_t(i)];
-            return v - cost;
+            return EngRowValueAt(next, hi, X) - cost;
         };
         const int32_t top1 = std::min(cap[size_t(s) - 1], K);
         for (int32_t c = 0; c <= top1; ++c) {

@@ -45,7 +45,7 @@ using namespace test;
 // their efficiencies, its losses at full and empty storage (MW; none at 0), the wanted
 // content at the end (MWh; the editor's where negative) and, of the capacity type "EVs",
 // an outflow series of this many MW every hour.
-struct TStoreSpec {
+struct TTypedStore {
     const char* Name;
     double Capacity, Inlet, Outlet, EtaIn, EtaOut;
     double LossFull = 0, LossEmpty = 0;
@@ -98,11 +98,11 @@ protected:
     SiteStores() : TPlantProgramTest(QStringLiteral("sitestores")) {}
 
     // The plant with the stores, its calculation cut to its first Days.
-    static TGeneratedPlant Plant(const std::vector<TStoreSpec>& Stores, int Minutes)
+    static TGeneratedPlant Plant(const std::vector<TTypedStore>& Stores, int Minutes)
     {
         TGeneratedPlant p = GeneratedPlant(0);
         p.StepMinutes = Minutes;
-        for (const TStoreSpec& s : Stores) {
+        for (const TTypedStore& s : Stores) {
             TGeneratedStore g;
             g.CapacityType = ctSimple;
             g.Name = QString::fromLatin1(s.Name);
@@ -112,13 +112,13 @@ protected:
     }
 
     // The least-cost dispatch of the same hours.
-    static QJsonObject Reference(const std::vector<TStoreSpec>& Stores, int Minutes, int Days, QString& Error)
+    static QJsonObject Reference(const std::vector<TTypedStore>& Stores, int Minutes, int Days, QString& Error)
     {
         const int FromDay = kFromDay;
         QJsonObject problem = GeneratedPlantProblem(Plant(Stores, Minutes));
         QJsonArray heat = problem["stores"].toArray();
         for (size_t k = 0; k < Stores.size(); ++k) {
-            const TStoreSpec& s = Stores[k];
+            const TTypedStore& s = Stores[k];
             QJsonObject h = heat[qsizetype(k)].toObject();
             h["capacity"] = s.Capacity;
             h["power"] = s.Inlet;
@@ -142,7 +142,7 @@ protected:
         return SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, Error);
     }
 
-    TStoresRun Calculate(const std::vector<TStoreSpec>& Stores, int Minutes, int Days)
+    TStoresRun Calculate(const std::vector<TTypedStore>& Stores, int Minutes, int Days)
     {
         if (FRuns > 0) {
             StopProgram(FForm, FStartup);
@@ -156,7 +156,7 @@ protected:
             ext->SetCalcEnd(ext->GetCalcStart() + Days);
             TKVSubData& list = Node(Alt, ridStorageDataCalc);
             int series = 0;
-            for (const TStoreSpec& s : Stores)
+            for (const TTypedStore& s : Stores)
                 for (int32_t i = 0; i < list.SubData().Count(); ++i) {
                     auto* st = dynamic_cast<TStStorageFuelData*>(list.SubData().Items(i).BaseData());
                     if (!st || st->GetDataName() != QLatin1String(s.Name)) continue;
@@ -194,7 +194,7 @@ protected:
             auto* stores = static_cast<TStorageDataCalc*>(alt->RootDataRegister().GetFromId(ridStorageDataCalc));
             for (int32_t k = 0; stores && k < int32_t(Stores.size()); ++k)
                 if (TStStorageFuelData* s = stores->GetStore(0, k)) {
-                    const size_t at = size_t(std::find_if(Stores.begin(), Stores.end(), [&](const TStoreSpec& x) {
+                    const size_t at = size_t(std::find_if(Stores.begin(), Stores.end(), [&](const TTypedStore& x) {
                                                  return s->GetDataName() == QLatin1String(x.Name);
                                              }) -
                                              Stores.begin());
@@ -243,7 +243,7 @@ protected:
 // near the least-cost dispatch, and the plant costs less than with the first store alone.
 struct TOrderCase {
     const char* Name;
-    std::vector<TStoreSpec> Stores;
+    std::vector<TTypedStore> Stores;
 };
 void PrintTo(const TOrderCase& C, std::ostream* Os) { *Os << C.Name; }
 
@@ -258,7 +258,7 @@ TEST_P(SiteStoresOrder, DoNotDependOnTheOrderOfEntryNorMakeThePlantDearer)
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     const double optimum = best["cost"].toDouble();
     const TStoresRun entered = Calculate(c.Stores, 60, days);
-    std::vector<TStoreSpec> reversed(c.Stores.rbegin(), c.Stores.rend());
+    std::vector<TTypedStore> reversed(c.Stores.rbegin(), c.Stores.rend());
     const TStoresRun other = Calculate(reversed, 60, days);
     const TStoresRun first = Calculate({c.Stores.front()}, 60, days);
     std::printf("[%s] cost %.2f EUR, the other way round %.2f, the first store alone %.2f, optimum %.2f (%+.4f %%)\n",
@@ -276,7 +276,7 @@ TEST_P(SiteStoresOrder, DoNotDependOnTheOrderOfEntryNorMakeThePlantDearer)
     }
     // A further store that loses nothing while it stands never makes the plant dearer
     // (one that does costs its standing loss whether it works or not).
-    if (std::all_of(c.Stores.begin() + 1, c.Stores.end(), [](const TStoreSpec& S) { return S.LossFull == 0; })) {
+    if (std::all_of(c.Stores.begin() + 1, c.Stores.end(), [](const TTypedStore& S) { return S.LossFull == 0; })) {
         EXPECT_LE(entered.Cost, first.Cost) << "the further stores make the plant dearer";
     }
     ExpectNearTheOptimum(entered.Cost, optimum, c.Name, 1e-4);
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SiteStores, ALossyStoreThatMustEndFullFillsWhenItCostsLeast)
 {
     constexpr int days = 10;
-    const std::vector<TStoreSpec> stores = {{"Store A", 40, 10, 10, 0.9, 0.85, 0.1, 0.04, 40}};
+    const std::vector<TTypedStore> stores = {{"Store A", 40, 10, 10, 0.9, 0.85, 0.1, 0.04, 40}};
     QString error;
     const QJsonObject best = Reference(stores, 60, days, error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -333,7 +333,7 @@ TEST_P(SiteStoresOutflow, IsServedAsItsDemandOrNamedInMWh)
 {
     const TOutflowCase& c = GetParam();
     constexpr int days = 14;
-    const std::vector<TStoreSpec> stores = {{"Store A", 40, c.Inlet, 10, 0.95, 0.95, 0, 0, -1, c.Outflow}};
+    const std::vector<TTypedStore> stores = {{"Store A", 40, c.Inlet, 10, 0.95, 0.95, 0, 0, -1, c.Outflow}};
     QString error;
     const QJsonObject best = Reference(stores, c.Minutes, days, error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -372,7 +372,7 @@ class SiteStoresLarge : public SiteStores, public ::testing::WithParamInterface<
 TEST_P(SiteStoresLarge, TheLossyStoreWithAWideInletLiesAtTheLeastCost)
 {
     constexpr int days = 21;
-    const std::vector<TStoreSpec> stores = {{"Store A", 200, 10, 3, 0.9, 0.85, 0.1, 0.04}};
+    const std::vector<TTypedStore> stores = {{"Store A", 200, 10, 3, 0.9, 0.85, 0.1, 0.04}};
     QString error;
     const QJsonObject best = Reference(stores, GetParam(), days, error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
