@@ -364,6 +364,8 @@ TCalculationStatus TKxDSolver::Calculate()
     MarkUnread(model.Variables());
     try {
         model.ReadSol(FSolFilename, false);
+    } catch (const ELpSolutionOutsideBounds& e) {
+        return Fail(solvErrUnknown, QStringLiteral("the solution lies outside the model: ") + e.Message());
     } catch (const Exception& e) {
         return Fail(solvErrUnknown, QStringLiteral("the solution file is not readable: ") + e.Message());
     }
