@@ -545,9 +545,21 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
             seriesOwn = seriesOwn && onlyWork(target, Work, clearYear);
             AddToYear(target, Work, clearYear);
         };
+        // The period's first step starts or stops the unit against the state the result
+        // books at the end of the period before, which the model may not have started
+        // from (months calculated apart, no state handed on): the flags the model gave
+        // are mended there, and the month's counts are taken from the year's series.
+        const TTimeValue* st = &r->St;
+        const TTimeValue* sp = &r->Sp;
+        TTimeValue bookedSt, bookedSp;
+        if (FirstStepAgainstBooked(U, *r, Start, Y, clearYear, bookedSt, bookedSp)) {
+            st = &bookedSt;
+            sp = &bookedSp;
+            seriesOwn = false;
+        }
         addFlag(TCollUnitSeries::Operation, r->Op);
-        addFlag(TCollUnitSeries::Start, r->St);
-        addFlag(TCollUnitSeries::Stop, r->Sp);
+        addFlag(TCollUnitSeries::Start, *st);
+        addFlag(TCollUnitSeries::Stop, *sp);
         addFlag(TCollUnitSeries::LoadChange, r->Lc);
         if (r->Priority.Count() > 0)
             if (TTimeValue* target = FT.UnitSeries(U, TCollUnitSeries::Priority, Y, true)) {
@@ -612,6 +624,32 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
                 flTs->ContinueAccumulated(*accTs, 1.0 / double(std::max(FFlags.TimestepsPerHour, 1)), before);
         }
     }
+}
+
+bool TeEngDataCollate::FirstStepAgainstBooked(int32_t U, const TCollateModelReads::TUnit& R, TDateTime Start,
+                                              int32_t Y, bool ClearYear, TTimeValue& St, TTimeValue& Sp)
+{
+    // The run's first period, and a trading step (its state is the trade's), start from
+    // the state the model was given.
+    if (FFlags.MarketModuleSelected || !(Start > FCal.CalcStart) || R.Op.Count() == 0 || R.St.Count() == 0 ||
+        R.Sp.Count() == 0)
+        return false;
+    const TTimeValue* booked = FT.UnitSeries(U, TCollUnitSeries::Operation, ClearYear ? Y - 1 : Y, false);
+    if (!booked || booked->Count() == 0) return false;
+    const auto& times = booked->Times();
+    const auto at = std::lower_bound(times.begin(), times.end(), Start);
+    if (at == times.begin()) return false;
+    const bool before = booked->At(int32_t(at - times.begin()) - 1).Value > 0.5;
+    TeEngEnergyConversionUnit* e = FT.EngineUnit(U, FEng);
+    const bool given = e && !e->DeltaArr().empty() && e->DeltaArr()[0] > 0.0001;
+    if (before == given) return false;
+    const TTimeValueRec first = R.Op.At(0);
+    const bool on = first.Value > 0.5;
+    St = R.St;
+    Sp = R.Sp;
+    St.InsertTimeValue(first.Time, on && !before ? 1.0 : 0.0);
+    Sp.InsertTimeValue(first.Time, !on && before ? 1.0 : 0.0);
+    return true;
 }
 
 void TeEngDataCollate::ReadUnitSeries(int32_t U, TDateTime Start, TDateTime PeriodEnd, TCollateModelReads::TUnit& R)

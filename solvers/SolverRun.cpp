@@ -1003,6 +1003,11 @@ void TKxSolverCalc::SolutionToModel()
                     TeEngEnergyConversionUnit* u = units.Items(i);
                     if (t == 0 && u->CapacityCostAtDeltaEquals1() != KxSolverInfinite)
                         u->SetOptimalCapacityDelta(GetEcuCapVariable(u).FValue);
+                    // Step 0 is the state carried in from before the period, which the
+                    // model only reads: written back as the model's own (off, the
+                    // lowest operating point, a start-up code) it made the first step
+                    // count a start against it that the period before never ended in.
+                    if (t == 0) continue;
                     if (u->GetUserLocked(t) || u->GetDelta(t) == -1.0 || u->GetMaxDelta(0, t) == 0.0) continue;
                     TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(et);
                     if (!part) continue;
