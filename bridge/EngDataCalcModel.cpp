@@ -251,6 +251,26 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
     }
 }
 
+double TeEngDataCalc::StandInObjectiveUpTo(int32_t LastStep)
+{
+    TeEngCalculation& C = *Calc();
+    const int32_t last = std::min(LastStep, C.NumberOfPeriods() - 1);
+    double sum = 0;
+    for (int32_t n = 0; n < C.Nodes().Count(); ++n) {
+        TeEngEnergyConversionUnitList& units = C.Nodes().Items(n)->EnergyConversionUnits();
+        for (int32_t i = 0; i < units.Count(); ++i) {
+            TeEngEnergyConversionUnit& U = *units.Items(i);
+            if (!IsMissingEnergyUnit(U.Name()) && !IsProductionNotPossibleUnit(U.Name())) continue;
+            for (int32_t p = 0; p < U.EnergyTypes().Count(); ++p) {
+                TeEngBaseDataLoads* line = U.EnergyTypes().Items(p)->GetLoads();
+                if (!line) continue;
+                for (int32_t k = 1; k <= last; ++k) sum += line->GetLoad(k, U.GetDelta(k)) * line->GetCost(k);
+            }
+        }
+    }
+    return sum * C.PeriodLength();
+}
+
 void TeEngDataCalc::BookSolverShortfallsOnStandIns()
 {
     // A small shortfall keeps a stand-in at a millionth of its capacity, below the

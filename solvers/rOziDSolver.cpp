@@ -454,4 +454,11 @@ double TKxDSolver::ObjectiveAfterStep(int32_t Step) const
     return sum;
 }
 
+double TKxDSolver::ObjectiveUpToStep(int32_t Step) const
+{
+    double sum = 0;
+    for (size_t t = 0; t < FObjectiveOfStep.size() && int64_t(t) <= int64_t(Step); ++t) sum += FObjectiveOfStep[t];
+    return sum;
+}
+
 }  // namespace kx

@@ -17,8 +17,11 @@
 #include "economy/EcoKeyFigures.h"
 #include "tests/app/GeneratedPlant.h"
 #include "tests/app/StartedProgram.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,7 @@ TEST_P(BindingLine, TheYearCalculatesAtTheLeastCostDispatch)
     int exitCode = -1;
     QStringList messages;
     double cost = 0, unmet = 0, ab = 0, ba = 0;
+    QString objectiveLine;
     QStringList breaks;
     RunQuantTest(file, messages, [&](int ExitCode) {
         exitCode = ExitCode;
@@ -95,11 +99,25 @@ TEST_P(BindingLine, TheYearCalculatesAtTheLeastCostDispatch)
             ba = lines->GetATransmittedBA(0, 0, kHeatFuelID);
         }
         breaks = ReportBalanceBreaks();
+        for (const QString& l : GetProjectIDCalc()->GetData()->CalcLogSLGeneral())
+            if (l.startsWith(QLatin1String("Objective and result:"))) objectiveLine = l;
     });
     const double diff = (cost - optimum) / std::abs(optimum);
     std::printf("[%s] exit %d: cost %.1f EUR, optimum %.1f (%+.4f %%); not met %.1f MWh (optimum %.1f); line %.1f / %.1f MWh\n",
                 c.Name, exitCode, cost, optimum, 100 * diff, unmet, bestUnmet, ab, ba);
     ASSERT_EQ(exitCode, 0) << messages.join(QLatin1Char('\n')).toStdString();
+    // The solver's objective holds the penalty on the heat not met beside the money: kept
+    // apart, the objective's money over the result's days is the least-cost dispatch's
+    // cost (the calculation log's line; its sign is the result's), and no warning says
+    // that it differs from the payments.
+    for (const QString& m : messages)
+        EXPECT_FALSE(m.contains(QLatin1String("The solver's objective"))) << m.toStdString();
+    const QRegularExpressionMatch money =
+        QRegularExpression(QStringLiteral("the objective over the same days (-?[0-9,.]+) \\(")).match(objectiveLine);
+    ASSERT_TRUE(money.hasMatch()) << objectiveLine.toStdString();
+    EXPECT_NEAR(-money.captured(1).remove(QLatin1Char(',')).toDouble(), optimum, 1e-4 * optimum + 1)
+        << objectiveLine.toStdString();
+    EXPECT_TRUE(objectiveLine.contains(QLatin1String("the penalty on energy not met"))) << objectiveLine.toStdString();
     EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(bestUnmet, 1.0) << "the sites are not short";
     EXPECT_NEAR(unmet, bestUnmet, 1e-3 * bestUnmet);
