@@ -934,7 +934,7 @@ void TeEngDataCollate::CollateInletOutletStoreSeries(TDateTime Start)
             const int32_t k = j + 1;
             content->InsertTimeValue(t, e.Storage->GetSTu(j) + S->UnusedCapacity(t));
             // A loss is the rate over a step, like the flows: step k from its start on.
-            loss->InsertTimeValue(t, CollateStorageLossOfStep(*e.Storage, k));
+            loss->InsertTimeValue(t, CollateStorageLossOfStep(*e.Storage, k, FFlags.UseMilpSolver));
             if (offered) offered->InsertTimeValue(t, e.Balance->Supply()->GetSU(k));
             if (used) used->InsertTimeValue(t, e.Balance->Supply()->GetUsed(k));
             // What the outflow took: its series less what stood in for it.
@@ -998,7 +998,7 @@ void TeEngDataCollate::CollateFuelStores(TDateTime Start, TDateTime PeriodEnd)
                 // The loss of step i + 1 from that step's start on, so that the month's
                 // integral holds the month's steps, not the step before it.
                 for (int32_t i = 0; i <= N - 1; ++i)
-                    loss->InsertTimeValue(FSteps.At(Start, i), CollateStorageLossOfStep(*st, i + 1));
+                    loss->InsertTimeValue(FSteps.At(Start, i), CollateStorageLossOfStep(*st, i + 1, FFlags.UseMilpSolver));
             double sum = 0;
             CollateStoreTS(Start, PeriodEnd, loss, sum);
             S->SetMonthly(TCollStoreSeries::Loss, FCtx.fMonthNdx, sum);
@@ -1022,16 +1022,21 @@ void TeEngDataCollate::CollateNodeStoreFlows(TCollateStore& S, const TeEngStorag
         if (!(series[i] = S.Series(kinds[i], Y, true))) return;
     for (int32_t i = 0; i <= FSteps.N - 1; ++i) {
         const int32_t k = i + 1;
-        const double net = (St.GetSTu(k) - St.GetSTu(k - 1)) / hours + CollateStorageLossOfStep(St, k);
+        const double net = (St.GetSTu(k) - St.GetSTu(k - 1)) / hours + CollateStorageLossOfStep(St, k, FFlags.UseMilpSolver);
         const TDateTime t = FSteps.At(Start, i);
         for (size_t j = 0; j < 4; ++j)
             series[j]->InsertTimeValue(t, j % 2 == 0 ? std::max(net, 0.0) : std::max(-net, 0.0));
     }
+    double out = 0;
     for (size_t j = 0; j < 4; ++j) {
         double sum = 0;
         CollateStoreTS(Start, PeriodEnd, series[j], sum);
         S.SetMonthly(kinds[j], FCtx.fMonthNdx, sum);
+        if (kinds[j] == TCollStoreSeries::InternalOutput) out = sum;
     }
+    // The full-discharge equivalents, as an inlet/outlet store's: what it gave from its
+    // content over its capacity (the node's store showed none).
+    S.SetMCycles(FCtx.fMonthNdx, S.StartCapacity > 0 ? out / S.StartCapacity : 0.0);
 }
 
 void TeEngDataCollate::CollateInletOutletStoreMonth(TDateTime From, TDateTime To)

@@ -300,9 +300,12 @@ void BlowOffSeries(const TeEngNodeEnergyTypeSpecific* Balance, const TCollateSte
     }
 }
 
-double CollateStorageLossOfStep(const TeEngStorage& St, int32_t j)
+double CollateStorageLossOfStep(const TeEngStorage& St, int32_t j, bool EndContent)
 {
-    // The loss the dispatch took: from the content at the step's start.
+    // The loss the period's model took: the dispatch by priority from the content at the
+    // step's start, the mixed-integer model from the content at its end (taken from the
+    // start, the booked loss followed the content a step late).
+    if (EndContent) return St.EndContentLossAt(j, St.GetSTu(j));
     return St.GetLossAt(j, St.GetSTu(std::max(j - 1, 0)));
 }
 
