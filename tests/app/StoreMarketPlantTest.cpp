@@ -241,13 +241,17 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     // The year ends with the content the store's data wants, on both paths.
     EXPECT_GE(last, std::min(wantedEnd, capacity) - 1e-3 * capacity) << "wanted end content " << wantedEnd;
     // The report's store rows close against the content: a store that starts and ends
-    // empty changed by nothing, whatever its outflow or inflow; the inflow row is the
-    // series' energy.
+    // empty changed by nothing, whatever its outflow or inflow; the inflow row is what
+    // the content took of the series' energy: all of it where the store has room, less
+    // what a full one spills (which changes no content).
     EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
     const double inflow = c.Inflow * double(hours);
-    EXPECT_NEAR(rows.Inflow, inflow, 1e-6 * std::max(inflow, 1.0));
-    EXPECT_NEAR(monthsInflow, inflow, 1e-6 * std::max(inflow, 1.0));
-    EXPECT_NEAR(rows.Change, last - start, 1e-3 * std::max(rows.Charging, 1.0));
+    EXPECT_LE(rows.Inflow, inflow + 1e-6 * std::max(inflow, 1.0));
+    if (!c.StartsFull) {
+        EXPECT_NEAR(rows.Inflow, inflow, 1e-6 * std::max(inflow, 1.0));
+    }
+    EXPECT_NEAR(monthsInflow, rows.Inflow, 1e-6 * std::max(inflow, 1.0));
+    EXPECT_NEAR(rows.Change, last - start, 1e-3 * std::max(rows.Charging + rows.Inflow, 1.0));
     if (c.Inflow > 0) {
         EXPECT_FALSE(breaksWithoutInflow.isEmpty()) << "rows without the inflow passed the check";
     }
@@ -274,6 +278,8 @@ std::vector<TStoreMarketCase> StoreMarketCases()
         {"LossyBatteryBesideWind", 5, 4, 1, 1, 90, 85, true},
         {"BatteryOnAFlatTariffBesideWind", 5, 4, 1, 1, 95, 95, true, true},
         {"ReservoirWithInflow", 4, 4, 1, 1, 95, 95, false, false, 0.1},
+        // Full from the start, an outlet of half its inflow: it spills the rest.
+        {"FullReservoirSpillingInflow", 4, 4, 0.01, 0.05, 95, 95, false, false, 0.1, true},
         {"CarsAlone", 6, 2, 1, 0, 95, 95},
         {"CarsBesideWind", 6, 2, 1, 0, 95, 95, true},
         {"CarsFeedingBack", 6, 2, 1, 0.6, 95, 95, true},
