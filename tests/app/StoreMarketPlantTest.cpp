@@ -171,7 +171,7 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     int exitCode = -1;
     double in = 0, out = 0, outflow = 0, cost = 0, start = -1, end = -1, last = -1;
     bool onOff = false;
-    QStringList breaks, breaksWithoutInflow;
+    QStringList breaks, breaksWithoutInflow, simultaneous;
     TInletOutletStoreFlows rows;  // the annual report's rows of the store
     double monthsInflow = 0;      // the monthly report's inflow row over the year
     RunQuantTest(file, messages, [&](int ExitCode) {
@@ -194,6 +194,8 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         }
         cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
         breaks = ReportBalanceBreaks();
+        for (const QString& w : GetProjectIDCalc()->GetData()->WarningList())
+            if (w.contains(QLatin1String("Simultaneous import and export"))) simultaneous << w;
         if (IStStorageInletOutletData* x = stores->GetInletOutletStore(0, 0)) {
             rows = InletOutletStoreYear(*x, 0);
             for (int32_t m = 0; m < 12; ++m) monthsInflow += InletOutletStoreMonth(*x, m).Inflow;
@@ -255,6 +257,10 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     if (c.Inflow > 0) {
         EXPECT_FALSE(breaksWithoutInflow.isEmpty()) << "rows without the inflow passed the check";
     }
+    // A step books the market's net exchange: no warning of simultaneous import and
+    // export the result never shows (CBC cycled 100 MW through the spot market beside the
+    // cars, and 7,294 steps were told of a fleet that exports nothing).
+    EXPECT_TRUE(simultaneous.isEmpty()) << simultaneous.join(QLatin1Char('\n')).toStdString();
     // What left the content came in: its start, its charging and its inflow.
     EXPECT_LE(out + outflow, start + in + inflow + 1e-3);
     if (cars) {
