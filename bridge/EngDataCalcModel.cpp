@@ -3,7 +3,6 @@
 // feasible.
 #include "bridge/EngDataCalc.h"
 #include "engine/EngBalanceCheck.h"
-#include "solvers/SolverCalc.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -283,7 +282,9 @@ void TeEngDataCalc::BookSolverShortfallsOnStandIns()
     // where the stand-in for missing energy runs, that much less demand not met.
     // Anything larger is left to the check, and so is what it lets pass (the results
     // stay as they were).
-    const double Hidden = DummyUnitLoad * MilpFeasibilityTolerance(TKxSolverEngine(FFlags.SolverEngine), true);  // MW
+    // (A millionth of the capacity: CBC left a balance row beside its stand-in 0.114 MW
+    // short, above its own tolerance of 1e-7 times the row's largest coefficient.)
+    constexpr double Hidden = DummyUnitLoad * 1e-6;  // MW
     TeEngCalculation& C = *Calc();
     for (int32_t n = 0; n < C.Nodes().Count(); ++n) {
         TeEngNode* Node = C.Nodes().Items(n);

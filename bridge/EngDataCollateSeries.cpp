@@ -3,9 +3,6 @@
 #include "sites/MarketsCalc.h"
 #include "sites/PriorityPeriods.h"
 
-#include "platform/rtl/DateUtils.h"
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
 #include <bit>
 #include <cmath>

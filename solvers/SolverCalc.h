@@ -427,7 +427,9 @@ protected:
     // Added, which the reader made): at the bound where the solver's own tolerance
     // allows that much, else EConvertError naming the variable, its value and how far
     // off (ELpSolutionOutsideBounds). Other solvers' values stay as read.
-    void TakeValuesAtTheirBounds(const std::unordered_set<const TKxSolverVariable*>& Added);
+    // Marked: the values CBC marked as past their bounds by more than its tolerance.
+    void TakeValuesAtTheirBounds(const std::unordered_set<const TKxSolverVariable*>& Added,
+                                 const std::unordered_set<const TKxSolverVariable*>& Marked);
     double DeltaOfSingleUnit(TeEngBaseDataLoads* line, int32_t t, double v);
     void EmitLp(const std::function<void(std::string&)>& flush);
     // The readable prefixes of every unit and energy type of the engine model.

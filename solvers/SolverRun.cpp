@@ -730,7 +730,8 @@ struct TFarColumn {
 
 }  // namespace
 
-void TKxSolverCalc::TakeValuesAtTheirBounds(const std::unordered_set<const TKxSolverVariable*>& Added)
+void TKxSolverCalc::TakeValuesAtTheirBounds(const std::unordered_set<const TKxSolverVariable*>& Added,
+                                            const std::unordered_set<const TKxSolverVariable*>& Marked)
 {
     // How far past its bound a value may lie within the solver's tolerance. HiGHS checks
     // a solution on the model as written (primal_feasibility_tolerance; with integers
@@ -740,8 +741,11 @@ void TKxSolverCalc::TakeValuesAtTheirBounds(const std::unordered_set<const TKxSo
     // coefficient, and a column whose excess moves none of its rows further is within
     // CBC's tolerance too. The stand-in for missing energy (1,000,000 MW a unit of its
     // variable) lets a node's balance row miss by 0.1 MW, and CBC left a line's flow
-    // 0.0003 MW past its capacity beside it.
+    // 0.0003 MW past its capacity beside it. CBC marks ("**") each value past its bound
+    // by more than its tolerance; one it left unmarked is within it, though its file's
+    // eight digits may show it further off (1.0000001 for a value within 1e-7 of 1).
     if (FSolverEngine != solvEngCbc && FSolverEngine != solvEngHiGHS) return;
+    const bool cbc = FSolverEngine == solvEngCbc;
     bool integers = false;
     for (int32_t i = 0; i < FVariables.Count() && !integers; ++i)
         integers = FVariables.Items(i).FKind != TKxSolverVarKind::Continuous;
@@ -749,11 +753,9 @@ void TKxSolverCalc::TakeValuesAtTheirBounds(const std::unordered_set<const TKxSo
     double bound = 0;
     bool below = false;
     std::unordered_map<const TKxSolverVariable*, TFarColumn> far;
-    if (FSolverEngine == solvEngCbc)
-        for (int32_t i = 0; i < FVariables.Count(); ++i) {
-            const TKxSolverVariable& v = FVariables.Items(i);
-            if (!Added.contains(&v) && PastBound(v, bound, below) > tolerance) far.emplace(&v, TFarColumn{});
-        }
+    if (cbc)
+        for (const TKxSolverVariable* v : Marked)
+            if (!Added.contains(v) && PastBound(*v, bound, below) > tolerance) far.emplace(v, TFarColumn{});
     // The rows of those columns, read only when there are any; then the rows of the
     // columns that could carry their excess (below).
     std::vector<TLpRowTerm> terms;
@@ -762,7 +764,7 @@ void TKxSolverCalc::TakeValuesAtTheirBounds(const std::unordered_set<const TKxSo
         for (size_t r = 0; r < FConstraints.size(); ++r)
             if (ReadLpRowTerms(FConstraints[r].FConstraint, terms, op, rhs)) Take(r, terms);
     };
-    std::unordered_map<const TKxSolverVariable*, std::vector<std::pair<size_t, double>>> mirrorRows;
+    std::unordered_map<TKxSolverVariable*, std::vector<std::pair<size_t, double>>> mirrorRows;
     if (!far.empty())
         eachRow([&](size_t R, const std::vector<TLpRowTerm>& Terms) {
             double largest = 0;
@@ -777,13 +779,13 @@ void TKxSolverCalc::TakeValuesAtTheirBounds(const std::unordered_set<const TKxSo
                         if (it->second.Rows.size() == 1)
                             for (const TLpRowTerm& o : Terms)
                                 if (o.Coef == -t.Coef)
-                                    if (const TKxSolverVariable* m = FVariables.Find(o.Name)) mirrorRows[m];
+                                    if (TKxSolverVariable* m = FVariables.Find(o.Name)) mirrorRows[m];
                     }
         });
     if (!mirrorRows.empty())
         eachRow([&](size_t R, const std::vector<TLpRowTerm>& Terms) {
             for (const TLpRowTerm& t : Terms)
-                if (const TKxSolverVariable* v = FVariables.Find(t.Name))
+                if (TKxSolverVariable* v = FVariables.Find(t.Name))
                     if (const auto it = mirrorRows.find(v); it != mirrorRows.end()) it->second.emplace_back(R, t.Coef);
         });
     // The column that appears in exactly the rows of Far with the opposite coefficient
@@ -795,7 +797,7 @@ void TKxSolverCalc::TakeValuesAtTheirBounds(const std::unordered_set<const TKxSo
             bool same = true;
             for (size_t k = 0; k < rows.size() && same; ++k)
                 same = rows[k].first == Far.Rows[k].first && rows[k].second == -Far.Rows[k].second;
-            if (same) return const_cast<TKxSolverVariable*>(m);
+            if (same) return m;
         }
         return nullptr;
     };
@@ -805,10 +807,14 @@ void TKxSolverCalc::TakeValuesAtTheirBounds(const std::unordered_set<const TKxSo
         const double off = PastBound(v, bound, below);
         if (off == 0.0) continue;
         const auto it = far.find(&v);
-        const double allowed = it != far.end() && std::isfinite(it->second.RowScale)
-                                   ? tolerance * std::max(1.0, it->second.RowScale)
-                                   : tolerance;
-        if (off > allowed)
+        // CBC's file gives eight significant digits: half of the last is its reading's own
+        // error (101.98155 for a value within its tolerance of 101.9815471).
+        const double printed = cbc && v.FValue != 0 ? 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(v.FValue))) - 7) : 0.0;
+        const double allowed = (it != far.end() && std::isfinite(it->second.RowScale)
+                                    ? tolerance * std::max(1.0, it->second.RowScale)
+                                    : tolerance) +
+                               printed;
+        if (off > allowed && (!cbc || Marked.contains(&v)))
             throw ELpSolutionOutsideBounds(
                 QStringLiteral("The value %1 of \"%2\" lies %3 %4 (by %5), further than %6's tolerance allows (%7)")
                     .arg(QString::number(v.FValue, 'g', 10), QString::fromLatin1(v.FName.data(), qsizetype(v.FName.size())),
@@ -831,7 +837,7 @@ void TKxSolverCalc::TakeValuesAtTheirBounds(const std::unordered_set<const TKxSo
 bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
 {
     // Each variable counts once: a name given twice must not make up for a missing one.
-    std::unordered_set<const TKxSolverVariable*> read, added;
+    std::unordered_set<const TKxSolverVariable*> read, added, marked;
     auto store = [&](const QString& name, double value, const QString& text, bool allowNew) {
         // "nan", "inf" and "1e999" read as numbers but are no solution values.
         if (!std::isfinite(value))
@@ -855,9 +861,15 @@ bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
             QStringList tok = SolverTokens(lines[i]);
             // CBC marks a value outside its bounds with "**" before the line (checked
             // with every other value below).
-            if (tok.size() == 5 && tok[0] == QLatin1String("**")) tok.removeFirst();
+            const bool mark = tok.size() == 5 && tok[0] == QLatin1String("**");
+            if (mark) tok.removeFirst();
             if (tok.size() != 4) continue;
             take(tok[1], tok[2], allowNewVars);
+            if (mark) {
+                const QByteArray n = tok[1].toLatin1();
+                if (const TKxSolverVariable* v = FVariables.Find(std::string_view(n.constData(), size_t(n.size()))))
+                    marked.insert(v);
+            }
             bool ok = false;
             const int index = tok[0].toInt(&ok);
             if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(tok[0]));
@@ -931,7 +943,7 @@ bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
     default:
         throw Exception(QStringLiteral("No reader for the solution of solver kind %1").arg(int(FSolverEngine)));
     }
-    TakeValuesAtTheirBounds(added);
+    TakeValuesAtTheirBounds(added, marked);
     return int32_t(read.size()) == FVariables.Count();
 }
 

@@ -235,8 +235,9 @@ struct TBalanceSolFixture {
     }
     double Value(const char* n) { return Calc.Variables().Item(n).FValue; }
     // The solution with the given values (the others 0.5), as CBC writes it: "**" before
-    // a value outside its bounds by more than its tolerance of 1e-7.
-    void Read(const std::vector<std::pair<const char*, double>>& Values)
+    // a value outside its bounds by more than its tolerance of 1e-7 (by its own value,
+    // which the file's eight digits may show further off: Unmarked).
+    void Read(const std::vector<std::pair<const char*, double>>& Values, const char* Unmarked = nullptr)
     {
         QByteArray text = "Optimal - objective value 15587.15752312\n";
         int index = 0;
@@ -244,7 +245,7 @@ struct TBalanceSolFixture {
             double x = 0.5;
             for (const auto& [n, value] : Values)
                 if (v.FName == n) x = value;
-            const bool marked = x < v.FLowBound - 1e-7 || x > v.FHiBound + 1e-7;
+            const bool marked = (x < v.FLowBound - 1e-7 || x > v.FHiBound + 1e-7) && !(Unmarked && v.FName == Unmarked);
             text += QStringLiteral("%1 %2 %3 %4 0\n")
                         .arg(marked ? "**" : "  ")
                         .arg(index++, 6)
@@ -272,12 +273,15 @@ TEST(SolverSolution, ValuesPastTheirBoundsWithinTheSolversTolerance)
         std::vector<std::pair<const char*, double>> Values;
         std::vector<std::pair<const char*, double>> Read;  // empty: refused
         const char* Message = nullptr;
+        const char* Unmarked = nullptr;  // CBC left it unmarked
     };
     const TCase cases[] = {
         {"flow below 0", solvEngCbc, {{"ab", -0.0005}, {"ba", 0}}, {{"ab", 0}, {"ba", 0.0005}}},
         {"flow below 0, the other direction full", solvEngCbc, {{"ab", -0.0005}, {"ba", 2.1}}, {{"ab", 0}, {"ba", 2.1}}},
         {"flow above the capacity", solvEngCbc, {{"ab", 2.1003073}, {"ba", 0}}, {{"ab", 2.1}, {"ba", 0}}},
         {"within 1e-7", solvEngCbc, {{"miss_b", -3.97e-10}, {"content", 10 + 5e-8}}, {{"miss_b", 0}, {"content", 10}}},
+        // Within 1e-7 by CBC's own value, which its file's eight digits show as 1.0000001.
+        {"unmarked, printed further off", solvEngCbc, {{"miss_a", 1.0000001}}, {{"miss_a", 1}}, nullptr, "miss_a"},
         {"flow far below 0", solvEngCbc, {{"ab", -0.2}}, {},
          "\"ab\" lies below its lower bound 0 (by 0.2), further than CBC's tolerance allows (0.1)"},
         {"store's content", solvEngCbc, {{"content", -2.3e-7}}, {},
@@ -312,14 +316,14 @@ TEST(SolverSolution, ValuesPastTheirBoundsWithinTheSolversTolerance)
             EXPECT_TRUE(f.Calc.ReadSol(fn, false));
         } else if (c.Read.empty()) {
             try {
-                f.Read(c.Values);
+                f.Read(c.Values, c.Unmarked);
                 ADD_FAILURE() << "read";
             } catch (const ELpSolutionOutsideBounds& e) {
                 EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message))) << e.Message().toStdString();
             }
             continue;
         } else {
-            f.Read(c.Values);
+            f.Read(c.Values, c.Unmarked);
         }
         for (const auto& [n, value] : c.Read) EXPECT_NEAR(f.Value(n), value, 1e-12) << n;
         EXPECT_EQ(f.Value("boil_a"), 0.5);
