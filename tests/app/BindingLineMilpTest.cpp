@@ -7,18 +7,18 @@
 // year calculates, against the least-cost dispatch of the same hours
 // (tests/data/plant_lp/plant_lp.py on scipy's HiGHS).
 #include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "economy/EcoKeyFigures.h"
+#include "reports/results/ReportBalanceCheck.h"
+#include "results/FuelImbalance.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/SitesDataCalc.h"
 #include "sites/TransmissionData.h"
 #include "sites/TransmissionDataCalc.h"
 #include "solvers/rOziDSolver.h"
-#include "reports/results/ReportBalanceCheck.h"
-#include "results/FuelImbalance.h"
-#include "economy/EcoKeyFigures.h"
 #include "tests/app/GeneratedPlant.h"
 #include "tests/app/StartedProgram.h"
-#include "document/ProjectIDData.h"
-#include "document/ProjectIDDataCalc.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QRegularExpression>

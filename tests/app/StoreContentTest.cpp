@@ -1,17 +1,17 @@
-// What a store's content and flows read after the program's test run on the priority
-// path, with stores made as the storage list's "New" makes them: an electricity store
-// alone on an automatic spot market gives no more than it held and took in, a store on
-// the heat node has its input and output, and an outflow nothing served is demand not
-// met with its amount.
+// What a store's content and flows read after the program's test run, with stores made
+// as the storage list's "New" makes them: on the priority path an electricity store alone
+// on an automatic spot market gives no more than it held and took in, and an outflow
+// nothing served is demand not met with its amount; on both paths a store on the heat
+// node has its input and output, its cycles and its loss.
 #include "document/KVMain.h"
 #include "economy/EcoKeyFigures.h"
 #include "sites/PriorityPeriods.h"
+#include "solvers/rOziDSolver.h"
 #include "tests/app/DistrictHeatingPlant.h"
 #include "tests/app/PlantFixture.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/StStorageFuelData.h"
 #include "units/StorageDataCalc.h"
-#include "solvers/rOziDSolver.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
