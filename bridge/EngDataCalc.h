@@ -114,6 +114,9 @@ public:
     // of a stand-in's load that the balance check would refuse, booked on the node's
     // stand-in.
     void BookSolverShortfallsOnStandIns();
+    // What the objective counts of the stand-ins' energy in the steps 1 .. LastStep: their
+    // loads at the cost that keeps them last (as the model prices a unit's flows).
+    double StandInObjectiveUpTo(int32_t LastStep);
     // The balance and store checks' tolerance, relative to the flows (EngBalanceCheck).
     static constexpr double BalanceCheckRelTol = 1e-5;
     void AddingProductionUnits(int32_t ASiteNdx, int32_t ANodeNdx, TDateTime AStartDt, bool AFirstRun);
