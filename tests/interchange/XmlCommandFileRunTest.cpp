@@ -782,8 +782,12 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          QByteArray("\x17" "BaseData.CsvDumpEnabler"), "-XMLMod", {}, {}, {},
          {"holds data fields unknown to this version (it was probably saved by a newer one): ",
           "CsvDumpEnabler; a save loses them, so \"" + FProject + "\" is not saved"}},
-        {"a series file without a readable point", {}, {}, "-XMLMod", townSeries, monthly, "\x01\x7f garbage\nno;point\n",
+        // A first line of words is taken for column titles: with nothing after it, no point.
+        {"a series file without a readable point", {}, {}, "-XMLMod", townSeries, monthly, "\x01\x7f garbage\n",
          {"town.csv\" holds no point that could be read; the series of Town is left as it was"}},
+        {"a series file of garbage lines", {}, {}, "-XMLMod", townSeries, monthly, "\x01\x7f garbage\nno;point\n",
+         {"town.csv\", line 2: \"no;point\" gives no point: the file's lines hold date and time, then the value in 2 "
+          "fields; nothing is stored"}},
         {"a series point's tag made 0", townPoint4000, cutTown, "-TestCalc", {}, {}, {},
          {"Error: Town: BaseData.Demands.TTimeValue: the stored list breaks off after 4000 points",
           "The project file \"" + FProject + "\" is damaged"}},

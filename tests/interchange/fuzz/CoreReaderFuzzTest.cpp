@@ -165,12 +165,7 @@ TEST_F(CoreReaderFuzz, JsonFilesMakeAnItemOrNone)
     // Warnings (a newer version, a key not found) would be boxes: they name what the read
     // did not take.
     bool told = false;
-    const auto savedSink = JsonMessageSink();
-    JsonMessageSink() = [&told](const QString&) { told = true; };
-    struct TSinkBack {
-        std::function<void(const QString&)> Saved;
-        ~TSinkBack() { JsonMessageSink() = Saved; }
-    } back{savedSink};
+    const TJsonMessagesTo messages([&told](const QString&) { told = true; });
     TUnattendedDialogsGuard unattended;
     // The census of the item a file makes (empty when it makes none).
     auto make = [&](const QString& File) {

@@ -12,6 +12,7 @@
 #include "foundation/KXAppContext.h"
 #include "foundation/QELZip.h"
 #include "foundation/axsDialogs.h"
+#include "interchange/DataJson.h"
 #include "interchange/VersionConversion.h"
 #include "platform/registry/RegistryStore.h"
 #include "tests/interchange/FuzzInputs.h"
@@ -22,6 +23,22 @@
 #include <memory>
 
 namespace kx::test {
+
+// The JSON readers' messages (a newer version, a key not found) go to Sink while it lives,
+// then to where they went before.
+class TJsonMessagesTo {
+public:
+    explicit TJsonMessagesTo(std::function<void(const QString&)> Sink) : FSaved(JsonMessageSink())
+    {
+        JsonMessageSink() = std::move(Sink);
+    }
+    ~TJsonMessagesTo() { JsonMessageSink() = FSaved; }
+    TJsonMessagesTo(const TJsonMessagesTo&) = delete;
+    TJsonMessagesTo& operator=(const TJsonMessagesTo&) = delete;
+
+private:
+    std::function<void(const QString&)> FSaved;
+};
 
 class TCoreReaderTest : public ::testing::Test {
 protected:

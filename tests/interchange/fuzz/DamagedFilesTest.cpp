@@ -166,12 +166,7 @@ TEST_F(DamagedFiles, EveryDamagedByteOfASeriesOrCommandFileGivesItsPointsOrAnErr
     TUnattendedDialogsGuard unattended;
     bool told = false;
     const TXmlJobReport report = [&told](const QString&, TEventType Kind) { told |= Kind == etError || Kind == etWarning; };
-    const auto savedSink = JsonMessageSink();
-    JsonMessageSink() = [&told](const QString&) { told = true; };
-    struct TSinkBack {
-        std::function<void(const QString&)> Saved;
-        ~TSinkBack() { JsonMessageSink() = Saved; }
-    } back{savedSink};
+    const TJsonMessagesTo messages([&told](const QString&) { told = true; });
     // What a file gives, read as its kind: the points it stores, the elements a job applies.
     enum TKind { kText, kXml, kJson, kCommand };
     auto give = [&](TKind Kind, const QString& File) -> int {
