@@ -33,6 +33,7 @@ struct TCalcRunOptions {
     int MonthsInCalculation = 12;
     int YearsInCalculation = 1;
     unsigned ThreadCount = 0;             // 0: the processors the process may run on
+    int StepMinutes = 60;                 // the project's calculation step
     int WaitTickMs = 10;
     bool ShowCalcTime = false;            // the project's "show calculation time"
     bool IsCalcAutoTest = false;
@@ -96,6 +97,15 @@ public:
     // period and keeps the text for the log).
     QString CheckTimeStepResolution();
     const QString& TimeStepWarningStr() const { return FTimeStepWarningStr; }
+
+    // A parallel run's bounds: its threads, the periods taking their fronts at once, and
+    // the solved periods after the oldest open window it may hold (TCalcPeriodScheduler).
+    struct TParallelBounds {
+        unsigned Threads = 1;
+        unsigned MaxFronts = 1;
+        size_t MaxHeldPeriods = 0;
+    };
+    TParallelBounds ParallelBounds() const;
 
 private:
     void SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, bool Parallel);
