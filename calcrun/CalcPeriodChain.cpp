@@ -124,12 +124,24 @@ void CalculatePeriod(TEngCalcData& Period, bool TransferInMonthCalc)
         Period.calc.reset();
 }
 
+namespace {
+
+// A staircase of Windows - 1 steps: with the windows' chains running side by side, a
+// window Place after the oldest comes to its turn about Place / Windows of a window's
+// time later, and holds what it solved before; it may go that much less far ahead.
+size_t StairStep(size_t N, unsigned Windows, unsigned Place)
+{
+    return (N * (Windows - Place) + Windows - 1) / Windows;
+}
+
+}  // namespace
+
 unsigned TCalcPeriodScheduler::WindowsInFlight(size_t LongestWindow, unsigned MaxOpenWindows, size_t MaxHeldPeriods)
 {
+    const size_t N = std::max<size_t>(1, LongestWindow);
     for (unsigned Windows = std::max(1u, MaxOpenWindows); Windows > 1; --Windows) {
         size_t Held = 0;
-        for (unsigned Place = 1; Place < Windows; ++Place)
-            Held += HeldAllowance(LongestWindow, Windows, MaxHeldPeriods, Place);
+        for (unsigned Place = 1; Place < Windows; ++Place) Held += StairStep(N, Windows, Place);
         if (Held <= MaxHeldPeriods) return Windows;
     }
     return 1;
@@ -141,16 +153,27 @@ bool TCalcPeriodScheduler::MemoryBounds(size_t LongestWindow, unsigned MaxOpenWi
            (std::max(1u, MaxOpenWindows) - 1) * std::max<size_t>(1, LongestWindow) > MaxHeldPeriods;
 }
 
-size_t TCalcPeriodScheduler::HeldAllowance(size_t LongestWindow, unsigned Windows, size_t MaxHeldPeriods,
-                                           unsigned Place)
+std::vector<size_t> TCalcPeriodScheduler::HeldAllowances(size_t LongestWindow, unsigned MaxOpenWindows,
+                                                         size_t MaxHeldPeriods, size_t RunWindows)
 {
     const size_t N = std::max<size_t>(1, LongestWindow);
+    const unsigned Windows = WindowsInFlight(N, MaxOpenWindows, MaxHeldPeriods);
+    const size_t Open = std::max<size_t>(1, std::min<size_t>(Windows, RunWindows));
+    std::vector<size_t> Allowances(Open, N);
+    const size_t Places = Open - 1;
     // Every open window whole where the bound holds them all.
-    if (Windows <= 1 || (Windows - 1) * N <= MaxHeldPeriods) return N;
-    // Else a staircase: with the windows' chains running side by side, a window Place
-    // after the oldest comes to its turn about Place / Windows of a window's time later,
-    // and holds what it solved before; it may go that much less far ahead.
-    return (N * (Windows - Place) + Windows - 1) / Windows;
+    if (Places * N <= MaxHeldPeriods) return Allowances;
+    if (RunWindows > Windows) {
+        // Windows wait to be admitted: each comes to its turn after the one before it.
+        for (unsigned Place = 1; Place < Open; ++Place) Allowances[Place] = StairStep(N, Windows, Place);
+        return Allowances;
+    }
+    // Every window of the run is open from the start: the bound spread over them, the
+    // earlier ones first (the run holds as much as a longer one, and no later window
+    // comes whose turn a staircase would prepare).
+    for (size_t Place = 1; Place < Open; ++Place)
+        Allowances[Place] = std::min(N, MaxHeldPeriods / Places + (Place <= MaxHeldPeriods % Places ? 1 : 0));
+    return Allowances;
 }
 
 TCalcPeriodScheduler::TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, bool TransferInMonthCalc,
@@ -172,10 +195,8 @@ TCalcPeriodScheduler::TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, b
         FWindowOf[I] = FWindowStarts.size() - 1;
         Longest = std::max(Longest, I + 1 - FWindowStarts.back());
     }
-    FWindowsInFlight = WindowsInFlight(Longest, FMaxFronts, MaxHeldPeriods);
-    FAllowance.assign(FWindowsInFlight, Longest);
-    for (unsigned Place = 1; Place < FWindowsInFlight; ++Place)
-        FAllowance[Place] = HeldAllowance(Longest, FWindowsInFlight, MaxHeldPeriods, Place);
+    FAllowance = HeldAllowances(Longest, FMaxFronts, MaxHeldPeriods, FWindowStarts.size());
+    FWindowsInFlight = unsigned(FAllowance.size());
     FTaken.assign(FWindowStarts.size(), 0);
     FFreed.assign(FWindowStarts.size(), 0);
     FGiveBackFreed = MemoryBounds(Longest, FMaxFronts, MaxHeldPeriods);
@@ -332,8 +353,9 @@ void TCalcPeriodScheduler::Work(size_t W)
             WakeOne();
             // Where the memory bounds the run, a window's models leave holes between the
             // results the collations made meanwhile on the same threads; given back once
-            // the window is gone, they do not stay resident to the run's end.
-            if (WindowFreed && FGiveBackFreed) {
+            // the window is gone, they do not stay resident to the run's end (after the
+            // last window's, the results are whole: a give-back could only cost the time).
+            if (WindowFreed && FGiveBackFreed && Window + 1 < FWindowStarts.size()) {
                 Lock.unlock();
                 GiveBackFreePages();
                 Lock.lock();

@@ -140,8 +140,8 @@ void RunPeriodCollation(TEngCalcData& Period);
 // for every earlier window's collations. The oldest window's periods go first and are
 // never held back. Windows are admitted in order while fewer than WindowsInFlight are
 // open (a window is open until its last period has collated); a later window may take
-// all its periods where the held bound allows every open window whole, else at most
-// HeldAllowance of them by its place after the oldest (fewer the later it comes: each
+// all its periods where the held bound allows every open window whole, else as many as
+// HeldAllowances gives its place after the oldest (fewer the later it comes: each
 // window becomes the oldest once the one before it has collated, and what it solved
 // before then it holds). With transfer its months would otherwise all be solved and
 // waiting when the window before it closes, in every open window at once.
@@ -179,11 +179,15 @@ public:
     TCalcPeriodScheduler& operator=(const TCalcPeriodScheduler&) = delete;
 
     // The windows of LongestWindow periods open at once under the bounds: the most, up to
-    // MaxOpenWindows, whose held allowances together stay within MaxHeldPeriods.
+    // MaxOpenWindows, whose staircase of held allowances stays within MaxHeldPeriods.
     static unsigned WindowsInFlight(size_t LongestWindow, unsigned MaxOpenWindows, size_t MaxHeldPeriods);
-    // The periods a window Place windows after the oldest open one may have taken (solved
-    // or in hand) while it waits for its turn, with Windows open at once; Place >= 1.
-    static size_t HeldAllowance(size_t LongestWindow, unsigned Windows, size_t MaxHeldPeriods, unsigned Place);
+    // The periods a window may have taken (solved or in hand) by its place after the
+    // oldest open one (place 0, the oldest: all), for a run of RunWindows windows; as many
+    // places as windows are open at once. Together the later places hold no more than
+    // MaxHeldPeriods: whole windows where it holds them all, else the staircase where
+    // windows wait to be admitted, else the bound spread over the run's windows.
+    static std::vector<size_t> HeldAllowances(size_t LongestWindow, unsigned MaxOpenWindows, size_t MaxHeldPeriods,
+                                              size_t RunWindows);
     // The held bound keeps windows from running whole side by side (else the processors
     // bound them): the scheduler then also gives a window's freed pages back once all its
     // models are gone.

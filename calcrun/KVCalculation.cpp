@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <optional>
+#include <tuple>
 
 namespace kx {
 
@@ -72,12 +73,12 @@ bool TKVCalculation::CanCalculateInParallel() const
 namespace {
 
 // A solved period waiting for its turn to collate keeps its engine model and the
-// collation's reads: about a kilobyte a calculation step for a plant of a few units
-// (3 MB for a month at 15-minute steps). The run holds no more such steps after the
-// oldest open window than this: some 30 months at 15-minute steps, 120 at hourly ones.
+// collation's reads: about 0.7 kilobytes a calculation step for a plant of a few units
+// (2.2 MB for a month at 15-minute steps). The run holds no more such steps after the
+// oldest open window than this: some 45 months at 15-minute steps, 190 at hourly ones.
 // Without a bound every open window held up to a year of them, with transfer in every
 // window at once, so the memory grew with the cores.
-constexpr double HeldStepsBudget = 100000;
+constexpr double HeldStepsBudget = 150000;
 
 // The 12-month windows of the periods (a period that starts one, or the first) and the
 // most periods of one.
@@ -107,6 +108,17 @@ TKVCalculation::TParallelBounds TKVCalculation::ParallelBounds() const
     for (const auto& Period : FCalcDataList)
         LongestSteps = std::max(LongestSteps, (Period->AEndDt - Period->AStartDt) * 24 * 60 / StepMinutes);
     B.MaxHeldPeriods = size_t(HeldStepsBudget / LongestSteps);
+    size_t Longest = 0;
+    std::tie(B.Windows, Longest) = WindowsAndLongest(FCalcDataList);
+    B.WindowsInFlight = unsigned(
+        TCalcPeriodScheduler::HeldAllowances(Longest, B.MaxFronts, B.MaxHeldPeriods, B.Windows).size());
+    B.MemoryBounds = TCalcPeriodScheduler::MemoryBounds(Longest, B.MaxFronts, B.MaxHeldPeriods);
+    // With the transfer each open window has one month in hand at a time: more threads
+    // than the windows in flight and one beside them (for the collations) would only
+    // wait, and each thread that once built a model keeps its heap and the engine's pool
+    // chunk (some 4 MB at 15-minute steps).
+    if (FOptions.TransferInMonthCalc)
+        B.Threads = std::min(B.Threads, B.WindowsInFlight + 1);
     return B;
 }
 
@@ -120,14 +132,12 @@ std::string TKVCalculation::ParallelStatusText() const
     if (!FOptions.TransferInMonthCalc)
         return "Calculating months in parallel";
     // What the run waits for: each month for the month before it, a year for none but
-    // the memory of the years solved before their turn, or the processors.
-    const auto [Windows, Longest] = WindowsAndLongest(FCalcDataList);
+    // the memory its months solved before their turn take, or the processors.
     const TParallelBounds B = ParallelBounds();
-    const unsigned AtOnce = TCalcPeriodScheduler::WindowsInFlight(Longest, B.MaxFronts, B.MaxHeldPeriods);
-    if (AtOnce >= Windows)
+    if (!B.MemoryBounds && B.WindowsInFlight >= B.Windows)
         return "Calculating years in parallel, months in turn (storage transfer)";
-    return "Calculating " + std::to_string(AtOnce) + " years at a time (" +
-           (AtOnce < B.MaxFronts ? "memory" : "processors") + "), months in turn (storage transfer)";
+    return "Calculating years in parallel, " + std::to_string(B.WindowsInFlight) + " at a time (" +
+           (B.MemoryBounds ? "memory" : "processors") + "), months in turn (storage transfer)";
 }
 
 void TKVCalculation::Status(const std::string& Text) const

@@ -98,12 +98,16 @@ public:
     QString CheckTimeStepResolution();
     const QString& TimeStepWarningStr() const { return FTimeStepWarningStr; }
 
-    // A parallel run's bounds: its threads, the periods taking their fronts at once, and
-    // the solved periods after the oldest open window it may hold (TCalcPeriodScheduler).
+    // A parallel run's bounds: its threads, the periods taking their fronts at once, the
+    // solved periods after the oldest open window it may hold (TCalcPeriodScheduler), and
+    // the windows that are open at once under them among the run's windows.
     struct TParallelBounds {
         unsigned Threads = 1;
         unsigned MaxFronts = 1;
         size_t MaxHeldPeriods = 0;
+        unsigned WindowsInFlight = 1;  // of the run's windows
+        size_t Windows = 0;
+        bool MemoryBounds = false;     // TCalcPeriodScheduler::MemoryBounds
     };
     TParallelBounds ParallelBounds() const;
 

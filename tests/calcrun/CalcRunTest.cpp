@@ -257,16 +257,16 @@ class CalcRunHeldYears : public CalcRunFixture, public ::testing::WithParamInter
 
 TEST_P(CalcRunHeldYears, LaterYearsGoAheadOnlyAsFarAsTheMemoryAllows)
 {
-    // Eight years of months with the contents passed on, eight threads. The first month
+    // Twelve years of months with the contents passed on, eight threads. The first month
     // solves until the second year's last month that may go before its turn has begun its
     // solve: a year's months wait with their models for the earlier years' collations. At
-    // 15-minute steps the bound lets six years run, the second year ten months ahead, the
-    // next one only once the first year has collated; at hourly steps whole years.
+    // 15-minute steps the bound lets the second year go eleven months ahead, the next one
+    // only once the first year has collated; at hourly steps whole years.
     const HeldYearsCase& Case = GetParam();
     Opt.TransferInMonthCalc = true;
     Opt.Cut.OptPeriodLength = TOptimizationPeriodLength::oplMonth;
-    Opt.Cut.CalcEnd = EncodeDate(2032, 1, 1);
-    Opt.MonthsInCalculation = 96;
+    Opt.Cut.CalcEnd = EncodeDate(2036, 1, 1);
+    Opt.MonthsInCalculation = 144;
     Opt.ShowsProgress = true;
     Opt.ThreadCount = 8;
     Opt.StepMinutes = Case.StepMinutes;
@@ -289,8 +289,10 @@ TEST_P(CalcRunHeldYears, LaterYearsGoAheadOnlyAsFarAsTheMemoryAllows)
 INSTANTIATE_TEST_SUITE_P(
     Steps, CalcRunHeldYears,
     ::testing::Values(
-        HeldYearsCase{"QuarterHours", 15, 10, "Calculating 6 years at a time (memory), months in turn (storage transfer)"},
-        HeldYearsCase{"Hours", 60, 12, "Calculating years in parallel, months in turn (storage transfer)"}),
+        HeldYearsCase{"QuarterHours", 15, 11,
+                      "Calculating years in parallel, 8 at a time (memory), months in turn (storage transfer)"},
+        HeldYearsCase{"Hours", 60, 12,
+                      "Calculating years in parallel, 8 at a time (processors), months in turn (storage transfer)"}),
     [](const ::testing::TestParamInfo<HeldYearsCase>& I) { return std::string(I.param.Name); });
 
 TEST_F(CalcRunFixture, ACollationsReadsDoNotWaitForTheEarlierCollations)

@@ -2,6 +2,7 @@
 // on the solved periods it holds, and the periods' ends, for thread counts and bounds the
 // run itself does not pick.
 #include <future>
+#include <numeric>
 
 #include "tests/calcrun/FakePeriodBridge.h"
 
@@ -131,29 +132,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, PeriodScheduler,
                                            SchedulerCase{"TwoThreadsNothingHeld", 2, 8, true, 0}),
                          [](const ::testing::TestParamInfo<SchedulerCase>& I) { return std::string(I.param.Name); });
 
-// How many windows the held bound lets run at once, and how far each window after the
-// oldest may go: whole where the bound holds every open window, else a staircase that
-// sums to no more than the bound.
-TEST(PeriodSchedulerBounds, WindowsAndAllowancesWithinTheHeldBound)
+// How far each open window may go by its place after the oldest (the oldest: all its
+// periods): whole windows where the held bound holds them all; a staircase summing to no
+// more than the bound where windows wait to be admitted; the bound spread over a run
+// whose windows are all open at once.
+TEST(PeriodSchedulerBounds, AllowancesWithinTheHeldBound)
 {
     struct Case {
         size_t Longest;
         unsigned MaxOpen;
         size_t MaxHeld;
-        unsigned Windows;
-        std::vector<size_t> Allowances;  // by place 1, 2, ...
+        size_t RunWindows;
+        std::vector<size_t> Allowances;  // by place 0 (the oldest), 1, ...
     };
-    for (const Case& C : std::vector<Case>{{12, 8, 30, 6, {10, 8, 6, 4, 2}},
-                                           {12, 8, 130, 8, {12, 12, 12, 12, 12, 12, 12}},
-                                           {12, 2, 30, 2, {12}},
-                                           {12, 8, 0, 1, {}},
-                                           {1, 8, 3, 4, {1, 1, 1}}}) {
-        const unsigned Windows = TCalcPeriodScheduler::WindowsInFlight(C.Longest, C.MaxOpen, C.MaxHeld);
-        EXPECT_EQ(Windows, C.Windows) << C.Longest << " " << C.MaxOpen << " " << C.MaxHeld;
-        std::vector<size_t> Allowances;
-        for (unsigned Place = 1; Place < Windows; ++Place)
-            Allowances.push_back(TCalcPeriodScheduler::HeldAllowance(C.Longest, Windows, C.MaxHeld, Place));
-        EXPECT_EQ(Allowances, C.Allowances) << C.Longest << " " << C.MaxOpen << " " << C.MaxHeld;
+    for (const Case& C : std::vector<Case>{{12, 8, 30, 20, {12, 10, 8, 6, 4, 2}},
+                                           {12, 8, 48, 20, {12, 11, 9, 8, 6, 5, 3, 2}},
+                                           {12, 8, 200, 20, {12, 12, 12, 12, 12, 12, 12, 12}},
+                                           {12, 8, 30, 5, {12, 8, 8, 7, 7}},
+                                           {12, 8, 48, 5, {12, 12, 12, 12, 12}},
+                                           {12, 2, 30, 20, {12, 12}},
+                                           {12, 8, 0, 20, {12}},
+                                           {1, 8, 3, 20, {1, 1, 1, 1}}}) {
+        const std::vector<size_t> Allowances =
+            TCalcPeriodScheduler::HeldAllowances(C.Longest, C.MaxOpen, C.MaxHeld, C.RunWindows);
+        EXPECT_EQ(Allowances, C.Allowances) << C.Longest << " " << C.MaxOpen << " " << C.MaxHeld << " " << C.RunWindows;
+        EXPECT_LE(std::accumulate(Allowances.begin() + 1, Allowances.end(), size_t(0)), C.MaxHeld);
     }
 }
 
