@@ -199,7 +199,9 @@ TCalcPeriodScheduler::TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, b
     FWindowsInFlight = unsigned(FAllowance.size());
     FTaken.assign(FWindowStarts.size(), 0);
     FFreed.assign(FWindowStarts.size(), 0);
-    FGiveBackFreed = MemoryBounds(Longest, FMaxFronts, MaxHeldPeriods);
+    // Without the transfer a window's months run side by side and collate soon after: the
+    // give-back cost more time than the pages it gave were worth.
+    FGiveBackFreed = FTransfer && MemoryBounds(Longest, FMaxFronts, MaxHeldPeriods);
     FFrontDone = std::vector<std::atomic<char>>(Count);
     FFreeBridge.assign(Count, 0);
     FBuiltBy.assign(Count, 0);

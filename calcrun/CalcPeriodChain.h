@@ -189,8 +189,8 @@ public:
     static std::vector<size_t> HeldAllowances(size_t LongestWindow, unsigned MaxOpenWindows, size_t MaxHeldPeriods,
                                               size_t RunWindows);
     // The held bound keeps windows from running whole side by side (else the processors
-    // bound them): the scheduler then also gives a window's freed pages back once all its
-    // models are gone.
+    // bound them): with the transfer the scheduler then also gives a window's freed pages
+    // back once all its models are gone.
     static bool MemoryBounds(size_t LongestWindow, unsigned MaxOpenWindows, size_t MaxHeldPeriods);
 
 private:
@@ -228,7 +228,7 @@ private:
     std::vector<size_t> FReady;        // period indexes in ascending order
     std::vector<size_t> FTaken;        // per window: its periods taken so far
     std::vector<size_t> FFreed;        // per window: its collated periods' bridges freed
-    bool FGiveBackFreed = false;       // MemoryBounds
+    bool FGiveBackFreed = false;       // MemoryBounds, with the transfer
     std::vector<std::atomic<char>> FFrontDone;  // set under FMutex; the collator reads ahead without it
     std::vector<char> FFreeBridge;              // the collator's: the period's bridge is to be freed
     std::vector<size_t> FBuiltBy;      // the thread that built each period
