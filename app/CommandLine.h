@@ -56,9 +56,17 @@ TKXCommandLineFlags ReadCommandLineFlags();
 bool DecodeKMarktTestDate(const QString& Text, TDateTime& Moment);
 
 // Set on the application object by the executable when it runs offscreen because there
-// is no display: nobody can answer a window, so an unattended run ends instead of
-// waiting for one.
+// is no display, or on a platform that shows nothing (and by the benchmarks, which start
+// the program so): nobody can answer a window, so an unattended run ends instead of
+// waiting for one, and no question is asked that only a person could answer.
 inline constexpr const char* NoDisplayProperty = "kxNoDisplay";
+// The Qt platform chosen shows nothing to anyone (offscreen, minimal): windows are
+// possible, but no person sees a box.
+inline bool PlatformShowsNothing()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM").trimmed().toLower();
+    return platform.startsWith("offscreen") || platform.startsWith("minimal");
+}
 inline bool RunsWithoutDisplay()
 {
     const QCoreApplication* app = QCoreApplication::instance();

@@ -34,6 +34,7 @@ TProgramCalcInputs ReadProgramCalcInputs()
         in.OptPeriodYear = pid->OptimizationPeriodLength() == oplYear;
         in.TransferInMonthCalc = pid->TransferInMonthCalc();
         in.ShowCalcTime = pid->ShowCalcTime();
+        in.StepMinutes = pid->CalcPeriodLengthMinutes();
     }
     if (const TSettings* s = Settings()) {
         in.ExtraDays = s->NumExtraDaysInMonthCalc;

@@ -64,6 +64,7 @@ TCalcRunOptions ProgramCalcRunOptions()
     o.MonthsInCalculation = in.MonthsInCalculation;
     o.YearsInCalculation = in.YearsInCalculation;
     o.ShowCalcTime = in.ShowCalcTime;
+    o.StepMinutes = in.StepMinutes;
     // A run of the trading walk calculates the walk's window (the optimisation window
     // from its step, or the whole period for its final calculation).
     if (TBridgeTradeState* walk = BridgeTradeState(); walk && in.MarketModule) {

@@ -24,6 +24,7 @@ struct TProgramCalcInputs {
     bool OptPeriodYear = false;  // the optimisation period is a year (else a month)
     bool TransferInMonthCalc = false;
     bool ShowCalcTime = false;
+    int StepMinutes = 60;
     int ExtraDays = 0;
     bool MainAppMarkt = false;
     bool Threading = true;

@@ -1,16 +1,17 @@
-// The entry of a benchmark that starts the program offscreen: the per-user folders and the
-// temporary folder in a folder of the run's own (the auto-backups live under the temporary
-// folder, and one that another program or a stopped profiled run left there would stop
-// the start-up at its question), an application, and the started program kept in
-// `Program` while the benchmarks run.
+// The entry of a benchmark that starts the program offscreen: the per-user folders, the
+// runtime folder and the temporary folder in a folder of the process's own (the
+// auto-backups live in the runtime folder, and one that another program, a child of the
+// same benchmark or a stopped profiled run left there would be offered at the start), an
+// application marked as seen by nobody when its platform shows nothing, and the started
+// program kept in `Program` while the benchmarks run.
 #pragma once
 
+#include "app/CommandLine.h"
+#include "examples/Examples.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
@@ -24,12 +25,9 @@ int RunStartedProgramBenchmarks(int argc, char** argv, TStartedProgram*& Program
     qputenv("KX_NO_WEB_VIEW", "1");
     QTemporaryDir home;
     if (!home.isValid()) return 1;
-    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"}) {
-        const QString dir = home.path() + QLatin1Char('/') + QString::fromLatin1(var);
-        QDir().mkpath(dir);
-        qputenv(var, QFile::encodeName(dir));
-    }
+    examples::EnterPrivateHome(home.path());
     QApplication app(argc, argv);
+    app.setProperty(NoDisplayProperty, PlatformShowsNothing());
     SetCommandLine(QStringList{QCoreApplication::applicationFilePath()});
     benchmark::Initialize(&argc, argv);
     {

@@ -17,10 +17,14 @@
 // collation, all_collate_reads_s was taken before the period's turn), and
 // the span of the periods alone in each run with its speed-up (periods_speedup).
 // The memory benchmarks run this program again as a child that only calculates the project
-// (KX_BENCH_CHILD, KX_BENCH_YEARS, KX_BENCH_STEP_MINUTES) and read its peak memory
-// (wait4's ru_maxrss): per simulated 15-minute year against the hourly year, and the
-// 100-year 15-minute run. BM_HourlyYearWithStatusWindow: a simulated hourly year in turn
-// with the status window shown, and the share of it the status texts cost.
+// once (KX_BENCH_CHILD, KX_BENCH_YEARS, KX_BENCH_STEP_MINUTES; KX_BENCH_STORE: the plant with
+// its heat store handing its content on from month to month, as a new project calculates
+// it), in folders of its own, and read its peak memory (its own VmHWM) and its seconds:
+// per simulated 15-minute year against the hourly year; the store plant per 15-minute year
+// on every core and on one; its ten years at 15 minutes on one core and on every core; and
+// the 100-year 15-minute run of the store plant on every core and on one, beside the plant
+// without a store. BM_HourlyYearWithStatusWindow: a simulated hourly year in turn with the
+// status window shown, and the share of it the status texts cost.
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "calcrun/KVCalculation.h"
@@ -79,6 +83,10 @@ const int StepMinutes = [] {
 // ends, its exit code 0 when the calculation succeeded; the memory benchmarks below read
 // its peak memory.
 const bool ChildRun = !qEnvironmentVariableIsEmpty("KX_BENCH_CHILD");
+
+// KX_BENCH_STORE set: the plant with its heat store, the storage content handed on from
+// month to month (the project's default), as a new project calculates it.
+const bool WithStore = !qEnvironmentVariableIsEmpty("KX_BENCH_STORE");
 
 int64_t NsSince(TClock::time_point From)
 {
@@ -154,11 +162,12 @@ struct TProgram : bench::TStartedProgram {
         if (!Alt) return;
         examples::TDistrictHeatingOptions o;
         o.Years = Years;
+        o.WithStore = WithStore;
         examples::BuildDistrictHeatingPlant(*Alt, o);
-        // The project's default hands storage contents on from month to month, and its
-        // months then run in turn whatever the setting says. The example has no store, so
-        // without the transfer it calculates the same figures, with its months in parallel.
-        GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(false);
+        // The project's default hands storage contents on from month to month: each month
+        // of a year then waits for the month before it. The example without its store
+        // calculates the same figures without the transfer, with its months in parallel.
+        GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(WithStore);
         if (StepMinutes > 0) GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(StepMinutes);
         Ok = true;
         if (ChildRun) {
@@ -167,13 +176,14 @@ struct TProgram : bench::TStartedProgram {
             const bool ok = seconds >= 0;
             std::fprintf(stderr, "calculated %d years at %d minutes in %.3f s, %d periods\n", Years, StepMinutes,
                          seconds, sums.Periods.load());
-            // The peak of this process's own memory (VmHWM): the rusage a parent gets also
-            // counts the parent's memory when the child was spawned.
+            // The peak of this process's own memory (VmHWM, KiB; the rusage a parent gets
+            // also counts the parent's memory when the child was spawned) and the seconds.
             if (const QString peak = qEnvironmentVariable("KX_BENCH_PEAK_FILE"); ok && !peak.isEmpty()) {
                 QFile status(QStringLiteral("/proc/self/status")), out(peak);
                 if (status.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
                     for (const QByteArray& line : status.readAll().split('\n'))
-                        if (line.startsWith("VmHWM:")) out.write(line.mid(6).trimmed().split(' ').value(0));
+                        if (line.startsWith("VmHWM:"))
+                            out.write(line.mid(6).trimmed().split(' ').value(0) + ' ' + QByteArray::number(seconds));
             }
             std::fflush(nullptr);
             std::_Exit(ok ? 0 : 3);
@@ -367,20 +377,46 @@ void BM_HourlyYearWithStatusWindow(benchmark::State& state)
 }
 BENCHMARK(BM_HourlyYearWithStatusWindow)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
-// The peak resident memory (MiB, the child's own VmHWM) of this program run as a child that calculates the
-// project once for Years years at StepMinutes-minute steps (its periods in parallel, or in
-// turn); negative when it failed.
-double ChildPeakMiB(int Years, int StepMinutes, bool Parallel)
+// How a child calculates the project: its periods in parallel on every core or in turn,
+// the plant with its store (and the transfer) or without.
+struct TChildRun {
+    bool Parallel = true;
+    bool Store = false;
+};
+
+// What a child measured: its peak resident memory (MiB, its own VmHWM) and its calculation's
+// seconds (the first calculation of its process); both negative when it failed.
+struct TChildFigures {
+    double PeakMiB = -1;
+    double Seconds = -1;
+    bool Ok() const { return PeakMiB > 0 && Seconds >= 0; }
+};
+
+// This program run as a child that calculates the project once for Years years at
+// StepMinutes-minute steps. Each child has folders of its own (home, settings, runtime
+// and temporary folder), removed when it has ended: a child ends without closing its
+// program, and the auto-backup it leaves must reach no other run.
+TChildFigures RunChild(int Years, int StepMinutes, TChildRun Run)
 {
     QTemporaryDir dir;
+    if (!dir.isValid()) return {};
     const QString peakFile = dir.filePath(QStringLiteral("peak"));
-    const std::string peakVar = "KX_BENCH_PEAK_FILE=" + peakFile.toStdString();
-    const std::string years = "KX_BENCH_YEARS=" + std::to_string(Years);
-    const std::string step = "KX_BENCH_STEP_MINUTES=" + std::to_string(StepMinutes);
-    std::vector<std::string> env = {years, step, peakVar, Parallel ? "KX_BENCH_CHILD=1" : "KX_BENCH_CHILD=turn"};
+    std::vector<std::string> env = {"KX_BENCH_YEARS=" + std::to_string(Years),
+                                    "KX_BENCH_STEP_MINUTES=" + std::to_string(StepMinutes),
+                                    "KX_BENCH_PEAK_FILE=" + peakFile.toStdString(),
+                                    Run.Parallel ? "KX_BENCH_CHILD=1" : "KX_BENCH_CHILD=turn"};
+    if (Run.Store) env.push_back("KX_BENCH_STORE=1");
+    const QStringList own = examples::PrivateHomeEnvironment(dir.filePath(QStringLiteral("home")));
+    for (const QString& v : own) env.push_back(v.toStdString());
+    const auto ownVariable = [&own](const std::string& v) {
+        const QString name = QString::fromStdString(v.substr(0, v.find('=') + 1));
+        for (const QString& o : own)
+            if (o.startsWith(name)) return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
-        if (v.rfind("KX_BENCH_", 0) != 0) env.push_back(v);
+        if (v.rfind("KX_BENCH_", 0) != 0 && !ownVariable(v)) env.push_back(v);
     }
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(v.data());
@@ -388,13 +424,22 @@ double ChildPeakMiB(int Years, int StepMinutes, bool Parallel)
     std::string self = QCoreApplication::applicationFilePath().toStdString(), filter = "--benchmark_filter=^$";
     char* argv[] = {self.data(), filter.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return {};
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     QFile peak(peakFile);
-    bool ok = false;
-    const double kib = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toDouble(&ok) : 0;
-    return ok ? kib / 1024.0 : -1;
+    const QList<QByteArray> words = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().split(' ') : QList<QByteArray>();
+    bool kibOk = false, secondsOk = false;
+    const double kib = words.value(0).toDouble(&kibOk), seconds = words.value(1).toDouble(&secondsOk);
+    if (!kibOk || !secondsOk) return {};
+    return {kib / 1024.0, seconds};
+}
+
+// The child's peak (MiB), negative when it failed.
+double ChildPeakMiB(int Years, int StepMinutes, TChildRun Run)
+{
+    const TChildFigures f = RunChild(Years, StepMinutes, Run);
+    return f.Ok() ? f.PeakMiB : -1;
 }
 
 // Peak memory per simulated 15-minute year: the difference of a 6-year and a 2-year run
@@ -405,8 +450,9 @@ void BM_PeakMemoryPerYear(benchmark::State& state)
 {
     double perQuarter = 0, perHour = 0, base = 0;
     for (auto _ : state) {
-        const double q2 = ChildPeakMiB(2, 15, false), q6 = ChildPeakMiB(6, 15, false);
-        const double h2 = ChildPeakMiB(2, 60, false), h6 = ChildPeakMiB(6, 60, false);
+        const TChildRun inTurn{false, false};
+        const double q2 = ChildPeakMiB(2, 15, inTurn), q6 = ChildPeakMiB(6, 15, inTurn);
+        const double h2 = ChildPeakMiB(2, 60, inTurn), h6 = ChildPeakMiB(6, 60, inTurn);
         if (q2 < 0 || q6 < 0 || h2 < 0 || h6 < 0) {
             state.SkipWithError("a calculation failed");
             return;
@@ -423,24 +469,85 @@ void BM_PeakMemoryPerYear(benchmark::State& state)
 }
 BENCHMARK(BM_PeakMemoryPerYear)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+// The plant with its store handing its content on, ten years at 15-minute steps: in turn on
+// one core and on every core, each in a child of its own (its process's first
+// calculation), in the same run. Each year's first month starts from the store's given
+// content, so the years run side by side while the months of a year wait for each other;
+// how many years run at once the memory of the months solved before their turn bounds.
+// Counters: the seconds and the speed-up, both peaks (MiB) and their ratio.
+void BM_StorePlantTenYears15Minutes_Ratio(benchmark::State& state)
+{
+    TChildFigures one, all;
+    for (auto _ : state) {
+        one = RunChild(10, 15, {false, true});
+        all = RunChild(10, 15, {true, true});
+        if (!one.Ok() || !all.Ok()) {
+            state.SkipWithError("a calculation failed");
+            return;
+        }
+    }
+    state.counters["threads"] = double(UsableProcessors());
+    state.counters["one_core_s"] = one.Seconds;
+    state.counters["all_cores_s"] = all.Seconds;
+    state.counters["speedup"] = all.Seconds > 0 ? one.Seconds / all.Seconds : 0;
+    state.counters["one_core_peak_mib"] = one.PeakMiB;
+    state.counters["all_cores_peak_mib"] = all.PeakMiB;
+    state.counters["peak_ratio_all_to_one"] = all.PeakMiB / one.PeakMiB;
+}
+BENCHMARK(BM_StorePlantTenYears15Minutes_Ratio)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+// Peak memory per 15-minute year of the plant with its store handing its content on, as a
+// new project calculates it: the difference of a 25-year and a 5-year run over the twenty
+// years between, on every core and in turn on one (each run its own process). On every
+// core the solved months waiting for their turn to collate add to what the results take;
+// the two figures side by side show how much.
+void BM_PeakMemoryPerYearWithStore(benchmark::State& state)
+{
+    double all = 0, one = 0;
+    for (auto _ : state) {
+        const double a5 = ChildPeakMiB(5, 15, {true, true}), a25 = ChildPeakMiB(25, 15, {true, true});
+        const double o5 = ChildPeakMiB(5, 15, {false, true}), o25 = ChildPeakMiB(25, 15, {false, true});
+        if (a5 < 0 || a25 < 0 || o5 < 0 || o25 < 0) {
+            state.SkipWithError("a calculation failed");
+            return;
+        }
+        all = (a25 - a5) / 20;
+        one = (o25 - o5) / 20;
+    }
+    state.counters["mb_per_year_all_cores"] = all * 1.048576;
+    state.counters["mb_per_year_one_core"] = one * 1.048576;
+    state.counters["ratio_all_to_one"] = one > 0 ? all / one : 0;
+    state.counters["threads"] = double(UsableProcessors());
+}
+BENCHMARK(BM_PeakMemoryPerYearWithStore)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 // The longest run the program allows at 15-minute steps: 100 years (KX_BENCH_LONG_YEARS
-// gives fewer for a quick look), its periods in parallel as a planner runs it, its peak
-// memory against a 2-year run's in the same run.
+// gives fewer for a quick look), as a planner runs it: the plant with its store handing
+// its content on from month to month, its periods on every core and, in the same run, in
+// turn on one; beside it the plant without a store on every core and a 2-year run of it.
+// Counters: the peaks (MiB; store_peak_gb in 10^9 bytes) and their ratios.
 void BM_PeakMemory100Years15Minutes(benchmark::State& state)
 {
     bool ok = false;
     int years = qEnvironmentVariableIntValue("KX_BENCH_LONG_YEARS", &ok);
     if (!ok || years <= 0) years = 100;
-    double peak = 0, small = 0;
+    double storeAll = 0, storeOne = 0, peak = 0, small = 0;
     for (auto _ : state) {
-        small = ChildPeakMiB(2, 15, true);
-        peak = ChildPeakMiB(years, 15, true);
-        if (peak < 0 || small < 0) {
+        storeAll = ChildPeakMiB(years, 15, {true, true});
+        storeOne = ChildPeakMiB(years, 15, {false, true});
+        small = ChildPeakMiB(2, 15, {true, false});
+        peak = ChildPeakMiB(years, 15, {true, false});
+        if (storeAll < 0 || storeOne < 0 || peak < 0 || small < 0) {
             state.SkipWithError("a calculation failed");
             return;
         }
     }
     state.counters["years"] = years;
+    state.counters["threads"] = double(UsableProcessors());
+    state.counters["store_peak_mib"] = storeAll;
+    state.counters["store_peak_gb"] = storeAll * 1.048576 / 1000;
+    state.counters["store_one_core_peak_mib"] = storeOne;
+    state.counters["store_ratio_all_to_one"] = storeOne > 0 ? storeAll / storeOne : 0;
     state.counters["peak_mib"] = peak;
     state.counters["peak_gb"] = peak * 1.048576 / 1000;
     state.counters["ratio_to_2_years"] = small > 0 ? peak / small : 0;

@@ -1,5 +1,7 @@
 #include "calcrun/CalcPeriodChain.h"
 
+#include "platform/systools/LargeBlocks.h"
+
 #include <algorithm>
 
 namespace kx {
@@ -122,27 +124,88 @@ void CalculatePeriod(TEngCalcData& Period, bool TransferInMonthCalc)
         Period.calc.reset();
 }
 
+namespace {
+
+// A staircase of Windows - 1 steps: with the windows' chains running side by side, a
+// window Place after the oldest comes to its turn about Place / Windows of a window's
+// time later, and holds what it solved before; it may go that much less far ahead.
+size_t StairStep(size_t N, unsigned Windows, unsigned Place)
+{
+    return (N * (Windows - Place) + Windows - 1) / Windows;
+}
+
+}  // namespace
+
+unsigned TCalcPeriodScheduler::WindowsInFlight(size_t LongestWindow, unsigned MaxOpenWindows, size_t MaxHeldPeriods)
+{
+    const size_t N = std::max<size_t>(1, LongestWindow);
+    for (unsigned Windows = std::max(1u, MaxOpenWindows); Windows > 1; --Windows) {
+        size_t Held = 0;
+        for (unsigned Place = 1; Place < Windows; ++Place) Held += StairStep(N, Windows, Place);
+        if (Held <= MaxHeldPeriods) return Windows;
+    }
+    return 1;
+}
+
+bool TCalcPeriodScheduler::MemoryBounds(size_t LongestWindow, unsigned MaxOpenWindows, size_t MaxHeldPeriods)
+{
+    return std::max(1u, MaxOpenWindows) > 1 &&
+           (std::max(1u, MaxOpenWindows) - 1) * std::max<size_t>(1, LongestWindow) > MaxHeldPeriods;
+}
+
+std::vector<size_t> TCalcPeriodScheduler::HeldAllowances(size_t LongestWindow, unsigned MaxOpenWindows,
+                                                         size_t MaxHeldPeriods, size_t RunWindows)
+{
+    const size_t N = std::max<size_t>(1, LongestWindow);
+    const unsigned Windows = WindowsInFlight(N, MaxOpenWindows, MaxHeldPeriods);
+    const size_t Open = std::max<size_t>(1, std::min<size_t>(Windows, RunWindows));
+    std::vector<size_t> Allowances(Open, N);
+    const size_t Places = Open - 1;
+    // Every open window whole where the bound holds them all.
+    if (Places * N <= MaxHeldPeriods) return Allowances;
+    if (RunWindows > Windows) {
+        // Windows wait to be admitted: each comes to its turn after the one before it.
+        for (unsigned Place = 1; Place < Open; ++Place) Allowances[Place] = StairStep(N, Windows, Place);
+        return Allowances;
+    }
+    // Every window of the run is open from the start: the bound spread over them, the
+    // earlier ones first (the run holds as much as a longer one, and no later window
+    // comes whose turn a staircase would prepare).
+    for (size_t Place = 1; Place < Open; ++Place)
+        Allowances[Place] = std::min(N, MaxHeldPeriods / Places + (Place <= MaxHeldPeriods % Places ? 1 : 0));
+    return Allowances;
+}
+
 TCalcPeriodScheduler::TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, bool TransferInMonthCalc,
-                                           unsigned ThreadCount, unsigned MaxOpenWindows,
+                                           unsigned ThreadCount, unsigned MaxOpenWindows, size_t MaxHeldPeriods,
                                            std::function<void(size_t)> OnPeriodEnd,
                                            std::function<void(size_t)> OnPeriodSpent)
     : FPeriods(std::move(Periods)),
       FTransfer(TransferInMonthCalc),
-      FMaxOpenWindows(std::max(1u, MaxOpenWindows)),
+      FMaxFronts(std::max(1u, MaxOpenWindows)),
       FOnPeriodEnd(std::move(OnPeriodEnd)),
       FOnPeriodSpent(std::move(OnPeriodSpent))
 {
     const size_t Count = FPeriods.size();
     FWindowOf.resize(Count);
+    size_t Longest = 0;
     for (size_t I = 0; I < Count; ++I) {
         if (I == 0 || FPeriods[I]->AFirstRun)
             FWindowStarts.push_back(I);
         FWindowOf[I] = FWindowStarts.size() - 1;
+        Longest = std::max(Longest, I + 1 - FWindowStarts.back());
     }
+    FAllowance = HeldAllowances(Longest, FMaxFronts, MaxHeldPeriods, FWindowStarts.size());
+    FWindowsInFlight = unsigned(FAllowance.size());
+    FTaken.assign(FWindowStarts.size(), 0);
+    FFreed.assign(FWindowStarts.size(), 0);
+    // Without the transfer a window's months run side by side and collate soon after: the
+    // give-back cost more time than the pages it gave were worth.
+    FGiveBackFreed = FTransfer && MemoryBounds(Longest, FMaxFronts, MaxHeldPeriods);
     FFrontDone = std::vector<std::atomic<char>>(Count);
     FFreeBridge.assign(Count, 0);
     FBuiltBy.assign(Count, 0);
-    FReady.reserve(Count);  // pushing never allocates once the threads run
+    FReady.reserve(Count);  // inserting never allocates once the threads run
     ThreadCount = std::max(1u, ThreadCount);
     for (unsigned W = 0; W < ThreadCount; ++W) {
         FWorkers.push_back(std::make_unique<TWorker>());
@@ -174,15 +237,20 @@ bool TCalcPeriodScheduler::StartsWindow(size_t I) const
     return FWindowStarts[FWindowOf[I]] == I;
 }
 
+size_t TCalcPeriodScheduler::WindowLength(size_t Window) const
+{
+    const size_t End = Window + 1 < FWindowStarts.size() ? FWindowStarts[Window + 1] : FPeriods.size();
+    return End - FWindowStarts[Window];
+}
+
 void TCalcPeriodScheduler::MakeReady(size_t I)
 {
-    FReady.push_back(I);
-    std::push_heap(FReady.begin(), FReady.end(), std::greater<>());
+    FReady.insert(std::lower_bound(FReady.begin(), FReady.end(), I), I);
 }
 
 void TCalcPeriodScheduler::AdmitWindows()
 {
-    while (FNextWindow < FWindowStarts.size() && FOpenWindows < FMaxOpenWindows) {
+    while (FNextWindow < FWindowStarts.size() && FOpenWindows < FWindowsInFlight) {
         const size_t Start = FWindowStarts[FNextWindow++];
         // Without the transfer a month's build reads nothing of the month before it: the
         // whole window may build at once. With it, each month waits for the front of the
@@ -195,9 +263,26 @@ void TCalcPeriodScheduler::AdmitWindows()
     }
 }
 
+bool TCalcPeriodScheduler::MayTake(size_t I) const
+{
+    // Open windows are the oldest one and the ones after it, fewer than FWindowsInFlight.
+    const size_t Window = FWindowOf[I];
+    const size_t Oldest = FNextCollate < FPeriods.size() ? FWindowOf[FNextCollate] : Window;
+    const size_t Place = Window - std::min(Window, Oldest);
+    return Place == 0 || FTaken[Window] < FAllowance[std::min<size_t>(Place, FAllowance.size() - 1)];
+}
+
+size_t TCalcPeriodScheduler::FirstToTake() const
+{
+    // The earliest first: the oldest window's periods go before any later window's.
+    for (const size_t I : FReady)
+        if (MayTake(I)) return I;
+    return FPeriods.size();
+}
+
 bool TCalcPeriodScheduler::MayTakeReady() const
 {
-    return !FReady.empty() && !FFirstBuilding && FInFront < FMaxOpenWindows;
+    return !FFirstBuilding && FInFront < FMaxFronts && FirstToTake() < FPeriods.size();
 }
 
 bool TCalcPeriodScheduler::HasWork(const TWorker& W) const
@@ -265,7 +350,18 @@ void TCalcPeriodScheduler::Work(size_t W)
             if (FOnPeriodSpent) FOnPeriodSpent(SpentIndex);
             Lock.lock();
             --FFreeing;
+            const size_t Window = FWindowOf[SpentIndex];
+            const bool WindowFreed = ++FFreed[Window] == WindowLength(Window);
             WakeOne();
+            // Where the memory bounds the run, a window's models leave holes between the
+            // results the collations made meanwhile on the same threads; given back once
+            // the window is gone, they do not stay resident to the run's end (after the
+            // last window's, the results are whole: a give-back could only cost the time).
+            if (WindowFreed && FGiveBackFreed && Window + 1 < FWindowStarts.size()) {
+                Lock.unlock();
+                GiveBackFreePages();
+                Lock.lock();
+            }
             continue;
         }
         if (Finished())
@@ -273,9 +369,9 @@ void TCalcPeriodScheduler::Work(size_t W)
         // The earliest ready period builds first, which keeps the oldest windows moving
         // and the collations fed. The run's first build runs alone: it updates the units'
         // curve tables that every later build and collation reads.
-        std::pop_heap(FReady.begin(), FReady.end(), std::greater<>());
-        const size_t I = FReady.back();
-        FReady.pop_back();
+        const size_t I = FirstToTake();
+        FReady.erase(std::lower_bound(FReady.begin(), FReady.end(), I));
+        ++FTaken[FWindowOf[I]];
         ++FInFront;
         FBuiltBy[I] = W;
         const bool First = !FFirstBuilt;

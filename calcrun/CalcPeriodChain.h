@@ -125,17 +125,26 @@ void RunPeriodCollation(TEngCalcData& Period);
 // window is admitted; with TransferInMonthCalc only its first, and each later one when
 // the previous period's front is done (its end state, handed on by the bridge's
 // PrepareCollation, is the next one's start). A free thread takes the earliest ready
-// period;
+// period it may take;
 // the run's first build runs alone (no other build begins before it ends: it updates
 // what every later build and collation reads), later builds run side by side. The
 // thread that built a period solves it and takes the collation's reads (the period's
 // front). A thread that finishes a front runs the collations of the next periods in
 // order as long as their fronts are done and nobody else collates (one collator at a
-// time); it never waits for a period's turn. Windows are admitted in order while fewer
-// than MaxOpenWindows are open (a window is open until its last period has collated),
-// which bounds the solved models that wait for their turn; no more than MaxOpenWindows
-// periods take their fronts at once (more side by side slowed every phase, the ordered
-// collations above all, more than they added).
+// time); it never waits for a period's turn. No more than MaxOpenWindows periods take
+// their fronts at once (more side by side slowed every phase, the ordered collations
+// above all, more than they added).
+//
+// What the run holds is bounded by MaxHeldPeriods: the solved periods of windows after
+// the oldest open one (the one whose periods collate now), which wait with their models
+// for every earlier window's collations. The oldest window's periods go first and are
+// never held back. Windows are admitted in order while fewer than WindowsInFlight are
+// open (a window is open until its last period has collated); a later window may take
+// all its periods where the held bound allows every open window whole, else as many as
+// HeldAllowances gives its place after the oldest (fewer the later it comes: each
+// window becomes the oldest once the one before it has collated, and what it solved
+// before then it holds). With transfer its months would otherwise all be solved and
+// waiting when the window before it closes, in every open window at once.
 //
 // Why it cannot deadlock: a thread waits only for the scheduler's mutex (never held
 // across a phase), for the end of the run's first build, or for the collation lock,
@@ -144,12 +153,14 @@ void RunPeriodCollation(TEngCalcData& Period);
 // earliest period that has not ended. All earlier periods have ended, so E's gate is
 // open: E's window is admitted, since every earlier window has closed (at most the
 // windows from E's own on are open, and windows are admitted in order), and with the
-// transfer its in-window predecessor has ended, so its front is done. So E's front is running, done, or
-// ready, and then the earliest ready period: the next free thread takes it, at the
-// latest once a running front ends (a front waits for nothing but the first build). Once its
+// transfer its in-window predecessor has ended, so its front is done. E's window is
+// the oldest open one, which the held bound never holds back. So E's front is running,
+// done, or ready, and then the earliest ready period, which may be taken: the next free
+// thread takes it, at the latest once a running front ends (a front waits for nothing
+// but the first build). Once its
 // front is done, the thread that finished it or the collator that finished E-1 sees it
-// under the mutex and collates it. E ends, for any number of threads and any
-// MaxOpenWindows >= 1.
+// under the mutex and collates it. E ends, for any number of threads, any
+// MaxOpenWindows >= 1 and any MaxHeldPeriods.
 //
 // A collated period's bridge is freed by the thread that built it, when that thread
 // next comes to the scheduler: the model, its formula objects and the collation's
@@ -161,11 +172,26 @@ void RunPeriodCollation(TEngCalcData& Period);
 class TCalcPeriodScheduler {
 public:
     TCalcPeriodScheduler(std::vector<TEngCalcData*> Periods, bool TransferInMonthCalc, unsigned ThreadCount,
-                         unsigned MaxOpenWindows, std::function<void(size_t)> OnPeriodEnd,
+                         unsigned MaxOpenWindows, size_t MaxHeldPeriods, std::function<void(size_t)> OnPeriodEnd,
                          std::function<void(size_t)> OnPeriodSpent = {});
     ~TCalcPeriodScheduler();  // waits until every period has ended
     TCalcPeriodScheduler(const TCalcPeriodScheduler&) = delete;
     TCalcPeriodScheduler& operator=(const TCalcPeriodScheduler&) = delete;
+
+    // The windows of LongestWindow periods open at once under the bounds: the most, up to
+    // MaxOpenWindows, whose staircase of held allowances stays within MaxHeldPeriods.
+    static unsigned WindowsInFlight(size_t LongestWindow, unsigned MaxOpenWindows, size_t MaxHeldPeriods);
+    // The periods a window may have taken (solved or in hand) by its place after the
+    // oldest open one (place 0, the oldest: all), for a run of RunWindows windows; as many
+    // places as windows are open at once. Together the later places hold no more than
+    // MaxHeldPeriods: whole windows where it holds them all, else the staircase where
+    // windows wait to be admitted, else the bound spread over the run's windows.
+    static std::vector<size_t> HeldAllowances(size_t LongestWindow, unsigned MaxOpenWindows, size_t MaxHeldPeriods,
+                                              size_t RunWindows);
+    // The held bound keeps windows from running whole side by side (else the processors
+    // bound them): with the transfer the scheduler then also gives a window's freed pages
+    // back once all its models are gone.
+    static bool MemoryBounds(size_t LongestWindow, unsigned MaxOpenWindows, size_t MaxHeldPeriods);
 
 private:
     // One per thread: the spent bridges of the periods it built, and its own wake-up.
@@ -178,23 +204,31 @@ private:
     void Work(size_t W);
     // Under FMutex.
     bool StartsWindow(size_t I) const;
+    size_t WindowLength(size_t Window) const;
     void MakeReady(size_t I);
     void AdmitWindows();
-    bool MayTakeReady() const;             // a ready period, and room for its front
+    bool MayTake(size_t I) const;          // the held bound lets that ready period go
+    size_t FirstToTake() const;            // the earliest ready period it may take, or Count
+    bool MayTakeReady() const;             // a ready period to take, and room for its front
     bool HasWork(const TWorker& W) const;  // what that thread may take
     void WakeOne();        // after a change: wakes a waiter when there is work for it
     bool Finished() const;
 
     std::vector<TEngCalcData*> FPeriods;
     bool FTransfer;
-    unsigned FMaxOpenWindows;
+    unsigned FMaxFronts;
+    unsigned FWindowsInFlight = 1;
+    std::vector<size_t> FAllowance;     // by place after the oldest open window (0: the oldest)
     std::function<void(size_t)> FOnPeriodEnd;
     std::function<void(size_t)> FOnPeriodSpent;
     std::vector<size_t> FWindowStarts;  // the first period of each window
     std::vector<size_t> FWindowOf;
 
     std::mutex FMutex;
-    std::vector<size_t> FReady;        // a min-heap of period indexes
+    std::vector<size_t> FReady;        // period indexes in ascending order
+    std::vector<size_t> FTaken;        // per window: its periods taken so far
+    std::vector<size_t> FFreed;        // per window: its collated periods' bridges freed
+    bool FGiveBackFreed = false;       // MemoryBounds, with the transfer
     std::vector<std::atomic<char>> FFrontDone;  // set under FMutex; the collator reads ahead without it
     std::vector<char> FFreeBridge;              // the collator's: the period's bridge is to be freed
     std::vector<size_t> FBuiltBy;      // the thread that built each period

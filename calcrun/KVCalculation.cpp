@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <optional>
+#include <tuple>
 
 namespace kx {
 
@@ -69,6 +70,58 @@ bool TKVCalculation::CanCalculateInParallel() const
     return FOptions.Threading;
 }
 
+namespace {
+
+// A solved period waiting for its turn to collate keeps its engine model and the
+// collation's reads: about 0.7 kilobytes a calculation step for a plant of a few units
+// (2.2 MB for a month at 15-minute steps). The run holds no more such steps after the
+// oldest open window than this: some 45 months at 15-minute steps, 190 at hourly ones.
+// Without a bound every open window held up to a year of them, with transfer in every
+// window at once, so the memory grew with the cores.
+constexpr double HeldStepsBudget = 150000;
+
+// The 12-month windows of the periods (a period that starts one, or the first) and the
+// most periods of one.
+std::pair<size_t, size_t> WindowsAndLongest(const std::vector<std::unique_ptr<TEngCalcData>>& Periods)
+{
+    size_t Windows = 0, Longest = 0, Length = 0;
+    for (size_t I = 0; I < Periods.size(); ++I) {
+        if (I == 0 || Periods[I]->AFirstRun) {
+            ++Windows;
+            Length = 0;
+        }
+        Longest = std::max(Longest, ++Length);
+    }
+    return {Windows, Longest};
+}
+
+}  // namespace
+
+TKVCalculation::TParallelBounds TKVCalculation::ParallelBounds() const
+{
+    TParallelBounds B;
+    B.Threads = std::max(1u, FOptions.ThreadCount ? FOptions.ThreadCount : UsableProcessors());
+    // Up to eight periods take their fronts at once (more slowed every phase).
+    B.MaxFronts = std::min(B.Threads, 8u);
+    double LongestSteps = 1;
+    const double StepMinutes = FOptions.StepMinutes > 0 ? FOptions.StepMinutes : 60;
+    for (const auto& Period : FCalcDataList)
+        LongestSteps = std::max(LongestSteps, (Period->AEndDt - Period->AStartDt) * 24 * 60 / StepMinutes);
+    B.MaxHeldPeriods = size_t(HeldStepsBudget / LongestSteps);
+    size_t Longest = 0;
+    std::tie(B.Windows, Longest) = WindowsAndLongest(FCalcDataList);
+    B.WindowsInFlight = unsigned(
+        TCalcPeriodScheduler::HeldAllowances(Longest, B.MaxFronts, B.MaxHeldPeriods, B.Windows).size());
+    B.MemoryBounds = TCalcPeriodScheduler::MemoryBounds(Longest, B.MaxFronts, B.MaxHeldPeriods);
+    // With the transfer each open window has one month in hand at a time: more threads
+    // than the windows in flight and one beside them (for the collations) would only
+    // wait, and each thread that once built a model keeps its heap and the engine's pool
+    // chunk (some 4 MB at 15-minute steps).
+    if (FOptions.TransferInMonthCalc)
+        B.Threads = std::min(B.Threads, B.WindowsInFlight + 1);
+    return B;
+}
+
 std::string TKVCalculation::ParallelStatusText() const
 {
     const size_t Count = FCalcDataList.size();
@@ -78,8 +131,13 @@ std::string TKVCalculation::ParallelStatusText() const
         return "Calculating years in parallel";
     if (!FOptions.TransferInMonthCalc)
         return "Calculating months in parallel";
-    // What the run waits for: each month for the month before it, a year for none.
-    return "Calculating years in parallel, months in turn (storage transfer)";
+    // What the run waits for: each month for the month before it, a year for none but
+    // the memory its months solved before their turn take, or the processors.
+    const TParallelBounds B = ParallelBounds();
+    if (!B.MemoryBounds && B.WindowsInFlight >= B.Windows)
+        return "Calculating years in parallel, months in turn (storage transfer)";
+    return "Calculating years in parallel, " + std::to_string(B.WindowsInFlight) + " at a time (" +
+           (B.MemoryBounds ? "memory" : "processors") + "), months in turn (storage transfer)";
 }
 
 void TKVCalculation::Status(const std::string& Text) const
@@ -279,15 +337,12 @@ void TKVCalculation::RunParallel()
         StopAllPeriods();
     };
     {
-        const unsigned Threads =
-            std::max(1u, FOptions.ThreadCount ? FOptions.ThreadCount : UsableProcessors());
+        const TParallelBounds Bounds = ParallelBounds();
         std::vector<TEngCalcData*> Periods;
         for (const auto& Period : FCalcDataList)
             Periods.push_back(Period.get());
-        // Up to eight 12-month windows in flight: every open window may hold up to a year
-        // of solved models waiting for their turn to collate.
-        TCalcPeriodScheduler Scheduler(std::move(Periods), FOptions.TransferInMonthCalc, Threads,
-                                       std::min(Threads, 8u),
+        TCalcPeriodScheduler Scheduler(std::move(Periods), FOptions.TransferInMonthCalc, Bounds.Threads,
+                                       Bounds.MaxFronts, Bounds.MaxHeldPeriods,
                                        [&](size_t I) {
                                            // The waiting thread wakes before its tick only
                                            // for the run's end (failures and progress are

@@ -33,6 +33,7 @@ struct TCalcRunOptions {
     int MonthsInCalculation = 12;
     int YearsInCalculation = 1;
     unsigned ThreadCount = 0;             // 0: the processors the process may run on
+    int StepMinutes = 60;                 // the project's calculation step
     int WaitTickMs = 10;
     bool ShowCalcTime = false;            // the project's "show calculation time"
     bool IsCalcAutoTest = false;
@@ -96,6 +97,19 @@ public:
     // period and keeps the text for the log).
     QString CheckTimeStepResolution();
     const QString& TimeStepWarningStr() const { return FTimeStepWarningStr; }
+
+    // A parallel run's bounds: its threads, the periods taking their fronts at once, the
+    // solved periods after the oldest open window it may hold (TCalcPeriodScheduler), and
+    // the windows that are open at once under them among the run's windows.
+    struct TParallelBounds {
+        unsigned Threads = 1;
+        unsigned MaxFronts = 1;
+        size_t MaxHeldPeriods = 0;
+        unsigned WindowsInFlight = 1;  // of the run's windows
+        size_t Windows = 0;
+        bool MemoryBounds = false;     // TCalcPeriodScheduler::MemoryBounds
+    };
+    TParallelBounds ParallelBounds() const;
 
 private:
     void SetUpPeriods(const std::vector<TCalcPeriodSpan>& Spans, bool Parallel);

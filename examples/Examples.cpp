@@ -124,19 +124,24 @@ QString SaveNewProject(const QString& File, const std::function<void(TKVMain&)>&
     return error;
 }
 
-void EnterPrivateHome(const QString& Dir)
+QStringList PrivateHomeEnvironment(const QString& Dir)
 {
     for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "tmp"}) QDir().mkpath(Dir + "/" + sub);
     QFile::setPermissions(Dir + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const auto set = [&](const char* Name, const char* Sub) { qputenv(Name, QFile::encodeName(Dir + "/" + Sub)); };
-    set("HOME", "home");
-    set("XDG_CONFIG_HOME", "config");
-    set("XDG_DATA_HOME", "data");
-    set("XDG_CACHE_HOME", "cache");
-    set("XDG_STATE_HOME", "state");
-    set("XDG_RUNTIME_DIR", "runtime");
-    set("TMPDIR", "tmp");
-    qputenv("KX_SETTINGS_FILE", QFile::encodeName(Dir + "/settings.kxreg"));
+    const auto var = [&](const char* Name, const char* Sub) {
+        return QString::fromLatin1(Name) + QLatin1Char('=') + Dir + QLatin1Char('/') + QString::fromLatin1(Sub);
+    };
+    return {var("HOME", "home"),          var("XDG_CONFIG_HOME", "config"), var("XDG_DATA_HOME", "data"),
+            var("XDG_CACHE_HOME", "cache"), var("XDG_STATE_HOME", "state"),   var("XDG_RUNTIME_DIR", "runtime"),
+            var("TMPDIR", "tmp"),          var("KX_SETTINGS_FILE", "settings.kxreg")};
+}
+
+void EnterPrivateHome(const QString& Dir)
+{
+    for (const QString& v : PrivateHomeEnvironment(Dir)) {
+        const qsizetype eq = v.indexOf(QLatin1Char('='));
+        qputenv(v.left(eq).toLatin1().constData(), QFile::encodeName(v.mid(eq + 1)));
+    }
 }
 
 void QuietenOffscreenNotes() { DefaultMessageHandler = qInstallMessageHandler(QuietMessageHandler); }

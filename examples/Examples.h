@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <vector>
@@ -43,6 +44,9 @@ int RunWithMainWindow(const std::function<int(TKXMainForm&)>& Body, QString& Err
 // file below Dir, so a build touches nothing of the user's, and an auto-backup left by
 // another run cannot stop it at the offer to recover it.
 void EnterPrivateHome(const QString& Dir);
+// The same folders made below Dir, as the "NAME=value" entries of a child's environment
+// (a child process's own home, runtime folder and settings).
+QStringList PrivateHomeEnvironment(const QString& Dir);
 // Leaves out what the offscreen platform says for every window and list it shows: the
 // build's log needs it not.
 void QuietenOffscreenNotes();

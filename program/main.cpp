@@ -22,14 +22,6 @@ bool windowsPossible()
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// A chosen platform that shows nothing to anyone (offscreen, minimal): windows are
-// possible, but no person sees a box, so nobody could answer one.
-bool platformShowsNothing()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM").trimmed().toLower();
-    return platform.startsWith("offscreen") || platform.startsWith("minimal");
-}
-
 QString ReplyText(kx::TModalResult Reply)
 {
     if (Reply == kx::mrOk) return QStringLiteral("OK");
@@ -69,7 +61,7 @@ int main(int argc, char* argv[])
     kx::SetCommandLine(argc, argv);
     std::unique_ptr<QCoreApplication> application;
     bool windows = windowsPossible();
-    const bool noDisplay = !windows || platformShowsNothing();
+    const bool noDisplay = !windows || kx::PlatformShowsNothing();
     // Nobody at a screen: what a box would have said is not lost.
     if (noDisplay) kx::THeadlessDialogs::SetSink(&TellOnStdErr);
     if (!windows && unattendedCalculation()) {

@@ -1092,13 +1092,15 @@ void TKXMainForm::FormShow()
     findChild<QToolButton*>(QStringLiteral("autoCheckUpdatesBarButton"))->setChecked(checkUpdates);
     // 12
     status->FreeStatus(QString::fromLatin1(StartingStatusKey));
-    // 13: an auto-backup left by a run that did not end properly.
+    // 13: an auto-backup left by a run that did not end properly. A program no person
+    // sees leaves it, as a test run does: nobody could answer, and the backup stays for
+    // the user's next start.
     const bool trading = settings && settings->MainApplication == maKaloriMARKT;
     bool backupAccepted = false;
     QString backupFile;
     QString backupOrigin;
     const QString backup = TKVMainList::BackupFileIfExits();
-    if (!backup.isEmpty() && !xmlRun && !ctx.IsCalcAutoTest() && !FFlags.Test && !trading) {
+    if (!backup.isEmpty() && !xmlRun && !ctx.IsCalcAutoTest() && !FFlags.Test && !trading && !RunsWithoutDisplay()) {
         QStringList meta;
         TKVMainList::BackupMetaData(backup, meta);
         if (!meta.isEmpty()) {

@@ -186,4 +186,11 @@ TAllocatorKeepScope::~TAllocatorKeepScope()
 
 void WaitForAllocatorTrim() { Trimmer().GiveBackNow(); }
 
+void GiveBackFreePages()
+{
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
+}
+
 }  // namespace kx

@@ -63,6 +63,12 @@ private:
 };
 // Gives back at once what the last scope's end left for later; returns when it is done.
 void WaitForAllocatorTrim();
+// Gives the system the whole free pages inside every heap now, also while a scope keeps
+// memory (the scope's setting stays): for work that frees many blocks between blocks it
+// keeps, whose holes would otherwise stay resident for as long as the process runs.
+// Locks each heap in turn while it walks its free blocks (a few milliseconds with all
+// processors' heaps); without glibc it does nothing.
+void GiveBackFreePages();
 
 // Room for at least n elements. A large vector gets a fresh block that is
 // advised before the old elements are copied into it; smaller ones just reserve.

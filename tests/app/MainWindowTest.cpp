@@ -402,7 +402,7 @@ TEST_F(MainWindowStart, CommandFileRuns)
     EXPECT_EQ(SiteNode()->GetName(), "Site 1");
 }
 
-TEST_F(MainWindowStart, AutoBackupIsOfferedAtANormalStartOnly)
+TEST_F(MainWindowStart, AutoBackupIsOfferedAtANormalStartThatAPersonSeesOnly)
 {
     Start({});
     KVMainList().Items(0)->SetName(SiteNode(), "Saved site", false, false, true);
@@ -421,12 +421,23 @@ TEST_F(MainWindowStart, AutoBackupIsOfferedAtANormalStartOnly)
     FForm.reset();
     FStartup.reset();
 
-    // A start with "Test" neither offers nor deletes it.
+    // A start with "Test" neither offers nor deletes it, nor does a start that no person
+    // sees (a benchmark's, an offscreen executable's): nobody could answer the question.
     {
         test::TNoModalGuard noQuestion;
         Start({"-Test"});
     }
     EXPECT_TRUE(QFileInfo::exists(backup));
+    FForm.reset();
+    FStartup.reset();
+    {
+        test::TNoModalGuard noQuestion;
+        qApp->setProperty(NoDisplayProperty, true);
+        Start({});
+        qApp->setProperty(NoDisplayProperty, false);
+    }
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(SiteNode()->GetName(), "Site 1");
     FForm.reset();
     FStartup.reset();
 

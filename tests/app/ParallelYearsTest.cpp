@@ -233,6 +233,36 @@ TEST_F(ParallelYears, MonthsInTurnAndOnAllCoresGiveTheSameFiguresToTheLastBit)
     }
 }
 
+// Nine years at 15-minute steps with the store's contents passed on: on eight cores or
+// more the memory bounds the years in flight (eight at a time, the later ones only some
+// months ahead of their turn, the ninth admitted once the first has collated), and the
+// figures stay those of the months in turn to the last bit.
+TEST_F(ParallelYears, YearsHeldBackByTheMemoryGiveTheFiguresOfTheMonthsInTurn)
+{
+    test::TDistrictHeatingOptions o;
+    o.Years = 9;
+    o.WithStore = true;
+    TKVMain& alt = StartWithPlant(o);
+    GetProjectIDCalc()->GetData()->SetTransferInMonthCalc(true);
+    GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(15);
+    TSolveThreads one, all;
+    const std::vector<double> inTurn = Calculate(alt, false, one);
+    const std::vector<double> inTurnStores = StoreFigures(o.Years);
+    const std::vector<double> parallel = Calculate(alt, true, all);
+    const std::vector<double> parallelStores = StoreFigures(o.Years);
+    test::StopProgram(FForm, FStartup);
+    ASSERT_GT(inTurn.size(), 108u);
+    EXPECT_EQ(DifferingFigures(inTurn, parallel), 0u);
+    EXPECT_GT(inTurnStores.size(), size_t(o.Years) * 35000);
+    EXPECT_EQ(DifferingFigures(inTurnStores, parallelStores), 0u);
+    EXPECT_GT(std::count_if(inTurnStores.begin(), inTurnStores.begin() + 12 * o.Years, [](double v) { return v > 0.5; }),
+              0);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(all.Ids.size(), 1u) << "the years ran in parallel";
+    }
+    std::printf("  %zu figures, hash %016llx\n", inTurn.size(), static_cast<unsigned long long>(FiguresHash(inTurn)));
+}
+
 // Two sites joined by a line: a month's build adds the line's transmission (shared
 // zones and hydraulics) while the month before collates; one year in turn and on every
 // core gives the same figures.

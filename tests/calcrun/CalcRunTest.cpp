@@ -246,6 +246,55 @@ TEST_F(CalcRunFixture, AYearWhoseStoresStartFromTheirGivenContentWaitsForNoEarli
     EXPECT_TRUE(HasStatus("Calculating years in parallel, months in turn (storage transfer)"));
 }
 
+struct HeldYearsCase {
+    const char* Name;
+    int StepMinutes;
+    int SecondYearAhead;  // the second year's months that may be solved before its turn
+    const char* Status;
+};
+
+class CalcRunHeldYears : public CalcRunFixture, public ::testing::WithParamInterface<HeldYearsCase> {};
+
+TEST_P(CalcRunHeldYears, LaterYearsGoAheadOnlyAsFarAsTheMemoryAllows)
+{
+    // Twelve years of months with the contents passed on, eight threads. The first month
+    // solves until the second year's last month that may go before its turn has begun its
+    // solve: a year's months wait with their models for the earlier years' collations. At
+    // 15-minute steps the bound lets the second year go eleven months ahead, the next one
+    // only once the first year has collated; at hourly steps whole years.
+    const HeldYearsCase& Case = GetParam();
+    Opt.TransferInMonthCalc = true;
+    Opt.Cut.OptPeriodLength = TOptimizationPeriodLength::oplMonth;
+    Opt.Cut.CalcEnd = EncodeDate(2036, 1, 1);
+    Opt.MonthsInCalculation = 144;
+    Opt.ShowsProgress = true;
+    Opt.ThreadCount = 8;
+    Opt.StepMinutes = Case.StepMinutes;
+    Log.Plans[0].WaitSolveStartOf = 12 + Case.SecondYearAhead - 1;
+    auto Calc = Make();
+    ASSERT_TRUE(Calc->CanCalculateInParallel());
+    EXPECT_EQ(Run(*Calc), "");
+    EXPECT_TRUE(Calc->CalcOk);
+    EXPECT_FALSE(Log.TimedOut) << "the second year did not get as far as the memory allows";
+    if (Case.SecondYearAhead < 12) {
+        EXPECT_GT(Log.Pos(12 + Case.SecondYearAhead, FakePhase::Build, true), Log.Pos(11, FakePhase::Collate, false));
+    }
+    std::vector<bool> StartsWindow;
+    for (const TCalcPeriodSpan& P : Calc->Periods())
+        StartsWindow.push_back(P.FirstRun);
+    ExpectChainOrder(Log, StartsWindow, true);
+    EXPECT_TRUE(HasStatus(Case.Status));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CalcRunHeldYears,
+    ::testing::Values(
+        HeldYearsCase{"QuarterHours", 15, 11,
+                      "Calculating years in parallel, 8 at a time (memory), months in turn (storage transfer)"},
+        HeldYearsCase{"Hours", 60, 12,
+                      "Calculating years in parallel, 8 at a time (processors), months in turn (storage transfer)"}),
+    [](const ::testing::TestParamInfo<HeldYearsCase>& I) { return std::string(I.param.Name); });
+
 TEST_F(CalcRunFixture, ACollationsReadsDoNotWaitForTheEarlierCollations)
 {
     // Period 0 collates only once period 1 has taken its reads: they must not wait for it.
