@@ -2,6 +2,7 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/CodePages.h"
 
 #include <QtCore/QBuffer>
@@ -9,7 +10,6 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
 
 #include <zlib.h>
@@ -1352,9 +1352,7 @@ void TZipFile::Extract(int Index, const QString& Path, bool CreateSubdirs)
     }
     if (isFolder)
         return;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, out.errorString()));
+    TWholeFileWriter out(target);
     FCurrentFile = target;
     char* buf = CopyBuffer();
     qint64 total = 0;
@@ -1362,21 +1360,17 @@ void TZipFile::Extract(int Index, const QString& Path, bool CreateSubdirs)
         const qint64 n = s->read(buf, CopyBufferSize);
         if (n <= 0)
             break;
-        if (out.write(buf, n) != n) {
-            out.cancelWriting();
-            throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, out.errorString()));
-        }
+        out.Write(QByteArray::fromRawData(buf, qsizetype(n)));
         total += n;
     }
     s->Drain();
     if (s->Failed() || total != qint64(central.GetUncompressedSize())) {
-        out.cancelWriting();
+        out.Cancel();
         raise(s->Failed() ? s->errorString() : QStringLiteral("Error reading zip file"));
     }
     if (FOnProgress)
         FOnProgress(this, FCurrentFile, local, total);
-    if (!out.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, out.errorString()));
+    out.Commit();
     FCurrentFile.clear();
     const QDateTime when = ZipDateTimeToDateTime(local.ModifiedDateTime);
     if (when.isValid()) {
