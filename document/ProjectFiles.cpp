@@ -164,6 +164,22 @@ void KeepPreviousContent(TWholeFileWriter& out, const QString& Filename)
     }
 }
 
+// The entries written as a zip archive to the writer's file; a write the archive failed
+// with its own words is said with the file's name and the system's reason.
+template <class F>
+void WriteArchive(TWholeFileWriter& Out, F&& Entries)
+{
+    try {
+        TZipFile zip;
+        zip.Open(&Out.Device(), zmWrite);
+        Entries(zip);
+        zip.Close();
+    } catch (const EZipException&) {
+        Out.RaiseFailure();
+        throw;
+    }
+}
+
 // The archive's directory could not be read: the file is no complete zip archive.
 class EProjectArchiveUnreadable : public EZipException {
 public:
@@ -250,10 +266,7 @@ void TZipEntryList::WriteTo(TZipFile& Zip) const
 void WriteZipEntriesToFile(const QString& Filename, const TZipEntryList& Entries)
 {
     TWholeFileWriter out(Filename);
-    TZipFile zip;
-    zip.Open(&out.Device(), zmWrite);
-    Entries.WriteTo(zip);
-    zip.Close();
+    WriteArchive(out, [&](TZipFile& zip) { Entries.WriteTo(zip); });
     out.Commit();
 }
 
@@ -344,13 +357,12 @@ void TKVMain::SaveSingle(const QString& Filename, bool forBackup)
         TCurrentKVMainGuard guard;
         SetCurrentKVMain(this);
         TWholeFileWriter out(Filename);
-        TZipFile zip;
-        zip.Open(&out.Device(), zmWrite);
-        SaveToZip(zip, 0);
-        TMemoryStream ms;
-        WriteObjectToStream(ms, settings);
-        zip.Add(ms.Bytes(), SettingsEntry, zcStored);
-        zip.Close();
+        WriteArchive(out, [&](TZipFile& zip) {
+            SaveToZip(zip, 0);
+            TMemoryStream ms;
+            WriteObjectToStream(ms, settings);
+            zip.Add(ms.Bytes(), SettingsEntry, zcStored);
+        });
         out.Commit();
     } else {
         // The diagram data readied is that of the tree written.
@@ -471,10 +483,7 @@ void TKVMainList::Save(const QString& Filename, bool forBackup)
             TZipEntryList entries;
             ArchiveEntries(settings, entries);
             if (!forBackup) AddKeptResults(*this, entries);
-            TZipFile zip;
-            zip.Open(&out.Device(), zmWrite);
-            entries.WriteTo(zip);
-            zip.Close();
+            WriteArchive(out, [&](TZipFile& zip) { entries.WriteTo(zip); });
         } else {
             QList<QByteArray> trees;
             for (int32_t i = 0; i < Count(); ++i) {

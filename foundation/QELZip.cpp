@@ -794,24 +794,28 @@ void TZipFile::ExtractZipFile(const QString& ZipFileName, const QString& Path, c
 void TZipFile::ZipDirectoryContents(const QString& ZipFileName, const QString& Path, uint16_t Compression,
                                     const TZipProgressEvent& ZipProgress)
 {
-    if (QFileInfo::exists(ZipFileName))
-        QFile::remove(ZipFileName);
     QStringList files;
     QDirIterator it(Path, QStringList{QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    // An older archive of the name stays until the new one is whole, but is not zipped.
+    const QFileInfo target(ZipFileName);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (QFileInfo(f) != target) files << f;
+    }
     files.sort();
     const QDir base(Path);
+    TWholeFileWriter out(ZipFileName);
     TZipFile zip;
     zip.SetOnProgress(ZipProgress);
-    zip.Open(ZipFileName, zmWrite);
+    zip.Open(&out.Device(), zmWrite);
     for (const QString& f : files) {
         QString rel = base.relativeFilePath(f);
         rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
         zip.Add(f, rel, Compression);
     }
     zip.Close();
+    out.Commit();
 }
 
 bool TZipFile::GetUTF8PathFromExtraField(const TZipHeader& AHeader, QString& AFileName)

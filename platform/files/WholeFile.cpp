@@ -152,6 +152,11 @@ void TWholeFileWriter::Fail(QString Reason)
     throw WriteError(FTarget, Reason);
 }
 
+void TWholeFileWriter::RaiseFailure()
+{
+    if (FDevice && !FDevice->Failure.isEmpty()) Fail(FDevice->Failure);
+}
+
 void TWholeFileWriter::Finish()
 {
     if (FFinished) return;

@@ -65,6 +65,9 @@ public:
     }
     // Gives the temporary file up; the target stays as it was.
     void Cancel();
+    // Raises the device's first failure, if it had one: a writer on the device (the zip
+    // archive) that failed with its own words is told by the file's name and reason.
+    void RaiseFailure();
 
     // The target as named (a link's file is written, the link stays).
     const QString& FileName() const { return FTarget; }
