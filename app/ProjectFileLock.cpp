@@ -132,12 +132,7 @@ void TProjectFileLock::EndJobHold()
 
 bool TProjectFileLock::CanTakeForWriting(const QString& FileName)
 {
-    const int fd = OpenProjectFileNoInherit(FileName, O_RDWR);
-    if (fd < 0) return false;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    // Closing the descriptor gives the test lock up again.
-    ::close(fd);
-    return free;
+    return IsExistingFile(FileName) && !FileInUseOrProtected(FileName);
 }
 
 QString TProjectFileLock::Holder(const QString& FileName, bool* Exclusive)

@@ -160,7 +160,6 @@ struct TListed {
 const std::map<QString, TListed>& Listed()
 {
     static const std::map<QString, TListed> listed{
-        {QStringLiteral("app/ProjectFileLock.cpp"), {1, "opens the project to test whether another program holds it; writes nothing"}},
         {QStringLiteral("document/ProjectBackup.cpp"), {1, "the auto-backup's lock file: held, never written"}},
         {QStringLiteral("foundation/QELDataProtection.cpp"),
          {1, "the user's key is made once by linking a private, synced temporary file to its name, so that two "
