@@ -80,7 +80,7 @@ QString TProjectFileLock::HoldForJob(const QString& FileName, int WaitMs, const 
             Release();
             const int fd = OpenProjectFileNoInherit(FileName, O_RDONLY);
             if (fd < 0)
-                return QStringLiteral("The project \"%1\" cannot be opened: %2").arg(FileName, SystemErrorText(errno));
+                return QStringLiteral("The project file \"%1\" cannot be opened: %2").arg(FileName, SystemErrorText(errno));
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 // A holder that saved meanwhile put a new file in the old one's place: the
                 // hold must be of the new one.

@@ -314,6 +314,12 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
     }
     if (d.Aborted) {
         TestLog(QStringLiteral("DownloadFile: Download was aborted"));
+        // The caller asked to stop: what came so far stays, as the result false says.
+        try {
+            if (d.File) d.File->Commit();
+        } catch (const EWholeFileError& e) {
+            TestLog(QStringLiteral("DownloadFile: ") + e.Message());
+        }
         d.File.reset();
         return false;
     }

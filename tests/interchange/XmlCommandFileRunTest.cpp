@@ -754,7 +754,7 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
                      "<DataElementValue>1e39</DataElementValue>"),
          monthly, {}, {"Gas purchase: '1e39' is out of range for Amount: it holds numbers up to 3.4E38 either way "
-                       "(data element 1, line 4 of \"job.ReadXML\")"}},
+                       "(data element 1, line 5 of \"job.ReadXML\")"}},
         {"a period of 175 years", {}, {}, "-XMLMod",
          DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
                      "<DataElementTimeValue>2200-01-01</DataElementTimeValue>"),

@@ -214,35 +214,27 @@ TEST(FileWriterCensus, EveryFileIsWrittenThroughTheWholeFileWriter)
         EXPECT_TRUE(through.contains(QLatin1String(file))) << file << " no longer writes through the whole-file writer";
 }
 
-void Write(const QString& Root, const QString& Name, const QByteArray& Text)
-{
-    QDir().mkpath(QFileInfo(Root + u'/' + Name).absolutePath());
-    QFile f(Root + u'/' + Name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Text);
-}
-
 // Scratch files: each way around the writer is found by its line; reads, in-memory
 // buffers, devices, comments, strings and the writer itself are not.
 TEST(FileWriterCensus, AScratchWriterAroundTheWholeFileWriterIsFound)
 {
     const QString root = NewTempFolder(QStringLiteral("writercensus"));
-    Write(root, "reports/Saved.cpp",
+    WriteScratchSource(root, "reports/Saved.cpp",
           "#include <QtCore/QSaveFile>\nvoid S(const QString& n)\n{\n    QSaveFile f(n);\n}\n");
-    Write(root, "reports/Opened.cpp",
+    WriteScratchSource(root, "reports/Opened.cpp",
           "void O(const QString& n)\n{\n    QFile f(n);\n    f.open(QIODevice::ReadOnly);\n    QFile g(n);\n"
           "    g.open(QIODevice::WriteOnly | QIODevice::Truncate);\n}\n");
-    Write(root, "reports/Posix.cpp", "int P(const char* n) { return ::open(n, O_WRONLY | O_CREAT, 0644); }\n");
-    Write(root, "reports/Copied.cpp", "void C(QFile& f) { QFile::copy(\"a\", \"b\"); QFile g(\"x\"); g.copy(\"y\"); }\n");
-    Write(root, "reports/Picture.cpp",
+    WriteScratchSource(root, "reports/Posix.cpp", "int P(const char* n) { return ::open(n, O_WRONLY | O_CREAT, 0644); }\n");
+    WriteScratchSource(root, "reports/Copied.cpp", "void C(QFile& f) { QFile::copy(\"a\", \"b\"); QFile g(\"x\"); g.copy(\"y\"); }\n");
+    WriteScratchSource(root, "reports/Picture.cpp",
           "void I(const QString& n, QIODevice& d)\n{\n    QImage image(4, 4, QImage::Format_RGB32);\n    image.save(n);\n"
           "    image.save(&d, \"PNG\");\n}\n");
-    Write(root, "reports/Fine.cpp",
+    WriteScratchSource(root, "reports/Fine.cpp",
           "// QSaveFile f(n); f.open(QIODevice::WriteOnly);\nconst char* t = \"O_WRONLY QFile::copy(a, b)\";\n"
           "void B() { QBuffer buffer; buffer.open(QIODevice::WriteOnly); auto b = std::make_unique<QBuffer>(); "
           "b->open(QIODevice::ReadWrite); }\nvoid W(const QString& n) { WriteWholeFile(n, \"x\"); }\n");
-    Write(root, "platform/files/WholeFile.cpp", "int T(const char* n) { return ::open(n, O_WRONLY | O_CREAT | O_EXCL); }\n");
-    Write(root, "tests/reports/Stand.cpp", "void S() { QSaveFile f(\"x\"); }\n");
+    WriteScratchSource(root, "platform/files/WholeFile.cpp", "int T(const char* n) { return ::open(n, O_WRONLY | O_CREAT | O_EXCL); }\n");
+    WriteScratchSource(root, "tests/reports/Stand.cpp", "void S() { QSaveFile f(\"x\"); }\n");
     QStringList found;
     for (const TFound& f : Writers(ProgramCode(root))) found << QStringLiteral("%1:%2 %3").arg(f.File).arg(f.Line).arg(f.What);
     EXPECT_EQ(found, (QStringList{"reports/Copied.cpp:1 QFile::copy", "reports/Opened.cpp:6 opened for writing",

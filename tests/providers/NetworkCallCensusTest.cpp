@@ -143,48 +143,40 @@ TEST(NetworkCallCensus, EveryCallOfTheHttpClientRunsThroughItsOneWayOut)
         EXPECT_TRUE(through.contains(QLatin1String(file))) << file << " no longer calls through the transport";
 }
 
-void Write(const QString& Root, const QString& Name, const QByteArray& Text)
-{
-    QDir().mkpath(QFileInfo(Root + u'/' + Name).absolutePath());
-    QFile f(Root + u'/' + Name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Text);
-}
-
 // Scratch files: a call in code is found; one in a comment or a string is not; a string holding
 // "*/" or "//" hides no code after it.
 TEST(NetworkCallCensus, AScratchCallAroundTheTransportIsFound)
 {
     const QString root = NewTempFolder(QStringLiteral("netcensus"));
-    Write(root, "reports/Fetch.cpp", "void Fetch(CURL* e)\n{\n    const CURLcode c = curl_easy_perform (e);\n}\n");
-    Write(root, "reports/Said.cpp",
+    WriteScratchSource(root, "reports/Fetch.cpp", "void Fetch(CURL* e)\n{\n    const CURLcode c = curl_easy_perform (e);\n}\n");
+    WriteScratchSource(root, "reports/Said.cpp",
           "// curl_easy_perform(e) ran here once\n/* curl_multi_poll(m, nullptr, 0, 1, nullptr) */\n"
           "const char* t = \"curl_easy_perform(e)\";\nconst char* r = R\"x(curl_multi_perform(m, &n))x\";\n");
     // An "Accept: */*" header and a block comment later: the call between them is code.
-    Write(root, "reports/Accept.cpp",
+    WriteScratchSource(root, "reports/Accept.cpp",
           "void A(CURL* e)\n{\n    Header(\"Accept: */*\");\n    curl_easy_perform(e);\n    /* done */\n}\n");
     // An address in a string: the rest of its line is code.
-    Write(root, "reports/Address.cpp", "void B(CURL* e) { Url(\"http://example.org/\"); curl_easy_perform(e); }\n");
-    Write(root, "reports/Separator.cpp", "int n = 1'000; void C(CURL* e) { curl_easy_perform(e); }\n");
-    Write(root, "tests/providers/Stand.cpp", "void S(CURL* e) { curl_easy_perform(e); }\n");
+    WriteScratchSource(root, "reports/Address.cpp", "void B(CURL* e) { Url(\"http://example.org/\"); curl_easy_perform(e); }\n");
+    WriteScratchSource(root, "reports/Separator.cpp", "int n = 1'000; void C(CURL* e) { curl_easy_perform(e); }\n");
+    WriteScratchSource(root, "tests/providers/Stand.cpp", "void S(CURL* e) { curl_easy_perform(e); }\n");
     EXPECT_EQ(NetworkCallers(ProgramCode(root)),
               (QStringList{"reports/Accept.cpp", "reports/Address.cpp", "reports/Fetch.cpp", "reports/Separator.cpp"}));
 
     // The HTTP client: a request made around the transport is found by its line; one inside it
     // (its Transfer), one in a comment or a string, and another class's Get are not.
     const QString http = NewTempFolder(QStringLiteral("httpcensus"));
-    Write(http, "reports/Around.cpp",
+    WriteScratchSource(http, "reports/Around.cpp",
           "void F(const QString& u)\n{\n    TQELHttp client;\n    QBuffer b;\n    client.Get(u, b);\n}\n");
-    Write(http, "reports/Member.h", "class TM {\n    std::shared_ptr<TQELHttp> FHTTP;\n};\n");
-    Write(http, "reports/Member.cpp",
+    WriteScratchSource(http, "reports/Member.h", "class TM {\n    std::shared_ptr<TQELHttp> FHTTP;\n};\n");
+    WriteScratchSource(http, "reports/Member.cpp",
           "void TM::Send(const QString& u)\n{\n    Header(\"Accept: */*\");\n    FHTTP->Post(u);\n    /* x */\n}\n");
-    Write(http, "reports/Accessor.cpp", "TQELHttp& Http();\nvoid G(const QString& u) { Http().Delete(u, b); }\n");
-    Write(http, "reports/Through.cpp",
+    WriteScratchSource(http, "reports/Accessor.cpp", "TQELHttp& Http();\nvoid G(const QString& u) { Http().Delete(u, b); }\n");
+    WriteScratchSource(http, "reports/Through.cpp",
           "void T(const std::shared_ptr<TQELHttp>& h, const QString& u)\n{\n"
           "    RunHttpBeside(h, u, QStringLiteral(\"The call to %1 was aborted\"), [u](TQELHttp& Http) {\n"
           "        QBuffer o;\n        Http.Get(u, o);\n    });\n"
           "    auto d = std::make_shared<TQELHttp>();\n    RunDownloadBeside(d, u, [u](TQELHttp& H) { H.GetFromUTF8(u); });\n}\n");
-    Write(http, "reports/Said.cpp",
+    WriteScratchSource(http, "reports/Said.cpp",
           "void S(TQELHttp& h) {\n    // h.Get(u) ran here once\n    Log(\"h.Post(u)\");\n    plans.Get(1);\n}\n");
     EXPECT_EQ(CallsAroundTheTransport(ProgramCode(http)),
               (QStringList{"reports/Accessor.cpp:2", "reports/Around.cpp:5", "reports/Member.cpp:4"}));
@@ -238,14 +230,14 @@ TEST(ServiceAnswerCensus, ServicesDocumentsAreReadThroughTheServiceAnswer)
 TEST(ServiceAnswerCensus, AScratchParserOfAServicesAnswerIsFound)
 {
     const QString root = NewTempFolder(QStringLiteral("answercensus"));
-    Write(root, "providers/web/New.cpp", "auto d = QJsonDocument::fromJson (b);\nQDomDocument x; x.setContent(b);\n");
-    Write(root, "providers/web/Said.cpp", "// QJsonDocument::fromJson(b) was here\nl->setContentsMargins(0, 0, 0, 0);\n");
-    Write(root, "foundation/ServiceAnswer.cpp", "QXmlStreamReader xml(b);\n");
+    WriteScratchSource(root, "providers/web/New.cpp", "auto d = QJsonDocument::fromJson (b);\nQDomDocument x; x.setContent(b);\n");
+    WriteScratchSource(root, "providers/web/Said.cpp", "// QJsonDocument::fromJson(b) was here\nl->setContentsMargins(0, 0, 0, 0);\n");
+    WriteScratchSource(root, "foundation/ServiceAnswer.cpp", "QXmlStreamReader xml(b);\n");
     // Outside the providers: a file that fetches and parses itself, and one that only parses.
-    Write(root, "online/Loader.cpp",
+    WriteScratchSource(root, "online/Loader.cpp",
           "void L() { RunDownloadBeside(h, u, [](TQELHttp& H) {}); Header(\"Accept: */*\");\n"
           "auto d = QJsonDocument::fromJson(b); /* x */ }\n");
-    Write(root, "reports/Other.cpp", "QJsonDocument::fromJson(b);\n");
+    WriteScratchSource(root, "reports/Other.cpp", "QJsonDocument::fromJson(b);\n");
     EXPECT_EQ(DocumentParsers(ProgramCode(root)),
               (std::map<QString, int>{{"online/Loader.cpp", 1}, {"providers/web/New.cpp", 2}}));
 }

@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <algorithm>
 
@@ -94,6 +95,14 @@ QString WordBefore(const QString& Code, qsizetype At)
     qsizetype start = end;
     while (start > 0 && (Code[start - 1].isLetterOrNumber() || Code[start - 1] == u'_')) --start;
     return Code.mid(start, end - start);
+}
+
+
+void WriteScratchSource(const QString& Root, const QString& Name, const QByteArray& Text)
+{
+    QDir().mkpath(QFileInfo(Root + u'/' + Name).absolutePath());
+    QFile f(Root + u'/' + Name);
+    if (f.open(QIODevice::WriteOnly)) f.write(Text);
 }
 
 }  // namespace kx::test

@@ -18,5 +18,7 @@ std::map<QString, QString> ProgramCode(const QString& Root);
 int LineOf(const QString& Code, qsizetype At);
 // The word that ends just before At (spaces passed over), or empty.
 QString WordBefore(const QString& Code, qsizetype At);
+// A scratch source file Name (with its folders) below Root, for a census's own test.
+void WriteScratchSource(const QString& Root, const QString& Name, const QByteArray& Text);
 
 }  // namespace kx::test
