@@ -77,7 +77,7 @@ QString TProjectFileLock::HoldForJob(const QString& FileName, int WaitMs, const 
             // The failed change may have dropped the shared hold: the window keeps it.
             ::flock(FHandle, LOCK_SH | LOCK_NB);
         } else {
-            Release();
+            // Another file's hold (the window's open project) is kept until this one is taken.
             const int fd = OpenProjectFileNoInherit(FileName, O_RDONLY);
             if (fd < 0)
                 return QStringLiteral("The project file \"%1\" cannot be opened: %2").arg(FileName, SystemErrorText(errno));
@@ -85,6 +85,7 @@ QString TProjectFileLock::HoldForJob(const QString& FileName, int WaitMs, const 
                 // A holder that saved meanwhile put a new file in the old one's place: the
                 // hold must be of the new one.
                 if (IsFileAt(fd, FileName)) {
+                    Release();
                     FHandle = fd;
                     FExclusive = true;
                     FFileName = FileName;
