@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace kx {
+class TEnergyPlant;
 class TEnergyUnits;
 }
 
@@ -258,6 +259,10 @@ struct TGeneratedKind {
     bool Quarter = false;
 };
 const std::vector<TGeneratedKind>& GeneratedKinds();
+
+// The wind farm typed into its editor on the site SiteName (its power table, the hourly
+// "Wind speed" at the hub's height).
+TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName);
 
 // A unit editor's setup box "Production to <carrier> store allowed" checked as a user
 // checks it: a click on the cell, the space bar where the click left it unchecked.
