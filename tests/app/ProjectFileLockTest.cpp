@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,20 @@ TEST_F(ProjectFileLock, AProgramThatHasTheProjectOpenIsNotWaitedFor)
     EXPECT_TRUE(refusal.endsWith(QStringLiteral("; the job does not change a project that a program has open")))
         << refusal.toStdString();
     EXPECT_EQ(waits, 0);
+}
+
+// A job refused another project leaves the window's hold of its open project as it was.
+TEST_F(ProjectFileLock, ARefusedJobHoldKeepsTheWindowsHoldOfItsProject)
+{
+    const QString open = QFileInfo(FFile).absolutePath() + QStringLiteral("/open.kxpx");
+    WriteFile(open, "open project");
+    TProjectFileLock lock;
+    ASSERT_TRUE(lock.Hold(open));
+    StartHolder("-s");
+    EXPECT_FALSE(lock.HoldForJob(FFile, 0).isEmpty());
+    EXPECT_TRUE(lock.Held());
+    EXPECT_EQ(lock.FileName(), open);
+    EXPECT_FALSE(TProjectFileLock::CanTakeForWriting(open));
 }
 
 // The window's own hold becomes the job's, and back to the window's after the job.
