@@ -5,6 +5,7 @@
 #include "document/Setting.h"
 #include "economy/EcoKeyFigures.h"
 #include "foundation/KXAppContext.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
@@ -15,7 +16,6 @@
 #include "timeseries/ExtCondCalc.h"
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtXml/QDomDocument>
 
 namespace kx {
@@ -166,13 +166,6 @@ QString QuantTestElementName(const QString& FuelName)
     return name;
 }
 
-void SaveQuantTestText(const QString& Path, const QByteArray& Bytes)
-{
-    QSaveFile f(Path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Bytes) != Bytes.size() || !f.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(Path, f.errorString()));
-}
-
 // One group of per-fuel lists (demands, consumption, production): the fuels whose sum
 // over the years is above 0.
 void AppendQuantTestFuels(QDomDocument& Doc, QDomElement& Parent, TQuantTestSource& Source, int32_t Years,
@@ -262,14 +255,14 @@ void WriteQuantTestData(const QString& XmlPath, int32_t Selector, TQuantTestSour
         }
     } catch (...) {
         // What was built so far is kept for the comparison; the error goes on.
-        SaveQuantTestText(XmlPath, doc.toByteArray(2));
+        WriteWholeFile(XmlPath, doc.toByteArray(2));
         throw;
     }
-    SaveQuantTestText(XmlPath, doc.toByteArray(2));
+    WriteWholeFile(XmlPath, doc.toByteArray(2));
     const QString crlf = QStringLiteral("\r\n");
     const QString bottomLine = QStringLiteral("FileName:    ") + fileName + crlf + crlf + QStringLiteral("Bottomline: ") +
                                QuantTestValueList(bottom) + crlf;
-    SaveQuantTestText(QFileInfo(XmlPath).absolutePath() + QLatin1Char('/') + QLatin1String(BottomLineFileName),
+    WriteWholeFile(QFileInfo(XmlPath).absolutePath() + QLatin1Char('/') + QLatin1String(BottomLineFileName),
                       bottomLine.toUtf8());
 }
 

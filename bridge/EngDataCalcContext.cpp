@@ -11,6 +11,7 @@
 #include "solvers/rOziDSolver.h"
 #include "units/PowerCurveData.h"
 
+#include <cmath>
 #include <functional>
 
 namespace kx {
@@ -163,6 +164,14 @@ void TeEngDataCalcContext::CreateExpressions()
         TKXArtExpression& Amount = *fPayAmountArtExpr[p];
         Price.SetecoCalcType(ectNPO);
         fPCurveArtExpr->ComputeStrN(QStringLiteral("1"));
+        // A price beyond its field's range is an infinity, which the formula would only
+        // know as a word ("INF").
+        if (!Pays[p].PriceAsTS && !std::isfinite(Pays[p].Amount)) {
+            const auto* Item = dynamic_cast<const TKVBaseData*>(Pays[p].Item);
+            throw Exception((Item ? Item->GetDataName() + QStringLiteral(": ") : QString()) +
+                            QStringLiteral("the price %1 is out of range; enter a number up to 3.4E38 either way")
+                                .arg(FloatToStr(Pays[p].Amount)));
+        }
         Price.SetEvalStr(Pays[p].PriceAsTS ? Pays[p].PriceAsTSString : FloatToStr(Pays[p].Amount));
         try {
             Price.ComputeStrN(Price.EvalStr());

@@ -3,6 +3,7 @@
 #include "document/KVMain.h"
 #include "document/ReferenceRegistry.h"
 #include "foundation/QELVerRegDm.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondServices.h"
@@ -323,10 +324,11 @@ std::string TTimedItemController::EntryJSON() const
 void TTimedItemController::WriteEntryJSON(const QString& Filename) const
 {
     const std::string Text = EntryJSON();
-    QFile F(Filename);
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || F.write(Text.data(), qint64(Text.size())) != qint64(Text.size()) || !F.flush())
-        throw EInOutError(QStringLiteral("Cannot write the timing file \"%1\". %2").arg(Filename, F.errorString()));
+    try {
+        WriteWholeFile(Filename, QByteArray::fromStdString(Text));
+    } catch (const EWholeFileError& e) {
+        throw EInOutError(QStringLiteral("Cannot write the timing file \"%1\". %2").arg(Filename, e.Reason()));
+    }
 }
 
 TTimerHolder::TTimerHolder()

@@ -3,17 +3,16 @@
 #include "document/KVMain.h"
 #include "foundation/QELZip.h"
 #include "foundation/axsDialogs.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 #include <zlib.h>
 
 #include <cmath>
 
-#include <unistd.h>
 
 namespace kx {
 
@@ -214,33 +213,21 @@ void WriteEnvelope(TStream& Stream, TEnvelope& env)
     });
 }
 
-QString FileError(const QString& FileName, const QString& reason)
-{
-    return QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, reason);
-}
-
 void SaveToFile(const QString& FileName, const TMemoryStream& data, bool KeepBackup)
 {
-    QSaveFile file(FileName);
-    // The new content goes to a temporary file beside the target; the target is
-    // replaced only once the whole content is on disk.
-    if (!file.open(QIODevice::WriteOnly)) throw EInOutError(FileError(FileName, file.errorString()));
-    if (file.write(data.Memory(), data.Size()) != data.Size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EInOutError(FileError(FileName, reason));
-    }
+    // The target is replaced only once the whole content is on disk.
+    TWholeFileWriter file(FileName);
+    file.Write(QByteArray::fromRawData(data.Memory(), qsizetype(data.Size())));
+    file.Finish();
     if (KeepBackup && QFileInfo::exists(FileName)) {
-        const QString backup = BackupFileName(FileName);
-        QFile::remove(backup);
-        // A second name for the old file: the real name keeps it until the rename.
-        const QByteArray from = QFile::encodeName(FileName), to = QFile::encodeName(backup);
-        if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(FileName, backup)) {
-            file.cancelWriting();
-            throw EInOutError(FileError(backup, QStringLiteral("The backup could not be made")));
+        try {
+            KeepPreviousFile(FileName, BackupFileName(FileName));
+        } catch (const Exception&) {
+            file.Cancel();
+            throw;
         }
     }
-    if (!file.commit()) throw EInOutError(FileError(FileName, file.errorString()));
+    file.PutInPlace();
 }
 
 TMemoryStream ReadFileBytes(const QString& FileName)

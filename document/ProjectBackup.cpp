@@ -15,11 +15,11 @@
 #include "foundation/QELVerRegDm.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
+#include "platform/files/WholeFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 #include <cerrno>
 #include <chrono>
@@ -109,9 +109,11 @@ QStringList WriteBackupFiles(const QString& Name, const TZipEntryList& Entries, 
     } catch (const std::exception& e) {
         return {QStringLiteral("Cannot create file \"%1\". %2").arg(Name, QString::fromLocal8Bit(e.what()))};
     }
-    QSaveFile f(Txt);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Line) != Line.size() || !f.commit())
+    try {
+        WriteWholeFile(Txt, Line);
+    } catch (const Exception&) {
         return {QStringLiteral("The following file could not be saved:\r\n") + Txt};
+    }
     MakeOwnerOnly(Txt);
     return {};
 }

@@ -11,16 +11,14 @@
 #include "foundation/QELZip.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/Streams.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kx {
 
@@ -154,17 +152,31 @@ private:
 QString ProjectBackupName(const QString& Filename) { return BackupFileName(Filename); }
 
 // The previous content stays under the backup name (a second link to it, else a copy);
-// the project name is then replaced in one rename by the commit. Without that copy the
-// save stops and the project stays as it was.
-void KeepPreviousContent(QSaveFile& out, const QString& Filename)
+// the project name is then replaced in one rename. Without that copy the save stops and
+// the project stays as it was.
+void KeepPreviousContent(TWholeFileWriter& out, const QString& Filename)
 {
-    const QString backup = ProjectBackupName(Filename);
-    QFile::remove(backup);
-    const QByteArray from = QFile::encodeName(Filename), to = QFile::encodeName(backup);
-    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) != 0 &&
-        !QFile::copy(Filename, backup)) {
-        out.cancelWriting();
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". The backup could not be made").arg(backup));
+    try {
+        KeepPreviousFile(Filename, ProjectBackupName(Filename));
+    } catch (const Exception&) {
+        out.Cancel();
+        throw;
+    }
+}
+
+// The entries written as a zip archive to the writer's file; a write the archive failed
+// with its own words is said with the file's name and the system's reason.
+template <class F>
+void WriteArchive(TWholeFileWriter& Out, F&& Entries)
+{
+    try {
+        TZipFile zip;
+        zip.Open(&Out.Device(), zmWrite);
+        Entries(zip);
+        zip.Close();
+    } catch (const EZipException&) {
+        Out.RaiseFailure();
+        throw;
     }
 }
 
@@ -214,12 +226,6 @@ void ReportLoadError(const std::exception& e, const QString& Filename)
     axsShowMessage(QStringLiteral("Error: %1 when loading project.").arg(text) + QLatin1Char('\n') + hint);
 }
 
-void CommitOrThrow(QSaveFile& f, const QString& Filename)
-{
-    if (!f.commit())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename, f.errorString()));
-}
-
 bool AsciiCaseEqual(const QString& a, const QString& b)
 {
     if (a.size() != b.size()) return false;
@@ -259,14 +265,9 @@ void TZipEntryList::WriteTo(TZipFile& Zip) const
 
 void WriteZipEntriesToFile(const QString& Filename, const TZipEntryList& Entries)
 {
-    QSaveFile out(Filename);
-    if (!out.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename, out.errorString()));
-    TZipFile zip;
-    zip.Open(&out, zmWrite);
-    Entries.WriteTo(zip);
-    zip.Close();
-    CommitOrThrow(out, Filename);
+    TWholeFileWriter out(Filename);
+    WriteArchive(out, [&](TZipFile& zip) { Entries.WriteTo(zip); });
+    out.Commit();
 }
 
 namespace {
@@ -355,17 +356,14 @@ void TKVMain::SaveSingle(const QString& Filename, bool forBackup)
     if (Filename.endsWith(QLatin1Char('x'), Qt::CaseInsensitive)) {
         TCurrentKVMainGuard guard;
         SetCurrentKVMain(this);
-        QSaveFile out(Filename);
-        if (!out.open(QIODevice::WriteOnly))
-            throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename, out.errorString()));
-        TZipFile zip;
-        zip.Open(&out, zmWrite);
-        SaveToZip(zip, 0);
-        TMemoryStream ms;
-        WriteObjectToStream(ms, settings);
-        zip.Add(ms.Bytes(), SettingsEntry, zcStored);
-        zip.Close();
-        CommitOrThrow(out, Filename);
+        TWholeFileWriter out(Filename);
+        WriteArchive(out, [&](TZipFile& zip) {
+            SaveToZip(zip, 0);
+            TMemoryStream ms;
+            WriteObjectToStream(ms, settings);
+            zip.Add(ms.Bytes(), SettingsEntry, zcStored);
+        });
+        out.Commit();
     } else {
         // The diagram data readied is that of the tree written.
         WriteWithGraphicsReady(*this, [&] {
@@ -480,17 +478,12 @@ void TKVMainList::Save(const QString& Filename, bool forBackup)
     PrepareSettingsForSave(settings, true);
     {
         TCurrentKVMainGuard guard;
-        QSaveFile out(Filename);
-        if (!out.open(QIODevice::WriteOnly))
-            throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename, out.errorString()));
+        TWholeFileWriter out(Filename);
         if (IsZipName(Filename)) {
             TZipEntryList entries;
             ArchiveEntries(settings, entries);
             if (!forBackup) AddKeptResults(*this, entries);
-            TZipFile zip;
-            zip.Open(&out, zmWrite);
-            entries.WriteTo(zip);
-            zip.Close();
+            WriteArchive(out, [&](TZipFile& zip) { entries.WriteTo(zip); });
         } else {
             QList<QByteArray> trees;
             for (int32_t i = 0; i < Count(); ++i) {
@@ -509,11 +502,12 @@ void TKVMainList::Save(const QString& Filename, bool forBackup)
                 AppendInt32(data, int32_t(t.size()));
                 data += t;
             }
-            if (out.write(data) != data.size())
-                throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(Filename, out.errorString()));
+            out.Write(data);
         }
+        // Complete on the disk before the previous content gets its backup name.
+        out.Finish();
         if (!forBackup && exists) KeepPreviousContent(out, Filename);
-        CommitOrThrow(out, Filename);
+        out.PutInPlace();
     }
     if (!forBackup) {
         FCurFilename = Filename;

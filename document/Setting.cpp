@@ -3,6 +3,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/QELVerRegDm.h"
+#include "platform/files/WholeFile.h"
 #include "platform/systools/ParallelFor.h"
 
 #include <QtCore/QCoreApplication>
@@ -389,9 +390,7 @@ void TSettings::WritePhysSettingsToFile(const QString& AName) const
     QDir().mkpath(UserTemplateFolder());
     QString text;
     for (const TFileKey& k : KFileKeys) text += QLatin1String(k.Key) + QLatin1Char(';') + this->*k.Field + QStringLiteral("\r\n");
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0)
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
+    WriteWholeFile(fileName, text.toUtf8());
 }
 
 int32_t TSettings::PopulatecbSelectTemplate(const QString& ATemplateName)

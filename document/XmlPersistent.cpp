@@ -77,6 +77,10 @@ void SetValue(TPersistent& Obj, const TPropInfo& Prop, const QString& Text)
             const double v = XmlFloat(Text);
             if (!std::isfinite(v))
                 throw EConvertError(QStringLiteral("'%1' is no finite number for %2").arg(Text.trimmed(), Prop.Name));
+            // A single-precision field would hold an infinity (1e39 as "INF").
+            if (Prop.MaxMagnitude > 0 && std::fabs(v) > Prop.MaxMagnitude)
+                throw EConvertError(QStringLiteral("'%1' is out of range for %2: it holds numbers up to %3 either way")
+                                        .arg(Text.trimmed(), Prop.Name, FloatToStrF(Prop.MaxMagnitude, ffGeneral, 3, 0, TFormatSettings::Invariant())));
             Prop.SetFloat(Obj, v);
             break;
         }

@@ -16,6 +16,8 @@
 #include "foundation/ReportClipBoardData.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
+#include "platform/files/FileNames.h"
+#include "platform/files/WholeFile.h"
 #include "platform/report/ReportCanvas.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/NumFormat.h"
@@ -26,7 +28,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -357,18 +358,17 @@ bool TEconomyCashFlowMonthfrm::ExportPayments(QStringList* SL)
             axsShowMessage(QStringLiteral("No file is chosen for the export"));
             return false;
         }
-        QFile test(fn);
-        if (test.exists() && !test.open(QIODevice::ReadWrite)) {
+        if (FileInUseOrProtected(fn)) {
             axsShowMessage(QStringLiteral("The file is either used by another user or it is write protected"));
             return false;
         }
-        test.close();
         QByteArray bytes;
         for (const QString& l : lines) bytes += StringToCodePage(TCodePage::cp1252, l) + "\r\n";
         // Written aside and moved into place: a failed export leaves the old file whole.
-        QSaveFile f(fn);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-            axsShowMessage(QStringLiteral("The file \"%1\" could not be written. %2").arg(fn, f.errorString()));
+        try {
+            WriteWholeFile(fn, bytes);
+        } catch (const EWholeFileError& e) {
+            axsShowMessage(QStringLiteral("The file \"%1\" could not be written. %2").arg(fn, e.Reason()));
             return false;
         }
         return true;

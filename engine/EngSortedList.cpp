@@ -2,11 +2,11 @@
 
 #include "engine/EngNode.h"
 #include "engine/EngUnit.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/systools/LargeBlocks.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -845,9 +845,7 @@ void TSortedList::Dump(const QString& fn) const
         if (ClipboardHook) ClipboardHook(text);
         return;
     }
-    QSaveFile f(fn);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw EInOutError(QStringLiteral("Cannot write the priority list to \"%1\"").arg(fn));
+    WriteWholeFile(fn, text.toUtf8());
 }
 
 // --- parking -----------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "foundation/DownloadBeside.h"
+#include "platform/files/WholeFile.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QSaveFile>
 
 #include <atomic>
 
@@ -87,13 +87,14 @@ void DownloadFileBeside(const std::shared_ptr<TQELHttp>& Http, const QString& Ur
     auto aborted = std::make_shared<std::atomic<bool>>(false);
     try {
         RunHttpBeside(Http, Url, DownloadAborted, DownloadLimits(), [Url, Target, aborted](TQELHttp& http) {
-            QSaveFile file(Target);
-            if (!file.open(QIODevice::WriteOnly))
-                throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(Target, file.errorString()));
-            http.Get(Url, file);
-            if (aborted->load()) throw EAbort(QStringLiteral("aborted"));
-            if (!file.commit())
-                throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(Target, file.errorString()));
+            try {
+                TWholeFileWriter file(Target);
+                http.Get(Url, file.Device());
+                if (aborted->load()) throw EAbort(QStringLiteral("aborted"));
+                file.Commit();
+            } catch (const EWholeFileError& e) {
+                throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(Target, e.Reason()));
+            }
         }, std::move(WhileWaiting));
     } catch (const EServerCallAborted&) {
         aborted->store(true);

@@ -1,6 +1,7 @@
 #include "foundation/MatrixMarket.h"
 
 #include "foundation/QELUtils.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
@@ -30,11 +31,7 @@ QString RuleLine()
 
 class TLineFile {
 public:
-    explicit TLineFile(const QString& name) : FFile(name)
-    {
-        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, FFile.errorString()));
-    }
+    explicit TLineFile(const QString& name) : FFile(name) {}
     void Line(const QString& text)
     {
         // The files are 8-bit text in the Windows code page with CR LF line ends.
@@ -45,14 +42,18 @@ public:
     void Flush()
     {
         if (FBuffer.isEmpty()) return;
-        if (FFile.write(FBuffer) != FBuffer.size())
-            throw EInOutError(
-                QStringLiteral("Cannot write file \"%1\". %2").arg(FFile.fileName(), FFile.errorString()));
+        FFile.Write(FBuffer);
         FBuffer.clear();
+    }
+    // The file in place, whole.
+    void Commit()
+    {
+        Flush();
+        FFile.Commit();
     }
 
 private:
-    QFile FFile;
+    TWholeFileWriter FFile;
     QByteArray FBuffer;
 };
 
@@ -118,7 +119,7 @@ bool WriteMatrixMarketFile(const QString& FileName, const QString& Description, 
                     f.Line(QString::number(uint64_t(r) + 1) + QLatin1Char(' ') + QString::number(uint64_t(c) + 1) +
                            QLatin1Char(' ') + MtxValueText(v));
             }
-        f.Flush();
+        f.Commit();
     }
     return QFile::exists(FileName);
 }

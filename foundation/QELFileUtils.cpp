@@ -3,6 +3,7 @@
 #include "foundation/QELFileLock.h"
 #include "foundation/QELUtils.h"
 #include "foundation/SharedTimer.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/stream/Streams.h"
 
@@ -299,9 +300,7 @@ void TFileCleanUp::CleaningPass()
     QByteArray out;
     for (const QString& l : kept)
         out += l.toUtf8() + "\r\n";
-    QFile rewrite(FListFile);
-    if (!rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate) || rewrite.write(out) != out.size())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(FListFile, rewrite.errorString()));
+    WriteWholeFile(FListFile, out);
 }
 
 TFileCleanUp* FileCleanUp()
@@ -515,9 +514,7 @@ QString ReadFromIniFile(const QString& Folder, const QString& Key, const QString
         }
     } else if (AddIfMissing) {
         try {
-            if (!file.open(QIODevice::WriteOnly))
-                throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(iniFile, file.errorString()));
-            file.close();
+            WriteWholeFile(iniFile, QByteArray());
         } catch (const Exception& e) {
             LogSwallowedException(QStringLiteral("error in ReadFromApplIniBF in misc_util:3981"), e);
         }
@@ -542,9 +539,7 @@ QString ReadFromIniFile(const QString& Folder, const QString& Key, const QString
         QByteArray out;
         for (const QString& l : lines)
             out += l.toUtf8() + '\n';
-        QFile w(iniFile);
-        if (!w.open(QIODevice::WriteOnly | QIODevice::Truncate) || w.write(out) != out.size())
-            throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(iniFile, w.errorString()));
+        WriteWholeFile(iniFile, out);
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
 #include "foundation/QELHttp.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -87,7 +88,9 @@ int intervalSeconds()
 // The write side of one download.
 struct TDownload {
     CURL* Easy = nullptr;
-    QFile File;
+    QString LocalFile;
+    // The body beside the local file, put in place only when the download succeeded.
+    std::unique_ptr<TWholeFileWriter> File;
     const TDownloadProgressEvent* OnProgress = nullptr;
     bool BodyBegun = false;
     bool StatusOk = false;
@@ -120,7 +123,9 @@ struct TDownload {
         curl_easy_getinfo(Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         // The length header is read as at most nine digits.
         Size = (length < 0 || length > 999999999) ? 0 : int64_t(length);
-        if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        try {
+            File = std::make_unique<TWholeFileWriter>(LocalFile);
+        } catch (const EWholeFileError&) {
             FileFailed = true;
             return false;
         }
@@ -163,7 +168,7 @@ struct TDownload {
         d->Written += int64_t(n);
         for (size_t done = 0; done < n;) {
             const qint64 block = qint64(std::min<size_t>(n - done, 1024));
-            if (d->File.write(data + done, block) != block) {
+            if (d->File->Device().write(data + done, block) != block) {
                 d->FileFailed = true;
                 return 0;
             }
@@ -285,7 +290,7 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
     d.Easy = easy;
     d.OriginUrl = URL;
     d.CurrentUrl = URL;
-    d.File.setFileName(LocalFile);
+    d.LocalFile = LocalFile;
     d.OnProgress = &OnProgress;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -300,7 +305,7 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
         foundation_private::RunCurlTransfer(h.Multi, easy, 30000, [&s] { return s.Stop.load(); });
 
     if (d.Error) {
-        d.File.close();
+        d.File.reset();
         std::rethrow_exception(d.Error);
     }
     if (!d.RefusedTarget.isEmpty()) {
@@ -309,7 +314,13 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
     }
     if (d.Aborted) {
         TestLog(QStringLiteral("DownloadFile: Download was aborted"));
-        d.File.close();
+        // The caller asked to stop: what came so far stays, as the result false says.
+        try {
+            if (d.File) d.File->Commit();
+        } catch (const EWholeFileError& e) {
+            TestLog(QStringLiteral("DownloadFile: ") + e.Message());
+        }
+        d.File.reset();
         return false;
     }
     const QString host = TQELHttp::AnalyseUrl(URL).Host;
@@ -321,7 +332,7 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
                            : QStringLiteral("DownloadFile: %1 did not finish its answer within the time limit of %2 s")
                                  .arg(host)
                                  .arg(double(limits.TotalMs) / 1000.0, 0, 'g', 4));
-        d.File.close();
+        d.File.reset();
         QFile::remove(LocalFile);
         return false;
     }
@@ -342,7 +353,15 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
     }
     if (d.FileFailed)
         ok = false;
-    d.File.close();
+    if (ok && d.File) {
+        try {
+            d.File->Commit();
+        } catch (const EWholeFileError& e) {
+            TestLog(QStringLiteral("DownloadFile: ") + e.Message());
+            ok = false;
+        }
+    }
+    d.File.reset();
     const bool result = ok && QFile::exists(LocalFile);
     if (!result) {
         TestLog(Format(QStringLiteral("Download from URL: %s to local file: %s failed"), {shownUrl, LocalFile}));

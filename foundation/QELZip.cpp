@@ -2,6 +2,7 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/CodePages.h"
 
 #include <QtCore/QBuffer>
@@ -9,7 +10,6 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
 
 #include <zlib.h>
@@ -794,24 +794,28 @@ void TZipFile::ExtractZipFile(const QString& ZipFileName, const QString& Path, c
 void TZipFile::ZipDirectoryContents(const QString& ZipFileName, const QString& Path, uint16_t Compression,
                                     const TZipProgressEvent& ZipProgress)
 {
-    if (QFileInfo::exists(ZipFileName))
-        QFile::remove(ZipFileName);
     QStringList files;
     QDirIterator it(Path, QStringList{QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    // An older archive of the name stays until the new one is whole, but is not zipped.
+    const QFileInfo target(ZipFileName);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (QFileInfo(f) != target) files << f;
+    }
     files.sort();
     const QDir base(Path);
+    TWholeFileWriter out(ZipFileName);
     TZipFile zip;
     zip.SetOnProgress(ZipProgress);
-    zip.Open(ZipFileName, zmWrite);
+    zip.Open(&out.Device(), zmWrite);
     for (const QString& f : files) {
         QString rel = base.relativeFilePath(f);
         rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
         zip.Add(f, rel, Compression);
     }
     zip.Close();
+    out.Commit();
 }
 
 bool TZipFile::GetUTF8PathFromExtraField(const TZipHeader& AHeader, QString& AFileName)
@@ -1352,9 +1356,7 @@ void TZipFile::Extract(int Index, const QString& Path, bool CreateSubdirs)
     }
     if (isFolder)
         return;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, out.errorString()));
+    TWholeFileWriter out(target);
     FCurrentFile = target;
     char* buf = CopyBuffer();
     qint64 total = 0;
@@ -1362,21 +1364,17 @@ void TZipFile::Extract(int Index, const QString& Path, bool CreateSubdirs)
         const qint64 n = s->read(buf, CopyBufferSize);
         if (n <= 0)
             break;
-        if (out.write(buf, n) != n) {
-            out.cancelWriting();
-            throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, out.errorString()));
-        }
+        out.Write(QByteArray::fromRawData(buf, qsizetype(n)));
         total += n;
     }
     s->Drain();
     if (s->Failed() || total != qint64(central.GetUncompressedSize())) {
-        out.cancelWriting();
+        out.Cancel();
         raise(s->Failed() ? s->errorString() : QStringLiteral("Error reading zip file"));
     }
     if (FOnProgress)
         FOnProgress(this, FCurrentFile, local, total);
-    if (!out.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, out.errorString()));
+    out.Commit();
     FCurrentFile.clear();
     const QDateTime when = ZipDateTimeToDateTime(local.ModifiedDateTime);
     if (when.isValid()) {

@@ -2,13 +2,13 @@
 
 #include "foundation/FoundationPrivate.h"
 #include "foundation/axsDialogs.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/NumFormat.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSaveFile>
 
 namespace kx {
 
@@ -199,28 +199,23 @@ void TReportClipBoardData::CopytoTextFile(const QString& FN)
     }
     // Written to a temporary file and renamed over the old one, so a reader
     // never sees a half-written log.
-    QSaveFile file(FN);
-    file.setDirectWriteFallback(true);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        RemoveThousandseparators();
-        const bool replaceTabs = delim != QLatin1Char('\t');
-        QByteArray bytes;
-        for (const QString& line : fSL) {
-            if (replaceTabs && line.contains(QLatin1Char('\t'))) {
-                QString l = line;
-                l.replace(QLatin1Char('\t'), delim);
-                bytes += l.toLocal8Bit();
-            } else {
-                bytes += line.toLocal8Bit();
-            }
-            bytes += "\r\n";
+    RemoveThousandseparators();
+    const bool replaceTabs = delim != QLatin1Char('\t');
+    QByteArray bytes;
+    for (const QString& line : fSL) {
+        if (replaceTabs && line.contains(QLatin1Char('\t'))) {
+            QString l = line;
+            l.replace(QLatin1Char('\t'), delim);
+            bytes += l.toLocal8Bit();
+        } else {
+            bytes += line.toLocal8Bit();
         }
-        ok = file.write(bytes) == bytes.size() && file.commit();
+        bytes += "\r\n";
     }
-    if (!ok) {
-        file.cancelWriting();
-        ReportFileProblem(QStringLiteral("Not able to save file: ") + FN);
+    try {
+        WriteWholeFile(FN, bytes);
+    } catch (const EWholeFileError& e) {
+        ReportFileProblem(QStringLiteral("Not able to save file: %1 (%2)").arg(FN, e.Reason()));
     }
 }
 

@@ -6,12 +6,12 @@
 #include "foundation/GridClock.h"
 #include "foundation/QELDialogs.h"
 #include "interchange/TimeSeriesJson.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -552,11 +552,7 @@ TPersistent* LoadDataFromJsonFile(const QString& FileName)
 
 void WriteJsonFile(const QString& FileName, const QString& Text)
 {
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly)) throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
-    f.write("\xEF\xBB\xBF");
-    f.write(Text.toUtf8());
-    if (!f.commit()) throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, f.errorString()));
+    WriteWholeFile(FileName, QByteArray("\xEF\xBB\xBF") + Text.toUtf8());
 }
 
 }  // namespace kx

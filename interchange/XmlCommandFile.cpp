@@ -1,6 +1,7 @@
 #include "interchange/XmlCommandFile.h"
 
 #include "document/KVMain.h"
+#include "platform/files/FileNames.h"
 #include "platform/rtl/NumFormat.h"
 
 #include <QtCore/QDateTime>
@@ -30,9 +31,11 @@ const TFormatSettings& XmlInvariantFormat()
 
 QDomDocument LoadCommandDocument(const QString& XMLFileName)
 {
-    QFile f(XMLFileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EXmlCommandError(QStringLiteral("Cannot open the command file \"%1\": %2").arg(XMLFileName, f.errorString()));
+    // By its bytes: a name that is no UTF-8 is found as well.
+    QFile f;
+    QString why;
+    if (!OpenFileForReading(f, XMLFileName, &why))
+        throw EXmlCommandError(QStringLiteral("Cannot open the command file \"%1\": %2").arg(XMLFileName, why));
     QDomDocument doc;
     QString message;
     int line = 0, column = 0;

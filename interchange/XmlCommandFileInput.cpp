@@ -74,10 +74,19 @@ QString ChildText(const QDomElement& E, const char* Name, bool* Present = nullpt
     return c.text();
 }
 
+QString FileNameOf(const QString& Path) { return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// The place of an element: its number, its line and the command file it stands in.
+QString ElementPlace(int Position, int Line, const QString& File)
+{
+    const QString place = QStringLiteral(" (data element %1, line %2").arg(Position).arg(Line);
+    return File.isEmpty() ? place + QLatin1Char(')') : place + QStringLiteral(" of \"%1\")").arg(File);
+}
+
 // The error of one element, with its place in the command file.
 QString AtElement(const QString& Text, const TXmlDataElement& D)
 {
-    return Text + QStringLiteral(" (data element %1, line %2)").arg(D.Position).arg(D.Line);
+    return Text + ElementPlace(D.Position, D.Line, D.FileName);
 }
 
 // A conversion error of one element (logged as "error ConvertAndSaveXML").
@@ -646,10 +655,8 @@ bool ApplyConvertAndSaveXml(const QDomDocument& Doc, const QString& XMLFileName,
                 value = XmlValueToDateTime(time, QString());
             } catch (const EConvertError& ex) {
                 // Which value of which element gave no date.
-                throw EConvertError(QStringLiteral("%1 '%2': %3 (data element %4, line %5)")
-                                        .arg(name, time, ex.Message())
-                                        .arg(n)
-                                        .arg(e.lineNumber()));
+                throw EConvertError(QStringLiteral("%1 '%2': %3").arg(name, time, ex.Message()) +
+                                    ElementPlace(n, e.lineNumber(), FileNameOf(XMLFileName)));
             }
             isStart ? ext->SetCalcStart(value) : ext->SetCalcEnd(value);
             double days = 0;
@@ -664,10 +671,9 @@ bool ApplyConvertAndSaveXml(const QDomDocument& Doc, const QString& XMLFileName,
             };
             throw EConvertError(QStringLiteral("%1 '%2' is read as a number of days since 1899-12-30; the calculation "
                                                "period from %3 to %4 it gives is empty (write a date, such as "
-                                               "2030-01-01) (data element %5, line %6)")
-                                    .arg(dayNumber.Name, dayNumber.Text, shown(start), shown(end))
-                                    .arg(dayNumber.Element)
-                                    .arg(dayNumber.Line));
+                                               "2030-01-01)")
+                                        .arg(dayNumber.Name, dayNumber.Text, shown(start), shown(end)) +
+                                    ElementPlace(dayNumber.Element, dayNumber.Line, FileNameOf(XMLFileName)));
         }
     }
     // 3
@@ -680,6 +686,7 @@ bool ApplyConvertAndSaveXml(const QDomDocument& Doc, const QString& XMLFileName,
         TXmlDataElement d;
         d.Position = ++position;
         d.Line = e.lineNumber();
+        d.FileName = FileNameOf(XMLFileName);
         ++out.Elements;
         list.StopEditFormsAll();
         bool found = false;

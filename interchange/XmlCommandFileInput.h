@@ -47,6 +47,7 @@ struct TXmlDataElement : TDataDef {
     TKVBaseData* TargetItem = nullptr;
     int Position = 0;                // 1 for the first data element
     int Line = 0;                    // its line in the command file
+    QString FileName;                // the command file's name (without its folder)
 };
 
 // How the application of the input section went.

@@ -4,6 +4,8 @@
 #include "document/Setting.h"
 #include "foundation/KXVerRegDM.h"
 #include "foundation/QELVerRegDm.h"
+#include "platform/files/FileNames.h"
+#include "platform/files/WholeFile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -165,17 +167,18 @@ void TXmlCommandJob::MarkAllForRecalculation()
 bool TXmlCommandJob::CopyCommandFile(const QString& FileName)
 {
     // The command file goes only once its copy is complete: a job never loses it.
+    // By the names' bytes: a command file whose name is no UTF-8 is taken as well.
     const QString copy = ReadXmlCopyName(FileName);
-    QFile::remove(copy);
-    QFile source(FileName);
-    if (!source.copy(copy) || QFileInfo(copy).size() != QFileInfo(FileName).size()) {
-        QFile::remove(copy);
+    try {
+        CopyWholeFile(FileName, copy);
+    } catch (const EWholeFileError& e) {
         // Why, for one, a folder the job may not write to.
-        const QString why = source.error() != QFileDevice::NoError ? QStringLiteral(": ") + source.errorString() : QString();
-        Report(QStringLiteral("The command file \"%1\" could not be copied to \"%2\"%3").arg(FileName, copy, why), etError);
+        Report(QStringLiteral("The command file \"%1\" could not be copied to \"%2\": %3").arg(FileName, copy, e.Reason()),
+               etError);
         return false;
     }
-    if (!QFile::remove(FileName)) Report(QStringLiteral("The command file \"%1\" could not be deleted").arg(FileName), etWarning);
+    if (!RemoveFileNamed(FileName))
+        Report(QStringLiteral("The command file \"%1\" could not be deleted").arg(FileName), etWarning);
     FCurrentXMLFile = copy;
     return true;
 }
@@ -193,12 +196,14 @@ bool TXmlCommandJob::CopyProjectBeforeChanges()
 {
     if (!FHead.Save) return true;
     const QString copy = ProjectBackupCopyName(FHead.ProjectFile);
-    QFile::remove(copy);
-    QFile source(FHead.ProjectFile);
-    if (source.copy(copy)) return true;
-    Report(QStringLiteral("The project file \"%1\" could not be copied to \"%2\": %3").arg(FHead.ProjectFile, copy, source.errorString()),
-           etError);
-    return false;
+    try {
+        CopyWholeFile(FHead.ProjectFile, copy);
+        return true;
+    } catch (const EWholeFileError& e) {
+        Report(QStringLiteral("The project file \"%1\" could not be copied to \"%2\": %3").arg(FHead.ProjectFile, copy, e.Reason()),
+               etError);
+        return false;
+    }
 }
 
 bool TXmlCommandJob::ApplyInput()
@@ -267,8 +272,15 @@ void TXmlCommandJob::RunXMLCommandFile(const QString& XMLFileName, const QString
         FinishXMLJob();
         return;
     }
-    // 8, 9
+    // 8, 9; the project is held before the command file is taken: a job refused for
+    // another's hold leaves its command file to be run again.
     Report(XMLFileName + QStringLiteral(" read"), etInfoSilent);
+    if (const QString refusal = FWindow.HoldProject(FHead.ProjectFile); !refusal.isEmpty()) {
+        Report(refusal, etError);
+        FSpooling = false;
+        FinishXMLJob();
+        return;
+    }
     if (!CopyCommandFile(XMLFileName)) {
         FSpooling = false;
         FinishXMLJob();
@@ -463,12 +475,14 @@ void TXmlCommandJob::FinishXMLJob()
     KXAppContext().SetXMLModCMD(false);
     if (TSettings* settings = Settings()) settings->NewUICMD = true;
     FWindow.ProcessMessages();
+    FWindow.EndProjectHold();
     FFinished = true;
     // A job from the menu leaves the window to the person using it; without a display
     // there is none, and every mode ends the run.
     const bool ends = FMode == TXmlJobMode::jmCommandLine || FWindow.Headless();
     if (ends && (FMode != TXmlJobMode::jmFromMenu || FWindow.Headless())) {
         Report(QStringLiteral("Kalorimax closed"), etInfoSilent);
+        CheckLogWritten();
         FWindow.ShowNormal();
         TKVMain* alt = CurrentKVMain();
         // The statuses as the job's changes left them.
@@ -486,6 +500,20 @@ void TXmlCommandJob::FinishXMLJob()
         return;
     }
     FWindow.ShowNormal();
+}
+
+void TXmlCommandJob::CheckLogWritten()
+{
+    const TKXAppContext& ctx = KXAppContext();
+    if (ctx.XMLLoggingType() == ltNologging) return;
+    const QString problem = KXEventMessagelog().LastSaveProblem();
+    if (problem.isEmpty()) return;
+    const QString text = QStringLiteral("The job's log \"%1\" could not be written: %2").arg(ctx.LogFileName(), problem);
+    if (FErrorTexts.contains(text)) return;
+    ++FErrors;
+    ++FJobErrors;
+    FErrorTexts << text;
+    FWindow.StdErr(QStringLiteral("Error: ") + text);
 }
 
 void TXmlCommandJob::ScheduleNextPoll()
@@ -573,10 +601,16 @@ void TXmlCommandJob::SpoolJob()
         return;
     }
     bool ready = true;
+    // The open project is worked on only while its hold has lasted since it was loaded or
+    // saved; else another job may have changed the file, which is loaded again.
+    if (FHead.ProjectFile == FOldProjectFile && !FWindow.HoldsProject(FHead.ProjectFile)) FOldProjectFile.clear();
     if (FHead.ProjectFile != FOldProjectFile) {
-        ready = FWindow.LoadProject(FHead.ProjectFile);
+        const QString refusal = FWindow.HoldProject(FHead.ProjectFile);
+        ready = refusal.isEmpty() && FWindow.LoadProject(FHead.ProjectFile);
         if (ready)
             FOldProjectFile = FHead.ProjectFile;
+        else if (!refusal.isEmpty())
+            Report(refusal, etError);
         else
             Report(QStringLiteral("The project \"%1\" could not be loaded").arg(FHead.ProjectFile), etError);
     }
@@ -597,6 +631,7 @@ void TXmlCommandJob::SpoolJob()
     } else {
         FOldProjectFile.clear();
     }
+    CheckLogWritten();
     FBusy = false;
 }
 

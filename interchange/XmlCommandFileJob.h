@@ -34,6 +34,15 @@ public:
     // Writes the whole project to Target; raises with the reason on failure, and the
     // file on disk is then as before.
     virtual void SaveProject(const QString& Target) = 0;
+    // Holds the project for the job from its load to its save, so that no other job
+    // changes it meanwhile (another job's hold is waited for, bounded); empty when held,
+    // else why not, naming the holder.
+    virtual QString HoldProject(const QString& /*FileName*/) { return {}; }
+    // Whether the hold of FileName has lasted since it was taken (a spooled file may then
+    // work on the project as it is open).
+    virtual bool HoldsProject(const QString& /*FileName*/) const { return true; }
+    // The job is over: a window that stays open keeps the project as an open project.
+    virtual void EndProjectHold() {}
     virtual void Minimise() = 0;
     virtual void ShowNormal() = 0;
     // Closes the project and opens FileName again (after a "SaveAs" in spool mode).
@@ -125,6 +134,9 @@ private:
     void SaveJob();
     void SpoolJob();
     void ScheduleNextPoll();
+    // A log the job writes that could not be written is the job's error: said on stderr
+    // (the log cannot take it) and counted for the exit code.
+    void CheckLogWritten();
 
     IXmlJobWindow& FWindow;
     TXmlJobMode FMode = TXmlJobMode::jmCommandLine;

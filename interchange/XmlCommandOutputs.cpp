@@ -8,6 +8,8 @@
 #include "document/Setting.h"
 #include "foundation/KXAppContext.h"
 #include "foundation/ShowStatus.h"
+#include "platform/files/FileNames.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "reports/engine/ReportSystem.h"
@@ -17,7 +19,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
@@ -250,8 +251,8 @@ TOutputDataElements ReadFromStream(QXmlStreamReader& X, const QString& Folder)
 
 QByteArray ReadCommandFileBytes(const QString& XMLFileName)
 {
-    QFile f(XMLFileName);
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Cannot read the command file %1").arg(XMLFileName));
+    QFile f;
+    if (!OpenFileForReading(f, XMLFileName)) throw Exception(QStringLiteral("Cannot read the command file %1").arg(XMLFileName));
     return f.readAll();
 }
 
@@ -264,13 +265,12 @@ void Say(const TXmlOutputContext& C, const QString& Text, TXmlOutputEvent Kind)
 // when written completely.
 void PutInPlace(const QString& Written, const QString& Target)
 {
-    QFile in(Written);
-    if (!in.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Not able to save file: %1").arg(Target));
-    const QByteArray bytes = in.readAll();
     QDir().mkpath(QFileInfo(Target).absolutePath());
-    QSaveFile out(Target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw Exception(QStringLiteral("Not able to save file: %1 (%2)").arg(Target, out.errorString()));
+    try {
+        CopyWholeFile(Written, Target);
+    } catch (const EWholeFileError& e) {
+        throw Exception(QStringLiteral("Not able to save file: %1 (%2)").arg(Target, e.Reason()));
+    }
 }
 
 // The copy-as-data table written with its own delimiter; a file problem is raised.
@@ -347,9 +347,14 @@ bool WritePicture(const TXmlOutputContext& C, TKVBaseReportForm& Form, const TRe
         return false;
     }
     QDir().mkpath(QFileInfo(R.RepFileName).absolutePath());
-    QSaveFile out(R.RepFileName);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, format) || !out.commit())
-        throw Exception(QStringLiteral("Not able to save file: %1").arg(R.RepFileName));
+    try {
+        TWholeFileWriter out(R.RepFileName);
+        if (!image.save(&out.Device(), format))
+            throw Exception(QStringLiteral("Not able to save file: %1 (the picture could not be encoded)").arg(R.RepFileName));
+        out.Commit();
+    } catch (const EWholeFileError& e) {
+        throw Exception(QStringLiteral("Not able to save file: %1 (%2)").arg(R.RepFileName, e.Reason()));
+    }
     return true;
 }
 

@@ -46,6 +46,9 @@ public:
         return FForm.LoadProject(FileName, false);
     }
     void SaveProject(const QString& Target) override { FForm.SaveProjectForJob(Target); }
+    QString HoldProject(const QString& FileName) override { return FForm.HoldProjectForJob(FileName); }
+    bool HoldsProject(const QString& FileName) const override { return FForm.HoldsProjectForJob(FileName); }
+    void EndProjectHold() override { FForm.EndProjectJobHold(); }
     void Minimise() override
     {
         if (!FHeadless) FForm.setWindowState(Qt::WindowMinimized);

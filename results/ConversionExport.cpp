@@ -1,4 +1,6 @@
 #include "results/ConversionExport.h"
+#include "platform/files/FileNames.h"
+#include "platform/files/WholeFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -626,19 +628,13 @@ bool TConversionExport::Run(TDateTime AStartDt, TDateTime AEndDt, QStringList* S
             return true;
         case ddFile: {
             const QString fn = FileName(Now());
-            QFile test(fn);
-            if (test.exists() && !test.open(QIODevice::ReadWrite)) {
+            if (FileInUseOrProtected(fn)) {
                 axsShowMessage(QStringLiteral("The file is either used by another user or it is write protected"));
                 return false;
             }
-            test.close();
-            QFile f(fn);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fn, f.errorString()));
             QByteArray bytes;
             for (const QString& l : lines) bytes += StringToCodePage(TCodePage::cp1252, l) + "\r\n";
-            if (f.write(bytes) != bytes.size())
-                throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fn, f.errorString()));
+            WriteWholeFile(fn, bytes);
             // A name the program chose itself: the user is told where the file went (a
             // command-file run goes on unattended).
             if (FOptions.FileName.isEmpty() && !(Settings() && Settings()->XMLModCMD()))

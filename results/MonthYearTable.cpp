@@ -1,4 +1,5 @@
 #include "results/MonthYearTable.h"
+#include "platform/files/WholeFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -217,13 +218,9 @@ bool CopyMonthYearValues(const TMonthYearTableOptions& AOptions)
         SetClipboardText(lines.join(QStringLiteral("\r\n")));
         return true;
     }
-    QFile f(AOptions.FileName);
-    if (AOptions.FileName.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(AOptions.FileName, f.errorString()));
     QByteArray bytes;
     for (const QString& l : lines) bytes += StringToCodePage(TCodePage::cp1252, l) + "\r\n";
-    if (f.write(bytes) != bytes.size())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(AOptions.FileName, f.errorString()));
+    WriteWholeFile(AOptions.FileName, bytes);
     return true;
 }
 

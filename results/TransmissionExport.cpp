@@ -1,9 +1,10 @@
 #include "results/TransmissionExport.h"
+#include "platform/files/FileNames.h"
+#include "platform/files/WholeFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
-#include <sys/file.h>
 
 #include <algorithm>
 #include <cmath>
@@ -256,27 +257,15 @@ bool TTransmissionExport::Run(QStringList* SL)
         case ddFile: break;
     }
     const QString fn = FOptions.FileName;
-    QFile f(fn);
-    const bool existed = f.exists();
     // An existing file must open for reading and writing and take an exclusive lock:
     // another program holding it keeps its content.
-    if (!f.open(existed ? QIODevice::ReadWrite : QIODevice::WriteOnly)) {
-        if (existed) {
-            axsShowMessage(fn + QStringLiteral(" is locked"));
-            return false;
-        }
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fn, f.errorString()));
-    }
-    if (::flock(f.handle(), LOCK_EX | LOCK_NB) != 0) {
-        f.close();
+    if (FileInUseOrProtected(fn)) {
         axsShowMessage(fn + QStringLiteral(" is locked"));
         return false;
     }
     QByteArray bytes;
     for (const QString& l : lines) bytes += StringToCodePage(TCodePage::cp1252, l) + "\r\n";
-    const bool ok = f.resize(0) && f.write(bytes) == bytes.size() && f.flush();
-    ::flock(f.handle(), LOCK_UN);
-    if (!ok) throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fn, f.errorString()));
+    WriteWholeFile(fn, bytes);
     return true;
 }
 

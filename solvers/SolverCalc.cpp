@@ -1,10 +1,10 @@
 #include "solvers/SolverCalc.h"
 
 #include "foundation/QELFileUtils.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
 
-#include <QtCore/QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -1107,16 +1107,12 @@ QString TKxSolverCalc::WriteLp(const QString& fn)
                                                           QStringLiteral(".lp"))
                                       : fn;
     // The file appears (or replaces the old one) only once it is complete.
-    QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, f.errorString()));
-    bool ok = true;
-    EmitLp([&f, &ok](std::string& piece) {
-        if (ok && f.write(piece.data(), qint64(piece.size())) != qint64(piece.size())) ok = false;
+    TWholeFileWriter f(name);
+    EmitLp([&f](std::string& piece) {
+        f.Write(QByteArray::fromRawData(piece.data(), qsizetype(piece.size())));
         piece.clear();
     });
-    if (!ok || !f.commit())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, f.errorString()));
+    f.Commit();
     return name;
 }
 

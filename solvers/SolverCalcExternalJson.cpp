@@ -1,12 +1,12 @@
 #include "solvers/SolverCalcExternalJson.h"
 
 #include "foundation/QELFileUtils.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QStringDecoder>
@@ -179,9 +179,7 @@ QString TKxSolverCalcExternalJsonBaseWriter::WriteFile(const QString& FileName)
     const QString fn = FileName.isEmpty()
                            ? GetUniqueFileName(GetTempDirectory(), QStringLiteral("kxsolver"), QStringLiteral(".json"))
                            : FileName;
-    QSaveFile f(fn);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Text()) != Text().size() || !f.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fn, f.errorString()));
+    WriteWholeFile(fn, Text());
     return fn;
 }
 

@@ -6,6 +6,7 @@
 #include "solvers/SolverNames.h"
 
 #include "foundation/QELFileUtils.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
 
@@ -97,12 +98,9 @@ QStringList SolverFileLines(const QString& fn)
 
 void SolverWriteAscii(const QString& fn, const QStringList& lines)
 {
-    QFile f(fn);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fn, f.errorString()));
     QByteArray text;
     for (const QString& l : lines) text += l.toLatin1() + "\r\n";
-    f.write(text);
+    WriteWholeFile(fn, text);
 }
 
 QString SolverChangeExt(const QString& fn, const QString& ext)
@@ -607,9 +605,8 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
             QStringLiteral("Spool-") + QUuid::createUuid().toString(QUuid::WithBraces));
         const QString spoolLp = base + QStringLiteral(".lp"), go = base + QStringLiteral(".go"),
                       done = base + QStringLiteral(".done"), sol = base + QStringLiteral(".sol");
-        QFile::remove(spoolLp);
-        if (!QFile::copy(lpFn, spoolLp))
-            throw EInOutError(QStringLiteral("Cannot create file \"%1\".").arg(spoolLp));
+        // The service sees the model only whole.
+        CopyWholeFile(lpFn, spoolLp);
         SolverWriteAscii(go, {QStringLiteral("MIPGap=") + gap});
         // The service answers with ".done"; the wait ends at the stop request or its limit.
         QElapsedTimer waited;
@@ -629,9 +626,12 @@ QString TKxSolverCalc::CalculateLp(double gapRatio, int32_t maxSeconds, QString 
             if (d.open(QIODevice::ReadOnly)) FSolverOutput = QString::fromLocal8Bit(d.readAll());
             d.close();
             if (QFileInfo::exists(sol)) {
-                QFile::remove(solFn);
-                QFile::copy(sol, solFn);
-                result = solFn;
+                try {
+                    CopyWholeFile(sol, solFn);
+                    result = solFn;
+                } catch (const EInOutError& e) {
+                    fail(solvErrUnknown, e.Message());
+                }
             } else {
                 fail(solvErrProblemIsInfeasible, QStringLiteral("the spool service answered without a solution"));
             }

@@ -3,6 +3,7 @@
 #include "document/KVMain.h"
 #include "foundation/QELVerRegDm.h"
 #include "foundation/axsDialogs.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
 #include "timeseries/ExtCondCalc.h"
@@ -415,11 +416,13 @@ void TKmarktAutoOperation::ProdPlanChanged(TKmTradedUnit& Unit, double Last, dou
           << QString();
     if (const TExtCondCalc* ext = GetExtCondCalc())
         if (const TExtCondWeather* s = ext->GetWeatherUID(Unit.FData.TSPlannedElProd)) s->WeatherData().DumpToClipboard(lines);
-    QFile f(name);
-    // A log that cannot be written loses only the log.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
-    QTextStream out(&f);
-    for (const QString& l : lines) out << l << '\n';
+    QByteArray bytes;
+    for (const QString& l : lines) bytes += l.toUtf8() + '\n';
+    try {
+        WriteWholeFile(name, bytes);
+    } catch (const EWholeFileError&) {
+        // A log that cannot be written loses only the log.
+    }
 }
 
 // ---- the set-up windows' switches -----------------------------------------------------------

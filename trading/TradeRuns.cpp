@@ -35,6 +35,7 @@
 #include "document/ConversionUnits.h"
 #include "document/Setting.h"
 #include "foundation/axsDialogs.h"
+#include "platform/files/WholeFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -436,11 +437,7 @@ void DumpTradeArr(const TTradeAr& Ar, const QString& FileName)
 {
     QByteArray bytes;
     for (const QString& l : TradeArrLines(Ar)) bytes += StringToCodePage(TCodePage::cp1252, l) + "\r\n";
-    QFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
-    if (f.write(bytes) != bytes.size())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, f.errorString()));
+    WriteWholeFile(FileName, bytes);
 }
 
 QDateTime FileCreationTime(const QString& FileName)

@@ -31,6 +31,8 @@
 #include "foundation/ui/QELFormState.h"
 #include "foundation/ui/QELUiUtils.h"
 #include "foundation/ui/ShowStatusFrm.h"
+#include "platform/files/FileNames.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
 
@@ -869,7 +871,9 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
         return !f.exists() || f.open(QIODevice::ReadOnly);
     };
     const bool unattended = KXAppContext().IsCalcAutoTest() || KXAppContext().XMLModCMD();
-    const bool ask = !IsBackup && FileName.compare(FOldProjectFile, Qt::CaseInsensitive) != 0 &&
+    // A job that holds the project tests nothing more and keeps its hold through the load.
+    const bool heldForJob = !IsBackup && FLock.HeldForJob(FileName);
+    const bool ask = !IsBackup && !heldForJob && FileName.compare(FOldProjectFile, Qt::CaseInsensitive) != 0 &&
                      !TProjectFileLock::CanTakeForWriting(FileName) && readable();
     if (ask && unattended && !QFileInfo(FileName).isWritable()) {
         // A run without a person reads a write-protected project read-only: a run that
@@ -894,7 +898,7 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
     status->QueueStatus(QString::fromLatin1(MainFormLoadStatusKey),
                         QStringLiteral("Is loading data") + QStringLiteral(": ") + FileName, QString());
     // 6
-    FLock.Release();
+    if (!heldForJob) FLock.Release();
     // 7
     TKVMainList& list = KVMainList();
     // The load's progress runs the event loop: no view may repaint from the old project.
@@ -942,7 +946,7 @@ bool TKXMainForm::LoadProject(const QString& FileName, bool IsBackup)
     if (!IsBackup) {
         SetCurrentFile(FileName);
         AddToRecentFiles(FileName);
-        if (!FFileReadOnly) FLock.Hold(FileName);
+        if (!FFileReadOnly && !heldForJob) FLock.Hold(FileName);
     }
     // 12
     if (settings) settings->SetConversionUnits();
@@ -1142,7 +1146,8 @@ void TKXMainForm::FormShow()
         if (xmlRun) {
             FXMLIsCalculating = false;
             const QString xml = XmlCommandFileArgument();
-            if (xml.isEmpty() || !QFileInfo(xml).isFile()) {
+            // By its bytes: a name that is no UTF-8 is found as well.
+            if (xml.isEmpty() || !IsExistingFile(xml)) {
                 SetCurrentFile(QString());
                 MainFormStdErr(QStringLiteral("XML file not found: ") + xml);
                 // Without a display nobody could close the box: the run ends.
@@ -1340,8 +1345,17 @@ void TKXMainForm::RunTestCalculation()
             // A refusal without its reason still leaves no figures in the result files.
             WriteQuantTestData(resultFile, 1,
                                ok || !errors.isEmpty() ? errors : QStringList{QStringLiteral("The calculation did not succeed")});
-            if (ok && !baseFile.isEmpty() && QDir().mkpath(QFileInfo(baseFile).path()) && !QFileInfo::exists(baseFile))
-                QFile::copy(resultFile, baseFile);
+            if (ok && !baseFile.isEmpty() && !QFileInfo::exists(baseFile)) {
+                const QString base = QFileInfo(baseFile).path();
+                if (!QDir().mkpath(base)) throw EInOutError(QStringLiteral("The folder \"%1\" cannot be created").arg(base));
+                try {
+                    CopyWholeFile(resultFile, baseFile);
+                } catch (const Exception&) {
+                    // The folder stands for its base: without the file a later run makes both.
+                    QDir().rmdir(base);
+                    throw;
+                }
+            }
         } catch (const Exception& e) {
             fail(e.Message());
         }
@@ -1809,18 +1823,43 @@ void TKXMainForm::SaveProjectForJob(const QString& Target)
     if (QFileInfo::exists(Target) && QFileInfo(Target).suffix().contains(QLatin1Char('~')))
         throw EInOutError(QStringLiteral("\"%1\" is a backup copy; save the project under another name.").arg(Target));
     const QString previousLock = FLock.FileName();
-    FLock.Release();
+    // The job's hold lasts until the new file is in place: no other job loads the project
+    // between this job's load and its save.
+    const bool job = FLock.HeldForJob(previousLock) && QFileInfo(previousLock) == QFileInfo(Target);
+    if (!job) FLock.Release();
     try {
         if (TKVMain* alt = CurrentKVMain()) alt->RootDataRegister().FillMetaInformation();
         list.Save(Target, false);
     } catch (...) {
-        if (!previousLock.isEmpty()) FLock.Hold(previousLock);
+        if (!job && !previousLock.isEmpty()) FLock.Hold(previousLock);
         throw;
     }
     FLocalFormDataChanged = false;
     FOldProjectFile = Target;
-    FLock.Hold(Target);
+    if (job) {
+        // The saved file is a new one: the hold moves to it, unless another job took it
+        // the moment it was in place (that job loads what this one saved).
+        FLock.Release();
+        if (!FLock.HoldForJob(Target, 0).isEmpty()) FLock.Hold(Target);
+    } else {
+        FLock.Hold(Target);
+    }
     list.ResetGraphicalChanged();
+}
+
+QString TKXMainForm::HoldProjectForJob(const QString& FileName)
+{
+    bool told = false;
+    return FLock.HoldForJob(FileName, JobProjectWaitMs, [&told, &FileName](const QString& Holder, int) {
+        if (!told) {
+            MainFormStdErr(QStringLiteral("The project \"%1\" is held by %2, which runs a job on it; this job waits "
+                                          "for it (at most %3 s)")
+                               .arg(FileName, Holder)
+                               .arg(JobProjectWaitMs / 1000));
+            told = true;
+        }
+        ProcessEventsWhileWaiting();
+    });
 }
 
 void TKXMainForm::EndUnattendedRun(int ExitCode)

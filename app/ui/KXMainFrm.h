@@ -94,10 +94,18 @@ public:
     // True when the project was written; a cancelled dialog or a failed write leaves
     // the project, its file name and the file on disk as they were.
     bool SaveProject(bool SaveAs);
-    // A command-file job's save: no dialog and no question; the lock is given up for the
-    // write and held on Target afterwards. Raises with the reason; the file on disk is
-    // then as before and the project's name unchanged.
+    // A command-file job's save: no dialog and no question; the job's hold of the project
+    // lasts through the write and is taken again on the saved file (another lock is given
+    // up for the write and held on Target afterwards). Raises with the reason; the file on
+    // disk is then as before and the project's name unchanged.
     void SaveProjectForJob(const QString& Target);
+    // A command-file job's hold of its project from its load to its save
+    // (TProjectFileLock::HoldForJob, waiting up to JobProjectWaitMs for another job);
+    // empty when held, else why not. The load of a held project tests no lock.
+    QString HoldProjectForJob(const QString& FileName);
+    bool HoldsProjectForJob(const QString& FileName) const { return FLock.HeldForJob(FileName); }
+    void EndProjectJobHold() { FLock.EndJobHold(); }
+    static constexpr int JobProjectWaitMs = 10 * 60 * 1000;
     // Ends an unattended run with this exit code: the window closes (during its first
     // showing the program then ends without entering its message loop).
     void EndUnattendedRun(int ExitCode);

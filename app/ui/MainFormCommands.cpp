@@ -21,6 +21,7 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
 #include "foundation/ui/DataProtectionPolicyFrm.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
@@ -30,7 +31,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
-#include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
@@ -903,11 +903,12 @@ bool TKXMainForm::WriteFormAndReportIds(const QString& FileName)
     QStringList lines;
     FormDataRegister().FormIdNametoStrings(lines);
     RepFormDataRegister().FormIdNametoStrings(lines);
-    QSaveFile out(FileName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
-    out.write(lines.join(QLatin1Char('\n')).toUtf8());
-    out.write("\n");
-    return out.commit();
+    try {
+        WriteWholeFile(FileName, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+        return true;
+    } catch (const EWholeFileError&) {
+        return false;
+    }
 }
 
 bool TKXMainForm::BeforeLanguageChange()

@@ -7,6 +7,7 @@
 #include "document/ProjectMetaInformation.h"
 #include "foundation/QELVerRegDm.h"
 #include "foundation/axsDialogs.h"
+#include "platform/files/WholeFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -299,12 +300,12 @@ bool TRecentFilesNFoldersForm::ExportMRUFilesTo(const QString& FileName) const
                                  {QStringLiteral("Date"), JsonDateText(item.Date)},
                                  {QStringLiteral("Location"), item.Location}});
     const QJsonObject root{{QStringLiteral("Sizes"), sizes}, {QStringLiteral("MRU files"), files}};
-    QFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        axsShowMessage(QStringLiteral("Cannot write %1: %2").arg(FileName, f.errorString()));
+    try {
+        WriteWholeFile(FileName, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    } catch (const EWholeFileError& e) {
+        axsShowMessage(QStringLiteral("Cannot write %1: %2").arg(FileName, e.Reason()));
         return false;
     }
-    f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     return true;
 }
 

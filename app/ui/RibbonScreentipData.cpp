@@ -7,12 +7,12 @@
 #include "app/ui/RibbonTabBase.h"
 #include "foundation/QELVerRegDm.h"
 #include "foundation/axsDialogs.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/CodePages.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QVariant>
@@ -140,9 +140,11 @@ QString InFolder(const QString& Dir, const char* File) { return QDir(Dir).filePa
 
 void WriteWhole(const QString& Path, const QByteArray& Bytes)
 {
-    QSaveFile f(Path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Bytes) != Bytes.size() || !f.commit())
-        throw EScreentipFile(QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(Path), f.errorString()));
+    try {
+        WriteWholeFile(Path, Bytes);
+    } catch (const EWholeFileError& e) {
+        throw EScreentipFile(QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(Path), e.Reason()));
+    }
 }
 
 // The file's text: by its byte-order mark, else Windows-1252.

@@ -6,6 +6,7 @@
 #include "document/ui/kALODataModule.h"
 #include "foundation/QELDialogs.h"
 #include "foundation/axsDialogs.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/RtlMath.h"
@@ -13,7 +14,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtGui/QFont>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
@@ -382,9 +382,10 @@ bool TUnitTemplateform::SaveAsTemplate()
         return false;
     QStringList lines;
     SetUnitSettings(&lines);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(TemplateFileBytes(lines)) < 0 || !f.commit()) {
-        axsShowMessage(TrUnits("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
+    try {
+        WriteWholeFile(fileName, TemplateFileBytes(lines));
+    } catch (const EWholeFileError& e) {
+        axsShowMessage(TrUnits("Cannot write file \"%1\". %2").arg(fileName, e.Reason()));
         return false;
     }
     if (TSettings* s = Settings()) {

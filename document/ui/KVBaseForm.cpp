@@ -12,11 +12,11 @@
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/QELDialogs.h"
 #include "foundation/QELVerRegDm.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/stream/Streams.h"
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtGui/QClipboard>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
@@ -814,9 +814,11 @@ void TKVBaseForm::SaveAsJsonClick()
     if (!AskSaveFileName(QStringLiteral("%1 JSON (*.%2)|*.%2").arg(DefName, ext), ext, InitialFolder(ext), file)) return;
     RememberFolder(ext, file);
     // UTF-8 with a byte-order mark, as every reader of these files expects.
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write("\xEF\xBB\xBF") < 0 || f.write(json.toUtf8()) < 0 || !f.commit())
-        ReportEventMessage(QStringLiteral("Cannot write %1").arg(file), etError);
+    try {
+        WriteWholeFile(file, QByteArray("\xEF\xBB\xBF") + json.toUtf8());
+    } catch (const EWholeFileError& e) {
+        ReportEventMessage(e.Message(), etError);
+    }
 }
 
 }  // namespace kx

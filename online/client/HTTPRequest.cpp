@@ -1,10 +1,10 @@
 #include "online/client/HTTPRequest.h"
+#include "platform/files/WholeFile.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <atomic>
@@ -54,13 +54,12 @@ QString TransferText(int64_t Bytes, int64_t Total, double Seconds)
 // Writes the whole file or nothing: a failed write leaves no partial file behind.
 bool SaveBytes(const QString& FileName, const QByteArray& Bytes)
 {
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(Bytes) != Bytes.size()) {
-        f.cancelWriting();
+    try {
+        WriteWholeFile(FileName, Bytes);
+        return true;
+    } catch (const EWholeFileError&) {
         return false;
     }
-    return f.commit();
 }
 
 }  // namespace

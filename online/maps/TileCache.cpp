@@ -1,4 +1,5 @@
 #include "online/maps/TileCache.h"
+#include "platform/files/WholeFile.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -257,12 +258,13 @@ std::unique_ptr<QIODevice> GetCachedTile(int32_t Z, int32_t X, int32_t Y, bool A
     {
         std::lock_guard<std::mutex> guard(s.Lock);
         QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile out(file);
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(buffer->data());
-            out.close();
+        // A tile the cache cannot keep whole is not kept: it is downloaded again.
+        try {
+            WriteWholeFile(file, buffer->data());
+            if (s.Thread) s.Thread->AddFile(file, buffer->size());
+        } catch (const EWholeFileError& e) {
+            LogSwallowedException(QStringLiteral("error when caching a tile in TileCache"), e);
         }
-        if (s.Thread) s.Thread->AddFile(file, buffer->size());
     }
     buffer->seek(0);
     return buffer;

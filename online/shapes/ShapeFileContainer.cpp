@@ -3,12 +3,12 @@
 #include "document/ObjectStreaming.h"
 #include "foundation/QELZip.h"
 #include "online/shapes/ShapeBufferedFileStream.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/CodePages.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
 
 #include <algorithm>
@@ -55,12 +55,7 @@ bool IsShapeXYZKind(TShapeShapeType t)
 
 // A file written whole or not at all: an old file of the name stays until the new
 // one is complete.
-void SaveShapeMember(const QString& fileName, const QByteArray& bytes)
-{
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
-}
+void SaveShapeMember(const QString& fileName, const QByteArray& bytes) { WriteWholeFile(fileName, bytes); }
 
 QByteArray ShapeAsciiBytes(const QString& text)
 {

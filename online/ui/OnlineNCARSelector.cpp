@@ -1,4 +1,5 @@
 #include "online/ui/OnlineNCARSelector.h"
+#include "platform/files/WholeFile.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDir>
@@ -596,13 +597,12 @@ bool TTTimeSeriesOnlineNCARSelectorDlg::FetchSelectedData(TNCARESystemBasicData&
                                             zip.FileName(i).section(QRegularExpression(QStringLiteral("[/\\\\]")), -1));
                     QByteArray bytes;
                     zip.Read(i, bytes);
-                    {
-                        QFile out(entry);
-                        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-                            failure = QStringLiteral("\"%1\" could not be written.").arg(entry);
-                            result = false;
-                            break;
-                        }
+                    try {
+                        WriteWholeFile(entry, bytes);
+                    } catch (const EWholeFileError& e) {
+                        failure = QStringLiteral("\"%1\" could not be written: %2.").arg(entry, e.Reason());
+                        result = false;
+                        break;
                     }
                     switch (datasetType) {
                         case odsERA5:

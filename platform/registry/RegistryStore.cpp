@@ -1,5 +1,7 @@
 #include "platform/registry/RegistryStore.h"
 
+#include "platform/files/WholeFile.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -8,7 +10,6 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QLockFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 
 #include <sys/stat.h>
@@ -396,14 +397,11 @@ void TRegistryStore::Save(const TRegistryTree& tree)
         throw ERegistryException(QStringLiteral("The settings folder \"%1\" cannot be created")
                                      .arg(info.absolutePath()));
     const bool existed = info.exists();
-    QSaveFile out(FFileName);
-    if (!out.open(QIODevice::WriteOnly))
-        throw ERegistryException(QStringLiteral("The settings file \"%1\" cannot be written: %2")
-                                     .arg(FFileName, out.errorString()));
-    const QByteArray bytes = tree.Serialize();
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        throw ERegistryException(QStringLiteral("The settings file \"%1\" cannot be written: %2")
-                                     .arg(FFileName, out.errorString()));
+    try {
+        WriteWholeFile(FFileName, tree.Serialize());
+    } catch (const EWholeFileError& e) {
+        throw ERegistryException(QStringLiteral("The settings file \"%1\" cannot be written: %2").arg(FFileName, e.Reason()));
+    }
     if (!existed)
         QFile::setPermissions(FFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

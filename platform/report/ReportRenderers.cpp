@@ -1,12 +1,12 @@
 #include "platform/report/ReportRenderers.h"
 
+#include "platform/files/WholeFile.h"
 #include "platform/report/ReportFonts.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
@@ -109,13 +109,6 @@ QByteArray PngBytes(const QImage& img)
     return bytes;
 }
 
-void WriteFileSafely(const QString& FileName, const QByteArray& Bytes)
-{
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Bytes) != Bytes.size() || !f.commit())
-        throw EInOutError(QStringLiteral("The report could not be written to \"%1\": %2").arg(FileName, f.errorString()));
-}
-
 }  // namespace
 
 // --- painting ----------------------------------------------------------------------------
@@ -173,12 +166,9 @@ QImage RenderReportPageImage(const TReportDocument& Doc, int32_t PageIndex, int3
 void TReportPdfRenderer::Render(const TReportDocument& Doc)
 {
     EnsureReportFonts();
-    QSaveFile file(OutputFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(
-            QStringLiteral("The report could not be written to \"%1\": %2").arg(OutputFileName, file.errorString()));
+    TWholeFileWriter file(OutputFileName);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.Device());
         const int dpi = std::max(300, MetafileDPI);
         writer.setResolution(dpi);
         writer.setCreator(Creator);
@@ -216,9 +206,7 @@ void TReportPdfRenderer::Render(const TReportDocument& Doc)
         }
         painter.end();
     }
-    if (!file.commit())
-        throw EInOutError(
-            QStringLiteral("The report could not be written to \"%1\": %2").arg(OutputFileName, file.errorString()));
+    file.Commit();
 }
 
 // --- page images ---------------------------------------------------------------------------------
@@ -247,7 +235,7 @@ void TReportImageRenderer::Render(const TReportDocument& Doc)
             writer.setQuality(std::clamp(Quality, 1, 100));
         if (!writer.write(img))
             throw EInOutError(QStringLiteral("The page image could not be made: %1").arg(writer.errorString()));
-        WriteFileSafely(PageFileName(OutputFileName, i), bytes);
+        WriteWholeFile(PageFileName(OutputFileName, i), bytes);
     }
 }
 
@@ -374,7 +362,7 @@ QByteArray TReportHtmlRenderer::ToHtml(const TReportDocument& Doc)
 
 void TReportHtmlRenderer::Render(const TReportDocument& Doc)
 {
-    WriteFileSafely(OutputFileName, ToHtml(Doc));
+    WriteWholeFile(OutputFileName, ToHtml(Doc));
 }
 
 // --- RTF ------------------------------------------------------------------------------------------
@@ -520,7 +508,7 @@ QByteArray TReportRtfRenderer::ToRtf(const TReportDocument& Doc)
 
 void TReportRtfRenderer::Render(const TReportDocument& Doc)
 {
-    WriteFileSafely(OutputFileName, ToRtf(Doc));
+    WriteWholeFile(OutputFileName, ToRtf(Doc));
 }
 
 }  // namespace kx

@@ -1,9 +1,10 @@
 #include "platform/report/ReportSnapshot.h"
 
+#include "platform/files/WholeFile.h"
+
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 
 #include <cmath>
 
@@ -282,11 +283,7 @@ std::unique_ptr<TReportDocument> ReportFromSnapshotBytes(const QByteArray& Bytes
 
 void SaveReportSnapshot(const TReportDocument& Doc, const QString& FileName)
 {
-    const QByteArray bytes = ReportSnapshotBytes(Doc);
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EInOutError(
-            QStringLiteral("The report snapshot could not be written to \"%1\": %2").arg(FileName, f.errorString()));
+    WriteWholeFile(FileName, ReportSnapshotBytes(Doc));
 }
 
 std::unique_ptr<TReportDocument> LoadReportSnapshot(const QString& FileName)

@@ -1,5 +1,7 @@
 #include "platform/rtl/SysUtils.h"
 
+#include "platform/files/FileNames.h"
+
 #include <QtCore/QMutex>
 
 #include <algorithm>
@@ -55,8 +57,10 @@ void SetCommandLine(int argc, const char* const* argv)
 {
     QStringList args;
     args.reserve(argc);
+    // Arguments name files: a byte that is no UTF-8 is kept, so the file is found by its
+    // name's bytes (platform/files/FileNames.h).
     for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << FileNameFromBytes(QByteArray(argv[i]));
     SetCommandLine(args);
 }
 

@@ -177,6 +177,7 @@ struct TPropInfo {
     TPropKind Kind = TPropKind::pkInteger;
     const TEnumInfo* Enum = nullptr;     // pkEnum, pkSet
     int64_t MinValue = 0, MaxValue = 0;  // the range of an integer type
+    double MaxMagnitude = 0;             // a float type's largest finite value (3.4E38 for single)
     std::optional<int64_t> Default;      // ordinals: omitted when equal
     bool StoredFlag = true;
     bool ColorIdents = false;  // a colour: named colours travel as identifiers
@@ -363,6 +364,7 @@ public:
             info.GetOrd = [getter](const TPersistent& o) { return int64_t(detail::Get(Self(o), getter)); };
             info.SetOrd = [setter](TPersistent& o, int64_t v) { detail::Set(Self(o), setter, V(v)); };
         } else if constexpr (std::is_floating_point_v<V>) {
+            info.MaxMagnitude = double(std::numeric_limits<V>::max());
             info.GetFloat = [getter](const TPersistent& o) { return double(detail::Get(Self(o), getter)); };
             info.SetFloat = [setter](TPersistent& o, double v) { detail::Set(Self(o), setter, V(v)); };
         } else if constexpr (std::is_same_v<V, QString>) {

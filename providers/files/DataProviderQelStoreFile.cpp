@@ -1,6 +1,7 @@
 #include "providers/files/DataProviderQelStoreFile.h"
 
 #include "formula/KVCTimeValue.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "trading/providers/DataProviderFileLineReader.h"
@@ -8,7 +9,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 
 #include <cmath>
@@ -105,11 +105,11 @@ QStringList StoreReadLines(const QString& File, bool& Exists)
 
 void StoreWriteLines(const QString& File, const QStringList& Lines)
 {
-    QSaveFile f(File);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw EFileStore(QStringLiteral("Cannot write the file %1: %2").arg(File, f.errorString()));
-    f.write((Lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    if (!f.commit()) throw EFileStore(QStringLiteral("Cannot write the file %1: %2").arg(File, f.errorString()));
+    try {
+        WriteWholeFile(File, (Lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    } catch (const EWholeFileError& e) {
+        throw EFileStore(QStringLiteral("Cannot write the file %1: %2").arg(File, e.Reason()));
+    }
 }
 
 TDateTime StoreDayOf(TDateTime T) { return std::floor(T); }

@@ -4,6 +4,7 @@
 #include "foundation/QELTimeZoneRules.h"
 #include "foundation/QELVerRegDm.h"
 #include "formula/KVCTimeValue.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/DemandDataCalc.h"
@@ -20,7 +21,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -122,11 +122,11 @@ QString QornStamp(TDateTime t)
 
 void QornSave(const QString& File, const QStringList& Lines)
 {
-    QSaveFile f(File);
-    if (!f.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Cannot write the file %1: %2").arg(File, f.errorString()));
-    f.write((Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    if (!f.commit()) throw Exception(QStringLiteral("Cannot write the file %1: %2").arg(File, f.errorString()));
+    try {
+        WriteWholeFile(File, (Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    } catch (const EWholeFileError& e) {
+        throw Exception(QStringLiteral("Cannot write the file %1: %2").arg(File, e.Reason()));
+    }
 }
 
 // "," as the decimal mark; a text that is no number counts as 0.

@@ -1,6 +1,7 @@
 #include "providers/files/DataProviderSqliteHandler.h"
 
 #include "formula/KVCTimeValue.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "trading/DayAheadBlockBids.h"
 
@@ -64,9 +65,11 @@ bool TDataProviderSqliteHandler::DBConnect()
 {
     if (QSqlDatabase::contains(FConnection) && QSqlDatabase::database(FConnection, false).isOpen()) return true;
     if (!QFile::exists(FFilename)) {
-        QFile f(FFilename);
         // A file that cannot be made fails the opening below with the message.
-        if (f.open(QIODevice::WriteOnly)) f.close();
+        try {
+            WriteWholeFile(FFilename, QByteArray());
+        } catch (const EWholeFileError&) {
+        }
     }
     {
         QSqlDatabase db = QSqlDatabase::contains(FConnection) ? QSqlDatabase::database(FConnection, false)

@@ -1,11 +1,11 @@
 #include "providers/files/FtpClient.h"
+#include "platform/files/WholeFile.h"
 
 #include <curl/curl.h>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
 
 #include <sys/socket.h>
@@ -200,21 +200,26 @@ int TFtpClient::Run(const std::shared_ptr<QByteArray>& Body, const QString& Loca
         FCalls->Run([s, Body, LocalPath, code] {
             QElapsedTimer clock;
             clock.start();
-            std::unique_ptr<QSaveFile> file;
-            if (!LocalPath.isEmpty()) {
-                file = std::make_unique<QSaveFile>(LocalPath);
-                if (!file->open(QIODevice::WriteOnly))
-                    throw Exception(QStringLiteral("Cannot write %1: %2").arg(LocalPath, file->errorString()));
+            std::unique_ptr<TWholeFileWriter> file;
+            try {
+                if (!LocalPath.isEmpty()) file = std::make_unique<TWholeFileWriter>(LocalPath);
+            } catch (const EWholeFileError& e) {
+                throw Exception(QStringLiteral("Cannot write %1: %2").arg(LocalPath, e.Reason()));
             }
-            s->Out = file.get();
+            s->Out = file ? &file->Device() : nullptr;
             s->Body = Body.get();
             *code = curl_easy_perform(s->Easy);
             s->Out = nullptr;
             s->Body = nullptr;
             s->ElapsedMs = clock.elapsed();
             // An aborted or failed download leaves the file as it was.
-            if (file && *code == CURLE_OK && !s->Cancelled && !file->commit())
-                throw Exception(QStringLiteral("Cannot write %1: %2").arg(LocalPath, file->errorString()));
+            if (file && *code == CURLE_OK && !s->Cancelled) {
+                try {
+                    file->Commit();
+                } catch (const EWholeFileError& e) {
+                    throw Exception(QStringLiteral("Cannot write %1: %2").arg(LocalPath, e.Reason()));
+                }
+            }
         });
     } catch (const EServerCallAborted&) {
         // The command may still end on the thread; this session is spent.

@@ -2,6 +2,7 @@
 // what the program refuses ends with exit code 1 and each error's item and reason on
 // stderr, one line each, and in the result file; what it calculates with a defined
 // assumption says so.
+#include "economy/EconomyData.h"
 #include "sites/DemandData.h"
 #include "results/MonthReport.h"
 #include "tests/app/DistrictHeatingPlant.h"
@@ -24,6 +25,7 @@
 #include <QtWidgets/QLabel>
 
 #include <functional>
+#include <limits>
 
 namespace kx::test {
 namespace {
@@ -90,6 +92,18 @@ TEST_F(BadInputRun, EachCaseEndsWithItsReasonOnStderr)
              d.SetDemands(s);
          },
          1, {refused, QStringLiteral("Town: Negative demands are not allowed. Min. value found: -1.00")}},
+        // An infinity where the price per unit has a single-precision field (a number beyond
+        // its range in the file): the payment is named, not the formula word "INF".
+        {"price beyond its field's range", false,
+         [](TKVMain& Alt) {
+             const std::function<void(TKVSubData&)> spoil = [&](TKVSubData& N) {
+                 if (auto* p = dynamic_cast<TEconomyData*>(N.BaseData()); p && p->GetDataName() == "Gas purchase")
+                     p->SetAmount(std::numeric_limits<float>::infinity());
+                 for (int32_t i = 0; i < N.SubData().Count(); ++i) spoil(N.SubData().Items(i));
+             };
+             spoil(Node(Alt, ridEconomyDataCalc));
+         },
+         1, {refused, QStringLiteral("Gas purchase: the price INF is out of range; enter a number up to 3.4E38 either way")}},
         {"power curve without a point", false,
          [](TKVMain& Alt) { Unit(Alt, dh::Boiler).State0()->PowerCurve().Clear(); }, 1,
          {refused, QStringLiteral("Boiler: Power curve. No operating point. Please check")}},

@@ -403,7 +403,7 @@ TEST_F(ProjectBackup, AFailedWriteIsShownAtTheNextBackupAndKeepsThePreviousFile)
     const QString folder = backup.path() + QLatin1Char('/'), name = backup.fileName();
     // Not at once (the calculation goes on meanwhile), but at the next backup's call.
     EXPECT_EQ(lines[0], QStringLiteral("after the backup"));
-    EXPECT_EQ(lines[1], QStringLiteral("shown: Error writing zip file"));
+    EXPECT_EQ(lines[1], QStringLiteral("shown: Cannot write file \"%1\". File too large").arg(backup.filePath()));
     EXPECT_EQ(lines[2], QStringLiteral("after the next"));
     // The backup written before stays whole; no temporary file is left.
     const QStringList files = QDir(folder).entryList({QStringLiteral("backup*")}, QDir::Files | QDir::Hidden);

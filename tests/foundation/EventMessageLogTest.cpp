@@ -158,7 +158,7 @@ TEST_F(ReportTableTest, TextFileAndItsProblems)
     THeadlessDialogs::Clear();
     QDir().mkpath(Folder + "/dir.csv");
     t.CopytoTextFile(Folder + "/dir.csv");
-    EXPECT_EQ(Messages(), (QStringList{"ShowMessage:Not able to save file: " + Folder + "/dir.csv"}));
+    EXPECT_EQ(Messages(), (QStringList{"ShowMessage:Not able to save file: " + Folder + "/dir.csv (It is a folder)"}));
 
     // Unattended, the facade refuses the box; nothing reaches the caller.
     THeadlessDialogs::Clear();

@@ -1,8 +1,10 @@
 // Command files run by the program itself, without a display ("-XMLMod job.xml"), on a
 // copy of the district-heating example; the project is then opened again in the test's
 // own program to see what the job left.
+#include "app/ProjectFileLock.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
+#include "economy/EconomyData.h"
 #include "sites/DemandData.h"
 #include "tests/app/StartedProgram.h"
 #include "tests/support/SystemPython.h"
@@ -760,6 +762,12 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
                      "<DataElementValue>INF</DataElementValue>"),
          monthly, {}, {"Gas purchase: 'INF' is no finite number for Amount", "(data element 1, line"}},
+        // A double, but beyond the single-precision field: it would be an infinity there.
+        {"a payment's amount of 1e39", {}, {}, "-XMLMod",
+         DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
+                     "<DataElementValue>1e39</DataElementValue>"),
+         monthly, {}, {"Gas purchase: '1e39' is out of range for Amount: it holds numbers up to 3.4E38 either way "
+                       "(data element 1, line 5 of \"job.ReadXML\")"}},
         {"a period of 175 years", {}, {}, "-XMLMod",
          DataElement("<BaseID>200</BaseID><DataElementName>CalcEnd</DataElementName>"
                      "<DataElementTimeValue>2200-01-01</DataElementTimeValue>"),
@@ -1112,6 +1120,106 @@ TEST_F(XmlCommandFileRun, TheModeSwitchTakesTheWordsAfterItWhereverItStands)
         for (const char* f : {"/QuantTestResult.xml", "/BottomLine.txt", "/m.csv", "/job.ReadXML", "/plant.bcu"})
             QFile::remove(FDir + f);
     }
+}
+
+// Two jobs with "Save" on one project, the second started a moment after the first: the
+// second waits for the first's hold of the project and loads what it saved, so both
+// changes are in the file; one that is refused ends with exit code 1 naming the holder.
+// Several starts apart, each on a fresh copy.
+TEST_F(XmlCommandFileRun, TwoJobsOnOneProjectKeepBothChangesOrOneIsRefused)
+{
+    const auto job = [&](const char* Name, const QString& Element) {
+        const QString file = FDir + "/" + Name + ".xml";
+        WriteRunFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Job>\n<Head><KalorimaxDataFile>plant.kxpx"
+                           "</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save></Head>\n<InputDataElements>\n" +
+                               Element + "</InputDataElements>\n</Job>\n");
+        return file;
+    };
+    const QString price = DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase</DataName>"
+                                      "<DataElementValue>77</DataElementValue>");
+    const QString factor = DataElement("<DataElementName>DemandData.DemandCalcMultiplicator</DataElementName>"
+                                       "<DataName>Town</DataName><DataElementValue>1.5</DataElementValue>");
+    const QString original = FDir + "/original.kxpx";
+    ASSERT_TRUE(QFile::copy(FProject, original));
+    for (const int apartMs : {0, 50, 100, 200, 400}) {
+        SCOPED_TRACE(apartMs);
+        QFile::remove(FProject);
+        ASSERT_TRUE(QFile::copy(original, FProject));
+        QProcess first, second;
+        test::StartProgramWithoutDisplay(first, {"-XMLMod", job("price", price)}, FDir + "/first-settings.kxreg");
+        QThread::msleep(apartMs);
+        test::StartProgramWithoutDisplay(second, {"-XMLMod", job("factor", factor)}, FDir + "/second-settings.kxreg");
+        ASSERT_TRUE(first.waitForFinished(test::WaitLimitMs) && second.waitForFinished(test::WaitLimitMs));
+        const QString errFirst = QString::fromLocal8Bit(first.readAllStandardError()),
+                      errSecond = QString::fromLocal8Bit(second.readAllStandardError());
+        const auto refusedFor = [&](const QString& Err, const QProcess& Holder) {
+            return Err.contains(QStringLiteral("Error: The project \"%1\" is held by process %2 (").arg(FProject).arg(Holder.processId()));
+        };
+        bool priceSaved = first.exitCode() == 0, factorSaved = second.exitCode() == 0;
+        EXPECT_TRUE(priceSaved || refusedFor(errFirst, second)) << errFirst.toStdString();
+        EXPECT_TRUE(factorSaved || refusedFor(errSecond, first)) << errSecond.toStdString();
+        EXPECT_TRUE(priceSaved || factorSaved) << errFirst.toStdString() << errSecond.toStdString();
+        Reopen(FProject, [&](TKVMain& Alt) {
+            auto* gas = dynamic_cast<TEconomyData*>(ItemNamed(Alt, 800, "Gas purchase"));
+            auto* town = dynamic_cast<TDemandData*>(ItemNamed(Alt, 500, "Town"));
+            ASSERT_TRUE(gas && town);
+            EXPECT_EQ(gas->Amount() == 77, priceSaved) << gas->Amount();
+            EXPECT_EQ(town->DemandCalcMultiplicator() == 1.5, factorSaved) << town->DemandCalcMultiplicator();
+        });
+        for (const char* f : {"/price.ReadXML", "/factor.ReadXML", "/price.xml", "/factor.xml"}) QFile::remove(FDir + f);
+    }
+}
+
+// A program that has the project open (a window holds it shared): a job does not wait for
+// a person, it ends at once with exit code 1 naming that program; the project and the
+// command file stay, so that the job can run again.
+TEST_F(XmlCommandFileRun, AJobOnAProjectOpenInAnotherProgramIsRefusedNamingIt)
+{
+    TProjectFileLock window;
+    ASSERT_TRUE(window.Hold(FProject));
+    const QString job = Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save>",
+                            DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase"
+                                        "</DataName><DataElementValue>77</DataElementValue>"));
+    EXPECT_EQ(Run(job), 1) << FErr.toStdString();
+    EXPECT_TRUE(FErr.contains(QStringLiteral("Error: The project \"%1\" is open in process %2 (")
+                                  .arg(FProject)
+                                  .arg(QCoreApplication::applicationPid())))
+        << FErr.toStdString();
+    EXPECT_EQ(Sha256(FProject), FSha);
+    EXPECT_TRUE(QFileInfo::exists(job)) << "the command file is left to run again";
+    window.Release();
+    EXPECT_EQ(Run(job), 0) << FErr.toStdString();
+}
+
+// A command file whose name is no UTF-8 (written in Latin-1 bytes) is found, run and kept
+// as its ".ReadXML" copy of the same bytes.
+TEST_F(XmlCommandFileRun, ACommandFileNamedInLatin1BytesIsRun)
+{
+    const QString job = Job("<KalorimaxDataFile>plant.kxpx</KalorimaxDataFile><Calculate>0</Calculate><Save>1</Save>",
+                            DataElement("<DataElementName>EconomyData.Amount</DataElementName><DataName>Gas purchase"
+                                        "</DataName><DataElementValue>77</DataElementValue>"));
+    const QByteArray folder = QFile::encodeName(FDir);
+    ASSERT_EQ(::rename(QFile::encodeName(job).constData(), (folder + "/j\xF6" "b.xml").constData()), 0);
+    // The name's bytes reach the program through the shell, as a script would pass them.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
+    env.insert("KX_SETTINGS_FILE", FDir + "/program-settings.kxreg");
+    p.setProcessEnvironment(env);
+    p.start("sh", {"-c", "exec \"$0\" -XMLMod \"$(printf '%s/j\\366b.xml' \"$1\")\"", test::ProgramExecutable(), FDir});
+    ASSERT_TRUE(p.waitForFinished(test::WaitLimitMs));
+    FErr = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << FErr.toStdString();
+    EXPECT_FALSE(FErr.contains("not found")) << FErr.toStdString();
+    struct stat st {};
+    EXPECT_NE(::stat((folder + "/j\xF6" "b.xml").constData(), &st), 0) << "taken";
+    EXPECT_EQ(::stat((folder + "/j\xF6" "b.ReadXML").constData(), &st), 0) << "kept as its copy";
+    ::unlink((folder + "/j\xF6" "b.ReadXML").constData());
+    Reopen(FProject, [&](TKVMain& Alt) {
+        auto* gas = dynamic_cast<TEconomyData*>(ItemNamed(Alt, 800, "Gas purchase"));
+        ASSERT_TRUE(gas);
+        EXPECT_EQ(gas->Amount(), 77);
+    });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // services' answers read through the one place that decides whether they are data
 // (foundation/ServiceAnswer): a file that makes an outside call (in any folder) or belongs to
 // the providers and parses a document itself fails it unless it is listed with its reason.
+#include "tests/support/CodeCensus.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -23,84 +24,6 @@
 namespace kx::test {
 namespace {
 
-// Text with every comment and the inside of every string and character literal (raw strings
-// included) blanked, line breaks kept: what is left is code.
-QString CodeOnly(const QString& Text)
-{
-    QString out = Text;
-    const qsizetype n = Text.size();
-    const auto blank = [&out](qsizetype From, qsizetype To) {
-        for (qsizetype i = From; i < To; ++i)
-            if (out[i] != u'\n') out[i] = u' ';
-    };
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = Text[i];
-        const QChar next = i + 1 < n ? Text[i + 1] : QChar();
-        if (c == u'/' && next == u'/') {
-            qsizetype end = Text.indexOf(u'\n', i);
-            if (end < 0) end = n;
-            blank(i, end);
-            i = end;
-        } else if (c == u'/' && next == u'*') {
-            qsizetype end = Text.indexOf(QStringLiteral("*/"), i + 2);
-            end = end < 0 ? n : end + 2;
-            blank(i, end);
-            i = end;
-        } else if (c == u'"' && i > 0 && Text[i - 1] == u'R') {
-            // R"delim( ... )delim"
-            const qsizetype open = Text.indexOf(u'(', i);
-            const QString close = u')' + Text.mid(i + 1, open - i - 1) + u'"';
-            qsizetype end = open < 0 ? -1 : Text.indexOf(close, open);
-            end = end < 0 ? n : end + close.size();
-            blank(i + 1, end - 1);
-            i = end;
-        } else if (c == u'"' || c == u'\'') {
-            // A ' inside a number is a digit separator (1'000), not a character literal.
-            if (c == u'\'') {
-                qsizetype t = i;
-                while (t > 0 && (Text[t - 1].isLetterOrNumber() || Text[t - 1] == u'_')) --t;
-                if (t < i && Text[t].isDigit()) {
-                    ++i;
-                    continue;
-                }
-            }
-            qsizetype j = i + 1;
-            while (j < n && Text[j] != c && Text[j] != u'\n') j += Text[j] == u'\\' ? 2 : 1;
-            blank(i + 1, std::min(j, n));
-            i = j + 1;
-        } else {
-            ++i;
-        }
-    }
-    return out;
-}
-
-// The program's sources below Root (relative, "/"-separated) as code; tests and build folders
-// are not the program's code.
-std::map<QString, QString> ProgramCode(const QString& Root)
-{
-    std::map<QString, QString> code;
-    const QDir root(Root);
-    QDirIterator it(Root, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.c"), QStringLiteral("*.cc")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = root.relativeFilePath(it.next());
-        const QString top = path.section(u'/', 0, 0);
-        if (top == QLatin1String("tests") || top.startsWith(QLatin1String("build")) || top.startsWith(u'.') ||
-            path.contains(QLatin1String("/node_modules/")))
-            continue;
-        QFile f(it.filePath());
-        if (f.open(QIODevice::ReadOnly)) code[path] = CodeOnly(QString::fromUtf8(f.readAll()));
-    }
-    return code;
-}
-
-int LineOf(const QString& Code, qsizetype At)
-{
-    return int(Code.left(At).count(u'\n')) + 1;
-}
-
 // The files that call a transfer of the network library.
 QStringList NetworkCallers(const std::map<QString, QString>& Code)
 {
@@ -115,16 +38,6 @@ QStringList NetworkCallers(const std::map<QString, QString>& Code)
 // The one way out of the HTTP client.
 const QStringList TransportEntries{QStringLiteral("RunHttpBeside"), QStringLiteral("RunDownloadBeside"),
                                    QStringLiteral("RunBesideTheWindow")};
-
-// The word that ends just before At (spaces passed over), or empty.
-QString WordBefore(const QString& Code, qsizetype At)
-{
-    qsizetype end = At;
-    while (end > 0 && Code[end - 1].isSpace()) --end;
-    qsizetype start = end;
-    while (start > 0 && (Code[start - 1].isLetterOrNumber() || Code[start - 1] == u'_')) --start;
-    return Code.mid(start, end - start);
-}
 
 // Whether the place At lies inside the argument list of a call of one of TransportEntries.
 bool InsideTheTransport(const QString& Code, qsizetype At)
@@ -230,48 +143,40 @@ TEST(NetworkCallCensus, EveryCallOfTheHttpClientRunsThroughItsOneWayOut)
         EXPECT_TRUE(through.contains(QLatin1String(file))) << file << " no longer calls through the transport";
 }
 
-void Write(const QString& Root, const QString& Name, const QByteArray& Text)
-{
-    QDir().mkpath(QFileInfo(Root + u'/' + Name).absolutePath());
-    QFile f(Root + u'/' + Name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Text);
-}
-
 // Scratch files: a call in code is found; one in a comment or a string is not; a string holding
 // "*/" or "//" hides no code after it.
 TEST(NetworkCallCensus, AScratchCallAroundTheTransportIsFound)
 {
     const QString root = NewTempFolder(QStringLiteral("netcensus"));
-    Write(root, "reports/Fetch.cpp", "void Fetch(CURL* e)\n{\n    const CURLcode c = curl_easy_perform (e);\n}\n");
-    Write(root, "reports/Said.cpp",
+    WriteScratchSource(root, "reports/Fetch.cpp", "void Fetch(CURL* e)\n{\n    const CURLcode c = curl_easy_perform (e);\n}\n");
+    WriteScratchSource(root, "reports/Said.cpp",
           "// curl_easy_perform(e) ran here once\n/* curl_multi_poll(m, nullptr, 0, 1, nullptr) */\n"
           "const char* t = \"curl_easy_perform(e)\";\nconst char* r = R\"x(curl_multi_perform(m, &n))x\";\n");
     // An "Accept: */*" header and a block comment later: the call between them is code.
-    Write(root, "reports/Accept.cpp",
+    WriteScratchSource(root, "reports/Accept.cpp",
           "void A(CURL* e)\n{\n    Header(\"Accept: */*\");\n    curl_easy_perform(e);\n    /* done */\n}\n");
     // An address in a string: the rest of its line is code.
-    Write(root, "reports/Address.cpp", "void B(CURL* e) { Url(\"http://example.org/\"); curl_easy_perform(e); }\n");
-    Write(root, "reports/Separator.cpp", "int n = 1'000; void C(CURL* e) { curl_easy_perform(e); }\n");
-    Write(root, "tests/providers/Stand.cpp", "void S(CURL* e) { curl_easy_perform(e); }\n");
+    WriteScratchSource(root, "reports/Address.cpp", "void B(CURL* e) { Url(\"http://example.org/\"); curl_easy_perform(e); }\n");
+    WriteScratchSource(root, "reports/Separator.cpp", "int n = 1'000; void C(CURL* e) { curl_easy_perform(e); }\n");
+    WriteScratchSource(root, "tests/providers/Stand.cpp", "void S(CURL* e) { curl_easy_perform(e); }\n");
     EXPECT_EQ(NetworkCallers(ProgramCode(root)),
               (QStringList{"reports/Accept.cpp", "reports/Address.cpp", "reports/Fetch.cpp", "reports/Separator.cpp"}));
 
     // The HTTP client: a request made around the transport is found by its line; one inside it
     // (its Transfer), one in a comment or a string, and another class's Get are not.
     const QString http = NewTempFolder(QStringLiteral("httpcensus"));
-    Write(http, "reports/Around.cpp",
+    WriteScratchSource(http, "reports/Around.cpp",
           "void F(const QString& u)\n{\n    TQELHttp client;\n    QBuffer b;\n    client.Get(u, b);\n}\n");
-    Write(http, "reports/Member.h", "class TM {\n    std::shared_ptr<TQELHttp> FHTTP;\n};\n");
-    Write(http, "reports/Member.cpp",
+    WriteScratchSource(http, "reports/Member.h", "class TM {\n    std::shared_ptr<TQELHttp> FHTTP;\n};\n");
+    WriteScratchSource(http, "reports/Member.cpp",
           "void TM::Send(const QString& u)\n{\n    Header(\"Accept: */*\");\n    FHTTP->Post(u);\n    /* x */\n}\n");
-    Write(http, "reports/Accessor.cpp", "TQELHttp& Http();\nvoid G(const QString& u) { Http().Delete(u, b); }\n");
-    Write(http, "reports/Through.cpp",
+    WriteScratchSource(http, "reports/Accessor.cpp", "TQELHttp& Http();\nvoid G(const QString& u) { Http().Delete(u, b); }\n");
+    WriteScratchSource(http, "reports/Through.cpp",
           "void T(const std::shared_ptr<TQELHttp>& h, const QString& u)\n{\n"
           "    RunHttpBeside(h, u, QStringLiteral(\"The call to %1 was aborted\"), [u](TQELHttp& Http) {\n"
           "        QBuffer o;\n        Http.Get(u, o);\n    });\n"
           "    auto d = std::make_shared<TQELHttp>();\n    RunDownloadBeside(d, u, [u](TQELHttp& H) { H.GetFromUTF8(u); });\n}\n");
-    Write(http, "reports/Said.cpp",
+    WriteScratchSource(http, "reports/Said.cpp",
           "void S(TQELHttp& h) {\n    // h.Get(u) ran here once\n    Log(\"h.Post(u)\");\n    plans.Get(1);\n}\n");
     EXPECT_EQ(CallsAroundTheTransport(ProgramCode(http)),
               (QStringList{"reports/Accessor.cpp:2", "reports/Around.cpp:5", "reports/Member.cpp:4"}));
@@ -325,14 +230,14 @@ TEST(ServiceAnswerCensus, ServicesDocumentsAreReadThroughTheServiceAnswer)
 TEST(ServiceAnswerCensus, AScratchParserOfAServicesAnswerIsFound)
 {
     const QString root = NewTempFolder(QStringLiteral("answercensus"));
-    Write(root, "providers/web/New.cpp", "auto d = QJsonDocument::fromJson (b);\nQDomDocument x; x.setContent(b);\n");
-    Write(root, "providers/web/Said.cpp", "// QJsonDocument::fromJson(b) was here\nl->setContentsMargins(0, 0, 0, 0);\n");
-    Write(root, "foundation/ServiceAnswer.cpp", "QXmlStreamReader xml(b);\n");
+    WriteScratchSource(root, "providers/web/New.cpp", "auto d = QJsonDocument::fromJson (b);\nQDomDocument x; x.setContent(b);\n");
+    WriteScratchSource(root, "providers/web/Said.cpp", "// QJsonDocument::fromJson(b) was here\nl->setContentsMargins(0, 0, 0, 0);\n");
+    WriteScratchSource(root, "foundation/ServiceAnswer.cpp", "QXmlStreamReader xml(b);\n");
     // Outside the providers: a file that fetches and parses itself, and one that only parses.
-    Write(root, "online/Loader.cpp",
+    WriteScratchSource(root, "online/Loader.cpp",
           "void L() { RunDownloadBeside(h, u, [](TQELHttp& H) {}); Header(\"Accept: */*\");\n"
           "auto d = QJsonDocument::fromJson(b); /* x */ }\n");
-    Write(root, "reports/Other.cpp", "QJsonDocument::fromJson(b);\n");
+    WriteScratchSource(root, "reports/Other.cpp", "QJsonDocument::fromJson(b);\n");
     EXPECT_EQ(DocumentParsers(ProgramCode(root)),
               (std::map<QString, int>{{"online/Loader.cpp", 1}, {"providers/web/New.cpp", 2}}));
 }

@@ -19,6 +19,7 @@
 #include "foundation/KXEventMessagelog.h"
 #include "foundation/QELVerRegDm.h"
 #include "foundation/axsDialogs.h"
+#include "platform/files/WholeFile.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/rtl/SysUtils.h"
@@ -760,9 +761,11 @@ void TTSfunctionsfrm::meBackwardJSONClick()
     if (!AskSaveFileName(QStringLiteral("JSON|*.json|"), ext, InitialFolder(ext), file)) return;
     RememberFolder(ext, file);
     // UTF-8 with a byte-order mark, as the readers of these files expect.
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write("\xEF\xBB\xBF") < 0 || f.write(json.toUtf8()) < 0)
-        ReportEventMessage(QStringLiteral("Cannot write %1").arg(file), etError);
+    try {
+        WriteWholeFile(file, QByteArray("\xEF\xBB\xBF") + json.toUtf8());
+    } catch (const EWholeFileError& e) {
+        ReportEventMessage(e.Message(), etError);
+    }
 }
 
 }  // namespace kx
