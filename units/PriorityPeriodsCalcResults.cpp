@@ -455,7 +455,11 @@ bool TPriorityPeriodsCalc::HasYearResults(int32_t AMarketNdx, int32_t Y) const
 {
     TPriorityPeriods* m = GetData(mmtWholesale, AMarketNdx);
     if (!m || Y < 0) return false;
-    const int32_t last = ReadMonth(FirstMonthOfYear(Y) + 11);
+    // The year's last calculated month: a calculation shorter than a year has fewer than
+    // twelve (a market made after the calculation has none).
+    const int32_t first = FirstMonthOfYear(Y), end = EndMonthOfYear(Y);
+    if (end <= first) return false;
+    const int32_t last = ReadMonth(end - 1);
     return last >= 0 && uint32_t(last) < m->MElecSale().Rows() && uint32_t(last) < m->MElecPurchase().Rows();
 }
 
