@@ -275,7 +275,13 @@ uint32_t FirstSiteId(TKVMain& Alt)
 TTransmissionData& AddHeatLine(TKVMain& Alt, uint32_t SiteA, uint32_t SiteB, const QString& Name, double Capacity,
                                double Loss, bool CapacityAsFormula)
 {
-    auto& line = NewItem<TTransmissionData>(Alt, Node(Alt, ridTransmissionCalc), int32_t(kHeatFuelID),
+    return AddLine(Alt, kHeatFuelID, SiteA, SiteB, Name, Capacity, Loss, CapacityAsFormula);
+}
+
+TTransmissionData& AddLine(TKVMain& Alt, uint32_t Carrier, uint32_t SiteA, uint32_t SiteB, const QString& Name,
+                           double Capacity, double Loss, bool CapacityAsFormula)
+{
+    auto& line = NewItem<TTransmissionData>(Alt, Node(Alt, ridTransmissionCalc), int32_t(Carrier),
                                             "TTransmissionData", Name);
     line.SetSiteA(SiteA);
     line.SetSiteB(SiteB);

@@ -104,6 +104,10 @@ TEnergyPlant& AddUnit(TKVMain& Alt, uint32_t SiteId, TProductionUnitType Type, c
 // constant loss (MW); closed in its window, so each site's diagram shows the other.
 TTransmissionData& AddHeatLine(TKVMain& Alt, uint32_t SiteA, uint32_t SiteB, const QString& Name, double Capacity,
                                double Loss, bool CapacityAsFormula = false);
+// ... of any carrier (the transmission list's "New" of its carrier, electricity for a
+// line of power).
+TTransmissionData& AddLine(TKVMain& Alt, uint32_t Carrier, uint32_t SiteA, uint32_t SiteB, const QString& Name,
+                           double Capacity, double Loss, bool CapacityAsFormula = false);
 // A heat store "Store" of Capacity MWh on the site, empty at the start; with ChargePower
 // > 0 its charging limits on as the storage editor's "Charging / Discharging" gives them,
 // that inlet and outlet capacity (MW) typed and the editor's efficiencies kept. Without

@@ -480,17 +480,17 @@ TEST_P(StoreKinds, AgainstTheLeastCostDispatch)
     const std::vector<TGeneratedPlant> plants = StoreKindPlants();
     ASSERT_LT(size_t(GetParam()), plants.size());
     {
-        const TGeneratedPlant& plant = plants[size_t(GetParam())];
+        TGeneratedPlant plant = plants[size_t(GetParam())];
+        SetComparisonWeeks(plant);
         const std::string name = plant.Describe().toStdString();
-        QJsonObject problem = GeneratedPlantProblem(plant);
-        problem["by_months"] = QJsonObject{{"extra_days", 1}};
         QString error;
-        const QJsonObject best = SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
+        const QJsonObject best =
+            SolveReference(QStringLiteral("plant_lp/plant_lp.py"), GeneratedPlantProblemByMonths(plant), error);
         ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
         const double optimum = best["cost"].toDouble();
         double outflowUnmet = best["outflow_unmet"].toDouble(), outflowSeries = 0;
         for (const TGeneratedStore& s : plant.Stores)
-            for (double v : GeneratedStoreOutflow(s)) outflowSeries += v;
+            outflowSeries += PeriodSum(plant, GeneratedStoreOutflow(s));
         for (const int solver : {-1, int(solvEngCbc)}) {
             TGeneratedPlant o = plant;
             o.MilpSolver = solver;

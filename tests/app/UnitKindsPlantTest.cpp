@@ -403,7 +403,7 @@ protected:
                         if (const TTimeValue* t = GetMissingDemand(id, 0, x)) r.NotMet[id] += t->Total();
             }
             const examples::TPlantYear year = examples::PlantYear(ch::Year);
-            const int32_t gas = fuels->UIDToNdx(fuels->DataNameToUid(plant::Gas));
+            const int32_t gas = fuels->UIDToNdx(fuels->DataNameToUid(examples::plant::Gas));
             for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
                 const QString name = units->GetProdUnit(u)->GetDataName();
                 for (int32_t m = 0; m < 12 && gas >= 0; ++m) r.Gas[name] += units->GetMFuelConsumption2(m, u, gas, fctAll);
@@ -1229,7 +1229,7 @@ void BuildHydrogenPlant(TKVMain& Alt, bool Store, int MilpSolver)
         StartEdit(node, true);
         auto* f = dynamic_cast<TEUElectrolyzerForm*>(ActiveDataForm(Alt));
         if (!f) throw std::runtime_error("the electrolyser opened in no electrolyser editor");
-        test::AllowToStore(*f, hydrogen.UniqueID());
+        test::AllowInSetup(*f, TEnergyUnits::rkStore, hydrogen.UniqueID());
         f->SetData();
         if (!e.State0()->GetAllowedStorage(hydrogen.UniqueID()))
             throw std::runtime_error("the electrolyser may not fill the store");
