@@ -978,7 +978,7 @@ std::pair<size_t, size_t> GeneratedHours(const TGeneratedPlant& P)
 void SetComparisonWeeks(TGeneratedPlant& Plant)
 {
     Plant.PeriodDays = 21;
-    Plant.PeriodFrom = Plant.Cooling ? 200 : 19;  // 20 July, 20 January
+    Plant.PeriodFrom = Plant.Cooling ? 200 : 84;  // 20 July, 26 March
 }
 
 double PeriodSum(const TGeneratedPlant& P, const std::vector<double>& Hourly)

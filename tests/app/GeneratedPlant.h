@@ -302,10 +302,11 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& Plant);
 // ... as the calculation runs it, month by month, each month looking a day past its end
 // (the settings' default; not past the period's end) and handing the stores' content on.
 QJsonObject GeneratedPlantProblemByMonths(const TGeneratedPlant& Plant);
-// The weeks a comparison of the plant needs: three weeks across a month's end, in summer
-// where it has a cooling demand (the chillers run above the outdoor limit), else in the
-// cold of January and February (the heat pump's cut-off, the demand above the plant's
-// capacity, the stores and the line at work).
+// The weeks a comparison of the plant needs: three weeks across a month's end, from 20
+// July where it has a cooling demand (the chillers run above the outdoor limit), else
+// from 26 March, where the heat demand crosses the CHP unit's heat (the stores charge and
+// give back, the demand three times over lies above the plant's capacity at times, the
+// line carries both ways).
 void SetComparisonWeeks(TGeneratedPlant& Plant);
 // The first hour of the year the plant calculates and the number of its hours.
 std::pair<size_t, size_t> GeneratedHours(const TGeneratedPlant& Plant);

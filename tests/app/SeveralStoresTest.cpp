@@ -324,6 +324,10 @@ TEST_P(SeveralStores, TheLargeLossyStoreAt15MinutesCalculates)
     TGeneratedPlant plant = GeneratedPlant(2 * GeneratedPlantCount * 8 + 2);
     ASSERT_TRUE(plant.BigStore && plant.StoreLosses && !plant.TwoSites) << plant.Describe().toStdString();
     plant.MilpSolver = c.Solver;
+    // Six weeks of spring (10 April to 22 May), where the heat demand lies below the CHP
+    // unit's heat for hours each day and the store's 1 MW inlet fills it.
+    plant.PeriodFrom = 99;
+    plant.PeriodDays = 42;
     const QString file = MakeProject(QStringLiteral("LargeStore15.kxpx"), [&](TKVMain& Alt) {
         BuildGeneratedPlant(Alt, plant);
         GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(15);
