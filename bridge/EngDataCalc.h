@@ -34,6 +34,7 @@ class TPowerCurve;
 class TTimeValue;
 class TPriorityPeriods;
 struct TCollateModelReads;
+struct TEngBalanceBreak;
 class TKxDSolver;
 
 // Step times of a period's model: step k >= 1 starts at the model start plus k - 1
@@ -146,6 +147,11 @@ public:
     void AddingInletOutletStorage(int32_t ANodeNdx, int32_t AStoreNdx, int32_t AYearNdx, TDateTime AStartDt,
                                   int32_t AMonthNdx, bool AFirstRun, bool ALastRun);
     void AddingTransmissions();
+    // The calculation log names, once a run, each unit whose electricity may not leave
+    // its site while nothing at the site takes it (no demand, store, market, loss or unit
+    // using it there) though a line or link leaves the site and another site takes
+    // electricity: its "transmit to other sites" choice idles it, on both paths.
+    void NoteUnitsTheTransmitChoiceIdles();
     void AddingPrioritiesAllUnits();
     void ModifyingAbsorpCoolerPriorities();
     // An automatically handled absorption cooler exists (the priorities need adjusting).
@@ -396,6 +402,17 @@ public:
     // operation, a wholesale market of electricity); nullptr where the electricity stays
     // in the nodes' balances.
     TeEngEnergyType* ElectricityExchangedWithMarket() const;
+    // The engine's energy type of the project's electricity (nullptr without one).
+    TeEngEnergyType* ElectricityEnergyType() const;
+    // On the priority path with two or more sites, where a market's electricity may reach
+    // a unit only over lines: the carrier is restricted to its lines (the carrier's lines
+    // are in use only then), or some unit's power may not leave a site where not every
+    // market of electricity is (its "transmit to other sites" unticked). The electricity
+    // then stays in the nodes' balances and each market buys and sells at its own site's
+    // node (the first site's without a site of its own), as on the solver path.
+    bool MarketsAtTheirSites() const;
+    // The nodes of the electricity markets of MarketsAtTheirSites (each once).
+    std::vector<int32_t> MarketNodes() const;
     // Puts that carrier outside the nodes' balances, also where no unit has a line of it
     // (a site's electricity demand alone): the collation books the site's demand against
     // the units' flows as the market's exchange, once.
@@ -404,8 +421,22 @@ public:
     // context's error where heat, process heat or cooling is left out of the balance (what
     // a unit takes of it would come from no unit), or where a site's demand is booked as
     // demand not met in a step in which its market could still supply it (freely on the
-    // priority path, an import unit with room left on the solver path).
+    // priority path, also where it stands in the balance, an import unit with room left
+    // on the solver path) or a unit of the site running below what it may give could
+    // still make it; then CheckSitePowerBalances.
     TCalculationStatus CheckCarriersBesideTheBalance();
+    // On the priority path: csFailed with the context's error where a site's electricity
+    // that the balances leave to the market (outside them, or the market's supply and
+    // dump in them) does not close at a site no market of it stands at while the carrier
+    // moves between sites only through lines.
+    TCalculationStatus CheckSitePowerBalances();
+    // The nodes of the markets of Type's carrier (a market without a site at the first),
+    // and whether the carrier moves between sites only through lines; whether a market
+    // of it reaches the node (any node where the carrier moves freely).
+    std::vector<int32_t> MarketNodesOf(const TeEngEnergyType& Type, bool& Restricted) const;
+    bool MarketReaches(const TeEngEnergyType& Type, int32_t NodeNdx) const;
+    // The error text of a balance that does not close.
+    QString BalanceBreakMessage(const TEngBalanceBreak& B) const;
     // The rejection of each unit's heat, process heat and cooling at a site with a
     // rejection unit of it, by the unit's rejection strategy of the carrier (after the
     // units' priorities); on the solver path the site's rejection is closed where every

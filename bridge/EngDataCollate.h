@@ -329,6 +329,13 @@ private:
         std::vector<int32_t> Reach;
     };
     std::vector<TFlowTerm> FFlowTerms;
+    // The lines whose constant loss a market's carrier in the balance gives at their
+    // receiving site: the market of that site buys it.
+    struct TLossTerm {
+        size_t Market = 0;
+        const TeEngTransmission* Line = nullptr;
+    };
+    std::vector<TLossTerm> FLossTerms;
     std::vector<TeEngEnergyConversionUnit*> FFlowTermsUnits;
     size_t FFlowTermsMarkets = 0;
     bool FFlowTermsFound = false;

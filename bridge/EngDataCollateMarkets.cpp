@@ -127,6 +127,7 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
     // each term's lines are found at the first step.
     if (!FFlowTermsFound || FFlowTermsUnits != Units || FFlowTermsMarkets != nm) {
         FFlowTerms.clear();
+        FLossTerms.clear();
         FFlowTermsUnits = Units;
         FFlowTermsMarkets = nm;
         FFlowTermsFound = true;
@@ -204,7 +205,18 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
                 term(size_t(m), false, U, c, siteOf(U));
             }
         }
+        // A line's loss of a traded carrier in the nodes' balances (outside them no line
+        // carries it) is taken at its receiving site in every step.
+        const TeEngTransmissionList& lines = FEng.Transmissions();
+        for (int32_t t = 0; t < lines.Count(); ++t) {
+            const TeEngTransmission* line = lines.At(size_t(t));
+            const TeEngEnergyType* type = line->EnergyType();
+            if (!line->LossDefined() || type->IgnoreWhenDistributingEnergy()) continue;
+            const int32_t m = marketOf(-1, type->Name(), line->NodeTo() ? line->NodeTo()->NodeIndex() : -1);
+            if (m >= 0) FLossTerms.push_back({size_t(m), line});
+        }
     }
+    for (const TLossTerm& t : FLossTerms) C[t.Market] += t.Line->GetLoss(k);
     // Each term's lines are summed on their own, then added (as one unit's flow of a
     // carrier always was).
     for (const TFlowTerm& t : FFlowTerms) {

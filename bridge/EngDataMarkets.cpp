@@ -166,7 +166,10 @@ void TeEngDataCalc::AddingMarketUnits()
         }
         const bool anyStore = data.StoreCountOfCarrier(fuelID) > 0;
         const bool traded = MarketCountOfCarrier(fuelID) >= 2;
-        const bool canImport = anyConsumer || data.DemandCount(fuelID) > 0 || anyStore || traded;
+        // A line of the carrier takes its loss at its receiving site: without the import,
+        // a loss no unit covered made the far units run for it alone.
+        const bool anyLine = data.LineCountOfCarrier(fuelID) > 0;
+        const bool canImport = anyConsumer || data.DemandCount(fuelID) > 0 || anyStore || traded || anyLine;
         const bool canExport = anyProducer || anyStore || traded;
 
         const bool optiRunning = FFlags.OptiCalculationInProgress && market->OptiUsed;

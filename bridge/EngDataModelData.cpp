@@ -19,6 +19,7 @@
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "sites/StStorageInletOutletInterface.h"
+#include "sites/TransmissionDataCalc.h"
 #include "units/StorageDataCalc.h"
 
 namespace kx {
@@ -141,6 +142,11 @@ public:
     {
         const TStorageDataCalc* s = Stores();
         return s ? s->GetNumberOfStores(FuelID, -1) : 0;
+    }
+    int32_t LineCountOfCarrier(uint32_t FuelID) const override
+    {
+        const auto* lines = AltModelObject<TTransmissionCalc>(FAlt, ridTransmissionCalc);
+        return lines ? lines->GetDataCountByType(FuelID) : 0;
     }
     std::vector<uint32_t> InletOutletStoreMarkets() const override
     {

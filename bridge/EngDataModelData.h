@@ -68,6 +68,8 @@ public:
     // --- markets, storages, weather ----------------------------------------------------
     virtual std::vector<TPriorityPeriods*> WholesaleMarkets() const = 0;
     virtual int32_t StoreCountOfCarrier(uint32_t FuelID) const = 0;
+    // The transmission items (lines) of the carrier between the sites.
+    virtual int32_t LineCountOfCarrier(uint32_t /*FuelID*/) const { return 0; }
     // The electricity market of each inlet/outlet store of every site, in the storage
     // container's order.
     virtual std::vector<uint32_t> InletOutletStoreMarkets() const = 0;

@@ -42,6 +42,8 @@ bool TeEngDataCalc::NeverIgnoreWhenDistributingEnergyFlag(uint32_t AElecMarketID
         return m && (m->FuelId() == 0 || m->FuelId() == kElectricityFuelID);
     });
     if (IslandOperation == biomPure || IslandOperation == biomNeededExchange || !powerMarket) return true;
+    // A market that units reach only over lines stays at its site's node.
+    if (MarketsAtTheirSites()) return true;
     if (FFlags.StrategyMode != bsmMinimizeNPC) return false;
     // Only the project's first inlet/outlet store decides.
     const std::vector<uint32_t> stores = data.InletOutletStoreMarkets();

@@ -1687,9 +1687,12 @@ void TeEngDataCalc::AddingMarketStoreSchedules()
     // The market gives what the stores' charging takes (and every other use of its
     // electricity at the nodes), as its sink takes what they give back: the collation
     // books the exchange from the flows.
+    const bool atItsSite = MarketsAtTheirSites();
+    const std::vector<int32_t> marketNodes = atItsSite ? MarketNodes() : std::vector<int32_t>{};
     for (const int32_t t : traded) {
         if (model.EnergyTypes().Items(t)->IgnoreWhenDistributingEnergy()) continue;
         for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
+            if (atItsSite && std::find(marketNodes.begin(), marketNodes.end(), n) == marketNodes.end()) continue;
             TeEngNodeEnergyTypeSpecific* balance =
                 model.Nodes().Items(n)->EnergyTypes().GetItemByEnergyType(model.EnergyTypes().Items(t));
             if (!balance || !balance->SupplyDefined()) model.AddSupply(n, t, false, true, 0);
@@ -1706,10 +1709,15 @@ void TeEngDataCalc::OpenMarketSink(TeEngCalculation& Model, int32_t ElecType)
     TeEngEnergyType* type = Model.EnergyTypes().Items(ElecType);
     if (type->IgnoreWhenDistributingEnergy()) return;
     const int32_t last = Model.NumberOfPeriods();
+    // Where the units reach the market only over lines, it takes their power at its own
+    // site alone.
+    const bool atItsSite = MarketsAtTheirSites();
+    const std::vector<int32_t> marketNodes = atItsSite ? MarketNodes() : std::vector<int32_t>{};
     for (int32_t n = 0; n < Model.Nodes().Count(); ++n) {
         TeEngNode* node = Model.Nodes().Items(n);
         TeEngNodeEnergyTypeSpecific* balance = node->EnergyTypes().GetItemByEnergyType(type);
-        if (!balance || !balance->DumpDefined()) Model.AddDump(n, ElecType, false, true, 0);
+        const bool sink = !atItsSite || std::find(marketNodes.begin(), marketNodes.end(), n) != marketNodes.end();
+        if (sink && (!balance || !balance->DumpDefined())) Model.AddDump(n, ElecType, false, true, 0);
         for (int32_t k = 0; k < node->EnergyConversionUnits().Count(); ++k) {
             TeEngECUEnergyTypeSpecific* part =
                 node->EnergyConversionUnits().Items(k)->EnergyTypes().GetItemByEnergyTypeNoAdd(type);

@@ -15,6 +15,7 @@
 #include "sites/TransmissionDataCalc.h"
 
 #include <mutex>
+#include <vector>
 
 namespace kx {
 
@@ -142,6 +143,54 @@ void TeEngDataCalc::AddingTransmissions()
                     SitesCalcLogWarningOnce(text);
                 }
             }
+        }
+    }
+}
+
+void TeEngDataCalc::NoteUnitsTheTransmitChoiceIdles()
+{
+    TeEngCalculation* Model = Calc();
+    TeEngEnergyType* elec = ElectricityEnergyType();
+    if (!Model || !elec || elec->IgnoreWhenDistributingEnergy() || Model->Nodes().Count() < 2) return;
+    // Where something takes electricity: a demand, store, market (sink or supply), a line's
+    // loss arriving or a unit taking it. (The balances' own lists of lines are filled when
+    // the model is solved.)
+    const TeEngTransmissionList& lines = Model->Transmissions();
+    const int32_t nodes = Model->Nodes().Count();
+    std::vector<char> takes(size_t(nodes), 0), leaves(size_t(nodes), 0);
+    for (int32_t n = 0; n < nodes; ++n) {
+        TeEngNode* node = Model->Nodes().Items(n);
+        const TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(elec);
+        takes[size_t(n)] = b && (b->DemandDefined() || b->StorageDefined() || b->DumpDefined() || b->SupplyDefined());
+        const TeEngEnergyConversionUnitList& units = node->EnergyConversionUnits();
+        for (int32_t u = 0; u < units.Count() && !takes[size_t(n)]; ++u) {
+            const TeEngECUEnergyTypeSpecific* part = units.Items(u)->EnergyTypes().GetItemByEnergyTypeNoAdd(elec);
+            takes[size_t(n)] = part && part->Input();
+        }
+    }
+    for (int32_t t = 0; t < lines.Count(); ++t) {
+        const TeEngTransmission* line = lines.At(size_t(t));
+        if (line->EnergyType() != elec) continue;
+        leaves[size_t(line->NodeFrom()->NodeIndex())] = 1;
+        if (line->LossDefined()) takes[size_t(line->NodeTo()->NodeIndex())] = 1;
+    }
+    // Ticked, the unit's power could reach another site that takes it.
+    const auto elsewhere = [&](int32_t n) {
+        for (int32_t o = 0; o < nodes; ++o)
+            if (o != n && takes[size_t(o)]) return true;
+        return false;
+    };
+    for (int32_t n = 0; n < nodes; ++n) {
+        if (takes[size_t(n)] || !leaves[size_t(n)] || !elsewhere(n)) continue;
+        TeEngNode* node = Model->Nodes().Items(n);
+        const TeEngEnergyConversionUnitList& units = node->EnergyConversionUnits();
+        for (int32_t u = 0; u < units.Count(); ++u) {
+            const TeEngEnergyConversionUnit* unit = units.Items(u);
+            const TeEngECUEnergyTypeSpecific* part = unit->EnergyTypes().GetItemByEnergyTypeNoAdd(elec);
+            if (!part || !part->Output() || part->Output()->TransmitToOthersAllowed()) continue;
+            SitesCalcLogWarningOnce(QStringLiteral("%1 stands still: its %2 may not leave %3 (\"%2 transmission to "
+                                                   "other sites allowed\" is unticked) and nothing at %3 takes it")
+                                        .arg(unit->Name(), elec->Name(), node->Name()));
         }
     }
 }

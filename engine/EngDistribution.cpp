@@ -1135,8 +1135,18 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
                     if (over > 0.0) {
                         cap = over;
                     } else {
-                        double room = std::max(b->GetDUmax(Ndx) - b->GetDUap(Ndx), 0.0);
-                        if (!AllowDump) room = std::min(room, b->GetPrevDUap(Ndx));
+                        // A sink without limit (a market at its node) has room for what
+                        // comes over the lines, whatever its node's own supply left in it;
+                        // for a trial that may not dump it has none (what it held before
+                        // is that supply's, not the trial's to take back).
+                        const TeEngDump* d = b->Dump();
+                        double room;
+                        if (d && d->InfiniteInAllPeriods()) {
+                            room = AllowDump ? EngInfinite : 0.0;
+                        } else {
+                            room = std::max(b->GetDUmax(Ndx) - b->GetDUap(Ndx), 0.0);
+                            if (!AllowDump) room = std::min(room, b->GetPrevDUap(Ndx));
+                        }
                         if (room > 0.0) cap = -room;
                     }
                 }

@@ -76,7 +76,7 @@ void TeEngSupply::SetCost(int32_t Ndx, double Value)
 TeEngDump::TeEngDump(int32_t lUID, QString lName, bool lUseConstValue, bool lInfinite, double lConstValue,
                      int32_t NumberOfPeriods)
     : TeEngBaseData(lUID, std::move(lName), lUseConstValue, lInfinite, lConstValue, NumberOfPeriods),
-      FDUap(size_t(NumberOfPeriods) + 1, 0.0)
+      FInfinite(lInfinite), FDUap(size_t(NumberOfPeriods) + 1, 0.0)
 {
 }
 

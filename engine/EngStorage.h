@@ -72,7 +72,13 @@ public:
     TeEngDump(int32_t lUID, QString lName, bool lUseConstValue, bool lInfinite, double lConstValue,
               int32_t NumberOfPeriods);
     double GetDUmax(int32_t Ndx) const { return FValue.Get(Ndx); }
-    void SetDUmax(int32_t Ndx, double v) { FValue.Set(Ndx, v); }
+    void SetDUmax(int32_t Ndx, double v)
+    {
+        FValue.Set(Ndx, v);
+        FInfinite = false;
+    }
+    // A dump without limit (a market's sink) has room in every step, whatever it took.
+    bool InfiniteInAllPeriods() const noexcept { return FInfinite; }
     double GetDUap(int32_t Ndx) const { return FDUap.Get(Ndx); }
     double DUapAt(size_t k) const noexcept { return FDUap.At(k); }
     void SetDUap(int32_t Ndx, double v) { FDUap.Set(Ndx, v); }
@@ -104,6 +110,7 @@ public:
     }
 
 private:
+    bool FInfinite;
     TeStepArray FDUap;
     double FStaticCost = 0.0;
     std::vector<double> FCost;

@@ -127,7 +127,13 @@ const TExtCondWeather& StartPlantProject(TKVMain& Alt, const TPlantYear& Year)
 TDemandData& AddHeatDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, const QString& Name,
                            const std::vector<double>& Values)
 {
-    auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kHeatFuelID), "TDemandData", Name);
+    return AddHourlyDemand(Alt, Start, SiteId, kHeatFuelID, Name, Values);
+}
+
+TDemandData& AddHourlyDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, uint32_t Carrier, const QString& Name,
+                             const std::vector<double>& Values)
+{
+    auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(Carrier), "TDemandData", Name);
     d.SetSiteID(SiteId);
     d.SetWeatherDependend(false);
     // Entered as an hourly series (the form's time-series view, which also decides what is saved).
@@ -275,18 +281,18 @@ uint32_t FirstSiteId(TKVMain& Alt)
 TTransmissionData& AddHeatLine(TKVMain& Alt, uint32_t SiteA, uint32_t SiteB, const QString& Name, double Capacity,
                                double Loss, bool CapacityAsFormula)
 {
-    return AddLine(Alt, kHeatFuelID, SiteA, SiteB, Name, Capacity, Loss, CapacityAsFormula);
+    return AddLine(Alt, kHeatFuelID, SiteA, SiteB, Name, Capacity, Loss, true, true, CapacityAsFormula);
 }
 
 TTransmissionData& AddLine(TKVMain& Alt, uint32_t Carrier, uint32_t SiteA, uint32_t SiteB, const QString& Name,
-                           double Capacity, double Loss, bool CapacityAsFormula)
+                           double Capacity, double Loss, bool AToB, bool BToA, bool CapacityAsFormula)
 {
     auto& line = NewItem<TTransmissionData>(Alt, Node(Alt, ridTransmissionCalc), int32_t(Carrier),
                                             "TTransmissionData", Name);
     line.SetSiteA(SiteA);
     line.SetSiteB(SiteB);
-    line.SetSiteACanTransmitToB(true);
-    line.SetSiteBCanTransmitToA(true);
+    line.SetSiteACanTransmitToB(AToB);
+    line.SetSiteBCanTransmitToA(BToA);
     line.SetCapPowerUnitStr(QStringLiteral("MW"));
     line.SetLossPowerUnitStr(QStringLiteral("MW"));
     if (CapacityAsFormula)

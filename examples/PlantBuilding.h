@@ -76,6 +76,9 @@ TExtCondWeather& SeriesOfSymbol(TKVMain& Alt, const QString& Symbol);
 // A heat demand of the site, entered as an hourly series from Start (MW).
 TDemandData& AddHeatDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, const QString& Name,
                            const std::vector<double>& Values);
+// ... and a demand of any carrier (its unique id: electricity, cooling, a fuel).
+TDemandData& AddHourlyDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, uint32_t Carrier, const QString& Name,
+                             const std::vector<double>& Values);
 // The spot market that prices electricity by the Spot series.
 TPriorityPeriods& AddSpotMarket(TKVMain& Alt, const TExtCondWeather& Spot);
 // A heat demand of the site entered as the demand editor's normal page gives it without
@@ -104,10 +107,10 @@ TEnergyPlant& AddUnit(TKVMain& Alt, uint32_t SiteId, TProductionUnitType Type, c
 // constant loss (MW); closed in its window, so each site's diagram shows the other.
 TTransmissionData& AddHeatLine(TKVMain& Alt, uint32_t SiteA, uint32_t SiteB, const QString& Name, double Capacity,
                                double Loss, bool CapacityAsFormula = false);
-// ... of any carrier (the transmission list's "New" of its carrier, electricity for a
-// line of power).
+// A line of the carrier Carrier as the transmission form leaves it: its directions (A to
+// B, B to A), its capacity and its constant loss (MW).
 TTransmissionData& AddLine(TKVMain& Alt, uint32_t Carrier, uint32_t SiteA, uint32_t SiteB, const QString& Name,
-                           double Capacity, double Loss, bool CapacityAsFormula = false);
+                           double Capacity, double Loss, bool AToB, bool BToA, bool CapacityAsFormula = false);
 // A heat store "Store" of Capacity MWh on the site, empty at the start; with ChargePower
 // > 0 its charging limits on as the storage editor's "Charging / Discharging" gives them,
 // that inlet and outlet capacity (MW) typed and the editor's efficiencies kept. Without

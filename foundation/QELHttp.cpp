@@ -827,19 +827,23 @@ void TQELHttp::DoRequest(const QString& Method, const QString& Url, QIODevice* R
                                 + QString::number(status));
     };
     if (r.End == TCurlLoopEnd::ReadTimeout) {
+        // Which server fell silent, and for how long.
+        const QString silent = QStringLiteral(" %1 sent nothing for %2 s.")
+                                   .arg(parts.Host)
+                                   .arg(double(FReadTimeout) / 1000.0, 0, 'g', 4);
         if (!t.StatusSeen)
-            throw statusError(-1);
-        throw QELHttpException(tr("Receiving data from the server failed.")
+            throw QELHttpException(statusError(-1).Message() + silent);
+        throw QELHttpException(tr("Receiving data from the server failed.") + silent
                                + errorNumberText(CURLE_OPERATION_TIMEDOUT, "Timeout was reached"));
     }
     if (t.Aborted == TTransfer::Abort::StreamWrite)
         throw QELHttpException(QStringLiteral("The response could not be written to its stream"));
     if (t.Aborted == TTransfer::Abort::TooLarge)
-        throw QELHttpException(QStringLiteral("The answer of %1 is larger than the limit of %2 MB; it was broken off.")
+        throw EHttpLimit(QStringLiteral("The answer of %1 is larger than the limit of %2 MB; it was broken off.")
                                    .arg(parts.Host)
                                    .arg(double(FMaxResponseBytes) / (1024.0 * 1024.0), 0, 'g', 4));
     if (r.Code == CURLE_OPERATION_TIMEDOUT && FTotalTimeout != 0)
-        throw QELHttpException(QStringLiteral("%1 did not finish its answer within the time limit of %2 s.")
+        throw EHttpLimit(QStringLiteral("%1 did not finish its answer within the time limit of %2 s.")
                                    .arg(parts.Host)
                                    .arg(double(FTotalTimeout) / 1000.0, 0, 'g', 4));
     if (t.Aborted == TTransfer::Abort::BadStatus)

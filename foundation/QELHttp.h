@@ -27,6 +27,13 @@ public:
     using Exception::Exception;
 };
 
+// A request ended by the client's own limits (the whole time, the answer's size): the server
+// was reached, and trying again would meet the same limit.
+class EHttpLimit : public QELHttpException {
+public:
+    using QELHttpException::QELHttpException;
+};
+
 class TQELHttp;
 
 enum class TQELHttpWorkMode { wmRead, wmWrite };

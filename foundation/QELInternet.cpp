@@ -1,5 +1,7 @@
 #include "foundation/QELInternet.h"
 
+#include "foundation/DownloadBeside.h"
+
 #include "foundation/FoundationPrivate.h"
 #include "foundation/QELCurlPrivate.h"
 #include "foundation/QELFileLock.h"
@@ -101,6 +103,10 @@ struct TDownload {
     QString RefusedTarget;
     int64_t Size = 0;
     double Position = 0;
+    // The downloads' size cap (0: none), and whether the answer went past it.
+    int64_t MaxBytes = 0;
+    int64_t Written = 0;
+    bool TooLarge = false;
     std::exception_ptr Error;
 
     bool Begin()
@@ -150,6 +156,11 @@ struct TDownload {
         const size_t n = size * count;
         if (!d->BodyBegun && !d->Begin())
             return 0;
+        if (d->MaxBytes > 0 && d->Written + int64_t(n) > d->MaxBytes) {
+            d->TooLarge = true;
+            return 0;
+        }
+        d->Written += int64_t(n);
         for (size_t done = 0; done < n;) {
             const qint64 block = qint64(std::min<size_t>(n - done, 1024));
             if (d->File.write(data + done, block) != block) {
@@ -257,6 +268,10 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
     const QByteArray agentBytes = agent.toUtf8();
     curl_easy_setopt(easy, CURLOPT_USERAGENT, agentBytes.constData());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+    // The shared limits of time and size hold here too: a server that trickles or never ends
+    // holds the check no longer than any other download.
+    const TDownloadLimits limits = DownloadLimits();
+    if (limits.TotalMs != 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(limits.TotalMs));
     const QByteArray url = URL.toUtf8();
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     foundation_private::SetTlsTrustOptions(easy, QString());
@@ -266,6 +281,7 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
     }
 
     TDownload d;
+    d.MaxBytes = limits.MaxBytes;
     d.Easy = easy;
     d.OriginUrl = URL;
     d.CurrentUrl = URL;
@@ -294,6 +310,19 @@ bool DownloadFile(const QString& URL, const QString& LocalFile, const TDownloadP
     if (d.Aborted) {
         TestLog(QStringLiteral("DownloadFile: Download was aborted"));
         d.File.close();
+        return false;
+    }
+    const QString host = TQELHttp::AnalyseUrl(URL).Host;
+    if (d.TooLarge || (r.End == foundation_private::TCurlLoopEnd::Done && r.Code == CURLE_OPERATION_TIMEDOUT &&
+                       limits.TotalMs != 0 && d.BodyBegun)) {
+        TestLog(d.TooLarge ? QStringLiteral("DownloadFile: the answer of %1 is larger than the limit of %2 MB")
+                                 .arg(host)
+                                 .arg(double(limits.MaxBytes) / (1024.0 * 1024.0), 0, 'g', 4)
+                           : QStringLiteral("DownloadFile: %1 did not finish its answer within the time limit of %2 s")
+                                 .arg(host)
+                                 .arg(double(limits.TotalMs) / 1000.0, 0, 'g', 4));
+        d.File.close();
+        QFile::remove(LocalFile);
         return false;
     }
     bool ok = r.End == foundation_private::TCurlLoopEnd::Done && r.Code == CURLE_OK;

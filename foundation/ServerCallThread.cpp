@@ -161,7 +161,8 @@ void TServerCallThread::Run(const std::function<void()>& Call, bool Interactive)
     if (Interactive && app && QThread::currentThread() == app->thread() && !QCoreApplication::closingDown())
         aborted = WaitWithStatus(s, id);
     else
-        while (!s.WaitDone(id, 1000)) {
+        while (!s.WaitDone(id, WhileWaiting ? 100 : 1000)) {
+            if (WhileWaiting) WhileWaiting();
         }
     // The call's own failure after an abort is the abort's consequence.
     if (aborted)
@@ -225,6 +226,7 @@ bool TServerCallThread::WaitWithStatus(TState& s, uint64_t Id)
             status->Show();
             windowShown = true;
         }
+        if (WhileWaiting && !aborted) WhileWaiting();
         // Until the modal window stands, what a person clicks or types stays queued.
         ProcessEventsWhileWaiting(windowShown && !aborted);
     }

@@ -47,6 +47,10 @@ public:
     // Breaks a running Call's blocking wait from the waiting thread (for example by shutting
     // its socket down); it must be safe to call while Call runs.
     std::function<void()> Interrupt;
+    // Called on the waiting thread while a call runs (every few milliseconds beside a
+    // window, every 100 ms in a plain wait): a caller's progress shown from what the call
+    // counts, or its own cancel turned into Interrupt.
+    std::function<void()> WhileWaiting;
 
     // Milliseconds before the status window comes up, and an aborted call is waited for.
     static inline int WindowDelayMs = 1000;

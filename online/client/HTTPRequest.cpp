@@ -7,11 +7,14 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
+#include <atomic>
 #include <limits>
 
+#include "foundation/DownloadBeside.h"
 #include "foundation/ProgressBar.h"
 #include "foundation/QELHttp.h"
 #include "foundation/QELVerRegDm.h"
+#include "foundation/ServerCallThread.h"
 #include "platform/rtl/NumFormat.h"
 #include "platform/stream/Streams.h"
 
@@ -28,6 +31,12 @@ QString MessageOf(const std::exception& E)
 {
     if (const auto* k = dynamic_cast<const Exception*>(&E)) return k->Message();
     return QString::fromUtf8(E.what());
+}
+
+// The user's Abort or a limit of time or size ended the call.
+bool IsFinal(const std::exception& E)
+{
+    return dynamic_cast<const EServerCallAborted*>(&E) || dynamic_cast<const EHttpLimit*>(&E);
 }
 
 QString OneDecimal(double Value)
@@ -91,10 +100,12 @@ template <class F>
 bool THTTPRequest::Forward(F&& Call)
 {
     FLastError.clear();
+    FFinal = false;
     try {
         return Call(*OnlineDataService());
     } catch (const std::exception& e) {
         if (OnlineExtendedDebugging()) throw Exception(QStringLiteral("OnlineData Exception: ") + MessageOf(e));
+        FFinal = IsFinal(e);
         SetServerError(MessageOf(e));
         return false;
     }
@@ -186,6 +197,8 @@ bool THTTPRequest::DownloadChunk(const QString& FileName, int32_t Sequence, QByt
         } catch (const std::exception& e) {
             if (OnlineExtendedDebugging()) throw;
             lastMessage = MessageOf(e);
+            FFinal = IsFinal(e);
+            if (FFinal) break;
             OnlineSleep(FSleepOnFail);
         }
     }
@@ -196,12 +209,17 @@ bool THTTPRequest::DownloadChunk(const QString& FileName, int32_t Sequence, QByt
 bool THTTPRequest::RetrieveFile(const QString& FileName_Remote, const QString& FileName_Local, bool AllowCancel)
 {
     FLastError.clear();
+    FFinal = false;
     std::unique_ptr<TProgressBar> pb = TProgressBar::CreateSimpleProgressBar(AllowCancel);
     try {
         if (FileName_Remote.left(4).toLower() == QLatin1String("http")) {
             TDownloader d;
-            return d.doDownload(pb.get(), DownloadAddress(FileName_Remote), FileName_Local);
+            const bool ok = d.doDownload(pb.get(), DownloadAddress(FileName_Remote), FileName_Local);
+            FLastError = d.LastError();
+            return ok;
         }
+        // The chunks come whole into memory: no more than the downloads' size cap.
+        const TDownloadLimits limits = DownloadLimits();
         const int64_t started = OnlineElapsedMs();
         const QString shortName = QFileInfo(FileName_Local).fileName();
         QByteArray whole;
@@ -213,6 +231,13 @@ bool THTTPRequest::RetrieveFile(const QString& FileName_Remote, const QString& F
         int64_t received = 0;
         int64_t displayed = chunk.size();
         while (!chunk.isEmpty()) {
+            if (limits.MaxBytes > 0 && received + chunk.size() > limits.MaxBytes) {
+                FFinal = true;
+                SetServerError(QStringLiteral("The file %1 is larger than the limit of %2 MB; it was broken off.")
+                                   .arg(FileName_Remote)
+                                   .arg(double(limits.MaxBytes) / (1024.0 * 1024.0), 0, 'g', 4));
+                return false;
+            }
             whole.append(chunk);
             received += chunk.size();
             chunk.clear();
@@ -243,44 +268,50 @@ bool THTTPRequest::RetrieveFile(const QString& FileName_Remote, const QString& F
 
 bool TDownloader::doDownload(TProgressBar* PB, const QString& Url, const QString& FileName_Local)
 {
-    FCancelled = false;
-    FPB = PB;
-    FFilenameLocal = FileName_Local;
-    if (FPB)
-        FPB->SetProgBarLabel(QStringLiteral("Downloading file >>> %1 <<<").arg(QFileInfo(FileName_Local).fileName()));
-    FHttp = std::make_unique<TQELHttp>();
-    FHttp->SetOnWork([this](TQELHttp*, TQELHttpWorkMode Mode, int64_t Count) {
-        if (Mode == TQELHttpWorkMode::wmRead) OnWork(Count);
+    FLastError.clear();
+    const QString name = QFileInfo(FileName_Local).fileName();
+    if (PB) PB->SetProgBarLabel(QStringLiteral("Downloading file >>> %1 <<<").arg(name));
+    // The transfer counts what came; the waiting thread shows it on the bar and turns the
+    // bar's cancel into a disconnect.
+    struct TCount {
+        std::atomic<int64_t> Received{0};
+        std::atomic<int64_t> Length{-1};
+    };
+    auto count = std::make_shared<TCount>();
+    auto http = std::make_shared<TQELHttp>();
+    http->SetOnWork([count](TQELHttp* Sender, TQELHttpWorkMode Mode, int64_t Received) {
+        if (Mode != TQELHttpWorkMode::wmRead) return;
+        count->Length = Sender->Response()->ContentLength();
+        count->Received = Received;
     });
-    FTimeStartedMs = OnlineElapsedMs();
-    bool ok = false;
+    const int64_t started = OnlineElapsedMs();
+    bool cancelled = false;
+    const auto show = [&] {
+        if (!PB) return;
+        if (!cancelled && PB->GetCancelled()) {
+            cancelled = true;
+            http->Disconnect();
+        }
+        const int64_t length = count->Length, received = count->Received;
+        if (length <= 0 || received <= 0) return;
+        PB->SetMaxVal(double(length));
+        const int64_t elapsed = OnlineElapsedMs() - started;
+        if (elapsed > 0)
+            PB->SetProgBarLabel(QStringLiteral("Downloading file >>> %1 <<< ").arg(name) +
+                                TransferText(received, length, double(elapsed) / 1000.0));
+        PB->SetCurVal(double(received));
+    };
     try {
-        QBuffer body;
-        body.open(QIODevice::WriteOnly);
-        FHttp->Get(Url, body);
-        if (FHttp->ResponseCode() == 200 && !FCancelled) ok = SaveBytes(FileName_Local, body.data());
-    } catch (const std::exception&) {
-        ok = false;
+        // Beside the window (the status's Abort) within the downloads' limits, through a save
+        // file: a failed, cancelled or aborted download leaves no file.
+        if (PB && PB->GetCancelled()) throw EAbort(QStringLiteral("Cancelled"));
+        DownloadFileBeside(http, Url, FileName_Local, show);
+        show();
+        return true;
+    } catch (const std::exception& e) {
+        FLastError = cancelled ? QStringLiteral("Cancelled") : MessageOf(e);
+        return false;
     }
-    FHttp.reset();
-    return ok;
-}
-
-void TDownloader::OnWork(int64_t Received)
-{
-    if (!FPB || !FHttp) return;
-    const int64_t length = FHttp->Response()->ContentLength();
-    if (length <= 0) return;
-    if (FPB->GetCancelled()) {
-        FCancelled = true;
-        FHttp->Disconnect();
-    }
-    FPB->SetMaxVal(double(length));
-    const int64_t elapsed = OnlineElapsedMs() - FTimeStartedMs;
-    if (elapsed > 0)
-        FPB->SetProgBarLabel(QStringLiteral("Downloading file >>> %1 <<< ").arg(QFileInfo(FFilenameLocal).fileName()) +
-                             TransferText(Received, length, double(elapsed) / 1000.0));
-    FPB->SetCurVal(double(Received));
 }
 
 bool THTTPRequest::TransmitFile(const QString& FileName_Local, QString& FileName_Remote, bool AllowCancel)
@@ -319,7 +350,8 @@ bool THTTPRequest::TransmitFile(const QString& FileName_Local, QString& FileName
 }
 
 TUploader::TUploader(const QString& Url, const QString& LocalFile, const QString& RemoteFileName)
-    : FHttp(std::make_unique<TQELHttp>()), FUrl(Url), FLocalFile(LocalFile), FRemoteFileName(RemoteFileName)
+    : FHttp(std::make_shared<TQELHttp>()), FLimits(DownloadLimits()), FUrl(Url), FLocalFile(LocalFile),
+      FRemoteFileName(RemoteFileName)
 {
     FTotalBytes = uint64_t(std::max<qint64>(0, QFileInfo(LocalFile).size()));
     FHttp->SetOnWork([this](TQELHttp* Sender, TQELHttpWorkMode Mode, int64_t Count) {
@@ -354,15 +386,20 @@ void TUploader::Execute()
 {
     QString answer;
     try {
-        TQELMultipartFormDataStream form;
-        QFile f(FLocalFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            form.AddBytes(QStringLiteral("file"), QFileInfo(FRemoteFileName).fileName(), f.readAll(),
-                          QStringLiteral("application/octet-stream"));
-            f.close();
-            form.open(QIODevice::ReadOnly);
-            answer = FHttp->Post(FUrl, form).trimmed();
-        }
+        // On this thread a plain wait, within the limits read when the upload was made.
+        auto name = std::make_shared<QString>();
+        RunHttpBeside(FHttp, FUrl, QStringLiteral("The upload to %1 was aborted"), FLimits,
+                      [url = FUrl, local = FLocalFile, remote = FRemoteFileName, name](TQELHttp& Http) {
+                          TQELMultipartFormDataStream form;
+                          QFile f(local);
+                          if (!f.open(QIODevice::ReadOnly)) return;
+                          form.AddBytes(QStringLiteral("file"), QFileInfo(remote).fileName(), f.readAll(),
+                                        QStringLiteral("application/octet-stream"));
+                          f.close();
+                          form.open(QIODevice::ReadOnly);
+                          *name = Http.Post(url, form).trimmed();
+                      });
+        answer = *name;
     } catch (const std::exception&) {
         // The caller sees the failure as an empty name.
         answer.clear();

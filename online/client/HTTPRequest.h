@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "foundation/DownloadBeside.h"
 #include "online/client/OnlineDataService.h"
 
 namespace kx {
@@ -40,6 +41,7 @@ public:
     void Setup() override {}
     bool ValidateConnection() override;
     QString GetLastError() override { return FLastError; }
+    bool LastFailureIsFinal() override { return FFinal; }
 
     const QString& LastError() const { return FLastError; }
     int32_t RetryCount() const { return FRetryCount; }
@@ -59,23 +61,21 @@ private:
     bool DownloadChunk(const QString& FileName, int32_t Sequence, QByteArray& Chunk, int64_t& FileSize);
 
     QString FLastError;
+    bool FFinal = false;
     int32_t FRetryCount = 3;
     int32_t FSleepOnFail = 1000;
 };
 
-// A plain HTTP download into a local file, with the progress bar's cancel.
+// A plain HTTP download into a local file, beside the window (the status's Abort) within the
+// downloads' limits of time and size; the file is written whole or not at all.
 class TDownloader {
 public:
     bool doDownload(TProgressBar* PB, const QString& Url, const QString& FileName_Local);
+    // Why the last download failed (empty after one that went through).
+    const QString& LastError() const { return FLastError; }
 
 private:
-    void OnWork(int64_t Received);
-
-    std::unique_ptr<TQELHttp> FHttp;
-    TProgressBar* FPB = nullptr;
-    bool FCancelled = false;
-    int64_t FTimeStartedMs = 0;
-    QString FFilenameLocal;
+    QString FLastError;
 };
 
 // A multipart upload of one file on a thread of its own; the main thread polls it.
@@ -97,7 +97,8 @@ public:
 private:
     void Execute();
 
-    std::unique_ptr<TQELHttp> FHttp;
+    std::shared_ptr<TQELHttp> FHttp;
+    TDownloadLimits FLimits;
     QString FUrl;
     QString FLocalFile;
     QString FRemoteFileName;

@@ -5,6 +5,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 
+#include "foundation/DownloadBeside.h"
 #include "foundation/QELDataProtection.h"
 #include "foundation/QELFileLock.h"
 #include "foundation/QELFileUtils.h"
@@ -304,29 +305,36 @@ IOnlineDataServicePtr TROCompModule::RemoteService()
 
 TROBinMessage TROCompModule::Call(const TROBinMessage& Message)
 {
-    TQELHttp http;
-    http.SetCustomUserAgent(QStringLiteral("RemObjects SDK"));
-    http.Request()->SetContentType(QStringLiteral("application/binary"));
+    auto http = std::make_shared<TQELHttp>();
+    http->SetCustomUserAgent(QStringLiteral("RemObjects SDK"));
+    http->Request()->SetContentType(QStringLiteral("application/binary"));
     if (FChannel.TimeoutMs > 0) {
-        http.SetConnectTimeout(uint32_t(FChannel.TimeoutMs));
-        http.SetReadTimeout(uint32_t(FChannel.TimeoutMs));
+        http->SetConnectTimeout(uint32_t(FChannel.TimeoutMs));
+        http->SetReadTimeout(uint32_t(FChannel.TimeoutMs));
     }
     if (FChannel.AccessType == atDirect) {
-        http.SetProxy(TQELHttp::TProxyMode::pmDirect);
+        http->SetProxy(TQELHttp::TProxyMode::pmDirect);
     } else if (FChannel.AccessType == atPreconfig && FChannel.InitializeAutoProxy) {
         const TQELProxyInformation proxy = ParseProxyURL(DetectedProxyForUrl(FChannel.TargetUrl).ProxyURL);
         if (!proxy.Server.isEmpty())
-            http.SetProxy(TQELHttp::TProxyMode::pmFixed, proxy.Server + QLatin1Char(':') + QString::number(proxy.Port));
+            http->SetProxy(TQELHttp::TProxyMode::pmFixed, proxy.Server + QLatin1Char(':') + QString::number(proxy.Port));
     }
     if (FChannel.UseProxy && !FChannel.ProxyUserName.isEmpty())
-        http.SetProxyLogin(FChannel.ProxyUserName, FChannel.ProxyPassword);
-    QBuffer request;
-    request.setData(Message.Encode(FChannel.UseCompression));
-    request.open(QIODevice::ReadOnly);
-    QBuffer response;
-    response.open(QIODevice::WriteOnly);
-    http.Post(FChannel.TargetUrl, request, response);
-    TROBinMessage answer = TROBinMessage::Decode(response.data());
+        http->SetProxyLogin(FChannel.ProxyUserName, FChannel.ProxyPassword);
+    // Beside the window (the status shows the wait and its Abort) within the shared limits of
+    // time and size: a server that trickles or never ends holds neither the window nor memory.
+    const QString url = FChannel.TargetUrl;
+    auto request = std::make_shared<QByteArray>(Message.Encode(FChannel.UseCompression));
+    auto reply = std::make_shared<QByteArray>();
+    RunHttpBeside(http, url, QStringLiteral("The call to the online-data server %1 was aborted"),
+                  [url, request, reply](TQELHttp& Http) {
+                      QBuffer in(request.get());
+                      in.open(QIODevice::ReadOnly);
+                      QBuffer out(reply.get());
+                      out.open(QIODevice::WriteOnly);
+                      Http.Post(url, in, out);
+                  });
+    TROBinMessage answer = TROBinMessage::Decode(*reply);
     if (answer.Kind == TROMessageKind::mkException) {
         QString cls, text;
         for (const TROParam& p : answer.Params) {

@@ -84,6 +84,9 @@ public:
     virtual void Setup() = 0;
     virtual bool ValidateConnection() = 0;
     virtual QString GetLastError() = 0;
+    // The last failure was the user's Abort or a limit of time or size: trying again would
+    // only meet it again.
+    virtual bool LastFailureIsFinal() { return false; }
 };
 using IRequestPtr = std::shared_ptr<IRequest>;
 
@@ -136,9 +139,10 @@ public:
     // The remote service bound to this module's channel.
     IOnlineDataServicePtr RemoteService();
 
-    // One call: posts the message to the target address and answers the decoded
-    // answer; a server exception raises EROServerException, a transport failure
-    // QELHttpException.
+    // One call: posts the message to the target address beside the window (the status
+    // "Waiting for <host>" and its Abort, EServerCallAborted) within the shared limits of
+    // time and size (EHttpLimit), and answers the decoded answer; a server exception raises
+    // EROServerException, another transport failure QELHttpException.
     TROBinMessage Call(const TROBinMessage& Message);
 
     // Reads the ini file or the settings into the channel (done at creation).

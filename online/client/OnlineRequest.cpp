@@ -128,6 +128,8 @@ bool TRequestHandler::Retry(const QString& What, F&& Attempt)
         ok = Attempt();
         if (ok) break;
         OnlineDebugLog(QStringLiteral("TRequestHandler: %1 failed on attempt no: %2").arg(What).arg(i));
+        // An Abort or a limit of time or size would only be met again.
+        if (FRequest->LastFailureIsFinal()) break;
         OnlineSleep(FSleepOnFail);
     }
     return ok;

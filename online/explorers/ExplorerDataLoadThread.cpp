@@ -1,12 +1,12 @@
 #include "online/explorers/ExplorerDataLoadThread.h"
 
 #include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
 #include <QtCore/QTimer>
 
 #include "foundation/ApplicationEvents.h"
 #include "foundation/DownloadBeside.h"
 #include "foundation/QELHttp.h"
+#include "foundation/ServiceAnswer.h"
 #include "foundation/WebApiAuth.h"
 #include "online/explorers/WebApiSettings.h"
 
@@ -33,12 +33,18 @@ QString TExplorerDataLoadThread::CatalogueUrl()
 
 void TExplorerDataLoadThread::ParseCatalogue(const QByteArray& Utf8)
 {
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(Utf8, &err);
-    if (err.error != QJsonParseError::NoError)
-        throw Exception(QStringLiteral("The catalogue could not be read: %1").arg(err.errorString()));
-    if (!doc.isArray()) throw Exception(QStringLiteral("The catalogue is not a list."));
-    for (const QJsonValue& element : doc.array()) {
+    ParseCatalogue(TServiceAnswer{Utf8, QString(), QString(), QString()});
+}
+
+void TExplorerDataLoadThread::ParseCatalogue(const TServiceAnswer& Answer)
+{
+    QJsonArray list;
+    try {
+        list = AnswerArray(Answer);
+    } catch (const EServiceAnswer& e) {
+        throw Exception(QStringLiteral("The catalogue could not be read: %1").arg(e.Message()));
+    }
+    for (const QJsonValue& element : list) {
         TCatalogueItem item;
         if (ParseItem(element, item.Group, item.Path, item.Name, item.Data)) FItems.push_back(std::move(item));
     }
@@ -51,10 +57,8 @@ void TExplorerDataLoadThread::LoadCatalogue()
     if (url.isEmpty()) throw Exception(WebApiAddressNeeded(CatalogueContents()));
     auto http = std::make_shared<TQELHttp>();
     AddWebApiAuth(*http, url);
-    // The text is the transfer's own: an aborted wait may leave it running a moment.
-    auto text = std::make_shared<QString>();
-    RunDownloadBeside(http, url, [url, text](TQELHttp& Http) { *text = Http.GetFromUTF8(url); });
-    ParseCatalogue(text->toUtf8());
+    const QByteArray bytes = DownloadBytesBeside(http, url);
+    ParseCatalogue(AnswerOf(*http, url, bytes));
 }
 
 void TExplorerDataLoadThread::Run()
@@ -66,8 +70,11 @@ void TExplorerDataLoadThread::Run()
     }
     try {
         LoadCatalogue();
-    } catch (const QELHttpException&) {
+    } catch (const QELHttpException& e) {
+        // Which server, and what failed: no connection, a refusal, the time limit, the size cap.
         FLoadData.isOffline = true;
+        FLoadData.offLineErrorStr = QStringLiteral("Error reaching server %1: %2")
+                                        .arg(TQELHttp::AnalyseUrl(CatalogueUrl()).Host, e.Message());
     } catch (const std::exception& e) {
         FLoadData.isOffline = true;
         FLoadData.offLineErrorStr = QString::fromUtf8(e.what());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/ServiceAnswer.h"
 #include "platform/stream/Persistent.h"
 
 namespace kx {
@@ -56,7 +57,10 @@ public:
     // Downloads (waiting beside the window on the main thread) and parses; raises on a
     // failure, EServerCallAborted when the person aborted.
     void LoadCatalogue();
-    // Parses a catalogue text (raises when it is no JSON list).
+    // Parses a catalogue's answer through the service-answer check (a page, a cut list or
+    // no JSON list raises "The catalogue could not be read: " and why); the text alone names
+    // no type or host.
+    void ParseCatalogue(const TServiceAnswer& Answer);
     void ParseCatalogue(const QByteArray& Utf8);
 
 protected:

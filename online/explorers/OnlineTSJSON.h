@@ -24,7 +24,7 @@ public:
     // Downloads the series into FileBase + ".kxwj" (or the first free " (n)" name) in
     // the download folder and answers that file's full name in FileBase. The transfer runs
     // on a thread of its own with the status's wait and Abort, within the download limits
-    // (ApplyDownloadLimits). A failed or aborted download raises and leaves no file.
+    // (the download limits). A failed or aborted download raises and leaves no file.
     void DownloadTo(QString& FileBase) const;
 };
 

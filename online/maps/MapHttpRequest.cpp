@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QUrl>
 
+#include "foundation/DownloadBeside.h"
 #include "foundation/QELFileLock.h"
 #include "foundation/QELHttp.h"
 #include "foundation/QELVerRegDm.h"
@@ -61,11 +62,11 @@ bool TMapHttpRequest::Get(const QString& Uri, QIODevice& ResponseContent, int& S
 
 bool TMapHttpRequest::DoGet(const QString& Url, QIODevice& Content, int& StatusCode)
 {
-    TQELHttp* http = nullptr;
+    std::shared_ptr<TQELHttp> http;
     {
         std::lock_guard<std::mutex> guard(FStopLock);
-        FHTTP = std::make_unique<TQELHttp>();
-        http = FHTTP.get();
+        FHTTP = std::make_shared<TQELHttp>();
+        http = FHTTP;
         ApplyProxy(*http);
         http->SetOnWork([this](TQELHttp* Sender, TQELHttpWorkMode Mode, int64_t Count) {
             if (!FOnRequest) return;
@@ -76,7 +77,8 @@ bool TMapHttpRequest::DoGet(const QString& Url, QIODevice& Content, int& StatusC
         });
     }
     if (FIsCancelled) return false;
-    http->Get(Url, Content);
+    // A tile thread waits plainly, within the limits read at the maps' set-up.
+    Content.write(DownloadBytesBeside(http, Url, MapDownloadLimits()));
     StatusCode = http->ResponseCode();
     http->SetOnWork({});
     return StatusCode == 200;
@@ -96,9 +98,9 @@ void TMapHttpRequest::Cancel()
 bool DownloadToStream(const QString& Url, QIODevice& Stream)
 {
     try {
-        TQELHttp http;
-        ApplyProxy(http);
-        http.Get(Url, Stream);
+        auto http = std::make_shared<TQELHttp>();
+        ApplyProxy(*http);
+        Stream.write(DownloadBytesBeside(http, Url, MapDownloadLimits()));
         return true;
     } catch (const std::exception&) {
         return false;

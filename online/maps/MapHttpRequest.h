@@ -1,5 +1,6 @@
-// The maps' web transfers: one tile or map file at a time through TQELHttp, with the
-// address percent-encoded, progress passed on and a cancel from any thread; and the
+// The maps' web transfers: one tile or map file at a time through the HTTP client's one way
+// out (within the limits read at the maps' set-up), with the address percent-encoded,
+// progress passed on and a cancel from any thread; and the
 // proxy the maps use, taken over from the online client's proxy detection at start.
 #pragma once
 
@@ -53,7 +54,7 @@ protected:
 
 private:
     std::mutex FStopLock;
-    std::unique_ptr<TQELHttp> FHTTP;
+    std::shared_ptr<TQELHttp> FHTTP;  // shared with the transfer beside the caller
     bool FHasErrors = false;
     // Set by Cancel from any thread while the transfer runs on its own.
     std::atomic<bool> FIsCancelled{false};

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "foundation/DownloadBeside.h"
 #include "foundation/QELFileLock.h"
 #include "foundation/QELHttp.h"
 #include "foundation/QELVerRegDm.h"
@@ -24,9 +25,10 @@ struct TTileCacheState {
     std::unique_ptr<std::vector<std::unique_ptr<TZipFile>>> Archives;
     // Guards the archive list, its reads and every write into the disk cache.
     std::mutex Lock;
-    // The default server's template, read on the main thread at initialisation: the
-    // tile threads do not touch the settings.
+    // The default server's template and the transfers' limits, read on the main thread at
+    // initialisation: the tile threads do not touch the settings.
     QString DefaultTemplate;
+    TDownloadLimits Limits;
 };
 
 TTileCacheState& State()
@@ -134,10 +136,12 @@ void InitTileCache(const QString& Root, const QString& ArchiveFile)
     if (TQELVerReg* reg = QELVerRegOrNil())
         urlTemplate = reg->AXReadString(QStringLiteral("map"), QStringLiteral("TileProviderDefaultTemplate"),
                                         DefaultTileServerTemplate(), true);
+    const TDownloadLimits limits = DownloadLimits();
     std::lock_guard<std::mutex> guard(s.Lock);
     s.Thread = std::move(walker);
     s.Root = Root;
     s.DefaultTemplate = urlTemplate;
+    s.Limits = limits;
     if (!s.Archives) s.Archives = std::make_unique<std::vector<std::unique_ptr<TZipFile>>>();
     s.Archives->clear();
     if (!ArchiveFile.isEmpty() && QFileInfo(ArchiveFile).isFile()) {
@@ -194,6 +198,13 @@ QString FillTileTemplate(const QString& UrlTemplate, int32_t Z, int32_t X, int32
     return url;
 }
 
+TDownloadLimits MapDownloadLimits()
+{
+    TTileCacheState& s = State();
+    std::lock_guard<std::mutex> guard(s.Lock);
+    return s.Limits;
+}
+
 std::unique_ptr<QIODevice> GetCachedTile(int32_t Z, int32_t X, int32_t Y, bool AllowDownload, const QString& SourceName,
                                          const QString& UrlTemplate)
 {
@@ -235,9 +246,9 @@ std::unique_ptr<QIODevice> GetCachedTile(int32_t Z, int32_t X, int32_t Y, bool A
     auto buffer = std::make_unique<QBuffer>();
     buffer->open(QIODevice::ReadWrite);
     try {
-        TQELHttp http;
-        http.SetReadTimeout(5000);
-        http.Get(url, *buffer);
+        auto http = std::make_shared<TQELHttp>();
+        http->SetReadTimeout(5000);
+        buffer->write(DownloadBytesBeside(http, url, MapDownloadLimits()));
     } catch (const std::exception& e) {
         LogSwallowedException(QStringLiteral("error when downloading tile in TileCache:280"), e);
         return nullptr;

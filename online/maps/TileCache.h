@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/DownloadBeside.h"
+
 namespace kx {
 
 // The disk cache's upper bound once pruned.
@@ -56,6 +58,9 @@ private:
 void InitTileCache(const QString& Root, const QString& ArchiveFile);
 // Releases the cache (pruning it); lookups give nothing afterwards.
 void FinalizeTileCache();
+// The limits of the maps' transfers (the downloads' limits as the last initialisation read
+// them; before it the defaults), for the tile threads, which do not read the settings.
+TDownloadLimits MapDownloadLimits();
 // The disk-usage walker of the current cache, or none (tests wait on it).
 TDiskUsageThread* CurrentDiskUsageThread();
 

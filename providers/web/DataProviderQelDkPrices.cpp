@@ -8,7 +8,7 @@
 #include "platform/stream/TypInfo.h"
 #include "timeseries/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtCore/QRegularExpression>

@@ -9,7 +9,7 @@
 #include "timeseries/ZoneTimes.h"
 #include "providers/web/DataProviderQelDkPrices.h"
 #include "providers/web/NeasWsHttp.h"
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 #include "trading/providers/DataProviderFileLineReader.h"
 
 #include <QtCore/QBuffer>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/GridClock.h"
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 #include "trading/providers/DataProviderBase.h"
 
 #include <vector>

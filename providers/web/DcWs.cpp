@@ -6,7 +6,7 @@
 #include "foundation/QELHttp.h"
 #include "timeseries/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
@@ -222,10 +222,24 @@ QByteArray TDcWs::ReadRequest(const QString& Path)
     throw EDcWsError(text);
 }
 
-QJsonArray TDcWs::ReadList(const QString& Path)
+QJsonArray TDcWs::ReadList(const QString& Path, const TElementForm& Form, TServiceAnswer* Answer)
 {
     const QByteArray reply = ReadRequest(Path);
-    return AnswerArray(AnswerOf(*FHTTP, FURL, reply));
+    const TServiceAnswer answer = AnswerOf(*FHTTP, FURL, reply);
+    if (Answer) *Answer = answer;
+    return AnswerList(answer, Form);
+}
+
+TDateTime TDcWs::PeriodStartOnGrid(const TServiceAnswer& Answer, const QJsonObject& Element, qsizetype Index,
+                                   const QString& Where) const
+{
+    const QString text = Element.value(QStringLiteral("periodStart")).toString();
+    TDateTime t = 0;
+    if (!ServiceToGrid(text, t))
+        RefuseAnswer(Answer, QStringLiteral("element %1 of %2 holds no time in \"periodStart\" (\"%3\")")
+                                 .arg(Index + 1)
+                                 .arg(Where, text));
+    return t;
 }
 
 void TDcWs::Connect(const QString& lUser, const QString& lPass)
@@ -301,7 +315,8 @@ void TDcWs::FetchPlants(TDcPlants& plants)
 {
     // A page, a cut list or a refusal raises with the service's text; "[]" (no assets)
     // leaves the list as it was.
-    const QJsonArray list = ReadList(QStringLiteral("assets"));
+    const QJsonArray list =
+        ReadList(QStringLiteral("assets"), {{"assetId", TFieldKind::Any}, {"name", TFieldKind::Text}});
     if (list.isEmpty()) return;
     TDcPlants read;
     for (const QJsonValue& v : list) {
@@ -310,7 +325,8 @@ void TDcWs::FetchPlants(TDcPlants& plants)
         p.Name = o.value(QStringLiteral("name")).toString();
         p.Id = o.value(QStringLiteral("assetId")).toVariant().toString();
         if (!o.value(QStringLiteral("unitIds")).toArray().isEmpty()) {
-            const QJsonArray units = ReadList(QStringLiteral("assets/") + Enc(p.Id) + QStringLiteral("/units"));
+            const QJsonArray units = ReadList(QStringLiteral("assets/") + Enc(p.Id) + QStringLiteral("/units"),
+                                              {{"unitId", TFieldKind::Any}, {"name", TFieldKind::Text}});
             for (const QJsonValue& u : units) {
                 const QJsonObject uo = u.toObject();
                 p.Units.push_back({uo.value(QStringLiteral("name")).toString(),
@@ -326,14 +342,12 @@ void TDcWs::GetHourlimitationPriceSteps(const QString& priceArea, TDcPriceSteps&
 {
     priceSteps.clear();
     const QJsonArray list =
-        ReadList(QStringLiteral("marketData/prices/power/priceLimitationSteps?priceArea=") + Enc(priceArea));
+        ReadList(QStringLiteral("marketData/prices/power/priceLimitationSteps?priceArea=") + Enc(priceArea),
+                 {{"priceIndex", TFieldKind::Numeric}, {"priceEuro/value", TFieldKind::Numeric}});
     for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
-        bool okIndex = false, okPrice = false;
-        const double index = DcJsonNumber(o.value(QStringLiteral("priceIndex")), &okIndex);
-        const double euro =
-            DcJsonNumber(o.value(QStringLiteral("priceEuro")).toObject().value(QStringLiteral("value")), &okPrice);
-        if (!okIndex || !okPrice) continue;  // a step without its index or price is no step
+        const double index = DcJsonNumber(o.value(QStringLiteral("priceIndex")));
+        const double euro = DcJsonNumber(o.value(QStringLiteral("priceEuro")).toObject().value(QStringLiteral("value")));
         priceSteps.push_back({euro * FEuroToDKK, int32_t(std::lround(index))});
     }
     std::stable_sort(priceSteps.begin(), priceSteps.end(),
@@ -346,13 +360,17 @@ void TDcWs::GetSpotPriceSingleDay(const QString& priceArea, TDateTime day, bool 
                                            forecast ? "marketData/prices/power/spotForecast"
                                                     : "marketData/prices/power/spot",
                                            Enc(priceArea).toUtf8().constData(), DayText(day).toUtf8().constData());
-    for (const QJsonValue& v : ReadList(path)) {
-        const QJsonObject o = v.toObject();
-        TDateTime t = 0;
-        bool ok = false;
-        const double price = DcJsonNumber(o.value(QStringLiteral("price")).toObject().value(QStringLiteral("value")), &ok);
-        if (ok && ServiceToGrid(o.value(QStringLiteral("periodStart")).toString(), t)) TV.InsertTimeValue(t, price);
+    TServiceAnswer answer;
+    const QJsonArray list =
+        ReadList(path, {{"periodStart", TFieldKind::Text}, {"price/value", TFieldKind::Numeric}}, &answer);
+    // The whole day first: an element that does not read leaves the series as it was.
+    std::vector<std::pair<TDateTime, double>> points;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonObject o = list.at(i).toObject();
+        points.emplace_back(PeriodStartOnGrid(answer, o, i, QStringLiteral("the list")),
+                            DcJsonNumber(o.value(QStringLiteral("price")).toObject().value(QStringLiteral("value"))));
     }
+    for (const auto& [t, v] : points) TV.InsertTimeValue(t, v);
 }
 
 void TDcWs::GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, const QString& priceArea, bool forecast,
@@ -374,12 +392,11 @@ void TDcWs::GetGasPriceSingleDay(TDateTime day, bool cheapest, TTimeValue& TV)
     const QString path = QString::asprintf("%s?currency=%s&unit=%s&productionDate=%s&cheapest=%s",
                                            "marketData/prices/gas", "DKK", "Nm3", DayText(day).toUtf8().constData(),
                                            cheapest ? "True" : "False");
-    const QJsonArray list = ReadList(path);
+    const QJsonArray list = ReadList(path, {{"price/value", TFieldKind::Numeric}});
     if (list.isEmpty()) return;
-    bool ok = false;
     const double price =
-        DcJsonNumber(list.first().toObject().value(QStringLiteral("price")).toObject().value(QStringLiteral("value")), &ok);
-    if (ok) TV.InsertTimeValue(ZoneLocalToGrid(DcDayOf(day), FLocalTZI), price);
+        DcJsonNumber(list.first().toObject().value(QStringLiteral("price")).toObject().value(QStringLiteral("value")));
+    TV.InsertTimeValue(ZoneLocalToGrid(DcDayOf(day), FLocalTZI), price);
 }
 
 void TDcWs::GetGasPrice(TDateTime lStartTime, TDateTime lEndTime, bool cheapest, TTimeValue& TV)
@@ -401,22 +418,26 @@ void TDcWs::GetEffectPlanSingleDay(TDateTime day, const QString& plantId, const 
     const QString path = QStringLiteral("effectPlan/assets/") + Enc(plantId) + QStringLiteral("?productionDate=") +
                          DayText(d);
     QJsonArray list;
+    TServiceAnswer answer;
     try {
-        list = ReadList(path);
+        list = ReadList(path, {{"unitId", TFieldKind::Any}, {"timeSeries", TFieldKind::List}}, &answer);
     } catch (const EDcWsNoData&) {
         // no plan of that day: it reads as zero
     }
-    for (const QJsonValue& v : list) {
-        const QJsonObject o = v.toObject();
+    std::vector<std::pair<TDateTime, double>> points;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonObject o = list.at(i).toObject();
+        const QJsonArray entries = o.value(QStringLiteral("timeSeries")).toArray();
+        const QString where = QStringLiteral("the \"timeSeries\" of element %1").arg(i + 1);
+        CheckListForm(answer, entries, {{"periodStart", TFieldKind::Text}, {"effectMw", TFieldKind::Numeric}}, where);
         if (o.value(QStringLiteral("unitId")).toVariant().toString() != unitId) continue;
-        for (const QJsonValue& e : o.value(QStringLiteral("timeSeries")).toArray()) {
-            const QJsonObject eo = e.toObject();
-            TDateTime t = 0;
-            bool ok = false;
-            const double mw = DcJsonNumber(eo.value(QStringLiteral("effectMw")), &ok);
-            if (ok && ServiceToGrid(eo.value(QStringLiteral("periodStart")).toString(), t)) TV.InsertTimeValue(t, mw);
+        for (qsizetype j = 0; j < entries.size(); ++j) {
+            const QJsonObject e = entries.at(j).toObject();
+            points.emplace_back(PeriodStartOnGrid(answer, e, j, where),
+                                DcJsonNumber(e.value(QStringLiteral("effectMw"))));
         }
     }
+    for (const auto& [t, v] : points) TV.InsertTimeValue(t, v);
     // The plan drops to zero after the last day read (at the next local midnight).
     TV.InsertTimeValue(ZoneLocalToGrid(d + 1, FLocalTZI), 0);
 }

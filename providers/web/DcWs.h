@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/QELTimeZoneRules.h"
+#include "foundation/ServiceAnswer.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -157,8 +158,13 @@ private:
     // A GET of market data or plans: a status outside 2xx raises with the service's words,
     // "not found" as EDcWsNoData (the service has nothing of that day yet).
     QByteArray ReadRequest(const QString& Path);
-    // ReadRequest whose answer must be a whole JSON list ("[]": none); anything else raises.
-    QJsonArray ReadList(const QString& Path);
+    // ReadRequest whose answer must be a whole JSON list ("[]": none) whose every element has
+    // the fields of Form; anything else raises. Answer (when given) takes the answer, so that
+    // a field that does not read (a time) refuses it too.
+    QJsonArray ReadList(const QString& Path, const TElementForm& Form, TServiceAnswer* Answer = nullptr);
+    // The time of Element's "periodStart" on the grid; a text that is no time refuses Answer.
+    TDateTime PeriodStartOnGrid(const TServiceAnswer& Answer, const QJsonObject& Element, qsizetype Index,
+                                const QString& Where) const;
     void SendUnitPlan(const QByteArray& Method, const QString& Path, const QByteArray& Text);
     QString UnitPlanPath(const QString& UnitId, TDateTime Day) const;
 

@@ -16,12 +16,15 @@ namespace kx {
 
 namespace {
 
-// The first element of an answer list, or false when the service sent none ("[]").
-bool FirstElement(const TServiceAnswer& Answer, QJsonObject& First)
+// The first element of a list answer whose elements each hold their list of points under
+// Points, every point of the first with the fields of Point ("[]": none, false).
+bool FirstElement(const TServiceAnswer& Answer, const char* Points, const TElementForm& Point, QJsonObject& First)
 {
-    const QJsonArray list = AnswerArray(Answer);
+    const QJsonArray list = AnswerList(Answer, {{Points, TFieldKind::List}});
     if (list.isEmpty()) return false;
     First = list.first().toObject();
+    CheckListForm(Answer, First.value(QLatin1String(Points)).toArray(), Point,
+                  QStringLiteral("the \"%1\" of element 1").arg(QLatin1String(Points)));
     return true;
 }
 
@@ -191,8 +194,9 @@ void TNEASWs::Connect(const QString& lUser, const QString& lPass)
 
 void TNEASWs::FetchHourlyPriceSteps(const QString& area, const QString& currency, std::vector<double>& prices)
 {
-    const QJsonArray steps =
-        AnswerArray(Get(QStringLiteral("v1/bids/hourlypricesteps/") + area + QStringLiteral("?currency=") + currency));
+    const QJsonArray steps = AnswerList(
+        Get(QStringLiteral("v1/bids/hourlypricesteps/") + area + QStringLiteral("?currency=") + currency),
+        {{"Price", TFieldKind::Number}});
     if (steps.isEmpty()) return;
     prices.clear();
     for (const QJsonValue& v : steps) prices.push_back(v.toObject().value(QStringLiteral("Price")).toDouble());
@@ -214,7 +218,7 @@ void TNEASWs::ParseMarketData(const QString& Answer, TTimeValue& TV, TDateTime& 
 void TNEASWs::ParseMarketData(const TServiceAnswer& Answer, TTimeValue& TV, TDateTime& pronosisTime) const
 {
     QJsonObject first;
-    if (!FirstElement(Answer, first)) return;
+    if (!FirstElement(Answer, "DataPoints", {{"Start", TFieldKind::Text}, {"Value", TFieldKind::Number}}, first)) return;
     bool any = false;
     TDateTime last = 0;
     for (const QJsonValue& v : first.value(QStringLiteral("DataPoints")).toArray()) {
@@ -248,7 +252,10 @@ void TNEASWs::ParseForecast(const TServiceAnswer& Answer, const QString& valueSt
 {
     pronosisTime = 0;
     QJsonObject first;
-    if (!FirstElement(Answer, first)) return;
+    const QByteArray value = valueStr.toLatin1();
+    if (!FirstElement(Answer, "DataPoints", {{"StartTimeUTC", TFieldKind::Text}, {value.constData(), TFieldKind::Number}},
+                      first))
+        return;
     pronosisTime = NeasUtcTextToLocal(first.value(QStringLiteral("CalculationTimeUTC")).toString(), FLocalTZI);
     bool any = false;
     TDateTime last = 0;
@@ -297,7 +304,7 @@ void TNEASWs::ParseEffectPlan(const QString& Answer, TTimeValue& TV, TDateTime N
 void TNEASWs::ParseEffectPlan(const TServiceAnswer& Answer, TTimeValue& TV, TDateTime Now) const
 {
     QJsonObject first;
-    if (!FirstElement(Answer, first)) return;
+    if (!FirstElement(Answer, "Values", {{"TimeUtc", TFieldKind::Text}, {"Value", TFieldKind::Number}}, first)) return;
     const TDateTime tomorrow = DateOf(Now + 1);
     bool any = false;
     TDateTime last = 0;

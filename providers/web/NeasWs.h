@@ -9,7 +9,7 @@
 #include "foundation/QELHttp.h"
 #include "foundation/QELTimeZoneRules.h"
 #include "platform/rtl/SysUtils.h"
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonArray>

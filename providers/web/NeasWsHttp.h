@@ -24,7 +24,8 @@ void SetUpWebServiceHttp(TQELHttp& Http, int ProxyPort, const QString& ProxyServ
 // missing), else 0 and "".
 void WebServiceProxy(int& ProxyPort, QString& ProxyServer);
 
-// Runs one request of a party's web client beside the window: the status shows "Waiting for
+// Runs one request of a party's web client through the HTTP client's one way out: beside the
+// window within the shared limits of time and size (RunHttpBeside), the status "Waiting for
 // <host>" and, after a second, Abort, which ends the wait at once ("The call to <host> was
 // aborted"; the client is spent then). Request writes the answer into its stream and owns
 // what it uses (captured by value): an aborted request may end after the wait. Answers the

@@ -6,7 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "timeseries/ZoneTimes.h"
 #include "providers/web/NeasWsHttp.h"
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonDocument>
@@ -28,11 +28,16 @@ namespace {
 // Half a millisecond: times built from hours and read from minutes compare equal.
 constexpr double TimeTolerance = 0.5 / 86400000.0;
 
-// "minute" comes as a text from us and may come as a number from the service.
+// A number the service may write as a text ("minute" comes as a text from us).
+double NumberOf(const QJsonObject& Object, const char* Name)
+{
+    const QJsonValue v = Object.value(QLatin1String(Name));
+    return v.isString() ? v.toString().trimmed().toDouble() : v.toDouble();
+}
+
 double MinuteOf(const QJsonObject& Entry)
 {
-    const QJsonValue v = Entry.value(QStringLiteral("minute"));
-    return v.isString() ? v.toString().toDouble() : v.toDouble();
+    return NumberOf(Entry, "minute");
 }
 
 QJsonObject PriceEntry(int Minute, double Amount, double Price)
@@ -249,10 +254,32 @@ QByteArray TVolueWs::Request(const QString& Method, const QString& Path, const Q
     });
 }
 
-QJsonArray TVolueWs::ReadList(const QString& Path)
+QJsonArray TVolueWs::ReadList(const QString& Path, const TElementForm& Form)
 {
     const QByteArray reply = Request(QStringLiteral("GET"), Path);
-    return AnswerArray(AnswerOf(*FHTTP, FURL + Path, reply));
+    return AnswerList(AnswerOf(*FHTTP, FURL + Path, reply), Form);
+}
+
+QJsonArray TVolueWs::ReadPlans(const QString& Path)
+{
+    const QByteArray reply = Request(QStringLiteral("GET"), Path);
+    const TServiceAnswer answer = AnswerOf(*FHTTP, FURL + Path, reply);
+    // Every plan names its class; the plans this client reads and sends back hold their
+    // entries, each with its minute and amount (and a price in a bid or a manual plan).
+    const QJsonArray plans = AnswerList(answer, {{"classOf", TFieldKind::Text}});
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        const QJsonObject plan = plans.at(i).toObject();
+        const QString kind = plan.value(QStringLiteral("classOf")).toString();
+        const bool priced = kind == QLatin1String("BidPlanDTO") || kind == QLatin1String("ManualPlanDTO");
+        if (!priced && kind != QLatin1String("ProductionPlanDTO")) continue;
+        const QString element = QStringLiteral("element %1 of the list").arg(i + 1);
+        CheckElementForm(answer, plan, {{"entries", TFieldKind::List}}, element);
+        TElementForm entry{{"minute", TFieldKind::Numeric}, {"amountPowerOutputMegawatt", TFieldKind::Numeric}};
+        if (priced) entry.push_back({"activationPrice/amount", TFieldKind::Numeric});
+        CheckListForm(answer, plan.value(QStringLiteral("entries")).toArray(), entry,
+                      QStringLiteral("the entries of ") + element);
+    }
+    return plans;
 }
 
 void TVolueWs::Connect(const QString& lUser, const QString& lPass)
@@ -272,14 +299,15 @@ void TVolueWs::Connect(const QString& lUser, const QString& lPass)
 void TVolueWs::GetSpotPriceSingleDay(const QString& priceArea, TDateTime day, bool forecast, TTimeValue& TV)
 {
     const QJsonArray list = ReadList(QStringLiteral("api/prices/") + (forecast ? "forecast/" : "spot/") + priceArea +
-                                     QLatin1Char('/') + VolueDayText(day));
+                                         QLatin1Char('/') + VolueDayText(day),
+                                     {{"hour", TFieldKind::Numeric}, {"priceAmount", TFieldKind::Numeric}});
     // The whole day first: a time that cannot stand leaves the series as it was.
     TDayOnGrid onGrid(day, FLocalTZI, QStringLiteral("prices"));
     std::vector<std::pair<TDateTime, double>> points;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QJsonObject o = list.at(i).toObject();
-        points.emplace_back(onGrid.At(std::trunc(o.value(QStringLiteral("hour")).toDouble()) * 60, i + 1, false, "hour"),
-                            o.value(QStringLiteral("priceAmount")).toDouble());
+        points.emplace_back(onGrid.At(std::trunc(NumberOf(o, "hour")) * 60, i + 1, false, "hour"),
+                            NumberOf(o, "priceAmount"));
     }
     for (const auto& [t, v] : points) TV.InsertTimeValue(t, v);
 }
@@ -310,7 +338,7 @@ void TVolueWs::GetSpotPrice(TDateTime lStartTime, TDateTime lEndTime, const QStr
 
 void TVolueWs::GetEffectPlanSingleDay(TDateTime day, const QString& plantId, TTimeValue& TV)
 {
-    const QJsonArray list = ReadList(QStringLiteral("api/plants/") + plantId + QStringLiteral("/plans/") + VolueDayText(day));
+    const QJsonArray list = ReadPlans(QStringLiteral("api/plants/") + plantId + QStringLiteral("/plans/") + VolueDayText(day));
     TDayOnGrid onGrid(day, FLocalTZI, QStringLiteral("production plan"));
     std::vector<std::pair<TDateTime, double>> points;
     for (const QJsonValue& pv : list) {
@@ -319,8 +347,7 @@ void TVolueWs::GetEffectPlanSingleDay(TDateTime day, const QString& plantId, TTi
         const QJsonArray entries = plan.value(QStringLiteral("entries")).toArray();
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const QJsonObject e = entries.at(i).toObject();
-            points.emplace_back(onGrid.At(MinuteOf(e), i + 1, true, "minute"),
-                                e.value(QStringLiteral("amountPowerOutputMegawatt")).toDouble());
+            points.emplace_back(onGrid.At(MinuteOf(e), i + 1, true, "minute"), NumberOf(e, "amountPowerOutputMegawatt"));
         }
     }
     for (const auto& [t, v] : points) TV.InsertTimeValue(t, v);
@@ -355,7 +382,7 @@ void TVolueWs::GetEffectPlan(TDateTime lStartTime, TDateTime lEndTime, const QSt
 void TVolueWs::FetchPlan(TDateTime day, const QString& plantId, TVoluePlan& plan)
 {
     // A reply that is no whole list raises: a plan sent on it would lose the day's bids.
-    plan.SetPlan(ReadList(QStringLiteral("api/plants/") + plantId + QStringLiteral("/plans/") + VolueDayText(day)));
+    plan.SetPlan(ReadPlans(QStringLiteral("api/plants/") + plantId + QStringLiteral("/plans/") + VolueDayText(day)));
     plan.SetPlantId(plantId);
     plan.SetDay(day);
 }

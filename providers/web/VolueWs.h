@@ -7,6 +7,7 @@
 #include "formula/KVCTimeValue.h"
 #include "foundation/QELHttp.h"
 #include "foundation/QELTimeZoneRules.h"
+#include "foundation/ServiceAnswer.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QByteArray>
@@ -87,8 +88,11 @@ public:
 
 private:
     QByteArray Request(const QString& Method, const QString& Path, const QByteArray& Body = QByteArray());
-    // A GET whose answer must be a whole JSON list ("[]": none); anything else raises.
-    QJsonArray ReadList(const QString& Path);
+    // A GET whose answer must be a whole JSON list ("[]": none) whose every element has the
+    // fields of Form; anything else raises.
+    QJsonArray ReadList(const QString& Path, const TElementForm& Form);
+    // ReadList of a day's plan list: every plan of its class, with the entries it is read by.
+    QJsonArray ReadPlans(const QString& Path);
 
     QString FURL;
     QString FToken;

@@ -160,15 +160,22 @@ void AddRejection(const TResolutionRec& R, uint32_t AFuelId, TEnergyRecList& L)
 }
 
 // Sales (ASales) or purchases of every wholesale market of the carrier, by tariff period
-// when the market names two or more; the same for every site.
+// when the market names two or more. A site's own balance holds the markets at that site
+// (one without a site at the first site, where the calculation exchanges with it): in
+// every site's list they counted once for each site, and no site's balance closed.
 void AddMarkets(const TResolutionRec& R, uint32_t AFuelId, bool ASales, TEnergyRecList& L)
 {
     TPriorityPeriodsCalc* markets = GetPriorityPeriodsCalc();
     if (!markets) return;
+    const TSitesDataCalc* sites = GetSitesDataCalc();
     const int32_t i = R._ResPeriodIndex;
     for (int32_t m = 0; m < markets->GetMarketCount(mmtWholesale); ++m) {
         TPriorityPeriods* data = markets->GetData(mmtWholesale, m);
         if (!data || data->FuelId() != AFuelId) continue;
+        if (R._SiteNdx >= 0) {
+            const int32_t at = data->GetSiteID() != 0 && sites ? std::max(0, sites->UIDToSiteNdx(data->GetSiteID())) : 0;
+            if (at != R._SiteNdx) continue;
+        }
         // A market made after the last calculation holds no results.
         const bool hasResults = markets->HasYearResults(m, YearOfPeriod(R));
         const QString word = ASales ? QStringLiteral("Export") : QStringLiteral("Import");

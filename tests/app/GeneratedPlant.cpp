@@ -334,7 +334,9 @@ TEnergyPlant& GpEnterElBoiler(TKVMain& Alt, const QString& SiteName, bool ToStor
     });
 }
 
-// The wind farm typed into its editor on site 1: its power table pasted, the hourly wind
+}  // namespace
+
+// The wind farm typed into its editor on the site: its power table pasted, the hourly wind
 // speed at the hub's own height, the production calculated from them.
 TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName, bool Hold)
 {
@@ -353,6 +355,8 @@ TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName, bool Hold)
         if (Hold) HoldOnSite(*f);
     });
 }
+
+namespace {
 
 // The photovoltaic plant typed into its editor on site 1: horizontal, the direct and
 // diffuse radiation series, the module data without a temperature coefficient.
@@ -476,22 +480,6 @@ TEnergyPlant& GpEnterElectrolyser(TKVMain& Alt, const QString& SiteName, const T
     if (!e.State0()->GetAllowedStorage(Hydrogen.UniqueID()))
         throw std::runtime_error("the electrolyser may not fill the store");
     return e;
-}
-
-// A demand of the carrier on the site as an hourly series (MW).
-void GpAddDemand(TKVMain& Alt, double Start, uint32_t Site, uint32_t Carrier, const QString& Name,
-                 const std::vector<double>& Demand)
-{
-    auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(Carrier), "TDemandData", Name);
-    d.SetSiteID(Site);
-    d.SetWeatherDependend(false);
-    d.SetShowAsTimeSeries(true);
-    d.SetDemandInputType(ditTimeSeries);
-    d.SetPowerUnitAsStr(QStringLiteral("MW"));
-    TTimeValue series;
-    for (size_t h = 0; h < Demand.size(); ++h) series.InsertTimeValue(Start + double(h) / 24, Demand[h]);
-    series.InsertTimeValue(Start + double(Demand.size()) / 24, Demand.back());
-    d.SetDemands(series);
 }
 
 }  // namespace
@@ -640,29 +628,19 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     } else {
         AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town"), scaled(s.Demand));
     }
-    if (P.ElecDemand) {
-        auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kElectricityFuelID), "TDemandData",
-                                       QStringLiteral("Town power"));
-        d.SetSiteID(siteIds[P.ElecDemandSite]);
-        d.SetWeatherDependend(false);
-        d.SetShowAsTimeSeries(true);
-        d.SetDemandInputType(ditTimeSeries);
-        d.SetPowerUnitAsStr(QStringLiteral("MW"));
-        TTimeValue series;
-        for (size_t h = 0; h < s.ElecDemand.size(); ++h) series.InsertTimeValue(s.Start + double(h) / 24, s.ElecDemand[h]);
-        series.InsertTimeValue(s.Start + double(s.ElecDemand.size()) / 24, s.ElecDemand.back());
-        d.SetDemands(series);
-    }
-    if (P.Cooling) GpAddDemand(Alt, s.Start, kindSite, kCoolingFuelID, QStringLiteral("Offices"), s.Cooling);
+    if (P.ElecDemand)
+        AddHourlyDemand(Alt, s.Start, siteIds[P.ElecDemandSite], kElectricityFuelID, QStringLiteral("Town power"),
+                        s.ElecDemand);
+    if (P.Cooling) AddHourlyDemand(Alt, s.Start, kindSite, kCoolingFuelID, QStringLiteral("Offices"), s.Cooling);
     const TFuelDataCalc* fuels = GetFuelDataCalc();
     const QString process = fuels ? fuels->UidToDataName(kProcHeatFuelID) : QString();
     if (P.ProcessHeat)
-        GpAddDemand(Alt, s.Start, kindSite, kProcHeatFuelID, QStringLiteral("Dairy"),
+        AddHourlyDemand(Alt, s.Start, kindSite, kProcHeatFuelID, QStringLiteral("Dairy"),
                     std::vector<double>(s.Outdoor.size(), gp::ProcessDemand));
     TFuels* hydrogen = nullptr;
     if (P.Hydrogen > 0) {
         hydrogen = &NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", gp::Hydrogen);
-        GpAddDemand(Alt, s.Start, kindSite, hydrogen->UniqueID(), QStringLiteral("Hydrogen users"), s.Hydrogen);
+        AddHourlyDemand(Alt, s.Start, kindSite, hydrogen->UniqueID(), QStringLiteral("Hydrogen users"), s.Hydrogen);
     }
     if (P.Wind)
         AddHourlySeries(Alt, s.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"), QStringLiteral("m/s"),
@@ -715,7 +693,8 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         if (!elec) throw std::runtime_error("the new project has no electricity");
         elec->SetRestrictedTransmission(true);
         EditedInWindow(Alt, *elec);
-        AddLine(Alt, kElectricityFuelID, site1, site2, gp::PowerLine, gp::PowerLineCapacity, gp::PowerLineLoss);
+        AddLine(Alt, kElectricityFuelID, site1, site2, gp::PowerLine, gp::PowerLineCapacity, gp::PowerLineLoss, true,
+                true);
     }
     // The line and the store before the units, so the units' editors offer them.
     if (P.TwoSites) AddHeatLine(Alt, site1, site2, gp::Line, gp::LineCapacity, gp::LineLoss);

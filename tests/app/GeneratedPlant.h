@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace kx {
+class TEnergyPlant;
 class TEnergyUnits;
 }
 
@@ -285,6 +286,10 @@ struct TGeneratedKind {
     bool Quarter = false;
 };
 const std::vector<TGeneratedKind>& GeneratedKinds();
+
+// The wind farm typed into its editor on the site SiteName (its power table, the hourly
+// "Wind speed" at the hub's height); with Hold its transmission boxes unticked.
+TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName, bool Hold = false);
 
 // A unit editor's setup box of the kind (TEnergyUnits::rkStore: "Production to <carrier>
 // store allowed", rkTransmit: "... transmission to other sites allowed") checked (or with

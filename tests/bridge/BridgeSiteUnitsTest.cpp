@@ -284,6 +284,52 @@ TEST_F(SiteUnitsFixture, ElectricityForAnOpenMarketIsLeftOutOfThePriorityPathsBa
     }
 }
 
+// A market's electricity that a unit reaches only over lines stays in the nodes' balances
+// on the priority path, the market's supply and sink at its own site's node alone (site
+// A's for a market without a site), where no stand-in books site A's demand as not met:
+// the carrier restricted to its lines, or a CHP unit away from the market whose power may
+// not leave its site. Power that may go, or a market at the unit's site, keeps the free
+// exchange.
+TEST_F(SiteUnitsFixture, AMarketReachedOnlyOverLinesBuysAndSellsAtItsSitesNode)
+{
+    struct {
+        const char* Name;
+        uint32_t FarSite;
+        bool Transmit, Restricted, AtItsSite;
+    } const cases[] = {
+        {"power that may go", 2, true, false, false},
+        {"unticked at the market's site", 1, false, false, false},
+        {"unticked away from the market", 2, false, false, true},
+        {"a restricted carrier", 2, true, true, true},
+    };
+    AddMarket();
+    Data.DemandCounts[{0, 103}] = 1;
+    Data.Demand = [](uint32_t Fuel, TDateTime, uint32_t Site) { return Fuel == 103 && Site == 1 ? 2.0 : 0.0; };
+    TFuels& elec = Data.AddFuel(103, QStringLiteral("Electricity"));
+    auto far = MakeFixturePlant(14, "Far CHP", {{{"Gas", 25, 0}, {"Heat", 0, 10}, {"Electricity", 0, 8}}});
+    test::AddFixtureUnit(Src, Data, *far, 2, {0, 3}, {4});
+    for (const auto& c : cases) {
+        far->SetSiteID(c.FarSite);
+        Src.UnitList.back()->SiteUID = c.FarSite;
+        Data.PlantSites.back() = c.FarSite;
+        far->State0()->SetAllowedTransmit(103, c.Transmit);
+        elec.SetRestrictedTransmission(c.Restricted);
+        Build();
+        EXPECT_EQ(Type("Electricity")->IgnoreWhenDistributingEnergy(), !c.AtItsSite) << c.Name;
+        if (c.AtItsSite) {
+            const TeEngNodeEnergyTypeSpecific* a = Balance(0, "Electricity");
+            const TeEngNodeEnergyTypeSpecific* b = Balance(1, "Electricity");
+            ASSERT_TRUE(a && a->Supply() && a->Dump()) << c.Name;
+            EXPECT_TRUE(a->Supply()->InfiniteInAllPeriods() && a->Dump()->InfiniteInAllPeriods()) << c.Name;
+            EXPECT_TRUE(!b || (!b->Supply() && !b->Dump())) << c.Name;
+            ASSERT_EQ(Bridge->Solve(), TCalculationStatus::csOK) << c.Name << ": " << Ctx.FCalcErrMsg;
+            for (int32_t u = 0; u < Calc().Nodes().Items(0)->EnergyConversionUnits().Count(); ++u)
+                EXPECT_NE(Unit(0, u)->Name(), "InternalMissDemand_Electricity") << c.Name;
+        }
+        Bridge->Dispose();
+    }
+}
+
 TEST_F(SiteUnitsFixture, FormulaElementsAreEvaluatedPerStepAlsoWithoutTheirCompiledObject)
 {
     Build();
@@ -405,6 +451,49 @@ TEST_F(SiteUnitsFixture, ASiteElectricityDemandIsTheMarketsNeverAlsoNotMet)
     EXPECT_EQ(Ctx.FCalcErrMsg, "The demand for Electricity at Site A in the step from 2024-03-01 04:00 is booked as "
                                "demand not met (1.000 MW) while its market could still supply it");
     Bridge->Dispose();
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(SiteUnitsFixture, ASitesElectricityThatClosesAtNoMarketFailsThePeriod)
+{
+    // A generator locked on at 2 MW at Site B, with no demand and no line of electricity.
+    // Where electricity moves between the sites only through lines and the market stands
+    // at Site A, nothing takes its power: Site B's power balance does not close and the
+    // period fails. Where the carrier moves freely, or the market stands at Site B, the
+    // market takes it.
+    struct TCase {
+        bool Restricted;
+        uint32_t MarketSite;
+        bool Fails;
+    };
+    AddMarket();
+    for (const TCase& c : {TCase{true, 1, true}, TCase{false, 1, false}, TCase{true, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << "restricted " << c.Restricted << ", market at site " << c.MarketSite);
+        for (const auto& f : Data.FuelItems)
+            if (f->UniqueID() == 103) f->SetRestrictedTransmission(c.Restricted);
+        Market->SetSiteID(c.MarketSite);
+        Build();
+        ASSERT_TRUE(Type("Electricity")->IgnoreWhenDistributingEnergy());
+        TeEngEnergyConversionUnit* generator = Calc().AddEnergyConversionUnit(1, "Generator", 0);
+        generator->AddOutput(Type("Electricity"), 2, {2, 0});
+        for (int32_t k = 0; k <= N(); ++k) {
+            generator->SetDelta(k, 1);
+            generator->SetUserLocked(k, true);
+        }
+        const TCalculationStatus status = Bridge->Solve();
+        EXPECT_EQ(status, c.Fails ? TCalculationStatus::csFailed : TCalculationStatus::csOK) << Ctx.FCalcErrMsg;
+        if (c.Fails) {
+            EXPECT_EQ(Ctx.FCalcErrMsg, "The energy balance does not close at Site B for Electricity in the step from "
+                                       "2024-03-01 00:00: 2.000 MW more comes in than goes out");
+        }
+        Ctx.FCalcErrMsg.clear();
+        Bridge->Dispose();
+    }
 }
 
 }  // namespace

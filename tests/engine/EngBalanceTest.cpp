@@ -214,6 +214,29 @@ TEST(EngBalanceNetwork, DumpsElsewhere)
     }
 }
 
+// A market at one node: a supply and a dump without limit there. Its sink still takes what
+// another node's surplus brings over the line (up to the line), whatever its own supply
+// left in it, and feeds another node's deficit; a trial that may not dump puts nothing
+// into it.
+TEST(EngBalanceNetwork, AMarketAtItsNodeTakesAndGivesOverTheLine)
+{
+    for (bool allow : {true, false}) {
+        TModel m(3);
+        m.eng.AddSupply(0, m.heat, false, true, 0);
+        m.eng.AddDump(0, m.heat, false, true, 0);
+        m.Producer(1, 5)->SetDelta(3, 1.0);
+        m.eng.AddDemand(2, m.heat, true, false, 4.0);
+        TeEngTransmission* sold = m.Link(1, 0, 2.0);
+        TeEngTransmission* bought = m.Link(0, 2, 3.0);
+        m.Init();
+        const auto r = m.Balance(3, allow);
+        EXPECT_DOUBLE_EQ(sold->GetTRap(3), allow ? 2.0 : 0.0) << allow;
+        EXPECT_DOUBLE_EQ(bought->GetTRap(3), 3.0) << allow;
+        EXPECT_DOUBLE_EQ(r.Surplus, allow ? 3.0 : 5.0) << allow;
+        EXPECT_DOUBLE_EQ(r.Deficit, 1.0) << allow;
+    }
+}
+
 // A chain A -> B -> C: A's surplus reaches C's demand through B.
 TEST(EngBalanceNetwork, ChainOfThreeNodes)
 {

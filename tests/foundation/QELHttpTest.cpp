@@ -626,7 +626,7 @@ TEST_F(HttpClientTest, TimeOutsAndConnectionFailures)
         clock.start();
         EXPECT_EQ(ErrorOf([&] { http.Get(Server->Url("/slow?ms=" + QString::number(silenceMs))); }),
                   "The connection was established but the server then did not respond in a timely manner.\r\n\r\n"
-                  "HTTP GET request returned error code -1.");
+                  "HTTP GET request returned error code -1. 127.0.0.1 sent nothing for 0.3 s.");
         EXPECT_GE(clock.elapsed(), 250);
     }
     {
@@ -637,6 +637,7 @@ TEST_F(HttpClientTest, TimeOutsAndConnectionFailures)
         sink.open(QIODevice::WriteOnly);
         const QString msg = ErrorOf([&] { http.Get(Server->Url("/stall?size=100&sec=" + QString::number(silenceMs / 1000)), sink); });
         EXPECT_TRUE(IsCurlFailure(msg, "Receiving data from the server failed.", 28));
+        EXPECT_TRUE(msg.contains("127.0.0.1 sent nothing for 0.3 s.")) << msg.toStdString();
         EXPECT_EQ(sink.data(), "0123456789");
     }
     {

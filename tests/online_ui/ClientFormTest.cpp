@@ -13,7 +13,13 @@
 #include "online/ui/ClientForm.h"
 #include "online/ui/OnlineUi.h"
 #include "shell/ui/OptionsForm.h"
+#include "foundation/ui/FoundationUi.h"
+#include "foundation/ui/ShowStatusFrm.h"
 #include "tests/online/OnlineStandIn.h"
+#include "tests/support/SpoilingProxy.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 
 namespace kx::test {
 namespace {
@@ -81,6 +87,58 @@ TEST_F(ClientFormTest, ASuccessfulTestSavesAndAFailedOneKeepsTheSavedSettings)
     EXPECT_TRUE(f.meErrorList->toPlainText().startsWith("FAILED\nException: "));
     EXPECT_EQ(Reg->AXReadString("Map", "OnlineDataNew_URL", "", false), Server->Url());
     EXPECT_EQ(GetROCompModule()->Channel().TargetUrl, Server->Url());
+}
+
+// "Test and save" against a server that trickles (a byte a second): the call runs beside the
+// window, whose event loop keeps running; the status window comes up with Abort; the time limit
+// ends the test naming the host and the limit, or a click on Abort ends it at once; nothing is
+// saved. (It once held the window 55 s, with no status and no Abort.)
+TEST_F(ClientFormTest, ATricklingServerIsWaitedForBesideTheWindowUntilItsLimitOrAbort)
+{
+    RegisterFoundationUi();
+    Reg->AXWriteInteger("OnlineData", "DownloadTimeLimitSeconds", 2);
+    const SpoilingProxy trickling(Server->Port(), QStringLiteral("trickle"), QStringLiteral("(?!)"));
+    TClientForm f;
+    f.show();
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "Abort" : "the time limit");
+        if (abort) Reg->AXWriteInteger("OnlineData", "DownloadTimeLimitSeconds", 300);
+        f.eServer->setText(trickling.Url() + "/BIN");
+        f.meErrorList->clear();
+        int ticks = 0;
+        bool abortShown = false;
+        QElapsedTimer sinceAbort;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            ++ticks;
+            auto* status = dynamic_cast<TStatusMsgForm*>(&GetStatusMsg()->Window());
+            if (!status || !status->isVisible() || !status->Button1->isVisible() || abortShown) return;
+            abortShown = true;
+            if (!abort) return;
+            sinceAbort.start();
+            QTest::mouseClick(status->Button1, Qt::LeftButton);
+        });
+        watch.start(50);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        const qint64 took = clock.elapsed();
+        watch.stop();
+        EXPECT_GE(ticks, took / 50 / 4) << "the window stood still for " << took << " ms";
+        EXPECT_TRUE(abortShown);
+        const QString log = f.meErrorList->toPlainText();
+        EXPECT_TRUE(log.startsWith("FAILED\nException: ")) << log.toStdString();
+        if (abort) {
+            ASSERT_TRUE(sinceAbort.isValid());
+            EXPECT_LT(sinceAbort.elapsed(), 2000);
+            EXPECT_TRUE(log.contains("The call to the online-data server 127.0.0.1 was aborted")) << log.toStdString();
+        } else {
+            EXPECT_LT(took, 5000);
+            EXPECT_TRUE(log.contains("127.0.0.1 did not finish its answer within the time limit of 2 s.")) << log.toStdString();
+        }
+        EXPECT_EQ(Reg->AXReadString("Map", "OnlineDataNew_URL", "", false), Server->Url());
+    }
+    UnregisterFoundationUi();
 }
 
 TEST_F(ClientFormTest, TheOptionsWindowShowsTheOnlineDataPageOnlyWithTheClient)

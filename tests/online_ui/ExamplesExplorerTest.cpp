@@ -130,7 +130,8 @@ TEST_F(ExamplesExplorerTest, AServerThatIsDownShowsErrorReachingServer)
     host.show();
     pane.Reload();
     QTRY_VERIFY_WITH_TIMEOUT(!pane.Explorer()->isFetchingData, WaitLimitMs);
-    EXPECT_EQ(pane.Explorer()->StatusText(), "Error reaching server");
+    EXPECT_TRUE(pane.Explorer()->StatusText().startsWith("Error reaching server 127.0.0.1: Could not connect to the server."))
+        << pane.Explorer()->StatusText().toStdString();
     EXPECT_EQ(pane.cbLanguage->count(), 0);
 }
 

@@ -271,10 +271,13 @@ TEST_F(OnlineTimeSeriesFormTest, FailedLoadsShowTheirMessageAndTheWindowStaysClo
         QJsonValue Catalogue;
         QString Status;
     } cases[] = {
-        {"server down", "http://127.0.0.1:9/kalorimax/v1/timeseries/%s", QJsonArray{}, "Error reaching server"},
-        {"token refused", "", QJsonArray{}, "Error reaching server"},
-        {"no list", "", QJsonObject{{"a", 1}}, "The catalogue is not a list."},
-        {"not JSON", "", QJsonValue("{oops"), ""},
+        {"server down", "http://127.0.0.1:9/kalorimax/v1/timeseries/%s", QJsonArray{},
+         "Error reaching server 127.0.0.1: Could not connect to the server."},
+        {"token refused", "", QJsonArray{},
+         "Error reaching server 127.0.0.1: The username/password combination was not accepted by the server."},
+        {"no list", "", QJsonObject{{"a", 1}},
+         "The catalogue could not be read: 127.0.0.1 sent no data: a JSON object where a list was asked for"},
+        {"not JSON", "", QJsonValue("{oops"), "The catalogue could not be read: 127.0.0.1 sent no data: no whole JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -287,11 +290,7 @@ TEST_F(OnlineTimeSeriesFormTest, FailedLoadsShowTheirMessageAndTheWindowStaysClo
         QPointer<TOnlineTimeSeriesForm> alive = f;
         f->show();
         QTRY_VERIFY_WITH_TIMEOUT(Settled(*f), WaitLimitMs);
-        if (c.Status.isEmpty())
-            EXPECT_TRUE(f->Explorer()->StatusText().startsWith("The catalogue could not be read"))
-                << f->Explorer()->StatusText().toStdString();
-        else
-            EXPECT_EQ(f->Explorer()->StatusText(), c.Status);
+        EXPECT_TRUE(f->Explorer()->StatusText().startsWith(c.Status)) << f->Explorer()->StatusText().toStdString();
         EXPECT_TRUE(f->Explorer()->lbStatus->isVisible());
         EXPECT_FALSE(f->Explorer()->tlItems->isVisible());
         EXPECT_TRUE(f->close());
@@ -301,12 +300,14 @@ TEST_F(OnlineTimeSeriesFormTest, FailedLoadsShowTheirMessageAndTheWindowStaysClo
 
 // A catalogue that trickles stops at the downloads' time limit, one without end at their
 // size cap (before, the first held its load for a day and the second grew without bound):
-// the window says it could not load and closes.
+// the window says it could not load, naming the host and the limit, and closes.
 TEST_F(OnlineTimeSeriesFormTest, ATricklingOrEndlessCatalogueStopsAtTheDownloadLimits)
 {
     Reg->AXWriteInteger("OnlineData", "DownloadTimeLimitSeconds", 2);
     Reg->AXWriteInteger("OnlineData", "DownloadLimitMB", 1);
-    for (const char* path : {"/other/trickle/catalogue", "/other/endless/catalogue"}) {
+    for (const auto& [path, says] :
+         {std::pair{"/other/trickle/catalogue", "127.0.0.1 did not finish its answer within the time limit of 2 s."},
+          std::pair{"/other/endless/catalogue", "The answer of 127.0.0.1 is larger than the limit of 1 MB; it was broken off."}}) {
         SCOPED_TRACE(path);
         Reg->AXWriteString("OnlineData\\Datalinks", "TimeSeries", Server->Url(path));
         auto* f = new TOnlineTimeSeriesForm;
@@ -316,7 +317,7 @@ TEST_F(OnlineTimeSeriesFormTest, ATricklingOrEndlessCatalogueStopsAtTheDownloadL
         clock.start();
         QTRY_VERIFY_WITH_TIMEOUT(Settled(*f), 4 * WaitLimitMs);
         EXPECT_LT(clock.elapsed(), 2 * WaitLimitMs);
-        EXPECT_EQ(f->Explorer()->StatusText(), "Error reaching server");
+        EXPECT_EQ(f->Explorer()->StatusText(), QStringLiteral("Error reaching server 127.0.0.1: ") + says);
         EXPECT_FALSE(f->Explorer()->tlItems->isVisible());
         EXPECT_TRUE(f->close());
         QTRY_VERIFY(!alive);

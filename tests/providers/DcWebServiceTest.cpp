@@ -15,7 +15,7 @@
 #include "formula/KVCUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "providers/web/DcWs.h"
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 #include "tests/providers/DcWsStandIn.h"
 #include "tests/support/TestSupport.h"
 
@@ -340,6 +340,57 @@ TEST(DcWsMarketData, PlansReachTomorrowOnlyFrom1315AndEveryDayEndsAtZero)
         }
         EXPECT_EQ(tv.Times(), times);
         EXPECT_EQ(tv.ValuesArray(), values);
+    }
+}
+
+// A list is data only when each element has its form's fields: an element without them, a time
+// that does not read, a plan entry without its amount refuses the day naming the first such
+// element, and the series keeps what it had (once such elements were passed over, and a list of
+// them emptied every series).
+TEST(DcWsMarketData, ElementsWithoutTheirFieldsRefuseTheDay)
+{
+    DcWsStandIn service;
+    ASSERT_TRUE(service.Started());
+    const QJsonObject good{{"periodStart", "2024-03-05T06:00:00.000Z"}, {"price", Price(50)}};
+    const QJsonObject entry{{"periodStart", "2024-03-05T06:00:00.000Z"}, {"effectMw", 12.5}};
+    struct Case {
+        const char* Key;   // of the stand-in's configuration
+        QJsonArray List;
+        const char* Says;
+    } cases[] = {
+        {"spotForecast", {good, QJsonObject{{"periodStart", "2024-03-05T07:00:00.000Z"}}},
+         "element 2 of the list has no \"price/value\""},
+        {"spotForecast", {QJsonObject{{"periodStart", "at seven"}, {"price", Price(50)}}},
+         "element 1 of the list holds no time in \"periodStart\" (\"at seven\")"},
+        {"effect", {QJsonObject{{"unitId", "u1"}}}, "element 1 of the list has no \"timeSeries\""},
+        {"effect", {QJsonObject{{"unitId", "other"}, {"timeSeries", QJsonArray{QJsonObject{{"periodStart", "x"}}}}}},
+         "element 1 of the \"timeSeries\" of element 1 has no \"effectMw\""},
+        {"effect", {QJsonObject{{"unitId", "u1"}, {"timeSeries", QJsonArray{entry, QJsonObject{{"effectMw", 1}}}}}},
+         "element 2 of the \"timeSeries\" of element 1 has no \"periodStart\""},
+    };
+    SimulatedClock clock(EncodeDate(2024, 3, 5) + EncodeTime(8, 0, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Says);
+        QJsonObject config = Users();
+        config[QLatin1String(c.Key)] =
+            QJsonObject{{QString(QLatin1String(c.Key)) == "effect" ? "P9|2024-03-05" : "DK1|2024-03-05", c.List}};
+        service.Configure(config);
+        TDcWs ws(service.Url(), TTZI{}, 0, QString());
+        ws.Connect(User, Pass);
+        TTimeValue tv;
+        tv.InsertTimeValue(EncodeDate(2024, 3, 5), 3);
+        QString raised;
+        try {
+            if (QString(QLatin1String(c.Key)) == "effect")
+                ws.GetEffectPlan(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), "P9", "u1", true, tv);
+            else
+                ws.GetSpotPrice(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), "DK1", true, tv);
+        } catch (const EServiceAnswer& e) {
+            raised = e.Message();
+        }
+        EXPECT_TRUE(raised.contains(QLatin1String(c.Says))) << raised.toStdString();
+        EXPECT_EQ(tv.Times(), std::vector<double>{EncodeDate(2024, 3, 5)});
+        EXPECT_EQ(tv.ValuesArray(), std::vector<double>{3});
     }
 }
 

@@ -1,14 +1,16 @@
 // Every provider kind of the program's register, each against its stand-in on 127.0.0.1:
 // with every item holding old points, a service that cannot be reached, a refused login, a
 // server error after a good login, an answer cut in the middle (with or without its length
-// announced), a page that is no data after a good login and a read that fails after it
-// removed an item each make the update false with a message, and every item is back as it
-// was; so do a download that trickles, one without end and one aborted in its wait (the
+// announced), a page that is no data after a good login, a list of elements without the fields
+// of the kind's form and a read that fails after it removed an item each make the update false
+// with a message, and every item is back as it was; so do a download that trickles, one without end and one aborted in its wait (the
 // text-file provider's web source and the FTP kinds). Every kind, the local ones on a
 // damaged or missing source, also fails a read after the read renamed, removed and added
 // items, and gets them back. A web kind that sends bids to its service fails the sending when
 // the service's answer to it is cut, a page or a bare value, and the bids are not taken for
-// sent. A kind the register gains fails the table until it has its row.
+// sent. Every web kind and sending meets the shared limits of time and size against a server
+// that trickles, falls silent or never ends (LimitedServices, LimitedSendings). A kind the
+// register gains fails the table until it has its row.
 #include "providers/files/DataProviderDMIFile.h"
 #include "providers/files/DataProviderEnforFile.h"
 #include "providers/files/DataProviderQelStoreFile.h"
@@ -40,6 +42,7 @@
 #include "tests/providers/TdsStandIn.h"
 #include "tests/providers/WsStandIn.h"
 #include "tests/support/MariaDbServer.h"
+#include "tests/support/SpoilingProxy.h"
 #include "tests/foundation/FakeClock.h"
 #include "tests/trading/TradingFixture.h"
 #include "trading/BidSending.h"
@@ -48,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -62,7 +66,8 @@ namespace kx::test::failing {
 namespace {
 
 enum class TFailure {
-    Unreachable, RefusedLogin, ServerError, CutAnswer, CutWithoutLength, PageNotData, Trickling, Endless, Aborted
+    Unreachable, RefusedLogin, ServerError, CutAnswer, CutWithoutLength, PageNotData, WrongElements, Trickling, Endless,
+    Aborted
 };
 
 const char* FailureName(TFailure F)
@@ -74,6 +79,7 @@ const char* FailureName(TFailure F)
     case TFailure::CutAnswer: return "CutAnswer";
     case TFailure::CutWithoutLength: return "CutWithoutLength";
     case TFailure::PageNotData: return "PageNotData";
+    case TFailure::WrongElements: return "WrongElements";
     case TFailure::Trickling: return "Trickling";
     case TFailure::Endless: return "Endless";
     case TFailure::Aborted: return "Aborted";
@@ -87,6 +93,7 @@ const char* ProxyMode(TFailure F)
     case TFailure::ServerError: return "500";
     case TFailure::CutWithoutLength: return "cutnolength";
     case TFailure::PageNotData: return "page";
+    case TFailure::WrongElements: return "wronglist";
     default: return "cut";
     }
 }
@@ -95,33 +102,14 @@ const QString DcUser = QStringLiteral("trader"), DcPass = QStringLiteral("Dc-Pa5
 const QString EdkUser = QStringLiteral("producer"), EdkPass = QStringLiteral("Edk-Pa55");
 const QString Nowhere = QStringLiteral("http://127.0.0.1:1");  // nothing listens there
 
-// tests/providers/spoiling_proxy.py in front of a stand-in.
-class SpoilingProxy {
+// tests/providers/spoiling_proxy.py in front of a stand-in, spoiling as Failure asks.
+class SpoilingProxy : public test::SpoilingProxy {
 public:
     SpoilingProxy(int Upstream, TFailure Failure, const QString& Spare)
-        : SpoilingProxy("spoiling_proxy.py", {QString::number(Upstream), ProxyMode(Failure), Spare})
+        : test::SpoilingProxy(Upstream, QLatin1String(ProxyMode(Failure)), Spare)
     {
     }
-    // Another proxy script of tests/providers with its arguments.
-    SpoilingProxy(const QString& Script, const QStringList& Args)
-    {
-        FProcess.start(Python3(), QStringList{QDir(DataDir()).filePath("../providers/" + Script)} + Args);
-        QString out;
-        while (!out.contains(u'\n') && FProcess.waitForReadyRead(WaitLimitMs)) out += FProcess.readAllStandardOutput();
-        if (out.startsWith("PORT ")) FPort = out.mid(5).trimmed().toInt();
-        if (FPort == 0) ADD_FAILURE() << "the proxy did not start: " << FProcess.readAllStandardError().toStdString();
-    }
-    ~SpoilingProxy()
-    {
-        FProcess.kill();
-        FProcess.waitForFinished();
-    }
-    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(FPort); }
-    int Port() const { return FPort; }
-
-private:
-    QProcess FProcess;
-    int FPort = 0;
+    using test::SpoilingProxy::SpoilingProxy;
 };
 
 // The stand-ins of the web services, started once for the table.
@@ -234,6 +222,8 @@ struct TKindRow {
     std::function<TProviderPtr(const QString& Base)> MakeFailingLate;
     // False for a kind whose answer's form cannot show a cut where no length was announced.
     bool TellsUnannouncedCut = true;
+    // A kind whose data come as JSON lists of elements of its form.
+    bool ReadsJsonLists = false;
     // Web kinds whose file is a download (the downloads' limits and the wait's Abort): the
     // provider at a file's address.
     std::function<TProviderPtr(const QString& FileUrl)> MakeDownload;
@@ -359,6 +349,7 @@ std::map<QString, TKindRow> KindRows()
 
     TKindRow volue;
     volue.Service = TService::Web;
+    volue.ReadsJsonLists = true;
     volue.Port = [] { return StandIns->Volue.Port(); };
     volue.Spare = "login";
     volue.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
@@ -390,6 +381,7 @@ std::map<QString, TKindRow> KindRows()
 
     TKindRow neas;
     neas.Service = TService::Web;
+    neas.ReadsJsonLists = true;
     neas.Port = [] { return StandIns->Neas.Port(); };
     neas.Spare = "auth/token";
     neas.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
@@ -423,6 +415,7 @@ std::map<QString, TKindRow> KindRows()
 
     TKindRow dc;
     dc.Service = TService::Web;
+    dc.ReadsJsonLists = true;
     dc.Port = [] { return StandIns->Dc.Port(); };
     dc.Spare = "authentication/login";
     dc.MakeWeb = [](const QString& Base, bool RightLogin) -> TProviderPtr {
@@ -739,7 +732,7 @@ TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
     EXPECT_GE(kinds.size(), 7u);
     for (const auto& [name, k] : kinds) {
         for (TFailure f : {TFailure::Unreachable, TFailure::RefusedLogin, TFailure::ServerError, TFailure::CutAnswer,
-                           TFailure::CutWithoutLength, TFailure::PageNotData}) {
+                           TFailure::CutWithoutLength, TFailure::PageNotData, TFailure::WrongElements}) {
             if (f == TFailure::CutWithoutLength && !k.TellsUnannouncedCut) continue;
             const std::string what = name.toStdString() + " " + FailureName(f);
             std::unique_ptr<SpoilingProxy> proxy;
@@ -754,6 +747,14 @@ TEST_F(FailingServices, EveryWebProviderKeepsItsPointsAndSaysWhy)
             // A page: the message quotes what came.
             if (f == TFailure::PageNotData) {
                 EXPECT_TRUE(emsg.contains("Scheduled maintenance")) << what << ": " << emsg.toStdString();
+            }
+            // A list of elements without their fields: the kinds that read JSON lists name the
+            // first such element (the others take no JSON list at all).
+            if (f == TFailure::WrongElements && k.ReadsJsonLists) {
+                EXPECT_TRUE(emsg.contains("127.0.0.1 sent no data: element 1 of")) << what << ": " << emsg.toStdString();
+            }
+            if (f == TFailure::WrongElements && name == "TDataProviderFileLineReader") {
+                EXPECT_TRUE(emsg.contains("a document of type application/json, not a text file")) << emsg.toStdString();
             }
         }
         {
@@ -1040,6 +1041,153 @@ TEST_F(FailingSendings, EverySendingKindTakesOnlyItsServicesAnswerAsSent)
     }
     EXPECT_GE(sending, 3);
 }
+
+// The shared limits of every outside call (the downloads' "DownloadTimeLimitSeconds" and
+// "DownloadLimitMB"): behind a good login, a service that trickles (a byte a second: no pause
+// is long, the whole never comes), one that takes the request and falls silent, and one that
+// answers without end each end a web kind's update within its time limit or at its size cap,
+// naming the host and the limit; memory stays near the cap, the items keep what they had, and
+// the window's event loop runs throughout with the wait in the status.
+struct TLimitRow {
+    const char* Mode;  // of spoiling_proxy.py
+    const char* Says;
+};
+constexpr int LimitSeconds = 2;
+constexpr int CapMB = 2;
+const TLimitRow LimitRows[] = {{"trickle", "did not finish its answer within the time limit of 2 s"},
+                               {"silent", "did not finish its answer within the time limit of 2 s"},
+                               {"endless", "is larger than the limit of 2 MB; it was broken off"}};
+
+void PrintTo(const TLimitRow& Row, std::ostream* Out) { *Out << Row.Mode; }
+
+// The process's peak resident memory in KiB.
+int64_t PeakMemoryKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// Watches the main thread while a call waits: its timer's ticks, and whether the status showed
+// the wait for the host and, after a second, the window with Abort.
+class WindowWatch {
+public:
+    WindowWatch()
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            ++FTicks;
+            TStatusMsg* status = GetStatusMsg();
+            if (status->Status() == QLatin1String("Waiting for 127.0.0.1")) FSawWait = true;
+            if (FSawWait && status->Window().WindowVisible()) FSawWindow = true;
+        });
+        FTimer.start(50);
+        FClock.start();
+    }
+    // The call took Took ms: the loop ticked throughout; a wait of more than a second showed
+    // its window.
+    qint64 Expect(const std::string& What)
+    {
+        const qint64 took = FClock.elapsed();
+        EXPECT_LT(took, 2500 * LimitSeconds) << What << " ended " << took << " ms after it began, past its limit";
+        EXPECT_GE(FTicks, took / 50 / 4) << What << ": the main thread stood still";
+        if (took > 300) {
+            EXPECT_TRUE(FSawWait) << What << ": no wait in the status";
+        }
+        if (took > 1500) {
+            EXPECT_TRUE(FSawWindow) << What << ": no window with Abort";
+        }
+        return took;
+    }
+
+private:
+    QTimer FTimer;
+    QElapsedTimer FClock;
+    int FTicks = 0;
+    bool FSawWait = false;
+    bool FSawWindow = false;
+};
+
+class LimitedServices : public ::testing::TestWithParam<TLimitRow> {
+protected:
+    static void SetUpTestSuite() { StandIns = new TStandIns; }
+    static void TearDownTestSuite()
+    {
+        delete StandIns;
+        StandIns = nullptr;
+    }
+    void SetUp() override
+    {
+        Settings.Reg->AXWriteInteger("OnlineData", "DownloadTimeLimitSeconds", LimitSeconds);
+        Settings.Reg->AXWriteInteger("OnlineData", "DownloadLimitMB", CapMB);
+    }
+    TOwnSettings Settings;
+};
+
+TEST_P(LimitedServices, EveryWebKindEndsAtTheSharedLimitsNamingHostAndLimit)
+{
+    const TLimitRow& l = GetParam();
+    const std::vector<std::pair<QString, TKindRow>> kinds = KindsOf(TService::Web);
+    EXPECT_GE(kinds.size(), 7u);
+    const int64_t peak = PeakMemoryKiB();
+    for (const auto& [name, k] : kinds) {
+        const std::string what = name.toStdString() + " " + l.Mode;
+        const test::SpoilingProxy proxy(k.Port(), QLatin1String(l.Mode), k.Spare);
+        TProviderPtr p = k.MakeWeb(proxy.Url(), true);
+        WindowWatch watch;
+        const QString emsg = ExpectFailedAndKept(*p, what);
+        watch.Expect(what);
+        EXPECT_TRUE(emsg.contains(QLatin1String("127.0.0.1")) && emsg.contains(QLatin1String(l.Says)))
+            << what << ": " << emsg.toStdString();
+    }
+    // An endless answer once grew memory by hundreds of MB in seconds.
+    EXPECT_LT(PeakMemoryKiB() - peak, 16 * CapMB * 1024) << "memory grew past the cap";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LimitedServices, ::testing::ValuesIn(LimitRows),
+                         [](const ::testing::TestParamInfo<TLimitRow>& I) { return std::string(I.param.Mode); });
+
+// The sendings of the same kinds: the day-ahead and the regulating sending each end within the
+// limit, naming host and limit, and neither is marked as sent.
+class LimitedSendings : public FailingSendings, public ::testing::WithParamInterface<TLimitRow> {};
+
+TEST_P(LimitedSendings, EverySendingEndsAtTheSharedLimitsAndIsNotMarkedSent)
+{
+    const TLimitRow& l = GetParam();
+    int sending = 0;
+    for (const auto& [name, k] : KindsOf(TService::Web)) {
+        if (!k.SetUpSending) continue;
+        ++sending;
+        const std::string what = name.toStdString() + " " + l.Mode;
+        SCOPED_TRACE(what);
+        const test::SpoilingProxy proxy(k.Port(), QLatin1String(l.Mode), k.SendingSpare);
+        Project(name, k, proxy.Url());
+        QELVerRegOrNil()->AXWriteInteger("OnlineData", "DownloadTimeLimitSeconds", LimitSeconds);
+        QELVerRegOrNil()->AXWriteInteger("OnlineData", "DownloadLimitMB", CapMB);
+        TFakeClock clock;
+        for (const bool dayAhead : {true, false}) {
+            WindowWatch watch;
+            const TBidSendResult r = dayAhead ? TKmarktBidSender().SendDayAhead(true, false, false)
+                                              : TKmarktBidSender().SendRegBids(true, false, false);
+            watch.Expect(what + (dayAhead ? " day-ahead" : " regulating"));
+            const QString errors = r.Errors.join("; ");
+            EXPECT_FALSE(r.Success) << errors.toStdString();
+            EXPECT_TRUE(errors.contains(QLatin1String("127.0.0.1")) && errors.contains(QLatin1String(l.Says)))
+                << errors.toStdString();
+        }
+        EXPECT_EQ(Notified(KmarktTypeGuids::DayAheadSent), 0);
+        EXPECT_EQ(Notified(KmarktTypeGuids::RegulatingSent), 0);
+        EXPECT_EQ(Setup(*M).DayAheadLastSentTime, 0);
+        EXPECT_EQ(Setup(*M).RegulatingLastSentTime, 0);
+        TradingFixture::TearDown();
+        TradingFixture::SetUp();
+    }
+    EXPECT_GE(sending, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LimitedSendings, ::testing::ValuesIn(LimitRows),
+                         [](const ::testing::TestParamInfo<TLimitRow>& I) { return std::string(I.param.Mode); });
 
 }  // namespace
 }  // namespace kx::test::failing

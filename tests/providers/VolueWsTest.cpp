@@ -164,6 +164,47 @@ TEST_F(VolueWs, TheProductionPlanOfTomorrowFrom1330On)
     }
 }
 
+// A plan list is data only when each plan names its class and the plans read hold entries of
+// a minute and an amount (a bid or manual plan's also a price): one without them refuses the
+// day naming the first such element, and neither a plan read nor a plan sent takes it.
+TEST_F(VolueWs, APlanListOfElementsWithoutTheirFieldsIsRefused)
+{
+    const QJsonObject entry{{"minute", "0"}, {"amountPowerOutputMegawatt", 7}};
+    struct Case {
+        QJsonArray Plans;
+        const char* Says;
+    } cases[] = {
+        {QJsonArray{QJsonObject{{"foo", 1}}}, "element 1 of the list has no \"classOf\""},
+        {QJsonArray{ServicePlan("ProductionPlanDTO", "", {entry}), QJsonObject{{"classOf", "ProductionPlanDTO"}}},
+         "element 2 of the list has no \"entries\""},
+        {QJsonArray{ServicePlan("ProductionPlanDTO", "", {entry, QJsonObject{{"minute", "60"}}})},
+         "element 2 of the entries of element 1 of the list has no \"amountPowerOutputMegawatt\""},
+        {QJsonArray{ServicePlan("BidPlanDTO", "b-1", {entry})},
+         "element 1 of the entries of element 1 of the list has no \"activationPrice/amount\""},
+    };
+    TVolueWs ws(Server->Url("/"), TTZI{}, 0, QString());
+    ws.Connect(WsUser, WsPass);
+    SimulatedTimeTestMode = true;
+    SimulatedNow = At(2024, 3, 1, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Says);
+        Server->Configure({{"plans", QJsonObject{{"P1/20240301", c.Plans}}}});
+        TTimeValue tv;
+        tv.InsertTimeValue(At(2024, 3, 1), 3);
+        QString raised;
+        try {
+            ws.GetEffectPlan(At(2024, 3, 1), At(2024, 3, 2), "P1", tv);
+        } catch (const EServiceAnswer& e) {
+            raised = e.Message();
+        }
+        EXPECT_TRUE(raised.contains(QLatin1String(c.Says))) << raised.toStdString();
+        EXPECT_EQ(Points(tv), QStringList{"2024-03-01 00:00=3"});
+        TVoluePlan plan{TTZI{}};
+        EXPECT_THROW(ws.FetchPlan(At(2024, 3, 1), "P1", plan), EServiceAnswer);
+        EXPECT_TRUE(plan.Plan().isEmpty());
+    }
+}
+
 // The service's hours and minutes count from the project's local midnight: in Copenhagen, New
 // York and Tokyo projects the period's local days are asked for and its grid hours (the zone's
 // standard time, Qt's zone database the oracle) hold the hour the wall clock shows then,

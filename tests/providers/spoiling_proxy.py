@@ -8,13 +8,19 @@ sees it); "cut": it reaches the stand-in, whose answer comes back with its head 
 of its body before the connection is closed; "cutnolength": the same, but the head
 announces no length (as a server or gateway that closes the connection to end the body
 may send it), so only the answer's form can tell it is cut; "page": a maintenance page,
-"200 OK" and text/html, in place of the answer. Requests whose request line matches
+"200 OK" and text/html, in place of the answer; "trickle": the stand-in's answer, head and
+body, a byte a second (so no pause is long, but the whole never comes in time); "silent":
+the request is taken and nothing ever comes back; "endless": "200 OK" as JSON without a
+length and then bytes without end; "cuthead": a status line and a header field of JSON,
+then the connection is closed inside the head; "wronglist": "200 OK" with the JSON list
+[{"foo":1,"bar":"x"}], whose element has none of the fields a reader asks for. Requests whose request line matches
 SPARE_REGEX (the logins) pass unchanged. Prints "PORT n" once it listens.
 """
 import re
 import socket
 import socketserver
 import sys
+import time
 
 UPSTREAM, MODE, SPARE = int(sys.argv[1]), sys.argv[2], re.compile(sys.argv[3])
 
@@ -51,6 +57,27 @@ class Handler(socketserver.StreamRequestHandler):
                                  b"Content-Length: %d\r\n\r\n%s" % (len(text), text))
                 self.wfile.flush()
                 continue
+            if not spare and MODE == "silent":
+                time.sleep(3600)
+                return
+            if not spare and MODE == "endless":
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n[")
+                block = b"0," * 32768
+                try:
+                    while True:
+                        self.wfile.write(block)
+                except OSError:
+                    return  # the client went away
+            if not spare and MODE == "cuthead":
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n")
+                self.wfile.flush()
+                return
+            if not spare and MODE == "wronglist":
+                text = b'[{"foo":1,"bar":"x"}]'
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                 b"Content-Length: %d\r\n\r\n%s" % (len(text), text))
+                self.wfile.flush()
+                continue
             if not spare and MODE == "500":
                 text = b"Internal trouble"
                 self.wfile.write(b"HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\n"
@@ -66,6 +93,15 @@ class Handler(socketserver.StreamRequestHandler):
                 self.wfile.write(rhead + rbody)
                 self.wfile.flush()
                 continue
+            if MODE == "trickle":
+                try:
+                    for i in range(len(rhead + rbody)):
+                        self.wfile.write((rhead + rbody)[i:i + 1])
+                        self.wfile.flush()
+                        time.sleep(1)
+                except OSError:
+                    pass  # the client went away
+                return
             if MODE == "cutnolength":
                 lines = [l for l in rhead.split(b"\r\n")[:-2]
                          if not l.lower().startswith((b"content-length:", b"connection:"))]

@@ -2,7 +2,7 @@
 
 #include "foundation/DownloadBeside.h"
 #include "foundation/QELHttp.h"
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 #include "platform/rtl/NumFormat.h"
 #include "timeseries/ZoneTimes.h"
 
@@ -300,10 +300,16 @@ QString TGenericTextReader::Download(const QString& Url, const QString& ext)
     try {
         const auto http = std::make_shared<TQELHttp>();
         DownloadFileBeside(http, Url, path);
-        // A page (a maintenance notice, a login form) is no text file of data.
+        // A page (a maintenance notice, a login form) or a JSON document (a service's error
+        // object) is no text file of data; nor is an empty answer where the form has a header.
         QFile copy(path);
-        const QByteArray start = copy.open(QIODevice::ReadOnly) ? copy.read(320) : QByteArray();
-        CheckTableType(AnswerOf(*http, Url, start));
+        if (!copy.open(QIODevice::ReadOnly))
+            throw EInOutError(QStringLiteral("The download of %1 cannot be read: %2")
+                                  .arg(TQELHttp::UrlForDisplay(Url), copy.errorString()));
+        QByteArray start = copy.read(320);
+        // A document is looked at whole only when it may be JSON.
+        if (const QByteArray t = start.trimmed(); t.startsWith('{') || t.startsWith('[')) start += copy.readAll();
+        CheckTextFileAnswer(AnswerOf(*http, Url, start), LineWithHeader < 0);
     } catch (...) {
         QFile::remove(path);
         throw;

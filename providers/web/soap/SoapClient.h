@@ -1,5 +1,6 @@
 // A small SOAP 1.1 client of our own (Qt has none): document/literal envelopes are
-// written by the callers with QXmlStreamWriter, posted over libcurl and read back with
+// written by the callers with QXmlStreamWriter, posted through the program's HTTP client
+// beside the window (within the shared limits of time and size) and read back with
 // QDomDocument. A SOAP fault becomes an ESoapFault carrying the fault's text; any
 // other failure (no connection, an HTTP error without fault, an answer that is no
 // XML) an Exception with the transport's message. Certificates are always checked,

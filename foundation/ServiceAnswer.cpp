@@ -1,4 +1,4 @@
-#include "trading/providers/ServiceAnswer.h"
+#include "foundation/ServiceAnswer.h"
 
 #include "foundation/QELHttp.h"
 
@@ -85,6 +85,67 @@ QJsonObject AnswerObject(const TServiceAnswer& Answer)
     return doc.object();
 }
 
+namespace {
+
+// The value at a member path of an object (undefined when a part is missing).
+QJsonValue AtPath(const QJsonObject& Object, const char* Path)
+{
+    QJsonValue v = Object;
+    for (const QString& part : QString::fromLatin1(Path).split(u'/')) {
+        if (!v.isObject()) return QJsonValue(QJsonValue::Undefined);
+        v = v.toObject().value(part);
+    }
+    return v;
+}
+
+// What V should have been to stand as Kind ("number"), or empty when it does.
+QString Misfit(const QJsonValue& V, TFieldKind Kind)
+{
+    switch (Kind) {
+        case TFieldKind::Any: return QString();
+        case TFieldKind::Number: return V.isDouble() ? QString() : QStringLiteral("number");
+        case TFieldKind::Numeric: {
+            bool ok = V.isDouble();
+            if (V.isString()) V.toString().trimmed().toDouble(&ok);
+            return ok ? QString() : QStringLiteral("number");
+        }
+        case TFieldKind::Text: return V.isString() ? QString() : QStringLiteral("text");
+        case TFieldKind::List: return V.isArray() ? QString() : QStringLiteral("list");
+        case TFieldKind::Object: return V.isObject() ? QString() : QStringLiteral("object");
+    }
+    return QString();
+}
+
+}  // namespace
+
+QJsonArray AnswerList(const TServiceAnswer& Answer, const TElementForm& Form)
+{
+    const QJsonArray list = AnswerArray(Answer);
+    CheckListForm(Answer, list, Form, QStringLiteral("the list"));
+    return list;
+}
+
+void CheckListForm(const TServiceAnswer& Answer, const QJsonArray& List, const TElementForm& Form,
+                   const QString& Where)
+{
+    for (qsizetype i = 0; i < List.size(); ++i)
+        CheckElementForm(Answer, List.at(i), Form, QStringLiteral("element %1 of %2").arg(i + 1).arg(Where));
+}
+
+void CheckElementForm(const TServiceAnswer& Answer, const QJsonValue& Value, const TElementForm& Form,
+                      const QString& Element)
+{
+    if (!Value.isObject()) RefuseAnswer(Answer, Element + QStringLiteral(" is no object"));
+    const QJsonObject o = Value.toObject();
+    for (const TAnswerField& f : Form) {
+        const QJsonValue v = AtPath(o, f.Path);
+        if (v.isUndefined() || v.isNull())
+            RefuseAnswer(Answer, QStringLiteral("%1 has no \"%2\"").arg(Element, QLatin1String(f.Path)));
+        if (const QString want = Misfit(v, f.Kind); !want.isEmpty())
+            RefuseAnswer(Answer, QStringLiteral("%1 holds no %2 in \"%3\"").arg(Element, want, QLatin1String(f.Path)));
+    }
+}
+
 QJsonDocument SendingAnswer(const TServiceAnswer& Answer)
 {
     if (Answer.Body.trimmed().isEmpty()) return {};
@@ -128,6 +189,30 @@ void CheckTableType(const TServiceAnswer& Answer)
     const QString media = MediaType(Answer.ContentType);
     if (media.isEmpty() || IsJsonType(media) || tables.contains(media)) return;
     RefuseAnswer(Answer, QStringLiteral("a document of type %1, not a table").arg(media));
+}
+
+void CheckTextFileAnswer(const TServiceAnswer& Answer, bool EmptyAllowed)
+{
+    static const QStringList texts{QStringLiteral("text/plain"), QStringLiteral("text/csv"),
+                                   QStringLiteral("application/csv"), QStringLiteral("text/tab-separated-values"),
+                                   QStringLiteral("application/octet-stream"), QStringLiteral("application/vnd.ms-excel")};
+    const QString media = MediaType(Answer.ContentType);
+    if (!media.isEmpty() && !texts.contains(media))
+        RefuseAnswer(Answer, QStringLiteral("a document of type %1, not a text file").arg(media));
+    const QByteArray body = Answer.Body.trimmed();
+    if (body.isEmpty()) {
+        if (!EmptyAllowed) RefuseAnswer(Answer, QStringLiteral("an empty answer where a file with its header was asked for"));
+        return;
+    }
+    // Sent as text all the same: a whole JSON document or a page is still no file of lines.
+    if (body.startsWith('{') || body.startsWith('[')) {
+        QJsonParseError err;
+        QJsonDocument::fromJson(body, &err);
+        if (err.error == QJsonParseError::NoError) RefuseAnswer(Answer, QStringLiteral("a JSON document, not a text file"));
+    }
+    const QByteArray head = body.left(64).toLower();
+    if (head.startsWith("<!doctype html") || head.startsWith("<html") || head.startsWith("<?xml"))
+        RefuseAnswer(Answer, QStringLiteral("a page, not a text file"));
 }
 
 TAnswerTable AnswerTable(const TServiceAnswer& Answer, const QString& Text,

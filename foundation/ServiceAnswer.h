@@ -47,6 +47,29 @@ TServiceAnswer AnswerOf(const TQELHttp& Http, const QString& Url, const QByteArr
 QJsonArray AnswerArray(const TServiceAnswer& Answer);
 QJsonObject AnswerObject(const TServiceAnswer& Answer);
 
+// What an element of a list answer must hold to be data: each field a member path
+// ("price/value": "value" inside the member "price") and what stands there: Numeric is a
+// number or a text holding one (some services write their numbers so).
+enum class TFieldKind { Any, Number, Numeric, Text, List, Object };
+struct TAnswerField {
+    const char* Path;
+    TFieldKind Kind = TFieldKind::Any;
+};
+using TElementForm = std::vector<TAnswerField>;
+
+// AnswerArray whose every element is an object holding the fields of Form: the first element
+// that does not refuses the whole answer, naming the element and the field, so no element
+// without its fields is read as a point of 0 or passed over as if the answer had none.
+QJsonArray AnswerList(const TServiceAnswer& Answer, const TElementForm& Form);
+// The same for a list inside an answer (a plan's entries); Where names it ("the entries of
+// element 2").
+void CheckListForm(const TServiceAnswer& Answer, const QJsonArray& List, const TElementForm& Form,
+                   const QString& Where);
+// One element, Element naming it ("element 2 of the list"): a value that is no object, or one
+// without a field of Form, refuses Answer.
+void CheckElementForm(const TServiceAnswer& Answer, const QJsonValue& Value, const TElementForm& Form,
+                      const QString& Element);
+
 // The answer to a sending whose refusals come as JSON: an empty body is the service's word
 // for taken (an empty document back); otherwise a JSON list or object whose elements or
 // members are the refusal's texts ("[]" and "{}": none). A page, a cut document or a bare
@@ -65,6 +88,12 @@ void CheckXmlAnswer(const TServiceAnswer& Answer, const QString& Root);
 // The content type of a table (comma- or semicolon-separated text, or its JSON form): a
 // page or another document raises. An answer that names no type passes.
 void CheckTableType(const TServiceAnswer& Answer);
+
+// A body taken as a text file of lines (the text-file provider's web source): a JSON
+// document, a page or another document (by its type or, without a telling type, by its text)
+// raises, since that reader reads none of them; so does an empty body unless EmptyAllowed
+// (the file's form names no header line, so an empty file is one without data).
+void CheckTextFileAnswer(const TServiceAnswer& Answer, bool EmptyAllowed);
 
 // A table of text lines: the first line is the header, which must name at least one
 // series beside the time column; every further line must hold exactly the header's
