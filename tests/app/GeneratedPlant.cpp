@@ -315,7 +315,7 @@ TEnergyPlant& GpEnterHeatPump(TKVMain& Alt, const QString& SiteName, bool ToStor
                    QStringLiteral("Cut off when Cooled from is below"));
         ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Heat"), QStringLiteral("Output energy type"));
         AllowHeatTo(*f, ToStore, ToLines);
-        if (Hold) HoldOnSite(*f);
+        SetTransmission(*f, !Hold);
     });
 }
 
@@ -330,7 +330,7 @@ TEnergyPlant& GpEnterElBoiler(TKVMain& Alt, const QString& SiteName, bool ToStor
         EnterFuelUnit(*f, QStringLiteral("Electricity"),
                       QStringLiteral("%1/%2").arg(GpText(gp::ElBoilerHeat), GpText(gp::ElBoilerEfficiency)),
                       gp::ElBoilerHeat, 0, ToStore, ToLines);
-        if (Hold) HoldOnSite(*f);
+        SetTransmission(*f, !Hold);
     });
 }
 
@@ -352,7 +352,7 @@ TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName, bool Hold)
         f->edMeasureHeight->setValue(100);
         f->edHubHeigth->setValue(100);
         f->SetCalcTypeIndex(0);
-        if (Hold) HoldOnSite(*f);
+        SetTransmission(*f, !Hold);
     });
 }
 
@@ -380,7 +380,7 @@ TEnergyPlant& GpEnterPv(TKVMain& Alt, const QString& SiteName, bool Hold)
         TypeInto(f->teNOCTEx, QStringLiteral("45"), QStringLiteral("NOCT"));
         TypeInto(f->teAggregatedLossesEx, GpText(gp::PvLosses), QStringLiteral("Aggregated losses"));
         ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Electricity"), QStringLiteral("Output energy type"));
-        if (Hold) HoldOnSite(*f);
+        SetTransmission(*f, !Hold);
     });
 }
 
@@ -425,7 +425,7 @@ TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName, bool Tube,
                        QStringLiteral("Incidence angle modifier, Coefficient"));
         ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Heat"), QStringLiteral("Output energy type"));
         if (ToStore || ToLines) AllowHeatTo(*f, ToStore, ToLines);
-        if (Hold) HoldOnSite(*f);
+        SetTransmission(*f, !Hold);
     });
 }
 
@@ -448,7 +448,7 @@ TEnergyPlant& GpEnterCurveUnit(TKVMain& Alt, const QString& Entry, const QString
         ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
         EnterCurveUnit(*f, In, Out);
         if (ToStore || ToLines) AllowHeatTo(*f, ToStore, ToLines);
-        if (Hold) HoldOnSite(*f);
+        SetTransmission(*f, !Hold);
     });
 }
 
@@ -1188,7 +1188,7 @@ QJsonObject GpProblem(const TGeneratedPlant& P)
         p["store"] = store;
     }
     // The further stores: of heat beside the store above, of electricity charged from
-    // what their site's units make (starting full, as the kinds do).
+    // what their site's units make or from the market (starting full, as the kinds do).
     QJsonArray heat, elec;
     if (p.contains("store")) heat.append(p["store"]);
     for (const TGeneratedStore& g : P.Stores) {
@@ -1199,7 +1199,8 @@ QJsonObject GpProblem(const TGeneratedPlant& P)
                           {"charge_eff", g.InletEfficiency > 0 ? g.InletEfficiency / 100 : 0.95},
                           {"discharge_eff", g.OutletEfficiency > 0 ? g.OutletEfficiency / 100 : 0.95},
                           {"init", k.Capacity},
-                          {"site", g.Site}};
+                          {"site", g.Site},
+                          {"market", true}};
             if (k.Outflow > 0) {
                 e["outflow"] = Cut(GeneratedStoreOutflow(g));
                 e["no_charge_in_outflow"] = true;
@@ -1262,11 +1263,11 @@ void AllowInSetup(TEnergyUnits& Editor, int32_t Kind, uint32_t CarrierId, bool C
     if (box->checkState() != wanted) throw std::runtime_error("the setup box does not take its state");
 }
 
-void HoldOnSite(TEnergyUnits& Editor)
+void SetTransmission(TEnergyUnits& Editor, bool Allowed)
 {
     for (const uint32_t carrier : {kHeatFuelID, kElectricityFuelID})
         if (Editor.SetupRowOf(TEnergyUnits::rkTransmit, carrier) >= 0)
-            AllowInSetup(Editor, TEnergyUnits::rkTransmit, carrier, false);
+            AllowInSetup(Editor, TEnergyUnits::rkTransmit, carrier, Allowed);
 }
 
 }  // namespace kx::test

@@ -288,7 +288,7 @@ struct TGeneratedKind {
 const std::vector<TGeneratedKind>& GeneratedKinds();
 
 // The wind farm typed into its editor on the site SiteName (its power table, the hourly
-// "Wind speed" at the hub's height); with Hold its transmission boxes unticked.
+// "Wind speed" at the hub's height); its transmission boxes ticked, with Hold unticked.
 TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName, bool Hold = false);
 
 // A unit editor's setup box of the kind (TEnergyUnits::rkStore: "Production to <carrier>
@@ -296,9 +296,10 @@ TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName, bool Hold =
 // Checked false unchecked) as a user does it: a click on the cell, the space bar where the
 // click left it otherwise.
 void AllowInSetup(TEnergyUnits& Editor, int32_t Kind, uint32_t CarrierId, bool Checked = true);
-// Every transmission box of the editor's unit unchecked (the form ticks them for a new
-// unit): what it makes stays on its site.
-void HoldOnSite(TEnergyUnits& Editor);
+// Every transmission box of the editor's unit checked, or with Allowed false unchecked
+// (what it makes then stays on its site): the form's own start differs by the unit's kind
+// (a carrier its kind presets starts unchecked, one the user adds checked).
+void SetTransmission(TEnergyUnits& Editor, bool Allowed);
 
 // Builds the plant in Alt, the new project the main window made.
 void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& Plant);

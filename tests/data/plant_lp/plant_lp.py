@@ -33,7 +33,9 @@ Problem (JSON object):
                       loss_empty and, per MWh of the content at the hour's end,
                       (loss_full - loss_empty) / capacity, as the program's
                       mixed-integer model takes it}
-            "init" the content at the start (default 0); "site" (default 0)
+            "init" the content at the start (default 0); "site" (default 0); "end_min" (MWh,
+            default 0): the content at the end of each optimisation (of each month's with
+            by_months, its look-ahead included) at least this much
   stores    optional [store ...]: several stores, each as "store" above (in place of it)
   elec_stores optional [{"capacity" (MWh), "power" (MW, the inlet's electricity),
               "charge_eff", "discharge_eff" (default 1), "init" (MWh, default 0),
@@ -41,16 +43,31 @@ Problem (JSON object):
               into the content every hour; default none), a discharge y_t up to
               "power" that earns nothing (the units' sale is priced as they make it),
               "no_charge_in_outflow" (bool: the inlet is off in every hour with an
-              outflow)}]: stores of electricity charged from what the units of their
-              site make (charge x_t at most the electricity those units sell in the
-              hour); the units' electricity is priced as they make it, so a charge
-              costs nothing of its own; the outflow not met is u_t >= 0 at the unmet
-              penalty: s_t = s_{t-1} + eff_c x_t - y_t / eff_d - outflow_t + inflow_t + u_t
+              outflow), "market" (bool: the store may charge from the market too)}]:
+              stores of electricity charged from what the units of their site make
+              (charge x_t at most the electricity those units sell in the hour) or, with
+              "market", from the market as well (at a site of "power_lines" through its
+              electricity balance); the units' electricity is priced as they make it and
+              the market's exchange by no payment, so a charge costs nothing of its own;
+              the outflow not met is u_t >= 0 at the unmet penalty:
+              s_t = s_{t-1} + eff_c x_t - y_t / eff_d - outflow_t + inflow_t + u_t
   lines     optional [{"name", "a", "b" (site indexes), "max_ab", "max_ba" (MW, largest
               flow of the direction; 0: closed), "loss_ab", "loss_ba" (MW)}]: the loss of
               an open direction is a constant power taken at its receiving site in every
               hour, whatever the line carries; the flow leaves the sending site and
               arrives whole
+  power_lines optional [line ...] as "lines", of electricity: electricity is then
+            restricted to its sites, the market stands at "market_site" (default 0) and
+            every other site balances its electricity in every hour (its units, carrier
+            and power units, electrolysers, the charge and discharge of its stores of
+            electricity, the lines' flows and the losses they bring, its electricity
+            demand); what it cannot meet is not met at the unmet penalty ("elec_unmet")
+  elec_demand optional [T] MW: the electricity demand of "elec_demand_site" (default 0),
+            priced by no payment, so it counts only at a site "power_lines" balance
+  transmit  a unit's (or carrier unit's) "transmit": false (heat) or "transmit_elec": false
+            (electricity, with "power_lines"): what it makes may not leave its site; what
+            leaves the site over the lines is at most what arrives there, what its other
+            units make and what its stores give
   carriers  optional [{"name", "site" (default 0), "demand" [T] MW}]: further carriers of
             the sites (cooling, process heat, hydrogen), each balanced in every hour: what
             its carrier units make = its demand + what the units taking it take; a carrier
@@ -62,11 +79,11 @@ Problem (JSON object):
               its site's heat taken per MWh made: an absorption chiller), "takes"
               optional {carrier: MWh taken per MWh made}}]; a unit of "units" may take a
               carrier too ("takes" {carrier: MWh per MWh of its heat}: a heat exchanger)
-  power_units optional [{"name", "pmax" [T] MW}]: units of electricity only (a wind farm),
-            anything from 0 to pmax an hour, sold at S_t
-  dump_capacity optional MW: heat of site 0 beyond its demand may be rejected, up to this
-            much an hour
-  electrolysers optional [{"name", "carrier", "rows" [[elec MW, made MW], ...]}]: units
+  power_units optional [{"name", "site" (default 0), "pmax" [T] MW}]: units of electricity
+            only (a wind farm), anything from 0 to pmax an hour, sold at S_t
+  dump_capacity optional MW: heat of "dump_site" (default 0) beyond its demand may be
+            rejected, up to this much an hour
+  electrolysers optional [{"name", "carrier", "site", "rows" [[elec MW, made MW], ...]}]: units
             making the carrier from electricity bought at S_t by the load rows of their
             curve: between two rows on their line, below the lowest row off (a binary per
             hour)
@@ -108,6 +125,8 @@ Answer (JSON object):
   stores [store ...]  (with "stores")
   lines [{"name", "ab" [T], "ba" [T], "ab_month" [12], "ba_month" [12],
           "loss_ab_month" [12], "loss_ba_month" [12]}]   (with lines) MW, MWh
+  power_lines, elec_unmet  (with power_lines) the power lines as "lines", and the
+          electricity not met at the sites they balance, MWh
   sites [{"name", "demand_month" [12]}]
   unmet                   heat not met, MWh (with allow_unmet), "unmet_hourly" [T] MW
   elec_stores [{"charge" [T], "content" [T], "unmet" [T]}], outflow_unmet (MWh, their sum)
@@ -463,8 +482,9 @@ def solve_optimum(p, demands, spot, units):
         rhs_c[0] += float(es.get("init", 0.0))
         eq_rows.append(content.tocsr())
         eq_rhs.append(rhs_c)
-        ub_rows.append(supply.tocsr())
-        ub_rhs.append(np.zeros(T))
+        if not es.get("market"):
+            ub_rows.append(supply.tocsr())
+            ub_rhs.append(np.zeros(T))
     # The further carriers' units last, each T long; their heat taken at their site.
     cunits = p.get("_cunits", [])
     first_cu = len(c)
