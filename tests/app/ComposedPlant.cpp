@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 namespace kx::test {
 
@@ -144,11 +146,6 @@ const std::vector<TComposedPlant>& ComposedPlants()
         // of entry, with losses (alone and beside a lossless one, and three of them), ending
         // full or half full; beside a store on the heat node; a battery of its own
         // efficiency.
-        const int32_t simple = [] {
-            for (int32_t t = 0; t < int32_t(CapacityTypeDisplayTexts().size()); ++t)
-                if (CapacityTypeToKeyText(t) == QLatin1String("Simple")) return t;
-            return 0;
-        }();
         const auto store = [](int32_t Type, const QString& Name, bool Losses = false, double In = 0, double Out = 0,
                               double End = -1) {
             TGeneratedStore s;
@@ -163,8 +160,9 @@ const std::vector<TComposedPlant>& ComposedPlants()
         const auto typeOf = [](const char* Key) {
             for (int32_t t = 0; t < int32_t(CapacityTypeDisplayTexts().size()); ++t)
                 if (CapacityTypeToKeyText(t) == QLatin1String(Key)) return t;
-            return int32_t(-1);
+            throw std::runtime_error(std::string("no capacity type ") + Key);
         };
+        const int32_t simple = typeOf("Simple");
         struct TStorePlant {
             const char* Name;
             std::vector<TGeneratedStore> Stores;
