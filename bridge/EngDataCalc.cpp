@@ -162,7 +162,9 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             // The solver's rejection rows follow the lines between the sites.
             if (FFlags.UseMilpSolver) AddingRejectionPermissions();
             // The stores of a site's own heat are priced by the units' priorities, with
-            // the lines that join their sites to others.
+            // the lines that join their sites to others; the schedules name the steps in
+            // which a store's outflow or loss may need its stand-in.
+            if (Ctx.fInletOutLetMapping) Ctx.fInletOutLetMapping->ScheduledShortSteps.clear();
             if (FFlags.StrategyMode != bsmUserDefined) AddingSiteHeatStorePriorities();
             AddingMarketStoreSchedules();
             // After the stores' schedules, which put their market into the balances.
