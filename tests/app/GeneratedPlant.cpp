@@ -941,6 +941,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.MilpSolver >= 0) {
         GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
         GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(P.MilpSolver));
+        if (P.MilpGap > 0) GetProjectIDCalc()->GetData()->SetMilpCbcRatio(P.MilpGap);
     }
     Alt.RootDataRegister().UpdateInternalData(0, 0);
     DrawPlantDiagram(Alt);

@@ -83,6 +83,9 @@ struct TGeneratedPlant {
     // Through the mixed-integer path with this solver (a TKxSolverEngine); -1: the
     // priority path.
     int MilpSolver = -1;
+    // ... stopping within this relative gap (the project form's MILP gap); 0: the
+    // project's own.
+    double MilpGap = 0;
     // Site 1's own electricity demand (gp::ElecDemand ... MW, hourly; from seed 4096 on).
     // Set apart from the seed: a wind farm on site 1 selling to the market (its power
     // table in its editor, the hub at the measured height), priced by a sale payment of
