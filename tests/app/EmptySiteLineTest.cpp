@@ -170,8 +170,12 @@ std::vector<TCarrier> Carriers()
     return c;
 }
 
-TEST_F(DemandWithoutUnit, IsDemandNotMetWithItsMWhOnBothPaths)
+// Alone on the site, and beside the town's heat, its boiler and the spot market.
+class DemandWithoutUnitBeside : public DemandWithoutUnit, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DemandWithoutUnitBeside, IsDemandNotMetWithItsMWhOnBothPaths)
 {
+    const bool beside = GetParam();
     const std::vector<TCarrier> carriers = Carriers();
     ASSERT_GE(carriers.size(), size_t(5));
     const TPlantYear year = PlantYear(test::dh::Year);
@@ -179,8 +183,7 @@ TEST_F(DemandWithoutUnit, IsDemandNotMetWithItsMWhOnBothPaths)
     constexpr size_t firstHour = 19 * 24, hours = 21 * 24;
     double expected = 0;
     for (size_t h = firstHour; h < firstHour + hours; ++h) expected += DemandMW(h);
-    for (const TCarrier& c : carriers)
-    for (const bool beside : {false, true}) {
+    for (const TCarrier& c : carriers) {
         // Beside the town's heat, its gas boiler and the spot market: not for the heat
         // (the boiler serves it) nor the electricity (the market sells it).
         if (beside && (c.DemandType == dtHeat || c.DemandType == dtElectricity)) continue;
@@ -250,6 +253,9 @@ TEST_F(DemandWithoutUnit, IsDemandNotMetWithItsMWhOnBothPaths)
         EXPECT_NEAR(notMet[0], notMet[1], 1e-6 * expected) << c.Name.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Site, DemandWithoutUnitBeside, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "BesideTheTown" : "Alone"; });
 
 
 }  // namespace

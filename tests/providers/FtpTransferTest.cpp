@@ -105,7 +105,7 @@ TEST_F(FtpTransfer, EveryCommandOfAServerThatStopsAnsweringIsAbortedAtOnce)
         });
         EXPECT_EQ(call.Error, "The call to the FTP server 127.0.0.1 was aborted");
         EXPECT_TRUE(call.AtOnce(1000)) << "the command went on for " << call.AfterAbort
-        << " ms after Abort (the main thread lagged up to " << call.Lag << " ms)";
+            << " ms after Abort (the main thread lagged up to " << call.Lag << " ms)";
     }
 }
 
