@@ -2,15 +2,22 @@
 // a heat pump and an electric boiler, a heat store with losses) for an hourly year and
 // a month: building the model from the engine model and writing its LP file (to the
 // temporary folder). The plant is built outside the timing; each case reports the
-// model's size and the file's.
+// model's size and the file's. Beside it the bridge's part of building a period's model
+// that the engine plant has not: the current alternative, which the payment evaluations
+// ask for, on a period's thread.
+#include "document/KVMain.h"
 #include "solvers/SolverCalc.h"
 #include "tests/engine/EnginePlants.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -77,5 +84,45 @@ void BM_SolverModelYear(benchmark::State& state) { WriteSolverModel(state, 8760 
 
 BENCHMARK(BM_SolverModelMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolverModelYear)->Unit(benchmark::kMillisecond);
+
+// The current alternative as the model build reads it, once per payment evaluation
+// (968,474 times in the district-heating example's year on CBC), on a period's thread while
+// the run holds its alternative: as the period's phase binds it to its thread, and as
+// every call asked which thread it was on before ("ratio": the first over the second,
+// measured side by side in each iteration).
+void BM_CurrentAlternativeInAPeriod(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "kx_solvers_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    TKVMain alternative;
+    SetCurrentKVMain(&alternative);
+    HoldCurrentKVMainForRun(true, &alternative);
+    constexpr int Calls = 1000000;
+    double bound = 0, unbound = 0;
+    for (auto _ : state) {
+        std::thread period([&] {
+            using TClock = std::chrono::steady_clock;
+            const auto asked = [&] {
+                const TClock::time_point t0 = TClock::now();
+                for (int i = 0; i < Calls; ++i) benchmark::DoNotOptimize(CurrentKVMain());
+                return std::chrono::duration<double, std::nano>(TClock::now() - t0).count() / Calls;
+            };
+            unbound += asked();
+            const TThreadKVMainBinding binding(&alternative);
+            bound += asked();
+        });
+        period.join();
+    }
+    HoldCurrentKVMainForRun(false);
+    SetCurrentKVMain(nullptr);
+    const double n = double(state.iterations());
+    state.counters["bound_ns"] = bound / n;
+    state.counters["unbound_ns"] = unbound / n;
+    state.counters["ratio"] = unbound > 0 ? bound / unbound : 0;
+}
+
+BENCHMARK(BM_CurrentAlternativeInAPeriod)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

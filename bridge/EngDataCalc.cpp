@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kx {
 
@@ -258,14 +259,27 @@ TCalculationStatus TeEngDataCalc::Solve()
         // What the objective counts of the extra days, which the collation leaves to the
         // next period: the summary sets the rest beside the result.
         Ctx.FMilpObjectiveOfExtraDays = 0;
-        if (!FLastRun && !FFlags.MarketModuleSelected && FFlags.NumExtraDaysInMonthCalc > 0 && CalcIncMinutes > 0)
-            // The steps are 1 .. N - 1 of N points: the period's own end at step N - 1.
-            Ctx.FMilpObjectiveOfExtraDays = -Ctx.FSolverCalc->ObjectiveAfterStep(
-                NumberOfSteps(cStartDT, IncDay(cEndDT, -FFlags.NumExtraDaysInMonthCalc), double(CalcIncMinutes) / 60.0) -
-                1);
+        // The steps are 1 .. N - 1 of N points: the period's own end at step N - 1.
+        int32_t resultEnd = Ctx.FCalc->NumberOfPeriods() - 1;
+        if (!FLastRun && !FFlags.MarketModuleSelected && FFlags.NumExtraDaysInMonthCalc > 0 && CalcIncMinutes > 0) {
+            resultEnd = NumberOfSteps(cStartDT, IncDay(cEndDT, -FFlags.NumExtraDaysInMonthCalc),
+                                      double(CalcIncMinutes) / 60.0) -
+                        1;
+            Ctx.FMilpObjectiveOfExtraDays = -Ctx.FSolverCalc->ObjectiveAfterStep(resultEnd);
+        }
         Ctx.FMilpVersion = R.Version.toStdString();
         if (R.Status == TCalculationStatus::csFailed) Ctx.FCalcErrMsg = R.ErrMsg.toStdString();
         Status = R.Status;
+        Ctx.FMilpObjectiveAsMoney = std::numeric_limits<double>::quiet_NaN();
+        Ctx.FMilpObjectiveOfStandIns = 0;
+        if (Status == TCalculationStatus::csOK) {
+            // The stand-ins' penalty is no money: the summary compares the rest with the
+            // payments the result books (as the solution's values give both, before the
+            // shortfalls within the solver's tolerance are booked on the stand-ins).
+            const double standIns = Ctx.DummyUnitsAdded ? StandInObjectiveUpTo(resultEnd) : 0.0;
+            Ctx.FMilpObjectiveOfStandIns = -standIns;
+            Ctx.FMilpObjectiveAsMoney = -(Ctx.FSolverCalc->ObjectiveUpToStep(resultEnd) - standIns);
+        }
         if (Status == TCalculationStatus::csOK && Ctx.DummyUnitsAdded) BookSolverShortfallsOnStandIns();
         Ctx.FMilpCalcTime = StopwatchSeconds(FStopwatch);
     } else {
@@ -295,7 +309,13 @@ TCalculationStatus TeEngDataCalc::CheckEnergyBalance()
     if (const TCalculationStatus s = CheckCarriersBesideTheBalance(); s != TCalculationStatus::csOK) return s;
     const std::optional<TEngBalanceBreak> b = EngFindBalanceBreak(*FContext->FCalc, BalanceCheckRelTol, FFlags.UseMilpSolver);
     if (!b) return TCalculationStatus::csOK;
-    FContext->FCalcErrMsg = BalanceBreakMessage(*b).toStdString();
+    FContext->FCalcErrMsg = QStringLiteral("The energy balance does not close at %1 for %2 in the step from %3: %4 MW %5")
+                                .arg(b->Node, b->EnergyType,
+                                     FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), TimeOfStep(b->Step)),
+                                     QString::number(std::abs(b->Amount), 'f', 3),
+                                     b->Amount > 0 ? QStringLiteral("more comes in than goes out")
+                                                   : QStringLiteral("more goes out than comes in"))
+                                .toStdString();
     return TCalculationStatus::csFailed;
 }
 

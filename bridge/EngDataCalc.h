@@ -34,7 +34,6 @@ class TPowerCurve;
 class TTimeValue;
 class TPriorityPeriods;
 struct TCollateModelReads;
-struct TEngBalanceBreak;
 class TKxDSolver;
 
 // Step times of a period's model: step k >= 1 starts at the model start plus k - 1
@@ -115,6 +114,9 @@ public:
     // of a stand-in's load that the balance check would refuse, booked on the node's
     // stand-in.
     void BookSolverShortfallsOnStandIns();
+    // What the objective counts of the stand-ins' energy in the steps 1 .. LastStep: their
+    // loads at the cost that keeps them last (as the model prices a unit's flows).
+    double StandInObjectiveUpTo(int32_t LastStep);
     // The balance and store checks' tolerance, relative to the flows (EngBalanceCheck).
     static constexpr double BalanceCheckRelTol = 1e-5;
     void AddingProductionUnits(int32_t ASiteNdx, int32_t ANodeNdx, TDateTime AStartDt, bool AFirstRun);
@@ -152,6 +154,9 @@ public:
     // using it there) though a line or link leaves the site and another site takes
     // electricity: its "transmit to other sites" choice idles it, on both paths.
     void NoteUnitsTheTransmitChoiceIdles();
+    // Per node, whether something there takes the carrier: a demand, store, market (sink
+    // or supply), a line's loss arriving or a unit taking it.
+    static std::vector<char> NodesTakingCarrier(TeEngCalculation& Model, const TeEngEnergyType* Type);
     void AddingPrioritiesAllUnits();
     void ModifyingAbsorpCoolerPriorities();
     // An automatically handled absorption cooler exists (the priorities need adjusting).
@@ -395,7 +400,7 @@ private:
     void UnitLineSteps(int32_t UnitNdx, int32_t m, std::vector<TDateTime>*& Times, std::vector<char>*& Operational,
                        TUnitLineSteps& Own);
 
-    // --- a site's electricity on a market that exchanges it freely ---------------------
+    // --- a site's electricity on a market: exchanged freely or at the market's site ----
 public:
     // The engine's electricity carrier where, on the priority path, a market takes and
     // gives any amount of it (no store draws its market into the balance, no island
@@ -411,7 +416,10 @@ public:
     // then stays in the nodes' balances and each market buys and sells at its own site's
     // node (the first site's without a site of its own), as on the solver path.
     bool MarketsAtTheirSites() const;
-    // The nodes of the electricity markets of MarketsAtTheirSites (each once).
+    // Where the markets of electricity stand under MarketsAtTheirSites, each node once: a
+    // market's site (the first site for a market without one), as the solver path places
+    // its market units. The market's supply and sink go there alone; the checks read the
+    // market's presence from them.
     std::vector<int32_t> MarketNodes() const;
     // Puts that carrier outside the nodes' balances, also where no unit has a line of it
     // (a site's electricity demand alone): the collation books the site's demand against
@@ -423,29 +431,19 @@ public:
     // demand not met in a step in which its market could still supply it (freely on the
     // priority path, also where it stands in the balance, an import unit with room left
     // on the solver path) or a unit of the site running below what it may give could
-    // still make it; then CheckSitePowerBalances.
+    // still make it.
     TCalculationStatus CheckCarriersBesideTheBalance();
-    // On the priority path: csFailed with the context's error where a site's electricity
-    // that the balances leave to the market (outside them, or the market's supply and
-    // dump in them) does not close at a site no market of it stands at while the carrier
-    // moves between sites only through lines.
-    TCalculationStatus CheckSitePowerBalances();
-    // The nodes of the markets of Type's carrier (a market without a site at the first),
-    // and whether the carrier moves between sites only through lines; whether a market
-    // of it reaches the node (any node where the carrier moves freely).
-    std::vector<int32_t> MarketNodesOf(const TeEngEnergyType& Type, bool& Restricted) const;
-    bool MarketReaches(const TeEngEnergyType& Type, int32_t NodeNdx) const;
-    // The error text of a balance that does not close.
-    QString BalanceBreakMessage(const TEngBalanceBreak& B) const;
     // The rejection of each unit's heat, process heat and cooling at a site with a
     // rejection unit of it, by the unit's rejection strategy of the carrier (after the
     // units' priorities); on the solver path the site's rejection is closed where every
     // unit making the carrier there says "Never".
     void AddingRejectionPermissions();
     // Under the least net production cost on the priority path: a unit that only sells to
-    // the market (every output outside the balance, nothing taken from it: a wind farm, a
-    // photovoltaic unit) is blocked in the steps where its sale does not pay (its net
-    // production cost above 0), unless it must run.
+    // the market (every output outside the balance or in the market's, nothing taken from
+    // the balance: a wind farm, a photovoltaic unit; under MarketsAtTheirSites also its
+    // electricity at a site the market reaches over a line or link, or where nothing takes
+    // it) is blocked in the steps where its sale does not pay (its net production cost
+    // above 0), unless it must run.
     void BlockSalesThatDoNotPay();
     // On the solver path: whether a purchase resold in the same step earns by the market
     // units' costs in some step of the period.

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -295,6 +296,11 @@ public:
     double FMilpPostProcessTime = 0;
     double FMilpResultObjective = 0;
     double FMilpObjectiveOfExtraDays = 0;  // of FMilpResultObjective
+    // Over the result's days, as the solution's values give them: the objective's money
+    // (the costs of the operation strategy's payments) and, apart, the stand-ins'
+    // penalty on energy not met (NaN: no solution read).
+    double FMilpObjectiveAsMoney = std::numeric_limits<double>::quiet_NaN();
+    double FMilpObjectiveOfStandIns = 0;
     std::string FMilpVersion;
     std::string fStoreContentNotMet;
     std::vector<int> fSimulMarketSteps;

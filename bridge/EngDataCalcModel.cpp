@@ -40,7 +40,14 @@ bool NodeHasUnit(TeEngCalculation& Calc, int32_t NodeNdx, const QString& Name)
 void RaiseLoad(TeEngEnergyConversionUnit& Unit, TeEngBaseDataLoads& Line, int32_t K, double Add)
 {
     const double slope = Line.GetLoad(K, 1.0) - Line.GetLoad(K, 0.0);
-    if (slope > 0) Unit.SetDelta(K, Unit.GetDelta(K) + Add / slope);
+    // An off code (below 0) is no load.
+    if (slope > 0) Unit.SetDelta(K, std::max(0.0, Unit.GetDelta(K)) + Add / slope);
+}
+
+// Unit's load of the line in step K (MW), as RaiseLoad sets it.
+double LoadOf(TeEngEnergyConversionUnit& Unit, TeEngBaseDataLoads& Line, int32_t K)
+{
+    return std::max(0.0, Unit.GetDelta(K)) * (Line.GetLoad(K, 1.0) - Line.GetLoad(K, 0.0));
 }
 
 // A dummy unit at a node with the dummy priority in every step of priority state 0.
@@ -197,8 +204,9 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
             if (Ctx.fInletOutLetMapping && Ctx.fInletOutLetMapping->ScheduledStoreTypes.contains(E)) continue;
             const QString notPossible = ProductionNotPossibleUnitName(E->Name());
             const QString missing = MissingEnergyUnitName(E->Name());
-            // Where the market stands in the balance (the electricity of a store that
-            // trades on it, on the priority path) it gives whatever the node lacks and
+            // Where the market stands in the balance (on the priority path the electricity
+            // of a store that trades on it, or at a market's own node under
+            // MarketsAtTheirSites) it gives whatever the node lacks and
             // takes whatever it has over: nothing there is missing or in excess. A
             // stand-in there ran at its whole capacity in every step (a million MW booked
             // as demand not met beside a battery): beside the market's unlimited amounts
@@ -251,15 +259,40 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
     }
 }
 
+double TeEngDataCalc::StandInObjectiveUpTo(int32_t LastStep)
+{
+    TeEngCalculation& C = *Calc();
+    const int32_t last = std::min(LastStep, C.NumberOfPeriods() - 1);
+    double sum = 0;
+    for (int32_t n = 0; n < C.Nodes().Count(); ++n) {
+        TeEngEnergyConversionUnitList& units = C.Nodes().Items(n)->EnergyConversionUnits();
+        for (int32_t i = 0; i < units.Count(); ++i) {
+            TeEngEnergyConversionUnit& U = *units.Items(i);
+            if (!IsMissingEnergyUnit(U.Name()) && !IsProductionNotPossibleUnit(U.Name())) continue;
+            for (int32_t p = 0; p < U.EnergyTypes().Count(); ++p) {
+                TeEngBaseDataLoads* line = U.EnergyTypes().Items(p)->GetLoads();
+                if (!line) continue;
+                for (int32_t k = 1; k <= last; ++k) sum += line->GetLoad(k, U.GetDelta(k)) * line->GetCost(k);
+            }
+        }
+    }
+    return sum * C.PeriodLength();
+}
+
 void TeEngDataCalc::BookSolverShortfallsOnStandIns()
 {
     // A small shortfall keeps a stand-in at a millionth of its capacity, below the
     // solvers' integrality and feasibility tolerances: CBC left 0.009 MW of cooling to
     // no one (the stand-in at 0, the row within its tolerance) and the balance check
-    // refused the period. As far as those tolerances reach, a node's shortfall is its
-    // stand-in's for missing energy (demand not met), its excess the stand-in's for
-    // production not possible; anything larger is left to the check, and so is what it
-    // lets pass (the results stay as they were).
+    // refused the period; a line's flow taken at its capacity from just past it leaves
+    // the receiving site that much short and the sending one that much over. As far as
+    // those tolerances reach, a node's shortfall is its stand-in's for missing energy
+    // (demand not met); its excess is the stand-in's for production not possible, or,
+    // where the stand-in for missing energy runs, that much less demand not met.
+    // Anything larger is left to the check, and so is what it lets pass (the results
+    // stay as they were).
+    // (A millionth of the capacity: CBC left a balance row beside its stand-in 0.114 MW
+    // short, above its own tolerance of 1e-7 times the row's largest coefficient.)
     constexpr double Hidden = DummyUnitLoad * 1e-6;  // MW
     TeEngCalculation& C = *Calc();
     for (int32_t n = 0; n < C.Nodes().Count(); ++n) {
@@ -272,15 +305,22 @@ void TeEngDataCalc::BookSolverShortfallsOnStandIns()
             TeEngEnergyConversionUnit* NotPossible = NodeUnitNamed(*Node, ProductionNotPossibleUnitName(E->Name()));
             TeEngECUEnergyTypeSpecific* Out = Missing ? Missing->EnergyTypes().GetItemByEnergyTypeNoAdd(E) : nullptr;
             TeEngECUEnergyTypeSpecific* In = NotPossible ? NotPossible->EnergyTypes().GetItemByEnergyTypeNoAdd(E) : nullptr;
-            if (!(Out && Out->Output()) && !(In && In->Input())) continue;
+            TeEngBaseDataLoads* MissingLine = Out ? Out->Output() : nullptr;
+            TeEngBaseDataLoads* NotPossibleLine = In ? In->Input() : nullptr;
+            if (!MissingLine && !NotPossibleLine) continue;
             const TEngBalanceMisses M = EngBalanceMissesOf(C, *Node, *Bal, true);
             for (size_t k = 1; k < M.Miss.size(); ++k) {
                 const double miss = M.Miss[k];
-                if (std::abs(miss) <= BalanceCheckRelTol * M.Scale[k] || std::abs(miss) < EngBalanceShownFloor) continue;
-                if (miss < 0 && -miss <= Hidden && Out && Out->Output())
-                    RaiseLoad(*Missing, *Out->Output(), int32_t(k), -miss);
-                else if (miss > 0 && miss <= Hidden && In && In->Input())
-                    RaiseLoad(*NotPossible, *In->Input(), int32_t(k), miss);
+                if (std::abs(miss) <= BalanceCheckRelTol * M.Scale[k] || std::abs(miss) < EngBalanceShownFloor ||
+                    std::abs(miss) > Hidden)
+                    continue;
+                const int32_t K = int32_t(k);
+                if (miss < 0 && MissingLine)
+                    RaiseLoad(*Missing, *MissingLine, K, -miss);
+                else if (miss > 0 && NotPossibleLine)
+                    RaiseLoad(*NotPossible, *NotPossibleLine, K, miss);
+                else if (miss > 0 && MissingLine && LoadOf(*Missing, *MissingLine, K) >= miss)
+                    RaiseLoad(*Missing, *MissingLine, K, -miss);
             }
         }
     }

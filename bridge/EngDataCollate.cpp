@@ -545,9 +545,21 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
             seriesOwn = seriesOwn && onlyWork(target, Work, clearYear);
             AddToYear(target, Work, clearYear);
         };
+        // The period's first step starts or stops the unit against the state the result
+        // books at the end of the period before, which the model may not have started
+        // from (months calculated apart, no state handed on): the flags the model gave
+        // are mended there, and the month's counts are taken from the year's series.
+        const TTimeValue* st = &r->St;
+        const TTimeValue* sp = &r->Sp;
+        TTimeValue bookedSt, bookedSp;
+        if (FirstStepAgainstBooked(U, *r, Start, Y, clearYear, bookedSt, bookedSp)) {
+            st = &bookedSt;
+            sp = &bookedSp;
+            seriesOwn = false;
+        }
         addFlag(TCollUnitSeries::Operation, r->Op);
-        addFlag(TCollUnitSeries::Start, r->St);
-        addFlag(TCollUnitSeries::Stop, r->Sp);
+        addFlag(TCollUnitSeries::Start, *st);
+        addFlag(TCollUnitSeries::Stop, *sp);
         addFlag(TCollUnitSeries::LoadChange, r->Lc);
         if (r->Priority.Count() > 0)
             if (TTimeValue* target = FT.UnitSeries(U, TCollUnitSeries::Priority, Y, true)) {
@@ -612,6 +624,32 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
                 flTs->ContinueAccumulated(*accTs, 1.0 / double(std::max(FFlags.TimestepsPerHour, 1)), before);
         }
     }
+}
+
+bool TeEngDataCollate::FirstStepAgainstBooked(int32_t U, const TCollateModelReads::TUnit& R, TDateTime Start,
+                                              int32_t Y, bool ClearYear, TTimeValue& St, TTimeValue& Sp)
+{
+    // The run's first period, and a trading step (its state is the trade's), start from
+    // the state the model was given.
+    if (FFlags.MarketModuleSelected || !(Start > FCal.CalcStart) || R.Op.Count() == 0 || R.St.Count() == 0 ||
+        R.Sp.Count() == 0)
+        return false;
+    const TTimeValue* booked = FT.UnitSeries(U, TCollUnitSeries::Operation, ClearYear ? Y - 1 : Y, false);
+    if (!booked || booked->Count() == 0) return false;
+    const auto& times = booked->Times();
+    const auto at = std::lower_bound(times.begin(), times.end(), Start);
+    if (at == times.begin()) return false;
+    const bool before = booked->At(int32_t(at - times.begin()) - 1).Value > 0.5;
+    TeEngEnergyConversionUnit* e = FT.EngineUnit(U, FEng);
+    const bool given = e && !e->DeltaArr().empty() && e->DeltaArr()[0] > 0.0001;
+    if (before == given) return false;
+    const TTimeValueRec first = R.Op.At(0);
+    const bool on = first.Value > 0.5;
+    St = R.St;
+    Sp = R.Sp;
+    St.InsertTimeValue(first.Time, on && !before ? 1.0 : 0.0);
+    Sp.InsertTimeValue(first.Time, !on && before ? 1.0 : 0.0);
+    return true;
 }
 
 void TeEngDataCollate::ReadUnitSeries(int32_t U, TDateTime Start, TDateTime PeriodEnd, TCollateModelReads::TUnit& R)
@@ -896,7 +934,7 @@ void TeEngDataCollate::CollateInletOutletStoreSeries(TDateTime Start)
             const int32_t k = j + 1;
             content->InsertTimeValue(t, e.Storage->GetSTu(j) + S->UnusedCapacity(t));
             // A loss is the rate over a step, like the flows: step k from its start on.
-            loss->InsertTimeValue(t, CollateStorageLossOfStep(*e.Storage, k));
+            loss->InsertTimeValue(t, CollateStorageLossOfStep(*e.Storage, k, FFlags.UseMilpSolver));
             if (offered) offered->InsertTimeValue(t, e.Balance->Supply()->GetSU(k));
             if (used) used->InsertTimeValue(t, e.Balance->Supply()->GetUsed(k));
             // What the outflow took: its series less what stood in for it.
@@ -960,7 +998,7 @@ void TeEngDataCollate::CollateFuelStores(TDateTime Start, TDateTime PeriodEnd)
                 // The loss of step i + 1 from that step's start on, so that the month's
                 // integral holds the month's steps, not the step before it.
                 for (int32_t i = 0; i <= N - 1; ++i)
-                    loss->InsertTimeValue(FSteps.At(Start, i), CollateStorageLossOfStep(*st, i + 1));
+                    loss->InsertTimeValue(FSteps.At(Start, i), CollateStorageLossOfStep(*st, i + 1, FFlags.UseMilpSolver));
             double sum = 0;
             CollateStoreTS(Start, PeriodEnd, loss, sum);
             S->SetMonthly(TCollStoreSeries::Loss, FCtx.fMonthNdx, sum);
@@ -984,16 +1022,21 @@ void TeEngDataCollate::CollateNodeStoreFlows(TCollateStore& S, const TeEngStorag
         if (!(series[i] = S.Series(kinds[i], Y, true))) return;
     for (int32_t i = 0; i <= FSteps.N - 1; ++i) {
         const int32_t k = i + 1;
-        const double net = (St.GetSTu(k) - St.GetSTu(k - 1)) / hours + CollateStorageLossOfStep(St, k);
+        const double net = (St.GetSTu(k) - St.GetSTu(k - 1)) / hours + CollateStorageLossOfStep(St, k, FFlags.UseMilpSolver);
         const TDateTime t = FSteps.At(Start, i);
         for (size_t j = 0; j < 4; ++j)
             series[j]->InsertTimeValue(t, j % 2 == 0 ? std::max(net, 0.0) : std::max(-net, 0.0));
     }
+    double out = 0;
     for (size_t j = 0; j < 4; ++j) {
         double sum = 0;
         CollateStoreTS(Start, PeriodEnd, series[j], sum);
         S.SetMonthly(kinds[j], FCtx.fMonthNdx, sum);
+        if (kinds[j] == TCollStoreSeries::InternalOutput) out = sum;
     }
+    // The full-discharge equivalents, as an inlet/outlet store's: what it gave from its
+    // content over its capacity (the node's store showed none).
+    S.SetMCycles(FCtx.fMonthNdx, S.StartCapacity > 0 ? out / S.StartCapacity : 0.0);
 }
 
 void TeEngDataCollate::CollateInletOutletStoreMonth(TDateTime From, TDateTime To)

@@ -216,6 +216,11 @@ public:
                                     TTimeValue& ImportTs, TTimeValue* CO2ImportTs, TTimeValue* CO2ExportTs);
 
 private:
+    // The Start and Stop flags of the period's first step against the operation the
+    // year's series books before Start (the period before's end) where that is not the
+    // state the model started from; false (St and Sp untouched) where nothing differs.
+    bool FirstStepAgainstBooked(int32_t U, const TCollateModelReads::TUnit& R, TDateTime Start, int32_t Y,
+                                bool ClearYear, TTimeValue& St, TTimeValue& Sp);
     void ReadUnitSeries(int32_t U, TDateTime Start, TDateTime PeriodEnd, TCollateModelReads::TUnit& R);
     // The full-load fraction and the month integrals of the unit from its own series.
     // Memo: the period's priority groups asked so far (nullptr: none kept).

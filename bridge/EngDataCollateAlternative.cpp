@@ -88,7 +88,7 @@ public:
     }
     void SetMCycles(int32_t M, double V) override
     {
-        if (FIO) FIO->GetMCycles().SetItem(M, V);
+        if (FResults) FResults->GetMCycles().SetItem(M, V);
     }
     void SetLastContent(int32_t M, double V) override { FData->LastContent().SetItem(M, V); }
     void SetOptiResultSize(double V) override { FData->SetOptiResultSize(V); }
@@ -690,6 +690,9 @@ void TEngCollateAlternativeTargets::MakeStores()
             fill(*c, *st, s);
             c->EnergyTypeStr = st->GetEnergyTypeStr();
             c->IsFuelStorage = true;
+            // Its capacity at the calculation's start, in the model's units (as the
+            // inlet/outlet stores' StartCapacity), for its cycles.
+            c->StartCapacity = st->StorageCapacity(StorageCalcStart(), true);
             FFuelStores.push_back(c.get());
             FOwnedStores.push_back(std::move(c));
         }

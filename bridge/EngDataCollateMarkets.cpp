@@ -336,12 +336,14 @@ void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, 
         MarketStepAt(m, k, t, cI, cE, groupAt, true);
         double X = 0, Y = 0;
         if (groupAt == g && FFlags.UseMilpSolver) {
+            // The solver's import and export units may both run in a step (at one price
+            // for both its answer is free to cycle 100 MW through the market), but the
+            // step books their net alone: no simultaneous import and export is booked,
+            // and none is counted for the warning (it told of 7,294 steps of a fleet that
+            // exports nothing). A money the gross flows earned is the objective's, which
+            // the summary sets beside the payments.
             X = std::max(0.0, ExternalMarketFlow(m, k, true));
             Y = std::max(0.0, ExternalMarketFlow(m, k, false));
-            if (X > 1e-6 && Y > 1e-6 && size_t(m) < FCtx.fSimulMarketSteps.size()) {
-                if (FCtx.fSimulMarketSteps[size_t(m)]++ == 0 || t < FCtx.fSimulMarketFirstDt[size_t(m)])
-                    FCtx.fSimulMarketFirstDt[size_t(m)] = t;
-            }
         } else if (groupAt == g && priorityPath) {
             const double* balance = PriorityPathMarketBalance(k, units);
             X = balance[size_t(m)];

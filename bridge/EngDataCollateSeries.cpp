@@ -197,21 +197,24 @@ void UnitOperationFlagSeries(TeEngEnergyConversionUnit& ECU, const TCollateSteps
     std::vector<double> rows(5 * n);
     double* times = rows.data();
     double* flags[4] = {times + n, times + 2 * n, times + 3 * n, times + 4 * n};
-    // The step carried in (0) has its operating point only.
-    bool prevRuns = d.empty() ? false : d[0] > 0.0001;
-    bool prevStarted = d.empty() ? false : d[0] > 0;
+    // A step operates when its operating point is above 0.0001 and the unit converts
+    // energy in it; a start is a step that operates after one that does not, a stop the
+    // other way round, so that the flags follow the booked output as the step export
+    // shows it. (Counting a start only after a step at 0 or below lost the start of a
+    // unit that came up through a step below the threshold: 162 of a boiler's 163.)
+    // The step carried in (0) is the state before the period: its operating point alone
+    // (the model has no flows there).
+    bool prevRuns = !d.empty() && d[0] > 0.0001;
     for (int32_t k = 1; k <= last; ++k) {
         const size_t i = size_t(k - 1);
         times[i] = S.At(t0, k - 1);
         const double v = d[size_t(k)];
-        const bool converts = v > 0 && ConvertsEnergy(ECU, k, v);
-        const bool on = v > 0.0001 && converts;
+        const bool on = v > 0.0001 && ConvertsEnergy(ECU, k, v);
         flags[0][i] = on ? 1.0 : 0.0;
-        flags[1][i] = on && !prevStarted ? 1.0 : 0.0;
-        flags[2][i] = !(v > 0 && converts) && prevRuns ? 1.0 : 0.0;
+        flags[1][i] = on && !prevRuns ? 1.0 : 0.0;
+        flags[2][i] = !on && prevRuns ? 1.0 : 0.0;
         flags[3][i] = size_t(k) < change.size() && change[size_t(k)] ? 1.0 : 0.0;
         prevRuns = on;
-        prevStarted = v > 0 && converts;
     }
     Operating.InsertTimeValues(times, flags[0], n);
     Start.InsertTimeValues(times, flags[1], n);
@@ -294,9 +297,12 @@ void BlowOffSeries(const TeEngNodeEnergyTypeSpecific* Balance, const TCollateSte
     }
 }
 
-double CollateStorageLossOfStep(const TeEngStorage& St, int32_t j)
+double CollateStorageLossOfStep(const TeEngStorage& St, int32_t j, bool EndContent)
 {
-    // The loss the dispatch took: from the content at the step's start.
+    // The loss the period's model took: the dispatch by priority from the content at the
+    // step's start, the mixed-integer model from the content at its end (taken from the
+    // start, the booked loss followed the content a step late).
+    if (EndContent) return St.EndContentLossAt(j, St.GetSTu(j));
     return St.GetLossAt(j, St.GetSTu(std::max(j - 1, 0)));
 }
 

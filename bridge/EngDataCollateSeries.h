@@ -137,8 +137,9 @@ void BlowOffSeries(const TeEngNodeEnergyTypeSpecific* Balance, const TCollateSte
                    TTimeValue& Electricity, bool Relative, double Value);
 
 // The storage loss of step j: 0 without losses, else the storage's loss at the content
-// the step starts with (of step j - 1, never below 0).
-double CollateStorageLossOfStep(const TeEngStorage& St, int32_t j);
+// the step starts with (of step j - 1, never below 0), or with EndContent (the
+// mixed-integer path) the model's loss of the content at the step's end.
+double CollateStorageLossOfStep(const TeEngStorage& St, int32_t j, bool EndContent);
 
 // Nets the two directions of one transmission in place over steps 1 .. N - 1: a
 // direction that alone is allowed keeps the difference; with both allowed the larger

@@ -1,6 +1,9 @@
 // A site's electricity on the priority path where a market exchanges it freely: the
 // carrier leaves the nodes' balances, demand and units alike, and the collation books
-// the site's demand against the units' flows as the market's import or export.
+// the site's demand against the units' flows as the market's import or export; or,
+// where the units reach a market only over lines, each market at its own site's node.
+// Then the checks of the carriers beside the balances and the block on sales that do
+// not pay.
 #include "bridge/EngDataCalc.h"
 
 #include "bridge/EngDataCalcContext.h"
@@ -119,7 +122,8 @@ double OutputAt(TeEngEnergyConversionUnit& U, const TeEngEnergyType* Type, int32
 }
 
 // The balance is the market's: outside the sites' balances, or with the market's supply
-// and dump without limit in it (the electricity of a store that trades on its market).
+// and dump without limit in it (the electricity of a store that trades on its market, a
+// market's own node under MarketsAtTheirSites).
 bool MarketsBalance(const TeEngNodeEnergyTypeSpecific& B)
 {
     return B.EnergyType()->IgnoreWhenDistributingEnergy() || (EngUnlimitedSupply(B) && EngUnlimitedDump(B));
@@ -157,40 +161,6 @@ TeEngEnergyConversionUnit* UnitWithRoom(TeEngNode& Node, const TeEngEnergyType* 
 
 }  // namespace
 
-QString TeEngDataCalc::BalanceBreakMessage(const TEngBalanceBreak& B) const
-{
-    return QStringLiteral("The energy balance does not close at %1 for %2 in the step from %3: %4 MW %5")
-        .arg(B.Node, B.EnergyType, FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), TimeOfStep(B.Step)),
-             QString::number(std::abs(B.Amount), 'f', 3),
-             B.Amount > 0 ? QStringLiteral("more comes in than goes out") : QStringLiteral("more goes out than comes in"));
-}
-
-std::vector<int32_t> TeEngDataCalc::MarketNodesOf(const TeEngEnergyType& Type, bool& Restricted) const
-{
-    const TEngBridgeModelData& data = ModelData();
-    std::vector<int32_t> nodes;
-    Restricted = false;
-    const TFuels* carrier = nullptr;
-    for (const TFuels* fuel : data.Carriers())
-        if (fuel && fuel->GetDataName() == Type.Name()) carrier = fuel;
-    if (!carrier) return nodes;
-    Restricted = carrier->RestrictedTransmission();
-    // A market stands at its site (the first where it has none), as its units do on the
-    // solver path.
-    for (const TPriorityPeriods* market : data.WholesaleMarkets())
-        if ((market->FuelId() != 0 ? market->FuelId() : kElectricityFuelID) == carrier->UniqueID())
-            nodes.push_back(market->GetSiteID() != 0 ? std::max(0, data.SiteIndexOfUID(market->GetSiteID())) : 0);
-    return nodes;
-}
-
-bool TeEngDataCalc::MarketReaches(const TeEngEnergyType& Type, int32_t NodeNdx) const
-{
-    // A carrier that moves freely between the sites reaches its markets from every one.
-    bool restricted = false;
-    const std::vector<int32_t> nodes = MarketNodesOf(Type, restricted);
-    return !nodes.empty() && (!restricted || std::find(nodes.begin(), nodes.end(), NodeNdx) != nodes.end());
-}
-
 TCalculationStatus TeEngDataCalc::CheckCarriersBesideTheBalance()
 {
     TeEngDataCalcContext& Ctx = *FContext;
@@ -225,8 +195,10 @@ TCalculationStatus TeEngDataCalc::CheckCarriersBesideTheBalance()
                 if (standIn->Name() != MissingEnergyUnitName(E->Name())) continue;
                 const TeEngNodeEnergyTypeSpecific* balance = node->EnergyTypes().GetItemByEnergyType(C.EnergyTypes().Items(e));
                 // The market gives the node what it lacks where its carrier is the
-                // market's there and the market reaches the site.
-                const bool marketGives = (E == exchanged || (balance && MarketsBalance(*balance))) && MarketReaches(*E, n);
+                // market's there: exchanged freely from every site, or its supply in this
+                // balance (only at the markets' own nodes where units reach them over
+                // lines alone, MarketNodes).
+                const bool marketGives = E == exchanged || (balance && MarketsBalance(*balance));
                 for (int32_t k = 1; k < N; ++k) {
                     const double notMet = OutputAt(*standIn, E, k);
                     if (notMet <= kNotMetTolerance) continue;
@@ -248,35 +220,6 @@ TCalculationStatus TeEngDataCalc::CheckCarriersBesideTheBalance()
             }
         }
     }
-    return CheckSitePowerBalances();
-}
-
-TCalculationStatus TeEngDataCalc::CheckSitePowerBalances()
-{
-    // A site's electricity that the balances leave to the market closes there only where a
-    // market stands: at a site that only its lines join to the markets' (the carrier's
-    // transmission restricted), what comes in must go out again through the lines, the
-    // stores and the demand, else the units there sold what no line carried. (The solver
-    // path's market units stand at their sites, in the balances the check closes.)
-    TeEngCalculation& C = *FContext->FCalc;
-    if (FFlags.UseMilpSolver) return TCalculationStatus::csOK;
-    for (int32_t e = 0; e < C.EnergyTypes().Count(); ++e) {
-        const TeEngEnergyType* E = C.EnergyTypes().Items(e);
-        bool restricted = false;
-        const std::vector<int32_t> markets = MarketNodesOf(*E, restricted);
-        if (!restricted || markets.empty()) continue;
-        for (int32_t n = 0; n < C.Nodes().Count(); ++n) {
-            if (std::find(markets.begin(), markets.end(), n) != markets.end()) continue;
-            TeEngNode* node = C.Nodes().Items(n);
-            TeEngNodeEnergyTypeSpecific* balance = node->EnergyTypes().GetItemByEnergyType(C.EnergyTypes().Items(e));
-            if (!balance || !MarketsBalance(*balance)) continue;
-            const TEngBalanceMisses m = EngBalanceMissesOf(C, *node, *balance, false, true);
-            if (const int32_t k = EngFirstBalanceMiss(m, BalanceCheckRelTol)) {
-                FContext->FCalcErrMsg = BalanceBreakMessage({k, node->Name(), E->Name(), m.Miss[size_t(k)]}).toStdString();
-                return TCalculationStatus::csFailed;
-            }
-        }
-    }
     return TCalculationStatus::csOK;
 }
 
@@ -289,11 +232,25 @@ void TeEngDataCalc::BlockSalesThatDoNotPay()
     if (FFlags.UseMilpSolver || FFlags.StrategyMode != bsmMinimizeNPC || !FContext || !FContext->FCalc) return;
     TeEngCalculation& model = *FContext->FCalc;
     const int32_t last = model.NumberOfPeriods();
-    // A market at its site's node takes the electricity in the balance: a unit that only
-    // brings it there sells it all the same.
-    const TeEngEnergyType* sold = MarketsAtTheirSites() ? ElectricityEnergyType() : nullptr;
+    // A market at its site's node takes the electricity in the balance: a unit elsewhere
+    // that only brings it there over the lines sells it all the same, where its site takes
+    // no electricity or the market covers what it takes over a line or link into the
+    // site. A site that only its own units can supply keeps them for its needs: beside the
+    // demand of a site no line joins, a wind farm stood still below 0 EUR/MWh and the
+    // demand was booked as not met.
+    const TeEngEnergyType* elec = MarketsAtTheirSites() ? ElectricityEnergyType() : nullptr;
+    std::vector<char> soldAt;  // per node, under MarketsAtTheirSites
+    if (elec) {
+        const std::vector<char> takes = NodesTakingCarrier(model, elec);
+        for (const char t : takes) soldAt.push_back(!t);
+        const TeEngTransmissionList& lines = model.Transmissions();
+        for (int32_t t = 0; t < lines.Count(); ++t)
+            if (lines.At(size_t(t))->EnergyType() == elec)
+                soldAt[size_t(lines.At(size_t(t))->NodeTo()->NodeIndex())] = 1;
+    }
     for (int32_t n = 0; n < model.Nodes().Count(); ++n) {
         TeEngNode* node = model.Nodes().Items(n);
+        const TeEngEnergyType* sold = elec && soldAt[size_t(n)] ? elec : nullptr;
         const int32_t count = std::min(ModelData().ProductionUnitSiteCount(n), node->EnergyConversionUnits().Count());
         for (int32_t u = 0; u < count; ++u) {
             TeEngEnergyConversionUnit& ecu = *node->EnergyConversionUnits().Items(u);
@@ -302,9 +259,9 @@ void TeEngDataCalc::BlockSalesThatDoNotPay()
             // Nothing it gives has a use in the balance and nothing it takes comes from it:
             // the dispatch starts such a unit in every step, as no balance refuses it. So
             // it does where the market stands in the balance (beside a store that trades
-            // on it): the market takes what the unit gives and would give the site what it
-            // uses, so the unit's power is a sale there too (beside a battery a wind farm
-            // sold in every hour below 0 EUR/MWh).
+            // on it, at the market's own node): the market takes what the unit gives and
+            // would give the site what it uses, so the unit's power is a sale there too
+            // (beside a battery a wind farm sold in every hour below 0 EUR/MWh).
             bool sells = false, inBalance = false;
             for (int32_t p = 0; p < ecu.EnergyTypes().Count(); ++p) {
                 const TeEngECUEnergyTypeSpecific* part = ecu.EnergyTypes().At(size_t(p));

@@ -147,33 +147,40 @@ void TeEngDataCalc::AddingTransmissions()
     }
 }
 
+std::vector<char> TeEngDataCalc::NodesTakingCarrier(TeEngCalculation& Model, const TeEngEnergyType* Type)
+{
+    // (The balances' own lists of lines are filled when the model is solved.)
+    const int32_t nodes = Model.Nodes().Count();
+    std::vector<char> takes(size_t(nodes), 0);
+    for (int32_t n = 0; n < nodes; ++n) {
+        TeEngNode* node = Model.Nodes().Items(n);
+        const TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(Type);
+        takes[size_t(n)] = b && (b->DemandDefined() || b->StorageDefined() || b->DumpDefined() || b->SupplyDefined());
+        const TeEngEnergyConversionUnitList& units = node->EnergyConversionUnits();
+        for (int32_t u = 0; u < units.Count() && !takes[size_t(n)]; ++u) {
+            const TeEngECUEnergyTypeSpecific* part = units.Items(u)->EnergyTypes().GetItemByEnergyTypeNoAdd(Type);
+            takes[size_t(n)] = part && part->Input();
+        }
+    }
+    const TeEngTransmissionList& lines = Model.Transmissions();
+    for (int32_t t = 0; t < lines.Count(); ++t) {
+        const TeEngTransmission* line = lines.At(size_t(t));
+        if (line->EnergyType() == Type && line->LossDefined()) takes[size_t(line->NodeTo()->NodeIndex())] = 1;
+    }
+    return takes;
+}
+
 void TeEngDataCalc::NoteUnitsTheTransmitChoiceIdles()
 {
     TeEngCalculation* Model = Calc();
     TeEngEnergyType* elec = ElectricityEnergyType();
     if (!Model || !elec || elec->IgnoreWhenDistributingEnergy() || Model->Nodes().Count() < 2) return;
-    // Where something takes electricity: a demand, store, market (sink or supply), a line's
-    // loss arriving or a unit taking it. (The balances' own lists of lines are filled when
-    // the model is solved.)
     const TeEngTransmissionList& lines = Model->Transmissions();
     const int32_t nodes = Model->Nodes().Count();
-    std::vector<char> takes(size_t(nodes), 0), leaves(size_t(nodes), 0);
-    for (int32_t n = 0; n < nodes; ++n) {
-        TeEngNode* node = Model->Nodes().Items(n);
-        const TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(elec);
-        takes[size_t(n)] = b && (b->DemandDefined() || b->StorageDefined() || b->DumpDefined() || b->SupplyDefined());
-        const TeEngEnergyConversionUnitList& units = node->EnergyConversionUnits();
-        for (int32_t u = 0; u < units.Count() && !takes[size_t(n)]; ++u) {
-            const TeEngECUEnergyTypeSpecific* part = units.Items(u)->EnergyTypes().GetItemByEnergyTypeNoAdd(elec);
-            takes[size_t(n)] = part && part->Input();
-        }
-    }
-    for (int32_t t = 0; t < lines.Count(); ++t) {
-        const TeEngTransmission* line = lines.At(size_t(t));
-        if (line->EnergyType() != elec) continue;
-        leaves[size_t(line->NodeFrom()->NodeIndex())] = 1;
-        if (line->LossDefined()) takes[size_t(line->NodeTo()->NodeIndex())] = 1;
-    }
+    const std::vector<char> takes = NodesTakingCarrier(*Model, elec);
+    std::vector<char> leaves(size_t(nodes), 0);
+    for (int32_t t = 0; t < lines.Count(); ++t)
+        if (lines.At(size_t(t))->EnergyType() == elec) leaves[size_t(lines.At(size_t(t))->NodeFrom()->NodeIndex())] = 1;
     // Ticked, the unit's power could reach another site that takes it.
     const auto elsewhere = [&](int32_t n) {
         for (int32_t o = 0; o < nodes; ++o)

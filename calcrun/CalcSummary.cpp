@@ -207,7 +207,7 @@ void AddObjectiveResultWarning(TProjectID& PID, const std::vector<TMilpCalcRes>&
     if (!std::isfinite(Log.StrategyResult) || List.empty()) return;
     double Gap = 0;  // percent
     for (const TMilpCalcRes& R : List) Gap = std::max(Gap, R.ResultGap);
-    const double Objective = Log.TotalObjective() - Log.ObjectiveOfExtraDays;
+    const double Objective = Log.ObjectiveOfResultDays();
     const double Difference = Objective - Log.StrategyResult;
     // The solver's gap of the objective, and a cent per period for the rounding.
     const double Allowed = Gap / 100 * std::max(std::abs(Objective), std::abs(Log.StrategyResult)) +
@@ -287,7 +287,16 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
     Log.SetTimeStepWarnings(TimeStepWarningStr);
     Log.SetTotalObjective(TotalObjective);
     if (CalcOk && PID && PID->UseMilpSolver() && S.StrategyResult) Log.StrategyResult = S.StrategyResult();
-    for (const TMilpCalcRes& R : List) Log.ObjectiveOfExtraDays += R.ObjectiveOfExtraDays;
+    // The money of the objective over the result's days, known when every period gives it.
+    bool moneyKnown = !List.empty();
+    double money = 0;
+    for (const TMilpCalcRes& R : List) {
+        Log.ObjectiveOfExtraDays += R.ObjectiveOfExtraDays;
+        Log.ObjectiveOfStandIns += R.ObjectiveOfStandIns;
+        moneyKnown = moneyKnown && !std::isnan(R.ObjectiveAsMoney);
+        if (moneyKnown) money += R.ObjectiveAsMoney;
+    }
+    if (moneyKnown) Log.ObjectiveAsMoney = money;
     Log.AnyStoppedOnTimeLimit = AnyStopped;
     Log.AnyWarnMissDemand = AnyMissDemand;
     Log.AnyWarnProdNotPos = AnyProdNotPos;

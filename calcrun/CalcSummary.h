@@ -12,6 +12,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct TMilpCalcRes {
     double PostProces = 0;
     double ResultObjective = 0;
     double ObjectiveOfExtraDays = 0;  // the part of ResultObjective on the extra days
+    // Over the result's days, as the solution's values give them: the objective without
+    // the stand-ins' penalty on energy not met, which is no money (NaN: not known, taken
+    // as ResultObjective less the extra days), and that penalty.
+    double ObjectiveAsMoney = std::numeric_limits<double>::quiet_NaN();
+    double ObjectiveOfStandIns = 0;
     std::vector<TMissDemandItem> WarnMissDemand;
     QStringList WarnProdNotPossible;
     std::vector<TStorageContentItem> WarnStorageContent;

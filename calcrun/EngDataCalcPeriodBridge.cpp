@@ -1,6 +1,7 @@
 #include "calcrun/EngDataCalcPeriodBridge.h"
 
 #include "bridge/EngDataCalc.h"
+#include "document/KVMain.h"
 #include "solvers/rOziDSolver.h"
 
 namespace kx {
@@ -36,9 +37,12 @@ TeEngDataCalc& TEngDataCalcPeriodBridge::Bridge(TeEngDataCalcContext& Context)
     return *FBridge;
 }
 
+// Each phase runs with the period's alternative bound to its thread (the model build reads
+// the current alternative per payment evaluation).
 void TEngDataCalcPeriodBridge::BuildModel(const TEngCalcData& Period, TeEngDataCalcContext& Context)
 {
     TeEngDataCalc& B = Bridge(Context);
+    const TThreadKVMainBinding bound(Context.FKVMain);
     B.BuildModel(Period.AStartDt, Period.AEndDt, Period.AFirstRun, Period.ALastRun, Period.AMonth);
     // A run in turn solves on the run's thread, with no one waiting beside it: the
     // engine's progress callback (the solver runner's idle call on the mixed-integer
@@ -54,17 +58,22 @@ void TEngDataCalcPeriodBridge::BuildModel(const TEngCalcData& Period, TeEngDataC
 
 TCalculationStatus TEngDataCalcPeriodBridge::Solve(const TEngCalcData&, TeEngDataCalcContext& Context)
 {
-    return Bridge(Context).Solve();
+    TeEngDataCalc& B = Bridge(Context);
+    const TThreadKVMainBinding bound(Context.FKVMain);
+    return B.Solve();
 }
 
 void TEngDataCalcPeriodBridge::PrepareCollation(const TEngCalcData& Period, TeEngDataCalcContext& Context)
 {
-    Bridge(Context).PrepareCollation(Period.AStartDt, Period.AEndDt, Period.ALastRun);
+    TeEngDataCalc& B = Bridge(Context);
+    const TThreadKVMainBinding bound(Context.FKVMain);
+    B.PrepareCollation(Period.AStartDt, Period.AEndDt, Period.ALastRun);
 }
 
 void TEngDataCalcPeriodBridge::Collate(const TEngCalcData& Period, TeEngDataCalcContext& Context)
 {
     TeEngDataCalc& B = Bridge(Context);
+    const TThreadKVMainBinding bound(Context.FKVMain);
     B.Collate(Period.AStartDt, Period.AEndDt, Period.ALastRun);
     B.Dispose(FSpentModel, FSpentSolver, &FSpentExpressions, &FSpentReads);
 }

@@ -235,6 +235,8 @@ TMilpCalcRes PeriodMilpResult(const TEngCalcData& Period)
     Res.PostProces = Ctx.FMilpPostProcessTime;
     Res.ResultObjective = Ctx.FMilpResultObjective;
     Res.ObjectiveOfExtraDays = Ctx.FMilpObjectiveOfExtraDays;
+    Res.ObjectiveAsMoney = Ctx.FMilpObjectiveAsMoney;
+    Res.ObjectiveOfStandIns = Ctx.FMilpObjectiveOfStandIns;
     Res.WarnMissDemand = Ctx.MissDemandItems.empty() ? SplitMissDemandText(Ctx.fMissDemand) : Ctx.MissDemandItems;
     Res.WarnProdNotPossible =
         Ctx.ProdNotPossibleItems.isEmpty() ? SplitProdNotPossibleText(Ctx.fProdNotPossible) : Ctx.ProdNotPossibleItems;

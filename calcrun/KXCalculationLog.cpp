@@ -113,13 +113,19 @@ void TCalculationLog::GenerateExportLogAsStringlist()
     // by how much the two differ (extra days and payments outside the strategy are in
     // one of them only).
     if (UsesMilpSolver && std::isfinite(StrategyResult)) {
-        const double Like = FTotalObjective - ObjectiveOfExtraDays, Difference = Like - StrategyResult;
+        const double Like = ObjectiveOfResultDays(), Difference = Like - StrategyResult;
         QString Text = CalcLogWhole(StrategyResult, 15).trimmed() + QLatin1Char(' ') + FCurrency +
                        QStringLiteral(" in the result for the payments of the operation strategy, the objective ");
+        // The parts of the total objective that are not the result's money.
+        QStringList apart;
         if (ObjectiveOfExtraDays != 0)
+            apart << CalcLogWhole(ObjectiveOfExtraDays, 15).trimmed() + QStringLiteral(" of it on the periods' extra days");
+        if (ObjectiveOfStandIns != 0)
+            apart << CalcLogWhole(ObjectiveOfStandIns, 15).trimmed() +
+                         QStringLiteral(" the penalty on energy not met, which is no money");
+        if (!apart.isEmpty())
             Text += QStringLiteral("over the same days ") + CalcLogWhole(Like, 15).trimmed() + QStringLiteral(" (") +
-                    CalcLogWhole(ObjectiveOfExtraDays, 15).trimmed() +
-                    QStringLiteral(" of it on the periods' extra days) ");
+                    apart.join(QStringLiteral("; ")) + QStringLiteral(") ");
         Text += (Difference < 0 ? QStringLiteral("lower by ") : QStringLiteral("higher by ")) +
                 CalcLogWhole(std::abs(Difference), 15).trimmed();
         if (StrategyResult != 0)

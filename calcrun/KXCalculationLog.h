@@ -17,6 +17,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -84,6 +85,16 @@ public:
     // objective on the extra days of the periods (which the result leaves to the next).
     double StrategyResult = std::numeric_limits<double>::quiet_NaN();
     double ObjectiveOfExtraDays = 0;
+    // Over the result's days: the objective's money (without the stand-ins' penalty on
+    // energy not met, which is no money; NaN: the objective less its extra days) and
+    // that penalty.
+    double ObjectiveAsMoney = std::numeric_limits<double>::quiet_NaN();
+    double ObjectiveOfStandIns = 0;
+    // The objective the result's payments are compared with: the money over its days.
+    double ObjectiveOfResultDays() const
+    {
+        return std::isnan(ObjectiveAsMoney) ? FTotalObjective - ObjectiveOfExtraDays : ObjectiveAsMoney;
+    }
 
     QStringList ExportLogSLGeneral;
     QStringList ExportLogSLMilp;

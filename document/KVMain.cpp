@@ -262,10 +262,36 @@ TKVMainList& KVMainList()
     static TKVMainList list;
     return list;
 }
-TKVMain* CurrentKVMain() { return WindowsSideOfRun() ? windowsKVMain : currentKVMain; }
+namespace {
+thread_local TThreadKVMainBinding::TRecord threadKVMain;
+
+// The thread's bound alternative where the calling code is the binding calculation's own.
+bool ThreadBindingHolds()
+{
+    const TThreadKVMainBinding::TRecord& b = threadKVMain;
+    return b.Alternative && (!b.MainThread || WaitingCodeLevel() <= b.Level);
+}
+}  // namespace
+
+TThreadKVMainBinding::TThreadKVMainBinding(TKVMain* Alternative) : FSaved(threadKVMain)
+{
+    if (!Alternative) return;
+    const bool main = OnMainThread();
+    threadKVMain = {Alternative, main, main ? WaitingCodeLevel() : 0};
+}
+
+TThreadKVMainBinding::~TThreadKVMainBinding() { threadKVMain = FSaved; }
+
+TKVMain* CurrentKVMain()
+{
+    if (ThreadBindingHolds()) return threadKVMain.Alternative;
+    return WindowsSideOfRun() ? windowsKVMain : currentKVMain;
+}
 void SetCurrentKVMain(TKVMain* Value)
 {
-    if (WindowsSideOfRun())
+    if (ThreadBindingHolds())
+        threadKVMain.Alternative = Value;
+    else if (WindowsSideOfRun())
         windowsKVMain = Value;
     else
         currentKVMain = Value;

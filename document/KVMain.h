@@ -469,6 +469,30 @@ TKVMain* RunningKVMain();
 // The alternative of the windows: during a held run the one they switched to.
 TKVMain* WindowsKVMain();
 
+// A calculation's phase binds the alternative it works on to its thread for its scope:
+// CurrentKVMain() there gives it from the thread's own record, without asking which
+// thread it is on at every call (the model build asks once per payment evaluation, per
+// unit and step), and SetCurrentKVMain() there moves that binding, never the global
+// current alternative. On the main thread the binding holds for the calculation's own
+// code: a person's act handled while it waits further down the stack sees the windows'
+// alternative, as without it. Bindings nest; a null alternative binds nothing.
+class TThreadKVMainBinding {
+public:
+    explicit TThreadKVMainBinding(TKVMain* Alternative);
+    ~TThreadKVMainBinding();
+    TThreadKVMainBinding(const TThreadKVMainBinding&) = delete;
+    TThreadKVMainBinding& operator=(const TThreadKVMainBinding&) = delete;
+
+    struct TRecord {
+        TKVMain* Alternative = nullptr;
+        bool MainThread = false;
+        int Level = 0;  // the main thread's waiting level at the binding
+    };
+
+private:
+    TRecord FSaved;
+};
+
 // Makes an alternative current for a scope and restores the previous one at its end,
 // also when an exception passes.
 class TCurrentKVMainGuard {

@@ -3,6 +3,7 @@
 #include "document/FormDataRegister.h"
 #include "document/KVMain.h"
 #include "foundation/axsDialogs.h"
+#include "platform/stream/Filer.h"
 
 #include <QtCore/QSet>
 
@@ -93,6 +94,12 @@ void TKVSubData::SetSubData(const TKVSubDataColl& Value) { FSubData->Assign(Valu
 
 void TKVSubData::SetDataClassName(const QString& Value)
 {
+    // A class this version does not know is passed over with its keys (a newer version's
+    // item); a text that is no class name at all is a damaged file, whose item would be
+    // lost the same way.
+    if (!Value.isEmpty() && !IsStreamName(Value))
+        throw EStreamCorrupt(QStringLiteral("The object stream is damaged: a node's item class \"%1\" is no class name")
+                                 .arg(ShownStreamName(Value)));
     if (Value != FDataClassName) {
         FDataClassName = Value;
         DropBaseData();

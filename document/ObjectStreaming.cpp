@@ -93,8 +93,17 @@ std::function<void(const QString& Caption, const QStringList& Lines)> OnShowUnkn
 
 void TStreamErrorResistant::ReadComponentRes(TPersistent& Instance)
 {
-    ReadResHeader(*this);
+    const int64_t size = ReadResHeader(*this);
+    const int64_t start = Position();
     ReadComponent(Instance);
+    // The header's size is the object's: an object that ends before it (a list end made
+    // of a damaged byte, the rest read as the keys of the objects around it) is damaged,
+    // whatever the reading made of the bytes on the way.
+    if (Position() - start != size)
+        throw EStreamCorrupt(QStringLiteral("The object stream is damaged: its object ends at byte %1 of the %2 bytes "
+                                            "of its data")
+                                 .arg(Position() - start)
+                                 .arg(size));
 }
 
 void TStreamErrorResistant::ReadComponent(TPersistent& Instance)

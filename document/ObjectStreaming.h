@@ -54,7 +54,8 @@ public:
     bool CanRead(int64_t count) override { return FOrgStream.CanRead(count); }
     void Reserve(int64_t bytes) override { FOrgStream.Reserve(bytes); }
 
-    // The resource header ("Invalid stream format" when there is none), then the object.
+    // The resource header ("Invalid stream format" when there is none), then the object,
+    // which must end where the header says its data ends.
     void ReadComponentRes(TPersistent& Instance);
     void ReadComponent(TPersistent& Instance);
     // The reader's error handler: true when the key was skipped and reading goes on.

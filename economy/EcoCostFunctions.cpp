@@ -149,15 +149,17 @@ bool TEconomyDataCalc::SetCalcTypePaymentFunctions(TEcoCalcType AEcoCalc, TExprA
 
 double TEconomyDataCalc::NetIncome(const TExprArray& P, const TExprArray& A) const
 {
+    // The calculation's months once for every payment the evaluation runs over.
+    const int32_t months = EcoMonthsInCalculation();
     double net = 0;
     for (TEconomyData* r : FRevenueItems) {
         double sum = 0, units = 0;
-        r->MonthlyPayment(P, A, cptIncome, sum, units);
+        r->MonthlyPayment(P, A, cptIncome, sum, units, months);
         net += sum;
     }
     for (TEconomyData* o : FOperationItems) {
         double sum = 0, units = 0;
-        o->MonthlyPayment(P, A, cptIncome, sum, units);
+        o->MonthlyPayment(P, A, cptIncome, sum, units, months);
         net -= sum;
     }
     return net;
@@ -198,7 +200,7 @@ double TEconomyDataCalc::CalcSetOfPayments(const TExprArray& APricelist, const T
 // --- the difference family --------------------------------------------------------------------------------
 
 namespace {
-int32_t UnitIndexOf(const TEcoSources& S, uint32_t Unit) { return S.Units ? S.Units->UIDToNdx(Unit) : -1; }
+int32_t UnitIndexOf(const IEcoUnitSource* Units, uint32_t Unit) { return Units ? Units->UIDToNdx(Unit) : -1; }
 
 // Sets what every pair of the loop over A (or over P) needs; Each gets the price and
 // the amount object of a pair.
@@ -213,7 +215,7 @@ void ForEachPair(const TEconomyDataCalc::TExprArray& Loop, const TEconomyDataCal
 double TEconomyDataCalc::CalcSolverECUCosts(TDateTime Adt, TEcoCalcType /*AecoCalcType*/, uint32_t AUniqueID,
                                             uint32_t AFuelID, TExprArray P, TExprArray A) const
 {
-    const int32_t unit = UnitIndexOf(Sources(), AUniqueID);
+    const int32_t unit = UnitIndexOf(UnitSource(), AUniqueID);
     ForEachPair(A, P, A, [&](TKXArtExpression& p, TKXArtExpression& a) {
         p.SetecoCalcType(ectSolver);
         a.SetecoCalcType(ectSolver);
@@ -230,7 +232,7 @@ namespace {
 double UnitEventCost(const TEconomyDataCalc& Eco, TDateTime Adt, uint32_t AUniqueID, TEcoCalcType Kind, bool SetKind,
                      TEconomyDataCalc::TExprArray P, TEconomyDataCalc::TExprArray A)
 {
-    const int32_t unit = UnitIndexOf(Eco.Sources(), AUniqueID);
+    const int32_t unit = UnitIndexOf(Eco.UnitSource(), AUniqueID);
     ForEachPair(A, P, A, [&](TKXArtExpression& p, TKXArtExpression& a) {
         if (SetKind) {
             p.SetecoCalcType(Kind);
@@ -309,7 +311,7 @@ double MonthEventNet(const TEconomyDataCalc& Eco, int32_t AMonth, uint32_t AUniq
                      TEconomyDataCalc::TExprArray P, TEconomyDataCalc::TExprArray A)
 {
     const TDateTime t = EcoMonthNdxToTime(AMonth);
-    const int32_t unit = UnitIndexOf(Eco.Sources(), AUniqueID);
+    const int32_t unit = UnitIndexOf(Eco.UnitSource(), AUniqueID);
     ForEachPair(A, P, A, [&](TKXArtExpression& p, TKXArtExpression& a) {
         p.SetecoCalcType(Kind);
         a.SetecoCalcType(Kind);
@@ -385,7 +387,7 @@ double ListCost(const TEconomyDataCalc& Eco, TDateTime Adt, const TEconomyDataCa
 double TEconomyDataCalc::CalcSolverCostonEUnit(TDateTime Adt, uint32_t AUniqueID, const TExprArray& APricelist,
                                                const TExprArray& AAmountlist) const
 {
-    const int32_t unit = UnitIndexOf(Sources(), AUniqueID);
+    const int32_t unit = UnitIndexOf(UnitSource(), AUniqueID);
     return ListCost(*this, Adt, APricelist, AAmountlist, [&](TKXArtExpression& a) {
         a.SetNPCProdUnitNdx(unit);
         a.SetProdUnitID(AUniqueID);
@@ -395,7 +397,7 @@ double TEconomyDataCalc::CalcSolverCostonEUnit(TDateTime Adt, uint32_t AUniqueID
 double TEconomyDataCalc::CalcSolverCostonEUnitPWFuel(TDateTime Adt, uint32_t APUID, uint32_t AFuelID,
                                                      const TExprArray& APricelist, const TExprArray& AAmountlist) const
 {
-    const int32_t unit = UnitIndexOf(Sources(), APUID);
+    const int32_t unit = UnitIndexOf(UnitSource(), APUID);
     return ListCost(*this, Adt, APricelist, AAmountlist, [&](TKXArtExpression& a) {
         a.SetNPCProdUnitNdx(unit);
         a.SetProdUnitID(APUID);
@@ -407,7 +409,7 @@ double TEconomyDataCalc::CalcSolverCostonEUnitPWMarket(TDateTime Adt, uint32_t A
                                                        const TExprArray& APricelist,
                                                        const TExprArray& AAmountlist) const
 {
-    const int32_t unit = UnitIndexOf(Sources(), APUID);
+    const int32_t unit = UnitIndexOf(UnitSource(), APUID);
     return ListCost(*this, Adt, APricelist, AAmountlist, [&](TKXArtExpression& a) {
         a.SetNPCProdUnitNdx(unit);
         a.SetProdUnitID(APUID);

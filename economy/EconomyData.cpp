@@ -604,23 +604,25 @@ bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExp
 
 void TEconomyData::MonthlyPayment(const std::vector<TKXArtExpression*>& APayPriceArtEX,
                                   const std::vector<TKXArtExpression*>& APayAmountArtEX, TCalcPaymentType ACalcCostType,
-                                  double& Sum, double& NumofUnits)
+                                  double& Sum, double& NumofUnits, int32_t Months)
 {
     switch (FPaymentType) {
     case ptPaymentGroup:
-    case ptEnvironmentGroup:
+    case ptEnvironmentGroup: {
+        const int32_t months = Months < 0 ? EcoMonthsInCalculation() : Months;
         for (TEconomyData* c : MyChildren) {
             double units = 0;  // a group leaves the unit count alone
-            c->MonthlyPayment(APayPriceArtEX, APayAmountArtEX, ACalcCostType, Sum, units);
+            c->MonthlyPayment(APayPriceArtEX, APayAmountArtEX, ACalcCostType, Sum, units, months);
         }
         return;
+    }
     case ptPayment:
     case ptEnvironment: {
         const size_t i = size_t(PaymentNdx);
         if (PaymentNdx < 0 || i >= APayPriceArtEX.size() || i >= APayAmountArtEX.size() || !APayPriceArtEX[i] ||
             !APayAmountArtEX[i])
             throw ERangeError();
-        if (APayPriceArtEX[i]->Mndx() > EcoMonthsInCalculation()) return;
+        if (APayPriceArtEX[i]->Mndx() > (Months < 0 ? EcoMonthsInCalculation() : Months)) return;
         double total = 0;
         CalcAmount(*APayPriceArtEX[i], *APayAmountArtEX[i], total, NumofUnits, true);
         Sum += total;

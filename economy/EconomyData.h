@@ -216,10 +216,11 @@ public:
     // Numbers the leaves below the item from ACount on.
     void PaymentSubdataCount(int32_t& ACount);
     // Adds the item's payment of the month (a group its members') to Sum, each leaf with
-    // its own pair of formula objects; a month beyond the calculation adds nothing.
+    // its own pair of formula objects; a month beyond the calculation (Months of it; -1:
+    // EcoMonthsInCalculation()) adds nothing.
     void MonthlyPayment(const std::vector<TKXArtExpression*>& APayPriceArtEX,
                         const std::vector<TKXArtExpression*>& APayAmountArtEX, TCalcPaymentType ACalcCostType,
-                        double& Sum, double& NumofUnits);
+                        double& Sum, double& NumofUnits, int32_t Months = -1);
     // The quantity formula tested silently on that object.
     bool CalcAmountcheck(TKXArtExpression& APayArt);
     // The quantity formulas of every leaf below the item on a fresh object with the

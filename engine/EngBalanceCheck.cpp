@@ -80,13 +80,11 @@ bool EngUnlimitedSupply(const TeEngNodeEnergyTypeSpecific& Bal)
 
 bool EngUnlimitedDump(const TeEngNodeEnergyTypeSpecific& Bal)
 {
-    if (!Bal.Dump()) return false;
-    const std::vector<double>& most = Bal.Dump()->ValueArr();
-    return std::all_of(most.begin(), most.end(), [](double v) { return v >= EngInfinite; });
+    return Bal.Dump() && Bal.Dump()->InfiniteInAllPeriods();
 }
 
 TEngBalanceMisses EngBalanceMissesOf(TeEngCalculation& Calc, TeEngNode& Node, TeEngNodeEnergyTypeSpecific& Bal,
-                                     bool LossOfEndContent, bool WithoutMarket)
+                                     bool LossOfEndContent)
 {
     TEngBalanceMisses r;
     const int32_t N = Calc.NumberOfPeriods();
@@ -109,11 +107,9 @@ TEngBalanceMisses EngBalanceMissesOf(TeEngCalculation& Calc, TeEngNode& Node, Te
     const bool toOther = Bal.TransmissionsToOther().Count() > 0;
     const bool fromOther = Bal.TransmissionsFromOther().Count() > 0;
     double scale = 1;
-    const bool supply = Bal.Supply() && !(WithoutMarket && EngUnlimitedSupply(Bal));
-    const bool dump = !(WithoutMarket && EngUnlimitedDump(Bal));
     for (int32_t k = 1; k < N; ++k) {
-        double i = in[size_t(k)], o = out[size_t(k)] + Bal.GetDE(k) + (dump ? Bal.GetDUap(k) : 0.0);
-        if (supply) i += Bal.Supply()->GetUsed(k);
+        double i = in[size_t(k)], o = out[size_t(k)] + Bal.GetDE(k) + Bal.GetDUap(k);
+        if (Bal.Supply()) i += Bal.Supply()->GetUsed(k);
         if (fromOther) {
             i += Bal.GetSumTRapFrom(k);
             o += Bal.GetSumTRLossFromOther(k);
@@ -144,20 +140,14 @@ std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, doub
             TeEngNodeEnergyTypeSpecific* bal = node->EnergyTypes().Items(b);
             if (!EngBalanceIsChecked(*bal)) continue;
             const TEngBalanceMisses m = EngBalanceMissesOf(Calc, *node, *bal, LossOfEndContent);
-            if (const int32_t k = EngFirstBalanceMiss(m, RelTol))
-                return TEngBalanceBreak{k, node->Name(), bal->EnergyType()->Name(), m.Miss[size_t(k)]};
+            for (size_t k = 1; k < m.Miss.size(); ++k) {
+                const double miss = m.Miss[k];
+                if (std::abs(miss) > RelTol * m.Scale[k] && std::abs(miss) >= EngBalanceShownFloor)
+                    return TEngBalanceBreak{int32_t(k), node->Name(), bal->EnergyType()->Name(), miss};
+            }
         }
     }
     return std::nullopt;
-}
-
-int32_t EngFirstBalanceMiss(const TEngBalanceMisses& Misses, double RelTol)
-{
-    for (size_t k = 1; k < Misses.Miss.size(); ++k) {
-        const double miss = Misses.Miss[k];
-        if (std::abs(miss) > RelTol * Misses.Scale[k] && std::abs(miss) >= EngBalanceShownFloor) return int32_t(k);
-    }
-    return 0;
 }
 
 std::optional<TEngStoreContentBreak> EngFindStoreContentBreak(TeEngCalculation& Calc, double RelTol,

@@ -497,7 +497,7 @@ void TTimeValue::LoadItem(TReader& r)
 {
     const double t = StoredPointTime(r.ReadFloat());
     const double v = r.ReadFloat();
-    InsertTimeValue(t, v);
+    InsertStoredPoint(t, v);
 }
 
 void TTimeValue::StoreItems(TWriter& w) const
@@ -556,15 +556,26 @@ void TTimeValue::LoadItems(TReader& r)
             if (used + size > got) break;
             const uint8_t* q = block + used + 1 + indexBytes;
             if (q[0] != vaExtended || q[1 + ExtendedSize] != vaExtended) break;
-            InsertTimeValue(StoredPointTime(TReader::StoredExtended(q + 1)), TReader::StoredExtended(q + 2 + ExtendedSize));
+            InsertStoredPoint(StoredPointTime(TReader::StoredExtended(q + 1)), TReader::StoredExtended(q + 2 + ExtendedSize));
             used += size;
         }
         s.Seek(start + used, TSeekOrigin::soBeginning);
         if (used > 0) continue;
-        if (r.EndOfList()) return;
+        if (AtListEnd(r, Count(), "points")) return;
         r.ReadInt64();
         LoadItem(r);
     }
+}
+
+void TTimeValue::InsertStoredPoint(double t, double v)
+{
+    // The writer stores each time once: a time met before is a damaged number, whose point
+    // would take that one's place without a word. (A time out of order takes its place.)
+    if (!FTimes.empty() && !(t > FTimes.back()) && IndexOf(t) >= 0)
+        throw EStoredValueError(QStringLiteral("the stored point %1 repeats the time %2 of an earlier point")
+                                    .arg(Count())
+                                    .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), t)));
+    InsertTimeValue(t, v);
 }
 
 void TTimeValue::LoadFromStream(TStream& s)

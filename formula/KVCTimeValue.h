@@ -334,6 +334,8 @@ protected:
     void LoadItem(TReader& r) override;
     void StoreItems(TWriter& w) const override;
     void LoadItems(TReader& r) override;
+    // A point read from the stored form: a time of an earlier point raises.
+    void InsertStoredPoint(double t, double v);
     int64_t StoreSizeHint() const override { return int64_t(GetMemoryDumpSize()) + 16; }
 
 private:

@@ -280,6 +280,25 @@ void GridToStampTimes(std::vector<double>& Times, const TTZI& Stamps, const TTZI
     }
 }
 
+bool GridToStampTimesKeepingEach(std::vector<double>& Times, TTZI& Stamps, const TTZI& Project)
+{
+    const auto distinct = [](const std::vector<double>& T) {
+        std::unordered_set<int64_t> seen;
+        seen.reserve(T.size());
+        for (const double t : T) seen.insert(DateTimeToMilliseconds(t));
+        return seen.size();
+    };
+    std::vector<double> stamps = Times;
+    GridToStampTimes(stamps, Stamps, Project);
+    if (!ZoneHasSummerTime(Stamps) || distinct(stamps) == distinct(Times)) {
+        Times = std::move(stamps);
+        return false;
+    }
+    Stamps.DaylightBias = Stamps.StandardBias;
+    GridToStampTimes(Times, Stamps, Project);
+    return true;
+}
+
 QString StampClockName(const TTZI& Stamps, const QString& ZoneId)
 {
     if (!ZoneHasSummerTime(Stamps)) return GridClockName(Stamps);

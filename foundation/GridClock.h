@@ -100,6 +100,11 @@ int64_t FirstRepeatedTime(const std::vector<TSourceTime>& Times);
 TGridMove ToProjectGrid(std::vector<double>& Times, TSourceClock Clock, const TTZI& Zone, const TTZI& Project);
 // Grid times of Project as the stamps of a series written on Stamps' clock.
 void GridToStampTimes(std::vector<double>& Times, const TTZI& Stamps, const TTZI& Project);
+// The same for times a series is to keep every one of: a clock with summer time shows the
+// autumn's repeated hour once, so where two of the times would take one stamp there, the
+// stamps are those of the clock's standard time instead (Stamps loses its summer time) and
+// the answer is true; the caller takes the series' summer-time mark off.
+bool GridToStampTimesKeepingEach(std::vector<double>& Times, TTZI& Stamps, const TTZI& Project);
 // The clock of a series' stamps for heads: "standard time, UTC+09:00", or on a clock with
 // summer time "local time of <ZoneId>, summer time included".
 QString StampClockName(const TTZI& Stamps, const QString& ZoneId);

@@ -246,7 +246,9 @@ void TKXDataJsonConverter::ReadTimeseriesJson(TExtCondWeather& Item, const TKxJs
         texts << e.Member(QStringLiteral("Timestamp")).AsString(QStringLiteral("Timestamp"));
         values.push_back(e.Member(QStringLiteral("Value")).AsDouble(QStringLiteral("Value")));
     }
-    const std::vector<double> stamps = JsonSeriesStamps(texts, Item.TimeZone(), Item.IsInDaylightSaving(), true);
+    bool standard = false;
+    const std::vector<double> stamps = JsonSeriesStamps(texts, Item.TimeZone(), Item.IsInDaylightSaving(), true, &standard);
+    if (standard) Item.SetIsInDaylightSaving(false);
     TTimeValue series;
     for (size_t i = 0; i < stamps.size(); ++i) series.InsertTimeValue(stamps[i], values[i]);
     Item.SetWeatherData(series);

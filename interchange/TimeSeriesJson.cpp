@@ -352,8 +352,10 @@ bool IsWrittenStampForm(const QString& Text)
 }
 }  // namespace
 
-std::vector<double> JsonSeriesStamps(const QStringList& Texts, const QString& ZoneId, bool InSummerTime, bool ClockStated)
+std::vector<double> JsonSeriesStamps(const QStringList& Texts, const QString& ZoneId, bool InSummerTime, bool ClockStated,
+                                     bool* Standard)
 {
+    if (Standard) *Standard = false;
     TExtCondCalc* calc = GetExtCondCalc();
     const TTZI project = calc ? calc->TimeZoneInfo() : TTZI();
     const TTZI local = KnownZone(ZoneId) ? AXTimezones().TimezoneInfoFromID(ZoneId) : project;
@@ -362,13 +364,14 @@ std::vector<double> JsonSeriesStamps(const QStringList& Texts, const QString& Zo
 
     std::vector<double> out(size_t(Texts.size()));
     std::vector<double> onGrid, onLocal;  // instants moved to the grid; plain times of the local clock
-    std::vector<size_t> gridAt, localAt;
+    std::vector<size_t> gridAt, localAt, writtenAt;
     for (qsizetype i = 0; i < Texts.size(); ++i) {
         TSourceTime t;
         if (!ReadIsoSourceTime(Texts[i], t))
             throw EConvertError(QStringLiteral("\"Time series\" element %1: \"%2\" is not a valid date and time").arg(i + 1).arg(Texts[i]));
         if (IsWrittenStampForm(Texts[i].trimmed()) || (!t.Instant && ClockStated)) {
             out[size_t(i)] = t.Written;
+            writtenAt.push_back(size_t(i));
         } else if (t.Instant) {
             onGrid.push_back(UtcToGridTime(t.Time, project));
             gridAt.push_back(size_t(i));
@@ -382,20 +385,44 @@ std::vector<double> JsonSeriesStamps(const QStringList& Texts, const QString& Zo
     ToProjectGrid(onLocal, TSourceClock::LocalClock, local, project);
     onGrid.insert(onGrid.end(), onLocal.begin(), onLocal.end());
     gridAt.insert(gridAt.end(), localAt.begin(), localAt.end());
-    GridToStampTimes(onGrid, stamps, project);
-    for (size_t k = 0; k < onGrid.size(); ++k) out[gridAt[k]] = onGrid[k];
+    std::vector<double> onStamps = onGrid;
+    GridToStampTimes(onStamps, stamps, project);
+    for (size_t k = 0; k < onStamps.size(); ++k) out[gridAt[k]] = onStamps[k];
 
-    // A time met before would write over a value: refused with both places.
+    // The first time met before, or -1.
     std::map<int64_t, qsizetype> seen;
-    for (qsizetype i = 0; i < Texts.size(); ++i) {
-        const auto [at, fresh] = seen.emplace(DateTimeToMilliseconds(out[size_t(i)]), i);
-        if (!fresh)
-            throw EConvertError(QStringLiteral("\"Time series\" element %1: \"%2\" is the time of element %3 (\"%4\") again; "
-                                               "the series holds each time once, nothing is read")
-                                    .arg(i + 1)
-                                    .arg(Texts[i])
-                                    .arg(at->second + 1)
-                                    .arg(Texts[at->second]));
+    const auto repeated = [&]() -> qsizetype {
+        seen.clear();
+        for (qsizetype i = 0; i < Texts.size(); ++i)
+            if (!seen.emplace(DateTimeToMilliseconds(out[size_t(i)]), i).second) return i;
+        return -1;
+    };
+    qsizetype again = repeated();
+    // A summer clock shows the autumn's repeated hour once: a file that holds both of its
+    // hours keeps them on the clock's standard time, the series no longer marked as in
+    // summer time (the stamps written as the series' own read onto the grid first).
+    if (again >= 0 && ZoneHasSummerTime(stamps)) {
+        std::vector<double> written;
+        for (const size_t i : writtenAt) written.push_back(out[i]);
+        ToProjectGrid(written, TSourceClock::LocalClock, stamps, project);
+        TTZI standard = stamps;
+        standard.DaylightBias = standard.StandardBias;
+        GridToStampTimes(written, standard, project);
+        GridToStampTimes(onGrid, standard, project);
+        for (size_t k = 0; k < written.size(); ++k) out[writtenAt[k]] = written[k];
+        for (size_t k = 0; k < onGrid.size(); ++k) out[gridAt[k]] = onGrid[k];
+        again = repeated();
+        if (again < 0 && Standard) *Standard = true;
+    }
+    // A time met before would write over a value: refused with both places.
+    if (again >= 0) {
+        const qsizetype first = seen.at(DateTimeToMilliseconds(out[size_t(again)]));
+        throw EConvertError(QStringLiteral("\"Time series\" element %1: \"%2\" is the time of element %3 (\"%4\") again; "
+                                           "the series holds each time once, nothing is read")
+                                .arg(again + 1)
+                                .arg(Texts[again])
+                                .arg(first + 1)
+                                .arg(Texts[first]));
     }
     return out;
 }
@@ -466,8 +493,12 @@ void TTSDataSerializer::ReadStamps(TSerializableItem& Item)
     QStringList texts;
     for (const auto& e : series->SubProperties)
         if (TDataProperty* t = e->Sub(QStringLiteral("Timestamp"))) texts << t->Value.toString();
-    const std::vector<double> stamps = JsonSeriesStamps(texts, zone, summer.toBool(), summer.isValid());
+    bool standard = false;
+    const std::vector<double> stamps = JsonSeriesStamps(texts, zone, summer.toBool(), summer.isValid(), &standard);
     for (size_t i = 0; i < stamps.size(); ++i) series->SubProperties[i]->Sub(QStringLiteral("Timestamp"))->Value = stamps[i];
+    if (standard)
+        for (const auto& p : Item.PropertyList)
+            if (p->JsonName() == QLatin1String("Daylight savings")) p->Value = false;
 }
 
 void TTSDataSerializer::AfterDataLoaded(TKVBaseData& Data, uint32_t OldUniqueID)

@@ -62,8 +62,12 @@ private:
 // clock, in the form yyyy-mm-ddThh:nn:ss.zzzZ, and that form reads back as written; any
 // other time with "Z" or an offset is read at its instant; one without on the clock the
 // file states, or on the zone's local clock where it states none (ClockStated false).
+// A series in summer time whose file holds both of the autumn's repeated hours keeps them
+// on its standard time (its summer clock shows that hour once): Standard is then set, and
+// the series is no longer to be marked as in summer time.
 // Raises, naming the element, on a text that is no time or a time met before.
-std::vector<double> JsonSeriesStamps(const QStringList& Texts, const QString& ZoneId, bool InSummerTime, bool ClockStated);
+std::vector<double> JsonSeriesStamps(const QStringList& Texts, const QString& ZoneId, bool InSummerTime, bool ClockStated,
+                                     bool* Standard = nullptr);
 
 // The class of a ".kxwj" text: "Type" not 0 is a function. Raises on a damaged text.
 std::unique_ptr<TSerializableItem> TimeseriesClassFromContent(const QString& Text);

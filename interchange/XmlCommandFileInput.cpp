@@ -17,6 +17,7 @@
 #include "units/StStorageBaseData.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 
 #include <cmath>
 
@@ -96,6 +97,19 @@ public:
     // False: no item will be found for the element (alternative or group unknown).
     bool Convert(const QDomElement& E, TXmlDataElement& D)
     {
+        // Each value of an element once, and no text between them: two elements run together
+        // (the end of one and the start of the next damaged) would apply only the first.
+        QSet<QString> seen;
+        for (QDomNode c = E.firstChild(); !c.isNull(); c = c.nextSibling()) {
+            if (c.isText() && !c.nodeValue().trimmed().isEmpty())
+                throw EElementConversion(QStringLiteral("the element holds the text \"%1\" between its values")
+                                             .arg(c.nodeValue().trimmed().left(40)));
+            if (!c.isElement()) continue;
+            const QString tag = c.toElement().tagName();
+            if (seen.contains(tag))
+                throw EElementConversion(QStringLiteral("the element holds \"%1\" twice").arg(tag));
+            seen.insert(tag);
+        }
         FDoc = QDomDocument();
         FDoc.appendChild(FDoc.createProcessingInstruction(QStringLiteral("xml"),
                                                           QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
@@ -523,7 +537,7 @@ bool ApplySubDataType(TXmlDataElement& D, TKVBaseData& Item, const TXmlJobReport
             if (kind == QLatin1String("TimeSeries")) {
                 if (type == QLatin1String("kxw")) {
                     what = QStringLiteral("kxw-file");
-                    ReadSingleItemTimeSeriesFile(Item, D.BaseID, D.SeriesFileName);
+                    ReadSingleItemTimeSeriesFile(Item, D.BaseID, D.SeriesFileName, inner);
                 } else if (type == QLatin1String("xml")) {
                     what = QStringLiteral("xml-file");
                     ReadXmlTimeSeriesFile(Item, D.BaseID, D.SeriesFileName, inner);

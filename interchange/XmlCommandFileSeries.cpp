@@ -14,7 +14,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
+
+#include <algorithm>
 
 namespace kx {
 
@@ -115,23 +118,49 @@ bool SeriesTimesOntoGrid(std::vector<TSourceTime>& Times, const std::vector<int3
 }
 
 // A series of its own zone, or one marked as in summer time, holds its own clock's stamps:
-// the grid's times are moved to it, as the collation reads them back.
-void ToSeriesStamps(const TKVBaseData& Item, int32_t BaseID, TSeriesPoints& Points, const TTZI& Zone,
+// the grid's times are moved to it, as the collation reads them back. A clock with summer
+// time shows the autumn's repeated hour once: where the points hold both of its hours, the
+// series keeps them on its standard time and is no longer marked as in summer time.
+void ToSeriesStamps(TKVBaseData& Item, int32_t BaseID, TSeriesPoints& Points, const TTZI& Zone,
                     const QString& FileName, const TXmlJobReport& Report)
 {
-    const auto* series = BaseID == 205 ? dynamic_cast<const TExtCondWeather*>(&Item) : nullptr;
+    auto* series = BaseID == 205 ? dynamic_cast<TExtCondWeather*>(&Item) : nullptr;
     if (!series || (!series->TimeZoneDefined() && !series->IsInDaylightSaving())) return;
-    const TTZI stamps = SeriesSourceZone(*series, Zone);
+    TTZI stamps = SeriesSourceZone(*series, Zone);
     std::vector<double> times;
     times.reserve(Points.size());
     for (const auto& p : Points) times.push_back(p.first);
-    GridToStampTimes(times, stamps, Zone);
+    const bool standard = GridToStampTimesKeepingEach(times, stamps, Zone);
     for (size_t i = 0; i < Points.size(); ++i) Points[i].first = times[i];
+    if (standard) series->SetIsInDaylightSaving(false);
     TExtCondCalc* calc = GetExtCondCalc();
     const QString id = series->TimeZoneDefined() ? series->TimeZone() : (calc ? calc->TimeZone() : QString());
-    if (Report)
-        Report(QFileInfo(FileName).fileName() + QStringLiteral(": stored on the series' own clock (%1)").arg(StampClockName(stamps, id)),
-               etInfo);
+    if (!Report) return;
+    const QString clock = StampClockName(stamps, id);
+    Report(QFileInfo(FileName).fileName() +
+               (standard ? QStringLiteral(": both hours of the autumn's clock change kept on the series' standard time "
+                                          "(%1); \"%2\" is no longer marked as in daylight saving time, whose clock "
+                                          "shows that hour once")
+                               .arg(clock, series->GetDataName())
+                         : QStringLiteral(": stored on the series' own clock (%1)").arg(clock)),
+           etInfo);
+}
+
+// The points of an item file's series, from its item's clock onto the grid (Zone's): a
+// time series of its own zone, or marked as in summer time, holds that clock's stamps.
+TSeriesPoints FileSeriesOntoGrid(const TKVBaseData& FileItem, const TTimeValue& Source, const TTZI& Zone)
+{
+    TSeriesPoints points;
+    points.reserve(size_t(Source.Count()));
+    for (int32_t i = 0; i < Source.Count(); ++i) points.emplace_back(Source.Times()[size_t(i)], Source.ValuesArray()[size_t(i)]);
+    const auto* series = dynamic_cast<const TExtCondWeather*>(&FileItem);
+    if (!series || (!series->TimeZoneDefined() && !series->IsInDaylightSaving())) return points;
+    std::vector<double> times;
+    times.reserve(points.size());
+    for (const auto& p : points) times.push_back(p.first);
+    ToProjectGrid(times, TSourceClock::LocalClock, SeriesSourceZone(*series, Zone), Zone);
+    for (size_t i = 0; i < points.size(); ++i) points[i].first = times[i];
+    return points;
 }
 
 // A file that gave no point is an error, not an empty series: the item keeps its points.
@@ -158,14 +187,29 @@ QStringList SeriesLineFields(const QString& Line, QChar Delimiter)
     return Line.split(Delimiter, Qt::SkipEmptyParts);
 }
 
+namespace {
+// A line that holds no point: blank, or the date-format header.
+bool HoldsNoPoint(const QString& Line)
+{
+    return Line.trimmed().isEmpty() || Line.toLower().contains(QLatin1String("yy"));
+}
+}  // namespace
+
 TTextSeriesLayout DetectTextFileLayout(const QStringList& Lines, QChar Delimiter, QChar CurrentDecimal)
 {
     TTextSeriesLayout l;
     l.DecimalSeparator = CurrentDecimal;
+    // Dates and times are apart where most lines have a third field: one stray line of
+    // three fields must not make every other line of the file a line without value.
+    int32_t three = 0, two = 0;
     for (const QString& line : Lines) {
         if (line.toLower().contains(QLatin1String("yy"))) l.DateFormatHeader = true;
-        if (!line.trimmed().isEmpty() && SeriesLineFields(line, Delimiter).size() >= 3) l.DateAndTimeApart = true;
+        if (HoldsNoPoint(line)) continue;
+        const qsizetype n = SeriesLineFields(line, Delimiter).size();
+        if (n >= 3) ++three;
+        else if (n == 2) ++two;
     }
+    l.DateAndTimeApart = three > two;
     for (const QString& line : Lines) {
         if (line.trimmed().isEmpty()) continue;
         const QString value = Field(SeriesLineFields(line, Delimiter), l.DateAndTimeApart ? 3 : 2);
@@ -181,16 +225,26 @@ TTextSeriesLayout DetectTextFileLayout(const QStringList& Lines, QChar Delimiter
     return l;
 }
 
-bool ReadSingleItemTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName)
+bool ReadSingleItemTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName, const TXmlJobReport& Report)
 {
     TKVSubData node;
     ReadObjectFromFile(FileName, node, true);
+    // What the read passed over, before the conversion reads anything else.
+    const QStringList unknown = UnknownDataFields().List();
+    const QStringList refused = RejectedValuesRead();
     if (NeighbourServices().ConvertProjectVersion) NeighbourServices().ConvertProjectVersion(&node, false);
     if (!node.BaseData()) throw EConvertError(QStringLiteral("\"%1\" holds no data item").arg(FileName));
     // The same property of the file's item: its class must give the series too.
     const TTimeValue& source = TargetSeries(*node.BaseData(), BaseID);
-    TTimeValue& target = TargetSeries(Item, BaseID);
-    target.Assign(source);
+    if (!unknown.isEmpty() || !refused.isEmpty())
+        Report(QStringLiteral("\"%1\" holds data this version passes over: %2").arg(FileName, (unknown + refused).join(QStringLiteral("; "))),
+               etWarning);
+    // Its stamps are of its own item's clock: onto the grid, then the target's stamps.
+    const TTZI zone = CommandFileZone();
+    TSeriesPoints points = FileSeriesOntoGrid(*node.BaseData(), source, zone);
+    if (!HasPoints(points, Item, FileName, Report)) return false;
+    ToSeriesStamps(Item, BaseID, points, zone, FileName, Report);
+    StoreTimeSeriesPoints(Item, BaseID, points);
     return true;
 }
 
@@ -212,14 +266,34 @@ bool ReadXmlTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& Fil
     std::vector<int32_t> lines;
     QStringList texts;
     const QDomElement pointsElement = element.firstChildElement(QStringLiteral("DateValueElements"));
+    // Text among the points is a point whose element was damaged ("<P" made ",P"), not a
+    // point left out on purpose.
+    for (QDomNode n = pointsElement.firstChild(); !n.isNull(); n = n.nextSibling())
+        if (n.isText() && !n.nodeValue().trimmed().isEmpty())
+            throw EConvertError(QStringLiteral("\"%1\", line %2: the text \"%3\" stands among the points")
+                                    .arg(FileName)
+                                    .arg(n.lineNumber())
+                                    .arg(n.nodeValue().trimmed().left(60)));
     for (QDomElement p = pointsElement.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
         if (!p.hasAttribute(QStringLiteral("Time")) || !p.hasAttribute(QStringLiteral("Value")))
             throw EConvertError(QStringLiteral("\"%1\", line %2: a point needs the attributes \"Time\" and \"Value\"")
                                     .arg(FileName)
                                     .arg(p.lineNumber()));
+        // Those two alone: two points run together (the end of one and the start of the next
+        // damaged) make one element with more.
+        if (p.attributes().count() != 2)
+            throw EConvertError(QStringLiteral("\"%1\", line %2: a point holds the attributes \"Time\" and \"Value\" "
+                                               "only, this one %3")
+                                    .arg(FileName)
+                                    .arg(p.lineNumber())
+                                    .arg(p.attributes().count()));
         const QString time = p.attribute(QStringLiteral("Time"));
-        times.push_back(ReadSeriesTime(time, format, fs, FormatSettings()));
-        values.push_back(StrToFloat(p.attribute(QStringLiteral("Value")).trimmed(), XmlInvariantFormat()));
+        try {
+            times.push_back(ReadSeriesTime(time, format, fs, FormatSettings()));
+            values.push_back(StrToFloat(p.attribute(QStringLiteral("Value")).trimmed(), XmlInvariantFormat()));
+        } catch (const EConvertError& e) {
+            throw EConvertError(QStringLiteral("\"%1\", line %2: %3").arg(FileName).arg(p.lineNumber()).arg(e.Message()));
+        }
         lines.push_back(p.lineNumber());
         texts << time;
     }
@@ -240,6 +314,10 @@ bool ReadTextSeriesPoints(const QStringList& Lines, QChar Delimiter, const QStri
     TFormatSettings fs = Program;
     TTextSeriesLayout l = DetectTextFileLayout(Lines, Delimiter, fs.DecimalSeparator);
     fs.DecimalSeparator = l.DecimalSeparator;
+    // Each message names the line it stops at.
+    const auto lineText = [&](qsizetype N) {
+        return QStringLiteral(", line %1: \"%2\"").arg(N + 1).arg(Lines[N].trimmed());
+    };
     const QString thousands = QStringLiteral("Thousand separators not allowed in Imported file: ") + FileName;
     if (l.DateFormatHeader) {
         fs = Program;
@@ -258,79 +336,103 @@ bool ReadTextSeriesPoints(const QStringList& Lines, QChar Delimiter, const QStri
             if (f1.contains(QLatin1Char('-'))) fs.DateSeparator = QLatin1Char('-');
             break;
         }
-        l.DateAndTimeApart = false;
-        bool decided = false;
-        for (const QString& line : Lines) {
+        // The lines whose first field is a date vote: a number in field 3 for dates and
+        // times apart, else one in field 2 for them together; the first value of the
+        // winning layout with "." or "," gives the decimal separator.
+        int32_t apart = 0, together = 0;
+        QChar apartDecimal, togetherDecimal;
+        for (qsizetype n = 0; n < Lines.size(); ++n) {
+            const QString& line = Lines[n];
             if (line.trimmed().isEmpty()) continue;
             const QStringList fields = SeriesLineFields(line, Delimiter);
             TDateTime dt = 0;
             if (!TryStrToDateTime(Field(fields, 1).trimmed(), dt, fs)) continue;
-            const QString f3 = Field(fields, 3).trimmed();
-            if (f3.isEmpty()) continue;
-            const bool dot = f3.contains(QLatin1Char('.')), comma = f3.contains(QLatin1Char(','));
+            const QString f3 = Field(fields, 3).trimmed(), f2 = Field(fields, 2).trimmed();
+            const QString& value = f3.isEmpty() ? f2 : f3;
+            const bool dot = value.contains(QLatin1Char('.')), comma = value.contains(QLatin1Char(','));
+            // Going on would store the series without this value: nothing is stored.
             if (dot && comma) {
-                Report(thousands, etError);
+                Report(thousands + lineText(n), etError);
                 return false;
             }
-            if (dot) fs.DecimalSeparator = QLatin1Char('.');
-            if (comma) fs.DecimalSeparator = QLatin1Char(',');
-            if (IsNumber(f3, fs)) {
-                l.DateAndTimeApart = true;
-                if (dot || comma) {
-                    decided = true;
-                    break;
-                }
-            }
+            TFormatSettings vs = fs;
+            if (dot || comma) vs.DecimalSeparator = dot ? QLatin1Char('.') : QLatin1Char(',');
+            if (!IsNumber(value, vs)) continue;
+            QChar& decimal = f3.isEmpty() ? togetherDecimal : apartDecimal;
+            ++(f3.isEmpty() ? together : apart);
+            if (decimal.isNull() && (dot || comma)) decimal = vs.DecimalSeparator;
         }
-        if (!l.DateAndTimeApart && !decided) {
-            for (const QString& line : Lines) {
-                if (line.trimmed().isEmpty()) continue;
-                const QStringList fields = SeriesLineFields(line, Delimiter);
-                TDateTime dt = 0;
-                if (!TryStrToDateTime(Field(fields, 1).trimmed(), dt, fs)) continue;
-                const QString f2 = Field(fields, 2).trimmed();
-                const bool dot = f2.contains(QLatin1Char('.')), comma = f2.contains(QLatin1Char(','));
-                // Going on would store the series without this value: nothing is stored.
-                if (dot && comma) {
-                    Report(thousands, etError);
-                    return false;
-                }
-                if (dot || comma) {
-                    fs.DecimalSeparator = dot ? QLatin1Char('.') : QLatin1Char(',');
-                    break;
-                }
-            }
-        }
+        l.DateAndTimeApart = apart > together;
+        const QChar decimal = l.DateAndTimeApart ? apartDecimal : togetherDecimal;
+        if (!decimal.isNull()) fs.DecimalSeparator = decimal;
     }
     // A separator that is also the decimal separator could not be told apart.
     if (fs.ThousandSeparator == fs.DecimalSeparator) fs.ThousandSeparator = QChar();
+    // A title (or the date-format header) holds words: each field of it has a letter, and
+    // none is a number (with either decimal mark) or begins with a digit, as the fields of
+    // a line of values do.
+    TFormatSettings anyDot = fs, anyComma = fs;
+    anyDot.DecimalSeparator = QLatin1Char('.');
+    anyComma.DecimalSeparator = QLatin1Char(',');
+    anyDot.ThousandSeparator = anyComma.ThousandSeparator = QChar();
+    static const QRegularExpression dataLike(QStringLiteral(R"(\d[-./:,]\d)"));
+    const auto isTitle = [&](const QStringList& Fields) {
+        for (const QString& f : Fields) {
+            const QString t = f.trimmed();
+            if (t.isEmpty()) continue;
+            if (t.front().isDigit() || !std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetter(); }) ||
+                IsNumber(t, anyDot) || IsNumber(t, anyComma))
+                return false;
+            // Digits joined by a date, time or decimal mark are a line's date or value, not a
+            // word of a title ("DK1" is one).
+            if (t.contains(dataLike) && !t.toLower().contains(QLatin1String("yy"))) return false;
+        }
+        return true;
+    };
+    const qsizetype fieldCount = l.DateAndTimeApart ? 3 : 2;
+    const QString layout = l.DateAndTimeApart ? QStringLiteral("date, time and value") : QStringLiteral("date and time, then the value");
     std::vector<TSourceTime> times;
     std::vector<double> values;
     std::vector<int32_t> lineNumbers;
     QStringList texts;
+    bool titled = false;  // a line other than the header has been read
     for (qsizetype n = 0; n < Lines.size(); ++n) {
         const QString& line = Lines[n];
-        if (line.trimmed().isEmpty() || line.toLower().contains(QLatin1String("yy"))) continue;
+        if (line.trimmed().isEmpty()) continue;
         const QStringList fields = SeriesLineFields(line, Delimiter);
+        // The column titles (the first line) and the date-format header stand above the
+        // values; every other line must give a point, or the series would be stored
+        // without it.
+        const bool header = line.toLower().contains(QLatin1String("yy"));
+        if (times.empty() && (header || !titled) && isTitle(fields)) {
+            titled = titled || !header;
+            continue;
+        }
+        titled = true;
         const QString dateText = l.DateAndTimeApart ? Field(fields, 1) + QLatin1Char(' ') + Field(fields, 2) : Field(fields, 1);
         const QString valueText = Field(fields, l.DateAndTimeApart ? 3 : 2).trimmed();
-        // Both separators in one value are refused before the number test, which would
-        // otherwise pass the line over and store the series without that hour.
+        // Both separators in one value are refused before the number test.
         const bool dot = valueText.contains(QLatin1Char('.')), comma = valueText.contains(QLatin1Char(','));
         if (dot && comma) {
-            Report(thousands, etError);
+            Report(thousands + lineText(n), etError);
             return false;
         }
         double v = 0;
-        if (!IsNumber(valueText, fs, &v)) continue;
+        if (fields.size() != fieldCount || !IsNumber(valueText, fs, &v)) {
+            Report(QStringLiteral("\"%1\"%2 gives no point: the file's lines hold %3 in %4 fields; nothing is stored")
+                       .arg(FileName, lineText(n), layout)
+                       .arg(fieldCount),
+                   etError);
+            return false;
+        }
         if (valueText.contains(fs.DecimalSeparator == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.'))) {
-            Report(thousands, etError);
+            Report(thousands + lineText(n), etError);
             return false;
         }
         try {
             times.push_back(ReadSeriesTime(dateText.trimmed(), QString(), fs, fs));
         } catch (const EConvertError&) {
-            Report(QStringLiteral("Error in datatime format: ") + FileName, etError);
+            Report(QStringLiteral("Error in datatime format: ") + FileName + lineText(n), etError);
             return false;
         }
         values.push_back(v);

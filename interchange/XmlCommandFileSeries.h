@@ -39,8 +39,11 @@ TTextSeriesLayout DetectTextFileLayout(const QStringList& Lines, QChar Delimiter
 
 // The readers. Each answers true when it stored the series; false when it reported its
 // error (through Report, kind error) and left the item unchanged. Anything else that
-// fails (a file that cannot be opened, a missing attribute) raises.
-bool ReadSingleItemTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName);
+// fails (a file that cannot be opened, a missing attribute, a damaged item file) raises.
+// Each brings the file's times from the file's clock (an item file's: its item's) onto the
+// grid and then onto the target series' own stamps; a series marked as in summer time that
+// gets both of the autumn's repeated hours keeps them on its standard time, unmarked.
+bool ReadSingleItemTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName, const TXmlJobReport& Report);
 bool ReadXmlTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName, const TXmlJobReport& Report);
 bool ReadTextTimeSeriesFile(TKVBaseData& Item, int32_t BaseID, const QString& FileName, QChar Delimiter,
                             const TXmlJobReport& Report);

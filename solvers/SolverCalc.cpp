@@ -745,11 +745,6 @@ bool IsLpNumberStart(char c)
     return (c >= '0' && c <= '9') || c == '.';
 }
 
-struct TLpRowTerm {
-    std::string_view Name;
-    double Coef;
-};
-
 }  // namespace
 
 namespace {
@@ -784,18 +779,16 @@ bool LpRowMayRepeatAName(std::string_view row)
 
 }  // namespace
 
-bool MergeLpRowTerms(std::string& row, int32_t roundTo)
+bool ReadLpRowTerms(std::string_view row, std::vector<TLpRowTerm>& terms, std::string_view& op, std::string_view& rhs)
 {
-    if (!LpRowMayRepeatAName(row)) return false;
     // Tokens are separated by blanks; a sign may stand alone or lead a number.
-    std::vector<TLpRowTerm> terms;
-    terms.reserve(16);
+    terms.clear();
+    op = rhs = {};
     const char* p = row.data();
     const char* end = p + row.size();
     double sign = 1.0;
     double coef = 1.0;
     bool haveCoef = false;
-    std::string_view op, rhs;
     while (p < end) {
         while (p < end && *p == ' ') ++p;
         if (p >= end) break;
@@ -830,7 +823,16 @@ bool MergeLpRowTerms(std::string& row, int32_t roundTo)
         coef = 1.0;
         haveCoef = false;
     }
-    if (op.empty() || haveCoef || terms.size() < 2) return false;
+    return !op.empty() && !haveCoef;
+}
+
+bool MergeLpRowTerms(std::string& row, int32_t roundTo)
+{
+    if (!LpRowMayRepeatAName(row)) return false;
+    std::vector<TLpRowTerm> terms;
+    terms.reserve(16);
+    std::string_view op, rhs;
+    if (!ReadLpRowTerms(row, terms, op, rhs) || terms.size() < 2) return false;
     bool repeated = false;
     if (terms.size() <= 24) {
         for (size_t i = 1; i < terms.size() && !repeated; ++i)

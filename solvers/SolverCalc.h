@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kx {
@@ -48,11 +49,29 @@ inline bool IsUnboundedHiBound(double v) noexcept
 // The smallest coefficient (in magnitude) that HiGHS refuses to read in a row.
 inline constexpr double LpLargestRowCoefficient = 1e15;
 
+// The feasibility tolerances of CBC and HiGHS as the driver runs them: it sets none, so
+// each program's defaults (CBC 2.10's primalTolerance and integerTolerance, as "cbc
+// -primalTolerance??" reports them; HiGHS's primal_feasibility_tolerance and
+// mip_feasibility_tolerance, as the npm package declares them).
+inline constexpr double CbcPrimalTolerance = 1e-7, CbcIntegerTolerance = 1e-7;
+inline constexpr double HighsPrimalFeasibilityTolerance = 1e-7, HighsMipFeasibilityTolerance = 1e-6;
+// How far the solver may leave a variable past its bound (or an integer off its value):
+// CBC's and HiGHS's tolerances above, for a model with integers the larger of both;
+// 1e-6 for the other solvers.
+double MilpFeasibilityTolerance(TKxSolverEngine Engine, bool Integers);
+
 // A model the LP writer cannot write as it stands (a number that is not finite, a name
 // the LP format cannot hold or two items with one name); the message names the item.
 class ELpModelError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// A solution value further past its bound than the solver's own tolerance: the
+// solution is not one of the model.
+class ELpSolutionOutsideBounds : public EConvertError {
+public:
+    using EConvertError::EConvertError;
 };
 
 enum class TKxSolverVarKind : uint8_t { Continuous, Binary, Integer };
@@ -225,6 +244,13 @@ bool LpNameNeedsIndent(std::string_view name);
 // Gives false and leaves the text alone when no name repeats or the text is not a row
 // it can read.
 bool MergeLpRowTerms(std::string& row, int32_t roundTo = 0);
+// The terms of an LP row (each name with its signed coefficient, in their order), its
+// operator and its right-hand side; false for a text that is not a row it can read.
+struct TLpRowTerm {
+    std::string_view Name;
+    double Coef;
+};
+bool ReadLpRowTerms(std::string_view row, std::vector<TLpRowTerm>& terms, std::string_view& op, std::string_view& rhs);
 
 // The model of one period and its LP file.
 class TKxSolverCalc {
@@ -256,11 +282,10 @@ public:
     // and gives the solution file's name, or an empty text; the outcome is SolverErr.
     QString CalculateLp(double gapRatio, int32_t maxSeconds, QString lpFn, QString solFn, const QString& optionsFn);
     // Reads the solution file of the solver kind into the variables' values; true when
-    // every variable of the model got a value.
+    // every variable of the model got a value. A CBC or HiGHS value just past its bound
+    // is taken at the bound; one further off than the solver's tolerance raises
+    // ELpSolutionOutsideBounds.
     bool ReadSol(const QString& solFn, bool allowNewVars);
-    // The value CBC marked as outside its bounds: at the bound within the solver's
-    // tolerance, else EConvertError naming the variable, its value and how far off.
-    void TakeCbcValueAtItsBound(const QString& name);
     // Writes the solution into the engine model.
     void SolutionToModel();
     // The outcome texts of the solver programs.
@@ -398,6 +423,13 @@ protected:
     // Runs one solver program in its own folder with the solver runner.
     void RunSolverProgram(const QString& program, const QStringList& args);
     TKxSolverVariable& GetReadVariable(std::string_view name, bool allowNew);
+    // The values of a CBC or HiGHS solution that lie past their bounds (but those of
+    // Added, which the reader made): at the bound where the solver's own tolerance
+    // allows that much, else EConvertError naming the variable, its value and how far
+    // off (ELpSolutionOutsideBounds). Other solvers' values stay as read.
+    // Marked: the values CBC marked as past their bounds by more than its tolerance.
+    void TakeValuesAtTheirBounds(const std::unordered_set<const TKxSolverVariable*>& Added,
+                                 const std::unordered_set<const TKxSolverVariable*>& Marked);
     double DeltaOfSingleUnit(TeEngBaseDataLoads* line, int32_t t, double v);
     void EmitLp(const std::function<void(std::string&)>& flush);
     // The readable prefixes of every unit and energy type of the engine model.

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kx {
@@ -689,43 +690,162 @@ TKxSolverVariable& TKxSolverCalc::GetReadVariable(std::string_view name, bool al
     return FVariables.Add(name, false, 0.0, 0.0);
 }
 
-void TKxSolverCalc::TakeCbcValueAtItsBound(const QString& name)
+double MilpFeasibilityTolerance(TKxSolverEngine Engine, bool Integers)
 {
-    const QByteArray n = name.toLatin1();
-    TKxSolverVariable* v = FVariables.Find(std::string_view(n.constData(), size_t(n.size())));
-    if (!v) return;
-    // Within the solver's feasibility tolerance a value just outside its bound is the
-    // bound (a content of -1e-7 is an empty store); further off the solution breaks the
-    // model and must not become a result.
-    const auto off = [&](double Bound) { return std::abs(v->FValue - Bound) <= 1e-6 * std::max(1.0, std::abs(Bound)); };
-    double bound = 0;
-    QString side;
-    if (v->FLowBound > -KxSolverInfinite && v->FValue < v->FLowBound) {
-        bound = v->FLowBound;
-        side = QStringLiteral("below its lower bound");
-    } else if (v->FHiBound < KxSolverInfinite && v->FValue > v->FHiBound) {
-        bound = v->FHiBound;
-        side = QStringLiteral("above its upper bound");
-    } else {
-        return;
+    switch (Engine) {
+    case solvEngCbc:
+        return std::max(CbcPrimalTolerance, Integers ? CbcIntegerTolerance : 0.0);
+    case solvEngHiGHS:
+        return std::max(HighsPrimalFeasibilityTolerance, Integers ? HighsMipFeasibilityTolerance : 0.0);
+    default:
+        return 1e-6;
     }
-    if (!off(bound))
-        throw EConvertError(QStringLiteral("The value %1 of \"%2\" lies %3 %4 (by %5)")
-                                .arg(QString::number(v->FValue, 'g', 10), name, side, QString::number(bound, 'g', 10),
-                                     QString::number(std::abs(v->FValue - bound), 'g', 6)));
-    v->FValue = bound;
+}
+
+namespace {
+
+// How far a value lies past a bound of its variable (0: within them; NaN, no value, counts
+// as within), which bound and which side.
+double PastBound(const TKxSolverVariable& V, double& Bound, bool& Below)
+{
+    Below = !IsUnboundedLowBound(V.FLowBound) && V.FValue < V.FLowBound;
+    if (Below) {
+        Bound = V.FLowBound;
+        return V.FLowBound - V.FValue;
+    }
+    if (!IsUnboundedHiBound(V.FHiBound) && V.FValue > V.FHiBound) {
+        Bound = V.FHiBound;
+        return V.FValue - V.FHiBound;
+    }
+    return 0.0;
+}
+
+// A column past its bound by more than the solver's tolerance itself: its rows (index,
+// coefficient) and the smallest over them of the row's largest coefficient in units of
+// its own.
+struct TFarColumn {
+    std::vector<std::pair<size_t, double>> Rows;
+    double RowScale = HUGE_VAL;
+};
+
+}  // namespace
+
+void TKxSolverCalc::TakeValuesAtTheirBounds(const std::unordered_set<const TKxSolverVariable*>& Added,
+                                            const std::unordered_set<const TKxSolverVariable*>& Marked)
+{
+    // How far past its bound a value may lie within the solver's tolerance. HiGHS checks
+    // a solution on the model as written (primal_feasibility_tolerance; with integers
+    // mip_feasibility_tolerance). CBC (Clp) checks it on its scaled model, where a row
+    // counts in units of about its largest coefficient: that column may lie the
+    // tolerance past its bound unmarked, so the row may miss by the tolerance times the
+    // coefficient, and a column whose excess moves none of its rows further is within
+    // CBC's tolerance too. The stand-in for missing energy (1,000,000 MW a unit of its
+    // variable) lets a node's balance row miss by 0.1 MW, and CBC left a line's flow
+    // 0.0003 MW past its capacity beside it. CBC marks ("**") each value past its bound
+    // by more than its tolerance; one it left unmarked is within it, though its file's
+    // eight digits may show it further off (1.0000001 for a value within 1e-7 of 1).
+    if (FSolverEngine != solvEngCbc && FSolverEngine != solvEngHiGHS) return;
+    const bool cbc = FSolverEngine == solvEngCbc;
+    bool integers = false;
+    for (int32_t i = 0; i < FVariables.Count() && !integers; ++i)
+        integers = FVariables.Items(i).FKind != TKxSolverVarKind::Continuous;
+    const double tolerance = MilpFeasibilityTolerance(FSolverEngine, integers);
+    double bound = 0;
+    bool below = false;
+    std::unordered_map<const TKxSolverVariable*, TFarColumn> far;
+    if (cbc)
+        for (const TKxSolverVariable* v : Marked)
+            if (!Added.contains(v) && PastBound(*v, bound, below) > tolerance) far.emplace(v, TFarColumn{});
+    // The rows of those columns, read only when there are any; then the rows of the
+    // columns that could carry their excess (below).
+    std::vector<TLpRowTerm> terms;
+    std::string_view op, rhs;
+    const auto eachRow = [&](const std::function<void(size_t, const std::vector<TLpRowTerm>&)>& Take) {
+        for (size_t r = 0; r < FConstraints.size(); ++r)
+            if (ReadLpRowTerms(FConstraints[r].FConstraint, terms, op, rhs)) Take(r, terms);
+    };
+    std::unordered_map<TKxSolverVariable*, std::vector<std::pair<size_t, double>>> mirrorRows;
+    if (!far.empty())
+        eachRow([&](size_t R, const std::vector<TLpRowTerm>& Terms) {
+            double largest = 0;
+            for (const TLpRowTerm& t : Terms) largest = std::max(largest, std::abs(t.Coef));
+            for (const TLpRowTerm& t : Terms)
+                if (const TKxSolverVariable* v = FVariables.Find(t.Name))
+                    if (const auto it = far.find(v); it != far.end() && t.Coef != 0) {
+                        it->second.RowScale = std::min(it->second.RowScale, largest / std::abs(t.Coef));
+                        it->second.Rows.emplace_back(R, t.Coef);
+                        // In its first row, each column of the opposite coefficient may
+                        // be its mirror (below).
+                        if (it->second.Rows.size() == 1)
+                            for (const TLpRowTerm& o : Terms)
+                                if (o.Coef == -t.Coef)
+                                    if (TKxSolverVariable* m = FVariables.Find(o.Name)) mirrorRows[m];
+                    }
+        });
+    if (!mirrorRows.empty())
+        eachRow([&](size_t R, const std::vector<TLpRowTerm>& Terms) {
+            for (const TLpRowTerm& t : Terms)
+                if (TKxSolverVariable* v = FVariables.Find(t.Name))
+                    if (const auto it = mirrorRows.find(v); it != mirrorRows.end()) it->second.emplace_back(R, t.Coef);
+        });
+    // The column that appears in exactly the rows of Far with the opposite coefficient
+    // (the line's other direction beside a line's flow): a change of both by the same
+    // amount leaves every row as it was.
+    const auto mirrorOf = [&](const TFarColumn& Far) -> TKxSolverVariable* {
+        for (auto& [m, rows] : mirrorRows) {
+            if (rows.size() != Far.Rows.size()) continue;
+            bool same = true;
+            for (size_t k = 0; k < rows.size() && same; ++k)
+                same = rows[k].first == Far.Rows[k].first && rows[k].second == -Far.Rows[k].second;
+            if (same) return m;
+        }
+        return nullptr;
+    };
+    for (int32_t i = 0; i < FVariables.Count(); ++i) {
+        TKxSolverVariable& v = FVariables.Items(i);
+        if (Added.contains(&v)) continue;
+        const double off = PastBound(v, bound, below);
+        if (off == 0.0) continue;
+        const auto it = far.find(&v);
+        // CBC's file gives eight significant digits: half of the last is its reading's own
+        // error (101.98155 for a value within its tolerance of 101.9815471).
+        const double printed = cbc && v.FValue != 0 ? 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(v.FValue))) - 7) : 0.0;
+        const double allowed = (it != far.end() && std::isfinite(it->second.RowScale)
+                                    ? tolerance * std::max(1.0, it->second.RowScale)
+                                    : tolerance) +
+                               printed;
+        if (off > allowed && (!cbc || Marked.contains(&v)))
+            throw ELpSolutionOutsideBounds(
+                QStringLiteral("The value %1 of \"%2\" lies %3 %4 (by %5), further than %6's tolerance allows (%7)")
+                    .arg(QString::number(v.FValue, 'g', 10), QString::fromLatin1(v.FName.data(), qsizetype(v.FName.size())),
+                         below ? QStringLiteral("below its lower bound") : QStringLiteral("above its upper bound"),
+                         QString::number(bound, 'g', 10), QString::number(off, 'g', 6),
+                         FSolverEngine == solvEngCbc ? QStringLiteral("CBC") : QStringLiteral("HiGHS"),
+                         QString::number(allowed, 'g', 6)));
+        // A flow of a line below 0 is the flow of its other direction: that one carries
+        // it, where it has room, and no balance moves.
+        const double change = bound - v.FValue;
+        if (it != far.end())
+            if (TKxSolverVariable* m = mirrorOf(it->second)) {
+                const double moved = m->FValue + change;
+                if (moved >= m->FLowBound && (IsUnboundedHiBound(m->FHiBound) || moved <= m->FHiBound)) m->FValue = moved;
+            }
+        v.FValue = bound;
+    }
 }
 
 bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
 {
     // Each variable counts once: a name given twice must not make up for a missing one.
-    std::unordered_set<const TKxSolverVariable*> read;
+    std::unordered_set<const TKxSolverVariable*> read, added, marked;
     auto store = [&](const QString& name, double value, const QString& text, bool allowNew) {
         // "nan", "inf" and "1e999" read as numbers but are no solution values.
         if (!std::isfinite(value))
             throw EConvertError(QStringLiteral("The value '%1' of \"%2\" is not a finite number").arg(text, name));
         const QByteArray n = name.toLatin1();
-        TKxSolverVariable& v = GetReadVariable(std::string_view(n.constData(), size_t(n.size())), allowNew);
+        const std::string_view key(n.constData(), size_t(n.size()));
+        if (allowNew && !FVariables.Find(key)) added.insert(&GetReadVariable(key, true));
+        TKxSolverVariable& v = GetReadVariable(key, allowNew);
         v.FValue = value;
         read.insert(&v);
     };
@@ -739,12 +859,17 @@ bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
         const QStringList lines = SolverFileLines(solFn);
         for (qsizetype i = lines.size() - 1; i >= 0; --i) {
             QStringList tok = SolverTokens(lines[i]);
-            // CBC marks a value outside its bounds with "**" before the line.
-            const bool marked = tok.size() == 5 && tok[0] == QLatin1String("**");
-            if (marked) tok.removeFirst();
+            // CBC marks a value outside its bounds with "**" before the line (checked
+            // with every other value below).
+            const bool mark = tok.size() == 5 && tok[0] == QLatin1String("**");
+            if (mark) tok.removeFirst();
             if (tok.size() != 4) continue;
             take(tok[1], tok[2], allowNewVars);
-            if (marked) TakeCbcValueAtItsBound(tok[1]);
+            if (mark) {
+                const QByteArray n = tok[1].toLatin1();
+                if (const TKxSolverVariable* v = FVariables.Find(std::string_view(n.constData(), size_t(n.size()))))
+                    marked.insert(v);
+            }
             bool ok = false;
             const int index = tok[0].toInt(&ok);
             if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(tok[0]));
@@ -818,6 +943,7 @@ bool TKxSolverCalc::ReadSol(const QString& solFn, bool allowNewVars)
     default:
         throw Exception(QStringLiteral("No reader for the solution of solver kind %1").arg(int(FSolverEngine)));
     }
+    TakeValuesAtTheirBounds(added, marked);
     return int32_t(read.size()) == FVariables.Count();
 }
 
@@ -889,6 +1015,11 @@ void TKxSolverCalc::SolutionToModel()
                     TeEngEnergyConversionUnit* u = units.Items(i);
                     if (t == 0 && u->CapacityCostAtDeltaEquals1() != KxSolverInfinite)
                         u->SetOptimalCapacityDelta(GetEcuCapVariable(u).FValue);
+                    // Step 0 is the state carried in from before the period, which the
+                    // model only reads: written back as the model's own (off, the
+                    // lowest operating point, a start-up code) it made the first step
+                    // count a start against it that the period before never ended in.
+                    if (t == 0) continue;
                     if (u->GetUserLocked(t) || u->GetDelta(t) == -1.0 || u->GetMaxDelta(0, t) == 0.0) continue;
                     TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(et);
                     if (!part) continue;

@@ -364,6 +364,8 @@ TCalculationStatus TKxDSolver::Calculate()
     MarkUnread(model.Variables());
     try {
         model.ReadSol(FSolFilename, false);
+    } catch (const ELpSolutionOutsideBounds& e) {
+        return Fail(solvErrUnknown, QStringLiteral("the solution lies outside the model: ") + e.Message());
     } catch (const Exception& e) {
         return Fail(solvErrUnknown, QStringLiteral("the solution file is not readable: ") + e.Message());
     }
@@ -449,6 +451,13 @@ double TKxDSolver::ObjectiveAfterStep(int32_t Step) const
 {
     double sum = 0;
     for (size_t t = size_t(std::max(Step, 0)) + 1; t < FObjectiveOfStep.size(); ++t) sum += FObjectiveOfStep[t];
+    return sum;
+}
+
+double TKxDSolver::ObjectiveUpToStep(int32_t Step) const
+{
+    double sum = 0;
+    for (size_t t = 0; t < FObjectiveOfStep.size() && int64_t(t) <= int64_t(Step); ++t) sum += FObjectiveOfStep[t];
     return sum;
 }
 

@@ -48,6 +48,8 @@ public:
     // The part of the objective that the solution's steps after Step give (the period's
     // extra days beyond the steps its result keeps); 0 without a solution read.
     double ObjectiveAfterStep(int32_t Step) const;
+    // The part the steps up to Step give, with the period's own terms (step 0).
+    double ObjectiveUpToStep(int32_t Step) const;
     const QString& SolverEngineVersion() const noexcept { return FSolverEngineVersion; }
     TKxSolverErr SolverErr() const noexcept { return FSolverErr; }
 

@@ -193,6 +193,10 @@ void TStStorageFuelResultData::ReadResultValues(TReader& R)
         a = std::make_unique<TDoubleAr>(1);
         a->LoadFromStream(ms);
     }
+    if (ms.BytesLeft() > 0)
+        throw EFilerError(QStringLiteral("Damaged results of storage \"%1\": %2 bytes after the monthly values")
+                              .arg(GetDataName())
+                              .arg(ms.BytesLeft()));
     for (int32_t k = 0; k < kInletOutletValueCount; ++k) FResultValues->SetMonthly(TInletOutletValue(k), *loaded[size_t(k)]);
 }
 

@@ -706,23 +706,11 @@ int32_t FirstMonthOfYear(TExtCondCalc* Ext, int32_t Y)
 
 double InletOutletStoreInflowMonth(IStStorageInletOutletData& X, int32_t M)
 {
-    TExtCondCalc* ext = GetExtCondCalc();
-    if (X.GetInflowTimeSeries() == 0 || !ext || M < 0 || M >= ext->MonthsInCalculationNew()) return 0;
-    const TProjectID* pid = StorageProjectID();
-    const int32_t minutes = pid && pid->CalcPeriodLengthMinutes() > 0 ? pid->CalcPeriodLengthMinutes() : 60;
-    const TDateTime from = std::max(ext->MonthNdxToTime(M), ext->CalcStartTime());
-    const TDateTime to = std::min(ext->MonthNdxToTime(M + 1), ext->CalcEndTime());
-    const int32_t year = TExtCondCalc::MonthNdxToYearNdx(M);
-    // The calculation takes the series' mean over each step, none in a step that starts
-    // with the store out of operation.
-    double sum = 0;
-    for (int64_t k = 0;; ++k) {
-        const TDateTime t = IncMinute(from, k * minutes);
-        if (t >= to - 1e-9) break;
-        const TDateTime next = std::min(IncMinute(from, (k + 1) * minutes), to);
-        sum += X.GetInFlowMeanValue(t, next, year) * (next - t) * 24;
-    }
-    return sum;
+    // What the content took of the inflow, as the calculation booked it (its used inlet):
+    // an inflow the store spills when it is full changes no content (the series' whole
+    // energy showed 5.3 MWh of change in a reservoir that started and ended at 8.0).
+    if (X.GetInflowTimeSeries() == 0 || M < 0 || M >= X.GetMUsedInlet().Count()) return 0;
+    return X.GetMUsedInlet().GetItem(M);
 }
 
 double InletOutletStoreInflowYear(IStStorageInletOutletData& X, int32_t Y)

@@ -1295,11 +1295,9 @@ void TKXMainForm::RunTestCalculation()
             if (TKVMain* alt = CurrentKVMain()) alt->FFullUpdateTimeseriesFlag = true;
             if (TExtCondCalc* ext = GetExtCondCalc()) ext->TimeSeriesFullUpdate();
             SetCurrentFile(project);
-            // 4
-            for (int32_t i = 0; i < list.Count(); ++i) {
-                SetCurrentKVMain(list.Items(i));
-                if (TProjectID* pid = MainFormProjectID()) pid->SetMilpMaxSec(1000);
-            }
+            // 4: the mixed-integer solver keeps each alternative's own time limit, the one
+            // its window's run gives it (a test run that gave it 1000 s a period was no
+            // test of the run a user gets).
         } catch (const Exception& e) {
             fail(QStringLiteral("The project \"%1\" cannot be prepared for its calculation (its time series on its "
                                 "planning period): %2")

@@ -420,6 +420,12 @@ void TReader::ReadBinary(const TStreamProc& readData)
     TMemoryStream data(std::move(bytes));
     TDepthGuard depth(*this);
     readData(data);
+    // Each binary value is written whole by its object: bytes its reader leaves are data
+    // it did not take (a list cut short by a damaged byte), not padding.
+    if (data.Position() < data.Size())
+        throw EStoredValueError(QStringLiteral("its stored data ends at byte %1 of %2: the rest was not read")
+                                    .arg(data.Position())
+                                    .arg(data.Size()));
 }
 
 void TReader::DefineBinaryProperty(const QString& name, const TStreamProc& readData,
@@ -676,9 +682,36 @@ QString TReader::ValueText()
     }
 }
 
+bool IsStreamName(const QString& Name)
+{
+    for (const QChar c : Name) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '.'))
+            return false;
+    }
+    return !Name.isEmpty();
+}
+
+QString ShownStreamName(const QString& Name)
+{
+    QString shown;
+    for (const QChar c : Name)
+        shown += c.unicode() >= 0x20 && c.unicode() < 0x7F ? QString(c)
+                                                            : QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
+    return shown;
+}
+
 void TReader::ReadProperty(TPersistent& instance)
 {
+    const int64_t keyStart = FStream.Position();
     const QString path = ReadStr();
+    // No version writes other keys: such a name is damaged data (or a list that ended too
+    // early, its next bytes read as a key), which the tolerant reading of unknown keys would
+    // pass over together with whatever it holds.
+    if (!IsStreamName(path))
+        throw EStreamCorrupt(QStringLiteral("The object stream is damaged: the key at byte %1 is no name (\"%2\")")
+                                 .arg(keyStart)
+                                 .arg(ShownStreamName(path)));
     const int64_t valueStart = FStream.Position();
     const int64_t notedBefore = NonFiniteNotes.Count;
     const QString savedPath = FPropPath;
@@ -704,8 +737,8 @@ void TReader::ReadProperty(TPersistent& instance)
             if (!p || (p->Kind != TPropKind::pkObject && p->Kind != TPropKind::pkCollection)) PropertyError(parts[i]);
             TPersistent* next = p->GetObj(*inst);
             if (!next) PropertyError(parts[i]);
-            if (FReached && std::find(FReached->begin(), FReached->end(), next) == FReached->end())
-                FReached->push_back(next);
+            if (FReached && std::none_of(FReached->begin(), FReached->end(), [next](const TReached& R) { return R.Object == next; }))
+                FReached->push_back({parts.mid(0, i + 1).join(QLatin1Char('.')), next});
             inst = next;
         }
         if (const TPropInfo* p = inst->ClassType().Properties().Find(last)) {
@@ -776,19 +809,35 @@ void TReader::ReadProperty(TPersistent& instance)
 
 void TReader::ReadProperties(TPersistent& instance)
 {
-    std::vector<TPersistent*> reached;
+    std::vector<TReached> reached;
     {
         struct TReachedScope {
-            std::vector<TPersistent*>*& Field;
-            std::vector<TPersistent*>* Saved;
+            std::vector<TReached>*& Field;
+            std::vector<TReached>* Saved;
             ~TReachedScope() { Field = Saved; }
         } scope{FReached, FReached};
         FReached = &reached;
         while (!EndOfList()) ReadProperty(instance);
         ReadListEnd();
     }
+    // Each reached object is still the one its path leads to: a later key of the list that
+    // replaced it (a node's item class after its item's keys, as a damaged byte that ends a
+    // list too early lets the next node's keys into this one) has freed it with what the
+    // read put into it.
+    for (const TReached& r : reached) {
+        TPersistent* at = &instance;
+        for (const QString& part : r.Path.split(QLatin1Char('.'))) {
+            const TPropInfo* p = at->ClassType().Properties().Find(part);
+            at = p && p->GetObj ? p->GetObj(*at) : nullptr;
+            if (!at) break;
+        }
+        if (at != r.Object)
+            throw EStreamCorrupt(QStringLiteral("The object stream is damaged: a key of %1 replaced its %2 after keys "
+                                                "were read into it")
+                                     .arg(instance.ClassName(), r.Path));
+    }
     // Innermost first: an owner may look at its parts when it applies its own keys.
-    for (auto it = reached.rbegin(); it != reached.rend(); ++it) (*it)->Loaded();
+    for (auto it = reached.rbegin(); it != reached.rend(); ++it) it->Object->Loaded();
     instance.Loaded();
 }
 

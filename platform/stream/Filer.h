@@ -62,14 +62,21 @@ public:
     using EFilerError::EFilerError;
 };
 
-// A stored number that no number of this program can be (the bytes of a damaged float,
-// a float beyond the double's range): the read ends. The key that holds it puts its
-// name in front, once.
+// A stored value that no value of this program can be (the bytes of a damaged float, a
+// float beyond the double's range, a list that breaks off inside its own data, a binary
+// value its reader does not use up): the read ends. The key that holds it puts its name
+// in front, once.
 class EStoredValueError : public EReadError {
 public:
     using EReadError::EReadError;
     bool KeyNamed = false;
 };
+
+// The names of an object stream (keys, class names): letters, digits, "_" and dots. No
+// version writes others, so a stored name with another character is damaged data.
+bool IsStreamName(const QString& Name);
+// A stored name as a message shows it: other characters as \xNN.
+QString ShownStreamName(const QString& Name);
 
 class TReader;
 class TWriter;
@@ -198,7 +205,8 @@ public:
     void ReadListEnd() { CheckValue(vaNull); }
     bool EndOfList() { return NextValue() == vaNull; }
 
-    // Reads a vaBinary value and hands its bytes to ReadData as a stream of their own.
+    // Reads a vaBinary value and hands its bytes to ReadData as a stream of their own,
+    // which it must read to the end.
     void ReadBinary(const TStreamProc& readData);
 
     // The object-stream reader names the property it has met but not resolved;
@@ -264,8 +272,13 @@ private:
     void EnterNesting();
     QString FPendingProperty;
     // The nested objects the dotted keys of the key list being read have reached, in
-    // the order first reached: told Loaded() before the list's object.
-    std::vector<TPersistent*>* FReached = nullptr;
+    // the order first reached, with their path ("BaseData"): told Loaded() before the
+    // list's object.
+    struct TReached {
+        QString Path;
+        TPersistent* Object;
+    };
+    std::vector<TReached>* FReached = nullptr;
     TErrorHandler FOnError;
     TRejectedHandler FOnRejected;
     TNonFiniteHandler FOnNonFinite;

@@ -28,10 +28,28 @@ void TStCollection::StoreItems(TWriter& w) const
 
 void TStCollection::LoadItems(TReader& r)
 {
-    while (!r.EndOfList()) {
+    while (!AtListEnd(r, Count(), "items")) {
         r.ReadInt64();  // the running index carries no information
         LoadItem(r);
     }
+}
+
+bool TStCollection::AtListEnd(TReader& r, int32_t Read, const char* Noun)
+{
+    if (!r.EndOfList()) return false;
+    // The stored form fills its own bytes (a binary value, a memory block), so its list
+    // ends at its last byte. A list end before that is a damaged item (a tag made 0),
+    // not the end: the items after it would be lost without a word.
+    const int64_t left = r.BytesLeft();
+    if (left > 1)
+        throw EStoredValueError(QStringLiteral("the stored list breaks off after %1 %2: its end at byte %3 of %4 is "
+                                               "followed by %5 bytes of data")
+                                    .arg(Read)
+                                    .arg(QLatin1String(Noun))
+                                    .arg(r.Stream().Position())
+                                    .arg(r.Stream().Size())
+                                    .arg(left - 1));
+    return true;
 }
 
 void TStCollection::LoadFromStream(TStream& s)

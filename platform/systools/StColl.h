@@ -23,7 +23,9 @@ public:
     // Class name, page size, the header of the derived class (StoreHeader), a list
     // of (running index, item) and the list end. Reading clears the collection
     // first; the class name must be registered and name this class or one of its
-    // ancestors below TStCollection. A failure keeps the items read so far.
+    // ancestors below TStCollection. The stored form fills the stream to its end (a
+    // binary value of its own): a list that ends before it raises. A failure keeps the
+    // items read so far.
     virtual void LoadFromStream(TStream& s);
     virtual void StoreToStream(TStream& s) const;
 
@@ -41,6 +43,10 @@ protected:
     // these loops do.
     virtual void StoreItems(TWriter& w) const;
     virtual void LoadItems(TReader& r);
+    // Whether the reader stands at the list's end, which is the end of the stored form:
+    // a list end with more data after it raises, naming the Read items before it (Noun:
+    // "items", "points").
+    static bool AtListEnd(TReader& r, int32_t Read, const char* Noun);
     // Bytes the stream form will take at most (reserved before writing).
     virtual int64_t StoreSizeHint() const { return 64; }
 

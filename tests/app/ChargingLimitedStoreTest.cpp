@@ -18,6 +18,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "reports/results/ReportBalanceCheck.h"
 #include "sites/TransmissionDataCalc.h"
+#include "solvers/rOziDSolver.h"
 #include "tests/app/DistrictHeatingPlant.h"
 #include "tests/app/GeneratedPlant.h"
 #include "tests/app/HeatStoreYear.h"

@@ -1,7 +1,16 @@
 #include "app/CommandLine.h"
+#include "document/ProjectIDData.h"
+#include "document/ProjectIDDataCalc.h"
+#include "examples/DistrictHeatingPlant.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "solvers/rOziDSolver.h"
+#include "tests/app/PlantFixture.h"
 #include "tests/support/TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
 
 namespace kx {
 namespace {
@@ -120,6 +129,44 @@ TEST(CommandLine, TradingTestDate)
     SetCommandLine(QStringList{"prog", "-kmarkttestmode"});
     EXPECT_FALSE(ReadCommandLineFlags().KMarktTestMode);  // no value: the mode stays off
     SetCommandLine(QStringList{"prog"});
+}
+
+class TestRunSolver : public test::TPlantProgramTest {
+protected:
+    TestRunSolver() : TPlantProgramTest(QStringLiteral("testrunsolver")) {}
+};
+
+// The test run calculates as the window does: CBC gets the project's time limit (the
+// project window's "Max. solution time", here 37 s), not a limit of its own. CBC is the
+// real one behind a script on the PATH that notes each command line.
+TEST_F(TestRunSolver, GivesTheSolverTheProjectsTimeLimit)
+{
+    const QString cbc = QStandardPaths::findExecutable(QStringLiteral("cbc"));
+    if (cbc.isEmpty()) GTEST_SKIP() << "cbc missing (scripts/install-deps.sh)";
+    const QString bin = FDir + QStringLiteral("/bin"), lines = FDir + QStringLiteral("/cbc-lines.txt");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    QFile script(bin + QStringLiteral("/cbc"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\nexec '%2' \"$@\"\n").arg(lines, cbc).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    const QString file = MakeProject(QStringLiteral("Limit.kxpx"), [](TKVMain& Alt) {
+        examples::TDistrictHeatingOptions o;
+        o.MilpSolver = int(solvEngCbc);
+        examples::BuildDistrictHeatingPlant(Alt, o);
+        GetProjectIDCalc()->GetData()->SetMilpMaxSec(37);
+    });
+    QStringList messages;
+    const int exitCode = RunQuantTest(file, messages, [](int) {});
+    qputenv("PATH", path);
+    EXPECT_EQ(exitCode, 0) << messages.join(QLatin1Char('\n')).toStdString();
+    QFile f(lines);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "CBC never ran";
+    const QStringList runs = QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GE(runs.size(), 12);  // a period a month
+    for (const QString& run : runs) EXPECT_TRUE(run.contains(QLatin1String(" sec 37 "))) << run.toStdString();
 }
 
 }  // namespace

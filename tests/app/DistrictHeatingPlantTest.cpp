@@ -62,13 +62,13 @@ double QuantTestFileValue(const QDomDocument& Doc, const QStringList& Path)
     return !e.isNull() && ok ? v : NAN;
 }
 
-struct TCase {
+struct TDhCase {
     const char* Name;
     TDistrictHeatingOptions Options;
 };
-void PrintTo(const TCase& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const TDhCase& C, std::ostream* Os) { *Os << C.Name; }
 
-class DistrictHeatingPlant : public test::TPlantProgramTest, public ::testing::WithParamInterface<TCase> {
+class DistrictHeatingPlant : public test::TPlantProgramTest, public ::testing::WithParamInterface<TDhCase> {
 protected:
     DistrictHeatingPlant() : TPlantProgramTest(QStringLiteral("dhplant")) {}
 
@@ -253,18 +253,18 @@ TEST_P(DistrictHeatingPlant, DispatchesAtLeastCostAndPricesThePowerSold)
 }
 
 INSTANTIATE_TEST_SUITE_P(CreationOrderAndStore, DistrictHeatingPlant,
-                         ::testing::Values(TCase{"BoilerFirst", {true, false, {}}}, TCase{"ChpFirst", {false, false, {}}},
-                                           TCase{"BoilerFirstWithStore", {true, true, {}}},
-                                           TCase{"ChpFirstWithStore", {false, true, {}}},
+                         ::testing::Values(TDhCase{"BoilerFirst", {true, false, {}}}, TDhCase{"ChpFirst", {false, false, {}}},
+                                           TDhCase{"BoilerFirstWithStore", {true, true, {}}},
+                                           TDhCase{"ChpFirstWithStore", {false, true, {}}},
                                            // The user's priorities decide, whatever the costs and the order made.
-                                           TCase{"UserChpBeforeBoiler", {true, false, {Chp, Boiler}}},
-                                           TCase{"UserBoilerBeforeChp", {false, false, {Boiler, Chp}}},
+                                           TDhCase{"UserChpBeforeBoiler", {true, false, {Chp, Boiler}}},
+                                           TDhCase{"UserBoilerBeforeChp", {false, false, {Boiler, Chp}}},
                                            // A unit of high priority goes first whatever its cost.
-                                           TCase{"HighPriorityBoiler", {false, false, {}, Boiler}},
+                                           TDhCase{"HighPriorityBoiler", {false, false, {}, Boiler}},
                                            // The mixed-integer path prices the same payments.
-                                           TCase{"MilpCbc", {true, false, {}, -1, solvEngCbc}},
-                                           TCase{"MilpHighs", {false, false, {}, -1, solvEngHiGHS}}),
-                         [](const ::testing::TestParamInfo<TCase>& I) { return std::string(I.param.Name); });
+                                           TDhCase{"MilpCbc", {true, false, {}, -1, solvEngCbc}},
+                                           TDhCase{"MilpHighs", {false, false, {}, -1, solvEngHiGHS}}),
+                         [](const ::testing::TestParamInfo<TDhCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace
 }  // namespace kx

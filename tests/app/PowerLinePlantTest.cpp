@@ -341,6 +341,32 @@ TEST_P(PowerLinePlants, TheYearIsTheLeastCostDispatchOnBothPathsAndEverySiteBala
     }
 }
 
+// Electricity restricted to its lines and none drawn to site 2: its wind farm is all its
+// demand has. It covers the demand as far as the wind gives, also in the hours below 0
+// EUR/MWh (no market stands at the site to sell to), and only the rest is booked as not
+// met, on both paths.
+TEST_F(PowerLinePlant, AWindFarmAtASiteNoLineJoinsCoversItsDemandAtPricesBelowZero)
+{
+    const TPowerLinePlant base{.LineCapacity = 0, .Wind = true, .FarDemand = true, .SpotShift = 50};
+    const TGeneratedSeries& s = GeneratedSeries();
+    double covered = 0, shortfall = 0;  // MWh
+    int belowZero = 0;                  // hours below 0 EUR/MWh in which the wind covers some demand
+    for (size_t h = 0; h < base.Hours(); ++h) {
+        covered += std::min(s.ElecDemand[h], s.WindPower[h]);
+        shortfall += std::max(s.ElecDemand[h] - s.WindPower[h], 0.0);
+        belowZero += s.Spot[h] < base.SpotShift && std::min(s.ElecDemand[h], s.WindPower[h]) > 0;
+    }
+    ASSERT_GT(belowZero, 0);
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TPowerLinePlant p = base;
+        p.Solver = solver;
+        const TLineYear y = Calculate(p);
+        ASSERT_EQ(y.ExitCode, 0) << PathName(solver) << ": " << y.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(y.FarElec, covered, 0.01) << PathName(solver);
+        EXPECT_NEAR(y.ElecNotMet, shortfall, 0.01) << PathName(solver);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Plants, PowerLinePlants,
     ::testing::Values(
@@ -367,9 +393,17 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"AnUntickedWindFarmStandsStill",
                   {.Restricted = false, .LineCapacity = 0, .Wind = true, .Transmit = false},
                   true},
-        // ... and beside a demand of its site it covers that demand only.
+        // ... and beside a demand of its site it covers that demand only; a wind farm not
+        // in the hours below 0 EUR/MWh, where the market's power over the links earns.
         TLineCase{"UntickedPowerCoversItsSitesDemandOnly",
-                  {.Restricted = false, .LineCapacity = 0, .Transmit = false, .FarDemand = true}}),
+                  {.Restricted = false, .LineCapacity = 0, .Transmit = false, .FarDemand = true}},
+        TLineCase{"AnUntickedWindFarmBesideItsSitesDemandAtPricesBelowZero",
+                  {.Restricted = false,
+                   .LineCapacity = 0,
+                   .Wind = true,
+                   .Transmit = false,
+                   .FarDemand = true,
+                   .SpotShift = 50}}),
     [](const ::testing::TestParamInfo<TLineCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace

@@ -1,11 +1,12 @@
-// What a store's content and flows read after the program's test run on the priority
-// path, with stores made as the storage list's "New" makes them: an electricity store
-// alone on an automatic spot market gives no more than it held and took in, a store on
-// the heat node has its input and output, and an outflow nothing served is demand not
-// met with its amount.
+// What a store's content and flows read after the program's test run, with stores made
+// as the storage list's "New" makes them: on the priority path an electricity store alone
+// on an automatic spot market gives no more than it held and took in, and an outflow
+// nothing served is demand not met with its amount; on both paths a store on the heat
+// node has its input and output, its cycles and its loss.
 #include "document/KVMain.h"
 #include "economy/EcoKeyFigures.h"
 #include "sites/PriorityPeriods.h"
+#include "solvers/rOziDSolver.h"
 #include "tests/app/DistrictHeatingPlant.h"
 #include "tests/app/PlantFixture.h"
 #include "timeseries/ExtCondWeather.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -98,25 +100,38 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StoreContent,
                          });
 
 // The district-heating example's store on the heat node (no charging limits), without
-// and with losses: its input and output, inside and outside, are the change of its
-// content and its loss step by step, in the monthly figures and the hourly series (they
-// read 0 while the content moved).
-class NodeStoreFlows : public TPlantProgramTest, public ::testing::WithParamInterface<double> {
+// and with losses, on both paths: its input and output, inside and outside, are the
+// change of its content and its loss step by step, in the monthly figures and the hourly
+// series (they read 0 while the content moved); its cycles are what it gave over its
+// 40 MWh (they read 0.0); its loss in a step is the typed loss at the content the model
+// took it from, the step's start by priority and its end on the mixed-integer path (the
+// loss series followed the content a step late there).
+struct TNodeStoreCase {
+    const char* Name;
+    double LossAtFull;  // MW; half of it at empty
+    int Solver;         // a TKxSolverEngine; -1: the priority path
+};
+void PrintTo(const TNodeStoreCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class NodeStoreFlows : public TPlantProgramTest, public ::testing::WithParamInterface<TNodeStoreCase> {
 protected:
     NodeStoreFlows() : TPlantProgramTest(QStringLiteral("nodestore")) {}
 };
 
 TEST_P(NodeStoreFlows, AreItsContentsChangeAndLoss)
 {
+    const TNodeStoreCase c = GetParam();
     TDistrictHeatingOptions o;
     o.WithStore = true;
-    o.StoreLossAtFull = GetParam();
-    o.StoreLossAtEmpty = GetParam() / 2;
+    o.StoreLossAtFull = c.LossAtFull;
+    o.StoreLossAtEmpty = c.LossAtFull / 2;
+    o.MilpSolver = c.Solver;
     const QString file =
         MakeProject(QStringLiteral("NodeStore.kxpx"), [&](TKVMain& Alt) { BuildDistrictHeatingPlant(Alt, o); });
     QStringList messages;
     int exitCode = -1;
-    double in = 0, out = 0, iin = 0, iout = 0, lost = 0, start = 0, end = 0, hourlyIn = 0, hourlyOut = 0;
+    double in = 0, out = 0, iin = 0, iout = 0, lost = 0, start = 0, end = 0, hourlyIn = 0, hourlyOut = 0, cycles = 0;
+    double falls = 0, lossMiss = 0;  // what the content gave, hour by hour; the loss series' largest miss
     RunQuantTest(file, messages, [&](int ExitCode) {
         exitCode = ExitCode;
         TKVMain* alt = CalculatedProject(messages);
@@ -131,21 +146,30 @@ TEST_P(NodeStoreFlows, AreItsContentsChangeAndLoss)
             iout += s->GetMInternalOutput().GetItem(m);
             lost += s->GetMStorageLoss().GetItem(m);
         }
+        cycles = s->GetACycles(0);
         const TDistrictHeatingSeries& series = DistrictHeatingSeries();
         const TTimeValue* content = s->GetAStorageContentTimeSeries(0);
+        const TTimeValue* loss = s->GetAStorageLossTimeSeries(0);
         const TTimeValue* hin = s->GetAInputTimeSeries(0);
         const TTimeValue* hout = s->GetAOutputTimeSeries(0);
         if (!content || !hin || !hout) return;
         start = content->Value(series.Start);
         end = content->Value(series.Start + double(series.Demand.size()) / 24);
+        const double empty = c.LossAtFull / 2, slope = (c.LossAtFull - empty) / dh::StoreCapacity;
         for (size_t h = 0; h < series.Demand.size(); ++h) {
-            const TDateTime t = series.Start + (double(h) + 0.5) / 24;
-            hourlyIn += hin->Value(t);
-            hourlyOut += hout->Value(t);
+            const TDateTime t0 = series.Start + double(h) / 24, t1 = series.Start + double(h + 1) / 24;
+            hourlyIn += hin->Value(t0 + 0.5 / 24);
+            hourlyOut += hout->Value(t0 + 0.5 / 24);
+            const double hourLoss = loss ? loss->Value(t0 + 0.5 / 24) : 0.0;
+            falls += std::max(0.0, content->Value(t0) - content->Value(t1) - hourLoss);
+            if (c.LossAtFull > 0 && loss) {
+                const double from = content->Value(c.Solver >= 0 ? t1 : t0);
+                lossMiss = std::max(lossMiss, std::abs(hourLoss - (empty + slope * std::max(from, 0.0))));
+            }
         }
     });
-    std::printf("[loss %.2f MW] exit %d: in %.1f out %.1f (inside %.1f / %.1f), lost %.1f, content %.1f to %.1f MWh\n",
-                GetParam(), exitCode, in, out, iin, iout, lost, start, end);
+    std::printf("[%s] exit %d: in %.1f out %.1f (inside %.1f / %.1f), lost %.1f, content %.1f to %.1f MWh, %.2f cycles\n",
+                c.Name, exitCode, in, out, iin, iout, lost, start, end, cycles);
     ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
     EXPECT_GT(in, 1000.0);
     EXPECT_GT(out, 1000.0);
@@ -154,15 +178,18 @@ TEST_P(NodeStoreFlows, AreItsContentsChangeAndLoss)
     EXPECT_NEAR(in - out - lost, end - start, 1e-3 * in);
     EXPECT_NEAR(hourlyIn, in, 1e-3 * in);
     EXPECT_NEAR(hourlyOut, out, 1e-3 * out);
-    if (GetParam() > 0) {
+    EXPECT_NEAR(cycles, falls / dh::StoreCapacity, 1e-3 * cycles + 1e-6);
+    EXPECT_GT(cycles, 10.0);
+    if (c.LossAtFull > 0) {
         EXPECT_GT(lost, 10.0);
+        EXPECT_LT(lossMiss, 1e-6);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Losses, NodeStoreFlows, ::testing::Values(0.0, 0.05),
-                         [](const ::testing::TestParamInfo<double>& i) {
-                             return std::string(i.param > 0 ? "WithLosses" : "Lossless");
-                         });
+INSTANTIATE_TEST_SUITE_P(Losses, NodeStoreFlows,
+                         ::testing::Values(TNodeStoreCase{"Lossless", 0, -1}, TNodeStoreCase{"WithLosses", 0.05, -1},
+                                           TNodeStoreCase{"WithLossesOnCbc", 0.05, int(solvEngCbc)}),
+                         [](const ::testing::TestParamInfo<TNodeStoreCase>& i) { return std::string(i.param.Name); });
 
 // An electric-car kind of store (the "New" command's kind 6: 2 MWh, 1 MW out, its
 // outflow series on and off) alone on an automatic spot market, with 0.3 MW driving in

@@ -203,7 +203,7 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     int exitCode = -1;
     double in = 0, out = 0, outflow = 0, cost = 0, start = -1, end = -1, last = -1, notMet = 0, windMade = 0;
     bool onOff = false;
-    QStringList breaks, breaksWithoutInflow;
+    QStringList breaks, breaksWithoutInflow, simultaneous;
     QString monthly;  // the monthly report's table of a period shorter than the year
     TInletOutletStoreFlows rows;  // the annual report's rows of the store
     double monthsInflow = 0;      // the monthly report's inflow row over the year
@@ -232,6 +232,8 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
                     windMade += units->GetMFuelProduction2(m, u, GetFuelDataCalc()->UIDToNdx(kElectricityFuelID), fctAll);
         cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
         breaks = ReportBalanceBreaks();
+        for (const QString& w : GetProjectIDCalc()->GetData()->WarningList())
+            if (w.contains(QLatin1String("Simultaneous import and export"))) simultaneous << w;
         if (c.Days > 0) {
             TMonthReport report;
             try {
@@ -297,8 +299,9 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     // The year ends with the content the store's data wants, on both paths.
     EXPECT_GE(last, std::min(wantedEnd, capacity) - 1e-3 * capacity) << "wanted end content " << wantedEnd;
     // The report's store rows close against the content: a store that starts and ends
-    // empty changed by nothing, whatever its outflow or inflow; the inflow row is the
-    // series' energy.
+    // empty changed by nothing, whatever its outflow or inflow; the inflow row is what
+    // the content took of the series' energy: all of it where the store has room, less
+    // what a full one spills (which changes no content).
     EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
     // A period shorter than the year shows the market's exchange of its months (before,
     // neither report showed any, and the annual report's electricity did not close).
@@ -306,12 +309,19 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         EXPECT_TRUE(monthly.contains(QLatin1String(c.Demand ? " imported" : " exported"))) << monthly.toStdString();
     }
     const double inflow = c.Inflow * double(hours);
-    EXPECT_NEAR(rows.Inflow, inflow, 1e-6 * std::max(inflow, 1.0));
-    EXPECT_NEAR(monthsInflow, inflow, 1e-6 * std::max(inflow, 1.0));
-    EXPECT_NEAR(rows.Change, last - start, 1e-3 * std::max(rows.Charging, 1.0));
+    EXPECT_LE(rows.Inflow, inflow + 1e-6 * std::max(inflow, 1.0));
+    if (!c.StartsFull) {
+        EXPECT_NEAR(rows.Inflow, inflow, 1e-6 * std::max(inflow, 1.0));
+    }
+    EXPECT_NEAR(monthsInflow, rows.Inflow, 1e-6 * std::max(inflow, 1.0));
+    EXPECT_NEAR(rows.Change, last - start, 1e-3 * std::max(rows.Charging + rows.Inflow, 1.0));
     if (c.Inflow > 0) {
         EXPECT_FALSE(breaksWithoutInflow.isEmpty()) << "rows without the inflow passed the check";
     }
+    // A step books the market's net exchange: no warning of simultaneous import and
+    // export the result never shows (CBC cycled 100 MW through the spot market beside the
+    // cars, and 7,294 steps were told of a fleet that exports nothing).
+    EXPECT_TRUE(simultaneous.isEmpty()) << simultaneous.join(QLatin1Char('\n')).toStdString();
     // What left the content came in: its start, its charging and its inflow.
     EXPECT_LE(out + outflow, start + in + inflow + 1e-3);
     if (cars) {
@@ -335,6 +345,8 @@ std::vector<TStoreMarketCase> StoreMarketCases()
         {"LossyBatteryBesideWind", 5, 4, 1, 1, 90, 85, true},
         {"BatteryOnAFlatTariffBesideWind", 5, 4, 1, 1, 95, 95, true, true},
         {"ReservoirWithInflow", 4, 4, 1, 1, 95, 95, false, false, 0.1},
+        // Full from the start, an outlet of half its inflow: it spills the rest.
+        {"FullReservoirSpillingInflow", 4, 4, 0.01, 0.05, 95, 95, false, false, 0.1, true},
         {"CarsAlone", 6, 2, 1, 0, 95, 95},
         {"CarsBesideWind", 6, 2, 1, 0, 95, 95, true},
         {"CarsFeedingBack", 6, 2, 1, 0.6, 95, 95, true},

@@ -5,9 +5,13 @@
 // the ribbon, PDF read back, "Resource setup" running it again for another resource).
 #include "app/ui/KXRibbon.h"
 #include "document/KVBaseReportForm.h"
+#include "document/KVSubData.h"
 #include "document/KXSingletons.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
+#include "economy/EconomyData.h"
+#include "examples/DistrictHeatingPlant.h"
+#include "examples/Examples.h"
 #include "examples/PlantBuilding.h"
 #include "examples/SolarHeatPumpPlant.h"
 #include "reports/ui/AXPreviewForm.h"
@@ -15,10 +19,13 @@
 #include "results/ConversionExport.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
+#include "solvers/rOziDSolver.h"
+#include "tests/app/PlantFixture.h"
 #include "tests/app/ReportSaving.h"
 #include "tests/app/StartedPlant.h"
 #include "tests/reports/ReportsFixture.h"
 #include "tests/support/UiTestSupport.h"
+#include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondData.h"
 #include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
@@ -48,6 +55,30 @@ qsizetype RowAt(const QList<QStringList>& Rows, qsizetype Column, const QString&
 }
 
 double Number(const QString& Cell) { return QString(Cell).remove(QLatin1Char(',')).toDouble(); }
+
+// The starts and stops of a unit's heat output in the step export's rows (a step with
+// output after one without, and the other way round); false without such a column.
+bool ExportStartsAndStops(const QStringList& Rows, const QString& Unit, int& Starts, int& Stops)
+{
+    Starts = Stops = 0;
+    if (Rows.size() < 8) return false;
+    const QStringList names = Rows[4].split(QLatin1Char(';')), categories = Rows[5].split(QLatin1Char(';')),
+                      carriers = Rows[6].split(QLatin1Char(';'));
+    qsizetype col = -1;
+    for (qsizetype c = 0; c < names.size(); ++c)
+        if (names[c] == Unit && carriers.value(c) == QStringLiteral("Heat") &&
+            categories[c].contains(QStringLiteral("Output"), Qt::CaseInsensitive))
+            col = c;
+    if (col < 0) return false;
+    bool was = false;
+    for (const QString& r : Rows.mid(8)) {
+        const bool on = r.split(QLatin1Char(';')).value(col).toDouble() > 0;
+        Starts += on && !was;
+        Stops += was && !on;
+        was = on;
+    }
+    return true;
+}
 
 class SummaryAndPlan : public test::TStartedPlantTest {
 protected:
@@ -269,25 +300,11 @@ TEST_F(SummaryAndPlan, StartsAtQuarterHourStepsAreThoseOfTheStepExport)
     o.DecimalChar = QLatin1Char('.');
     const QStringList rows = TConversionExport(o).Lines();
     ASSERT_GT(rows.size(), 35000);  // a year of quarter hours
-    const QStringList names = rows[4].split(QLatin1Char(';'));
-    const QStringList categories = rows[5].split(QLatin1Char(';'));
     int checked = 0;
     for (const QString& unit : {examples::dh::Boiler, examples::dh::Chp}) {
         SCOPED_TRACE(unit.toStdString());
-        // The unit's heat output, step by step.
-        qsizetype col = -1;
-        for (qsizetype c = 0; c < names.size(); ++c)
-            if (names[c] == unit && rows[6].split(QLatin1Char(';')).value(c) == QStringLiteral("Heat") &&
-                categories[c].contains(QStringLiteral("Output"), Qt::CaseInsensitive))
-                col = c;
-        ASSERT_GE(col, 0) << rows.mid(3, 5).join(QLatin1Char('\n')).toStdString();
-        int starts = 0;
-        bool was = false;
-        for (const QString& r : rows.mid(8)) {
-            const bool on = r.split(QLatin1Char(';')).value(col).toDouble() > 0;
-            starts += on && !was;
-            was = on;
-        }
+        int starts = 0, stops = 0;
+        ASSERT_TRUE(ExportStartsAndStops(rows, unit, starts, stops)) << rows.mid(3, 5).join(QLatin1Char('\n')).toStdString();
         EXPECT_GT(starts, 3);
         const qsizetype key = RowAt(annual, 0, unit, RowAt(annual, 0, QStringLiteral("Various key figures:")));
         ASSERT_GE(key, 0);
@@ -304,6 +321,118 @@ TEST_F(SummaryAndPlan, StartsAtQuarterHourStepsAreThoseOfTheStepExport)
     }
     EXPECT_EQ(checked, 2);
 }
+
+// A start in a period's first step counts against the state the period before ended in,
+// as the step export shows it, on both paths, at hourly and quarter-hour steps, whether
+// the months hand their state on or are calculated apart: each unit's turn ons and turn
+// offs (which the annual, monthly and compare reports and the start costs read) are the
+// export's. The mixed-integer path wrote the state before a period as the model's own
+// (off for a must-run heat pump that ran all year, 12 turn ons; the lowest operating point
+// 0 for a boiler that was running, one start too many each month), and months calculated
+// apart started from off.
+struct TStartCountCase {
+    const char* Name;
+    const char* Example;  // a shipped example's file, or nullptr for the district-heating plant
+    int Solver;           // a TKxSolverEngine; -1: the priority path
+    bool Transfer;        // the months hand their state on (the examples' own choice)
+    int StepMinutes = 60;
+    int Years = 1;
+    int Weeks = 0;        // > 0: only these weeks from 15 June on (its period ends on 15 July)
+    // The unit whose turn ons a payment prices (a start cost of 1,000 EUR a start).
+    const char* Priced = "Boiler";
+};
+void PrintTo(const TStartCountCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class StartCounts : public test::TPlantProgramTest, public ::testing::WithParamInterface<TStartCountCase> {
+protected:
+    StartCounts() : TPlantProgramTest(QStringLiteral("startcounts")) {}
+};
+
+TEST_P(StartCounts, TurnOnsAndOffsAreThoseOfTheStepExport)
+{
+    const TStartCountCase c = GetParam();
+    const QString file = MakeProject(QStringLiteral("Starts.kxpx"), [&](TKVMain& Alt) {
+        if (c.Example) {
+            const examples::TExample* e = examples::FindExample(QString::fromLatin1(c.Example));
+            ASSERT_NE(e, nullptr);
+            e->Build(Alt);
+        } else {
+            examples::TDistrictHeatingOptions o;
+            o.Years = c.Years;
+            examples::BuildDistrictHeatingPlant(Alt, o);
+        }
+        // As the project window and the external conditions' window set them.
+        TProjectID* pid = GetProjectIDCalc()->GetData();
+        pid->SetUseMilpSolver(c.Solver >= 0);
+        if (c.Solver >= 0) pid->SetSolverEngine(TKxSolverEngine(c.Solver));
+        pid->SetTransferInMonthCalc(c.Transfer);
+        pid->SetCalcPeriodLengthMinutes(c.StepMinutes);
+        examples::AddPayment(Alt, QStringLiteral("Operation expenditures"), QStringLiteral("Start costs"),
+                             QStringLiteral("Turnons(%1)").arg(QLatin1String(c.Priced)), 1000, QString());
+        if (c.Weeks > 0) {
+            TExtCond* ext = GetExtCondCalc()->GetData();
+            const TDateTime from = IncMonth(ext->StoredCalcStart(), 5) + 14;
+            ext->SetCalcStart(from);
+            ext->SetCalcEnd(from + 7 * c.Weeks);
+        }
+        Alt.RootDataRegister().UpdateInternalData(0, 0);
+    });
+    QStringList messages;
+    int checked = 0, priced = 0;
+    const int exitCode = RunQuantTest(file, messages, [&](int ExitCode) {
+        if (!CalculatedProject(messages) || ExitCode != 0) return;
+        TConversionExportOptions o;
+        o.Resolution = rStep;
+        o.Destination = ddSL;
+        o.DecimalChar = QLatin1Char('.');
+        const QStringList rows = TConversionExport(o).Lines();
+        TEnergyPlantCalc* units = GetEnergyPlantCalc();
+        ASSERT_NE(units, nullptr);
+        for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
+            const QString name = units->GetProdUnit(u)->GetDataName();
+            int starts = 0, stops = 0;
+            if (!ExportStartsAndStops(rows, name, starts, stops)) continue;
+            double ons = 0, offs = 0, monthly = 0;
+            for (int32_t y = 0; y < c.Years; ++y) {
+                ons += units->GetATurnOns(y, u);
+                offs += units->GetAStops(y, u);
+            }
+            for (int32_t m = 0; m < 12 * c.Years; ++m) monthly += units->GetMTurnOns(m, u);
+            std::printf("[%s] %s: %g turn ons, %g turn offs; the export %d / %d\n", c.Name, qPrintable(name), ons, offs,
+                        starts, stops);
+            EXPECT_EQ(ons, starts) << name.toStdString();
+            EXPECT_EQ(offs, stops) << name.toStdString();
+            EXPECT_EQ(monthly, ons) << name.toStdString();
+            if (name == QLatin1String(c.Priced)) {
+                // The start costs count the same starts.
+                double cost = 0;
+                ForEachNodePreOrder(*CalculatedProject(messages)->SubDataById(800), [&](TKVSubData& N) {
+                    if (auto* p = dynamic_cast<TEconomyData*>(N.BaseData()); p && p->GetDataName() == QStringLiteral("Start costs"))
+                        for (int32_t m = 0; m < 12 * c.Years; ++m) cost += p->MCash().GetItem(m);
+                });
+                EXPECT_NEAR(std::abs(cost), 1000 * starts, 1e-6) << name.toStdString();
+                ++priced;
+            }
+            ++checked;
+        }
+    });
+    ASSERT_EQ(exitCode, 0) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(checked, 2);
+    EXPECT_EQ(priced, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plants, StartCounts,
+    ::testing::Values(TStartCountCase{"DistrictHeatingOnHiGHS", "DistrictHeating.kxpx", int(solvEngHiGHS), true},
+                      TStartCountCase{"DistrictHeatingOnCbcMonthsApart", "DistrictHeating.kxpx", int(solvEngCbc), false},
+                      TStartCountCase{"TwoSiteHeatLineOnHiGHSMonthsApart", "TwoSiteHeatLine.kxpx", int(solvEngHiGHS), false, 60, 1, 0, "Heat pump"},
+                      TStartCountCase{"TwoSiteHeatLineOnCbc", "TwoSiteHeatLine.kxpx", int(solvEngCbc), true, 60, 1, 0, "Boiler 2"},
+                      TStartCountCase{"TwoSiteHeatLineByPriorityMonthsApart", "TwoSiteHeatLine.kxpx", -1, false, 60, 1, 0, "Boiler 2"},
+                      TStartCountCase{"SolarHeatPumpOnHiGHS", "SolarHeatPump.kxpx", int(solvEngHiGHS), true, 60, 1, 0, "Backup boiler"},
+                      TStartCountCase{"FiveWeeksOfQuarterHoursOnCbc", nullptr, int(solvEngCbc), true, 15, 1, 5},
+                      TStartCountCase{"FiveWeeksOfQuarterHoursOnHiGHSMonthsApart", nullptr, int(solvEngHiGHS), false, 15, 1, 5},
+                      TStartCountCase{"TwoYearsByPriorityMonthsApart", nullptr, -1, false, 60, 2}),
+    [](const ::testing::TestParamInfo<TStartCountCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace
 }  // namespace kx

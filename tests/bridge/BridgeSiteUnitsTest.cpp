@@ -459,28 +459,37 @@ TEST_F(SiteUnitsFixture, ASiteElectricityDemandIsTheMarketsNeverAlsoNotMet)
 namespace kx {
 namespace {
 
-TEST_F(SiteUnitsFixture, ASitesElectricityThatClosesAtNoMarketFailsThePeriod)
+TEST_F(SiteUnitsFixture, PowerThatNothingAtItsSiteTakesFailsThePeriodUnlessItMustRun)
 {
-    // A generator locked on at 2 MW at Site B, with no demand and no line of electricity.
-    // Where electricity moves between the sites only through lines and the market stands
-    // at Site A, nothing takes its power: Site B's power balance does not close and the
-    // period fails. Where the carrier moves freely, or the market stands at Site B, the
-    // market takes it.
+    // A generator locked on at 2 MW at Site B (as the market module's plan locks a unit),
+    // with no demand and no line of electricity. Where electricity moves between the sites
+    // only through lines and the market stands at Site A, the carrier stays in the sites'
+    // balances and nothing at Site B takes the power: Site B's power balance does not close
+    // and the period fails; a must-run unit's power there is its stand-in's production not
+    // possible. Where the carrier moves freely, or the market stands at Site B, the market
+    // takes it.
     struct TCase {
         bool Restricted;
         uint32_t MarketSite;
-        bool Fails;
+        bool MustRun, Fails;
+        double NotPossible;  // MW in every step
     };
     AddMarket();
-    for (const TCase& c : {TCase{true, 1, true}, TCase{false, 1, false}, TCase{true, 2, false}}) {
-        SCOPED_TRACE(testing::Message() << "restricted " << c.Restricted << ", market at site " << c.MarketSite);
+    for (const TCase& c : {TCase{true, 1, false, true, 0.0}, TCase{true, 1, true, false, 2.0},
+                           TCase{false, 1, false, false, 0.0}, TCase{true, 2, false, false, 0.0}}) {
+        SCOPED_TRACE(testing::Message() << "restricted " << c.Restricted << ", market at site " << c.MarketSite
+                                        << ", must run " << c.MustRun);
+        // The carrier as the sources give it to the sites' links and as the model data
+        // give it to the markets.
+        for (TBridgeFuel& f : Src.FuelList)
+            if (f.UID == 103) f.RestrictedTransmission = c.Restricted;
         for (const auto& f : Data.FuelItems)
             if (f->UniqueID() == 103) f->SetRestrictedTransmission(c.Restricted);
         Market->SetSiteID(c.MarketSite);
         Build();
-        ASSERT_TRUE(Type("Electricity")->IgnoreWhenDistributingEnergy());
         TeEngEnergyConversionUnit* generator = Calc().AddEnergyConversionUnit(1, "Generator", 0);
         generator->AddOutput(Type("Electricity"), 2, {2, 0});
+        generator->SetMustRunAllPeriods(c.MustRun);
         for (int32_t k = 0; k <= N(); ++k) {
             generator->SetDelta(k, 1);
             generator->SetUserLocked(k, true);
@@ -490,6 +499,14 @@ TEST_F(SiteUnitsFixture, ASitesElectricityThatClosesAtNoMarketFailsThePeriod)
         if (c.Fails) {
             EXPECT_EQ(Ctx.FCalcErrMsg, "The energy balance does not close at Site B for Electricity in the step from "
                                        "2024-03-01 00:00: 2.000 MW more comes in than goes out");
+        }
+        TeEngEnergyConversionUnit* standIn = UnitNamed(ProductionNotPossibleUnitName(QStringLiteral("Electricity")));
+        EXPECT_EQ(standIn != nullptr, c.MustRun);
+        if (standIn) {
+            EXPECT_EQ(standIn->Node(), Calc().Nodes().Items(1));
+            TeEngBaseDataLoads* taken = Entry(standIn, "Electricity")->Input();
+            for (int32_t k = 1; k < N(); ++k)
+                EXPECT_NEAR(taken->GetLoad(k, standIn->GetDelta(k)), c.NotPossible, 1e-9) << "step " << k;
         }
         Ctx.FCalcErrMsg.clear();
         Bridge->Dispose();

@@ -59,7 +59,8 @@ TEST_F(CollateMarkets, ExchangeOfTheExternalUnitsPerGroup)
     c.CollateMonthlyValues(Mar, Mar + 1);
 
     // Hour h lies in group h mod 2: steps 1 and 3 sell 8 in group 0; step 2 nets 8 - 5,
-    // step 4 sells 8 and step 6 buys 5 in group 1.
+    // step 4 sells 8 and step 6 buys 5 in group 1. Step 2 books its net only: no
+    // simultaneous import and export is booked, and none is counted.
     EXPECT_DOUBLE_EQ(Monthly(0, true), 16);
     EXPECT_DOUBLE_EQ(Monthly(1, true), 11);
     EXPECT_DOUBLE_EQ(Monthly(0, false), 0);
@@ -67,8 +68,7 @@ TEST_F(CollateMarkets, ExchangeOfTheExternalUnitsPerGroup)
     EXPECT_DOUBLE_EQ((T.MarketCO2M[{2, 0, true}]), 5 * 2.0);
     EXPECT_DOUBLE_EQ((T.MarketCO2M[{2, 0, false}]), 27 * 0.5);
     ASSERT_EQ(ctx.fSimulMarketSteps.size(), 1u);
-    EXPECT_EQ(ctx.fSimulMarketSteps[0], 1);
-    EXPECT_DOUBLE_EQ(ctx.fSimulMarketFirstDt[0], Mar + 1.0 / 24);
+    EXPECT_EQ(ctx.fSimulMarketSteps[0], 0);
     EXPECT_DOUBLE_EQ(Peak(0, true), 8);
     EXPECT_DOUBLE_EQ(Peak(1, false), 5);
     const TTimeValueRec peak = T.MonthPeaks[{0, 1, 2, false}];

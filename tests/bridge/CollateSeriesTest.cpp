@@ -54,14 +54,15 @@ TTimeValue CollateSeries(std::initializer_list<std::pair<double, double>> pts)
 TEST(CollateSeriesTest, OperationFlagsUseTheThresholdAndLeaveOutTheLastStep)
 {
     TCollateModel m(6);
-    // Step 0 carried in off; on at 0.00005 does not count; 0.5 after it is no start.
+    // Step 0 carried in off; on at 0.00005 does not count, so 0.5 after it is the start
+    // (a start counted only after a point at 0 or below was never counted here).
     TeEngEnergyConversionUnit* u = m.Boiler({0, 0.00005, 0.5, 0, 1, 1, 1});
     u->SetUnitChange(4, true);
     TTimeValue op, st, sp, lc;
     UnitOperationFlagSeries(*u, m.Steps(), kCollateDay, op, st, sp, lc);
     ASSERT_EQ(op.Count(), 5);  // steps 1 .. N - 1
     const double expOp[] = {0, 1, 0, 1, 1};
-    const double expStart[] = {0, 0, 0, 1, 0};
+    const double expStart[] = {0, 1, 0, 1, 0};
     const double expStop[] = {0, 0, 1, 0, 0};
     const double expChange[] = {0, 0, 0, 1, 0};
     for (int32_t i = 0; i < 5; ++i) {
@@ -148,18 +149,26 @@ TEST(CollateSeriesTest, BlowOffIncludesTheLastStepAndPricesTheElectricity)
     EXPECT_EQ(blow.Count(), 0);
 }
 
-TEST(CollateSeriesTest, StorageLossUsesTheContentTheStepStartsWith)
+// The booked loss of a step is the one the period's model took: the dispatch by priority
+// from the content the step starts with, the mixed-integer model from the content it ends
+// with (its loss series followed the content a step late).
+TEST(CollateSeriesTest, StorageLossUsesTheContentTheModelTookItFrom)
 {
     TCollateModel m(3);
     TeEngStorage* st = m.eng.AddStorage(0, m.heat, true, false, 100);
-    EXPECT_EQ(CollateStorageLossOfStep(*st, 1), 0);  // no losses defined
+    EXPECT_EQ(CollateStorageLossOfStep(*st, 1, false), 0);  // no losses defined
+    EXPECT_EQ(CollateStorageLossOfStep(*st, 1, true), 0);
     st->SetLoss(1, 3);  // empty 1, full 3 at 100: ratio 0.02
     st->SetSTu(0, 50);
-    st->SetSTu(1, -5);
+    st->SetSTu(1, 20);
+    st->SetSTu(2, -5);
     const double r = st->GetRatio(0);
-    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 0), 1 + r * 50);
-    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 1), 1 + r * 50);
-    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 2), 1);  // content below 0 counts 0
+    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 0, false), 1 + r * 50);
+    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 1, false), 1 + r * 50);
+    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 2, false), 1 + r * 20);
+    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 3, false), 1);  // content below 0 counts 0
+    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 1, true), 1 + 0.02 * 20);
+    EXPECT_DOUBLE_EQ(CollateStorageLossOfStep(*st, 2, true), 1 + 0.02 * -5);
 }
 
 TEST(CollateSeriesTest, TransmissionsAreNettedPerAllowedDirection)

@@ -24,6 +24,9 @@ struct TObjectiveCase {
     double Objective, StrategyResult, GapPercent;
     double OfExtraDays;  // of the objective
     bool Warned;
+    // Of the objective over the result's days: the stand-ins' penalty on energy not met,
+    // which the bridge keeps apart from the money (0: the run gives no money figure).
+    double Penalty = 0;
 };
 
 class ObjectiveAndResult : public ::testing::TestWithParam<TObjectiveCase> {
@@ -59,6 +62,10 @@ TEST_P(ObjectiveAndResult, TheLogSaysByHowMuchTheyDifferAndOnlyADifferenceBeyond
         list[size_t(m)].ResultObjective = c.Objective / 2;
         list[size_t(m)].ObjectiveOfExtraDays = c.OfExtraDays / 2;
         list[size_t(m)].ResultGap = c.GapPercent;
+        if (c.Penalty != 0) {
+            list[size_t(m)].ObjectiveOfStandIns = c.Penalty / 2;
+            list[size_t(m)].ObjectiveAsMoney = (c.Objective - c.OfExtraDays - c.Penalty) / 2;
+        }
     }
     TCalculationLog log;
     RunCalculationSummary(list, c.Objective, 1000, {}, true, log, svc);
@@ -73,6 +80,8 @@ TEST_P(ObjectiveAndResult, TheLogSaysByHowMuchTheyDifferAndOnlyADifferenceBeyond
     EXPECT_EQ(warnings.size(), c.Warned ? 1 : 0) << line.toStdString() << "\n"
                                                  << warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(line.contains(QLatin1String("extra days")), c.OfExtraDays != 0) << line.toStdString();
+    EXPECT_EQ(line.contains(QLatin1String("the penalty on energy not met, which is no money")), c.Penalty != 0)
+        << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TObjectiveCase{"BeyondAGapOfZero", 478650, 478645, 0, 0, true},
                       // The objective counts a day of the next period in each month.
                       TObjectiveCase{"WithExtraDays", 520000, 478645, 0.01, 41355, false},
-                      TObjectiveCase{"BeyondTheGapBesideExtraDays", 530000, 478645, 0.01, 20000, true}),
+                      TObjectiveCase{"BeyondTheGapBesideExtraDays", 530000, 478645, 0.01, 20000, true},
+                      // The stand-ins' penalty on the heat not met is no money: the rest is
+                      // the payments' (it was warned as a difference of 4,434,295,790).
+                      TObjectiveCase{"PenaltyKeptApart", 478645 - 4434295790.0, 478645, 0.01, 0, false, -4434295790.0},
+                      TObjectiveCase{"BeyondTheGapBesideAPenalty", 488645 - 4434295790.0 + 2000, 478645, 0.01, 2000,
+                                     true, -4434295790.0}),
     [](const ::testing::TestParamInfo<TObjectiveCase>& I) { return std::string(I.param.Name); });
 
 TEST(ObjectiveAndResultLine, NamesBothFiguresAndTheDifference)

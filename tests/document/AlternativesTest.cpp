@@ -489,6 +489,51 @@ TEST_F(Alternatives, ARunKeepsItsAlternativeWhileThePersonSwitchesTheWindows)
     EXPECT_FALSE(ActingBesideCalculation());
 }
 
+// A calculation's phase binds its alternative to its thread: the code beneath reads it
+// from there (the model build asks per payment evaluation), a switch there moves the
+// binding only, and a person's act handled while the phase waits on the main thread
+// still sees the windows' alternative.
+TEST_F(Alternatives, APhaseBindsItsAlternativeToItsThreadOnly)
+{
+    TKVMain& ref = AddAlternative("Reference");
+    TKVMain& alt = AddAlternative("Alternative - 1");
+    SetCurrentKVMain(&ref);
+    TKVMain *bound = nullptr, *moved = nullptr, *after = nullptr;
+    std::thread pool([&] {
+        {
+            const TThreadKVMainBinding binding(&alt);
+            bound = CurrentKVMain();
+            SetCurrentKVMain(&ref);
+            moved = CurrentKVMain();
+        }
+        after = CurrentKVMain();
+    });
+    pool.join();
+    EXPECT_EQ(bound, &alt);
+    EXPECT_EQ(moved, &ref);
+    EXPECT_EQ(after, &ref);
+    EXPECT_EQ(CurrentKVMain(), &ref);  // the global current alternative never moved
+
+    // A run of the alternative on the main thread, the windows on the reference.
+    SetCurrentKVMain(&alt);
+    ASSERT_TRUE(HoldCurrentKVMainForRun(true, &ref));
+    TKVMain *own = nullptr, *windows = nullptr;
+    {
+        const TThreadKVMainBinding binding(&alt);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { windows = CurrentKVMain(); }, Qt::QueuedConnection);
+        ProcessEventsWhileWaiting();
+        own = CurrentKVMain();
+    }
+    HoldCurrentKVMainForRun(false);
+    EXPECT_EQ(own, &alt);
+    EXPECT_EQ(windows, &ref);
+    EXPECT_EQ(CurrentKVMain(), &alt);
+    // No alternative binds nothing.
+    const TThreadKVMainBinding none(nullptr);
+    EXPECT_EQ(CurrentKVMain(), &alt);
+}
+
 TEST_F(Alternatives, CalculationNeededAfterALoadByAnotherVersion)
 {
     TKVMain& m = AddAlternative("Reference");

@@ -511,13 +511,15 @@ KX_TEST_CHILD(loadHostileFiles)
 
 // Entries and files that declare gigabytes of data fail at their first bytes, and their
 // size is never reserved. An entry that holds a valid object stream and then gigabytes
-// loads; the rest is unpacked for its CRC check without being kept.
+// loads; the rest is unpacked for its CRC check without being kept. An object stream whose
+// header claims the gigabytes for its object is damaged: its object ends long before.
 TEST_F(HostileProjectFiles, GigabyteDeclarationsCostOnlyTheBytesRead)
 {
     const QByteArray settings = DamagedFile("settings_empty.bin");
     const TZeroBomb zeros = ZeroBomb(QByteArray(), 1907);  // 2.0 GB of zeros, about 2 MB packed
     const QByteArray envelope = EmptyEnvelopeClaiming(int32_t(zeros.Size - 19));
     const TZeroBomb claiming = ZeroBomb(envelope, 1907);  // a valid empty envelope, then zeros
+    const TZeroBomb trailing = ZeroBomb(EmptyEnvelopeClaiming(17), 1907);  // the envelope's own 17 bytes, then zeros
     EXPECT_LT(zeros.Packed.size(), 3 << 20);
 
     struct TCase {
@@ -535,7 +537,11 @@ TEST_F(HostileProjectFiles, GigabyteDeclarationsCostOnlyTheBytesRead)
          HandMadeZip({Deflated("settings.dfm", zeros), Stored("KVMains/000.dfm", DamagedFile("tree_good.bin"))}),
          "failed", "Error: Invalid stream format when loading project."},
         {"project", "claiming.kxpx",
-         HandMadeZip({Stored("settings.dfm", settings), Deflated("KVMains/000.dfm", claiming)}), "loaded", ""},
+         HandMadeZip({Stored("settings.dfm", settings), Deflated("KVMains/000.dfm", claiming)}), "failed",
+         "Error: The object stream is damaged: its object ends at byte 17 of the 1999634413 bytes of its data when "
+         "loading project."},
+        {"project", "trailing.kxpx",
+         HandMadeZip({Stored("settings.dfm", settings), Deflated("KVMains/000.dfm", trailing)}), "loaded", ""},
         {"project", "meta.kxpx",
          HandMadeZip({Stored("settings.dfm", settings), Stored("KVMains/000.dfm", DamagedFile("tree_good.bin")),
                       Deflated("MetaInformation.json", zeros)}),

@@ -131,6 +131,11 @@ TLoaded GeneralLoad(const QByteArray& bytes)
             // A time no date can have is a damaged stream.
             if (!(t >= MinDateTime && t <= MaxDateTime))
                 throw EReadError(QStringLiteral("A series point's time %1 lies outside the years 100 to 9999").arg(t, 0, 'g', 17));
+            // Each time once: a repeated one would take an earlier point's place.
+            if (out.Series.IndexOf(t) >= 0)
+                throw EStoredValueError(QStringLiteral("the stored point %1 repeats the time %2 of an earlier point")
+                                            .arg(out.Series.Count())
+                                            .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), t)));
             out.Series.InsertTimeValue(t, v);
         }
         r.ReadListEnd();
@@ -232,8 +237,8 @@ TEST(TimeValueBlocks, StoredBytesEqualTheGeneralCodec)
 
 // Streams of any item form the codec reads: integer tags of every width for the
 // running index, times and values as integers, singles, doubles, currencies or
-// extended floats, times out of order, repeated and (at the end) NaN; long enough to cross
-// many blocks, so that every form also meets a block's end.
+// extended floats, times out of order, repeated (refused) and (at the end) NaN; long
+// enough to cross many blocks, so that every form also meets a block's end.
 TEST(TimeValueBlocks, LoadAgreesWithTheGeneralCodecOnEveryItemForm)
 {
     for (uint32_t seed : {1u, 2u, 3u}) {
@@ -254,17 +259,19 @@ TEST(TimeValueBlocks, LoadAgreesWithTheGeneralCodecOnEveryItemForm)
             default: w.WriteFloat(x); break;  // the writer's own form, most items
             }
         };
-        TDateTime t = 45000;
+        TDateTime t = 45000, first = 0;
         for (int i = 0; i < 4000; ++i) {
             const int kind = int(rng() % 16);
             const int64_t index = kind == 0 ? int64_t(rng()) : (kind == 1 ? int64_t(rng() % 70000) - 200 : i);
             w.WriteInteger(index);
             t += double(rng() % 100) / 96;
             double time = t;
-            if (kind == 2) time = t - double(rng() % 50);                     // out of order
-            if (kind == 3) time = 45000 + double(rng() % 40) / 4;             // repeated times
-            // No place in the order, nor a date: refused, so the last item only, after every form.
-            if (i == 3999) time = std::numeric_limits<double>::quiet_NaN();
+            // Out of order, between the times of the items before.
+            if (kind == 2 || kind == 3) time = t - double(rng() % 50) - 1.0 / 1000 * double(1 + rng() % 500);
+            // No place in the order, nor a date, or the time of the first item again: refused,
+            // so the last item only, after every form.
+            if (i == 0) first = time;
+            if (i == 3999) time = seed == 3 ? first : std::numeric_limits<double>::quiet_NaN();
             writeNumber(time, kind >= 5 && kind <= 8 ? kind - 5 : 4);
             writeNumber(double(rng() % 100000) / 7 - 5000, kind >= 9 && kind <= 12 ? kind - 9 : 4);
         }

@@ -736,3 +736,54 @@ TEST(TimeValueStream, WrongClassAndTruncatedStreamsFail)
     EXPECT_EQ(Points(c), (std::vector<std::pair<TDateTime, double>>{{45000.5, 12}}));
     EXPECT_EQ(c.PageSize(), 500);
 }
+
+// Only the stored form's real end ends its points: a damaged byte that reads as the list's
+// end, or a time met before, once cut the series without a word (the points after it were
+// dropped, or one took the other's place); the read fails naming the point, in the series'
+// own data and as a binary value of its owner's stream.
+TEST(TimeValueStream, AListEndBeforeTheEndOrARepeatedTimeFailsNamingThePoint)
+{
+    TTimeValue tv;
+    for (int i = 0; i < 300; ++i) tv.InsertTimeValue(45292 + i / 24.0, i);
+    TMemoryStream s;
+    tv.StoreToStream(s);
+    const QByteArray bytes = s.Bytes();
+    // Point 200's index (03 c8 00) and the time of point 10 as point 11's.
+    const qsizetype point200 = bytes.indexOf(QByteArray::fromHex("03c80005"));
+    const qsizetype point10 = bytes.indexOf(QByteArray::fromHex("020a05")), point11 = bytes.indexOf(QByteArray::fromHex("020b05"));
+    ASSERT_GT(point200, 0);
+    QByteArray repeated = bytes;
+    repeated.replace(point11 + 2, 11, bytes.mid(point10 + 2, 11));
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        const char* Error;
+    } cases[] = {
+        {"a point's index tag made 0", QByteArray(bytes).replace(point200, 1, QByteArray(1, '\0')),
+         "the stored list breaks off after 200 points: its end at byte 4889 of 7390 is followed by 2500 bytes of data"},
+        {"the last point's index tag made 0", QByteArray(bytes).replace(bytes.lastIndexOf(QByteArray::fromHex("032b0105")), 1, QByteArray(1, '\0')),
+         "the stored list breaks off after 299 points"},
+        {"a time met before", repeated, "the stored point 11 repeats the time 2024-01-01 10:00:00.000 of an earlier point"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTimeValue back;
+        try {
+            back.ReadFromMemory(c.Bytes.constData(), int32_t(c.Bytes.size()));
+            ADD_FAILURE() << "read";
+        } catch (const EStoredValueError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String(c.Error))) << e.Message().toStdString();
+        }
+        // As the owner's binary value: the key names itself in front.
+        TTimeValue owned;
+        const QByteArray stream = OwnerStream(tv);
+        QByteArray damaged = stream;
+        damaged.replace(stream.indexOf(bytes), bytes.size(), c.Bytes);
+        try {
+            LoadOwnerStream(damaged, owned);
+            ADD_FAILURE() << "read in its owner";
+        } catch (const EStoredValueError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Error))) << e.Message().toStdString();
+        }
+    }
+}

@@ -579,6 +579,7 @@ TEST_F(DataJson, ASeriesOwnClockAndTimesMetAgain)
     EXPECT_EQ(DateTimeToMilliseconds(JsonToDateTime("2024-01-01T08:00:00+02:00")), DateTimeToMilliseconds(EncodeDateTime(2024, 1, 1, 6, 0, 0, 0)));
 
     const char* noClock = R"("Different time zone": "",)";
+    const char* summer = R"("Daylight savings": 1, "Different time zone": "",)";
     const struct {
         const char* What;
         QStringList Times;
@@ -587,6 +588,11 @@ TEST_F(DataJson, ASeriesOwnClockAndTimesMetAgain)
     } cases[] = {
         {"the autumn's 02:00 twice on the local clock",
          {"2025-10-26T01:00", "2025-10-26T02:00", "2025-10-26T02:00", "2025-10-26T03:00"}, noClock, ""},
+        // The summer clock shows the autumn's 02:00 once: both hours kept on standard time,
+        // the series no longer marked (the second once wrote over the first).
+        {"the autumn's two hours into a series in summer time",
+         {"2025-10-26T01:00:00+02:00", "2025-10-26T02:00:00+02:00", "2025-10-26T02:00:00+01:00", "2025-10-26T03:00:00+01:00"},
+         summer, ""},
         {"the autumn's 02:00 three times",
          {"2025-10-26T01:00", "2025-10-26T02:00", "2025-10-26T02:00", "2025-10-26T02:00"}, noClock,
          "\"Time series\" element 4: \"2025-10-26T02:00\" is the time of element 3 (\"2025-10-26T02:00\") again"},
@@ -605,6 +611,7 @@ TEST_F(DataJson, ASeriesOwnClockAndTimesMetAgain)
             std::vector<int64_t> hours;
             for (int h : {0, 1, 2, 3}) hours.push_back(DateTimeToMilliseconds(IncHour(EncodeDate(2025, 10, 26), h)));
             EXPECT_EQ(Stamps(*made), hours);
+            EXPECT_FALSE(made->IsInDaylightSaving());
             continue;
         }
         try {

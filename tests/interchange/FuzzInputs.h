@@ -80,6 +80,17 @@ inline QByteArray FuzzMutate(QByteArray B, std::mt19937& Rng)
     return B;
 }
 
+// Whether a mutant of a text series holds the lines of its seed, each damaged or whole: its
+// bytes changed in place (none deleted, repeated, cut off or put in, which makes other lines),
+// as many line breaks, the first line unchanged (a first line damaged into words reads as the
+// file's column titles).
+inline bool FuzzSameLines(const QByteArray& Seed, const QByteArray& Mutant)
+{
+    const qsizetype end = Seed.indexOf('\n');
+    return Seed.size() == Mutant.size() && Seed.count('\n') == Mutant.count('\n') &&
+           (end < 0 || Seed.left(end) == Mutant.left(end));
+}
+
 // A patch of the corpus: pairs of hex byte strings, the first occurrence of each
 // replaced by its second.
 inline QByteArray FuzzPatched(QByteArray Tree, const QString& PatchFile)

@@ -645,6 +645,19 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
     const QByteArray townPoint = QByteArray::fromHex("050058555555355ab20e400500807b8c88eccab20240");
     const QByteArray damagedTownPoint = QByteArray::fromHex("050058555555355ab20e400500807b8c88ecca320240");
     const QByteArray nanTownPoint = QByteArray::fromHex("050058555555355ab20e400500000000000000c0ff7f");
+    // The town's point 4,000 as stored (the value of point 3,999, then the index 4,000 as
+    // 03 a0 0f and its time's tag), and the index's tag made 0: once the end of the points.
+    const QByteArray townPoint4000 = QByteArray::fromHex("050098999999999999fe3f03a00f05");
+    QByteArray cutTown = townPoint4000;
+    cutTown[11] = '\0';
+    // A year of the town's hours with one stray delimiter in line 1,001, which once made the
+    // whole file "date; time; value" and left one point of it.
+    QString strayTown = QStringLiteral("dd-mm-yyyy hh:mm;MW\n");
+    for (int h = 0; h < 8759; ++h) {
+        const QDateTime t = QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(3600 * h);
+        strayTown += (h == 999 ? QStringLiteral("11;-02-2025 15:00") : t.toString(QStringLiteral("dd-MM-yyyy HH:mm"))) +
+                     QStringLiteral(";5,50\n");
+    }
     const QByteArray chpPeriods = QByteArray("NonAvailableTimes.StartEndTimes.TDoubleMat") +
                                   QByteArray::fromHex("0a28000000060a54446f75626c654d6174020102020208090a10000000") +
                                   QByteArray(16, '\0');
@@ -769,8 +782,21 @@ TEST_F(XmlCommandFileRun, DamagedProjectsAndFailingJobsEndWithTheirReasonAndLeav
          QByteArray("\x17" "BaseData.CsvDumpEnabler"), "-XMLMod", {}, {}, {},
          {"holds data fields unknown to this version (it was probably saved by a newer one): ",
           "CsvDumpEnabler; a save loses them, so \"" + FProject + "\" is not saved"}},
-        {"a series file without a readable point", {}, {}, "-XMLMod", townSeries, monthly, "\x01\x7f garbage\nno;point\n",
+        // A first line of words is taken for column titles: with nothing after it, no point.
+        {"a series file without a readable point", {}, {}, "-XMLMod", townSeries, monthly, "\x01\x7f garbage\n",
          {"town.csv\" holds no point that could be read; the series of Town is left as it was"}},
+        {"a series file of garbage lines", {}, {}, "-XMLMod", townSeries, monthly, "\x01\x7f garbage\nno;point\n",
+         {"town.csv\", line 2: \"no;point\" gives no point: the file's lines hold date and time, then the value in 2 "
+          "fields; nothing is stored"}},
+        {"a series point's tag made 0", townPoint4000, cutTown, "-TestCalc", {}, {}, {},
+         {"Error: Town: BaseData.Demands.TTimeValue: the stored list breaks off after 4000 points",
+          "The project file \"" + FProject + "\" is damaged"}},
+        {"a series point's tag made 0, in a job that saves", townPoint4000, cutTown, "-XMLMod", {}, monthly, {},
+         {"Town: BaseData.Demands.TTimeValue: the stored list breaks off after 4000 points",
+          "The project \"" + FProject + "\" could not be loaded"}},
+        {"a series file with one stray delimiter", {}, {}, "-XMLMod", townSeries, monthly, strayTown,
+         {"town.csv\", line 1001: \"11;-02-2025 15:00;5,50\" gives no point: the file's lines hold date and time, then "
+          "the value in 2 fields; nothing is stored"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);

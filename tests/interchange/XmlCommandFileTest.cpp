@@ -205,11 +205,42 @@ TEST(XmlCommandSeries, TextSeriesFiles)
         {"three fields", "01.01.2030;00:00;3.5\n01.01.2030;;01:00;4\n", true, "",
          {{EncodeDate(2030, 1, 1), 3.5}, {EncodeDateTime(2030, 1, 1, 1, 0, 0, 0), 4}}},
         {"thousand separators", "dd-mm-yyyy hh:mm;MW\n01-01-2030 00:00;1.234,5\n", false,
-         "Thousand separators not allowed in Imported file: ", {}},
+         "Thousand separators not allowed in Imported file: f.csv, line 2: \"01-01-2030 00:00;1.234,5\"", {}},
         {"thousand separators after the first line", "dd-mm-yyyy hh:mm;MW\n01-01-2030 00:00;12,5\n01-01-2030 01:00;1.234,5\n",
-         false, "Thousand separators not allowed in Imported file: ", {}},
+         false, "Thousand separators not allowed in Imported file: f.csv, line 3: \"01-01-2030 01:00;1.234,5\"", {}},
         {"column titles skipped", "Date;Value\n01.01.2030 02:00;7.25\n", true, "", {{EncodeDateTime(2030, 1, 1, 2, 0, 0, 0), 7.25}}},
-        {"unreadable date", "01.01.2030 02:00;7.25\n32.13.2030 02:00;8\n", false, "Error in datatime format: ", {}},
+        {"unreadable date", "01.01.2030 02:00;7.25\n32.13.2030 02:00;8\n", false,
+         "Error in datatime format: f.csv, line 2: \"32.13.2030 02:00;8\"", {}},
+        // One stray delimiter once made the whole file "date; time; value": every other
+        // line was passed over and the series stored with the stray line's one point.
+        {"a stray delimiter in one line", "dd-mm-yyyy hh:mm;MW\n01-01-2030 00:00;12,5\n11;-01-2030 01:00;5,50\n01-01-2030 02:00;13\n",
+         false,
+         "\"f.csv\", line 3: \"11;-01-2030 01:00;5,50\" gives no point: the file's lines hold date and time, then the "
+         "value in 2 fields; nothing is stored",
+         {}},
+        {"a stray delimiter, no header", "01.01.2030 00:00;1\n01.01.2030 01:00;2\n01.01;.2030 02:00;3\n01.01.2030 03:00;4\n",
+         false,
+         "\"f.csv\", line 3: \"01.01;.2030 02:00;3\" gives no point: the file's lines hold date and time, then the value "
+         "in 2 fields; nothing is stored",
+         {}},
+        // Two lines run together (their line break damaged) would give the first one's point.
+        {"two lines in one", "01.01.2030 00:00;1\n01.01.2030 01:00;2;01.01.2030 02:00;3\n01.01.2030 03:00;4\n", false,
+         "\"f.csv\", line 2: \"01.01.2030 01:00;2;01.01.2030 02:00;3\" gives no point: the file's lines hold date and "
+         "time, then the value in 2 fields; nothing is stored",
+         {}},
+        {"a line without its value among the points", "01.01.2030;00:00;1\n01.01.2030;01:00\n01.01.2030;02:00;3\n", false,
+         "\"f.csv\", line 2: \"01.01.2030;01:00\" gives no point: the file's lines hold date, time and value in 3 fields; "
+         "nothing is stored",
+         {}},
+        // A line with a number above the first point is no title.
+        {"a first line of the other layout", "01.01.2030 00:00;1\n01.01.2030;01:00;2\n01.01.2030;02:00;3\n", false,
+         "\"f.csv\", line 1: \"01.01.2030 00:00;1\" gives no point: the file's lines hold date, time and value in 3 "
+         "fields; nothing is stored",
+         {}},
+        {"a title among the points", "Time;Value\n01.01.2030 00:00;1\nTime;Value\n01.01.2030 01:00;2\n", false,
+         "\"f.csv\", line 3: \"Time;Value\" gives no point: the file's lines hold date and time, then the value in 2 "
+         "fields; nothing is stored",
+         {}},
     };
     for (const TTextCase& c : cases) {
         QStringList messages;
@@ -222,7 +253,7 @@ TEST(XmlCommandSeries, TextSeriesFiles)
         EXPECT_EQ(stored, c.Stored) << c.What;
         if (!c.Stored) {
             ASSERT_EQ(messages.size(), 1) << c.What;
-            EXPECT_EQ(messages.front(), QString::fromUtf8(c.Message) + "f.csv") << c.What;
+            EXPECT_EQ(messages.front(), QString::fromUtf8(c.Message)) << c.What;
             continue;
         }
         EXPECT_TRUE(messages.isEmpty()) << c.What << ": " << messages.join("|").toStdString();

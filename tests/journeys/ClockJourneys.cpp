@@ -101,6 +101,71 @@ KX_JOURNEY(IsoTimesWithOffsetsLandAtTheirInstantsOnTheNamedClock)
     EndProgram(P);
 }
 
+// A planner ticks "Time series is in daylight saving time" for a price series and imports
+// prices of the autumn's change day with both 02:00 hours: the summer clock shows that hour
+// once, so the series keeps both on its standard time, says so, and is no longer marked
+// (once the second hour wrote over the first without a word).
+KX_JOURNEY(BothAutumnHoursImportedIntoASummerTimeSeriesAreKeptOnItsStandardTime)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("autumn.csv"));
+    {
+        QFile f(csv);
+        if (!f.open(QIODevice::WriteOnly)) P.Fail(QStringLiteral("cannot write ") + csv);
+        f.write("Time;Price\n2026-10-25T01:00:00+02:00;20\n2026-10-25T02:00:00+02:00;21\n2026-10-25T02:00:00+01:00;22\n"
+                "2026-10-25T03:00:00+01:00;23\n");
+    }
+    BeginNewProject(P);
+    QString danish;
+    P.OnMain([&] { danish = kx::AXTimezones().DisplayNameFromID(QStringLiteral("Romance Standard Time")); });
+    P.Click(QStringLiteral("Project Setup"));
+    P.Click(QStringLiteral("External Conditions"));
+    P.Choose(QStringLiteral("Time zone"), danish);
+    P.Press(QStringLiteral("Escape"));
+    P.ClickRow(QStringLiteral("External conditions"));
+    P.Click(QStringLiteral("Time series"));
+    P.WaitForWindow(QStringLiteral("New Time series"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Spot price"));
+    P.TypeInto(QStringLiteral("Symbol"), QStringLiteral("SPOT"));
+    P.TypeInto(QStringLiteral("Unit"), QStringLiteral("EUR/MWh"));
+    const QString summer = QStringLiteral("Time series is in daylight saving time");
+    P.Click(summer);
+    ExpectClock(P, P.IsTicked(summer), QStringLiteral("the box is not ticked"), summer);
+    P.Click(QStringLiteral("Paste Wizard"));
+    P.WaitForWindow(QStringLiteral("Import Wizard"));
+    P.TypeInto(QStringLiteral("File name"), csv);
+    P.Press(QStringLiteral("Tab"));
+    // The two summer hours move an hour earlier, the autumn's standard 02:00 and 03:00 stay.
+    P.WaitToSee(QStringLiteral("Times with an offset read at their instants: 2 time(s) moved 1 hour earlier onto standard "
+                               "time, UTC+01:00"));
+    P.Click(QStringLiteral("Import"));
+    P.Click(QStringLiteral("Yes"));
+    P.WaitForWindow(QStringLiteral("Information"));
+    const QString told = P.FrontWindowText();
+    P.Screenshot(QStringLiteral("summer-time-both-autumn-hours-told"));
+    ExpectClock(P, told.contains(QStringLiteral("keeps them on standard time, UTC+01:00 and is no longer marked \"Time series "
+                                                "is in daylight saving time\"")),
+                QStringLiteral("the message names no clock"), told);
+    P.Click(QStringLiteral("OK"));
+    P.WaitForWindow(QStringLiteral("New Time series"));
+    P.Screenshot(QStringLiteral("summer-time-both-autumn-hours"));
+    ExpectClock(P, !P.IsTicked(summer), QStringLiteral("the series is still marked as in summer time"), summer);
+    // The four hours at their instants on standard time: 00:00, 01:00, 02:00, 03:00.
+    const QString dateColumn = QStringLiteral("Date (standard time, UTC+01:00)");
+    for (int i = 0; i < 4; ++i) {
+        QString wanted;
+        P.OnMain([&] { wanted = kx::TTimeSeriesTableModel::DateText(kx::EncodeDateTime(2026, 10, 25, i, 0, 0, 0)); });
+        // The import takes the new series' own line of 0.
+        const QString row = QString::number(i + 1);
+        const QString shown = P.CellText(row, dateColumn);
+        const QString value = P.CellText(row, QStringLiteral("SPOT [EUR/MWh]"));
+        ExpectClock(P, shown == wanted && value.toDouble() == 20 + i,
+                    QStringLiteral("row %1 is not %2 = %3").arg(row, wanted).arg(20 + i), shown + QStringLiteral(" = ") + value);
+    }
+    P.Click(QStringLiteral("OK"));
+    EndProgram(P);
+}
+
 // The DistrictHeating example (zone Romance) calculated for its chart and its energy
 // conversion exported by month to the file the set-up proposes: the file's head names the
 // clock of the rows' Start and End.

@@ -264,6 +264,56 @@ TEST(StreamedProperties, AssignCopiesThroughTheTableDeeply)
     EXPECT_THROW(other.Assign(a), EConvertError);
 }
 
+// What no version writes ends the read, where an unknown key would be passed over with all
+// it holds: a key that is no name (a list end made of a damaged byte reads the next bytes as
+// keys), and a binary value its reader does not use up (a list in it ended too early).
+TEST(StreamedProperties, DamagedStructureEndsTheReadNamingThePlace)
+{
+    TSample sample;
+    sample.Plain = 7;
+    QByteArray bytes;
+    WrittenKeys(sample, &bytes);
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        const char* Error;
+    } cases[] = {
+        {"a key with a zero byte", QByteArray("\x05Pl\0in\x02\x07\x00", 9),
+         "The object stream is damaged: the key at byte 0 is no name (\"Pl\\x00in\")"},
+        {"a key of other bytes", QByteArray::fromHex("0342ff21") + QByteArray::fromHex("0207") + QByteArray(1, '\0'),
+         "The object stream is damaged: the key at byte 0 is no name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TSample in;
+        TMemoryStream m(c.Bytes);
+        TReader r(m);
+        r.SetOnError([](const QString&) { return true; });  // unknown keys are passed over
+        try {
+            r.ReadProperties(in);
+            ADD_FAILURE() << "read";
+        } catch (const EStreamCorrupt& e) {
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String(c.Error))) << e.Message().toStdString();
+        }
+    }
+    // The sound keys read; a binary value of three bytes whose reader takes two fails.
+    TSample in;
+    TMemoryStream sound(bytes);
+    TReader(sound).ReadProperties(in);
+    EXPECT_EQ(in.Plain, 7);
+    TMemoryStream bin(QByteArray::fromHex("0a03000000616263"));
+    TReader r(bin);
+    try {
+        r.ReadBinary([](TStream& t) {
+            char two[2];
+            t.ReadBuffer(two, 2);
+        });
+        ADD_FAILURE() << "read";
+    } catch (const EStoredValueError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("its stored data ends at byte 2 of 3: the rest was not read"));
+    }
+}
+
 TEST(StreamedProperties, SkipValuePassesOverEveryKind)
 {
     const char* values[] = {

@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,22 @@ protected:
     }
     QString Wrapper;
 };
+
+TEST_F(SolverHighsRun, TheReadBacksTolerancesAreThoseOfThePackage)
+{
+    // The wrapper gives HiGHS no tolerance: the read-back's are the defaults the
+    // installed package declares for its options.
+    QFile types(QDir(QFileInfo(Wrapper).path()).filePath(QStringLiteral("node_modules/highs/types.d.ts")));
+    ASSERT_TRUE(types.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(types.readAll());
+    const auto defaultOf = [&](const char* Option) {
+        const QRegularExpression re(QStringLiteral("@default ([0-9.eE+-]+)\\s*\\*/\\s*%1:").arg(QLatin1String(Option)));
+        const QRegularExpressionMatch m = re.match(text);
+        return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+    };
+    EXPECT_EQ(defaultOf("primal_feasibility_tolerance"), HighsPrimalFeasibilityTolerance);
+    EXPECT_EQ(defaultOf("mip_feasibility_tolerance"), HighsMipFeasibilityTolerance);
+}
 
 TEST_F(SolverHighsRun, SolvesTheFixturePlantsLikeTheReference)
 {

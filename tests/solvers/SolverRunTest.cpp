@@ -214,42 +214,119 @@ TEST(SolverSolution, CbcReadsColumnsFromTheEnd)
     EXPECT_THROW(f.Calc.ReadSol(QDir(f.Folder).filePath(QStringLiteral("none.sol")), false), EInOutError);
 }
 
-TEST(SolverSolution, CbcValuesMarkedOutsideTheirBounds)
+// Two sites' heat balances as the model writes them when a site is short: a line each
+// way (2 MW and its loss), a boiler at each site and the stand-ins for missing heat
+// (1,000,000 MW a unit of their variable); a store whose row holds unit coefficients only.
+struct TBalanceSolFixture {
+    TeEngCalculation Eng;
+    TKxSolverCalc Calc{&Eng, solvEngCbc};
+    QString Folder = NewTempFolder(QStringLiteral("sol"));
+    TBalanceSolFixture()
+    {
+        for (const char* n : {"ab", "ba"}) Calc.Variables().Add(n, false, 0.0, 2.1);
+        for (const char* n : {"boil_a", "boil_b", "miss_a", "miss_b"}) Calc.Variables().Add(n, false, 0.0, 1.0);
+        Calc.Variables().Add("on", true, 0.0, 1.0);
+        Calc.Variables().Add("content", false, 0.0, 10.0);
+        Calc.Variables().Add("charge", false, 0.0, 10.0);
+        Calc.AddConstraint("bal_a", " + ba - ab + 12 boil_a + 1000000 miss_a = 12.0005");
+        Calc.AddConstraint("bal_b", " + ab - ba + 8 boil_b + 1000000 miss_b = 7.1");
+        Calc.AddConstraint("on_a", " - boil_a + on >= 0");
+        Calc.AddConstraint("store", " + content - charge = 0");
+    }
+    double Value(const char* n) { return Calc.Variables().Item(n).FValue; }
+    // The solution with the given values (the others 0.5), as CBC writes it: "**" before
+    // a value outside its bounds by more than its tolerance of 1e-7 (by its own value,
+    // which the file's eight digits may show further off: Unmarked).
+    void Read(const std::vector<std::pair<const char*, double>>& Values, const char* Unmarked = nullptr)
+    {
+        QByteArray text = "Optimal - objective value 15587.15752312\n";
+        int index = 0;
+        for (const TKxSolverVariable& v : Calc.Variables()) {
+            double x = 0.5;
+            for (const auto& [n, value] : Values)
+                if (v.FName == n) x = value;
+            const bool marked = (x < v.FLowBound - 1e-7 || x > v.FHiBound + 1e-7) && !(Unmarked && v.FName == Unmarked);
+            text += QStringLiteral("%1 %2 %3 %4 0\n")
+                        .arg(marked ? "**" : "  ")
+                        .arg(index++, 6)
+                        .arg(QString::fromLatin1(v.FName.data(), qsizetype(v.FName.size())), -10)
+                        .arg(x, 15, 'g', 8)
+                        .toLatin1();
+        }
+        EXPECT_TRUE(Calc.ReadSol(RunWriteFile(Folder, QStringLiteral("m.sol"), text), false));
+    }
+};
+
+TEST(SolverSolution, ValuesPastTheirBoundsWithinTheSolversTolerance)
 {
-    // CBC marks a column whose value lies outside its bounds with "**" (the line of a
-    // store's period from a real solve: -2.312588e-07 for a flow >= 0). Within the
-    // solver's tolerance the value is the bound; further off it is an error naming the
-    // variable, the value and the distance, never "no value".
+    // CBC checks its answer on its scaled model, where a balance row beside a stand-in
+    // may miss by 1e-7 x 1,000,000 MW: a line's flow 0.0005 MW below 0 or 0.0003 MW
+    // above its capacity is within that (CBC answered so for a line that binds while
+    // the far site is short) and is taken at its bound; a flow below 0 goes to the
+    // line's other direction, which leaves both balances as they were. A store's
+    // content, in a row of unit coefficients, has CBC's 1e-7 alone; HiGHS checks its
+    // answer as written (1e-6 with integers). Further off the solution is refused,
+    // naming the variable, how far and the tolerance.
     struct TCase {
-        const char* Line;
-        double Value;         // NaN: an error
-        const char* Message;  // part of the error
+        const char* Name;
+        TKxSolverEngine Engine;
+        std::vector<std::pair<const char*, double>> Values;
+        std::vector<std::pair<const char*, double>> Read;  // empty: refused
+        const char* Message = nullptr;
+        const char* Unmarked = nullptr;  // CBC left it unmarked
     };
     const TCase cases[] = {
-        {"**    1 y        -2.312588e-07                       0", 0.0, nullptr},
-        {"**    1 y          10.000004                         0", 10.0, nullptr},
-        {"**    1 y           1.25                             0", 1.25, nullptr},  // marked, inside: kept
-        {"**    1 y          -0.015                            0", NAN, "\"y\" lies below its lower bound 0 (by 0.015)"},
-        {"**    1 y           12                               0", NAN, "\"y\" lies above its upper bound 10 (by 2)"},
+        {"flow below 0", solvEngCbc, {{"ab", -0.0005}, {"ba", 0}}, {{"ab", 0}, {"ba", 0.0005}}},
+        {"flow below 0, the other direction full", solvEngCbc, {{"ab", -0.0005}, {"ba", 2.1}}, {{"ab", 0}, {"ba", 2.1}}},
+        {"flow above the capacity", solvEngCbc, {{"ab", 2.1003073}, {"ba", 0}}, {{"ab", 2.1}, {"ba", 0}}},
+        {"within 1e-7", solvEngCbc, {{"miss_b", -3.97e-10}, {"content", 10 + 5e-8}}, {{"miss_b", 0}, {"content", 10}}},
+        // Within 1e-7 by CBC's own value, which its file's eight digits show as 1.0000001.
+        {"unmarked, printed further off", solvEngCbc, {{"miss_a", 1.0000001}}, {{"miss_a", 1}}, nullptr, "miss_a"},
+        {"flow far below 0", solvEngCbc, {{"ab", -0.2}}, {},
+         "\"ab\" lies below its lower bound 0 (by 0.2), further than CBC's tolerance allows (0.1)"},
+        {"store's content", solvEngCbc, {{"content", -2.3e-7}}, {},
+         "\"content\" lies below its lower bound 0 (by 2.3e-07), further than CBC's tolerance allows (1e-07)"},
+        {"HiGHS within its tolerance", solvEngHiGHS, {{"content", -9e-7}, {"ab", 2.1 + 5e-7}}, {{"content", 0}, {"ab", 2.1}}},
+        {"HiGHS past it", solvEngHiGHS, {{"ab", -0.0005}}, {},
+         "\"ab\" lies below its lower bound 0 (by 0.0005), further than HiGHS's tolerance allows (1e-06)"},
     };
     for (const TCase& c : cases) {
-        TSolFixture f;
-        const QString fn = RunWriteFile(f.Folder, QStringLiteral("m.sol"),
-                                        QByteArray("Optimal - objective value 15587.15752312\n"
-                                                   "      0 x                    0.5                       0\n") +
-                                            c.Line + "\n      2 z                      1                      -1\n");
-        if (std::isnan(c.Value)) {
+        SCOPED_TRACE(c.Name);
+        TBalanceSolFixture f;
+        f.Calc.SetSolverEngine(c.Engine);
+        if (c.Engine == solvEngHiGHS) {
+            QByteArray text = "Model status\nOptimal\n\n# Primal solution values\nFeasible\nObjective 1\n# Columns 9\n";
+            for (const TKxSolverVariable& v : f.Calc.Variables()) {
+                double x = 0.5;
+                for (const auto& [n, value] : c.Values)
+                    if (v.FName == n) x = value;
+                text += QByteArray(v.FName.data(), qsizetype(v.FName.size())) + ' ' + QByteArray::number(x, 'g', 17) + '\n';
+            }
+            text += "# Rows 4\n";
+            const QString fn = RunWriteFile(f.Folder, QStringLiteral("h.sol"), text);
+            if (c.Read.empty()) {
+                try {
+                    f.Calc.ReadSol(fn, false);
+                    ADD_FAILURE() << "read";
+                } catch (const ELpSolutionOutsideBounds& e) {
+                    EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message))) << e.Message().toStdString();
+                }
+                continue;
+            }
+            EXPECT_TRUE(f.Calc.ReadSol(fn, false));
+        } else if (c.Read.empty()) {
             try {
-                f.Calc.ReadSol(fn, false);
-                ADD_FAILURE() << c.Line << ": read";
-            } catch (const EConvertError& e) {
+                f.Read(c.Values, c.Unmarked);
+                ADD_FAILURE() << "read";
+            } catch (const ELpSolutionOutsideBounds& e) {
                 EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message))) << e.Message().toStdString();
             }
             continue;
+        } else {
+            f.Read(c.Values, c.Unmarked);
         }
-        EXPECT_TRUE(f.Calc.ReadSol(fn, false)) << c.Line;
-        EXPECT_EQ(f.Value("y"), c.Value) << c.Line;
-        EXPECT_EQ(f.Value("x"), 0.5) << c.Line;
+        for (const auto& [n, value] : c.Read) EXPECT_NEAR(f.Value(n), value, 1e-12) << n;
+        EXPECT_EQ(f.Value("boil_a"), 0.5);
     }
 }
 
@@ -314,6 +391,26 @@ protected:
     }
     QString Cbc;
 };
+
+TEST_F(SolverCbcRun, TheReadBacksTolerancesAreThoseCbcRunsWith)
+{
+    // The driver gives CBC no tolerance: the read-back's are CBC's own defaults, as the
+    // program reports them ("<Range of values ...; current 1e-07>").
+    QProcess p;
+    p.start(Cbc, {QStringLiteral("-primalTolerance??"), QStringLiteral("-integerTolerance??"), QStringLiteral("-quit")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    const QRegularExpression current(QStringLiteral("^(\\w+)\\(olerance\\).*?current ([0-9.eE+-]+)>"),
+                                     QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    QHash<QString, double> found;
+    for (auto it = current.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        found[m.captured(1)] = m.captured(2).toDouble();
+    }
+    ASSERT_TRUE(found.contains(QStringLiteral("primalT")) && found.contains(QStringLiteral("integerT"))) << out.toStdString();
+    EXPECT_EQ(found[QStringLiteral("primalT")], CbcPrimalTolerance);
+    EXPECT_EQ(found[QStringLiteral("integerT")], CbcIntegerTolerance);
+}
 
 TEST_F(SolverCbcRun, SolvesReadsAndWritesTheSolutionIntoTheEngine)
 {
@@ -524,7 +621,7 @@ TEST(SolverStubPrograms, CommandLinesFilesAndSolutions)
         TeEngCalculation eng;
         TKxSolverCalc calc(&eng, c.Engine);
         calc.Variables().Add("x", false, 0.0, 5.0);
-        calc.Variables().Add("y", true, 0.0, 1.0);
+        calc.Variables().Add("y", TKxSolverVarKind::Integer, 0.0, 5.0);
         calc.AddObjective("x", 1.0);
         calc.AddConstraint({}, "x + y >= 1");
         calc.SetDisablePreSolve(true);

@@ -25,6 +25,7 @@
 #include <QtCharts/QChartView>
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QFont>
@@ -844,18 +845,43 @@ QString TEditTimeSeriesForm::StampClock() const
     return StampClockName(StampZone(), FTimeZone.isEmpty() ? (calc ? calc->TimeZone() : QString()) : FTimeZone);
 }
 
-void TEditTimeSeriesForm::GridTimesToStamps(std::vector<TDateTime>& Times) const
+void TEditTimeSeriesForm::GridTimesToStamps(std::vector<TDateTime>& Times, size_t Kept)
 {
-    GridToStampTimes(Times, StampZone(), ProjectZone());
+    const TTZI summer = StampZone();
+    // The table's lines and the new times together: one of each may meet on a stamp too.
+    Kept = std::min(Kept, TTVA.size());
+    std::vector<TDateTime> all;
+    all.reserve(Kept + Times.size());
+    std::vector<TDateTime> kept;
+    for (size_t i = 0; i < Kept; ++i) kept.push_back(TTVA[i].Time);
+    ToProjectGrid(kept, TSourceClock::LocalClock, summer, ProjectZone());
+    all = kept;
+    all.insert(all.end(), Times.begin(), Times.end());
+    TTZI stamps = summer;
+    if (!GridToStampTimesKeepingEach(all, stamps, ProjectZone())) {
+        GridToStampTimes(Times, summer, ProjectZone());
+        return;
+    }
+    for (size_t i = 0; i < Kept; ++i) TTVA[i].Time = all[i];
+    std::copy(all.begin() + std::ptrdiff_t(Kept), all.end(), Times.begin());
+    {
+        const QSignalBlocker quiet(cbIsInDaylightSaving);
+        cbIsInDaylightSaving->setChecked(false);
+    }
+    UpdateDateCaption();
+    axsShowMessage(QStringLiteral("The series holds both hours of the autumn's clock change, which a clock with "
+                                  "summer time shows once: it keeps them on %1 and is no longer marked \"Time series "
+                                  "is in daylight saving time\".")
+                       .arg(StampClock()));
 }
 
 // Pasted times are read as the wizard reads a file's: in the clock the text names, else on
 // the project zone's local clock, brought onto the grid's standard time (the autumn's
 // repeated hour kept).
-void TEditTimeSeriesForm::PastedTimesOntoGrid(std::vector<TDateTime>& Dates) const
+void TEditTimeSeriesForm::PastedTimesOntoGrid(std::vector<TDateTime>& Dates)
 {
     ToProjectGrid(Dates, PasteClock, PasteZone, ProjectZone());
-    GridTimesToStamps(Dates);
+    GridTimesToStamps(Dates, TTVA.size());
 }
 
 void TEditTimeSeriesForm::HandleCombinedDateTimeData(QStringList Lines)
@@ -1028,7 +1054,7 @@ void TEditTimeSeriesForm::TSMatrixFromClipboard(const QStringList& Lines)
     std::vector<TDateTime> times;
     for (size_t i = before; i < TTVA.size(); ++i) times.push_back(TTVA[i].Time);
     ToProjectGrid(times, TSourceClock::StandardTime, PasteZone, ProjectZone());
-    GridTimesToStamps(times);
+    GridTimesToStamps(times, before);
     for (size_t i = before; i < TTVA.size(); ++i) TTVA[i].Time = times[i - before];
 }
 
@@ -1084,7 +1110,7 @@ void TEditTimeSeriesForm::PopulateFromImportWizard(const TTimeSeriesImportForm& 
     // The wizard's times are the grid's: the series holds its own clock's stamps.
     std::vector<TDateTime> times;
     for (const TTimeValueRec& r : imported) times.push_back(r.Time);
-    GridTimesToStamps(times);
+    GridTimesToStamps(times, TTVA.size());
     for (size_t i = 0; i < imported.size(); ++i) imported[i].Time = times[i];
     // A new series comes with one line of 0 (at the calculation start, or where that was
     // when the series was made): the import takes its place, or the series would hold

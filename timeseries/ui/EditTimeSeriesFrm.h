@@ -93,7 +93,7 @@ public:
 
     // --- the paste layouts (lines of the clipboard text) ------------------------------------
     void HandleCombinedDateTimeData(QStringList Lines);
-    void PastedTimesOntoGrid(std::vector<TDateTime>& Dates) const;
+    void PastedTimesOntoGrid(std::vector<TDateTime>& Dates);
     void HandleSeparateDateTimeData(QStringList Lines);
     void TSMatrixFromClipboard(const QStringList& Lines);
     void PopulateFromImportWizard(const TTimeSeriesImportForm& Dialog);
@@ -155,8 +155,11 @@ public:
     QString StampClock() const;
     // The date column's head naming that clock.
     void UpdateDateCaption();
-    // Grid times (the wizard's, a paste's) as the series' stamps.
-    void GridTimesToStamps(std::vector<TDateTime>& Times) const;
+    // Grid times (the wizard's, a paste's) as the series' stamps. A series marked as in
+    // summer time that is to hold both of the autumn's repeated hours (its summer clock
+    // shows that hour once) keeps them on its standard time: the mark is taken off, the
+    // table's first Kept lines are moved onto that clock too, and the person is told.
+    void GridTimesToStamps(std::vector<TDateTime>& Times, size_t Kept);
     std::vector<TTimeValueAr> TTVArofAr;
     QString Header;
     bool DChanged = false;

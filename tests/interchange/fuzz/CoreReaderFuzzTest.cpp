@@ -6,27 +6,17 @@
 // program's own (an Exception), never a crash, a foreign exception or a hang. The
 // mutations come from a fixed seed, so a failure repeats; an input found crashing goes
 // into the corpus.
-#include "app/Startup.h"
-#include "diagram/DiagramRegister.h"
-#include "document/KVMain.h"
-#include "document/KVSubData.h"
-#include "document/ZipEntryList.h"
-#include "foundation/KXAppContext.h"
 #include "foundation/KXJson.h"
-#include "foundation/QELZip.h"
-#include "foundation/axsDialogs.h"
 #include "interchange/DataJson.h"
-#include "interchange/VersionConversion.h"
 #include "interchange/XmlCommandFile.h"
 #include "interchange/XmlCommandFileInput.h"
 #include "interchange/XmlCommandFileSeries.h"
 #include "interchange/XmlCommandOutputs.h"
-#include "platform/registry/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "sites/DemandData.h"
+#include "tests/interchange/ReadCensus.h"
+#include "tests/interchange/fuzz/CoreReaders.h"
 #include "timeseries/ExtCondWeather.h"
-#include "tests/interchange/FuzzInputs.h"
-#include "trading/TradingRegister.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
@@ -40,86 +30,7 @@ namespace {
 
 using namespace test;
 
-class CoreReaderFuzz : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        FDir = NewTempFolder("corefuzz");
-        TRegistryStore::SetDefaultFileName(FDir + "/settings.kxreg");
-        SetCommandLine(QStringList{"prog"});
-        FStartup = std::make_unique<TStartup>([](const QString&) {});
-        // What a project may hold beside the lower folders' items: the trading set-up.
-        FStartup->UpperCoreUnits = [](TUnitList& Units) {
-            RegisterTradingUnits();
-            Units.Add(QStringLiteral("Trading"), [] { FinalizeTradingUnits(); });
-        };
-        FStartup->InitUnits();
-        RegisterDiagram(FStartup->UnitList());
-        RegisterVersionConversion();
-        FStartup->UnitList().Add(QStringLiteral("VersionConversion"), [] { UnregisterVersionConversion(); });
-        ASSERT_EQ(FStartup->Run(), 0);
-    }
-    void TearDown() override
-    {
-        THeadlessDialogs::Clear();
-        SetCurrentKVMain(nullptr);
-        KVMainList().Clear();
-        FStartup.reset();
-        KXAppContext().Reset();
-        SetSettings(nullptr);
-        TRegistryStore::SetDefaultFileName(QString());
-    }
-    static QString Seed() { return DataFile("fuzz/seed/DistrictHeating.kxpx"); }
-    // A headless job's load of File: a result either way, in time.
-    static bool Load(const QString& File, const std::string& What)
-    {
-        TUnattendedDialogsGuard unattended;
-        QElapsedTimer took;
-        took.start();
-        bool loaded = false;
-        // As a job finds the program before its load: one empty alternative.
-        SetCurrentKVMain(nullptr);
-        KVMainList().Clear();
-        SetCurrentKVMain(&KVMainList().Add());
-        try {
-            loaded = KVMainList().Load(File, [](bool, int32_t) { return &KVMainList().Add(); }, nullptr, true);
-        } catch (const Exception&) {
-        }
-        EXPECT_LT(took.elapsed(), FuzzMutantLimitMs) << What;
-        return loaded;
-    }
-    // The seed's archive entries, every one as it is read.
-    static std::vector<std::pair<QString, QByteArray>> SeedEntries()
-    {
-        std::vector<std::pair<QString, QByteArray>> entries;
-        TZipFile zip;
-        zip.Open(Seed(), zmRead);
-        const QStringList names = zip.FileNames();
-        for (int i = 0; i < names.size(); ++i) {
-            QByteArray bytes;
-            zip.Read(i, bytes);
-            entries.emplace_back(names[i], bytes);
-        }
-        zip.Close();
-        return entries;
-    }
-    // An archive whose entries are sound (their checksums made anew): its damage lies in
-    // the bytes of the tree.
-    static void WriteArchive(const QString& File, const std::vector<std::pair<QString, QByteArray>>& Entries)
-    {
-        QFile out(File);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        TZipEntryList list;
-        for (const auto& [name, bytes] : Entries) list.Add(bytes, name, zcStored);
-        TZipFile zip;
-        zip.Open(&out, zmWrite);
-        list.WriteTo(zip);
-        zip.Close();
-    }
-
-    QString FDir;
-    std::unique_ptr<TStartup> FStartup;
-};
+class CoreReaderFuzz : public TCoreReaderTest {};
 
 TEST_F(CoreReaderFuzz, ProjectFilesLoadOrFailWithTheirReason)
 {
@@ -130,19 +41,27 @@ TEST_F(CoreReaderFuzz, ProjectFilesLoadOrFailWithTheirReason)
     const QByteArray sound = entries[tree].second;
     const QString file = FDir + "/fuzzed.kxpx";
     ASSERT_TRUE(Load(Seed(), "the seed")) << "the seed is a sound project";
+    // A mutant that loads without a word of keys passed over or values refused gives back
+    // every node, point and item of the sound project.
+    const QStringList census = CensusOfProject();
+    auto loadWhole = [&](const std::string& What) {
+        if (!Load(file, What) || LoadToldOfPassedOverData()) return;
+        const QString loss = CensusLoss(census, CensusOfProject());
+        EXPECT_TRUE(loss.isEmpty()) << What << " loads without a word but lost: " << loss.toStdString();
+    };
     // The corpus's inputs first, each as it is.
     const QStringList patches = FuzzCorpusFiles("project", "*.patch");
     for (const QString& patch : patches) {
         entries[tree].second = FuzzPatched(sound, patch);
         WriteArchive(file, entries);
-        Load(file, patch.toStdString());
+        loadWhole(patch.toStdString());
     }
     std::mt19937 rng(FuzzSeed());
     for (int i = 0; i < FuzzCount(90); ++i) {
         const QByteArray seed = i % 3 == 0 ? FuzzPatched(sound, patches[i % patches.size()]) : sound;
         entries[tree].second = FuzzMutate(seed, rng);
         WriteArchive(file, entries);
-        Load(file, "tree mutant " + std::to_string(i));
+        loadWhole("tree mutant " + std::to_string(i));
     }
     // Each other stream of the archive (settings, meta information, site pictures) damaged
     // under its sound checksum.
@@ -152,7 +71,7 @@ TEST_F(CoreReaderFuzz, ProjectFilesLoadOrFailWithTheirReason)
         for (int i = 0; i < FuzzCount(20); ++i) {
             entries[e].second = FuzzMutate(bytes, rng);
             WriteArchive(file, entries);
-            Load(file, entries[e].first.toStdString() + " mutant " + std::to_string(i));
+            loadWhole(entries[e].first.toStdString() + " mutant " + std::to_string(i));
         }
         entries[e].second = bytes;
     }
@@ -162,7 +81,7 @@ TEST_F(CoreReaderFuzz, ProjectFilesLoadOrFailWithTheirReason)
     const QByteArray archive = FuzzReadBytes(file);
     for (int i = 0; i < FuzzCount(30); ++i) {
         FuzzWriteBytes(file, FuzzMutate(archive, rng));
-        Load(file, "archive mutant " + std::to_string(i));
+        loadWhole("archive mutant " + std::to_string(i));
     }
     // The sound project still loads afterwards.
     EXPECT_TRUE(Load(Seed(), "the seed again"));
@@ -178,6 +97,28 @@ TEST_F(CoreReaderFuzz, CommandFilesAreReadAndAppliedOrRefused)
     std::mt19937 rng(FuzzSeed());
     int applied = 0;
     const QStringList seeds = FuzzCorpusFiles("command");
+    // What a job makes of a file: its elements applied, and whether it told of anything.
+    auto apply = [&](int& Applied, bool& Told) {
+        const QDomDocument doc = LoadCommandDocument(job);
+        ReadCommandHead(doc, job);
+        HasOutputDataElements(doc);
+        CheckOutputDataElements(job, {{project, QStringLiteral("the job's project")}});
+        TXmlInputOutcome outcome;
+        Told = false;
+        ApplyConvertAndSaveXml(
+            doc, job, [&Told](const QString&, TEventType Kind) { Told |= Kind == etError || Kind == etWarning; }, &outcome);
+        Applied = outcome.Applied;
+    };
+    std::vector<int> soundApplied;
+    for (const QString& seed : seeds) {
+        FuzzWriteBytes(job, FuzzReadBytes(seed));
+        TUnattendedDialogsGuard unattended;
+        int n = 0;
+        bool told = false;
+        apply(n, told);
+        EXPECT_FALSE(told) << seed.toStdString() << " is a sound command file";
+        soundApplied.push_back(n);
+    }
     for (int i = 0; i < FuzzCount(1000); ++i) {
         FuzzWriteBytes(job, FuzzMutate(FuzzReadBytes(seeds[i % seeds.size()]), rng));
         SCOPED_TRACE(i);
@@ -185,12 +126,15 @@ TEST_F(CoreReaderFuzz, CommandFilesAreReadAndAppliedOrRefused)
         took.start();
         TUnattendedDialogsGuard unattended;
         try {
-            const QDomDocument doc = LoadCommandDocument(job);
-            ReadCommandHead(doc, job);
-            HasOutputDataElements(doc);
-            CheckOutputDataElements(job, {{project, QStringLiteral("the job's project")}});
-            ApplyConvertAndSaveXml(doc, job, [](const QString&, TEventType) {});
+            int n = 0;
+            bool told = false;
+            apply(n, told);
             ++applied;
+            // Without a word, every element of the sound file is applied.
+            if (!told) {
+                EXPECT_GE(n, soundApplied[size_t(i) % seeds.size()]) << "elements applied without a word:\n"
+                                                                     << FuzzReadBytes(job).toStdString();
+            }
         } catch (const Exception&) {
         }
         EXPECT_LT(took.elapsed(), FuzzMutantLimitMs);
@@ -218,14 +162,26 @@ TEST_F(CoreReaderFuzz, JsonFilesMakeAnItemOrNone)
             seeds.emplace_back(ext, text.toUtf8());
         });
     EXPECT_GE(kinds.size(), 5) << kinds.join(", ").toStdString();
-    // Warnings (a newer version, a key not found) would be boxes.
-    const auto savedSink = JsonMessageSink();
-    JsonMessageSink() = [](const QString&) {};
-    struct TSinkBack {
-        std::function<void(const QString&)> Saved;
-        ~TSinkBack() { JsonMessageSink() = Saved; }
-    } back{savedSink};
+    // Warnings (a newer version, a key not found) would be boxes: they name what the read
+    // did not take.
+    bool told = false;
+    const TJsonMessagesTo messages([&told](const QString&) { told = true; });
     TUnattendedDialogsGuard unattended;
+    // The census of the item a file makes (empty when it makes none).
+    auto make = [&](const QString& File) {
+        // What enters the project's tree is the project's; anything else the caller's.
+        TPersistent* item = LoadDataFromJsonFile(File);
+        QStringList census;
+        if (item) CensusOfObject(*item, QStringLiteral("item"), census);
+        auto* data = dynamic_cast<TKVBaseData*>(item);
+        if (!data || !CurrentKVMain()->GetSubData(data)) delete item;
+        return census;
+    };
+    std::vector<QStringList> sound;
+    for (const auto& [ext, bytes] : seeds) {
+        FuzzWriteBytes(FDir + "/sound." + ext, bytes);
+        sound.push_back(make(FDir + "/sound." + ext));
+    }
     std::mt19937 rng(FuzzSeed());
     std::map<QString, int> made;
     for (int i = 0; i < FuzzCount(3000); ++i) {
@@ -239,11 +195,13 @@ TEST_F(CoreReaderFuzz, JsonFilesMakeAnItemOrNone)
         const QString file = FDir + "/fuzzed." + ext;
         FuzzWriteBytes(file, text);
         try {
-            // What enters the project's tree is the project's; anything else the caller's.
-            TPersistent* item = LoadDataFromJsonFile(file);
-            auto* data = dynamic_cast<TKVBaseData*>(item);
-            if (!data || !CurrentKVMain()->GetSubData(data)) delete item;
-            if (item) ++made[ext];
+            told = false;
+            const QStringList census = make(file);
+            if (!census.isEmpty()) ++made[ext];
+            if (!census.isEmpty() && !told) {
+                const QString loss = CensusLoss(sound[size_t(i) % seeds.size()], census);
+                EXPECT_TRUE(loss.isEmpty()) << "made without a word but lost: " << loss.toStdString();
+            }
         } catch (const Exception&) {
         }
     }
@@ -259,14 +217,30 @@ TEST_F(CoreReaderFuzz, TextSeriesFilesGivePointsOrAnError)
     std::mt19937 rng(FuzzSeed());
     int read = 0;
     const QStringList seeds = FuzzCorpusFiles("series", "*.csv");
+    auto points = [&](const QByteArray& Text, TSeriesPoints& Points) {
+        return ReadTextSeriesPoints(QString::fromLatin1(Text).split('\n'), QLatin1Char(';'), file, FormatSettings(),
+                                    [](const QString&, TEventType) {}, Points);
+    };
+    std::vector<size_t> sound;
+    for (const QString& seed : seeds) {
+        TSeriesPoints p;
+        points(FuzzReadBytes(seed), p);
+        sound.push_back(p.size());
+    }
     for (int i = 0; i < FuzzCount(5000); ++i) {
-        const QByteArray text = FuzzMutate(FuzzReadBytes(seeds[i % seeds.size()]), rng);
+        const QByteArray seed = FuzzReadBytes(seeds[i % seeds.size()]);
+        const QByteArray text = FuzzMutate(seed, rng);
         SCOPED_TRACE(i);
-        TSeriesPoints points;
+        TSeriesPoints got;
         try {
-            if (ReadTextSeriesPoints(QString::fromLatin1(text).split('\n'), QLatin1Char(';'), file, FormatSettings(),
-                                     [](const QString&, TEventType) {}, points))
+            if (points(text, got)) {
                 ++read;
+                // A mutant that lost or gained whole lines holds other points; any other gives
+                // every point of its seed or none.
+                if (FuzzSameLines(seed, text)) {
+                    EXPECT_GE(got.size(), sound[size_t(i) % seeds.size()]) << "fewer points without a word:\n" << text.toStdString();
+                }
+            }
         } catch (const Exception&) {
         }
         FuzzWriteBytes(file, text);
@@ -314,29 +288,50 @@ TEST_F(CoreReaderFuzz, SeriesFilesFillTheItemsSeriesOrLeaveIt)
     TUnattendedDialogsGuard unattended;
     std::mt19937 rng(FuzzSeed());
     std::map<TFormat, int> stored;
-    const TXmlJobReport report = [](const QString&, TEventType) {};
+    bool told = false;
+    const TXmlJobReport report = [&told](const QString&, TEventType Kind) { told |= Kind == etError || Kind == etWarning; };
+    auto read = [&](TFormat Format, const QString& File, bool IntoTown) {
+        TKVBaseData& item = IntoTown ? static_cast<TKVBaseData&>(*town) : *outdoor;
+        const int32_t baseId = IntoTown ? 500 : 205;
+        told = false;
+        return Format == fmKxw   ? ReadSingleItemTimeSeriesFile(item, baseId, File, report)
+               : Format == fmXml ? ReadXmlTimeSeriesFile(item, baseId, File, report)
+                                 : ReadTextTimeSeriesFile(item, baseId, File, QLatin1Char(';'), report);
+    };
+    // The points each sound file gives, into each of its series (none: the corpus's time
+    // cycle, which is no series file).
+    std::vector<std::pair<int32_t, int32_t>> sound;
+    for (const auto& [format, bytes] : seeds) {
+        FuzzWriteBytes(FDir + "/sound", bytes);
+        const int32_t intoOutdoor = read(format, FDir + "/sound", false) ? outdoor->WeatherData().Count() : -1;
+        const int32_t intoTown = format == fmText && read(format, FDir + "/sound", true) ? town->Demands().Count() : -1;
+        sound.emplace_back(intoOutdoor, intoTown);
+    }
     for (int i = 0; i < FuzzCount(1500); ++i) {
         const auto& [format, bytes] = seeds[size_t(i) % seeds.size()];
         SCOPED_TRACE(i);
         const QString file = FDir + (format == fmKxw ? "/fuzzed.kxw" : format == fmXml ? "/fuzzed.xml" : "/fuzzed.csv");
-        FuzzWriteBytes(file, FuzzMutate(bytes, rng));
+        const QByteArray mutant = FuzzMutate(bytes, rng);
+        FuzzWriteBytes(file, mutant);
         const bool intoTown = format == fmText && i % 2;
-        TKVBaseData& item = intoTown ? static_cast<TKVBaseData&>(*town) : *outdoor;
         const TTimeValue& series = intoTown ? town->Demands() : outdoor->WeatherData();
         const auto before = print(series);
         bool ok = false;
         QElapsedTimer took;
         took.start();
         try {
-            const int32_t baseId = intoTown ? 500 : 205;
-            ok = format == fmKxw   ? ReadSingleItemTimeSeriesFile(item, baseId, file)
-                 : format == fmXml ? ReadXmlTimeSeriesFile(item, baseId, file, report)
-                                   : ReadTextTimeSeriesFile(item, baseId, file, QLatin1Char(';'), report);
+            ok = read(format, file, intoTown);
         } catch (const Exception&) {
         }
         EXPECT_LT(took.elapsed(), FuzzMutantLimitMs);
         if (ok) {
             ++stored[format];
+            // Without a word, every point of the sound file (a text file that lost lines holds fewer).
+            const auto& [intoOutdoor, intoTownCount] = sound[size_t(i) % seeds.size()];
+            if (!told && (format != fmText || FuzzSameLines(bytes, mutant))) {
+                EXPECT_GE(series.Count(), intoTown ? intoTownCount : intoOutdoor) << "fewer points without a word:\n"
+                                                                                   << mutant.left(2000).toStdString();
+            }
         } else {
             EXPECT_EQ(print(series), before) << "a file not stored changed the series";
         }
@@ -346,3 +341,4 @@ TEST_F(CoreReaderFuzz, SeriesFilesFillTheItemsSeriesOrLeaveIt)
 
 }  // namespace
 }  // namespace kx
+
