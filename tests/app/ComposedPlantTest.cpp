@@ -206,8 +206,6 @@ const std::vector<TKnownFault> kKnownFaults = {
      "the annual report's Resources row of electricity books a consumption of 5.04e39 MWh"},
     {"stores: a lossy store that ends full", "priority",
      "1.0 EUR (0.0017 %) below the least-cost dispatch of a lossy store that must end full"},
-    {"stores: a lossy store that ends full", "MILP",
-     "the lossy store's content moves by 20.000 MWh while its flows and losses give 20.030"},
     {"stores: a store on the heat node and one of 80 / 85 %", "priority",
      "1.82 % above the least-cost dispatch, more than the 0.98 % the README names for a store beside a "
      "store on the heat node"},
