@@ -21,9 +21,9 @@
 #include <utility>
 
 #include <dirent.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace kx {
@@ -55,44 +55,69 @@ QString OdbcValue(const QString& v, const char* what)
     return u'{' + v + u'}';
 }
 
-// The process's connected TCP sockets: descriptor and inode.
-std::map<int, ino_t> TcpSockets()
+// The process's sockets: descriptor and inode, read from the links of /proc/self/fd
+// ("socket:[inode]") without touching a descriptor, as other threads (a login an abort
+// left to its own time-out) open and close theirs meanwhile.
+std::map<int, unsigned long> Sockets()
 {
-    std::map<int, ino_t> out;
+    std::map<int, unsigned long> out;
     DIR* dir = ::opendir("/proc/self/fd");
     if (!dir) return out;
     while (const dirent* e = ::readdir(dir)) {
         char* end = nullptr;
         const long fd = std::strtol(e->d_name, &end, 10);
         if (end == e->d_name || *end != 0) continue;
-        struct stat st {};
-        if (::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-        int type = 0, domain = 0;
-        socklen_t len = sizeof(type);
-        if (::getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) continue;
-        len = sizeof(domain);
-        if (::getsockopt(int(fd), SOL_SOCKET, SO_DOMAIN, &domain, &len) != 0 ||
-            (domain != AF_INET && domain != AF_INET6))
-            continue;
-        sockaddr_storage peer{};
-        len = sizeof(peer);
-        if (::getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
-        out[int(fd)] = st.st_ino;
+        char path[64], link[64];
+        std::snprintf(path, sizeof(path), "/proc/self/fd/%ld", fd);
+        const ssize_t n = ::readlink(path, link, sizeof(link) - 1);
+        if (n <= 0) continue;
+        link[n] = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(link, "socket:[%lu]", &inode) == 1) out[int(fd)] = inode;
     }
     ::closedir(dir);
+    return out;
+}
+
+// The inodes of the TCP sockets (IPv4 and IPv6) that are not listening, from the
+// kernel's tables.
+std::set<unsigned long> ConnectedTcpInodes()
+{
+    std::set<unsigned long> out;
+    for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        std::FILE* f = std::fopen(table, "r");
+        if (!f) continue;
+        char line[512];
+        if (!std::fgets(line, sizeof(line), f)) {  // the head
+            std::fclose(f);
+            continue;
+        }
+        while (std::fgets(line, sizeof(line), f)) {
+            char local[64], remote[64];
+            unsigned state = 0, uid = 0;
+            unsigned long inode = 0;
+            // sl local remote st tx:rx tr:when retrnsmt uid timeout inode
+            if (std::sscanf(line, " %*s %63s %63s %x %*s %*s %*s %u %*s %lu", local, remote, &state, &uid, &inode) ==
+                    5 &&
+                state != 0x0A && inode != 0)
+                out.insert(inode);
+        }
+        std::fclose(f);
+    }
     return out;
 }
 
 // The socket the driver opened for a connection (ODBC does not tell it): the one connected
 // TCP socket that was not there before the connect; -1 when it is not exactly one (another
 // thread connected meanwhile), and an abort then leaves the call to its time-out.
-int NewTcpSocket(const std::map<int, ino_t>& Before)
+int NewTcpSocket(const std::map<int, unsigned long>& Before)
 {
-    std::set<ino_t> known;
-    for (const auto& [fd, ino] : Before) known.insert(ino);
+    std::set<unsigned long> known;
+    for (const auto& [fd, inode] : Before) known.insert(inode);
+    const std::set<unsigned long> tcp = ConnectedTcpInodes();
     int found = -1;
-    for (const auto& [fd, ino] : TcpSockets()) {
-        if (known.count(ino)) continue;
+    for (const auto& [fd, inode] : Sockets()) {
+        if (known.count(inode) || !tcp.count(inode)) continue;
         if (found >= 0) return -1;
         found = fd;
     }
@@ -251,7 +276,7 @@ bool TMSSQLHandler::Connect()
         if (db.isOpen()) db.close();
         db.setDatabaseName(odbc);
         db.setConnectOptions(options);
-        const std::map<int, ino_t> before = TcpSockets();
+        const std::map<int, unsigned long> before = Sockets();
         if (!db.open()) {
             const QSqlError e = db.lastError();
             QString msg = e.databaseText().trimmed();

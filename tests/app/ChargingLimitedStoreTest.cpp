@@ -412,6 +412,7 @@ TEST_P(GeneratedStorePlant, DispatchAgainstTheLeastCostDispatch)
         const int seed = seeds[k].Seed;
         test::TGeneratedPlant plant = test::GeneratedPlant(seed);
         plant.StepMinutes = seeds[k].StepMinutes;
+        test::SetComparisonWeeks(plant);
         const std::string name = plant.Describe().toStdString() + " (rerun with KX_DISPATCH_SEED=" +
                                  std::to_string(seed) +
                                  (plant.StepMinutes != 60 ? "@" + std::to_string(plant.StepMinutes) : std::string()) +
@@ -419,23 +420,22 @@ TEST_P(GeneratedStorePlant, DispatchAgainstTheLeastCostDispatch)
         TRow row{name};
         // The calculation runs month by month, each month looking a day past its end
         // (the default of the settings) and handing the store's content on: its optimum
-        // is the reference; the year's optimum lies at most a little below.
-        // (The year of a plant with a minimum load is a mixed-integer programme of 8,760
-        // on/off decisions, minutes on a loaded machine: its months alone are solved.)
+        // is the reference; the optimum of the whole period lies at most a little below.
+        // (The period of a plant with a minimum load is a mixed-integer programme of an
+        // on/off decision a step: its months alone are solved.)
         QString error;
-        QJsonObject problem = test::GeneratedPlantProblem(plant);
         QJsonObject year;
         if (!plant.ChpMinLoad) {
-            year = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
+            year = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), test::GeneratedPlantProblem(plant), error);
             ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
         }
-        problem["by_months"] = QJsonObject{{"extra_days", 1}};
-        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
+        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"),
+                                                      test::GeneratedPlantProblemByMonths(plant), error);
         ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
         const double optimum = best["cost"].toDouble();
         if (!year.isEmpty()) {
             EXPECT_GE(optimum, year["cost"].toDouble() - 1e-6 * std::abs(optimum)) << name;
-            std::printf("  %s: the optimum of the months %.1f EUR, of the year %.1f\n", name.c_str(), optimum,
+            std::printf("  %s: the optimum of the months %.1f EUR, of the whole period %.1f\n", name.c_str(), optimum,
                         year["cost"].toDouble());
         }
         for (const int solver : {-1, int(solvEngCbc)}) {
@@ -453,7 +453,10 @@ TEST_P(GeneratedStorePlant, DispatchAgainstTheLeastCostDispatch)
             const double site1 = y.Heat[0] + y.BA - y.LossBA - y.AB - storeTook;
             const double site2 = y.Heat[1] + y.AB - y.LossAB - y.BA;
             const double demand = y.Demand[0] + y.Demand[1];
-            const double annual = o.DemandFactor * test::gp::AnnualHeat;
+            const test::TGeneratedSeries& series = test::GeneratedSeries();
+            const double annual =
+                o.DemandFactor * (o.TwoSites && !o.EmptySite ? test::PeriodSum(o, series.Demand1) + test::PeriodSum(o, series.Demand2)
+                                                             : test::PeriodSum(o, series.Demand));
             EXPECT_NEAR(demand, annual, 1e-3 * annual) << name << ", " << path;
             EXPECT_TRUE(y.ReportBreaks.isEmpty())
                 << name << ", " << path << ": the reports do not add up:\n"
@@ -473,13 +476,12 @@ TEST_P(GeneratedStorePlant, DispatchAgainstTheLeastCostDispatch)
             // The site's electricity demand is the market's where the units do not cover
             // it: all of it met, none of it booked as not met.
             if (o.ElecDemand) {
-                double expected = 0;
-                for (const double e : test::GeneratedSeries().ElecDemand) expected += e;
+                const double expected = test::PeriodSum(o, series.ElecDemand);
                 EXPECT_NEAR(y.ElecDemand, expected, 1e-3 * expected) << name << ", " << path << ": electricity demand";
             }
             EXPECT_NEAR(y.ElecMissing, 0.0, 1e-3) << name << ", " << path << ": electricity not met";
             if (o.TwoSites) {
-                const double hours = double(test::GeneratedSeries().Outdoor.size());
+                const double hours = double(test::GeneratedHours(o).second);
                 EXPECT_NEAR(y.LossAB + y.LossBA, test::gp::LineLoss * hours, 1e-3 * test::gp::LineLoss * hours)
                     << name << ", " << path << ": the line's loss";
             }

@@ -15,6 +15,7 @@
 #include "sites/FuelsData.h"
 #include "sites/DemandData.h"
 #include "sites/ECUsDatatypes.h"
+#include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 #include "sites/SiteData.h"
 #include "platform/registry/RegistryStore.h"
@@ -137,9 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, EmptySiteLine,
 // program's register (its built-in carrier) and a carrier of the project's own fuels (the
 // fuels list's "New": hydrogen), alone at a site with no unit and no market, and beside
 // the town's heat, its gas boiler and the spot market, as the demand editor leaves a time
-// series: 1, 0.25, 0.01 and 0.003 MW hour after hour. By hand, the whole demand is demand
-// not met at the site, and the run succeeds: on both paths alike (the small hours keep a
-// stand-in for missing energy at a millionth of its capacity).
+// series: 1, 0.25, 0.01 and 0.003 MW hour after hour, calculated over three weeks. By hand,
+// the whole demand is demand not met at the site, and the run succeeds: on both paths alike
+// (the small hours keep a stand-in for missing energy at a millionth of its capacity).
 using namespace test;
 
 // The demand of hour h (MW).
@@ -169,15 +170,20 @@ std::vector<TCarrier> Carriers()
     return c;
 }
 
-TEST_F(DemandWithoutUnit, IsDemandNotMetWithItsMWhOnBothPaths)
+// Alone on the site, and beside the town's heat, its boiler and the spot market.
+class DemandWithoutUnitBeside : public DemandWithoutUnit, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DemandWithoutUnitBeside, IsDemandNotMetWithItsMWhOnBothPaths)
 {
+    const bool beside = GetParam();
     const std::vector<TCarrier> carriers = Carriers();
     ASSERT_GE(carriers.size(), size_t(5));
     const TPlantYear year = PlantYear(test::dh::Year);
+    // Three weeks from 20 January (the demand's pattern repeats every four hours).
+    constexpr size_t firstHour = 19 * 24, hours = 21 * 24;
     double expected = 0;
-    for (size_t h = 0; h < year.Outdoor.size(); ++h) expected += DemandMW(h);
-    for (const TCarrier& c : carriers)
-    for (const bool beside : {false, true}) {
+    for (size_t h = firstHour; h < firstHour + hours; ++h) expected += DemandMW(h);
+    for (const TCarrier& c : carriers) {
         // Beside the town's heat, its gas boiler and the spot market: not for the heat
         // (the boiler serves it) nor the electricity (the market sells it).
         if (beside && (c.DemandType == dtHeat || c.DemandType == dtElectricity)) continue;
@@ -189,6 +195,10 @@ TEST_F(DemandWithoutUnit, IsDemandNotMetWithItsMWhOnBothPaths)
             uint32_t carrier = 0;
             const QString file = NextProject(QStringLiteral("Demand"), [&](TKVMain& Alt) {
                 const TExtCondWeather& spot = StartPlantProject(Alt, year);
+                // The period as the external conditions' window sets it.
+                auto* ext = dynamic_cast<TExtCond*>(Node(Alt, ridExtCondCalc).BaseData());
+                ext->SetCalcStart(year.Start + double(firstHour) / 24);
+                ext->SetCalcEnd(year.Start + double(firstHour + hours) / 24);
                 if (beside) {
                     const uint32_t gas =
                         NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
@@ -243,6 +253,9 @@ TEST_F(DemandWithoutUnit, IsDemandNotMetWithItsMWhOnBothPaths)
         EXPECT_NEAR(notMet[0], notMet[1], 1e-6 * expected) << c.Name.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Site, DemandWithoutUnitBeside, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "BesideTheTown" : "Alone"; });
 
 
 }  // namespace

@@ -2,8 +2,9 @@
 // GeneratedKinds): every unit kind of the add-unit menu, rejection kind, demand type and
 // market add command has the generator's way into a plant or the reason it has none; each
 // kind's plants, with site 1's electricity demand, are calculated by the program's test
-// run on the priority path and with CBC against the least-cost dispatch of the same hours
-// (tests/data/plant_lp/plant_lp.py on scipy's HiGHS, every carrier of the site balanced).
+// run on the priority path and with CBC against the least-cost dispatch of the same hours,
+// the weeks the comparison needs (tests/data/plant_lp/plant_lp.py on scipy's HiGHS, every
+// carrier of the site balanced).
 #include "document/KVMain.h"
 #include "economy/EcoKeyFigures.h"
 #include "document/KVSubData.h"
@@ -206,13 +207,13 @@ TEST_P(GeneratedKindPlant, OnBothPathsAgainstTheLeastCostDispatch)
         plant.ElecDemand = true;
         plant.StepMinutes = step;
         kind.Add(plant);
+        test::SetComparisonWeeks(plant);
         const std::string name = kind.Kind.toStdString() + ", " + plant.Describe().toStdString();
         // The calculation runs month by month, each month looking a day past its end and
         // handing the stores' content on: its optimum is the reference.
-        QJsonObject problem = test::GeneratedPlantProblem(plant);
-        problem["by_months"] = QJsonObject{{"extra_days", 1}};
         QString error;
-        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
+        const QJsonObject best = test::SolveReference(QStringLiteral("plant_lp/plant_lp.py"),
+                                                      test::GeneratedPlantProblemByMonths(plant), error);
         ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
         const double optimum = best["cost"].toDouble(), bestUnmet = best["unmet"].toDouble();
         std::map<QString, double> made;

@@ -23,8 +23,10 @@
 #include "units/EnergyPlant.h"
 #include "units/PowerCurveData.h"
 #include "units/StStorageFuelData.h"
+#include "timeseries/ExtCondData.h"
 #include "timeseries/ExtCondWeather.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QJsonArray>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -137,11 +139,25 @@ QString TGeneratedPlant::Describe() const
     if (GasMarket) s += QStringLiteral(", gas on a resource market");
     if (ProcessRejection >= 0) s += QStringLiteral(", a CHP unit of process heat beside a rejection unit");
     if (CoolingRejection >= 0) s += QStringLiteral(", a gas engine with a chiller beside a cooling rejection unit");
-    for (const TGeneratedStore& st : Stores)
+    for (const TGeneratedStore& st : Stores) {
         s += QStringLiteral(", %1 (%2) at site %3%4")
                  .arg(st.Name, CapacityTypeToText(st.CapacityType))
                  .arg(st.Site + 1)
                  .arg(st.Losses ? QStringLiteral(" with losses") : QString());
+        if (st.InletEfficiency > 0 || st.OutletEfficiency > 0)
+            s += QStringLiteral(" of %1/%2 %").arg(st.InletEfficiency > 0 ? st.InletEfficiency : 95).arg(
+                st.OutletEfficiency > 0 ? st.OutletEfficiency : 95);
+        if (st.EndContent >= 0) s += QStringLiteral(" ending with %1 MWh").arg(st.EndContent);
+    }
+    if (KindSite > 0) s += QStringLiteral(", the kinds on site 2");
+    if (ElecDemandSite > 0) s += QStringLiteral(", the electricity demand on site 2");
+    if (ChpSite > 0) s += QStringLiteral(", the CHP unit on site 2");
+    if (PowerLine) s += QStringLiteral(", electricity restricted with a power line");
+    if (!KindTransmit) s += QStringLiteral(", site 2's units may not transmit");
+    if (PeriodDays > 0)
+        s += QStringLiteral(", %1 days from %2")
+                 .arg(PeriodDays)
+                 .arg(QDate(gp::Year, 1, 1).addDays(PeriodFrom).toString(QStringLiteral("d MMMM")));
     if (StepMinutes != 60) s += QStringLiteral(", %1-minute steps").arg(StepMinutes);
     return s;
 }
@@ -269,7 +285,7 @@ QString GpText(double Value)
 // The heat pump typed into the heat-pump editor on the site SiteName: electricity in
 // from the project's market, the design point and the actual temperatures, the air it
 // cools the outdoor air; no minimum load (the editor's row at 0).
-TEnergyPlant& GpEnterHeatPump(TKVMain& Alt, const QString& SiteName, bool ToStore, bool ToLines)
+TEnergyPlant& GpEnterHeatPump(TKVMain& Alt, const QString& SiteName, bool ToStore, bool ToLines, bool Hold)
 {
     return AddUnitInEditor(Alt, QStringLiteral("Electric Heat Pump"), gp::HeatPump, [&](QWidget* W) {
         auto* f = W->findChild<TEUHeatPumpForm*>();
@@ -299,12 +315,13 @@ TEnergyPlant& GpEnterHeatPump(TKVMain& Alt, const QString& SiteName, bool ToStor
                    QStringLiteral("Cut off when Cooled from is below"));
         ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Heat"), QStringLiteral("Output energy type"));
         AllowHeatTo(*f, ToStore, ToLines);
+        SetTransmission(*f, !Hold);
     });
 }
 
 // The electric boiler typed into the production-unit editor on the site SiteName: its
 // electricity as the formula of its heat over its efficiency.
-TEnergyPlant& GpEnterElBoiler(TKVMain& Alt, const QString& SiteName, bool ToStore, bool ToLines)
+TEnergyPlant& GpEnterElBoiler(TKVMain& Alt, const QString& SiteName, bool ToStore, bool ToLines, bool Hold)
 {
     return AddUnitInEditor(Alt, QStringLiteral("Electric Boiler"), gp::ElBoiler, [&](QWidget* W) {
         auto* f = W->findChild<TEUProductionUnit*>();
@@ -313,6 +330,7 @@ TEnergyPlant& GpEnterElBoiler(TKVMain& Alt, const QString& SiteName, bool ToStor
         EnterFuelUnit(*f, QStringLiteral("Electricity"),
                       QStringLiteral("%1/%2").arg(GpText(gp::ElBoilerHeat), GpText(gp::ElBoilerEfficiency)),
                       gp::ElBoilerHeat, 0, ToStore, ToLines);
+        SetTransmission(*f, !Hold);
     });
 }
 
@@ -320,7 +338,7 @@ TEnergyPlant& GpEnterElBoiler(TKVMain& Alt, const QString& SiteName, bool ToStor
 
 // The wind farm typed into its editor on the site: its power table pasted, the hourly wind
 // speed at the hub's own height, the production calculated from them.
-TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName)
+TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName, bool Hold)
 {
     QString table = QStringLiteral("v;P\n");
     for (size_t p = 0; p < sizeof(gp::WindSpeeds) / sizeof(gp::WindSpeeds[0]); ++p)
@@ -334,6 +352,7 @@ TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName)
         f->edMeasureHeight->setValue(100);
         f->edHubHeigth->setValue(100);
         f->SetCalcTypeIndex(0);
+        SetTransmission(*f, !Hold);
     });
 }
 
@@ -341,7 +360,7 @@ namespace {
 
 // The photovoltaic plant typed into its editor on site 1: horizontal, the direct and
 // diffuse radiation series, the module data without a temperature coefficient.
-TEnergyPlant& GpEnterPv(TKVMain& Alt, const QString& SiteName)
+TEnergyPlant& GpEnterPv(TKVMain& Alt, const QString& SiteName, bool Hold)
 {
     return AddUnitInEditor(Alt, QStringLiteral("Photovoltaic"), gp::Pv, [&](QWidget* W) {
         auto* f = W->findChild<TEUSolarVoltaicform*>();
@@ -361,12 +380,14 @@ TEnergyPlant& GpEnterPv(TKVMain& Alt, const QString& SiteName)
         TypeInto(f->teNOCTEx, QStringLiteral("45"), QStringLiteral("NOCT"));
         TypeInto(f->teAggregatedLossesEx, GpText(gp::PvLosses), QStringLiteral("Aggregated losses"));
         ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Electricity"), QStringLiteral("Output energy type"));
+        SetTransmission(*f, !Hold);
     });
 }
 
 // The flat-plate collector field typed into its editor on site 1: horizontal, the
 // overcast sky's radiation, constant forward and return temperatures on the collector.
-TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName, bool Tube)
+TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName, bool Tube, bool ToStore, bool ToLines,
+                               bool Hold)
 {
     const QString entry =
         Tube ? QStringLiteral("Evacuated Tube Solar Collector") : QStringLiteral("Flat Plate Solar Collector");
@@ -403,6 +424,8 @@ TEnergyPlant& GpEnterCollector(TKVMain& Alt, const QString& SiteName, bool Tube)
             TypeNumber(f->edIncidenceCoefficient, GpText(gp::CollectorIam), gp::CollectorIam,
                        QStringLiteral("Incidence angle modifier, Coefficient"));
         ChooseEntry(f->cbOutputEnergyType, QStringLiteral("Heat"), QStringLiteral("Output energy type"));
+        if (ToStore || ToLines) AllowHeatTo(*f, ToStore, ToLines);
+        SetTransmission(*f, !Hold);
     });
 }
 
@@ -416,7 +439,8 @@ double Typed(double V)
 // carriers in and out, each with its cell of the one load line.
 TEnergyPlant& GpEnterCurveUnit(TKVMain& Alt, const QString& Entry, const QString& Name, const QString& SiteName,
                                const std::vector<std::pair<QString, QString>>& In,
-                               const std::vector<std::pair<QString, QString>>& Out, bool ToStore, bool ToLines)
+                               const std::vector<std::pair<QString, QString>>& Out, bool ToStore, bool ToLines,
+                               bool Hold = false)
 {
     return AddUnitInEditor(Alt, Entry, Name, [&](QWidget* W) {
         auto* f = W->findChild<TEUProductionUnit*>();
@@ -424,6 +448,7 @@ TEnergyPlant& GpEnterCurveUnit(TKVMain& Alt, const QString& Entry, const QString
         ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
         EnterCurveUnit(*f, In, Out);
         if (ToStore || ToLines) AllowHeatTo(*f, ToStore, ToLines);
+        SetTransmission(*f, !Hold);
     });
 }
 
@@ -431,11 +456,12 @@ TEnergyPlant& GpEnterCurveUnit(TKVMain& Alt, const QString& Entry, const QString
 // The alkaline electrolyser typed into its editor on site 1; beside a store, opened
 // again once OK generated its curve (the setup table offers the store then) and its box
 // checked.
-TEnergyPlant& GpEnterElectrolyser(TKVMain& Alt, const TFuels& Hydrogen, bool Store)
+TEnergyPlant& GpEnterElectrolyser(TKVMain& Alt, const QString& SiteName, const TFuels& Hydrogen, bool Store)
 {
     TEnergyPlant& e = AddUnitInEditor(Alt, QStringLiteral("Electrolyzer"), gp::Electrolyser, [&](QWidget* W) {
         auto* f = W->findChild<TEUElectrolyzerForm*>();
         if (!f) throw std::runtime_error("the new electrolyser opened in no electrolyser editor");
+        ChooseEntry(f->cboSites, SiteName, QStringLiteral("Site"));
         ChooseEntry(f->cbElectrolyzerType, QStringLiteral("Alkaline"), QStringLiteral("Electrolyser type"));
         ChooseEntry(f->cbELecCapUnit, QStringLiteral("MW"), QStringLiteral("Electric capacity unit"));
         TypeInto(f->teElectricCapacity, GpText(gp::ElectrolyserElec), QStringLiteral("Electric capacity"));
@@ -449,7 +475,7 @@ TEnergyPlant& GpEnterElectrolyser(TKVMain& Alt, const TFuels& Hydrogen, bool Sto
     StartEdit(Alt.GetSubData(&e), true);
     auto* f = dynamic_cast<TEUElectrolyzerForm*>(ActiveDataForm(Alt));
     if (!f) throw std::runtime_error("the electrolyser opened in no electrolyser editor");
-    AllowToStore(*f, Hydrogen.UniqueID());
+    AllowInSetup(*f, TEnergyUnits::rkStore, Hydrogen.UniqueID());
     f->SetData();
     if (!e.State0()->GetAllowedStorage(Hydrogen.UniqueID()))
         throw std::runtime_error("the electrolyser may not fill the store");
@@ -555,6 +581,13 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     TPlantYear year = s;
     for (double& v : year.Spot) v -= P.SpotShift;
     const TExtCondWeather& spot = StartPlantProject(Alt, year);
+    if (P.PeriodDays > 0) {
+        // The period as the external conditions' window takes its first and last day.
+        auto* ext = dynamic_cast<TExtCond*>(Node(Alt, ridExtCondCalc).BaseData());
+        if (!ext) throw std::runtime_error("the new project has no external conditions");
+        ext->SetCalcStart(s.Start + P.PeriodFrom);
+        ext->SetCalcEnd(s.Start + P.PeriodFrom + P.PeriodDays);
+    }
 
     TKVSubData& sites = Node(Alt, ridSitesDataCalc);
     if (sites.SubData().Count() != 1) throw std::runtime_error("the new project has not one site");
@@ -575,6 +608,10 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         site3 = item.UniqueID();
     }
     const uint32_t siteIds[3] = {site1, site2, site3};
+    if ((P.KindSite > 0 || P.ChpSite > 0 || P.ElecDemandSite > 0 || P.PowerLine) && (!P.TwoSites || P.EmptySite))
+        throw std::runtime_error("a kind on site 2 needs two sites with units");
+    const uint32_t kindSite = siteIds[P.KindSite];
+    const QString kindSiteName = P.KindSite > 0 ? site2Name : site1Item.GetDataName();
     const uint32_t gas = NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", plant::Gas).UniqueID();
     const auto scaled = [&](std::vector<double> D) {
         for (double& v : D) v *= P.DemandFactor;
@@ -591,17 +628,19 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     } else {
         AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town"), scaled(s.Demand));
     }
-    if (P.ElecDemand) AddHourlyDemand(Alt, s.Start, site1, kElectricityFuelID, QStringLiteral("Town power"), s.ElecDemand);
-    if (P.Cooling) AddHourlyDemand(Alt, s.Start, site1, kCoolingFuelID, QStringLiteral("Offices"), s.Cooling);
+    if (P.ElecDemand)
+        AddHourlyDemand(Alt, s.Start, siteIds[P.ElecDemandSite], kElectricityFuelID, QStringLiteral("Town power"),
+                        s.ElecDemand);
+    if (P.Cooling) AddHourlyDemand(Alt, s.Start, kindSite, kCoolingFuelID, QStringLiteral("Offices"), s.Cooling);
     const TFuelDataCalc* fuels = GetFuelDataCalc();
     const QString process = fuels ? fuels->UidToDataName(kProcHeatFuelID) : QString();
     if (P.ProcessHeat)
-        AddHourlyDemand(Alt, s.Start, site1, kProcHeatFuelID, QStringLiteral("Dairy"),
+        AddHourlyDemand(Alt, s.Start, kindSite, kProcHeatFuelID, QStringLiteral("Dairy"),
                     std::vector<double>(s.Outdoor.size(), gp::ProcessDemand));
     TFuels* hydrogen = nullptr;
     if (P.Hydrogen > 0) {
         hydrogen = &NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", gp::Hydrogen);
-        AddHourlyDemand(Alt, s.Start, site1, hydrogen->UniqueID(), QStringLiteral("Hydrogen users"), s.Hydrogen);
+        AddHourlyDemand(Alt, s.Start, kindSite, hydrogen->UniqueID(), QStringLiteral("Hydrogen users"), s.Hydrogen);
     }
     if (P.Wind)
         AddHourlySeries(Alt, s.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"), QStringLiteral("m/s"),
@@ -638,7 +677,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     const auto rejection = [&](const QString& Kind, uint32_t Carrier) {
         auto& r = NewItem<TEnergyPlant>(Alt, Node(Alt, ridEnergyPlantCalc), 20, "TEnergyPlant", Kind,
                                         QStringLiteral("TEUBlowOff"));
-        r.SetSiteID(site1);
+        r.SetSiteID(kindSite);
         r.RejectionData().SetFuelID(Carrier);
         r.RejectionData().SetRejectionPowerUnitStr(QStringLiteral("MW"));
         r.RejectionData().SetBlowOffCapacity(float(gp::RejectionCapacity));
@@ -647,6 +686,16 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.ChpRejection >= 0) rejection(QStringLiteral("Heat rejection"), kHeatFuelID);
     if (P.ProcessRejection >= 0) rejection(QStringLiteral("Process heat rejection"), kProcHeatFuelID);
     if (P.CoolingRejection >= 0) rejection(QStringLiteral("Cooling rejection"), kCoolingFuelID);
+    if (P.PowerLine) {
+        // Electricity ticked as restricted to its sites in its carrier's window (its
+        // market then stands on site 1), and the line of power.
+        TFuels* elec = GetFuelDataCalc() ? GetFuelDataCalc()->GetDataUID(kElectricityFuelID) : nullptr;
+        if (!elec) throw std::runtime_error("the new project has no electricity");
+        elec->SetRestrictedTransmission(true);
+        EditedInWindow(Alt, *elec);
+        AddLine(Alt, kElectricityFuelID, site1, site2, gp::PowerLine, gp::PowerLineCapacity, gp::PowerLineLoss, true,
+                true);
+    }
     // The line and the store before the units, so the units' editors offer them.
     if (P.TwoSites) AddHeatLine(Alt, site1, site2, gp::Line, gp::LineCapacity, gp::LineLoss);
     if (P.ThreeSites) AddHeatLine(Alt, site2, site3, gp::Line23, gp::LineCapacity, gp::LineLoss);
@@ -664,7 +713,8 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     }
 
     // The further stores, each as "New" makes its kind, with its figures typed.
-    std::vector<uint32_t> heatStoreSites;
+    std::vector<uint32_t> heatStoreSites, nodeStoreSites;
+    if (P.Store == 1) nodeStoreSites.push_back(site1);
     int series = 0;
     for (const TGeneratedStore& g : P.Stores) {
         const TGeneratedStoreKind& k = KindOf(g);
@@ -689,7 +739,12 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
             st.SetUseCharging(true);
             st.SetInletCapacityEx(GpText(k.Power));
             st.SetOutletCapacityEx(GpText(k.Power));
+            if (g.InletEfficiency > 0) st.SetInletEfficiency(g.InletEfficiency);
+            if (g.OutletEfficiency > 0) st.SetOutletEfficiency(g.OutletEfficiency);
+        } else if (!k.Electricity) {
+            nodeStoreSites.push_back(siteIds[g.Site]);
         }
+        if (g.EndContent >= 0) st.SetUltimoStorageEx(GpText(g.EndContent));
         st.SetIncludeLoss(g.Losses);
         if (g.Losses) {
             st.SetFormularFullStorage(GpText(gp::FurtherStoreLossAtFull));
@@ -711,11 +766,18 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     const auto heatStoreAt = [&](uint32_t Site) {
         return std::find(heatStoreSites.begin(), heatStoreSites.end(), Site) != heatStoreSites.end();
     };
+    const auto nodeStoreAt = [&](uint32_t Site) {
+        return std::find(nodeStoreSites.begin(), nodeStoreSites.end(), Site) != nodeStoreSites.end();
+    };
 
     // Every unit may put its heat on the line; those of site 1 into the store (the editors
     // offer that for a store on the heat node only: one with charging limits takes its
     // heat through its inlet).
-    const bool toStore = P.Store > 0, toLines = P.TwoSites && !P.EmptySite, editorToStore = P.Store == 1;
+    const bool toStore = P.Store > 0, toLines = P.TwoSites && !P.EmptySite;
+    // A unit on site 2 (but boiler 2) sends its heat and power to the other site only
+    // where the plant's transmit choice is ticked (the unit form ticks it for a new unit).
+    const auto holds = [&](uint32_t Site) { return toLines && Site == site2 && !P.KindTransmit; };
+    const auto mayTransmit = [&](uint32_t Site) { return toLines && !holds(Site); };
     const auto gasUnit = [&](uint32_t Site, const QString& Name, double Heat, double Elec, double GasIn) {
         TEnergyPlant& u = AddUnit(Alt, Site, Elec > 0 ? puCHP : puBoiler, Name, plant::Gas, gas, GasIn, Heat,
                                   [&](TEnergyPlant& U, TPowerCurve& pc) {
@@ -737,14 +799,17 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
         if (Elec > 0) u.SetElectricityMarketID(market.UniqueID());
         if (Elec > 0 && P.ChpRejection >= 0) u.SetHeatBlowOffStrategy(TBlowOffStrategy(P.ChpRejection));
         // The unit form's "transmit" and "store" choices.
-        if (toLines) u.State0()->SetAllowedTransmit(kHeatFuelID, true);
+        // (The unit form writes a carrier without a line at the site as allowed.)
+        const bool held = Name != gp::Boiler2 && holds(Site);
+        if (toLines && !held) u.State0()->SetAllowedTransmit(kHeatFuelID, true);
+        if (Elec > 0 && !(held && P.PowerLine)) u.State0()->SetAllowedTransmit(kElectricityFuelID, true);
         if ((toStore && Site == site1) || heatStoreAt(Site)) u.State0()->SetAllowedStorage(kHeatFuelID, true);
     };
     const auto boiler1 = [&] {
         gasUnit(site1, gp::Boiler1, gp::Boiler1Heat, 0, gp::Boiler1Heat / gp::Boiler1Efficiency);
     };
     const auto chp = [&] {
-        gasUnit(site1, gp::Chp, gp::ChpHeat, gp::ChpElec, (gp::ChpHeat + gp::ChpElec) / gp::ChpTotalEfficiency);
+        gasUnit(siteIds[P.ChpSite], gp::Chp, gp::ChpHeat, gp::ChpElec, (gp::ChpHeat + gp::ChpElec) / gp::ChpTotalEfficiency);
     };
     if (P.NoChp) {
         boiler1();
@@ -759,21 +824,25 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (site2Units) gasUnit(site2, gp::Boiler2, gp::Boiler2Heat, 0, gp::Boiler2Heat / gp::Boiler2Efficiency);
     if (P.ThreeSites) gasUnit(site3, gp::Boiler3, gp::Boiler2Heat, 0, gp::Boiler2Heat / gp::Boiler2Efficiency);
     const QString lastSite = site2Units ? site2Name : site1Item.GetDataName();
+    const uint32_t lastSiteId = site2Units ? site2 : site1;
     const auto buysOnMarket = [&](const TEnergyPlant& U) {
         if (U.ElectricityMarketID() != market.UniqueID())
             throw std::runtime_error(U.GetDataName().toStdString() + " buys on no market");
     };
-    if (P.HeatPump) buysOnMarket(GpEnterHeatPump(Alt, lastSite, editorToStore && !site2Units, toLines));
-    if (P.ElBoiler) buysOnMarket(GpEnterElBoiler(Alt, site1Item.GetDataName(), editorToStore, toLines));
+    if (P.HeatPump)
+        buysOnMarket(GpEnterHeatPump(Alt, lastSite, nodeStoreAt(lastSiteId), mayTransmit(lastSiteId),
+                                     holds(lastSiteId)));
+    const bool kindToStore = nodeStoreAt(kindSite), kindToLines = mayTransmit(kindSite), held = holds(kindSite);
+    if (P.ElBoiler) buysOnMarket(GpEnterElBoiler(Alt, kindSiteName, kindToStore, kindToLines, held));
     if (P.Wind) {
-        TEnergyPlant& w = GpEnterWindFarm(Alt, site1Item.GetDataName());
+        TEnergyPlant& w = GpEnterWindFarm(Alt, kindSiteName, held);
         if (w.ElectricityMarketID() != market.UniqueID())
             throw std::runtime_error("the wind farm sells on no market");
     }
-    if (P.Collector > 0) GpEnterCollector(Alt, site1Item.GetDataName(), P.Collector == 2);
-    if (P.Pv && GpEnterPv(Alt, site1Item.GetDataName()).ElectricityMarketID() != market.UniqueID())
+    if (P.Collector > 0) GpEnterCollector(Alt, kindSiteName, P.Collector == 2, kindToStore, kindToLines, held);
+    if (P.Pv && GpEnterPv(Alt, kindSiteName, held).ElectricityMarketID() != market.UniqueID())
         throw std::runtime_error("the photovoltaic plant sells on no market");
-    const QString site1Name = site1Item.GetDataName();
+    const QString site1Name = kindSiteName;
     const auto number = [](double V) { return QString::number(Typed(V), 'f', 3); };
     if (P.Cooling)
         buysOnMarket(GpEnterCurveUnit(Alt, QStringLiteral("Electrical Chiller"), gp::Chiller, site1Name,
@@ -789,7 +858,7 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
                          {{process, number(gp::ProcessBoilerHeat)}}, false, false);
         GpEnterCurveUnit(Alt, QStringLiteral("Heat Exchanger"), gp::Exchanger, site1Name,
                          {{process, number(gp::ExchangerHeat / gp::ExchangerEfficiency)}},
-                         {{QStringLiteral("Heat"), number(gp::ExchangerHeat)}}, editorToStore, toLines);
+                         {{QStringLiteral("Heat"), number(gp::ExchangerHeat)}}, kindToStore, kindToLines, held);
     }
     const auto sellsOnMarket = [&](TEnergyPlant& U) -> TEnergyPlant& {
         if (U.ElectricityMarketID() != market.UniqueID())
@@ -801,32 +870,32 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
                                        {{plant::Gas, number(gp::ProcessChpGas)}},
                                        {{process, number(gp::ProcessChpHeat)},
                                         {QStringLiteral("Electricity"), number(gp::ProcessChpElec)}},
-                                       false, false))
+                                       false, false, held))
             .SetProcHeatBlowOffStrategy(TBlowOffStrategy(P.ProcessRejection));
     if (P.CoolingRejection >= 0)
         sellsOnMarket(GpEnterCurveUnit(Alt, QStringLiteral("User Defined"), gp::Trigen, site1Name,
                                        {{plant::Gas, number(gp::TrigenGas)}},
                                        {{QStringLiteral("Cooling"), number(gp::TrigenCooling)},
                                         {QStringLiteral("Electricity"), number(gp::TrigenElec)}},
-                                       false, false))
+                                       false, false, held))
             .SetCoolingBlowOffStrategy(TBlowOffStrategy(P.CoolingRejection));
     if (P.Hydrogen > 0) {
         if (P.Hydrogen > 1) {
             auto& store = NewItem<TStStorageFuelData>(Alt, Node(Alt, ridStorageDataCalc), 0, "TStStorageFuelData",
                                                       QStringLiteral("Hydrogen store"));
-            store.SetSiteID(site1);
+            store.SetSiteID(kindSite);
             store.SetFuelId(hydrogen->UniqueID());
             store.SetCapacityUnitStr(hydrogen->GetUnitName());
             store.SetMaxCapacity(gp::HydrogenStoreCapacity);
             store.SetPrimoStorage(0);
             EditedInWindow(Alt, store);
         }
-        buysOnMarket(GpEnterElectrolyser(Alt, *hydrogen, P.Hydrogen > 1));
+        buysOnMarket(GpEnterElectrolyser(Alt, kindSiteName, *hydrogen, P.Hydrogen > 1));
     }
     if (P.OwnUnit)
         GpEnterCurveUnit(Alt, QStringLiteral("User Defined"), gp::Own, site1Name,
                          {{plant::Gas, number(gp::OwnHeat / gp::OwnEfficiency)}},
-                         {{QStringLiteral("Heat"), number(gp::OwnHeat)}}, editorToStore, toLines);
+                         {{QStringLiteral("Heat"), number(gp::OwnHeat)}}, kindToStore, kindToLines, held);
 
     // The operation strategy stays the minimum of net production costs.
     DefaultStrategy(Alt);
@@ -872,20 +941,52 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     if (P.MilpSolver >= 0) {
         GetProjectIDCalc()->GetData()->SetUseMilpSolver(true);
         GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(P.MilpSolver));
+        if (P.MilpGap > 0) GetProjectIDCalc()->GetData()->SetMilpCbcRatio(P.MilpGap);
     }
     Alt.RootDataRegister().UpdateInternalData(0, 0);
     DrawPlantDiagram(Alt);
 }
 
-QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
+std::pair<size_t, size_t> GeneratedHours(const TGeneratedPlant& P)
+{
+    const size_t year = GeneratedSeries().Outdoor.size();
+    if (P.PeriodDays <= 0) return {0, year};
+    const size_t first = std::min(year, size_t(P.PeriodFrom) * 24);
+    return {first, std::min(year - first, size_t(P.PeriodDays) * 24)};
+}
+
+void SetComparisonWeeks(TGeneratedPlant& Plant)
+{
+    Plant.PeriodDays = 21;
+    Plant.PeriodFrom = Plant.Cooling ? 200 : 84;  // 20 July, 26 March
+}
+
+double PeriodSum(const TGeneratedPlant& P, const std::vector<double>& Hourly)
+{
+    const auto [first, hours] = GeneratedHours(P);
+    double sum = 0;
+    for (size_t h = first; h < first + hours && h < Hourly.size(); ++h) sum += Hourly[h];
+    return sum;
+}
+
+namespace {
+
+// The problem of the plant's period: its hours of the year's series. (The calculation
+// looks past a month's end into the next, not past the period's.)
+QJsonObject GpProblem(const TGeneratedPlant& P)
 {
     const TGeneratedSeries& s = GeneratedSeries();
+    const auto [first, hours] = GeneratedHours(P);
+    const auto Cut = [first = first, hours = hours](const std::vector<double>& Year) {
+        return JsonArray(std::vector<double>(Year.begin() + std::ptrdiff_t(first),
+                                             Year.begin() + std::ptrdiff_t(first + hours)));
+    };
     QJsonObject p;
-    p["start"] = QStringLiteral("%1-01-01").arg(gp::Year);
+    p["start"] = QDate(gp::Year, 1, 1).addDays(qint64(first / 24)).toString(Qt::ISODate);
     // Under the one-period tariff every hour buys and sells at the tariff's price.
     std::vector<double> spot = s.Spot;
     for (double& v : spot) v -= P.SpotShift;
-    p["spot"] = P.Tariff ? JsonArray(std::vector<double>(s.Spot.size(), gp::TariffPrice)) : JsonArray(spot);
+    p["spot"] = P.Tariff ? Cut(std::vector<double>(s.Spot.size(), gp::TariffPrice)) : Cut(spot);
     p["gas_price"] = gp::GasPrice;
     const bool site2Units = P.TwoSites && !P.EmptySite;
     const int last = site2Units ? 1 : 0;
@@ -898,27 +999,28 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         // receiving site, met at site 1 and not met at the empty site 2.
         std::vector<double> site1 = scaled(s.Demand), site2(s.Demand.size(), gp::LineLoss / 2);
         for (double& v : site1) v += gp::LineLoss / 2;
-        p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", JsonArray(site1)}},
-                                QJsonObject{{"name", "Site 2"}, {"demand", JsonArray(site2)}}};
+        p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", Cut(site1)}},
+                                QJsonObject{{"name", "Site 2"}, {"demand", Cut(site2)}}};
     } else if (P.TwoSites) {
-        p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", JsonArray(scaled(s.Demand1))}},
-                                QJsonObject{{"name", "Site 2"}, {"demand", JsonArray(scaled(s.Demand2))}}};
+        p["sites"] = QJsonArray{QJsonObject{{"name", "Site 1"}, {"demand", Cut(scaled(s.Demand1))}},
+                                QJsonObject{{"name", "Site 2"}, {"demand", Cut(scaled(s.Demand2))}}};
         if (P.ThreeSites) {
             std::vector<double> d3 = scaled(s.Demand2);
             for (double& v : d3) v *= gp::Site3Share;
             QJsonArray a = p["sites"].toArray();
-            a.append(QJsonObject{{"name", "Site 3"}, {"demand", JsonArray(d3)}});
+            a.append(QJsonObject{{"name", "Site 3"}, {"demand", Cut(d3)}});
             p["sites"] = a;
         }
     } else {
-        p["demand"] = JsonArray(scaled(s.Demand));
+        p["demand"] = Cut(scaled(s.Demand));
     }
     // Above the capacity: what no unit can make is left unmet, as little as can be.
     if (P.DemandFactor > 1 || P.EmptySite) p["allow_unmet"] = true;
     const auto unit = [](const QString& Name, int Site, double QMax, double Gas, double Elec) {
         return QJsonObject{{"name", Name}, {"site", Site}, {"qmax", QMax}, {"gas", Gas}, {"elec", Elec}};
     };
-    QJsonObject chp = unit(gp::Chp, 0, gp::ChpHeat, (gp::ChpHeat + gp::ChpElec) / gp::ChpTotalEfficiency / gp::ChpHeat,
+    const int ks = P.KindSite;
+    QJsonObject chp = unit(gp::Chp, P.ChpSite, gp::ChpHeat, (gp::ChpHeat + gp::ChpElec) / gp::ChpTotalEfficiency / gp::ChpHeat,
                            gp::ChpElec / gp::ChpHeat);
     if (P.ChpMinLoad) chp["qmin"] = gp::ChpMinShare * gp::ChpHeat;
     QJsonArray units{unit(gp::Boiler1, 0, gp::Boiler1Heat, 1 / gp::Boiler1Efficiency, 0)};
@@ -935,8 +1037,8 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
              QJsonObject{{"cop", gp::HeatPumpCop},
                          {"design", QJsonArray{40, 70, 7, 3}},
                          {"heated", QJsonArray{40, 70}},
-                         {"source_in", JsonArray(s.Outdoor)},
-                         {"source_out", JsonArray(airOut)},
+                         {"source_in", Cut(s.Outdoor)},
+                         {"source_out", Cut(airOut)},
                          {"cutoff", gp::HeatPumpCutOff},
                          {"elec_cap", gp::HeatPumpElec},
                          {"max_heat", gp::HeatPumpMaxHeat}}},
@@ -944,21 +1046,21 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     }
     if (P.Collector > 0)
         units.append(QJsonObject{{"name", P.Collector == 2 ? gp::TubeCollector : gp::Collector},
-                                 {"site", 0},
-                                 {"qmax", JsonArray(P.Collector == 2 ? s.TubeHeat : s.CollectorHeat)},
+                                 {"site", ks},
+                                 {"qmax", Cut(P.Collector == 2 ? s.TubeHeat : s.CollectorHeat)},
                                  {"gas", 0},
                                  {"elec", 0}});
-    if (P.ElBoiler) units.append(unit(gp::ElBoiler, 0, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
-    if (P.OwnUnit) units.append(unit(gp::Own, 0, gp::OwnHeat, Typed(gp::OwnHeat / gp::OwnEfficiency) / gp::OwnHeat, 0));
+    if (P.ElBoiler) units.append(unit(gp::ElBoiler, ks, gp::ElBoilerHeat, 0, -1 / gp::ElBoilerEfficiency));
+    if (P.OwnUnit) units.append(unit(gp::Own, ks, gp::OwnHeat, Typed(gp::OwnHeat / gp::OwnEfficiency) / gp::OwnHeat, 0));
     // Site 1's cooling and process heat, each balanced in every hour.
     QJsonArray carriers, carrierUnits;
-    const auto carrierUnit = [](const QString& Name, const char* Carrier, double QMax, double Gas, double Elec,
-                                double Heat) {
-        return QJsonObject{{"name", Name}, {"carrier", Carrier}, {"site", 0}, {"qmax", QMax},
+    const auto carrierUnit = [ks](const QString& Name, const char* Carrier, double QMax, double Gas, double Elec,
+                                 double Heat) {
+        return QJsonObject{{"name", Name}, {"carrier", Carrier}, {"site", ks}, {"qmax", QMax},
                            {"gas", Gas},   {"elec", Elec},       {"heat", Heat}};
     };
     if (P.Cooling) {
-        carriers.append(QJsonObject{{"name", "cooling"}, {"site", 0}, {"demand", JsonArray(s.Cooling)}});
+        carriers.append(QJsonObject{{"name", "cooling"}, {"site", ks}, {"demand", Cut(s.Cooling)}});
         carrierUnits.append(carrierUnit(gp::Chiller, "cooling", gp::ChillerCooling, 0,
                                         -gp::ChillerElec / gp::ChillerCooling, 0));
         if (P.Absorber)
@@ -978,8 +1080,8 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         }
     }
     if (P.ProcessHeat) {
-        carriers.append(QJsonObject{{"name", "process heat"}, {"site", 0},
-                                    {"demand", JsonArray(std::vector<double>(s.Outdoor.size(), gp::ProcessDemand))}});
+        carriers.append(QJsonObject{{"name", "process heat"}, {"site", ks},
+                                    {"demand", Cut(std::vector<double>(s.Outdoor.size(), gp::ProcessDemand))}});
         carrierUnits.append(carrierUnit(gp::ProcessBoiler, "process heat", gp::ProcessBoilerHeat,
                                         Typed(gp::ProcessBoilerHeat / gp::ProcessBoilerEfficiency) /
                                             gp::ProcessBoilerHeat,
@@ -994,7 +1096,7 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
                 carriers.replace(carriers.size() - 1, c);
             }
         }
-        QJsonObject x = unit(gp::Exchanger, 0, gp::ExchangerHeat, 0, 0);
+        QJsonObject x = unit(gp::Exchanger, ks, gp::ExchangerHeat, 0, 0);
         x["takes"] = QJsonObject{{"process heat", Typed(gp::ExchangerHeat / gp::ExchangerEfficiency) / gp::ExchangerHeat}};
         units.append(x);
     }
@@ -1002,13 +1104,14 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         // The electrolyser's curve as its editor generates it (alkaline: full load at the
         // efficiency, a quarter of it at 1.05 times the efficiency, the minimum-load row
         // making nothing), on or off in each hour.
-        QJsonObject h{{"name", "hydrogen"}, {"site", 0}, {"demand", JsonArray(s.Hydrogen)}};
+        QJsonObject h{{"name", "hydrogen"}, {"site", ks}, {"demand", Cut(s.Hydrogen)}};
         if (P.Hydrogen > 1) h["store"] = gp::HydrogenStoreCapacity;
         carriers.append(h);
         const double e = gp::ElectrolyserElec, eta = gp::ElectrolyserEfficiency / 100;
         p["electrolysers"] = QJsonArray{QJsonObject{
             {"name", gp::Electrolyser},
             {"carrier", "hydrogen"},
+            {"site", ks},
             {"rows", QJsonArray{QJsonArray{e, e * eta}, QJsonArray{0.25 * e, 0.25 * e * eta * 1.05},
                                 QJsonArray{gp::ElectrolyserMinLoad, 0}}}}};
     }
@@ -1017,14 +1120,18 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         p["carrier_units"] = carrierUnits;
     }
     p["units"] = units;
-    if (P.ElecDemand) p["elec_demand"] = JsonArray(s.ElecDemand);
+    if (P.ElecDemand) p["elec_demand"] = Cut(s.ElecDemand);
+    if (P.ElecDemand && P.ElecDemandSite > 0) p["elec_demand_site"] = P.ElecDemandSite;
     if (P.ExportBonus != 0) p["export_bonus"] = 0.25 * P.ExportBonus;
     // The CHP unit's heat may go to the rejection unit where its strategy lets it (where
     // its power pays for its gas, its net production cost is negative).
-    if (P.ChpRejection == bosAll || P.ChpRejection == bosOnlyNegative) p["dump_capacity"] = gp::RejectionCapacity;
+    if (P.ChpRejection == bosAll || P.ChpRejection == bosOnlyNegative) {
+        p["dump_capacity"] = gp::RejectionCapacity;
+        if (ks > 0) p["dump_site"] = ks;
+    }
     QJsonArray powerUnits;
-    if (P.Wind) powerUnits.append(QJsonObject{{"name", gp::Wind}, {"pmax", JsonArray(s.WindPower)}});
-    if (P.Pv) powerUnits.append(QJsonObject{{"name", gp::Pv}, {"pmax", JsonArray(s.PvPower)}});
+    if (P.Wind) powerUnits.append(QJsonObject{{"name", gp::Wind}, {"site", ks}, {"pmax", Cut(s.WindPower)}});
+    if (P.Pv) powerUnits.append(QJsonObject{{"name", gp::Pv}, {"site", ks}, {"pmax", Cut(s.PvPower)}});
     if (!powerUnits.isEmpty()) p["power_units"] = powerUnits;
     if (site2Units) {
         // The line as the engine gets it: each direction of a two-way line carries half
@@ -1038,6 +1145,30 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
             a.append(QJsonObject{{"name", gp::Line23}, {"a", 1}, {"b", 2}, {"max_ab", maxFlow}, {"max_ba", maxFlow},
                                  {"loss_ab", loss}, {"loss_ba", loss}});
             p["lines"] = a;
+        }
+    }
+    if (P.PowerLine) {
+        // The power line as the heat line, the market on site 1.
+        const double maxFlow = gp::PowerLineCapacity + gp::PowerLineLoss, loss = gp::PowerLineLoss / 2;
+        p["power_lines"] = QJsonArray{QJsonObject{{"name", gp::PowerLine}, {"a", 0}, {"b", 1}, {"max_ab", maxFlow},
+                                                  {"max_ba", maxFlow}, {"loss_ab", loss}, {"loss_ba", loss}}};
+        p["market_site"] = 0;
+    }
+    if (!P.KindTransmit) {
+        // What the units on site 2 but boiler 2 make stays there.
+        const auto held = [&](QJsonArray& List) {
+            for (qsizetype i = 0; i < List.size(); ++i) {
+                QJsonObject u = List[i].toObject();
+                if (u["site"].toInt() != 1 || u["name"].toString() == gp::Boiler2) continue;
+                u["transmit"] = false;
+                if (P.PowerLine) u["transmit_elec"] = false;
+                List.replace(i, u);
+            }
+        };
+        for (const char* key : {"units", "carrier_units", "power_units"}) {
+            QJsonArray list = p.value(QLatin1String(key)).toArray();
+            held(list);
+            if (!list.isEmpty()) p[QLatin1String(key)] = list;
         }
     }
     if (P.Store > 0) {
@@ -1058,19 +1189,24 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         p["store"] = store;
     }
     // The further stores: of heat beside the store above, of electricity charged from
-    // what their site's units make (starting full, as the kinds do).
+    // what their site's units make or from the market (starting full, as the kinds do).
     QJsonArray heat, elec;
     if (p.contains("store")) heat.append(p["store"]);
     for (const TGeneratedStore& g : P.Stores) {
         const TGeneratedStoreKind& k = KindOf(g);
         if (k.Electricity) {
-            QJsonObject e{{"capacity", k.Capacity}, {"power", k.Power}, {"charge_eff", 0.95}, {"discharge_eff", 0.95},
-                          {"init", k.Capacity}, {"site", g.Site}};
+            QJsonObject e{{"capacity", k.Capacity},
+                          {"power", k.Power},
+                          {"charge_eff", g.InletEfficiency > 0 ? g.InletEfficiency / 100 : 0.95},
+                          {"discharge_eff", g.OutletEfficiency > 0 ? g.OutletEfficiency / 100 : 0.95},
+                          {"init", k.Capacity},
+                          {"site", g.Site},
+                          {"market", true}};
             if (k.Outflow > 0) {
-                e["outflow"] = JsonArray(GeneratedStoreOutflow(g));
+                e["outflow"] = Cut(GeneratedStoreOutflow(g));
                 e["no_charge_in_outflow"] = true;
             }
-            if (k.Inflow > 0) e["inflow"] = JsonArray(GeneratedStoreInflow(g));
+            if (k.Inflow > 0) e["inflow"] = Cut(GeneratedStoreInflow(g));
             elec.append(e);
             continue;
         }
@@ -1078,9 +1214,10 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
         if (k.Power > 0) {
             h["power"] = k.Power;
             h["discharge_power"] = k.Power;
-            h["charge_eff"] = 0.95;
-            h["discharge_eff"] = 0.95;
+            h["charge_eff"] = g.InletEfficiency > 0 ? g.InletEfficiency / 100 : 0.95;
+            h["discharge_eff"] = g.OutletEfficiency > 0 ? g.OutletEfficiency / 100 : 0.95;
         }
+        if (g.EndContent > 0) h["end_min"] = g.EndContent;
         if (g.Losses) {
             h["loss_full"] = gp::FurtherStoreLossAtFull;
             h["loss_empty"] = gp::FurtherStoreLossAtEmpty;
@@ -1096,20 +1233,42 @@ QJsonObject GeneratedPlantProblem(const TGeneratedPlant& P)
     return p;
 }
 
-void AllowToStore(TEnergyUnits& Editor, uint32_t CarrierId)
+}  // namespace
+
+QJsonObject GeneratedPlantProblem(const TGeneratedPlant& Plant)
 {
-    const int row = Editor.SetupRowOf(TEnergyUnits::rkStore, CarrierId);
-    if (row < 0) throw std::runtime_error("the setup table has no store row for the carrier");
+    return GpProblem(Plant);
+}
+
+QJsonObject GeneratedPlantProblemByMonths(const TGeneratedPlant& Plant)
+{
+    QJsonObject p = GpProblem(Plant);
+    p["by_months"] = QJsonObject{{"extra_days", 1}};
+    return p;
+}
+
+void AllowInSetup(TEnergyUnits& Editor, int32_t Kind, uint32_t CarrierId, bool Checked)
+{
+    const int row = Editor.SetupRowOf(Kind, CarrierId);
+    if (row < 0) throw std::runtime_error("the setup table has no such row for the carrier");
+    const Qt::CheckState wanted = Checked ? Qt::Checked : Qt::Unchecked;
     QTableWidget* setup = Editor.tvOperSetUp;
     QTableWidgetItem* box = nullptr;
     for (int r = 0; r < setup->rowCount() && !box; ++r)
         if (QTableWidgetItem* i = setup->item(r, 1); i && i->data(Qt::UserRole).toInt() == row) box = i;
-    if (!box) throw std::runtime_error("the setup table shows no store row for the carrier");
+    if (!box) throw std::runtime_error("the setup table shows no such row for the carrier");
     setup->scrollToItem(box);
     const QRect cell = setup->visualItemRect(box);
     QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 2, cell.center().y()));
-    if (box->checkState() != Qt::Checked) QTest::keyClick(setup, Qt::Key_Space);
-    if (box->checkState() != Qt::Checked) throw std::runtime_error("the store box stays unchecked");
+    if (box->checkState() != wanted) QTest::keyClick(setup, Qt::Key_Space);
+    if (box->checkState() != wanted) throw std::runtime_error("the setup box does not take its state");
+}
+
+void SetTransmission(TEnergyUnits& Editor, bool Allowed)
+{
+    for (const uint32_t carrier : {kHeatFuelID, kElectricityFuelID})
+        if (Editor.SetupRowOf(TEnergyUnits::rkTransmit, carrier) >= 0)
+            AllowInSetup(Editor, TEnergyUnits::rkTransmit, carrier, Allowed);
 }
 
 }  // namespace kx::test

@@ -19,6 +19,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -36,6 +37,11 @@ struct TGeneratedStore {
     int Site = 0;              // 0: site 1
     bool Losses = false;       // a standing loss (heat stores)
     QString Name;
+    // The inlet's and the outlet's efficiency (%; 0: the editor's 95) of a store with
+    // charging limits, and the content wanted at the end (MWh typed into the editor's end
+    // content; below 0: the editor's default, the least content).
+    double InletEfficiency = 0, OutletEfficiency = 0;
+    double EndContent = -1;
 };
 
 // What the generated plants make of a capacity type: the "New" command's kind, whether
@@ -77,6 +83,9 @@ struct TGeneratedPlant {
     // Through the mixed-integer path with this solver (a TKxSolverEngine); -1: the
     // priority path.
     int MilpSolver = -1;
+    // ... stopping within this relative gap (the project form's MILP gap); 0: the
+    // project's own.
+    double MilpGap = 0;
     // Site 1's own electricity demand (gp::ElecDemand ... MW, hourly; from seed 4096 on).
     // Set apart from the seed: a wind farm on site 1 selling to the market (its power
     // table in its editor, the hub at the measured height), priced by a sale payment of
@@ -131,6 +140,25 @@ struct TGeneratedPlant {
     bool ThreeSites = false;
     int StepMinutes = 60;
 
+    // The site of the kinds set apart from the seed (1: site 2 of two sites, behind the
+    // heat line): the electric boiler, the wind farm, the photovoltaic plant, the collector
+    // field, the chillers with the cooling demand, the process heat with its units, the
+    // user-defined unit, the electrolyser with the hydrogen demand and store, the rejection
+    // units; the CHP unit's and the electricity demand's own (ChpSite, ElecDemandSite).
+    // The heat pump stays on the last site.
+    int KindSite = 0;
+    int ChpSite = 0;
+    int ElecDemandSite = 0;
+    // ... and electricity restricted to its sites (its carrier's window) with a power line
+    // of gp::PowerLineCapacity between site 1, where the market is, and site 2.
+    bool PowerLine = false;
+    // ... and the transmit choice of the units on site 2 but boiler 2 (their heat on the
+    // heat line, their electricity on the power line): unticked, it stays on its site.
+    bool KindTransmit = true;
+    // The calculation's period as the external conditions' window sets it: PeriodDays from
+    // day PeriodFrom of the year (0: 1 January); 0 days: the whole year.
+    int PeriodFrom = 0, PeriodDays = 0;
+
     // The store's inlet and outlet capacity (MW; 0: no charging limits) and its capacity.
     double StorePower() const;
     double StoreOutletPower() const;
@@ -176,6 +204,7 @@ inline constexpr double StoreInletEfficiency = 0.9, StoreOutletEfficiency = 0.85
 inline constexpr double ChpMinShare = 0.5;
 inline constexpr double HighDemandFactor = 3;
 inline constexpr double LineCapacity = 5, LineLoss = 0.2;     // MW
+inline constexpr double PowerLineCapacity = 2, PowerLineLoss = 0.1;  // MW
 // Site 1's electricity demand: a base and a daytime share (MW); the wind farm's table of
 // wind speed (m/s) against power (kW), whose points the hourly wind speeds lie on.
 inline constexpr double ElecDemandBase = 1.2, ElecDemandDay = 1.6;
@@ -192,6 +221,7 @@ inline const QString Boiler1 = QStringLiteral("Boiler 1"), Boiler2 = QStringLite
                      ElBoiler = QStringLiteral("Electric boiler"), Line = QStringLiteral("Heat line"),
                      Wind = QStringLiteral("Wind farm"), Boiler3 = QStringLiteral("Boiler 3"),
                      Line23 = QStringLiteral("Heat line 2"), Pv = QStringLiteral("PV"),
+                     PowerLine = QStringLiteral("Power line"),
                      Collector = QStringLiteral("Solar field"), TubeCollector = QStringLiteral("Tube field");
 // The cooling demand: per kelvin of outdoor air above CoolingFrom (MW/K). The chillers:
 // the electrical one's electricity and cooling, the absorption one's heat and cooling
@@ -261,16 +291,35 @@ struct TGeneratedKind {
 const std::vector<TGeneratedKind>& GeneratedKinds();
 
 // The wind farm typed into its editor on the site SiteName (its power table, the hourly
-// "Wind speed" at the hub's height).
-TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName);
+// "Wind speed" at the hub's height); its transmission boxes ticked, with Hold unticked.
+TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName, bool Hold = false);
 
-// A unit editor's setup box "Production to <carrier> store allowed" checked as a user
-// checks it: a click on the cell, the space bar where the click left it unchecked.
-void AllowToStore(TEnergyUnits& Editor, uint32_t CarrierId);
+// A unit editor's setup box of the kind (TEnergyUnits::rkStore: "Production to <carrier>
+// store allowed", rkTransmit: "... transmission to other sites allowed") checked (or with
+// Checked false unchecked) as a user does it: a click on the cell, the space bar where the
+// click left it otherwise.
+void AllowInSetup(TEnergyUnits& Editor, int32_t Kind, uint32_t CarrierId, bool Checked = true);
+// Every transmission box of the editor's unit checked, or with Allowed false unchecked
+// (what it makes then stays on its site): the form's own start differs by the unit's kind
+// (a carrier its kind presets starts unchecked, one the user adds checked).
+void SetTransmission(TEnergyUnits& Editor, bool Allowed);
 
 // Builds the plant in Alt, the new project the main window made.
 void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& Plant);
-// The reference's problem: the least-cost dispatch of the plant's hours.
+// The reference's problem: the least-cost dispatch of the plant's hours (its period's).
 QJsonObject GeneratedPlantProblem(const TGeneratedPlant& Plant);
+// ... as the calculation runs it, month by month, each month looking a day past its end
+// (the settings' default; not past the period's end) and handing the stores' content on.
+QJsonObject GeneratedPlantProblemByMonths(const TGeneratedPlant& Plant);
+// The weeks a comparison of the plant needs: three weeks across a month's end, from 20
+// July where it has a cooling demand (the chillers run above the outdoor limit), else
+// from 26 March, where the heat demand crosses the CHP unit's heat (the stores charge and
+// give back, the demand three times over lies above the plant's capacity at times, the
+// line carries both ways).
+void SetComparisonWeeks(TGeneratedPlant& Plant);
+// The first hour of the year the plant calculates and the number of its hours.
+std::pair<size_t, size_t> GeneratedHours(const TGeneratedPlant& Plant);
+// The sum of an hourly series of the year over the plant's period (MWh for MW).
+double PeriodSum(const TGeneratedPlant& Plant, const std::vector<double>& Hourly);
 
 }  // namespace kx::test

@@ -324,6 +324,10 @@ TEST_P(SeveralStores, TheLargeLossyStoreAt15MinutesCalculates)
     TGeneratedPlant plant = GeneratedPlant(2 * GeneratedPlantCount * 8 + 2);
     ASSERT_TRUE(plant.BigStore && plant.StoreLosses && !plant.TwoSites) << plant.Describe().toStdString();
     plant.MilpSolver = c.Solver;
+    // Six weeks of spring (10 April to 22 May), where the heat demand lies below the CHP
+    // unit's heat for hours each day and the store's 1 MW inlet fills it.
+    plant.PeriodFrom = 99;
+    plant.PeriodDays = 42;
     const QString file = MakeProject(QStringLiteral("LargeStore15.kxpx"), [&](TKVMain& Alt) {
         BuildGeneratedPlant(Alt, plant);
         GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(15);
@@ -480,17 +484,17 @@ TEST_P(StoreKinds, AgainstTheLeastCostDispatch)
     const std::vector<TGeneratedPlant> plants = StoreKindPlants();
     ASSERT_LT(size_t(GetParam()), plants.size());
     {
-        const TGeneratedPlant& plant = plants[size_t(GetParam())];
+        TGeneratedPlant plant = plants[size_t(GetParam())];
+        SetComparisonWeeks(plant);
         const std::string name = plant.Describe().toStdString();
-        QJsonObject problem = GeneratedPlantProblem(plant);
-        problem["by_months"] = QJsonObject{{"extra_days", 1}};
         QString error;
-        const QJsonObject best = SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, error);
+        const QJsonObject best =
+            SolveReference(QStringLiteral("plant_lp/plant_lp.py"), GeneratedPlantProblemByMonths(plant), error);
         ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
         const double optimum = best["cost"].toDouble();
         double outflowUnmet = best["outflow_unmet"].toDouble(), outflowSeries = 0;
         for (const TGeneratedStore& s : plant.Stores)
-            for (double v : GeneratedStoreOutflow(s)) outflowSeries += v;
+            outflowSeries += PeriodSum(plant, GeneratedStoreOutflow(s));
         for (const int solver : {-1, int(solvEngCbc)}) {
             TGeneratedPlant o = plant;
             o.MilpSolver = solver;

@@ -1229,7 +1229,7 @@ void BuildHydrogenPlant(TKVMain& Alt, bool Store, int MilpSolver)
         StartEdit(node, true);
         auto* f = dynamic_cast<TEUElectrolyzerForm*>(ActiveDataForm(Alt));
         if (!f) throw std::runtime_error("the electrolyser opened in no electrolyser editor");
-        test::AllowToStore(*f, hydrogen.UniqueID());
+        test::AllowInSetup(*f, TEnergyUnits::rkStore, hydrogen.UniqueID());
         f->SetData();
         if (!e.State0()->GetAllowedStorage(hydrogen.UniqueID()))
             throw std::runtime_error("the electrolyser may not fill the store");
@@ -1321,12 +1321,16 @@ QJsonObject HydrogenProblem(bool Store)
                                                     QJsonArray{hy::MinimalLoad, 0}}}}}}};
 }
 
-TEST_F(HydrogenPlant, TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen)
+// Without and with the store, a year each.
+class HydrogenPlantStore : public HydrogenPlant, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HydrogenPlantStore, TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen)
 {
     // The store lets the electrolyser make the day's hydrogen in the cheap hours; its
     // minimum-load row makes nothing, so it is off in the others, as in the least-cost
     // plan (a mixed-integer LP of the same hours).
-    for (const bool store : {false, true}) {
+    {
+        const bool store = GetParam();
         QString error;
         const QJsonObject best =
             test::SolveReference(QStringLiteral("plant_lp/site_power_lp.py"), HydrogenProblem(store), error);
@@ -1357,6 +1361,9 @@ TEST_F(HydrogenPlant, TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Store, HydrogenPlantStore, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "Beside" : "Without"; });
+
 // --- the registers' kinds --------------------------------------------------------------
 
 // Each kind the program's registers offer (the add-unit menu's unit kinds, the rejection
@@ -1372,6 +1379,7 @@ struct TKindCover {
     const char* Left = nullptr;
 };
 #define KX_SITE_POWER "Plants/SiteElectricityPlant.TheDemandIsMetOnceAndTheUnitsKeepTheirLeastCostDispatch/"
+#define KX_HYDROGEN "Store/HydrogenPlantStore.TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen/"
 const TKindCover KKindCovers[] = {
     {"unit: CHP", KX_SITE_POWER "BesideABoilerAndACHPUnit"},
     {"unit: Boiler", KX_SITE_POWER "BesideABoilerAlone"},
@@ -1385,7 +1393,7 @@ const TKindCover KKindCovers[] = {
     {"unit: Photovoltaic", KX_SITE_POWER "PhotovoltaicsAloneAtPricesBelowZero"},
     {"unit: Evacuated Tube Solar Collector", KX_SITE_POWER "WithAnEvacuatedTubeCollector"},
     {"unit: Electric Heat Pump", KX_SITE_POWER "WithAHeatPump"},
-    {"unit: Electrolyzer", "HydrogenPlant.TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen", "electrolyser"},
+    {"unit: Electrolyzer", KX_HYDROGEN "Beside", "electrolyser"},
     {"rejection: Heat rejection", KX_SITE_POWER "RejectingAlways"},
     {"rejection: Cooling rejection",
      "ChillerPlant.AGasEngineWithAChillerRejectsTheCoolingTheOfficesDoNotTakeWherePowerPays"},
@@ -1395,7 +1403,7 @@ const TKindCover KKindCovers[] = {
     {"demand: dtElectricity", KX_SITE_POWER "BesideABoilerAlone"},
     {"demand: dtCooling", "ChillerPlant.AnElectricalChillerMeetsTheCoolingAtItsElectricitysPrice"},
     {"demand: dtProcHeat", "ChillerPlant.AHeatExchangerGivesHeatFromTheProcessHeatWhereThatIsCheaper"},
-    {"demand: a fuel", "HydrogenPlant.TheElectrolyserBesideAHydrogenStoreRunsOnlyToMakeHydrogen"},
+    {"demand: a fuel", KX_HYDROGEN "Beside"},
     {"market: Fixed tariff market", KX_SITE_POWER "OnAFixedTariff"},
     {"market: Day ahead market", KX_SITE_POWER "BesideABoilerAndACHPUnit"},
     {"market: Resource market", "ChillerPlant.GasBoughtOnAResourceMarketPricesTheBoilerAsAPaymentOnItsInputDoes"},
@@ -1410,6 +1418,7 @@ const TKindCover KKindCovers[] = {
      "ThePlant)"},
 };
 #undef KX_SITE_POWER
+#undef KX_HYDROGEN
 
 // What the table misses for these kinds: a kind with neither a plant nor a reason row, a
 // row naming no test of Tests, a kind off the optimum that DoesNot (the README's "What it

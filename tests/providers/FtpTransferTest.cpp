@@ -42,7 +42,7 @@ TEST_F(FtpTransfer, AServerThatStopsAnsweringIsAbortedAtOnceAndLeavesNoFile)
     server.Put("a.csv", "Timestamp,v\n202403050100,1\n");
     TFtpClient client;
     Login(client, server);
-    const auto [error, afterAbort] = CallWhileServerStalls(server.Pid(), "Waiting for 127.0.0.1", [&] {
+    const TStalledCall call = CallWhileServerStalls(server.Pid(), "Waiting for 127.0.0.1", [&] {
         try {
             client.Get("a.csv", Target);
         } catch (const EServerCallAborted& e) {
@@ -52,9 +52,9 @@ TEST_F(FtpTransfer, AServerThatStopsAnsweringIsAbortedAtOnceAndLeavesNoFile)
         }
         return QString();
     });
-    EXPECT_EQ(error, "The call to the FTP server 127.0.0.1 was aborted");
-    EXPECT_GE(afterAbort, 0);
-    EXPECT_LT(afterAbort, 1000) << "the download went on for " << afterAbort << " ms after Abort";
+    EXPECT_EQ(call.Error, "The call to the FTP server 127.0.0.1 was aborted");
+    EXPECT_TRUE(call.AtOnce(1000)) << "the download went on for " << call.AfterAbort
+        << " ms after Abort (the main thread lagged up to " << call.Lag << " ms)";
     EXPECT_FALSE(QFile::exists(Target));
     // The aborted client is spent; a new one reads the file.
     TFtpClient again;
@@ -93,7 +93,7 @@ TEST_F(FtpTransfer, EveryCommandOfAServerThatStopsAnsweringIsAbortedAtOnce)
             client.SetUserName(FtpServer::User);
             client.SetPassword(FtpServer::Pass);
         }
-        const auto [error, afterAbort] = CallWhileServerStalls(server.Pid(), "Waiting for 127.0.0.1", [&] {
+        const TStalledCall call = CallWhileServerStalls(server.Pid(), "Waiting for 127.0.0.1", [&] {
             try {
                 c.Call(client);
             } catch (const EServerCallAborted& e) {
@@ -103,9 +103,9 @@ TEST_F(FtpTransfer, EveryCommandOfAServerThatStopsAnsweringIsAbortedAtOnce)
             }
             return QString();
         });
-        EXPECT_EQ(error, "The call to the FTP server 127.0.0.1 was aborted");
-        EXPECT_GE(afterAbort, 0);
-        EXPECT_LT(afterAbort, 1000) << "the command went on for " << afterAbort << " ms after Abort";
+        EXPECT_EQ(call.Error, "The call to the FTP server 127.0.0.1 was aborted");
+        EXPECT_TRUE(call.AtOnce(1000)) << "the command went on for " << call.AfterAbort
+            << " ms after Abort (the main thread lagged up to " << call.Lag << " ms)";
     }
 }
 

@@ -271,12 +271,13 @@ TEST_F(OvnikDb, WhileTheServerStallsTheWindowKeepsRunningAndAbortEndsTheWaitAtOn
         test::ExpectAStalledReadToAbortAndKeepTheSeries(server->Pid(), waiting, aborted, h, "T1", from, to);
     }
     // An update whose login hangs: the wait ends, the login is left to its own time-out.
-    const auto [error, afterAbort] = test::CallWhileServerStalls(server->Pid(), waiting, [&] {
+    const test::TStalledCall call = test::CallWhileServerStalls(server->Pid(), waiting, [&] {
         EXPECT_FALSE(p.UpdateProviderData(from, to, emsg));
         return emsg;
     });
-    EXPECT_EQ(error, aborted);
-    EXPECT_LT(afterAbort, 1500) << "the wait went on for " << afterAbort << " ms after Abort";
+    EXPECT_EQ(call.Error, aborted);
+    EXPECT_TRUE(call.AtOnce(1500)) << "the wait went on for " << call.AfterAbort
+        << " ms after Abort (the main thread lagged up to " << call.Lag << " ms)";
     EXPECT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 2) << "the series stays as it was";
 
     // The server itself is fine: the next update reads again.

@@ -27,14 +27,14 @@ TEST(SoapCalls, ASilentServiceKeepsTheWindowRunningAndAbortEndsTheWait)
     p.FData.WSPass.SetClear("Edk-Pa55");
     TTimeValue& spot = p.ProviderItems().GetItems(0).TS();
     spot.InsertTimeValue(EncodeDate(2024, 3, 5), 42);
-    const auto [error, afterAbort] = CallWhileServerStalls(standIn.Pid(), "Waiting for 127.0.0.1", [&] {
+    const TStalledCall call = CallWhileServerStalls(standIn.Pid(), "Waiting for 127.0.0.1", [&] {
         QString emsg;
         EXPECT_FALSE(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
         return emsg;
     });
-    EXPECT_EQ(error, "The call to the web service at 127.0.0.1 was aborted");
-    EXPECT_GE(afterAbort, 0);
-    EXPECT_LT(afterAbort, 1000) << "the call went on for " << afterAbort << " ms after Abort";
+    EXPECT_EQ(call.Error, "The call to the web service at 127.0.0.1 was aborted");
+    EXPECT_TRUE(call.AtOnce(1000)) << "the call went on for " << call.AfterAbort
+        << " ms after Abort (the main thread lagged up to " << call.Lag << " ms)";
     ASSERT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 1);
     EXPECT_EQ(p.ProviderItems().GetItems(0).TS().At(0).Value, 42);
 }
@@ -77,14 +77,14 @@ TEST(PartyWebCalls, ASilentServiceKeepsTheWindowRunningAndAbortEndsTheWait)
         p.SetPriceArea("DK1");
         TTimeValue& spot = p.ProviderItems().GetItems(0).TS();
         spot.InsertTimeValue(EncodeDate(2024, 3, 5), 42);
-        const auto [error, afterAbort] = CallWhileServerStalls(volue.Pid(), "Waiting for 127.0.0.1", [&] {
+        const TStalledCall call = CallWhileServerStalls(volue.Pid(), "Waiting for 127.0.0.1", [&] {
             QString emsg;
             EXPECT_FALSE(p.UpdateProviderData(EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6), emsg));
             return emsg;
         });
-        EXPECT_EQ(error, "The call to 127.0.0.1 was aborted");
-        EXPECT_GE(afterAbort, 0);
-        EXPECT_LT(afterAbort, 1000) << "the call went on for " << afterAbort << " ms after Abort";
+        EXPECT_EQ(call.Error, "The call to 127.0.0.1 was aborted");
+        EXPECT_TRUE(call.AtOnce(1000)) << "the call went on for " << call.AfterAbort
+        << " ms after Abort (the main thread lagged up to " << call.Lag << " ms)";
         ASSERT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 1);
         EXPECT_EQ(p.ProviderItems().GetItems(0).TS().At(0).Value, 42);
     }

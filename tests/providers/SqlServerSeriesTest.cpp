@@ -383,12 +383,13 @@ TEST(ScadaDb, WhileTheServerStallsTheWindowKeepsRunningAndAbortEndsTheWait)
         test::ExpectAStalledReadToAbortAndKeepTheSeries(server.Pid(), waiting, aborted, h, "P1", from, to);
     }
     // An update whose login hangs.
-    const auto [error, afterAbort] = test::CallWhileServerStalls(server.Pid(), waiting, [&] {
+    const test::TStalledCall call = test::CallWhileServerStalls(server.Pid(), waiting, [&] {
         EXPECT_FALSE(p.UpdateProviderData(from, to, emsg));
         return emsg;
     });
-    EXPECT_EQ(error, aborted);
-    EXPECT_LT(afterAbort, 1500) << "the wait went on for " << afterAbort << " ms after Abort";
+    EXPECT_EQ(call.Error, aborted);
+    EXPECT_TRUE(call.AtOnce(1500)) << "the wait went on for " << call.AfterAbort
+        << " ms after Abort (the main thread lagged up to " << call.Lag << " ms)";
     EXPECT_EQ(p.ProviderItems().GetItems(0).TS().Count(), 1) << "the series stays as it was";
 
     // The server itself is fine: the next update reads again.

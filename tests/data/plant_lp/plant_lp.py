@@ -37,8 +37,8 @@ Problem (JSON object):
                       hour, what the content cannot give not met at the unmet penalty
                       (in the answer's "outflow_unmet" and the store's "unmet"),
                       "end_min" (MWh, default none): the content at the end of the
-                      programme (of each month's, by months) at least this much, at
-                      most the capacity}
+                      programme (of each month's with by_months, its look-ahead
+                      included) at least this much, at most the capacity}
             "init" the content at the start (default 0); "site" (default 0)
   stores    optional [store ...]: several stores, each as "store" above (in place of it)
   elec_stores optional [{"capacity" (MWh), "power" (MW, the inlet's electricity),
@@ -47,16 +47,31 @@ Problem (JSON object):
               into the content every hour; default none), a discharge y_t up to
               "power" that earns nothing (the units' sale is priced as they make it),
               "no_charge_in_outflow" (bool: the inlet is off in every hour with an
-              outflow)}]: stores of electricity charged from what the units of their
-              site make (charge x_t at most the electricity those units sell in the
-              hour); the units' electricity is priced as they make it, so a charge
-              costs nothing of its own; the outflow not met is u_t >= 0 at the unmet
-              penalty: s_t = s_{t-1} + eff_c x_t - y_t / eff_d - outflow_t + inflow_t + u_t
+              outflow), "market" (bool: the store may charge from the market too)}]:
+              stores of electricity charged from what the units of their site make
+              (charge x_t at most the electricity those units sell in the hour) or, with
+              "market", from the market as well (at a site of "power_lines" through its
+              electricity balance); the units' electricity is priced as they make it and
+              the market's exchange by no payment, so a charge costs nothing of its own;
+              the outflow not met is u_t >= 0 at the unmet penalty:
+              s_t = s_{t-1} + eff_c x_t - y_t / eff_d - outflow_t + inflow_t + u_t
   lines     optional [{"name", "a", "b" (site indexes), "max_ab", "max_ba" (MW, largest
               flow of the direction; 0: closed), "loss_ab", "loss_ba" (MW)}]: the loss of
               an open direction is a constant power taken at its receiving site in every
               hour, whatever the line carries; the flow leaves the sending site and
               arrives whole
+  power_lines optional [line ...] as "lines", of electricity: electricity is then
+            restricted to its sites, the market stands at "market_site" (default 0) and
+            every other site balances its electricity in every hour (its units, carrier
+            and power units, electrolysers, the charge and discharge of its stores of
+            electricity, the lines' flows and the losses they bring, its electricity
+            demand); what it cannot meet is not met at the unmet penalty ("elec_unmet")
+  elec_demand optional [T] MW: the electricity demand of "elec_demand_site" (default 0),
+            priced by no payment, so it counts only at a site "power_lines" balance
+  transmit  a unit's (or carrier unit's) "transmit": false (heat) or "transmit_elec": false
+            (electricity, with "power_lines"): what it makes may not leave its site; what
+            leaves the site over the lines is at most what arrives there, what its other
+            units make and what its stores give
   carriers  optional [{"name", "site" (default 0), "demand" [T] MW}]: further carriers of
             the sites (cooling, process heat, hydrogen), each balanced in every hour: what
             its carrier units make = its demand + what the units taking it take; a carrier
@@ -68,11 +83,11 @@ Problem (JSON object):
               its site's heat taken per MWh made: an absorption chiller), "takes"
               optional {carrier: MWh taken per MWh made}}]; a unit of "units" may take a
               carrier too ("takes" {carrier: MWh per MWh of its heat}: a heat exchanger)
-  power_units optional [{"name", "pmax" [T] MW}]: units of electricity only (a wind farm),
-            anything from 0 to pmax an hour, sold at S_t
-  dump_capacity optional MW: heat of site 0 beyond its demand may be rejected, up to this
-            much an hour
-  electrolysers optional [{"name", "carrier", "rows" [[elec MW, made MW], ...]}]: units
+  power_units optional [{"name", "site" (default 0), "pmax" [T] MW}]: units of electricity
+            only (a wind farm), anything from 0 to pmax an hour, sold at S_t
+  dump_capacity optional MW: heat of "dump_site" (default 0) beyond its demand may be
+            rejected, up to this much an hour
+  electrolysers optional [{"name", "carrier", "site", "rows" [[elec MW, made MW], ...]}]: units
             making the carrier from electricity bought at S_t by the load rows of their
             curve: between two rows on their line, below the lowest row off (a binary per
             hour)
@@ -114,6 +129,8 @@ Answer (JSON object):
   stores [store ...]  (with "stores")
   lines [{"name", "ab" [T], "ba" [T], "ab_month" [12], "ba_month" [12],
           "loss_ab_month" [12], "loss_ba_month" [12]}]   (with lines) MW, MWh
+  power_lines, elec_unmet  (with power_lines) the power lines as "lines", and the
+          electricity not met at the sites they balance, MWh
   sites [{"name", "demand_month" [12]}]
   unmet                   heat not met, MWh (with allow_unmet), "unmet_hourly" [T] MW
   elec_stores [{"charge" [T], "content" [T], "unmet" [T]}], outflow_unmet (MWh, their sum)
@@ -281,6 +298,92 @@ def stores_of(p):
     return list(p.get("stores") or ([p["store"]] if p.get("store") else []))
 
 
+def at_steps(T, n, col0, coef):
+    """A T x n block with coef (a number or T values) at (t, col0 + t)."""
+    coef = np.broadcast_to(np.asarray(coef, dtype=float), (T,))
+    return scipy.sparse.csr_matrix((coef, (np.arange(T), col0 + np.arange(T))), shape=(T, n))
+
+
+def line_rows(p, units, cunits, els, stores, elec_stores, dirs, S, T, dt, c, bounds, eq_rows, eq_rhs, ub_rows, ub_rhs,
+              first_elec, first_cu):
+    """The power lines and the transmit choice: with "power_lines" every site but the
+    market's balances its electricity in every hour (its units, power units, carrier units,
+    electrolysers and stores of electricity, the lines' flows and the losses they bring,
+    its electricity demand, and what is not met of it at the penalty); a unit whose
+    "transmit" (heat) or "transmit_elec" is false sends nothing over the lines: what leaves
+    its site is at most what arrives there, what the site's other units make and what its
+    stores give. Adds the power flows and the unmet electricity as columns after all
+    others; gives the costs, the first power flow's column and the sites balanced."""
+    U = len(units)
+    heat_flow0 = U * T + 3 * T * len(stores)
+    pdirs = directions(p.get("power_lines", []))
+    market = int(p.get("market_site", 0))
+    first_power = len(c)
+    sites = [s for s in range(S) if s != market] if pdirs else []
+    c = np.concatenate([c, np.zeros(len(pdirs) * T), np.full(len(sites) * T, UNMET_PENALTY * dt)])
+    bounds += [(0.0, cap) for (_, _, _, _, cap, _) in pdirs for _ in range(T)]
+    bounds += [(0.0, None)] * (len(sites) * T)
+    n = len(c)
+    site_of = lambda x: int(x.get("site", 0))  # noqa: E731
+    elec_demand = np.asarray(p.get("elec_demand", np.zeros(T)), dtype=float)
+    for k, s in enumerate(sites):
+        row = scipy.sparse.csr_matrix((T, n))
+        for u, unit in enumerate(units):
+            if site_of(unit) == s:
+                row = row + at_steps(T, n, u * T, unit["elec"])
+        for j, k2 in enumerate(cunits):
+            if site_of(k2) == s:
+                row = row + at_steps(T, n, first_cu + j * T, k2["elec"])
+        for e, low, segs, first in els:
+            if site_of(e) == s:
+                row = row - at_steps(T, n, first, low[0])
+                for j in range(len(segs)):
+                    row = row - at_steps(T, n, first + (1 + j) * T, 1.0)
+        for j, es in enumerate(elec_stores):
+            if site_of(es) == s:
+                k0 = first_elec + 4 * T * j
+                row = row - at_steps(T, n, k0, 1.0) + at_steps(T, n, k0 + 3 * T, 1.0)
+        rhs = elec_demand.copy() if int(p.get("elec_demand_site", 0)) == s else np.zeros(T)
+        for j, (_, _, src, dst, _, loss) in enumerate(pdirs):
+            if dst == s:
+                row = row + at_steps(T, n, first_power + j * T, 1.0)
+                rhs = rhs + loss
+            elif src == s:
+                row = row - at_steps(T, n, first_power + j * T, 1.0)
+        row = row + at_steps(T, n, first_power + len(pdirs) * T + k * T, 1.0)
+        eq_rows.append(row)
+        eq_rhs.append(rhs)
+    # The transmit choice, per site and carrier.
+    for key, flow0, ds in (("transmit", heat_flow0, dirs), ("transmit_elec", first_power, pdirs)):
+        for s in range(S):
+            held = [x for x in list(units) + list(cunits) if site_of(x) == s and x.get(key) is False]
+            if not held or not ds or (key == "transmit_elec" and s == market):
+                continue
+            row = scipy.sparse.csr_matrix((T, n))
+            for j, (_, _, src, dst, _, _) in enumerate(ds):
+                if src == s:
+                    row = row + at_steps(T, n, flow0 + j * T, 1.0)
+                elif dst == s:
+                    row = row - at_steps(T, n, flow0 + j * T, 1.0)
+            for u, unit in enumerate(units):
+                if site_of(unit) == s and unit.get(key) is not False:
+                    row = row - at_steps(T, n, u * T, 1.0 if key == "transmit" else np.maximum(unit["elec"], 0))
+            if key == "transmit_elec":
+                for j, k2 in enumerate(cunits):
+                    if site_of(k2) == s and k2.get(key) is not False:
+                        row = row - at_steps(T, n, first_cu + j * T, np.maximum(k2["elec"], 0))
+                for j, es in enumerate(elec_stores):
+                    if site_of(es) == s:
+                        row = row - at_steps(T, n, first_elec + 4 * T * j + 3 * T, 1.0)
+            else:
+                for j, store in enumerate(stores):
+                    if site_of(store) == s:
+                        row = row - at_steps(T, n, U * T + 3 * T * j + T, 1.0)
+            ub_rows.append(row)
+            ub_rhs.append(np.zeros(T))
+    return c, first_power, sites
+
+
 def solve_optimum(p, demands, spot, units):
     U, T, S = len(units), len(spot), len(demands)
     stores = stores_of(p)
@@ -383,8 +486,9 @@ def solve_optimum(p, demands, spot, units):
         rhs_c[0] += float(es.get("init", 0.0))
         eq_rows.append(content.tocsr())
         eq_rhs.append(rhs_c)
-        ub_rows.append(supply.tocsr())
-        ub_rhs.append(np.zeros(T))
+        if not es.get("market"):
+            ub_rows.append(supply.tocsr())
+            ub_rhs.append(np.zeros(T))
     # The further carriers' units last, each T long; their heat taken at their site.
     cunits = p.get("_cunits", [])
     first_cu = len(c)
@@ -503,6 +607,8 @@ def solve_optimum(p, demands, spot, units):
             start -= np.asarray(store["outflow"], dtype=float) * dt
         start[0] += float(store.get("init", 0.0))
         eq_rhs.append(start)
+    c, first_power, power_sites = line_rows(p, units, cunits, els, stores, elec_stores, dirs, S, T, dt, c, bounds,
+                                            eq_rows, eq_rhs, ub_rows, ub_rhs, first_elec, first_cu)
     integ = np.zeros(len(c))
     integ[first_on:first_on + len(floors) * T] = 1
     for _, _, _, first in els:
@@ -535,6 +641,10 @@ def solve_optimum(p, demands, spot, units):
             elec, made = elec + v, made + slope * v
         p["_els"].append({"elec": elec, "made": made, "on": on})
     p["_cstores"] = {name: res.x[k0:k0 + T] for name, k0 in cstores.items()}
+    pdirs = directions(p.get("power_lines", []))
+    p["_power_flows"] = res.x[first_power:first_power + len(pdirs) * T].reshape(len(pdirs), T)
+    p["_elec_unmet"] = res.x[first_power + len(pdirs) * T:first_power + (len(pdirs) + len(power_sites)) * T].reshape(
+        len(power_sites), T).sum(axis=0)
     p["_unmet"] = res.x[first_unmet:first_unmet + S * T].reshape(S, T).sum(axis=0) if p.get("allow_unmet") else None
     p["_capacities"] = {units[u].get("name", "unit %d" % u): float(res.x[first_cap + k])
                         for k, u in enumerate(sized)}
@@ -583,6 +693,8 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
         if e < T:
             for store in sub["stores"]:
                 store["end_empty"] = False
+        if "elec_demand" in p:
+            sub["elec_demand"] = list(p["elec_demand"][a:e])
         sub_units = [dict(u, qmax=u["qmax"][a:e], elec=u["elec"][a:e]) for u in units]
         sub["carriers"] = [dict(n, demand=list(n["demand"][a:e]), init=carrier_contents.get(n["name"], 0.0))
                            for n in p.get("carriers", [])]
@@ -605,6 +717,10 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
             if p.get("_cu") is None:
                 p["_cu"] = np.zeros((len(p["_cunits"]), T))
             p["_cu"][:, a:b] = sub["_cu"][:, : b - a]
+        for key, shape in (("_power_flows", (len(directions(p.get("power_lines", []))), T)), ("_elec_unmet", (T,))):
+            if p.get(key) is None:
+                p[key] = np.zeros(shape)
+            p[key][..., a:b] = sub[key][..., : b - a]
         if sub.get("_unmet") is not None:
             if p.get("_unmet") is None:
                 p["_unmet"] = np.zeros(T)
@@ -673,6 +789,8 @@ def in_steps(p):
         return np.repeat(np.asarray(v, dtype=float), n).tolist() if isinstance(v, list) else v
 
     p["spot"] = rep(p["spot"])
+    if "elec_demand" in p:
+        p["elec_demand"] = rep(p["elec_demand"])
     if "demand" in p:
         p["demand"] = rep(p["demand"])
     for site in p.get("sites", []):
@@ -713,11 +831,12 @@ def answer(p):
     units = prepared_units(p["units"], T)
     # The power units and the rejection are carrier units of no carrier: a power unit
     # sells what it makes, the rejection takes heat of site 0 for nothing.
-    extra = [{"name": w.get("name", ""), "carrier": None, "qmax": w["pmax"], "gas": 0, "elec": 1}
+    extra = [{"name": w.get("name", ""), "carrier": None, "qmax": w["pmax"], "gas": 0, "elec": 1,
+              "site": int(w.get("site", 0)), "transmit_elec": w.get("transmit_elec", True)}
              for w in p.get("power_units", [])]
     if float(p.get("dump_capacity", 0)) > 0:
         extra.append({"name": "rejected", "carrier": None, "qmax": float(p["dump_capacity"]), "gas": 0, "elec": 0,
-                      "heat": 1})
+                      "heat": 1, "site": int(p.get("dump_site", 0))})
     p["_cunits"] = prepared_units(p.get("carrier_units", []) + extra, T)
     if p.get("mode", "optimum") == "order":
         if len(demands) != 1 or p.get("lines"):
@@ -753,6 +872,10 @@ def answer(p):
     if p.get("_unmet") is not None:
         result["unmet"] = float(np.sum(p["_unmet"]) * dt)
         result["unmet_hourly"] = np.asarray(p["_unmet"]).tolist()
+    if p.get("power_lines"):
+        result["power_lines"] = line_results(p["power_lines"], directions(p["power_lines"]), p["_power_flows"], months,
+                                             dt)
+        result["elec_unmet"] = float(np.sum(p["_elec_unmet"]) * dt)
     if p.get("_elec_stores"):
         result["elec_stores"] = [{k: np.asarray(v).tolist() for k, v in x.items()} for x in p["_elec_stores"]]
         result["outflow_unmet"] = float(sum(np.sum(x["unmet"]) for x in p["_elec_stores"]))

@@ -111,7 +111,9 @@ def hydrogen_answer(p):
     res = scipy.optimize.milp(c, integrality=integ, bounds=scipy.optimize.Bounds(lo, hi),
                               constraints=[scipy.optimize.LinearConstraint(a_eq.tocsr(), rhs, rhs),
                                            scipy.optimize.LinearConstraint(a_ub.tocsr(), -np.inf, 0)],
-                              options={"mip_rel_gap": 1e-4, "time_limit": 60})
+                              # A year's plan to 0.1 % of the best: to 0.01 % it took the whole
+                              # time limit on a busy machine.
+                              options={"mip_rel_gap": 1e-3, "time_limit": 60})
     if res.x is None:
         return {"status": "infeasible", "message": res.message}
     x = res.x

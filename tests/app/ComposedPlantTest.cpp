@@ -1,0 +1,365 @@
+// The composed plants (tests/app/ComposedPlant.h), each calculated by the program's test
+// run on the priority path and on the mixed-integer path (CBC and HiGHS in turn) against
+// the least-cost dispatch of the same steps (tests/data/plant_lp/plant_lp.py on scipy's
+// HiGHS, month by month as the calculation runs): every demand met as the optimum meets
+// it, the reports closed, the mixed-integer path at the optimum, the priority path within
+// 0.5 % of it or a rule of the README's "What it does not do" explains it. The suite runs
+// a fixed choice of the plants on three weeks each; scripts/composed-sweep.sh runs every
+// plant for whole years at both step lengths (ComposedSweep.Table) and prints the table.
+#include "document/KVMain.h"
+#include "document/ProjectIDData.h"
+#include "economy/EcoKeyFigures.h"
+#include "reports/results/ReportBalanceCheck.h"
+#include "results/FuelImbalance.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelDataCalc.h"
+#include "sites/FuelsData.h"
+#include "sites/SitesDataCalc.h"
+#include "solvers/rOziDSolver.h"
+#include "tests/app/ComposedPlant.h"
+#include "tests/support/TestSupport.h"
+#include "units/StStorageFuelResultData.h"
+#include "units/StorageDataCalc.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+using namespace test;
+
+// The relative gap the composed plants' mixed-integer path stops within where the
+// reference plans no on/off decisions.
+constexpr double kMilpGap = 1e-5;
+
+// What a calculated plant gives the comparison.
+struct TComposedYear {
+    int ExitCode = -1;
+    QStringList Messages;
+    std::map<uint32_t, double> NotMet;  // per carrier, MWh
+    std::map<uint32_t, QString> Carriers;  // the carriers' names
+    double Outflow = 0;                // served of the stores' outflow series, MWh
+    double Cost = 0;                   // operation expenditures less revenues, EUR
+    QStringList ReportBreaks;
+};
+
+// One plant on one path against the optimum: the row of the table and what fails.
+struct TComposedRow {
+    std::string Plant, Path;
+    int StepMinutes = 60;
+    double Cost = NAN, Optimum = NAN, Gap = NAN;
+    QStringList Faults;   // empty: the demands met as the optimum meets them, the reports closed, the cost near it
+    QString Balance;      // "closed" or what does not close
+    const char* Rule = nullptr;
+};
+
+QString ReadmeDoesNot()
+{
+    QFile readme(DataDir() + QStringLiteral("/../../README.md"));
+    if (!readme.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype from = text.indexOf(QLatin1String("## What it does not do"));
+    if (from < 0) return {};
+    return text.mid(from, text.indexOf(QLatin1String("\n## "), from + 1) - from).simplified();
+}
+
+class ComposedPlantRun : public TPlantProgramTest {
+protected:
+    ComposedPlantRun() : TPlantProgramTest(QStringLiteral("composed")) {}
+
+    TComposedYear Calculate(const TGeneratedPlant& P)
+    {
+        const QString file = NextProject(QStringLiteral("Composed"), [&](TKVMain& Alt) { BuildGeneratedPlant(Alt, P); });
+        TComposedYear r;
+        RunQuantTest(file, r.Messages, [&r](int ExitCode) {
+            r.ExitCode = ExitCode;
+            TKVMain* alt = CalculatedProject(r.Messages);
+            if (!alt || ExitCode != 0) return;
+            TRootDataRegister& reg = alt->RootDataRegister();
+            auto* fuels = static_cast<TFuelDataCalc*>(reg.GetFromId(ridFuelDataCalc));
+            auto* stores = static_cast<TStorageDataCalc*>(reg.GetFromId(ridStorageDataCalc));
+            TSitesDataCalc* sites = GetSitesDataCalc();
+            for (int32_t f = 0; fuels && sites && f < fuels->FuelCount(); ++f) {
+                const uint32_t id = fuels->FuelUID(f);
+                r.Carriers[id] = fuels->UidToDataName(id);
+                for (int32_t x = 0; x < sites->SiteListCount(); ++x)
+                    if (const TTimeValue* t = GetMissingDemand(id, 0, x); t && t->Total() != 0) r.NotMet[id] += t->Total();
+            }
+            for (int32_t k = 0; stores && k < stores->GetNumberOfInletOutletStores(-1); ++k)
+                if (IStStorageInletOutletData* x = stores->GetInletOutletStore(-1, k))
+                    if (x->GetOutflowTimeSeries() != 0)
+                        for (int32_t m = 0; m < 12; ++m) r.Outflow += x->GetMOutflow().GetItem(m);
+            r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
+            r.ReportBreaks = ReportBalanceBreaks();
+        });
+        return r;
+    }
+
+    // The plant on the priority path (Solver -1) or the solver's mixed-integer path,
+    // against Best, the reference's answer for it.
+    TComposedRow Compare(const TComposedPlant& C, const TGeneratedPlant& Plant, int Solver, const QJsonObject& Best)
+    {
+        TGeneratedPlant o = Plant;
+        o.MilpSolver = Solver;
+        // A plan of on/off decisions (a unit's minimum load, the electrolyser's rows) is
+        // the solver's within the project's gap, as the reference's is within its own.
+        // Without them the project's gap (1 %) would still let the solver stop short of
+        // the optimum on the model's own on/off decisions (a store's charging or
+        // discharging), where the comparison is to be tight.
+        const bool onOff = Best.contains(QLatin1String("mip_gap"));
+        if (!onOff) o.MilpGap = kMilpGap;
+        TComposedRow row;
+        row.Plant = (C.Group + QStringLiteral(": ") + C.Name).toStdString();
+        row.Path = Solver < 0 ? "priority" : Solver == int(solvEngCbc) ? "CBC" : "HiGHS";
+        row.StepMinutes = Plant.StepMinutes;
+        row.Optimum = Best["cost"].toDouble();
+        const TComposedYear y = Calculate(o);
+        if (y.ExitCode != 0) {
+            row.Balance = QStringLiteral("exit %1").arg(y.ExitCode);
+            row.Faults << QStringLiteral("exit %1: %2").arg(y.ExitCode).arg(y.Messages.join(QLatin1String("; ")));
+            return row;
+        }
+        row.Cost = y.Cost;
+        row.Gap = (y.Cost - row.Optimum) / std::abs(row.Optimum);
+        QStringList open = y.ReportBreaks;
+        // Every carrier met as the optimum meets it: the heat and electricity as far as the
+        // units and lines reach, every other carrier whole.
+        const std::map<uint32_t, double> expected{{kHeatFuelID, Best["unmet"].toDouble()},
+                                                  {kElectricityFuelID, Best["elec_unmet"].toDouble()}};
+        std::map<uint32_t, double> notMet = y.NotMet;
+        for (const auto& [carrier, mwh] : expected) notMet.emplace(carrier, 0.0);
+        for (const auto& [carrier, mwh] : notMet) {
+            const double want = expected.count(carrier) ? expected.at(carrier) : 0.0;
+            if (std::abs(mwh - want) > 1e-3 * std::max(1.0, want))
+                open << QStringLiteral("%1 not met: %2 MWh, the optimum leaves %3")
+                            .arg(y.Carriers.count(carrier) ? y.Carriers.at(carrier) : QString::number(carrier))
+                            .arg(mwh, 0, 'f', 1)
+                            .arg(want, 0, 'f', 1);
+        }
+        double outflow = 0;
+        for (const TGeneratedStore& s : Plant.Stores) outflow += PeriodSum(Plant, GeneratedStoreOutflow(s));
+        outflow -= Best["outflow_unmet"].toDouble();
+        if (std::abs(y.Outflow - outflow) > 1e-3 * std::max(1.0, outflow))
+            open << QStringLiteral("the stores' outflow served: %1 MWh, the optimum %2").arg(y.Outflow, 0, 'f', 1).arg(
+                        outflow, 0, 'f', 1);
+        row.Balance = open.isEmpty() ? QStringLiteral("closed") : open.join(QLatin1String("; "));
+        row.Faults = open;
+        // (A plan of on/off decisions is the solver's within its gap.)
+        if (row.Gap < -std::max(1e-6, Best["mip_gap"].toDouble()))
+            row.Faults << QStringLiteral("%1 % below the optimum").arg(100 * row.Gap, 0, 'f', 4);
+        if (Solver >= 0) {
+            // The solver stops within its gap of its bound, which lies at or below the
+            // optimum.
+            if (row.Gap > (onOff ? TProjectID().MilpCbcRatio() : 1e-4)) row.Faults << QStringLiteral("%1 % above the optimum").arg(100 * row.Gap, 0, 'f', 4);
+            return row;
+        }
+        if (row.Gap <= 5e-3) return row;
+        double bound = 5e-3;
+        for (const TComposedRule& r : ComposedRules())
+            if (r.Applies(o) && r.Bound > bound) {
+                bound = r.Bound;
+                row.Rule = r.Rule;
+            }
+        if (row.Gap > bound)
+            row.Faults << QStringLiteral("%1 % above the optimum%2")
+                              .arg(100 * row.Gap, 0, 'f', 4)
+                              .arg(row.Rule ? QStringLiteral(", more than its rule explains") : QStringLiteral(", no rule explains it"));
+        return row;
+    }
+
+    // The optimum of the plant's steps, month by month as the calculation runs.
+    static QJsonObject Optimum(const TGeneratedPlant& Plant, QString& Error)
+    {
+        return SolveReference(QStringLiteral("plant_lp/plant_lp.py"), GeneratedPlantProblemByMonths(Plant), Error);
+    }
+
+    // The mixed-integer solver of a plant: CBC and HiGHS in turn.
+    static int MilpSolver(int Plant) { return Plant % 2 == 0 ? int(solvEngCbc) : int(solvEngHiGHS); }
+};
+
+// Rows that fail today for a fault of the program the comparison found, each named by its
+// plant, its path ("priority" or "MILP") and what it shows. Such a row is still expected
+// to fail: once the fault is mended the test says so, and the row comes off the list.
+struct TKnownFault {
+    const char* Plant;
+    const char* Path;
+    const char* Fault;
+};
+const std::vector<TKnownFault> kKnownFaults = {
+    {"pair: unit: Absorption Chiller + store: Simple", "priority",
+     "0.62 % above the least-cost dispatch at 15 minutes: the schedule of the store beside the absorption "
+     "chiller's heat intake"},
+    {"pair: unit: Wind Farm + store: Simple", "priority",
+     "0.55 % above the least-cost dispatch at 15 minutes beside a heat store"},
+    {"line: rejection: Process heat rejection on site 2, a power line", "priority",
+     "the annual report's Resources row of electricity books a consumption of 5.04e39 MWh"},
+    {"stores: a lossy store that ends full", "priority",
+     "1.0 EUR (0.0017 %) below the least-cost dispatch of a lossy store that must end full"},
+    {"stores: a store on the heat node and one of 80 / 85 %", "priority",
+     "1.82 % above the least-cost dispatch, more than the 0.98 % the README names for a store beside a "
+     "store on the heat node"},
+};
+
+const TKnownFault* KnownFault(const TComposedRow& R)
+{
+    const std::string path = R.Path == "priority" ? R.Path : "MILP";
+    for (const TKnownFault& f : kKnownFaults)
+        if (R.Plant == f.Plant && path == f.Path) return &f;
+    return nullptr;
+}
+
+std::string RowText(const TComposedRow& R)
+{
+    const TKnownFault* known = KnownFault(R);
+    return R.Plant + "\t" + std::to_string(R.StepMinutes) + " min\t" + R.Path + "\t" +
+           (std::isnan(R.Gap) ? std::string("-") : QString::number(100 * R.Gap, 'f', 4).toStdString() + " %") + "\t" +
+           R.Balance.toStdString() + "\t" +
+           (R.Faults.isEmpty() ? std::string(R.Rule ? "ok by the rule" : "ok")
+                               : std::string(known ? "FAIL (known): " : "FAIL: ") +
+                                     R.Faults.join(QLatin1String("; ")).toStdString()) +
+           "\t" + (std::isnan(R.Cost) ? std::string("-") : QString::number(R.Cost, 'f', 1).toStdString()) + "\t" +
+           QString::number(R.Optimum, 'f', 1).toStdString();
+}
+
+TEST(ComposedPlants, EveryKindStandsInEachCompositionAndEveryRuleIsNamedInTheReadme)
+{
+    const std::vector<TComposedPlant>& plants = ComposedPlants();
+    const std::vector<TComposedCase> suite = SuiteComposedCases();
+    std::map<QString, int> groups;
+    for (const TComposedPlant& p : plants) ++groups[p.Group];
+    std::printf("%zu composed plants (%d pairs, %d triples, %d behind a line, %d of stores), %zu in the suite\n",
+                plants.size(), groups["pair"], groups["triple"], groups["line"], groups["stores"], suite.size());
+    // Each kind stands in a pair, behind the line in the suite, and a store kind, a
+    // producer and a demand carrier in a triple.
+    for (const TComposedKind& k : ComposedKinds()) {
+        std::set<QString> in;
+        for (const TComposedCase& c : suite)
+            for (const char* g : {"pair", "triple", "line"})
+                if (plants[size_t(c.Plant)].Holds(k.Kind, QLatin1String(g))) in.insert(QLatin1String(g));
+        for (const char* g : {"pair", "line"})
+            EXPECT_TRUE(in.count(QLatin1String(g))) << k.Kind.toStdString() << " in no suite plant of the group " << g;
+        if (k.Role != TComposedKind::rOther) {
+            EXPECT_TRUE(in.count(QStringLiteral("triple"))) << k.Kind.toStdString() << " in no suite triple";
+        }
+    }
+    // Both step lengths, both settings of the transmit choice and the power line.
+    int quarter = 0, unticked = 0, powerLines = 0;
+    for (const TComposedCase& c : suite) {
+        quarter += c.StepMinutes == 15;
+        unticked += !plants[size_t(c.Plant)].Plant.KindTransmit;
+        powerLines += plants[size_t(c.Plant)].Plant.PowerLine;
+    }
+    EXPECT_GT(quarter, 0);
+    EXPECT_GT(unticked, 0);
+    EXPECT_GT(powerLines, 0);
+    const QString doesNot = ReadmeDoesNot();
+    ASSERT_FALSE(doesNot.isEmpty());
+    for (const TComposedRule& r : ComposedRules())
+        EXPECT_TRUE(doesNot.contains(QLatin1String(r.Readme))) << "the README names no \"" << r.Readme << "\"";
+}
+
+class ComposedPlant : public ComposedPlantRun, public ::testing::WithParamInterface<TComposedCase> {};
+
+}  // namespace
+}  // namespace kx
+
+namespace kx::test {
+void PrintTo(const TComposedCase& C, std::ostream* Os)
+{
+    *Os << ComposedPlants()[size_t(C.Plant)].Name.toStdString() << " at " << C.StepMinutes << " minutes";
+}
+}  // namespace kx::test
+
+namespace kx {
+namespace {
+
+TEST_P(ComposedPlant, OnBothPathsAgainstTheLeastCostDispatch)
+{
+    const TComposedCase c = GetParam();
+    const TComposedPlant& composed = ComposedPlants()[size_t(c.Plant)];
+    TGeneratedPlant plant = composed.Plant;
+    SetComparisonWeeks(plant);
+    plant.StepMinutes = c.StepMinutes;
+    const std::string name = composed.Name.toStdString() + " (" + plant.Describe().toStdString() + ")";
+    QString error;
+    const QJsonObject best = Optimum(plant, error);
+    ASSERT_TRUE(error.isEmpty()) << name << ": " << error.toStdString();
+    for (const int solver : {-1, MilpSolver(c.Plant)}) {
+        const TComposedRow row = Compare(composed, plant, solver, best);
+        std::printf("%s\n", RowText(row).c_str());
+        if (const TKnownFault* known = KnownFault(row))
+            EXPECT_FALSE(row.Faults.isEmpty()) << name << ", " << row.Path << " passes now: its known fault (" << known->Fault
+                                               << ") is mended; take it off the list";
+        else
+            EXPECT_TRUE(row.Faults.isEmpty()) << name << ", " << row.Path << ": "
+                                              << row.Faults.join(QLatin1String("\n  ")).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ComposedPlant, ::testing::ValuesIn(SuiteComposedCases()),
+                         [](const ::testing::TestParamInfo<TComposedCase>& I) {
+                             return "Plant" + std::to_string(I.param.Plant) + "At" + std::to_string(I.param.StepMinutes);
+                         });
+
+// The sweep, for scripts/composed-sweep.sh: KX_COMPOSED_SWEEP names the plants ("all", or
+// indexes and ranges "3,10-12") and KX_COMPOSED_TABLE the file the rows are added to, one
+// a line as they come (plant, step, path, gap to the optimum, balance, verdict, cost,
+// optimum); KX_COMPOSED_STEPS the step lengths (default "60,15"); KX_COMPOSED_WEEKS=1
+// the suite's weeks instead of the whole year. Without KX_COMPOSED_SWEEP it skips.
+class ComposedSweep : public ComposedPlantRun {};
+
+TEST_F(ComposedSweep, Table)
+{
+    if (!qEnvironmentVariableIsSet("KX_COMPOSED_SWEEP")) GTEST_SKIP() << "run by scripts/composed-sweep.sh";
+    const std::vector<TComposedPlant>& plants = ComposedPlants();
+    std::vector<int> which;
+    for (const QString& part : qEnvironmentVariable("KX_COMPOSED_SWEEP").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (part.trimmed() == QLatin1String("all")) {
+            for (size_t i = 0; i < plants.size(); ++i) which.push_back(int(i));
+            continue;
+        }
+        const int from = part.section(QLatin1Char('-'), 0, 0).toInt();
+        const int to = part.contains(QLatin1Char('-')) ? part.section(QLatin1Char('-'), 1).toInt() : from;
+        for (int i = from; i <= to && i < int(plants.size()); ++i) which.push_back(i);
+    }
+    std::vector<int> steps;
+    for (const QString& s : qEnvironmentVariable("KX_COMPOSED_STEPS", QStringLiteral("60,15")).split(QLatin1Char(',')))
+        steps.push_back(s.toInt());
+    QFile table(qEnvironmentVariable("KX_COMPOSED_TABLE"));
+    ASSERT_TRUE(table.open(QIODevice::Append | QIODevice::Text)) << "KX_COMPOSED_TABLE names no file to write";
+    const auto write = [&](const std::string& Line) {
+        table.write((Line + "\n").c_str());
+        table.flush();
+        std::printf("%s\n", Line.c_str());
+        std::fflush(stdout);
+    };
+    for (const int i : which)
+        for (const int step : steps) {
+            const TComposedPlant& composed = plants[size_t(i)];
+            TGeneratedPlant plant = composed.Plant;
+            if (qEnvironmentVariable("KX_COMPOSED_WEEKS") == QLatin1String("1")) SetComparisonWeeks(plant);
+            plant.StepMinutes = step;
+            QString error;
+            const QJsonObject best = Optimum(plant, error);
+            if (!error.isEmpty()) {
+                write(std::to_string(i) + "\t" + (composed.Group + QStringLiteral(": ") + composed.Name).toStdString() +
+                      "\t" + std::to_string(step) + " min\tthe optimum\t-\t-\tFAIL: " + error.toStdString());
+                continue;
+            }
+            for (const int solver : {-1, MilpSolver(i)}) write(std::to_string(i) + "\t" + RowText(Compare(composed, plant, solver, best)));
+        }
+}
+
+}  // namespace
+}  // namespace kx
