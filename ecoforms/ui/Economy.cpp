@@ -81,12 +81,13 @@ QString CurrentText(const QComboBox* Box) { return Box->currentIndex() >= 0 ? Bo
 // The time of a blank date edit: the edit shows its minimum as blank.
 const QDate kBlankDate(1899, 12, 30);
 
-// A payment nobody has told yet what it concerns: the new item's formula "1" and its
-// first concern, the import.
+// A payment nobody has told yet what it concerns: the new item's first concern, the
+// import, and no formula but the placeholder "1".
 bool NewPayment(const TEconomyData& Item)
 {
+    const QString formula = Item.PaymentSelectFormular().trimmed();
     return Item.PaymentType() == ptPayment && Item.PaymentConcernType() == pctImport &&
-           Item.PaymentSelectFormular().trimmed() == QLatin1String("1");
+           (formula.isEmpty() || formula == QLatin1String("1"));
 }
 
 // Whether Node lies below the economy's first node, the revenues.
