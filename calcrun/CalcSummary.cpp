@@ -325,6 +325,7 @@ void RunCalculationSummary(std::vector<TMilpCalcRes>& List, double TotalObjectiv
         AddStorageContentWarnings(*PID, List);
         AddObjectiveResultWarning(*PID, List, Log);
         PID->CalcSummaryWarnings = PID->WarningList().mid(summaryFrom);
+        PID->CalcSummaryMilp = PID->UseMilpSolver();
     }
     List.clear();
 }

@@ -1,5 +1,7 @@
 #include "compare/EcoCompareReports.h"
 
+#include "compare/AlternativeMethods.h"
+
 #include "document/KVMain.h"
 #include "document/NeighbourServices.h"
 #include "document/ProjectIDData.h"
@@ -64,11 +66,15 @@ QString CalculatedPeriodLine(int32_t YearNdx)
 }
 
 // The bold heading of the value columns: the alternatives' names.
+// Below it the method each alternative is calculated by: alternatives may differ in it.
 void AddAlternativeNamesLine(TEcoReportList& List, TTabsType Tabs, int32_t Indent)
 {
     QString line = QStringLiteral("\t");
     for (int32_t a = 0; a < Alternatives(); ++a) line += QStringLiteral("\t") + KVMainList().Items(a)->GetName();
     List.AddObject(line, RowFormat(true, Indent, Tabs));
+    QString methods = QStringLiteral("\t") + CmpTr("Calculation method");
+    for (const QString& m : AlternativeMethodNames()) methods += QStringLiteral("\t") + m;
+    List.AddObject(methods, RowFormat(false, Indent, Tabs));
 }
 
 // A caption column of 70 and one right-justified column of 20 per alternative, boxed on

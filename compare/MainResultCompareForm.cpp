@@ -1,5 +1,7 @@
 #include "compare/MainResultCompareForm.h"
 
+#include "compare/AlternativeMethods.h"
+
 #include <cmath>
 
 #include "document/KVMain.h"
@@ -335,6 +337,19 @@ void TMainResultCompareForm::PageFrame()
         const QString name = KVMainList().Items(a)->GetName();
         PrintBoldCell(T + name);
         if (clip) clip->AddCell(name);
+    }
+    c.NewLine();
+    if (clip) clip->CommitLine();
+    // Alternatives may be calculated by different methods: each column says by which.
+    const QString method = QStringLiteral("Calculation method");
+    c.Print(T + method + T);
+    if (clip) {
+        clip->AddCell(method);
+        clip->AddEmptyCells(2);
+    }
+    for (const QString& m : AlternativeMethodNames()) {
+        c.Print(T + m);
+        if (clip) clip->AddCell(m);
     }
     c.NewLine();
     if (clip) clip->CommitLine();

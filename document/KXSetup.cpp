@@ -111,9 +111,10 @@ QString TKXSettings::DefDataDir(const QString& Ext) const
         if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
         const QString result = base + language + QLatin1Char('/') + kind;
         if (QFileInfo(result).isDir()) return result;
-        // Without a data folder the user's own documents, not the folder the program runs from.
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+        // Without a data folder the user's work folder (the setting "RootWorkDir"), not the
+        // folder the program runs from.
+        const QString work = QDir::cleanPath(QELVerReg()->RootWorkDirFromReg());
+        if (!work.isEmpty() && QFileInfo(work).isDir()) return work;
         return QDir::homePath();
     } catch (const std::exception&) {
         return QString();

@@ -128,6 +128,9 @@ public:
     // The warning lines the last calculation's summary added: the next calculation's
     // summary replaces them, so the list tells of the last calculation only.
     QStringList CalcSummaryWarnings;
+    // Whether that calculation used the mixed-integer solver: its warnings tell of that
+    // method's results, not of a run by the other.
+    bool CalcSummaryMilp = false;
     bool CalculationInProgress = false;
     QString LastCalculatiedInOptiStr;
 

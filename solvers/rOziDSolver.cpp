@@ -1,6 +1,7 @@
 #include "solvers/rOziDSolver.h"
 
 #include "solvers/SolverCalcExternalRun.h"
+#include "solvers/SolverExternalSetups.h"
 
 #include "document/Setting.h"
 #include "foundation/QELFileLock.h"
@@ -216,6 +217,21 @@ QString MilpSolverShortName(TKxSolverEngine engine, int32_t handle)
     case solvEngHiGHS: return QStringLiteral("HiGHS");
     default: return QString();
     }
+}
+
+QString CalculationMethodName(const TProjectID& Pid)
+{
+    if (!Pid.UseMilpSolver()) return QStringLiteral("Analytic");
+    QString solver;
+    if (Pid.SolverEngine() == solvEngGurobiSpool) {
+        solver = QStringLiteral("Gurobi, spool folder");
+    } else if (Pid.SolverEngine() == solvEngExternal) {
+        TKxSolverExternalSetupData setup;
+        if (FindExternalSolverSetup(Pid.SolverEngineExternalHandle(), setup)) solver = setup.Name;
+    } else {
+        solver = MilpSolverShortName(Pid.SolverEngine(), 0);
+    }
+    return solver.isEmpty() ? QStringLiteral("MILP") : QStringLiteral("MILP (%1)").arg(solver);
 }
 
 QString SolverErrMessage(TKxSolverErr err)

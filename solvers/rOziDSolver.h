@@ -101,5 +101,8 @@ bool IsMilpSolverAvailable(TKxSolverEngine engine);
 // "CBC", "Gurobi", "CPLEX", "HiGHS"; empty for the spool and (until the external set-ups
 // exist) the external engine.
 QString MilpSolverShortName(TKxSolverEngine engine, int32_t handle);
+// The calculation method the project identification chooses, as reports and questions
+// name it: "Analytic", or "MILP" with its solver ("MILP (HiGHS)", "MILP (my solver)").
+QString CalculationMethodName(const TProjectID& Pid);
 
 }  // namespace kx

@@ -457,5 +457,11 @@ private:
 
 // The question before a calculation of a project with warnings: the warnings it has.
 QString WarningsQuestion(const QStringList& Warnings);
+// The question before "Calculate All" when the alternatives are calculated by different
+// methods, naming each alternative's; empty when they share one.
+QString DifferentMethodsQuestion();
+// The warnings of Alt a question before its calculation names: the last calculation's
+// own warnings only when it was made by the method the alternative now has.
+QStringList WarningsBeforeRun(TKVMain& Alt);
 
 }  // namespace kx

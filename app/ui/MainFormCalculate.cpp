@@ -6,6 +6,7 @@
 // calculation-method page. The capacity optimiser and the trading module's stepping run
 // are windows of their own folders (MainFormServices).
 #include "app/ProgramCalculation.h"
+#include "app/ProjectIDInterpretor.h"
 #include "app/ui/KXMainFrm.h"
 
 #include "app/ui/DataMainWindow.h"
@@ -20,8 +21,10 @@
 #include "foundation/ShowStatus.h"
 #include "foundation/axsDialogs.h"
 #include "platform/rtl/SysUtils.h"
+#include "solvers/rOziDSolver.h"
 
 #include <QtCore/QAbstractItemModel>
+#include <QtCore/QSet>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenu>
@@ -254,17 +257,46 @@ bool TKXMainForm::ExitWhenWarning(TKVMain* AKVMain)
     if (!TryToCloseOverview()) return true;
     QStringList warnings;
     if (AKVMain) {
-        if (AKVMain->PopulateWarningList()) warnings = AKVMain->WarningList();
+        if (AKVMain->PopulateWarningList()) warnings = WarningsBeforeRun(*AKVMain);
     } else {
         TCurrentKVMainGuard keep;
         TKVMainList& list = KVMainList();
         for (int32_t i = 0; i < list.Count(); ++i) {
             SetCurrentKVMain(list.Items(i));
-            if (list.Items(i)->PopulateWarningList()) warnings << list.Items(i)->WarningList();
+            if (list.Items(i)->PopulateWarningList()) warnings << WarningsBeforeRun(*list.Items(i));
         }
     }
     if (warnings.isEmpty()) return false;
     return axsMessageDlg(WarningsQuestion(warnings), mtWarning, {mbOK, mbCancel}, 0) != mrOk;
+}
+
+QStringList WarningsBeforeRun(TKVMain& Alt)
+{
+    QStringList warnings = Alt.WarningList();
+    // A warning of a run by the other method (a mixed-integer solve's simultaneous import
+    // and export before a run by priority) says nothing of the run about to start; the
+    // warning button still lists it.
+    if (const TProjectID* pid = ProjectIDOf(Alt); pid && pid->CalcSummaryMilp != pid->UseMilpSolver())
+        for (const QString& line : pid->CalcSummaryWarnings) warnings.removeAll(line);
+    return warnings;
+}
+
+QString DifferentMethodsQuestion()
+{
+    QStringList lines;
+    QSet<QString> methods;
+    TKVMainList& list = KVMainList();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const TProjectID* pid = ProjectIDOf(*list.Items(i));
+        if (!pid) continue;
+        const QString method = CalculationMethodName(*pid);
+        methods.insert(method);
+        lines << QStringLiteral("- %1: %2").arg(list.Items(i)->GetAltName(), method);
+    }
+    if (methods.size() < 2) return QString();
+    return QStringLiteral("The alternatives are calculated by different methods:\n") + lines.join(QLatin1Char('\n')) +
+           QStringLiteral("\n\nTheir results then differ by the method too. Each alternative has its own method "
+                          "(Project Setup, \"Use MILP Solver\").\n\nContinue calculation?");
 }
 
 QString WarningsQuestion(const QStringList& Warnings)
@@ -302,6 +334,9 @@ void TKXMainForm::bbtnCalculateClick()
 void TKXMainForm::bbtnCalculateAllClick()
 {
     if (ExitWhenWarning(nullptr)) return;
+    if (const QString methods = DifferentMethodsQuestion();
+        !methods.isEmpty() && axsMessageDlg(methods, mtWarning, {mbOK, mbCancel}, 0) != mrOk)
+        return;
     TStatusMsg* status = GetStatusMsg();
     const QString key = QLatin1String(CalcAllStatusKey);
     status->QueueStatus(key, QStringLiteral("Calculating"), QString());

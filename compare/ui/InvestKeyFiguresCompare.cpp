@@ -1,5 +1,6 @@
 #include "compare/ui/InvestKeyFiguresCompare.h"
 
+#include "compare/AlternativeMethods.h"
 #include "compare/ui/EcoGraphCompare.h"
 #include "document/KVMain.h"
 #include "document/NeighbourServices.h"
@@ -139,6 +140,15 @@ void PrintHeading(TKeyFigurePrinter& P)
     C.Print(period);
     P.Cell(period);
     P.EndLine();
+    // The differences compare the methods too where the alternatives are calculated by
+    // different ones.
+    for (int32_t a = 0; a < Alternatives(); ++a) {
+        TKVMain* alt = KVMainList().Items(a);
+        const QString method = Format(KeyTr("Calculation method of %s: %s"), {alt->GetName(), AlternativeMethodName(*alt)});
+        C.Print(QStringLiteral("\t") + method);
+        P.Cell(method);
+        P.EndLine();
+    }
     P.EndLine();
     P.EndLine();
 }

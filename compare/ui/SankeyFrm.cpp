@@ -1,6 +1,7 @@
 #include "compare/ui/SankeyFrm.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtGui/QCloseEvent>
@@ -16,6 +17,7 @@
 #include "document/RepFormDataRegister.h"
 #include "foundation/axsDialogs.h"
 #include "sites/SitesDataCalc.h"
+#include "units/EnergyPlant.h"
 #include "units/EnergyPlantCalc.h"
 #include "units/StorageDataCalc.h"
 #include "results/ui/TimeSeries.h"
@@ -85,6 +87,9 @@ const char* const kSankeyTexts[][2] = {
     {"node_type.market", QT_TRANSLATE_NOOP("TSankeyForm", "Market")},
     {"node_type.demand", QT_TRANSLATE_NOOP("TSankeyForm", "Demand")},
     {"node_type.loss", QT_TRANSLATE_NOOP("TSankeyForm", "Loss sink")},
+    {"node_type.ambient", QT_TRANSLATE_NOOP("TSankeyForm", "Ambient heat")},
+    {"node.supply", QT_TRANSLATE_NOOP("TSankeyForm", "{resource} supply")},
+    {"node.surplus", QT_TRANSLATE_NOOP("TSankeyForm", "{resource} surplus")},
     {"legend.conversion", QT_TRANSLATE_NOOP("TSankeyForm", "Conversion")},
     {"legend.storage", QT_TRANSLATE_NOOP("TSankeyForm", "Storage")},
     {"legend.transmission", QT_TRANSLATE_NOOP("TSankeyForm", "Transmission")},
@@ -152,12 +157,23 @@ QStringList TSankeyForm::ExportLines()
     return lines;
 }
 
-QString TSankeyForm::SankeyDataMessage(const QStringList& Lines)
+QStringList TSankeyForm::AmbientHeatUnits()
+{
+    QStringList names;
+    if (TEnergyPlantCalc* units = GetEnergyPlantCalc())
+        for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
+            if (const TEnergyPlant* unit = units->GetProdUnit(u); unit && unit->PUType() == puElHeatPump)
+                names << unit->GetDataName();
+    return names;
+}
+
+QString TSankeyForm::SankeyDataMessage(const QStringList& Lines, const QStringList& AmbientUnits)
 {
     QString csv;
     for (const QString& l : Lines) csv += l + QStringLiteral("\r\n");
     QJsonObject message;
     message.insert(QStringLiteral("csv"), csv);
+    message.insert(QStringLiteral("ambient"), QJsonArray::fromStringList(AmbientUnits));
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
@@ -173,7 +189,7 @@ void TSankeyForm::GetData(bool FromNode, bool DoPrintNow)
         FWebApp->SetTranslations(&FTranslations);
         FWebApp->AttachTo(cxGroupBox1);
     }
-    FWebApp->SendMessage(QStringLiteral("sankey-data"), SankeyDataMessage(ExportLines()));
+    FWebApp->SendMessage(QStringLiteral("sankey-data"), SankeyDataMessage(ExportLines(), AmbientHeatUnits()));
     if (FromNode) ShowOverMainWindow(this);
 }
 

@@ -2,7 +2,8 @@
 // as a Sankey diagram, drawn by the web application "sankey/index.html" in the web
 // application host. Each showing sends the calculated energy conversions as CSV text
 // ("sankey-data", per calculation step, or per quarter hour for steps under 15
-// minutes); the page's "close-diagram" hides the window and brings the plant diagram
+// minutes) and the heat pumps, whose heat beyond their power the page draws from the
+// ambient heat; the page's "close-diagram" hides the window and brings the plant diagram
 // back. Closing only hides the window: the host and its loaded page stay.
 #pragma once
 
@@ -33,7 +34,11 @@ public:
     static TWebTranslations SankeyTranslations();
     // The export lines of the current alternative at the resolution the diagram reads.
     static QStringList ExportLines();
-    static QString SankeyDataMessage(const QStringList& Lines);
+    // The current alternative's units whose heat beyond their power comes from their
+    // surroundings (the heat pumps), as the export names them.
+    static QStringList AmbientHeatUnits();
+    // The page's "sankey-data": the export as CSV text and the names of AmbientUnits.
+    static QString SankeyDataMessage(const QStringList& Lines, const QStringList& AmbientUnits = {});
 
     TWebApplicationForm* WebApp() const { return FWebApp; }
     TWebTranslations& Translations() { return FTranslations; }

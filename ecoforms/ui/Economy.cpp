@@ -16,6 +16,7 @@
 #include "platform/rtl/NumFormat.h"
 #include "sites/DemandData.h"
 #include "sites/DemandDataCalc.h"
+#include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "timeseries/ExtCondCalc.h"
@@ -24,6 +25,7 @@
 #include "units/StorageDataCalc.h"
 
 #include <QtGui/QAction>
+#include <algorithm>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -78,6 +80,47 @@ QString CurrentText(const QComboBox* Box) { return Box->currentIndex() >= 0 ? Bo
 
 // The time of a blank date edit: the edit shows its minimum as blank.
 const QDate kBlankDate(1899, 12, 30);
+
+// A payment nobody has told yet what it concerns: the new item's first concern, the
+// import, and no formula but the placeholder "1".
+bool NewPayment(const TEconomyData& Item)
+{
+    const QString formula = Item.PaymentSelectFormular().trimmed();
+    return Item.PaymentType() == ptPayment && Item.PaymentConcernType() == pctImport &&
+           (formula.isEmpty() || formula == QLatin1String("1"));
+}
+
+// Whether Node lies below the economy's first node, the revenues.
+bool BelowRevenues(TKVMain& Alt, TKVSubData* Node)
+{
+    TKVBaseData* economy = Alt.GetDataLevel0(800);
+    const TKVBaseData* revenues = economy ? Alt.GetData(economy, 0) : nullptr;
+    for (TKVSubData* n = Node; n && revenues; n = n->GetOwner())
+        if (n->BaseData() == revenues) return true;
+    return false;
+}
+
+// The market a revenue is first offered to sell on: the first of Names whose carrier a
+// unit of the project gives out, else the first electricity market, else the first.
+int SoldMarketIndex(const QStringList& Names, const TPriorityPeriodsCalc& Markets)
+{
+    std::vector<uint32_t> produced;
+    if (TEnergyPlantCalc* units = GetEnergyPlantCalc()) {
+        TObjectStringList sl;
+        units->EnergyPlantNamesWithObject(sl);
+        for (int32_t i = 0; i < sl.Count(); ++i)
+            for (uint32_t fuel : units->OutputFuelsFromUID(reinterpret_cast<TKVBaseData*>(sl.Objects[i])->UniqueID()))
+                produced.push_back(fuel);
+    }
+    auto first = [&](auto Sold) {
+        for (int i = 0; i < Names.size(); ++i)
+            if (const TPriorityPeriods* m = Markets.DataNameToData(Names[i]); m && Sold(m->FuelId())) return i;
+        return -1;
+    };
+    int i = first([&](uint32_t Fuel) { return std::find(produced.begin(), produced.end(), Fuel) != produced.end(); });
+    if (i < 0) i = first([](uint32_t Fuel) { return Fuel == kElectricityFuelID; });
+    return std::max(i, 0);
+}
 
 }  // namespace
 
@@ -468,10 +511,15 @@ void TEconomy::GetData()
             cboProductionUnit->hide();
             pnlEconomy->show();
 
+            // A new revenue is first offered as a sale (an export), a new expenditure as a
+            // purchase (an import).
+            TKVMain* alt = Alternative();
+            const bool newRevenue = !FormularError && NewPayment(*item) && alt && BelowRevenues(*alt, FKVSubData);
             cboPaymentConcernVer2->clear();
             for (const auto& [text, value] : kConcerns) cboPaymentConcernVer2->addItem(QLatin1String(text), value);
-            cboPaymentConcernVer2->setCurrentIndex(
-                FindValue(cboPaymentConcernVer2, FormularError ? int(pctUserDefined) : int(item->PaymentConcernType())));
+            const TPaymentConcernType shown =
+                FormularError ? pctUserDefined : newRevenue ? pctExport : item->PaymentConcernType();
+            cboPaymentConcernVer2->setCurrentIndex(FindValue(cboPaymentConcernVer2, int(shown)));
 
             cboConversionDetails->clear();
             RebuildQuantityList(Concern() == pctConversionUnit);
@@ -486,7 +534,8 @@ void TEconomy::GetData()
                 cboMarket->addItems(names);
                 if (!names.isEmpty()) {
                     const QString named = FirstNameInSelectList(names, FStoredFormula);
-                    cboMarket->setCurrentIndex(named.isEmpty() ? 0 : int(names.indexOf(named)));
+                    const int first = newRevenue ? SoldMarketIndex(names, *markets) : 0;
+                    cboMarket->setCurrentIndex(named.isEmpty() ? first : int(names.indexOf(named)));
                 }
             }
 

@@ -6,6 +6,7 @@
 // The last test opens an example project through the real start-up and bridge.
 #include "app/CalcBridgeRegistry.h"
 #include "app/ProgramCalculation.h"
+#include "app/ProjectIDInterpretor.h"
 #include "app/QuantTestData.h"
 #include "app/ui/DataMainWindow.h"
 #include "app/ui/KXRibbon.h"
@@ -306,6 +307,54 @@ TEST_F(AlternativeCommands, CancelInTheWarningQuestionCalculatesNothing)
     FDialogs().Replies = {mrOk};
     Trigger("acCalculate");
     EXPECT_EQ(ProgramCalculationRuns(), runs + 1);
+}
+
+// The alternatives on different methods: "Calculate All" names each one's method and asks
+// before it calculates anything; on one method it asks nothing.
+TEST_F(AlternativeCommands, CalculateAllAsksWhenTheAlternativesDifferInTheirMethod)
+{
+    TProjectID* second = ProjectIDOf(*Alt(1));
+    ASSERT_NE(second, nullptr);
+    second->SetUseMilpSolver(true);
+    ClickTab(0);
+    const int runs = ProgramCalculationRuns();
+    FDialogs().Replies = {mrCancel};
+    Trigger("bbtnCalculateAll");
+    ASSERT_EQ(FDialogs().Asked.size(), 1);
+    const QString asked = FDialogs().Asked.front();
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("The alternatives are calculated by different methods:\n- Reference: "
+                                                "Analytic\n- Alternative - 1: MILP")))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.endsWith(QStringLiteral("Continue calculation?"))) << asked.toStdString();
+    EXPECT_EQ(ProgramCalculationRuns(), runs);
+
+    second->SetUseMilpSolver(false);
+    FDialogs().Asked.clear();
+    Trigger("bbtnCalculateAll");
+    EXPECT_TRUE(FDialogs().Asked.isEmpty()) << FDialogs().Asked.join('\n').toStdString();
+    EXPECT_EQ(ProgramCalculationRuns(), runs + 2);
+}
+
+// The last run's own warnings (a mixed-integer solve's simultaneous import and export)
+// are asked before a run by the same method, not before one by the other.
+TEST_F(AlternativeCommands, ALastRunsWarningIsAskedOnlyBeforeARunByItsMethod)
+{
+    ClickTab(0);
+    TProjectID* pid = ProjectIDOf(*Alt(0));
+    ASSERT_NE(pid, nullptr);
+    const QString simultaneous = QStringLiteral("Simultaneous import and export on Spot market");
+    const qsizetype from = pid->WarningList().size();
+    pid->WarninglistAdd(simultaneous);
+    pid->CalcSummaryWarnings = pid->WarningList().mid(from);
+    ASSERT_FALSE(pid->CalcSummaryWarnings.isEmpty());
+    for (const bool runByMilp : {false, true}) {
+        SCOPED_TRACE(runByMilp ? "the last run by MILP" : "the last run by priority");
+        pid->CalcSummaryMilp = runByMilp;
+        ASSERT_TRUE(Alt(0)->PopulateWarningList());
+        const QStringList asked = WarningsBeforeRun(*Alt(0));
+        const bool named = !asked.filter(simultaneous).isEmpty();
+        EXPECT_EQ(named, !runByMilp) << asked.join('\n').toStdString();
+    }
 }
 
 // Many warnings: the first five are named, the rest counted.

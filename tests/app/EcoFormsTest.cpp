@@ -416,6 +416,32 @@ TEST_F(EcoForms, TheSelectorsBuildTheFormulaAndOnlyUserDefinedIsTyped)
     EXPECT_EQ(p.PaymentSelectFormular(), QStringLiteral("OutputStorage(Store)"));
 }
 
+// A new revenue is offered as a sale on the market of what the plant produces, a new
+// expenditure as a purchase; a revenue the user made an import stays one.
+TEST_F(EcoForms, ANewRevenueOffersAnExportAndANewExpenditureAnImport)
+{
+    TEconomyData& sale = NewPayment(0, QStringLiteral("Sale"));
+    TEconomy* form = Open(sale);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cboPaymentConcernVer2->currentText(), QStringLiteral("Export"));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("Export(Spot market)"));
+    Pick(form->cboPaymentConcernVer2, QStringLiteral("Import"));
+    Leave();
+    EXPECT_EQ(sale.PaymentConcernType(), pctImport);
+    EXPECT_EQ(sale.PaymentSelectFormular(), QStringLiteral("Import(Spot market)"));
+    form = Open(sale);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cboPaymentConcernVer2->currentText(), QStringLiteral("Import")) << "the user's choice stays";
+    Leave();
+
+    TEconomyData& purchase = NewPayment(1, QStringLiteral("Purchase"));
+    form = Open(purchase);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->cboPaymentConcernVer2->currentText(), QStringLiteral("Import"));
+    EXPECT_EQ(form->teFormular->text(), QStringLiteral("Import(Spot market)"));
+    Leave();
+}
+
 // The example's payments carry formulas their selectors do not describe (the concern is
 // the new payment's Import, the formula a unit's input or output): the editor shows them
 // as the user's, and opened and left, each keeps its formula and concern and the project

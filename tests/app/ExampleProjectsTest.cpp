@@ -42,6 +42,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableWidget>
@@ -161,6 +162,42 @@ std::function<double(QString& Error)> ReferenceNetCost(const QString& FileName)
     return {};
 }
 
+// The figures docs/examples.md gives for an example in its row of the examples' table
+// ("revenues", "operation expenditures", "net cost" in EUR, the "gas" and "power" bought
+// in MWh, each with one decimal), by the figure each is; Error when the row is missing.
+std::map<QString, double> DocumentedFigures(const QString& FileName, QString& Error)
+{
+    QFile doc(test::DataFile(QStringLiteral("../../docs/examples.md")));
+    if (!doc.open(QIODevice::ReadOnly)) {
+        Error = doc.fileName() + QStringLiteral(": ") + doc.errorString();
+        return {};
+    }
+    QString row;
+    for (const QString& line : QString::fromUtf8(doc.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("| `%1` |").arg(FileName))) row = line;
+    if (row.isEmpty()) {
+        Error = QStringLiteral("docs/examples.md has no row for ") + FileName;
+        return {};
+    }
+    std::map<QString, double> figures;
+    struct TNamed {
+        const char* Words;
+        const char* Figure;
+        const char* Unit;
+    };
+    const TNamed named[] = {{"revenues", "ARevenues", "EUR"},
+                            {"operation expenditures", "AOperationExpenditures", "EUR"},
+                            {"net cost", "NetCost", "EUR"},
+                            {"gas", "FuelCon/Gas", "MWh"},
+                            {"power", "FuelCon/Electricity", "MWh"}};
+    for (const auto& [words, figure, unit] : named) {
+        const QRegularExpression amount(QLatin1String(words) + QStringLiteral(" ([0-9,]+\\.[0-9]) ") + QLatin1String(unit));
+        if (const auto m = amount.match(row); m.hasMatch())
+            figures[QLatin1String(figure)] = m.captured(1).remove(QLatin1Char(',')).toDouble();
+    }
+    return figures;
+}
+
 class ExampleProject : public test::TStartedPlantTest, public ::testing::WithParamInterface<QString> {
 protected:
     ExampleProject() : TStartedPlantTest(QStringLiteral("example")) {}
@@ -259,6 +296,17 @@ TEST_P(ExampleProject, GivesTheSameFiguresInProcessAfterSavingAndInTheProgramsTe
 
     EXPECT_TRUE(messages.isEmpty()) << "the example calculates with errors";
     ASSERT_FALSE(built.Values.empty());
+    // The figures the documentation gives are those the example calculates.
+    QString docError;
+    const auto documented = DocumentedFigures(GetParam(), docError);
+    EXPECT_TRUE(docError.isEmpty()) << docError.toStdString();
+    EXPECT_FALSE(documented.empty()) << "docs/examples.md gives no figure of the example";
+    for (const auto& [figure, amount] : documented) {
+        std::printf("  docs/examples.md: %s %.1f\n", qPrintable(figure), amount);
+        const double calculated = figure == QLatin1String("NetCost") ? -built.Values[QStringLiteral("ABottomLine")].at(0)
+                                                                     : built.Values[figure].at(0);
+        EXPECT_NEAR(calculated, amount, 0.05) << figure.toStdString() << " in docs/examples.md";
+    }
     EXPECT_TRUE(built.DemandNotMet.isEmpty()) << built.DemandNotMet.toStdString();
     // Saved and opened, the project keeps its results and calculates to them again, unrounded.
     const QString afterLoad = FigureDifferences(built, stored, 0);

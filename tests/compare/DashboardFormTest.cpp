@@ -54,8 +54,8 @@ TEST(DashboardTexts, TheSankeyTextsAndTwoHundredOfTheDashboard)
 {
     const TWebTranslations t = TDashboardReportForm::DashboardTranslations();
     const TWebTranslations sankey = TSankeyForm::SankeyTranslations();
-    EXPECT_EQ(t.size(), 256);
-    EXPECT_EQ(sankey.size(), 56);
+    EXPECT_EQ(t.size(), 259);
+    EXPECT_EQ(sankey.size(), 59);
     int dash = 0;
     for (auto it = t.cbegin(); it != t.cend(); ++it) {
         EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();

@@ -6,6 +6,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 #include <cmath>
 #include <map>
 
@@ -17,6 +18,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "document/RepFormDataRegister.h"
 #include "document/RootDataRegister.h"
+#include "examples/SolarHeatPumpPlant.h"
 #include "foundation/axsDialogs.h"
 #include "tests/app/StartedPlant.h"
 #include "tests/compare/WebHostFixture.h"
@@ -187,6 +189,37 @@ TEST_F(SankeyReport, TheDiagramsNodesAndFlowsAreTheExportsSums)
     }
 }
 
+// The solar heat-pump example's year: the heat pump's heat beyond its power comes from the
+// ambient heat, and no two nodes bear one name (the heat's supply and surplus say which
+// they are).
+TEST_F(SankeyReport, AHeatPumpTakesAmbientHeatAndEveryNodeHasANameOfItsOwn)
+{
+    FMessage = OnShowMessageForm;
+    StartWith(examples::BuildSolarHeatPumpPlant);
+    EXPECT_EQ(TSankeyForm::AmbientHeatUnits(), QStringList{examples::shp::HeatPump});
+    TSankeyForm* form = Open();
+    ASSERT_TRUE(form && form->WebApp());
+    QString demand, market;
+    int rows = 0;
+    const std::map<QString, TFlows> sums = ColumnSums(TSankeyForm::ExportLines(), demand, market, rows);
+    ASSERT_TRUE(sums.count(examples::shp::HeatPump));
+    const TFlows pump = sums.at(examples::shp::HeatPump);
+    ASSERT_GT(pump.Out, 2 * pump.In) << "the pump gives out more heat than it takes power";
+
+    QStringList names;
+    for (const QJsonValue& n : Dom(*form, "g.node", "e.dataset.name")) names << n.toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Ambient heat"))) << names.join(", ").toStdString();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << names.join(", ").toStdString();
+    for (const QString& n : names) EXPECT_NE(n, QStringLiteral("Heat")) << "a node named by its resource alone";
+    double ambient = 0;
+    for (const QJsonValue& l : Dom(*form, "path.link", "{source: e.dataset.source, target: e.dataset.target, value: +e.dataset.value}"))
+        if (l[QStringLiteral("source")].toString() == QLatin1String("Ambient heat")) {
+            EXPECT_EQ(l[QStringLiteral("target")].toString(), examples::shp::HeatPump);
+            ambient += l[QStringLiteral("value")].toDouble();
+        }
+    EXPECT_NEAR(ambient, pump.Out - pump.In, 1e-6 * pump.Out);
+}
+
 TEST_F(SankeyReport, ASecondShowingSendsTheDataAndTheTextsAgainWithoutReloadingAndCloseHidesTheWindow)
 {
     TKVMain& alt = StartCalculatedWeek(60);
@@ -211,7 +244,7 @@ TEST_F(SankeyReport, ASecondShowingSendsTheDataAndTheTextsAgainWithoutReloadingA
     EXPECT_EQ(components[2][QStringLiteral("color")].toString(), QStringLiteral("0000FF"));
     EXPECT_EQ(components.last()[QStringLiteral("name")].toString(),
               launch[QStringLiteral("resources")].toArray().last().toString());
-    EXPECT_EQ(launch[QStringLiteral("translations")].toObject().size(), 56);
+    EXPECT_EQ(launch[QStringLiteral("translations")].toObject().size(), 59);
     EXPECT_EQ(Eval(*form->WebApp(), QStringLiteral("document.getElementById('close').textContent")).toString(),
               QStringLiteral("Close diagram"));
 
@@ -265,7 +298,7 @@ TEST_F(SankeyReport, WithoutThePageTheDiagramComesBackWithAMessage)
 TEST(SankeyTexts, FiftySixKeysInTheBuiltInLanguage)
 {
     const TWebTranslations t = TSankeyForm::SankeyTranslations();
-    EXPECT_EQ(t.size(), 56);
+    EXPECT_EQ(t.size(), 59);
     EXPECT_EQ(t.value(QStringLiteral("empty.waiting")), QStringLiteral("Waiting for data from Kalorimax."));
     EXPECT_EQ(t.value(QStringLiteral("time.week_of")), QStringLiteral("Week of "));
     EXPECT_EQ(t.value(QStringLiteral("error.copy_details_done")), t.value(QStringLiteral("toolbar.copy_image_done")));

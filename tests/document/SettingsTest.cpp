@@ -138,9 +138,16 @@ TEST_F(SettingsObject, DefaultDataFolders)
     QDir().mkpath(root + "English/Fuels");
     Reg->AXWriteString("Misc", "DataDir", root);
     EXPECT_EQ(S().DefDataDir("fut"), root + "English/Fuels");
-    // Without its folder a kind of data starts in the user's documents (home without them).
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    EXPECT_EQ(S().DefDataDir("eun"), QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    // Without its folder a kind of data starts in the user's work folder, the setting
+    // "RootWorkDir" (made when it is missing), never in the home folder.
+    const QString work = Folder + "/work";
+    QDir().mkpath(work);
+    Reg->AXWriteString("", "RootWorkDir", work);
+    EXPECT_EQ(S().DefDataDir("eun"), work);
+    Reg->AXWriteString("", "RootWorkDir", "");
+    const QString made = QDir::cleanPath(Reg->RootWorkDirFromReg());
+    EXPECT_NE(made, QDir::cleanPath(QDir::homePath()));
+    EXPECT_EQ(S().DefDataDir("eun"), made);
     EXPECT_EQ(TSettings().DefDataDir("fut"), "");
 }
 

@@ -7,6 +7,7 @@
 
 #include <QtCore/QFile>
 #include <QtGui/QClipboard>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 
 #include <thread>
@@ -118,4 +119,52 @@ KX_JOURNEY_ARGS(TheReportTreeComparesTheIncomeStatementsOfTwoAlternatives)
     QFile::remove(named);
     QFile::rename(plan, named);
     return {QStringLiteral("-OldUI"), named};
+}
+
+// An alternative switched to the mixed-integer solver on Project Setup while the
+// reference stays on the priority dispatch: "Calculate All" says so, naming each
+// alternative's method, before it calculates; the comparison names each column's method.
+KX_JOURNEY(CalculateAllSaysTheAlternativesDifferInMethodAndTheComparisonNamesEach)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("DistrictHeating.kxpx")));
+    ClickTab(P, QStringLiteral("Home"));
+    ClickButton(P, QStringLiteral("Create alternative"));
+    P.WaitToSee(QStringLiteral("Alternative - 1"), 60000);
+    P.Settle();
+    ClickTab(P, QStringLiteral("Project Setup"));
+    ClickButton(P, QStringLiteral("Use MILP Solver"));
+    P.Settle();
+    ClickTab(P, QStringLiteral("Home"));
+    ClickButton(P, QStringLiteral("Calculate All"));
+    P.WaitForWindow(QStringLiteral("Warning"));
+    const QString question = P.FrontWindowText();
+    P.Screenshot(QStringLiteral("calculate-all-methods"));
+    if (!question.contains(QStringLiteral("The alternatives are calculated by different methods:")) ||
+        !question.contains(QStringLiteral("Reference: Analytic")) ||
+        !question.contains(QStringLiteral("Alternative - 1: MILP")))
+        P.Fail(QStringLiteral("the question does not name each alternative's method:\n") + question);
+    P.Click(QStringLiteral("OK"));
+    // Both are calculated, each by its own method; the comparisons wait for the run's end.
+    ClickTab(P, QStringLiteral("Reports"));
+    bool ready = false;
+    for (int i = 0; i < 600 && !ready; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (auto* b : top->isVisible() ? top->findChildren<QAbstractButton*>() : QList<QAbstractButton*>())
+                    ready = ready || (b->isEnabled() && VisibleText(b->text()) == QStringLiteral("Energy Conversion"));
+        });
+    }
+    ClickButton(P, QStringLiteral("Energy Conversion"));
+    P.WaitForWindow(QStringLiteral("Compare energy conversion"), 300000);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    P.Screenshot(QStringLiteral("compare-methods"));
+    const QString copied = CopyAsData(P);
+    QStringList methods;
+    for (const QString& line : copied.split(QStringLiteral("\r\n")))
+        if (line.startsWith(QStringLiteral("Calculation method\t"))) methods = line.split(QLatin1Char('\t'));
+    if (methods.value(3) != QStringLiteral("Analytic") || !methods.value(4).startsWith(QStringLiteral("MILP")))
+        P.Fail(QStringLiteral("the comparison does not name each column's method: ") + copied.left(500));
+    P.Press(QStringLiteral("Alt+F4"));
+    EndProgram(P);
 }

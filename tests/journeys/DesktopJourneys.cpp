@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -73,10 +74,12 @@ void SaveInDialog(TPerson& P, const QString& File)
 KX_JOURNEY(DesktopKeysActOnTheirCommands)
 {
     AcceptDataProtection(P);
-    // A new user's documents are where the files go until another folder is chosen.
-    const QString documents = QDir::homePath() + QStringLiteral("/Documents");
+    // A new user's work folder (below the user's data folder) is where the files go until
+    // another folder is chosen, also where the user has documents; never the home folder.
+    const QString work = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                         QStringLiteral("/Kalorimax/Work"));
     const QString projects = QDir::homePath() + QStringLiteral("/Plants");
-    QDir().mkpath(documents);
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents"));
     QDir().mkpath(projects);
 
     P.Press(QStringLiteral("Ctrl+N"));
@@ -84,11 +87,14 @@ KX_JOURNEY(DesktopKeysActOnTheirCommands)
 
     P.Press(QStringLiteral("Ctrl+O"));
     const QString first = DialogFolder(P);
-    if (first != documents) P.Fail(QStringLiteral("the open dialog started in ") + first);
+    if (first != work) P.Fail(QStringLiteral("the open dialog started in %1, not in the work folder %2").arg(first, work));
     P.Press(QStringLiteral("Escape"));
 
+    // The new project's first save asks for its name in the work folder too.
     P.Press(QStringLiteral("Ctrl+S"));
-    P.WaitToSee(QStringLiteral("File name"));
+    const QString saveIn = DialogFolder(P);
+    P.Screenshot(QStringLiteral("save-as-work-folder"));
+    if (saveIn != work) P.Fail(QStringLiteral("the save dialog started in %1, not in the work folder %2").arg(saveIn, work));
     SaveInDialog(P, projects + QStringLiteral("/First.kxpx"));
     WaitForTitle(P, QStringLiteral("First"));
 

@@ -124,23 +124,34 @@ KX_TEST_CHILD(NewcomerPlantByDataItems)
 
 namespace {
 
-// The gas bought at 35 on the gas market, and the power's sale on the day-ahead market chosen
-// (its price set by the caller), as the payment editor offers them.
+// The new payment's window offers Concern on Market first.
+void ExpectOffer(TPerson& P, const QString& Concern, const QString& Market)
+{
+    const QString concern = P.FieldText(QStringLiteral("Payment concerns"));
+    const QString market = P.FieldText(QStringLiteral("Payment concern market"));
+    if (concern != Concern || market != Market)
+        P.Fail(QStringLiteral("the new payment offers \"%1\" on \"%2\" first, not \"%3\" on \"%4\"")
+                   .arg(concern, market, Concern, Market));
+}
+
+// The gas bought at 35 on the gas market, and the power's sale on the day-ahead market
+// (its price set by the caller), as the payment editor offers them: an expenditure the
+// import of the first market, a revenue the export on the market of what the plant makes.
 void PayGasAndSellPowerOnTheDayAheadMarket(TPerson& P)
 {
     P.ClickRow(QStringLiteral("Economy"));
     P.Click(QStringLiteral("Operation expenditures Payment"));
     P.WaitForWindow(QStringLiteral("New Payment"));
     P.TypeInto(QStringLiteral("Name"), QStringLiteral("Gas purchase"));
-    P.Choose(QStringLiteral("Payment concern market"), QStringLiteral("Gas Market"));
+    ExpectOffer(P, QStringLiteral("Import"), QStringLiteral("Gas Market"));
     P.Click(QStringLiteral("Price per Unit"));
     P.TypeInto(QStringLiteral("Price per Unit"), QStringLiteral("35"));
     P.Click(QStringLiteral("OK"));
     P.Click(QStringLiteral("Revenues Payment"));
     P.WaitForWindow(QStringLiteral("New Payment"));
     P.TypeInto(QStringLiteral("Name"), QStringLiteral("Power sale"));
-    P.Choose(QStringLiteral("Payment concerns"), QStringLiteral("Export"));
-    P.Choose(QStringLiteral("Payment concern market"), QStringLiteral("Dayahead"));
+    ExpectOffer(P, QStringLiteral("Export"), QStringLiteral("Dayahead"));
+    P.Screenshot(QStringLiteral("revenue-offer"));
 }
 
 // The operation strategy confirmed as it shows it.

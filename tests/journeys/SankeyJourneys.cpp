@@ -79,4 +79,25 @@ KX_JOURNEY(TheSankeyDiagramShowsTheFlowsOfTheCalculatedExampleAndClosesFromThePa
     P.Screenshot(QStringLiteral("sankey-closed"));
     EndProgram(P);
 }
+
+// The solar heat-pump example: the heat pump takes the ambient heat beside its power, and
+// every node of the diagram reads as what it is.
+KX_JOURNEY(TheSankeyDiagramShowsTheAmbientHeatOfTheHeatPump)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("SolarHeatPump.kxpx")));
+    ClickTab(P, QStringLiteral("Reports"));
+    ClickButton(P, QStringLiteral("Sankey diagram"));
+    P.WaitForWindow(QStringLiteral("SankeyForm"), 180000);
+    const QString flows = PageAnswer(
+        P,
+        QStringLiteral("document.body.dataset.state === 'drawn' ? [...document.querySelectorAll('path.link')]"
+                       ".map((l) => l.dataset.source + '>' + l.dataset.target).join('|') : ''"),
+        [](const QString& A) { return !A.isEmpty(); });
+    if (!flows.split(QLatin1Char('|')).contains(QStringLiteral("Ambient heat>Heat pump")))
+        P.Fail(QStringLiteral("no ambient heat into the heat pump: ") + flows);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    P.Screenshot(QStringLiteral("sankey-heat-pump"));
+    P.Press(QStringLiteral("Alt+F4"));
+    EndProgram(P);
+}
 #endif

@@ -2,8 +2,9 @@
 // is a flow of one resource into or out of a node (a conversion unit, a storage, a
 // transmission, a market, a demand or a loss sink). Within each resource, interval by
 // interval, what the sources give is shared out over the sinks in proportion to what
-// each takes; what no column supplies comes from the resource itself, and what no
-// column takes ends in the resource's surplus. A store whose export gives only its
+// each takes; what no column supplies comes from the resource's supply, and what no
+// column takes ends in the resource's surplus; a heat pump's heat beyond its power comes
+// from the ambient heat. A store whose export gives only its
 // content takes or gives what its content gained or lost in the interval (from empty
 // before the first interval).
 
@@ -55,11 +56,18 @@ export function unitKind(unit) {
   return 'energy';
 }
 
+// The names of the nodes the columns do not name: '{resource}' stands for the resource.
+export const NODE_TEXTS = { ambient: 'Ambient heat', supply: '{resource} supply', surplus: '{resource} surplus' };
+
 // Options: site (null: all), rows (the rows to add up; default all), lossName (the node
-// that takes the conversion losses). Returns {nodes, links}; each node has id, kind,
-// name, csvIn and csvOut (the sums of its columns), each link source, target,
-// resource, unit and value.
-export function buildModel(table, { site = null, rows = table.rows, lossName = 'Loss sink' } = {}) {
+// that takes the conversion losses), ambient (the units that take heat from their
+// surroundings, heat pumps: what they give out beyond what they take in comes from the
+// ambient-heat node), texts (names of the ambient, supply and surplus nodes, as
+// NODE_TEXTS). Returns {nodes, links}; each node has id, kind, name, csvIn and csvOut (the
+// sums of its columns), each link source, target, resource, unit and value.
+export function buildModel(table, { site = null, rows = table.rows, lossName = 'Loss sink', ambient = [], texts = {} } = {}) {
+  const text = (key, resource) => (texts[key] || NODE_TEXTS[key]).replace('{resource}', resource);
+  const ambientIds = new Set(ambient.map((name) => `component:${name}`));
   const entries = [];
   table.columns.forEach((col, c) => {
     for (const role of columnRoles(col)) {
@@ -134,8 +142,10 @@ export function buildModel(table, { site = null, rows = table.rows, lossName = '
       for (const [s, g] of groups) if (s !== null) share(g.sources, g.sinks, rest);
       const last = { resource, unit, sources: [], sinks: [] };
       share(rest.sources, rest.sinks, last);
-      for (const a of last.sources) addLink(a.id, node(`surplus:${resource}`, 'loss', resource).id, resource, unit, a.v);
-      for (const b of last.sinks) addLink(node(`supply:${resource}`, 'market', resource).id, b.id, resource, unit, b.v);
+      for (const a of last.sources)
+        addLink(a.id, node(`surplus:${resource}`, 'loss', text('surplus', resource)).id, resource, unit, a.v);
+      for (const b of last.sinks)
+        addLink(node(`supply:${resource}`, 'market', text('supply', resource)).id, b.id, resource, unit, b.v);
     }
     for (const [id, units] of unitsOf) {
       if (units.size !== 1) continue;
@@ -143,6 +153,8 @@ export function buildModel(table, { site = null, rows = table.rows, lossName = '
       for (const e of entries)
         if (e.id === id) net += e.dir === 'in' ? row.values[e.column] : -row.values[e.column];
       if (net > 0) addLink(id, node('loss:', 'loss', lossName).id, lossName, [...units][0], net);
+      const heat = text('ambient', '');
+      if (net < 0 && ambientIds.has(id)) addLink(node('ambient:', 'ambient', heat).id, id, heat, [...units][0], -net);
     }
   }
   // Opposite flows between two nodes (a storage that charges and discharges through a

@@ -3,10 +3,11 @@
 import { select } from 'd3';
 import { sankey, sankeyLinkHorizontal, sankeyJustify } from 'd3-sankey';
 import { parseConversionCsv } from './csv.js';
-import { buildModel, periodsOf, periodKey, sitesOf, unitKind } from './model.js';
+import { NODE_TEXTS, buildModel, periodsOf, periodKey, sitesOf, unitKind } from './model.js';
 
 const KIND_COLORS = {
   component: '#e07b39', storage: '#7b61c2', transmission: '#3a9bbf', market: '#4d9d52', demand: '#c4463a', loss: '#9a9a9a',
+  ambient: '#d9b441',
 };
 const LEGEND = [
   ['component', 'legend.conversion'], ['storage', 'legend.storage'], ['transmission', 'legend.transmission'],
@@ -16,6 +17,8 @@ const $ = (id) => document.getElementById(id);
 
 let launch = {};
 let table = null;
+// The units whose heat beyond their power comes from their surroundings (heat pumps).
+let ambientUnits = [];
 let periods = [];
 let periodIndex = 0;
 
@@ -53,7 +56,10 @@ defaults.set('legend.conversion', 'Conversion');
 defaults.set('legend.loss_sink', 'Loss sink');
 for (const [k, v] of Object.entries({
   component: 'Conversion unit', storage: 'Storage', transmission: 'Transmission', market: 'Market', demand: 'Demand', loss: 'Loss sink',
+  ambient: NODE_TEXTS.ambient,
 })) defaults.set(`node_type.${k}`, v);
+defaults.set('node.supply', NODE_TEXTS.supply);
+defaults.set('node.surplus', NODE_TEXTS.surplus);
 for (const [k, v] of Object.entries({
   'tooltip.resource': 'Resource', 'tooltip.flow': 'Flow', 'tooltip.type': 'Type', 'tooltip.energy_in': 'Energy in',
   'tooltip.energy_out': 'Energy out', 'tooltip.mass_in': 'Mass in', 'tooltip.mass_out': 'Mass out',
@@ -99,7 +105,8 @@ function draw() {
   $('prev').disabled = mode === 'interval' || periodIndex <= 0;
   $('next').disabled = mode === 'interval' || periodIndex >= periods.length - 1;
   const site = $('site').value === '' ? null : $('site').value;
-  const model = buildModel(table, { site, rows, lossName: t('node_type.loss') });
+  const texts = { ambient: t('node_type.ambient'), supply: t('node.supply'), surplus: t('node.surplus') };
+  const model = buildModel(table, { site, rows, lossName: t('node_type.loss'), ambient: ambientUnits, texts });
   const scale = {
     energy: Number($('scale-energy').value) || 0, mass: Number($('scale-mass').value) || 0,
     volume: Number($('scale-volume').value) || 0,
@@ -170,6 +177,7 @@ window.addEventListener('sankey-data', (e) => {
   $('error').hidden = true;
   try {
     table = parseConversionCsv(e.detail && e.detail.csv);
+    ambientUnits = Array.isArray(e.detail?.ambient) ? e.detail.ambient.filter((n) => typeof n === 'string') : [];
   } catch (err) {
     table = null;
     showError(String(err.message || err));

@@ -110,3 +110,30 @@ test('periods follow the calendar', () => {
   assert.deepEqual(periodsOf(t.rows, 'week').map((p) => p.key), ['2025-12-29']);
   assert.deepEqual(periodsOf(t.rows, 'month').map((p) => p.key), ['2026-0']);
 });
+
+test("a heat pump's heat beyond its power comes from the ambient heat; supply and surplus say which they are", () => {
+  const cols = [
+    ['All sites', 'Heat pump', 'Input', 'Electricity', 'MWh'], ['All sites', 'Heat pump', 'Output', 'Heat', 'MWh'],
+    ['All sites', 'Grid', 'Import', 'Electricity', 'MWh'], ['All sites', 'Town', 'Demand', 'Heat', 'MWh'],
+  ];
+  // The second interval's demand takes more heat than the pump gives, the third less.
+  const t = parseConversionCsv(csv(cols, [
+    '01/01/2026 00:00;01/01/2026 01:00;1;3;1;3', '01/01/2026 01:00;01/01/2026 02:00;1;3;1;3,5',
+    '01/01/2026 02:00;01/01/2026 03:00;1;3;1;2,5']));
+  const value = (m, s, d) => m.links.find((l) => l.source === s && l.target === d)?.value ?? 0;
+  const m = buildModel(t, { ambient: ['Heat pump'] });
+  assert.equal(value(m, 'ambient:', 'component:Heat pump'), 6);
+  assert.equal(value(m, 'market:Grid', 'component:Heat pump'), 3);
+  assert.equal(value(m, 'supply:Heat', 'demand:Town'), 0.5);
+  assert.equal(value(m, 'component:Heat pump', 'surplus:Heat'), 0.5);
+  const names = m.nodes.map((n) => n.name);
+  assert.deepEqual(names.filter((n) => n.startsWith('Heat')).sort(), ['Heat pump', 'Heat supply', 'Heat surplus']);
+  assert.ok(names.includes('Ambient heat'));
+  assert.equal(new Set(names).size, names.length, 'every node has a name of its own');
+  // In the page's language; a unit that is no heat pump takes nothing from its surroundings.
+  const texts = { ambient: 'Omgivelsesvarme', supply: 'Tilført {resource}', surplus: '{resource}, overskud' };
+  const da = buildModel(t, { ambient: ['Heat pump'], texts });
+  assert.deepEqual(['ambient:', 'supply:Heat', 'surplus:Heat'].map((id) => da.nodes.find((n) => n.id === id).name),
+    ['Omgivelsesvarme', 'Tilført Heat', 'Heat, overskud']);
+  assert.ok(!buildModel(t).links.some((l) => l.source === 'ambient:'));
+});
