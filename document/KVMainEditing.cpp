@@ -202,6 +202,9 @@ TKVSubData* TKVMain::CopyData(TKVSubData* lSD, bool /*StartRename*/, TAfterNewDa
             LoadDictList().reset();
         }
         FTempStopGetStatus = savedStop;
+        // The calculation-side objects know the copy before the check reads its name in
+        // the formulas it joined.
+        if (C && !savedStop) RefreshRegister(*this);
         if (!savedStop) CalcGetStatus();
         state.CopyDataInProgess = savedCopying;
         if (KVMainHooks().UpdateOverview) KVMainHooks().UpdateOverview(C);
