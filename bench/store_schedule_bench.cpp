@@ -10,6 +10,8 @@
 // such stores (the second and third of 20 MWh, 3 MW) at both step lengths, each against
 // the same stores on the heat node, and its time per step and store against one store
 // hourly measured in the same iteration (1 where the time grows as steps and stores do).
+// BM_StoreSchedule_Joint: two and three such stores, the further ones at 85 % each way
+// (planned together by the site's joint programme), against the heat node.
 #include "app/CalcBridgeRegistry.h"
 #include "calcrun/EngDataCalcPeriodBridge.h"
 #include "document/KVMain.h"
@@ -97,8 +99,9 @@ struct TProgram : bench::TStartedProgram {
     }
 
     // The example's store and Count - 1 more beside it, made as the storage list's "New"
-    // makes a store and typed as its editor takes them.
-    void SetStoreCount(int Count)
+    // makes a store and typed as its editor takes them (their inlet and outlet at
+    // Efficiency %).
+    void SetStoreCount(int Count, double Efficiency = 95)
     {
         TKVSubData& stores = examples::Node(*Alt, ridStorageDataCalc);
         for (int32_t i = stores.SubData().Count() - 1; i >= 0; --i)
@@ -112,6 +115,8 @@ struct TProgram : bench::TStartedProgram {
             s.SetPrimoStorage(0);
             s.SetInletCapacityEx(QStringLiteral("3"));
             s.SetOutletCapacityEx(QStringLiteral("3"));
+            s.SetInletEfficiency(Efficiency);
+            s.SetOutletEfficiency(Efficiency);
         }
     }
 
@@ -188,7 +193,10 @@ BENCHMARK(BM_ChargingLimitedStore_Ratio)
     ->ReportAggregatesOnly(false)
     ->UseRealTime();
 
-void BM_StoreSchedule_Growth(benchmark::State& state)
+// The example's store and state.range(1) - 1 more (their inlets and outlets at
+// Efficiency %) at state.range(0) minutes, each iteration one store hourly as the
+// reference, then the stores on the heat node, then with charging limits.
+void StoreScheduleGrowth(benchmark::State& state, double Efficiency)
 {
     if (!Program || !Program->Ok) {
         state.SkipWithError("the program or the project did not start");
@@ -201,7 +209,7 @@ void BM_StoreSchedule_Growth(benchmark::State& state)
     for (auto _ : state) {
         Program->SetStoreCount(1);
         const double r = Program->Calculate(true, 60, false, sums[0]);
-        Program->SetStoreCount(count);
+        Program->SetStoreCount(count, Efficiency);
         const double a = Program->Calculate(false, minutes, false, sums[1]);
         const double b = Program->Calculate(true, minutes, false, sums[2]);
         if (r < 0 || a < 0 || b < 0) {
@@ -224,10 +232,30 @@ void BM_StoreSchedule_Growth(benchmark::State& state)
         reference > 0 ? (limited / (steps * count)) / (reference / hours) : 0;
     state.counters["charging_limited_build_s"] = 1e-9 * double(sums[2].BuildNs) / n;
 }
+
+void BM_StoreSchedule_Growth(benchmark::State& state)
+{
+    StoreScheduleGrowth(state, 95);
+}
 // One, two and three stores hourly and at 15-minute steps; the median of three
 // repetitions is the figure.
 BENCHMARK(BM_StoreSchedule_Growth)
     ->ArgsProduct({{60, 15}, {1, 2, 3}})
+    ->ArgNames({"step_minutes", "stores"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false)
+    ->UseRealTime();
+
+// The same growth with the further stores at 85 % each way, unlike the example's 95 %:
+// the site's stores are then planned together by one linear programme.
+void BM_StoreSchedule_Joint(benchmark::State& state)
+{
+    StoreScheduleGrowth(state, 85);
+}
+BENCHMARK(BM_StoreSchedule_Joint)
+    ->ArgsProduct({{60, 15}, {2, 3}})
     ->ArgNames({"step_minutes", "stores"})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)

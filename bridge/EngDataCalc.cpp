@@ -155,7 +155,6 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             AddingPrioritiesAllUnits();
             AddingPriorityPathPriorities();
             if (!FFlags.UseMilpSolver) AddingRejectionPermissions();
-            BlockSalesThatDoNotPay();
             AddingECUDependencies();
             AddingMarketDependencies();
             AddingTransmissions();
@@ -163,9 +162,13 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
             // The solver's rejection rows follow the lines between the sites.
             if (FFlags.UseMilpSolver) AddingRejectionPermissions();
             // The stores of a site's own heat are priced by the units' priorities, with
-            // the lines that join their sites to others.
+            // the lines that join their sites to others; the schedules name the steps in
+            // which a store's outflow or loss may need its stand-in.
+            if (Ctx.fInletOutLetMapping) Ctx.fInletOutLetMapping->ScheduledShortSteps.clear();
             if (FFlags.StrategyMode != bsmUserDefined) AddingSiteHeatStorePriorities();
             AddingMarketStoreSchedules();
+            // After the stores' schedules, which put their market into the balances.
+            BlockSalesThatDoNotPay();
         }
     }
     // The engine calls back into this bridge: a model the market module kept from an
@@ -292,13 +295,7 @@ TCalculationStatus TeEngDataCalc::CheckEnergyBalance()
     if (const TCalculationStatus s = CheckCarriersBesideTheBalance(); s != TCalculationStatus::csOK) return s;
     const std::optional<TEngBalanceBreak> b = EngFindBalanceBreak(*FContext->FCalc, BalanceCheckRelTol, FFlags.UseMilpSolver);
     if (!b) return TCalculationStatus::csOK;
-    FContext->FCalcErrMsg = QStringLiteral("The energy balance does not close at %1 for %2 in the step from %3: %4 MW %5")
-                                .arg(b->Node, b->EnergyType,
-                                     FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), TimeOfStep(b->Step)),
-                                     QString::number(std::abs(b->Amount), 'f', 3),
-                                     b->Amount > 0 ? QStringLiteral("more comes in than goes out")
-                                                   : QStringLiteral("more goes out than comes in"))
-                                .toStdString();
+    FContext->FCalcErrMsg = BalanceBreakMessage(*b).toStdString();
     return TCalculationStatus::csFailed;
 }
 

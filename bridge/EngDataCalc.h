@@ -34,6 +34,7 @@ class TPowerCurve;
 class TTimeValue;
 class TPriorityPeriods;
 struct TCollateModelReads;
+struct TEngBalanceBreak;
 class TKxDSolver;
 
 // Step times of a period's model: step k >= 1 starts at the model start plus k - 1
@@ -420,8 +421,22 @@ public:
     // context's error where heat, process heat or cooling is left out of the balance (what
     // a unit takes of it would come from no unit), or where a site's demand is booked as
     // demand not met in a step in which its market could still supply it (freely on the
-    // priority path, an import unit with room left on the solver path).
+    // priority path, also where it stands in the balance, an import unit with room left
+    // on the solver path) or a unit of the site running below what it may give could
+    // still make it; then CheckSitePowerBalances.
     TCalculationStatus CheckCarriersBesideTheBalance();
+    // On the priority path: csFailed with the context's error where a site's electricity
+    // that the balances leave to the market (outside them, or the market's supply and
+    // dump in them) does not close at a site no market of it stands at while the carrier
+    // moves between sites only through lines.
+    TCalculationStatus CheckSitePowerBalances();
+    // The nodes of the markets of Type's carrier (a market without a site at the first),
+    // and whether the carrier moves between sites only through lines; whether a market
+    // of it reaches the node (any node where the carrier moves freely).
+    std::vector<int32_t> MarketNodesOf(const TeEngEnergyType& Type, bool& Restricted) const;
+    bool MarketReaches(const TeEngEnergyType& Type, int32_t NodeNdx) const;
+    // The error text of a balance that does not close.
+    QString BalanceBreakMessage(const TEngBalanceBreak& B) const;
     // The rejection of each unit's heat, process heat and cooling at a site with a
     // rejection unit of it, by the unit's rejection strategy of the carrier (after the
     // units' priorities); on the solver path the site's rejection is closed where every

@@ -197,18 +197,21 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
             if (Ctx.fInletOutLetMapping && Ctx.fInletOutLetMapping->ScheduledStoreTypes.contains(E)) continue;
             const QString notPossible = ProductionNotPossibleUnitName(E->Name());
             const QString missing = MissingEnergyUnitName(E->Name());
-            if (MustRunOut && !NodeHasUnit(C, n, notPossible)) {
+            // Where the market stands in the balance (the electricity of a store that
+            // trades on it, on the priority path) it gives whatever the node lacks and
+            // takes whatever it has over: nothing there is missing or in excess. A
+            // stand-in there ran at its whole capacity in every step (a million MW booked
+            // as demand not met beside a battery): beside the market's unlimited amounts
+            // no trial saw its output.
+            const bool marketGives = EngUnlimitedSupply(*Bal), marketTakes = EngUnlimitedDump(*Bal);
+            if (MustRunOut && !marketTakes && !NodeHasUnit(C, n, notPossible)) {
                 TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, notPossible);
                 Ctx.DummyUnitsAdded = true;
                 TeEngInput* In = U->AddInput(E, 2, Loads);
                 In->SetIgnoreWhenDistributingEnergy(false);
                 In->SetStaticCost(DummyUnitCost);
             }
-            // A supply without limit (a market at the node) meets what no unit can: a
-            // stand-in there ran in every step into the market's sink, its million MW
-            // booked as demand not met.
-            const bool Supplied = Bal->Supply() && Bal->Supply()->InfiniteInAllPeriods();
-            if ((DemandOrLoss || MustRunIn) && !Supplied && !NodeHasUnit(C, n, missing)) {
+            if ((DemandOrLoss || MustRunIn) && !marketGives && !NodeHasUnit(C, n, missing)) {
                 TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, missing);
                 Ctx.DummyUnitsAdded = true;
                 TeEngOutput* Out = U->AddOutput(E, 2, Loads, {}, true);
@@ -235,7 +238,8 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
             // priority it filled the store from nothing whenever a discharge had emptied
             // it: a battery that never charged sold its content again and again.
             if (StoreType && !FFlags.UseMilpSolver && !Bal->DemandDefined() && !DemandOrLoss && !MustRunIn) continue;
-            if (StoreType && !Bal->DemandDefined() && !DemandOrLoss && !MustRunIn && !NodeHasUnit(C, n, missing)) {
+            if (StoreType && !marketGives && !Bal->DemandDefined() && !DemandOrLoss && !MustRunIn &&
+                !NodeHasUnit(C, n, missing)) {
                 TeEngEnergyConversionUnit* U = AddDummyUnit(C, n, missing);
                 Ctx.DummyUnitsAdded = true;
                 TeEngOutput* Out = U->AddOutput(E, 2, Loads, {}, true);

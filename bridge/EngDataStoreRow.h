@@ -16,6 +16,17 @@ struct TStorePiece {
     double Worth = 0;
 };
 
+// The levels of a value row that the rest of the period can still use: one run Lo .. Hi
+// of levels above None (Lo > Hi: none).
+void EngRowUsableLevels(const std::vector<double>& Row, double None, int32_t& Lo, int32_t& Hi);
+// The level of the concave row Row - A x c over Lo .. Hi that pays best: the first whose
+// step to the level above gains no more than A (by 1e-9).
+int32_t EngRowBestLevel(const std::vector<double>& Row, int32_t Lo, int32_t Hi, double A);
+
+// The row's value at X (within its usable levels, at most Hi) read on the line between
+// the two levels around it.
+double EngRowValueAt(const std::vector<double>& Row, int32_t Hi, double X);
+
 // The value of each level c in 0 .. Top of the step's start (Cur) from the row Next of
 // its end (levels 0 .. K): from c the step takes its charge pieces Up in turn, each up
 // to its best level (at most K) and as far as its width goes; where it charges nothing,

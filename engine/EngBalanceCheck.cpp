@@ -70,11 +70,23 @@ bool EngBalanceIsChecked(const TeEngNodeEnergyTypeSpecific& Bal)
     // supply without limit (a market at the node).
     const TeEngNodeEnergyTypeSpecific& b = Bal;
     if (b.EnergyType()->IgnoreWhenDistributingEnergy()) return false;
-    return !((b.Demand() && b.Demand()->InfiniteInAllPeriods()) || (b.Supply() && b.Supply()->InfiniteInAllPeriods()));
+    return !((b.Demand() && b.Demand()->InfiniteInAllPeriods()) || EngUnlimitedSupply(b));
+}
+
+bool EngUnlimitedSupply(const TeEngNodeEnergyTypeSpecific& Bal)
+{
+    return Bal.Supply() && Bal.Supply()->InfiniteInAllPeriods();
+}
+
+bool EngUnlimitedDump(const TeEngNodeEnergyTypeSpecific& Bal)
+{
+    if (!Bal.Dump()) return false;
+    const std::vector<double>& most = Bal.Dump()->ValueArr();
+    return std::all_of(most.begin(), most.end(), [](double v) { return v >= EngInfinite; });
 }
 
 TEngBalanceMisses EngBalanceMissesOf(TeEngCalculation& Calc, TeEngNode& Node, TeEngNodeEnergyTypeSpecific& Bal,
-                                     bool LossOfEndContent)
+                                     bool LossOfEndContent, bool WithoutMarket)
 {
     TEngBalanceMisses r;
     const int32_t N = Calc.NumberOfPeriods();
@@ -97,9 +109,11 @@ TEngBalanceMisses EngBalanceMissesOf(TeEngCalculation& Calc, TeEngNode& Node, Te
     const bool toOther = Bal.TransmissionsToOther().Count() > 0;
     const bool fromOther = Bal.TransmissionsFromOther().Count() > 0;
     double scale = 1;
+    const bool supply = Bal.Supply() && !(WithoutMarket && EngUnlimitedSupply(Bal));
+    const bool dump = !(WithoutMarket && EngUnlimitedDump(Bal));
     for (int32_t k = 1; k < N; ++k) {
-        double i = in[size_t(k)], o = out[size_t(k)] + Bal.GetDE(k) + Bal.GetDUap(k);
-        if (Bal.Supply()) i += Bal.Supply()->GetUsed(k);
+        double i = in[size_t(k)], o = out[size_t(k)] + Bal.GetDE(k) + (dump ? Bal.GetDUap(k) : 0.0);
+        if (supply) i += Bal.Supply()->GetUsed(k);
         if (fromOther) {
             i += Bal.GetSumTRapFrom(k);
             o += Bal.GetSumTRLossFromOther(k);
@@ -130,14 +144,20 @@ std::optional<TEngBalanceBreak> EngFindBalanceBreak(TeEngCalculation& Calc, doub
             TeEngNodeEnergyTypeSpecific* bal = node->EnergyTypes().Items(b);
             if (!EngBalanceIsChecked(*bal)) continue;
             const TEngBalanceMisses m = EngBalanceMissesOf(Calc, *node, *bal, LossOfEndContent);
-            for (size_t k = 1; k < m.Miss.size(); ++k) {
-                const double miss = m.Miss[k];
-                if (std::abs(miss) > RelTol * m.Scale[k] && std::abs(miss) >= EngBalanceShownFloor)
-                    return TEngBalanceBreak{int32_t(k), node->Name(), bal->EnergyType()->Name(), miss};
-            }
+            if (const int32_t k = EngFirstBalanceMiss(m, RelTol))
+                return TEngBalanceBreak{k, node->Name(), bal->EnergyType()->Name(), m.Miss[size_t(k)]};
         }
     }
     return std::nullopt;
+}
+
+int32_t EngFirstBalanceMiss(const TEngBalanceMisses& Misses, double RelTol)
+{
+    for (size_t k = 1; k < Misses.Miss.size(); ++k) {
+        const double miss = Misses.Miss[k];
+        if (std::abs(miss) > RelTol * Misses.Scale[k] && std::abs(miss) >= EngBalanceShownFloor) return int32_t(k);
+    }
+    return 0;
 }
 
 std::optional<TEngStoreContentBreak> EngFindStoreContentBreak(TeEngCalculation& Calc, double RelTol,

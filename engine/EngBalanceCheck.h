@@ -31,16 +31,24 @@ class TeEngNodeEnergyTypeSpecific;
 // Whether the checks close this balance: not a carrier outside the distribution, nor one
 // with a demand or a supply without limit (a market at the node).
 bool EngBalanceIsChecked(const TeEngNodeEnergyTypeSpecific& Bal);
+// Whether the balance has a supply, or a dump, without limit in every step: a market that
+// gives whatever the node lacks, or takes whatever it has over.
+bool EngUnlimitedSupply(const TeEngNodeEnergyTypeSpecific& Bal);
+bool EngUnlimitedDump(const TeEngNodeEnergyTypeSpecific& Bal);
 
 // A balance's miss in every step (index 1 .. N - 1; 0 at step 0 and in a step without
 // limit): what comes in less what goes out (MW), and the flow its tolerance is relative
 // to (the larger of 1 MW and the largest flow of the period; at a store's node at least
-// its contents over the step's length). Empty for a period without steps.
+// its contents over the step's length). Empty for a period without steps. WithoutMarket
+// leaves a supply and a dump without limit out (a market the site cannot reach).
 struct TEngBalanceMisses {
     std::vector<double> Miss, Scale;
 };
 TEngBalanceMisses EngBalanceMissesOf(TeEngCalculation& Calc, TeEngNode& Node, TeEngNodeEnergyTypeSpecific& Bal,
-                                     bool LossOfEndContent);
+                                     bool LossOfEndContent, bool WithoutMarket = false);
+// The first step of Misses that misses by more than RelTol of its scale (and by at least
+// EngBalanceShownFloor); 0 where none does.
+int32_t EngFirstBalanceMiss(const TEngBalanceMisses& Misses, double RelTol);
 
 // The breaks are told to three decimals (MW, MWh): an amount that would read 0.000 is
 // within what the solvers' answers and their read-back carry, never a break.

@@ -127,7 +127,13 @@ const TExtCondWeather& StartPlantProject(TKVMain& Alt, const TPlantYear& Year)
 TDemandData& AddHeatDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, const QString& Name,
                            const std::vector<double>& Values)
 {
-    auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kHeatFuelID), "TDemandData", Name);
+    return AddHourlyDemand(Alt, Start, SiteId, kHeatFuelID, Name, Values);
+}
+
+TDemandData& AddHourlyDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, uint32_t Carrier, const QString& Name,
+                             const std::vector<double>& Values)
+{
+    auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(Carrier), "TDemandData", Name);
     d.SetSiteID(SiteId);
     d.SetWeatherDependend(false);
     // Entered as an hourly series (the form's time-series view, which also decides what is saved).

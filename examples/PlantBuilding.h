@@ -76,6 +76,9 @@ TExtCondWeather& SeriesOfSymbol(TKVMain& Alt, const QString& Symbol);
 // A heat demand of the site, entered as an hourly series from Start (MW).
 TDemandData& AddHeatDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, const QString& Name,
                            const std::vector<double>& Values);
+// ... and a demand of any carrier (its unique id: electricity, cooling, a fuel).
+TDemandData& AddHourlyDemand(TKVMain& Alt, TDateTime Start, uint32_t SiteId, uint32_t Carrier, const QString& Name,
+                             const std::vector<double>& Values);
 // The spot market that prices electricity by the Spot series.
 TPriorityPeriods& AddSpotMarket(TKVMain& Alt, const TExtCondWeather& Spot);
 // A heat demand of the site entered as the demand editor's normal page gives it without

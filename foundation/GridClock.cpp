@@ -130,7 +130,9 @@ TGridMove ToGridTimes(std::vector<double>& Times, TSourceClock Clock, const TTZI
     return move;
 }
 
-QString GridClockName(const TTZI& zone) { return QStringLiteral("standard time, ") + Offset(StandardOffsetMinutes(zone)); }
+QString GridClockName(const TTZI& zone) { return QStringLiteral("standard time, ") + GridClockOffsetName(zone); }
+
+QString GridClockOffsetName(const TTZI& zone) { return Offset(StandardOffsetMinutes(zone)); }
 
 QString SourceClockName(TSourceClock Clock)
 {

@@ -55,6 +55,8 @@ int32_t DayOnGrid(double Day, TSourceClock Clock, const TTZI& zone, double& Star
 
 // "standard time, UTC+01:00" (the grid's clock, for headers and exports).
 QString GridClockName(const TTZI& zone);
+// "UTC+01:00": the grid's clock where a head has room for its offset only.
+QString GridClockOffsetName(const TTZI& zone);
 // The one line telling what a conversion moved, e.g. "Read in local time (summer time
 // included): 5,000 times moved 1 hour earlier onto standard time, UTC+01:00".
 QString GridMoveText(const TGridMove& Move, TSourceClock Clock, const TTZI& zone);

@@ -281,10 +281,15 @@ void TMonthReport::SectionMarkets(bool ASales)
         const QString U = AddSquareBracket(fuel ? fuel->GeteuFuelEnergyStr() : QString());
         const QString P = AddSquareBracket(fuel ? fuel->puFuelEnergyStr() : QString());
         TitleLine(markets->MarketName(e) + " " + QString(ASales ? "Exported" : "Imported").toLower() + " " + U);
+        // The months past a planning period that ends within the year hold nothing.
+        const int32_t end = markets->EndMonthOfYear(FYearNdx);
+        const auto held = [end](const std::function<double(int32_t)>& F) {
+            return [end, F](int32_t m) { return m < end ? F(m) : 0.0; };
+        };
         auto month = [&](int32_t g) {
-            return [markets, e, g, ASales](int32_t m) {
+            return held([markets, e, g, ASales](int32_t m) {
                 return ASales ? markets->GetMElecSale(m, g, e) : markets->GetMElecPurchase(m, g, e);
-            };
+            });
         };
         ValueRow(lfNone, QString(), QStringLiteral("%.1n"), total, month(-1));
         if (NotSpotAutoCalc() && e == 0 && markets->PriorityGroupCount(0) > 1)
@@ -294,17 +299,17 @@ void TMonthReport::SectionMarkets(bool ASales)
                          month(g));
         ValueRow(lfIndented, "Peak" + P, QStringLiteral("%.3n"),
                  ASales ? markets->GetAElecSalePeak(FYearNdx, -1, e) : markets->GetAElecPurchasePeak(FYearNdx, -1, e),
-                 [&](int32_t m) {
+                 held([&](int32_t m) {
                      return ASales ? markets->GetMElecSalePeak(m, -1, e) : markets->GetMElecPurchasePeak(m, -1, e);
-                 });
+                 }));
         if (markets->ShowCO2Electricity(e))
             ValueRow(lfIndented, (ASales ? QStringLiteral("Avoided CO2 emission") : QStringLiteral("CO2 emission")) +
                                      MonthReportCo2Unit(),
                      QStringLiteral("%.1n"),
                      ASales ? markets->GetACO2ExportedElec(FYearNdx, e) : markets->GetACO2ImportedElec(FYearNdx, e),
-                     [&](int32_t m) {
+                     held([&](int32_t m) {
                          return ASales ? markets->GetMCO2ExportedElec(m, e) : markets->GetMCO2ImportedElec(m, e);
-                     });
+                     }));
         BlockEnd();
     }
 }

@@ -210,7 +210,7 @@ TBidSendResult TKmarktBidSender::SendDayAhead(bool Silent, bool AllDays, bool Pr
         if (TKaloriMarktDataCalc* calc = GetKaloriMarktDataCalc())
             calc->UpdateHeatDemandPrognosis(r.Start, r.End, false, ignored);
         if (TKaloriMarktData* setup = Setup()) setup->DayAheadLastSentTime = KmarktClock().Now();
-        if (!Silent) axsShowMessage(QStringLiteral("Bids send correctly"));
+        if (!Silent) axsShowMessage(QStringLiteral("Bids sent correctly"));
     } else {
         ShowFailure(r, Silent);
     }
@@ -294,7 +294,7 @@ TBidSendResult TKmarktBidSender::SendRegBids(bool Silent, bool AllDays, bool /*P
     r.Success = r.Errors.isEmpty();
     if (r.Success) {
         if (setup) setup->RegulatingLastSentTime = KmarktClock().Now();
-        if (!Silent) axsShowMessage(QStringLiteral("Bids send correctly"));
+        if (!Silent) axsShowMessage(QStringLiteral("Bids sent correctly"));
     } else {
         ShowFailure(r, Silent);
     }
@@ -337,7 +337,7 @@ TBidSendResult TKmarktBidSender::SendPrimBids()
     r.Success = r.Errors.isEmpty();
     if (r.Success) {
         if (setup) setup->PrimaryLastSentTime = KmarktClock().Now();
-        if (!silent) axsShowMessage(QStringLiteral("Bids send correctly"));
+        if (!silent) axsShowMessage(QStringLiteral("Bids sent correctly"));
     } else {
         ShowFailure(r, silent);
     }

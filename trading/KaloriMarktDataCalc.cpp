@@ -13,6 +13,7 @@
 #include "units/EnergyPlant.h"
 
 #include <cmath>
+#include <map>
 
 namespace kx {
 
@@ -219,15 +220,23 @@ int32_t TKaloriMarktDataCalc::GetLastestAutoCalcSpecRecordNdx(TDateTime Adt)
 {
     TKaloriMarktData* setup = Data();
     if (!setup) return -1;
-    const bool rebuild = FKmarktAutoCalcAr.empty() || setup->ForceAutoCalcItemsUpdate ||
-                         DayOf(FKmarktAutoCalcAr.front().dt) != DayOf(Adt);
+    const bool edited = setup->ForceAutoCalcItemsUpdate;
+    const bool rebuild = FKmarktAutoCalcAr.empty() || edited || DayOf(FKmarktAutoCalcAr.front().dt) != DayOf(Adt);
+    // An edit is not a run: the records the edit keeps keep whether they have run, so a
+    // record that fell due and has not run yet still runs once.
+    std::map<TDateTime, bool> usedBefore;
+    if (rebuild && edited)
+        for (const TAutoCalcRec& r : FKmarktAutoCalcAr) usedBefore[r.dt] = r.ThisAutoCalcRecUsed;
     if (rebuild) RebuildSchedule(*setup);
+    for (TAutoCalcRec& r : FKmarktAutoCalcAr)
+        if (auto it = usedBefore.find(r.dt); it != usedBefore.end()) r.ThisAutoCalcRecUsed = it->second;
     int32_t result = -1;
     for (int32_t i = int32_t(FKmarktAutoCalcAr.size()) - 1; i >= 0; --i)
         if (FKmarktAutoCalcAr[size_t(i)].dt < Adt) {
             result = i;
-            // A record already due when the schedule was edited is not run again at once.
-            if (setup->ForceAutoCalcItemsUpdate) FKmarktAutoCalcAr[size_t(i)].ThisAutoCalcRecUsed = true;
+            // A time the edit brought in that is already past is not run at once.
+            TAutoCalcRec& due = FKmarktAutoCalcAr[size_t(i)];
+            if (edited && !usedBefore.count(due.dt)) due.ThisAutoCalcRecUsed = true;
             break;
         }
     setup->ForceAutoCalcItemsUpdate = false;

@@ -41,6 +41,12 @@ QString MinutesText(int Minutes)
                         : QStringLiteral("Next Autocalc in %1 minutes").arg(Minutes);
 }
 
+QString SecondsText(int Seconds, const char* What = "Next Autocalc")
+{
+    return QString::fromLatin1(What) +
+           (Seconds == 1 ? QStringLiteral(" in 1 second") : QStringLiteral(" in %1 seconds").arg(Seconds));
+}
+
 }  // namespace
 
 void IKmarktAutoRuns::ShowError(const QString& Msg)
@@ -179,7 +185,7 @@ void TKmarktAutoOperation::AutoCalcTick()
         mrResultCalc = 0;
         return;
     }
-    sbAutoCalcStr = QStringLiteral("Next Autocalc in %1 seconds").arg(std::max(seconds, 0));
+    sbAutoCalcStr = SecondsText(std::max(seconds, 0));
     if (seconds > 5 && seconds < 31 && !CalcPostponeFormActive && mrResultCalc == 0) {
         CalcPostponeFormActive = true;
         mrResultCalc = FRuns.ShowStartCalcDialog(false);
@@ -295,7 +301,7 @@ void TKmarktAutoOperation::tiUpdateProvidersTimer()
         sbAutoUpdateProvStr = MinutesText(int(mLeft));
         mrResultProviderCalc = 0;
     } else {
-        sbAutoUpdateProvStr = QStringLiteral("Next Data update in %1 seconds").arg(std::max<int64_t>(sLeft, 0));
+        sbAutoUpdateProvStr = SecondsText(int(std::max<int64_t>(sLeft, 0)), "Next Data update");
         if (sLeft > 5 && sLeft < 31 && !ProviderUpdatePostponeFormActive && mrResultProviderCalc == 0 &&
             setup->ReceiveUpdateWarning) {
             ProviderUpdatePostponeFormActive = true;

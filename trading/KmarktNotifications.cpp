@@ -376,7 +376,8 @@ void TKmarktRegulatingNotification::DeclareProperties(TPropertyDecl<TKmarktRegul
 void TKmarktRegulatingNotification::GetDetails(QStringList& Lines) const
 {
     Lines << NotificationStamp(DateTime()) + QStringLiteral(": ") + TypeDispName();
-    Lines << NoteTr("for") + QLatin1Char(' ') + HoursText(StartCalc, EndCalc);
+    // A line of its own, and a sentence of its own where the log joins the lines.
+    Lines << NoteTr("For") + QLatin1Char(' ') + HoursText(StartCalc, EndCalc);
 }
 
 void TKmarktChangedProdPlanValueNotification::DeclareProperties(
@@ -442,7 +443,7 @@ QString TKmarktNotifications::LogLine(const TKmarktNotification& Item) const
            (type ? type->DispName : QString()) + QLatin1Char('\t') + text;
 }
 
-TKmarktNotification* TKmarktNotifications::Add(std::unique_ptr<TKmarktNotification> Item)
+TKmarktNotification* TKmarktNotifications::Add(std::unique_ptr<TKmarktNotification> Item, bool Log)
 {
     if (!Item || !FTypes || !FTypes->GetItem(Item->TypeGuid())) return nullptr;
     const TDateTime now = Now();
@@ -453,9 +454,15 @@ TKmarktNotification* TKmarktNotifications::Add(std::unique_ptr<TKmarktNotificati
     Item->FData.UID = QRandomGenerator::global()->bounded(2147483647u);
     TKmarktNotification* added = Item.get();
     TPersistentObjectList::Add(std::move(Item));
-    const TSettings* settings = Settings();
-    if (!(settings && settings->IsCalcAutoTest())) AddStringToFile(LogLine(*added), KmarktNotificationLogFileName(), false);
+    if (Log) this->Log(*added);
     return added;
+}
+
+std::function<void()> TKmarktNotifications::LogLater(const TKmarktNotification& Item) const
+{
+    const TSettings* settings = Settings();
+    if (settings && settings->IsCalcAutoTest()) return [] {};
+    return [line = LogLine(Item), file = KmarktNotificationLogFileName()] { AddStringToFile(line, file, false); };
 }
 
 void TKmarktNotifications::DeleteOlderThan(TDateTime Time)
@@ -473,7 +480,7 @@ std::unique_ptr<C> Make()
 }  // namespace
 
 TKmarktNotification* TKmarktNotifications::AddStarted() { return Add(Make<TKmarktStartedNotification>()); }
-TKmarktNotification* TKmarktNotifications::AddClosed() { return Add(Make<TKmarktClosedNotification>()); }
+TKmarktNotification* TKmarktNotifications::AddClosed(bool Log) { return Add(Make<TKmarktClosedNotification>(), Log); }
 TKmarktNotification* TKmarktNotifications::AddSaved() { return Add(Make<TKmarktSavedNotification>()); }
 TKmarktNotification* TKmarktNotifications::AddDayAHeadPerformed() { return Add(Make<TKmarktDayAheadNotification>()); }
 

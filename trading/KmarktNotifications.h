@@ -12,6 +12,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace kx {
@@ -308,12 +309,18 @@ public:
     TKmarktNotification* Items(int32_t Index) const;
     // Takes the notification; supersedes the older ones of its type, stamps it, appends
     // it and logs it. A notification of a type the table lacks is dropped: nullptr.
-    TKmarktNotification* Add(std::unique_ptr<TKmarktNotification> Item);
+    TKmarktNotification* Add(std::unique_ptr<TKmarktNotification> Item, bool Log = true);
+    // Appends the notification's line to the log beside the project; LogLater takes the
+    // line and the log's name now, for a caller that writes it after the project is gone.
+    void Log(const TKmarktNotification& Item) const { LogLater(Item)(); }
+    std::function<void()> LogLater(const TKmarktNotification& Item) const;
     // Removes the notifications added before Time (last to first).
     void DeleteOlderThan(TDateTime Time);
 
     TKmarktNotification* AddStarted();
-    TKmarktNotification* AddClosed();
+    // In the list at once, so that a save on closing keeps it; logged by the caller once
+    // the close has been accepted (Log), and taken out again when it is refused.
+    TKmarktNotification* AddClosed(bool Log = true);
     TKmarktNotification* AddSaved();
     TKmarktNotification* AddDayAHeadPerformed();
     TKmarktNotification* AddRegulatingPerformed(TDateTime Start, TDateTime End);

@@ -224,7 +224,8 @@ public:
     double GetAElecPurchase(int32_t Y, int32_t PrioPer, int32_t AMarketNdx) const;
     double GetAElecSale(int32_t Y, int32_t PrioPer, int32_t AMarketNdx) const;
     // Whether the wholesale market of that index holds the monthly results of year Y (a
-    // calculation filled them); the monthly getters raise for months it does not hold.
+    // calculation filled them, as far as the planning period reaches into the year: up
+    // to EndMonthOfYear); the monthly getters raise for months it does not hold.
     bool HasYearResults(int32_t AMarketNdx, int32_t Y) const;
     double GetAElecPurchasePeak(int32_t Y, int32_t Prio, int32_t AMarketNdx) const;
     double GetAElecSalePeak(int32_t Y, int32_t Prio, int32_t AMarketNdx) const;

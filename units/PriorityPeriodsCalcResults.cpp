@@ -453,9 +453,13 @@ double TPriorityPeriodsCalc::GetAElecPurchase(int32_t Y, int32_t PrioPer, int32_
 
 bool TPriorityPeriodsCalc::HasYearResults(int32_t AMarketNdx, int32_t Y) const
 {
+    // Every month the year was calculated in: a planning period shorter than the year
+    // holds fewer than twelve (its annual report showed no exchange at all).
     TPriorityPeriods* m = GetData(mmtWholesale, AMarketNdx);
     if (!m || Y < 0) return false;
-    const int32_t last = ReadMonth(FirstMonthOfYear(Y) + 11);
+    const int32_t end = EndMonthOfYear(Y);
+    if (end <= FirstMonthOfYear(Y)) return false;
+    const int32_t last = ReadMonth(end - 1);
     return last >= 0 && uint32_t(last) < m->MElecSale().Rows() && uint32_t(last) < m->MElecPurchase().Rows();
 }
 

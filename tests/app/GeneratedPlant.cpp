@@ -458,22 +458,6 @@ TEnergyPlant& GpEnterElectrolyser(TKVMain& Alt, const TFuels& Hydrogen, bool Sto
 
 }  // namespace
 
-// A demand of the carrier on the site as an hourly series (MW).
-void GpAddDemand(TKVMain& Alt, double Start, uint32_t Site, uint32_t Carrier, const QString& Name,
-                 const std::vector<double>& Demand)
-{
-    auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(Carrier), "TDemandData", Name);
-    d.SetSiteID(Site);
-    d.SetWeatherDependend(false);
-    d.SetShowAsTimeSeries(true);
-    d.SetDemandInputType(ditTimeSeries);
-    d.SetPowerUnitAsStr(QStringLiteral("MW"));
-    TTimeValue series;
-    for (size_t h = 0; h < Demand.size(); ++h) series.InsertTimeValue(Start + double(h) / 24, Demand[h]);
-    series.InsertTimeValue(Start + double(Demand.size()) / 24, Demand.back());
-    d.SetDemands(series);
-}
-
 QStringList RegisteredKinds()
 {
     QStringList kinds;
@@ -607,29 +591,17 @@ void BuildGeneratedPlant(TKVMain& Alt, const TGeneratedPlant& P)
     } else {
         AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town"), scaled(s.Demand));
     }
-    if (P.ElecDemand) {
-        auto& d = NewItem<TDemandData>(Alt, Node(Alt, ridDemandCalc), int32_t(kElectricityFuelID), "TDemandData",
-                                       QStringLiteral("Town power"));
-        d.SetSiteID(site1);
-        d.SetWeatherDependend(false);
-        d.SetShowAsTimeSeries(true);
-        d.SetDemandInputType(ditTimeSeries);
-        d.SetPowerUnitAsStr(QStringLiteral("MW"));
-        TTimeValue series;
-        for (size_t h = 0; h < s.ElecDemand.size(); ++h) series.InsertTimeValue(s.Start + double(h) / 24, s.ElecDemand[h]);
-        series.InsertTimeValue(s.Start + double(s.ElecDemand.size()) / 24, s.ElecDemand.back());
-        d.SetDemands(series);
-    }
-    if (P.Cooling) GpAddDemand(Alt, s.Start, site1, kCoolingFuelID, QStringLiteral("Offices"), s.Cooling);
+    if (P.ElecDemand) AddHourlyDemand(Alt, s.Start, site1, kElectricityFuelID, QStringLiteral("Town power"), s.ElecDemand);
+    if (P.Cooling) AddHourlyDemand(Alt, s.Start, site1, kCoolingFuelID, QStringLiteral("Offices"), s.Cooling);
     const TFuelDataCalc* fuels = GetFuelDataCalc();
     const QString process = fuels ? fuels->UidToDataName(kProcHeatFuelID) : QString();
     if (P.ProcessHeat)
-        GpAddDemand(Alt, s.Start, site1, kProcHeatFuelID, QStringLiteral("Dairy"),
+        AddHourlyDemand(Alt, s.Start, site1, kProcHeatFuelID, QStringLiteral("Dairy"),
                     std::vector<double>(s.Outdoor.size(), gp::ProcessDemand));
     TFuels* hydrogen = nullptr;
     if (P.Hydrogen > 0) {
         hydrogen = &NewItem<TFuels>(Alt, Node(Alt, ridFuelDataCalc), 0, "TFuels", gp::Hydrogen);
-        GpAddDemand(Alt, s.Start, site1, hydrogen->UniqueID(), QStringLiteral("Hydrogen users"), s.Hydrogen);
+        AddHourlyDemand(Alt, s.Start, site1, hydrogen->UniqueID(), QStringLiteral("Hydrogen users"), s.Hydrogen);
     }
     if (P.Wind)
         AddHourlySeries(Alt, s.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"), QStringLiteral("m/s"),

@@ -261,11 +261,8 @@ struct TGeneratedKind {
 const std::vector<TGeneratedKind>& GeneratedKinds();
 
 // The wind farm typed into its editor on the site SiteName (its power table, the hourly
-// "Wind speed" at the hub's height), and a demand of the carrier on the site as an hourly
-// series (MW) from Start.
+// "Wind speed" at the hub's height).
 TEnergyPlant& GpEnterWindFarm(TKVMain& Alt, const QString& SiteName);
-void GpAddDemand(TKVMain& Alt, double Start, uint32_t Site, uint32_t Carrier, const QString& Name,
-                 const std::vector<double>& Demand);
 
 // A unit editor's setup box "Production to <carrier> store allowed" checked as a user
 // checks it: a click on the cell, the space bar where the click left it unchecked.

@@ -1,5 +1,6 @@
 #include "tests/app/PlantFixture.h"
 
+#include "app/ProjectIDInterpretor.h"
 #include "app/ui/ProgramEntry.h"
 #include "examples/Examples.h"
 #include "foundation/KXEventMessagelog.h"
@@ -11,9 +12,13 @@
 #include "tests/support/SystemPython.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiTestSupport.h"
+#include "timeseries/ExtCondData.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDate>
 #include <QtCore/QFileInfo>
+
+#include <stdexcept>
 
 namespace kx::test {
 
@@ -23,6 +28,39 @@ void SetFixedOrder(QJsonObject& Problem, const std::vector<int>& Order)
     QJsonArray o;
     for (int u : Order) o.append(u);
     Problem["order"] = o;
+}
+
+void CalculateDays(TKVMain& Alt, TDateTime From, int Days)
+{
+    TExtCond* ext = ExtCondOf(Alt);
+    if (!ext) throw std::runtime_error("the project has no external conditions");
+    ext->SetCalcStart(From);
+    ext->SetCalcEnd(From + Days);
+}
+
+QJsonObject ProblemOfHours(const QJsonObject& Problem, int First, int Count, int YearHours)
+{
+    const std::function<QJsonValue(const QJsonValue&)> cut = [&](const QJsonValue& V) -> QJsonValue {
+        if (V.isObject()) {
+            QJsonObject o = V.toObject();
+            for (auto it = o.begin(); it != o.end(); ++it) it.value() = cut(it.value());
+            return o;
+        }
+        if (!V.isArray()) return V;
+        const QJsonArray a = V.toArray();
+        QJsonArray r;
+        if (a.size() == YearHours) {
+            for (int h = First; h < First + Count; ++h) r.append(a[h]);
+            return r;
+        }
+        for (const QJsonValue& x : a) r.append(cut(x));
+        return r;
+    };
+    QJsonObject p = cut(Problem).toObject();
+    const QDate start = QDate::fromString(Problem["start"].toString(), Qt::ISODate).addDays(First / 24);
+    if (First % 24 != 0) throw std::runtime_error("the hours start within a day");
+    p["start"] = start.toString(Qt::ISODate);
+    return p;
 }
 
 double MonthSum(const TMonths& A)

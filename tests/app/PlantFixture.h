@@ -30,6 +30,14 @@ using namespace kx::examples;
 // The reference's "order" mode: the dispatch of the fixed priority order Order.
 void SetFixedOrder(QJsonObject& Problem, const std::vector<int>& Order);
 
+// The planning period from From (the first of a month, as the Project Setup tab's "From"
+// field takes it outside the operation module) for Days days, the "To" field's date: a
+// test calculates only the weeks its case needs.
+void CalculateDays(TKVMain& Alt, TDateTime From, int Days);
+// The reference's problem of those hours: every series of the plant year's YearHours
+// hours cut to Count of them from hour First on, the start moved there.
+QJsonObject ProblemOfHours(const QJsonObject& Problem, int First, int Count, int YearHours);
+
 using TMonths = std::array<double, 12>;
 double MonthSum(const TMonths& A);
 TMonths JsonMonths(const QJsonValue& V);

@@ -92,7 +92,7 @@ void BuildPowerLinePlant(TKVMain& Alt, const TPowerLinePlant& P)
     }
     AddHeatDemand(Alt, s.Start, site1, QStringLiteral("Town 1"), s.Demand1);
     AddHeatDemand(Alt, s.Start, site2, QStringLiteral("Town 2"), s.Demand2);
-    if (P.FarDemand) GpAddDemand(Alt, s.Start, site2, kElectricityFuelID, pl::FarPower, s.ElecDemand);
+    if (P.FarDemand) examples::AddHourlyDemand(Alt, s.Start, site2, kElectricityFuelID, pl::FarPower, s.ElecDemand);
     if (P.Wind)
         AddHourlySeries(Alt, s.Start, QStringLiteral("Wind speed"), QStringLiteral("WIND"), QStringLiteral("m/s"),
                         s.WindSpeed);

@@ -6,19 +6,30 @@
 // pays, drives the cars on grid power and stays idle where no price difference covers
 // the losses; against the least-cost dispatch of the same hours (scipy's HiGHS, month by
 // month as the calculation runs) within 0.5 %, and the mixed-integer path meets it.
+// Beside the site's own electricity demand the market meets it, never also booked as not
+// met; at prices below 0 the wind farm stands still beside the store as alone.
 #include "document/KVMain.h"
 #include "document/ProjectIDData.h"
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoKeyFigures.h"
 #include "editors/ui/EUWindFarm.h"
 #include "examples/EditorSteps.h"
+#include "platform/rtl/DateUtils.h"
 #include "reports/results/ReportBalanceCheck.h"
+#include "results/FuelImbalance.h"
+#include "results/MonthReport.h"
+#include "sites/DemandData.h"
+#include "sites/ECUsDatatypes.h"
+#include "sites/EnergyCarrierIds.h"
+#include "sites/FuelDataCalc.h"
 #include "sites/PriorityPeriods.h"
 #include "sites/StrategyData.h"
+#include "tests/app/GeneratedPlant.h"
 #include "tests/app/PlantFixture.h"
 #include "tests/support/SystemPython.h"
 #include "timeseries/ExtCondWeather.h"
 #include "units/StStorageFuelData.h"
+#include "units/EnergyPlantCalc.h"
 #include "units/StorageDataCalc.h"
 
 #include <QtCore/QJsonArray>
@@ -26,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -87,6 +99,12 @@ struct TStoreMarketCase {
     double Inflow = 0;      // MW into the reservoir, an hourly series
     bool StartsFull = false;  // the kind's own start content kept (a fleet starts full), else empty
     int Solver = -1;        // -1: the priority path
+    // The site's own electricity demand (the generated plants' town power), linked to the
+    // market or not; the spot price lower by SpotShift in every hour (below 0 in some
+    // summer hours); the period: Days days from the first of the month From (0: the year).
+    bool Demand = false, Linked = false;
+    double SpotShift = 0;
+    int From = 1, Days = 0;
 };
 void PrintTo(const TStoreMarketCase& C, std::ostream* Os)
 {
@@ -101,9 +119,16 @@ protected:
 TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
 {
     const TStoreMarketCase c = GetParam();
-    const TPlantYear year = PlantYear(2025);
-    const size_t hours = year.Spot.size();
-    const std::vector<double> wind = WindSpeed(hours), drive = Driving(hours);
+    TPlantYear year = PlantYear(2025);
+    for (double& v : year.Spot) v -= c.SpotShift;
+    const int yearHours = int(year.Spot.size());
+    const TDateTime from = EncodeDate(2025, c.From, 1), to = c.Days > 0 ? from + c.Days : year.End;
+    const int first = int(std::lround((from - year.Start) * 24)), hours = int(std::lround((to - from) * 24));
+    const std::vector<double> wind = WindSpeed(size_t(yearHours)), drive = Driving(size_t(yearHours));
+    std::vector<double> demand(size_t(yearHours), 0.0);
+    if (c.Demand)
+        for (size_t h = 0; h < demand.size(); ++h)
+            demand[h] = test::gp::ElecDemandBase + test::gp::ElecDemandDay * std::max(0.0, std::sin(M_PI * (double(h % 24) - 6) / 12));
     const bool cars = c.Kind == 6;
     double startContent = 0;
     double capacity = c.Capacity;  // MWh, as the store reads it
@@ -151,8 +176,15 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
         }
         if (c.Inflow > 0)
             store.SetInflowTimeSeries(AddHourlySeries(Alt, year.Start, QStringLiteral("Inflow"), QStringLiteral("RIVER"),
-                                                      QStringLiteral("MW"), std::vector<double>(hours, c.Inflow))
+                                                      QStringLiteral("MW"), std::vector<double>(size_t(yearHours), c.Inflow))
                                           .UniqueID());
+        if (c.Demand) {
+            TDemandData& d =
+                AddHourlyDemand(Alt, year.Start, FirstSiteId(Alt), kElectricityFuelID, QStringLiteral("Town power"), demand);
+            // As the operation strategy's market page links it.
+            if (c.Linked) d.SetMarketID(market.UniqueID());
+        }
+        if (c.Days > 0) CalculateDays(Alt, from, c.Days);
         if (cars)
             store.SetOutflowTimeSeries(AddHourlySeries(Alt, year.Start, QStringLiteral("Driving"),
                                                        QStringLiteral("TRIPS"), QStringLiteral("MW"), drive)
@@ -162,16 +194,17 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
             GetProjectIDCalc()->GetData()->SetSolverEngine(TKxSolverEngine(c.Solver));
         }
         Alt.RootDataRegister().UpdateInternalData(0, 0);
-        capacity = store.StorageCapacity(year.Start, true);
-        if (c.StartsFull) startContent = store.GetPrimoStorage(year.Start, true);
-        wantedEnd = std::max(0.0, store.GetUltimoStorage(year.Start + double(hours) / 24));
+        capacity = store.StorageCapacity(from, true);
+        if (c.StartsFull) startContent = store.GetPrimoStorage(from, true);
+        wantedEnd = std::max(0.0, store.GetUltimoStorage(to));
     });
 
     QStringList messages;
     int exitCode = -1;
-    double in = 0, out = 0, outflow = 0, cost = 0, start = -1, end = -1, last = -1;
+    double in = 0, out = 0, outflow = 0, cost = 0, start = -1, end = -1, last = -1, notMet = 0, windMade = 0;
     bool onOff = false;
     QStringList breaks, breaksWithoutInflow;
+    QString monthly;  // the monthly report's table of a period shorter than the year
     TInletOutletStoreFlows rows;  // the annual report's rows of the store
     double monthsInflow = 0;      // the monthly report's inflow row over the year
     RunQuantTest(file, messages, [&](int ExitCode) {
@@ -188,12 +221,26 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
             outflow += s->GetMOutflow().GetItem(m);
         }
         if (const TTimeValue* content = s->GetAStorageContentTimeSeries(0)) {
-            start = content->Value(year.Start);
-            end = content->Value(year.Start + double(hours) / 24 - 1e-6);
-            last = content->Value(year.Start + double(hours) / 24);
+            start = content->Value(from);
+            end = content->Value(to - 1e-6);
+            last = content->Value(to);
         }
+        if (const TTimeValue* missing = GetMissingDemand(kElectricityFuelID, 0, 0)) notMet = missing->Total();
+        if (auto* units = static_cast<TEnergyPlantCalc*>(alt->RootDataRegister().GetFromId(ridEnergyPlantCalc)))
+            for (int32_t u = 0; u < units->ProductionUnitCount(); ++u)
+                for (int32_t m = 0; m < 12; ++m)
+                    windMade += units->GetMFuelProduction2(m, u, GetFuelDataCalc()->UIDToNdx(kElectricityFuelID), fctAll);
         cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
         breaks = ReportBalanceBreaks();
+        if (c.Days > 0) {
+            TMonthReport report;
+            try {
+                report.GetData(true, true);
+                if (report.ClipBoardData()) monthly = report.ClipBoardData()->Lines().join(QLatin1Char('\n'));
+            } catch (const std::exception& e) {
+                monthly = QStringLiteral("raised: ") + QString::fromUtf8(e.what());
+            }
+        }
         if (IStStorageInletOutletData* x = stores->GetInletOutletStore(0, 0)) {
             rows = InletOutletStoreYear(*x, 0);
             for (int32_t m = 0; m < 12; ++m) monthsInflow += InletOutletStoreMonth(*x, m).Inflow;
@@ -211,7 +258,7 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     QJsonObject store{{"capacity", capacity}, {"charge", c.In},          {"discharge", c.Out},
                       {"charge_eff", c.InEff / 100}, {"discharge_eff", c.OutEff / 100}, {"init", startContent},
                       {"end_min", wantedEnd}};
-    if (c.Inflow > 0) store["inflow"] = JsonArray(std::vector<double>(hours, c.Inflow));
+    if (c.Inflow > 0) store["inflow"] = JsonArray(std::vector<double>(size_t(yearHours), c.Inflow));
     if (cars) {
         store["outflow"] = JsonArray(drive);
         if (onOff) {
@@ -220,30 +267,44 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
             store["charge_off"] = off;
         }
     }
-    std::vector<double> power(hours, 0.0);
+    std::vector<double> power(size_t(yearHours), 0.0);
     if (c.Wind)
-        for (size_t h = 0; h < hours; ++h) power[h] = WindPower(wind[h]);
-    const QJsonObject problem{{"start", QStringLiteral("2025-01-01")},
-                              {"buy", JsonArray(c.Tariff ? std::vector<double>(hours, 60) : year.Spot)},
-                              {"sell", JsonArray(c.Tariff ? std::vector<double>(hours, 40) : year.Spot)},
-                              {"power", JsonArray(power)},
-                              {"store", store},
-                              {"by_months", QJsonObject{{"extra_days", 1}}}};
+        for (size_t h = 0; h < power.size(); ++h) power[h] = WindPower(wind[h]);
+    const auto all = [&](double V) { return std::vector<double>(size_t(yearHours), V); };
+    // The wind farm may stand still where its sale does not pay.
+    const QJsonObject problem = ProblemOfHours(QJsonObject{{"start", QStringLiteral("2025-01-01")},
+                                                           {"buy", JsonArray(c.Tariff ? all(60) : year.Spot)},
+                                                           {"sell", JsonArray(c.Tariff ? all(40) : year.Spot)},
+                                                           {"power", JsonArray(power)},
+                                                           {"curtail", true},
+                                                           {"demand", JsonArray(demand)},
+                                                           {"store", store},
+                                                           {"by_months", QJsonObject{{"extra_days", 1}}}},
+                                               first, hours, yearHours);
     QString error;
     const QJsonObject best = SolveReference(QStringLiteral("plant_lp/store_market_lp.py"), problem, error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     const double optimum = best["cost"].toDouble();
     std::printf("[%s] capacity %.3f MWh, exit %d: content %.3f to %.3f, in %.1f out %.1f outflow %.1f MWh, cost %.1f EUR; optimum %.1f "
-                "(in %.1f out %.1f, unmet %.2f)\n",
+                "(in %.1f out %.1f, unmet %.2f), wind %.1f MWh (optimum %.1f), electricity not met %.1f MWh\n",
                 c.Name, capacity, exitCode, start, end, in, out, outflow, cost, optimum, best["charge"].toDouble(),
-                best["discharge"].toDouble(), best["unmet"].toDouble());
+                best["discharge"].toDouble(), best["unmet"].toDouble(), windMade, best["power"].toDouble(), notMet);
     ASSERT_EQ(exitCode, 0) << messages.join(QLatin1String("; ")).toStdString();
+    // The site's demand is the market's (or the store's, or the wind farm's), never also
+    // not met; the wind farm makes what pays.
+    EXPECT_EQ(notMet, 0.0);
+    EXPECT_NEAR(windMade, best["power"].toDouble(), 0.005 * std::max(best["power"].toDouble(), 1.0));
     // The year ends with the content the store's data wants, on both paths.
     EXPECT_GE(last, std::min(wantedEnd, capacity) - 1e-3 * capacity) << "wanted end content " << wantedEnd;
     // The report's store rows close against the content: a store that starts and ends
     // empty changed by nothing, whatever its outflow or inflow; the inflow row is the
     // series' energy.
     EXPECT_TRUE(breaks.isEmpty()) << breaks.join(QLatin1Char('\n')).toStdString();
+    // A period shorter than the year shows the market's exchange of its months (before,
+    // neither report showed any, and the annual report's electricity did not close).
+    if (c.Days > 0) {
+        EXPECT_TRUE(monthly.contains(QLatin1String(c.Demand ? " imported" : " exported"))) << monthly.toStdString();
+    }
     const double inflow = c.Inflow * double(hours);
     EXPECT_NEAR(rows.Inflow, inflow, 1e-6 * std::max(inflow, 1.0));
     EXPECT_NEAR(monthsInflow, inflow, 1e-6 * std::max(inflow, 1.0));
@@ -255,7 +316,7 @@ TEST_P(StoreMarketPlant, TradesNearTheLeastCost)
     EXPECT_LE(out + outflow, start + in + inflow + 1e-3);
     if (cars) {
         double driving = 0;
-        for (double d : drive) driving += d;
+        for (int h = first; h < first + hours; ++h) driving += drive[size_t(h)];
         EXPECT_NEAR(outflow, driving, 1e-3 * driving) << "driving not served";
     }
     // No cheaper than the optimum, and within 0.5 % of what the optimum's trade earns
@@ -279,6 +340,25 @@ std::vector<TStoreMarketCase> StoreMarketCases()
         {"CarsFeedingBack", 6, 2, 1, 0.6, 95, 95, true},
         // Starting full, the cars give back their charge where it pays before driving.
         {"CarsStartingFullFeedingBack", 6, 2, 1, 1, 95, 95, false, false, 0, true},
+        // Beside the site's own demand, which the market meets (two weeks of January):
+        // each kind, on a tariff, linked to the market in the operation strategy.
+        {.Name = "BatteryBesideADemand", .Kind = 5, .Capacity = 4, .In = 1, .Out = 1, .InEff = 95, .OutEff = 95,
+         .Demand = true, .Days = 14},
+        {.Name = "CarsBesideADemand", .Kind = 6, .Capacity = 2, .In = 1, .Out = 0.6, .InEff = 95, .OutEff = 95,
+         .Demand = true, .Days = 14},
+        {.Name = "ReservoirBesideADemand", .Kind = 4, .Capacity = 4, .In = 1, .Out = 1, .InEff = 95, .OutEff = 95,
+         .Demand = true, .Days = 14},
+        {.Name = "BatteryBesideADemandOnAFlatTariff", .Kind = 5, .Capacity = 4, .In = 1, .Out = 1, .InEff = 95,
+         .OutEff = 95, .Tariff = true, .Demand = true, .Days = 14},
+        {.Name = "BatteryBesideADemandLinkedToTheMarket", .Kind = 5, .Capacity = 4, .In = 1, .Out = 1, .InEff = 95,
+         .OutEff = 95, .Wind = true, .Demand = true, .Linked = true, .Days = 14},
+        // Two weeks of June with the spot price 20 EUR/MWh lower, below 0 in 56 hours: the
+        // wind farm stands still there (alone it did, beside the battery it sold), the
+        // battery charges from the market.
+        {.Name = "BatteryBesideWindAtPricesBelowZero", .Kind = 5, .Capacity = 4, .In = 1, .Out = 1, .InEff = 95,
+         .OutEff = 95, .Wind = true, .SpotShift = 20, .From = 6, .Days = 14},
+        {.Name = "LossyBatteryBesideWindAtPricesBelowZero", .Kind = 5, .Capacity = 4, .In = 1, .Out = 1, .InEff = 90,
+         .OutEff = 85, .Wind = true, .Demand = true, .SpotShift = 20, .From = 6, .Days = 14},
     };
     std::vector<TStoreMarketCase> all = plants;
     for (TStoreMarketCase c : plants) {

@@ -252,7 +252,7 @@ TEST_F(SummaryAndPlan, OperationPlanHourByHourAndResourceSetupRunsItAgain)
 TEST_F(SummaryAndPlan, StartsAtQuarterHourStepsAreThoseOfTheStepExport)
 {
     TKVMain& alt = StartWith([&](TKVMain& Alt) {
-        BuildDistrictHeatingPlant(Alt, examples::TDistrictHeatingOptions{});
+        examples::BuildDistrictHeatingPlant(Alt, {});
         GetProjectIDCalc()->GetData()->SetCalcPeriodLengthMinutes(15);
     });
     SetModule(false);

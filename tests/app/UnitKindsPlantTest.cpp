@@ -405,7 +405,7 @@ protected:
                         if (const TTimeValue* t = GetMissingDemand(id, 0, x)) r.NotMet[id] += t->Total();
             }
             const examples::TPlantYear year = examples::PlantYear(ch::Year);
-            const int32_t gas = fuels->UIDToNdx(fuels->DataNameToUid(plant::Gas));
+            const int32_t gas = fuels->UIDToNdx(fuels->DataNameToUid(examples::plant::Gas));
             for (int32_t u = 0; u < units->ProductionUnitCount(); ++u) {
                 const QString name = units->GetProdUnit(u)->GetDataName();
                 for (int32_t m = 0; m < 12 && gas >= 0; ++m) r.Gas[name] += units->GetMFuelConsumption2(m, u, gas, fctAll);

@@ -455,3 +455,46 @@ TEST_F(SiteUnitsFixture, ASiteElectricityDemandIsTheMarketsNeverAlsoNotMet)
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST_F(SiteUnitsFixture, ASitesElectricityThatClosesAtNoMarketFailsThePeriod)
+{
+    // A generator locked on at 2 MW at Site B, with no demand and no line of electricity.
+    // Where electricity moves between the sites only through lines and the market stands
+    // at Site A, nothing takes its power: Site B's power balance does not close and the
+    // period fails. Where the carrier moves freely, or the market stands at Site B, the
+    // market takes it.
+    struct TCase {
+        bool Restricted;
+        uint32_t MarketSite;
+        bool Fails;
+    };
+    AddMarket();
+    for (const TCase& c : {TCase{true, 1, true}, TCase{false, 1, false}, TCase{true, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << "restricted " << c.Restricted << ", market at site " << c.MarketSite);
+        for (const auto& f : Data.FuelItems)
+            if (f->UniqueID() == 103) f->SetRestrictedTransmission(c.Restricted);
+        Market->SetSiteID(c.MarketSite);
+        Build();
+        ASSERT_TRUE(Type("Electricity")->IgnoreWhenDistributingEnergy());
+        TeEngEnergyConversionUnit* generator = Calc().AddEnergyConversionUnit(1, "Generator", 0);
+        generator->AddOutput(Type("Electricity"), 2, {2, 0});
+        for (int32_t k = 0; k <= N(); ++k) {
+            generator->SetDelta(k, 1);
+            generator->SetUserLocked(k, true);
+        }
+        const TCalculationStatus status = Bridge->Solve();
+        EXPECT_EQ(status, c.Fails ? TCalculationStatus::csFailed : TCalculationStatus::csOK) << Ctx.FCalcErrMsg;
+        if (c.Fails) {
+            EXPECT_EQ(Ctx.FCalcErrMsg, "The energy balance does not close at Site B for Electricity in the step from "
+                                       "2024-03-01 00:00: 2.000 MW more comes in than goes out");
+        }
+        Ctx.FCalcErrMsg.clear();
+        Bridge->Dispose();
+    }
+}
+
+}  // namespace
+}  // namespace kx

@@ -162,7 +162,7 @@ KX_JOURNEY_STARTED(TheTradingProgramSendsItsDayAheadBidsToDC)
     P.Click(QStringLiteral("Selected day"));
     P.Screenshot(QStringLiteral("dc-select-send-period"));
     P.Click(QStringLiteral("Ok"));
-    P.WaitToSee(QStringLiteral("Bids send correctly"));
+    P.WaitToSee(QStringLiteral("Bids sent correctly"));
     P.Screenshot(QStringLiteral("dc-bids-sent"));
 
     const auto spot = DcCalls(QStringLiteral("spInsertSpotProductions"));

@@ -23,6 +23,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -607,9 +608,15 @@ bool FindRow(const QString& Text, TViewSpot& VS);
 // The main window's status row, which a long operation shows after its first second.
 static bool StatusRowShown()
 {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible())
-            if (auto* row = top->findChild<QWidget*>(QStringLiteral("panStatus")); row && row->isVisible()) return true;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        if (auto* row = top->findChild<QWidget*>(QStringLiteral("panStatus")); row && row->isVisible()) return true;
+        // The trading window's scheduled run shows no status row of its own: its status
+        // bar names the run, and the window takes clicks meanwhile.
+        for (auto* bar : top->findChildren<QStatusBar*>())
+            for (auto* l : bar->findChildren<QLabel*>())
+                if (l->isVisible() && l->text() == QLatin1String("Updating calculation")) return true;
+    }
     return false;
 }
 

@@ -83,6 +83,9 @@ KX_TEST_CHILD(SaveTradingAutoPlant)
             row.Intervals = 60;
             row.Dt = 0;
             row.SendDayAhead = kmdtNextDay;
+            // As the configuration's "spot market" box ticked for the automatic runs
+            // leaves it (its OK clears the sending of rows without it).
+            setup.AutoCalcSpotEnabled = true;
             setup.SetAutoRecalculationEnabled(true);
             alt.RootDataRegister().UpdateInternalData(0, 0);
             Form.SetCurrentFile(QFileInfo(file).absoluteFilePath());
@@ -247,6 +250,136 @@ KX_JOURNEY_ARGS(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
     QFile::remove(file);
     QFile::remove(StoreFileOf(file));
     QFile::remove(Out + QStringLiteral("/runbyhand_notification.log"));
+    const QString error = SaveByDataItems("SaveTradingAutoPlant", file, {QStringLiteral("milp")});
+    if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
+    return {QStringLiteral("-kmarkt"), QStringLiteral("-kmarkttestmode"), QStringLiteral("2025,1,6,10,1"), file};
+}
+
+// The schedule's record falls due while the operator has the configuration open: the
+// window holds the automatic calculation, and its OK (an edit of the set-up) is no run
+// of the record, which runs once right after it and sends.
+KX_JOURNEY_STARTED(ARecordThatFellDueWhileTheConfigurationWasOpenRunsAfterItsOk)
+{
+    AcceptDataProtection(P);
+    P.WaitToSee(QStringLiteral("KaloriMARKT Started"), 120000);
+    QString project;
+    P.OnMain([&] { project = kx::kmarktMainForm->Planning()->CurrentFile(); });
+    const QString logName = QFileInfo(project).absolutePath() + QStringLiteral("/dueedit_notification.log");
+    const auto count = [&](const char* Text) {
+        QFile log(logName);
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count(Text)) : -1;
+    };
+    const auto pause = [&] {
+        int s = -1;
+        P.OnMain([&] {
+            if (kx::TKmarktAutoOperation* op = kx::CurrentKmarktAutoOperation()) s = op->SecondsToNextAutoCalc();
+        });
+        return s;
+    };
+    const auto waitUntil = [&](const std::function<bool()>& Done, int Seconds, const QString& What) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+        while (!Done()) {
+            if (std::chrono::steady_clock::now() > deadline) P.Fail(QStringLiteral("waited in vain for ") + What);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    // The start's own run; the ten o'clock record waits for the minute's pause after it.
+    waitUntil([&] { return count("\tDay-ahead calculation\t") >= 1; }, 300, QStringLiteral("the start's run"));
+    waitUntil([&] { const int s = pause(); return s > 0 && s <= 55; }, 300, QStringLiteral("the pause after the start's run"));
+    // Opened well before the countdown's question (at 30 seconds).
+    P.Click(QStringLiteral("Configuration"));
+    P.WaitToSee(QStringLiteral("Number of days in optimization:"));
+    waitUntil([&] { return pause() == 0; }, 120, QStringLiteral("the record to fall due"));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (count("\tDay-ahead bids sent\t") != 0) P.Fail(QStringLiteral("the record ran while the configuration was open"));
+    P.Screenshot(QStringLiteral("trading-configuration-while-due"));
+    P.Click(QStringLiteral("OK"));
+    P.WaitForWindow(QStringLiteral("KaloriMARKT"));
+    P.WaitToSee(QStringLiteral("Day-ahead bids sent"), 300000);
+    // Once: the schedule goes on to the next hour's record.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    if (count("\tDay-ahead bids sent\t") != 1) P.Fail(QStringLiteral("the record's sending is listed %1 times").arg(count("\tDay-ahead bids sent\t")));
+    EndProgram(P);
+}
+
+KX_JOURNEY_ARGS(ARecordThatFellDueWhileTheConfigurationWasOpenRunsAfterItsOk)
+{
+    const QString file = Out + QStringLiteral("/dueedit.kmpx");
+    QFile::remove(file);
+    QFile::remove(StoreFileOf(file));
+    QFile::remove(Out + QStringLiteral("/dueedit_notification.log"));
+    const QString error = SaveByDataItems("SaveTradingAutoPlant", file);
+    if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
+    return {QStringLiteral("-kmarkt"), QStringLiteral("-kmarkttestmode"), QStringLiteral("2025,1,6,10,1"), file};
+}
+
+// "Day ahead calculation" pressed while the schedule's record is running says why it
+// starts nothing; the record goes on and sends. The record's solver waits at a gate of the
+// test's until the click has been answered.
+KX_JOURNEY_STARTED(ARunButtonPressedDuringTheSchedulesRunSaysWhyItWaits)
+{
+    AcceptDataProtection(P);
+    P.WaitToSee(QStringLiteral("KaloriMARKT Started"), 120000);
+    QString project;
+    P.OnMain([&] { project = kx::kmarktMainForm->Planning()->CurrentFile(); });
+    const QString logName = QFileInfo(project).absolutePath() + QStringLiteral("/heldclick_notification.log");
+    const auto count = [&](const char* Text) {
+        QFile log(logName);
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count(Text)) : -1;
+    };
+    const auto recordRunning = [&] {
+        bool r = false;
+        P.OnMain([&] {
+            if (kx::TKmarktAutoOperation* op = kx::CurrentKmarktAutoOperation()) r = op->CalculationInProgress;
+        });
+        return r;
+    };
+    const auto waitUntil = [&](const std::function<bool()>& Done, int Seconds, const QString& What) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+        while (!Done()) {
+            if (std::chrono::steady_clock::now() > deadline) P.Fail(QStringLiteral("waited in vain for ") + What);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    waitUntil([&] { return count("\tDay-ahead calculation\t") >= 1; }, 300, QStringLiteral("the start's run"));
+    // The record's solver behind the gate.
+    const QString dir = QFileInfo(project).absolutePath();
+    const QString gate = dir + QStringLiteral("/solver.gate"), atGate = dir + QStringLiteral("/solver.at-gate");
+    const QString cbc = QStandardPaths::findExecutable(QStringLiteral("cbc"));
+    if (cbc.isEmpty()) P.Fail(QStringLiteral("no cbc on the PATH"));
+    const QString gated = dir + QStringLiteral("/gated-cbc");
+    {
+        QFile g(gate), w(gated);
+        QFile::remove(atGate);
+        if (!g.open(QIODevice::WriteOnly) || !w.open(QIODevice::WriteOnly)) P.Fail(QStringLiteral("the solver's gate cannot be written"));
+        w.write(QStringLiteral("#!/bin/sh\ntouch '%1'\nwhile [ -e '%2' ]; do sleep 0.05; done\nexec '%3' \"$@\"\n")
+                    .arg(atGate, gate, cbc)
+                    .toUtf8());
+        w.close();
+        w.setPermissions(w.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    }
+    P.OnMain([&] { kx::QELVerReg()->AXWriteString("Solver", "CbcLocalPath", gated); });
+    // The countdown's question times out by itself; then the record runs into the gate.
+    waitUntil([&] { return QFileInfo::exists(atGate) && recordRunning(); }, 300, QStringLiteral("the record's run"));
+    P.Click(QStringLiteral("Day ahead calculation"));
+    P.WaitToSee(QStringLiteral("The scheduled calculation is running. Try again when it has finished."));
+    P.Screenshot(QStringLiteral("trading-run-held-by-schedule"));
+    P.Click(QStringLiteral("OK"));
+    P.WaitForWindow(QStringLiteral("KaloriMARKT"));
+    QFile::remove(gate);
+    P.WaitToSee(QStringLiteral("Day-ahead bids sent"), 600000);
+    // The start's run and the record's: the click started none.
+    if (count("\tDay-ahead calculation\t") != 2)
+        P.Fail(QStringLiteral("%1 day-ahead calculations listed").arg(count("\tDay-ahead calculation\t")));
+    EndProgram(P);
+}
+
+KX_JOURNEY_ARGS(ARunButtonPressedDuringTheSchedulesRunSaysWhyItWaits)
+{
+    const QString file = Out + QStringLiteral("/heldclick.kmpx");
+    QFile::remove(file);
+    QFile::remove(StoreFileOf(file));
+    QFile::remove(Out + QStringLiteral("/heldclick_notification.log"));
     const QString error = SaveByDataItems("SaveTradingAutoPlant", file, {QStringLiteral("milp")});
     if (!error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(error));
     return {QStringLiteral("-kmarkt"), QStringLiteral("-kmarkttestmode"), QStringLiteral("2025,1,6,10,1"), file};

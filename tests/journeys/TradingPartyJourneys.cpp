@@ -105,7 +105,7 @@ KX_JOURNEY_STARTED(TheTradingWindowSendsTheDaysPlanToMarkedskraft)
     if (!P.Sees(QStringLiteral("Insert the above block bids in MKPlanner")))
         P.Fail(QStringLiteral("the block-bid dialog has no planner note"));
     P.Click(QStringLiteral("OK"));
-    P.WaitToSee(QStringLiteral("Bids send correctly"));
+    P.WaitToSee(QStringLiteral("Bids sent correctly"));
     P.Click(QStringLiteral("OK"));
     P.WaitForWindow(QStringLiteral("KaloriMARKT"));
     const std::vector<QJsonObject> r = StandIn() ? StandIn()->Records() : std::vector<QJsonObject>{};

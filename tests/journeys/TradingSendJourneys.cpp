@@ -101,7 +101,7 @@ KX_JOURNEY_STARTED(TheTradingWindowSendsTheShownDaysBidsByHand)
     if (!selected) P.Fail(QStringLiteral("\"Selected day\" is not chosen"));
     P.Screenshot(QStringLiteral("select-period-to-send"));
     P.Click(QStringLiteral("Ok"));
-    P.WaitToSee(QStringLiteral("Bids send correctly"));
+    P.WaitToSee(QStringLiteral("Bids sent correctly"));
     P.Click(QStringLiteral("OK"));
     P.WaitForWindow(QStringLiteral("KaloriMARKT"));
     P.WaitToSee(QStringLiteral("Day-ahead bids sent"));
@@ -312,7 +312,7 @@ KX_JOURNEY_STARTED(TheExampleIsSetUpForTradingInTheWindowsAndBidsItsBreakEvenPri
     P.WaitForWindow(QStringLiteral("Select period to send"));
     P.Click(QStringLiteral("Selected day"));
     P.Click(QStringLiteral("Ok"));
-    P.WaitToSee(QStringLiteral("Bids send correctly"));
+    P.WaitToSee(QStringLiteral("Bids sent correctly"));
     P.Click(QStringLiteral("OK"));
     P.WaitForWindow(QStringLiteral("KaloriMARKT"));
     const QString table = BidTables(store).filter(QStringLiteral("BlockBid")).value(0);

@@ -114,7 +114,9 @@ TEST_F(AutoOperation, AScheduledCalculationRunsOnceAtItsTimeAfterTheCountdown)
     Run(op, 15);  // 09:59:30: 30 seconds left, the operator is asked once
     EXPECT_EQ(Runs.Calls, QStringList{"ask calculation"});
     EXPECT_EQ(op.mrResultCalc, KmarktAnswerNo);
-    Run(op, 30);  // 10:00:00 is not after 10:00
+    Run(op, 29);
+    EXPECT_EQ(op.sbAutoCalcStr, "Next Autocalc in 1 second");
+    Run(op, 1);  // 10:00:00 is not after 10:00
     EXPECT_EQ(Runs.Calls, QStringList{"ask calculation"});
     EXPECT_EQ(op.sbAutoCalcStr, "Next Autocalc in 0 seconds");
     EXPECT_EQ(Runs.Panel1, "Next Autocalc in 0 seconds");  // the status bar shows it
@@ -126,6 +128,36 @@ TEST_F(AutoOperation, AScheduledCalculationRunsOnceAtItsTimeAfterTheCountdown)
     Run(op, 120);
     EXPECT_EQ(Runs.Calls.count("calculate"), 1);
     EXPECT_EQ(op.sbAutoCalcStr, "Next Autocalc at: ....");
+}
+
+// An edit of the schedule is not a run: a record that fell due while the set-up was
+// edited runs once after it, one that has run stays done, and a time the edit brings in
+// that is already past is not run at once.
+TEST_F(AutoOperation, AnEditOfTheScheduleKeepsADueRecordThatHasNotRun)
+{
+    AddUnit("1", nullptr, 1);
+    Row(10.0 / 24).SendDayAhead = kmdtNextDay;
+    Refresh();
+    StartAt(At(9, 59, 40));
+    TKmarktAutoOperation op(Runs);
+    op.Start();
+    Run(op, 1);
+    // The set-up window holds the timer while the record falls due.
+    op.tiAutoCalc().SetEnabled(false);
+    Run(op, 30);
+    Setup(*M).ForceAutoCalcItemsUpdate = true;
+    op.tiAutoCalc().SetEnabled(true);
+    Run(op, 1);
+    EXPECT_EQ(Runs.Calls.count("calculate"), 1) << Runs.Calls.join(", ").toStdString();
+    EXPECT_TRUE(Calc(*M).KmarktAutoCalcAr()[0].ThisAutoCalcRecUsed);
+    // Edited again after the run, and with a time of the past added (10:02 at 10:03):
+    // neither runs.
+    Run(op, 150);
+    Row(10.0 / 24 + 2.0 / 1440).SendDayAhead = kmdtNextDay;
+    Setup(*M).ForceAutoCalcItemsUpdate = true;
+    Run(op, 120);
+    ASSERT_EQ(Calc(*M).KmarktAutoCalcAr().size(), 2u);
+    EXPECT_EQ(Runs.Calls.count("calculate"), 1) << Runs.Calls.join(", ").toStdString();
 }
 
 TEST_F(AutoOperation, TheTableDateFollowsTheHourOfTheCalculation)
@@ -211,7 +243,9 @@ TEST_F(AutoOperation, ProviderUpdateCountsDownAsksAndWaitsForTheCalculation)
     Run(op, 1);
     EXPECT_EQ(op.sbAutoUpdateProvStr, "Next Data update in 9 seconds");
     EXPECT_EQ(Runs.Calls, QStringList{"ask provider update"});
-    Run(op, 10);
+    Run(op, 8);
+    EXPECT_EQ(op.sbAutoUpdateProvStr, "Next Data update in 1 second");
+    Run(op, 2);
     EXPECT_EQ(op.sbAutoUpdateProvStr, "Next Data update in 0 seconds");
     Run(op, 2);  // a second after the interval has passed the update runs
     EXPECT_EQ(Runs.Calls, (QStringList{"ask provider update", "refresh"}));

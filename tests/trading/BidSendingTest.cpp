@@ -70,7 +70,7 @@ TEST_F(BidSending, ProvidersArePreparedOnceDeliveredPerUnitFinishedInOrderAndFet
         EXPECT_TRUE(r.Success) << r.Errors.join("; ").toStdString();
         EXPECT_EQ(TRecordingProvider::Log(), order);
         EXPECT_EQ(Notified(c.Guid), 2);
-        EXPECT_EQ(Shown(), QStringList{"ShowMessage: Bids send correctly"});
+        EXPECT_EQ(Shown(), QStringList{"ShowMessage: Bids sent correctly"});
     }
     // The accepted bids came back into the units.
     const TKmTradedUnit& u1 = *Calc(*M).GetTradedUnit(0);
@@ -273,7 +273,7 @@ TEST_F(BidSending, EveryCallIsJudgedByItsOwnText)
     a.LeaveText = b.LeaveText = true;
     THeadlessDialogs::Clear();
     for (Kind k : {Kind::DayAhead, Kind::Regulating, Kind::Primary}) EXPECT_TRUE(Send(s, k, true).Success) << int(k);
-    EXPECT_EQ(Shown(), QStringList{"ShowMessage: Bids send correctly"});  // the primary sending always says so
+    EXPECT_EQ(Shown(), QStringList{"ShowMessage: Bids sent correctly"});  // the primary sending always says so
 }
 
 TEST_F(BidSending, AllowBidsTurnsOffTheDayAheadSendingOnly)

@@ -186,7 +186,7 @@ TEST_F(KmarktNotifications, DetailLines)
     lines.clear();
     regulating->GetDetails(lines);
     EXPECT_EQ(lines, (QStringList{NotificationStamp(regulating->DateTime()) + ": Regulating calculation",
-                                  "for hours " + DateToStr(46000.5) + " 12:00 to " + DateToStr(46001) + " 00:00"}));
+                                  "For hours " + DateToStr(46000.5) + " 12:00 to " + DateToStr(46001) + " 00:00"}));
     lines.clear();
     provider->GetDetails(lines);
     EXPECT_EQ(lines, QStringList{"Nord Pool : no answer"});
@@ -219,7 +219,7 @@ TEST_F(KmarktNotifications, StampsKeepTheirTimeAndRunsNameTheirHours)
     QStringList lines;
     midnight->GetDetails(lines);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[1], "for hour 01:00 of " + DateToStr(day));
+    EXPECT_EQ(lines[1], "For hour 01:00 of " + DateToStr(day));
 }
 
 TEST_F(KmarktNotifications, LogLinesBesideTheProjectReadAsTabSeparatedRecords)

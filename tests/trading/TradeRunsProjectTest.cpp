@@ -817,7 +817,7 @@ TEST_F(TradeRunsProject, RegulatingBidsReachTheStoreAndTheStoredSettingStays)
         EXPECT_TRUE(NotesOf(notes, before, KmarktTypeGuids::DayAheadCalc).isEmpty());
         const QStringList regulated = NotesOf(notes, before, KmarktTypeGuids::RegulatingCalc);
         ASSERT_EQ(regulated.size(), 1);
-        EXPECT_TRUE(regulated[0].contains(QStringLiteral("|for hour")) && regulated[0].contains(DateToStr(MondayP)))
+        EXPECT_TRUE(regulated[0].contains(QStringLiteral("|For hour")) && regulated[0].contains(DateToStr(MondayP)))
             << regulated[0].toStdString();
         EXPECT_EQ(FUnit->FData.RegAllowBlowOff, stored);
         EXPECT_FALSE(Chp().TradeAllowBlowOffOnRegulatingStep);

@@ -358,7 +358,10 @@ TEST_F(BidTable, EnergyTypeGridOfTheFreeUnitsAndTheDemand)
     QStringList captions;
     for (const TGridColumn& c : g->Columns) captions << c.Caption;
     // Heat: the traded unit, the units that belong to no traded unit, and the demand.
-    EXPECT_EQ(captions.front(), "Time");
+    // The rows' clock: the project's standard time, in summer too.
+    EXPECT_EQ(captions.front(), "Time [UTC+01:00]");
+    EXPECT_EQ(g->DataSource()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              "Hours of the project's standard time, UTC+01:00 all year, also in summer");
     EXPECT_EQ(captions.value(1), "CHP trade");
     EXPECT_FALSE(captions.mid(2).contains(P.Chp->GetDataName()));
     EXPECT_EQ(captions.back(), "Heat demand");
@@ -627,7 +630,7 @@ TEST_F(BidTable, TheSendButtonAsksThePeriodAndSendsTheShownDayIntoTheStore)
         listed = listed || Trading().Notifications().Items(i)->TypeGuid() == QLatin1String(KmarktTypeGuids::DayAheadSent);
     EXPECT_TRUE(listed);
     bool told = false;
-    for (const TQelDialogRequest& r : THeadlessDialogs::Requests()) told = told || r.Msg == "Bids send correctly";
+    for (const TQelDialogRequest& r : THeadlessDialogs::Requests()) told = told || r.Msg == "Bids sent correctly";
     EXPECT_TRUE(told);
 }
 

@@ -146,7 +146,7 @@ TEST_F(DCBidSending, TheSendButtonDeliversTheShownDayToDCsProcedures)
     EXPECT_TRUE(FServer.Records("rpc").isEmpty());
 
     Send("btOk");
-    EXPECT_TRUE(Messages().contains("Bids send correctly")) << Messages().join('|').toStdString();
+    EXPECT_TRUE(Messages().contains("Bids sent correctly")) << Messages().join('|').toStdString();
     const QString day = DateTimeToQDateTime(P.Day).date().toString(Qt::ISODate);
     const auto spot = Calls("spInsertSpotProductions");
     ASSERT_EQ(spot.size(), 1);
@@ -186,7 +186,7 @@ TEST_F(DCBidSending, PastDCsDeadlineNothingIsInsertedAndTheErrorIsShown)
     Send("btOk");
     EXPECT_TRUE(Calls("spInsertSpotProductions").isEmpty());
     EXPECT_TRUE(Calls("spInsertBlockBids").isEmpty());
-    EXPECT_FALSE(Messages().contains("Bids send correctly"));
+    EXPECT_FALSE(Messages().contains("Bids sent correctly"));
     bool told = false;
     for (const QString& m : Messages())
         told = told || (m.startsWith("Error in delivering data: ") && m.contains("Deadline (") && m.contains("exceeded"));

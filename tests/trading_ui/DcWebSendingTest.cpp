@@ -143,7 +143,7 @@ TEST_F(DcWebSending, TwoUnitsReachTheServiceInOrderAndTheAcceptedBidsComeBackInt
 {
     FService.Configure(ServiceConfig(Pass));
     ClickSendDayAhead();
-    EXPECT_TRUE(Messages().contains("Bids send correctly")) << Messages().join(" | ").toStdString();
+    EXPECT_TRUE(Messages().contains("Bids sent correctly")) << Messages().join(" | ").toStdString();
     const QString day = DateTimeToQDateTime(P.Day).date().toString(Qt::ISODate);
     // Per unit a login (B, price-dependent, also reads the price steps), then one login
     // for the documents of both units in the units' order, then the results unit by unit
@@ -197,7 +197,7 @@ TEST_F(DcWebSending, ARefusedLoginShowsTheServicesMessageAndNoPassword)
     EXPECT_TRUE(shown.contains("Error in delivering data: DC: Login error: Invalid username or password"))
         << shown.toStdString();
     EXPECT_FALSE(shown.contains(Pass));
-    EXPECT_FALSE(shown.contains("Bids send correctly"));
+    EXPECT_FALSE(shown.contains("Bids sent correctly"));
     // Refused at the first unit: nothing sent, the failure listed (not as sent), the
     // offered bands kept.
     EXPECT_EQ(FService.Requests(), QStringList({"POST authentication/login"}));

@@ -321,6 +321,38 @@ TEST_F(KaloriMarktForms, ConfigurationScheduleRecalculationAndSeparators)
     EXPECT_EQ(f->cbList->currentText(), ",");
 }
 
+// The schedule's heads, with every market's columns shown, are read whole: each wraps into
+// the two lines of the head within its column.
+TEST_F(KaloriMarktForms, TheSchedulesHeadsAreNotCut)
+{
+    auto* f = Open<TKaloriMarktConfForm>(NodeOf("TKaloriMarktData"));
+    ASSERT_NE(f, nullptr);
+    f->resize(700, 600);
+    f->show();
+    f->pcMain->setCurrentWidget(f->gbSchedule->parentWidget());
+    f->cbAutomaticRecalc->setChecked(true);
+    f->ShowGroups();
+    for (QCheckBox* b : {f->cbAutoSpotMarket, f->cbAutoRegulatingPowerMarket, f->cbAutoPrognosis}) {
+        if (!b->isChecked()) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+        ASSERT_TRUE(b->isChecked()) << b->text().toStdString();
+    }
+    QHeaderView* h = f->grAutoCalcSetup->horizontalHeader();
+    EXPECT_TRUE(h->defaultAlignment() & Qt::TextWordWrap);
+    const QFontMetrics fm = h->fontMetrics();
+    QStringList shown;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c)) continue;
+        const QString text = f->grAutoCalcSetup->model()->headerData(c, Qt::Horizontal).toString();
+        shown << text;
+        const QRect need = fm.boundingRect(QRect(0, 0, h->sectionSize(c) - 8, 1000), Qt::TextWordWrap, text);
+        EXPECT_LE(need.height(), 2 * fm.lineSpacing()) << text.toStdString();
+        EXPECT_LE(need.width(), h->sectionSize(c) - 8) << text.toStdString();
+        EXPECT_LE(need.height(), h->height()) << text.toStdString();
+    }
+    EXPECT_TRUE(shown.contains("Send day ahead bids")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Include regulating bids")) << shown.join(", ").toStdString();
+}
+
 // Shown, the configuration switches the trading window's two timers to its stored flags.
 TEST_F(KaloriMarktForms, ConfigurationShownSwitchesTheTimersToItsFlags)
 {

@@ -384,17 +384,24 @@ TEST_F(TradingProgram, SavesTrimsAndClosesWithTheClosedNotification)
     EXPECT_GT(QFileInfo(FProject).lastModified(), before);
     // The zip container lists no "Project saved".
     EXPECT_FALSE(ListedNotifications(*w).contains("Project saved"));
-    // Closing refused at the question about unsaved data: "Closed" stays listed.
+    // Closing refused at the question about unsaved data: the station runs on, neither
+    // listed nor logged as closed.
+    const auto logged = [file = KmarktNotificationLogFileName()] {
+        QFile log(file);
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("\tKaloriMARKT Closed\t")) : 0;
+    };
     w->Planning()->MarkDataChanged();
     THeadlessDialogs::PushReply(mrCancel);
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());
-    ASSERT_GT(setup->Notifications().Count(), 0);
-    EXPECT_EQ(setup->Notifications().Items(setup->Notifications().Count() - 1)->TypeGuid(), KmarktTypeGuids::Closed);
-    // (A waiting "not sent yet" warning the status timer added may stand above it.)
-    EXPECT_TRUE(ListedNotifications(*w).contains("KaloriMARKT Closed"));
+    for (int32_t i = 0; i < setup->Notifications().Count(); ++i)
+        EXPECT_NE(setup->Notifications().Items(i)->TypeGuid(), KmarktTypeGuids::Closed) << i;
+    EXPECT_FALSE(ListedNotifications(*w).contains("KaloriMARKT Closed"));
+    EXPECT_EQ(logged(), 0);
+    // Closed: the log has it once.
     THeadlessDialogs::PushReply(mrNo);
     EXPECT_TRUE(w->close());
+    EXPECT_EQ(logged(), 1);
 }
 
 // "Add traded unit" in the ribbon adds a unit through its window's dialog, and the

@@ -179,7 +179,7 @@ TEST_F(PartySending, MarkedskraftPostsTheShownDaysPlanAndShowsItsBlockBidsOnce)
     EXPECT_EQ(Sqlite3(mk.SqlitePath, QStringLiteral("SELECT StartTimeStamp, EndTimeStamp, Price, Amount FROM BlockBid_%1;").arg(uid)),
               day + " 08:00:00|" + day + " 12:00:00|300|5");
     EXPECT_TRUE(DayAheadListed(sentBefore));
-    EXPECT_TRUE(Messages().contains("Bids send correctly")) << Messages().join(" | ").toStdString();
+    EXPECT_TRUE(Messages().contains("Bids sent correctly")) << Messages().join(" | ").toStdString();
 }
 
 TEST_F(PartySending, CancelInTheBlockBidDialogLeavesTheLocalCopyWithoutTheDay)
@@ -232,7 +232,7 @@ TEST_F(PartySending, EnergiDanmarkStopsWithItsNotImplementedMessage)
     for (const QString& m : told)
         shown = shown || (m.startsWith("Error in delivering data: ") && m.contains("Delivery of data not implemented yet"));
     EXPECT_TRUE(shown) << told.join(" | ").toStdString();
-    EXPECT_FALSE(told.contains("Bids send correctly"));
+    EXPECT_FALSE(told.contains("Bids sent correctly"));
     EXPECT_FALSE(DayAheadListed(sentBefore));
 }
 

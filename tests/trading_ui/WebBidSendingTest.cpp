@@ -104,7 +104,7 @@ protected:
         EXPECT_DOUBLE_EQ(b.GetItems(0).Price(), 300) << Service;
         EXPECT_NEAR(b.GetItems(0).StartTime(), P.Day + 8 / 24.0, 1e-6) << Service;
         EXPECT_NEAR(b.GetItems(0).EndTime(), P.Day + 12 / 24.0, 1e-6) << Service;
-        EXPECT_TRUE(Messages().contains("Bids send correctly")) << Service << ": " << Messages().join('|').toStdString();
+        EXPECT_TRUE(Messages().contains("Bids sent correctly")) << Service << ": " << Messages().join('|').toStdString();
         bool listed = false;
         for (int32_t i = 0; i < Trading().Notifications().Count(); ++i)
             listed = listed || Trading().Notifications().Items(i)->TypeGuid() == QLatin1String(KmarktTypeGuids::DayAheadSent);
@@ -222,7 +222,7 @@ TEST_F(WebBidSending, ARefusedNeasLoginIsTheSendingsErrorAndNothingIsPosted)
     EXPECT_EQ(Paths(server, false), QStringList{"/auth/token"});
     EXPECT_TRUE(Messages().contains("Error in delivering data: NEAS: HTTP POST request returned errorcode: 400"))
         << Messages().join('|').toStdString();
-    EXPECT_FALSE(Messages().contains("Bids send correctly"));
+    EXPECT_FALSE(Messages().contains("Bids sent correctly"));
     // Listed as a failed sending only.
     ASSERT_EQ(Trading().Notifications().Count(), listedBefore + 1);
     EXPECT_EQ(Trading().Notifications().Items(listedBefore)->TypeGuid(), QLatin1String(KmarktTypeGuids::SendingFailed));

@@ -98,6 +98,8 @@ QVariant TGridDataSource::headerData(int section, Qt::Orientation orientation, i
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && FGrid && section >= 0 &&
         section < int(FGrid->Columns.size()))
         return FGrid->Columns[size_t(section)].Caption;
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && FGrid && FGrid->HeaderHintOf)
+        if (const QString hint = FGrid->HeaderHintOf(section); !hint.isEmpty()) return hint;
     if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + 1;
     return QAbstractTableModel::headerData(section, orientation, role);
 }

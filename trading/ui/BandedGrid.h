@@ -136,6 +136,8 @@ public:
     bool FooterVisible() const;
     // Footer text of a column that has no sum (the "Time" column's "Total [MWh]").
     std::function<QString(int Col)> FooterTextOf;
+    // The tool tip of a column's head; empty for none.
+    std::function<QString(int Col)> HeaderHintOf;
     // Painting suspended while rebuilds run (nested).
     void BeginUpdate();
     void EndUpdate();

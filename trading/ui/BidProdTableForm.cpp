@@ -16,12 +16,14 @@
 #include "sites/FuelsData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "timeseries/ExtCondWeather.h"
+#include "timeseries/ZoneTimes.h"
 #include "trading/BiddingPrice.h"
 #include "trading/KaloriMarktDataCalc.h"
 #include "trading/KmarktAutoOperation.h"
 #include "trading/providers/DataProviderCalc.h"
 #include "trading/ui/BidEditorForm.h"
 #include "trading/ui/BlockBidForm.h"
+#include "trading/ui/KaloriMarktForms.h"
 #include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/KmarktNotificationForms.h"
 #include "trading/ui/SendBidsForms.h"
@@ -119,6 +121,14 @@ QString BtCurrencyPerEnergyText()
 QString BtCaption(const QString& Label, const QString& Unit)
 {
     return Label + QLatin1Char(' ') + Unit;
+}
+
+// The rows are hours of the calculation's clock, the project's standard time all year:
+// the head says so, since in summer a row starts an hour before the wall clock's hour.
+QString BtTimeCaption() { return BtCaption(QStringLiteral("Time"), QLatin1Char('[') + GridClockOffsetName(ProjectZoneInfo()) + QLatin1Char(']')); }
+QString BtTimeToolTip()
+{
+    return QStringLiteral("Hours of the project's %1 all year, also in summer").arg(GridClockName(ProjectZoneInfo()));
 }
 
 // A series to write into: a first point (0, 0) when it has none yet.
@@ -539,7 +549,7 @@ TkMarktBidProdTableForm::TkMarktBidProdTableForm(QWidget* Parent) : QWidget(Pare
     grHeatBid->SetFooterVisible(false);
     // The designed columns and the "Expand" band.
     grBidPlanned->Bands.push_back({QStringLiteral("Expand"), 0, -1, true, true});
-    grBidPlanned->Columns.push_back({QStringLiteral("Time"), 0, -1, false, true, false, false});
+    grBidPlanned->Columns.push_back({BtTimeCaption(), 0, -1, false, true, false, false});
     grBidPlanned->Columns.push_back({BtCaption(QStringLiteral("Spot price (prog)"), BtCurrencyPerEnergyText()), 0, 1, false, true, false, false});
     grBidPlanned->FooterTextOf = [](int Col) {
         if (Col != 0) return QString();
@@ -547,6 +557,8 @@ TkMarktBidProdTableForm::TkMarktBidProdTableForm(QWidget* Parent) : QWidget(Pare
                (Settings() ? Settings()->GetEnergyUnitStrByDemandType(dtElectricity, QStringLiteral("(")) : QString());
     };
     grBidPlanned->Rebuild();
+    // The table-type and energy-type lists open below their boxes, not over them.
+    OpenListsBelow(*this);
 
     connect(cbTableType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { cbTableTypePropertiesChange(); });
     connect(cbEnergyType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { cbTableTypePropertiesChange(); });
@@ -708,7 +720,7 @@ void TkMarktBidProdTableForm::BuildEnergyTypeColumns(int Ndx)
     const QString key = s->MyEnergyType;
     g->Bands.clear();
     g->Columns.clear();
-    g->Columns.push_back({QStringLiteral("Time"), -1, -1, false, true, false, false});
+    g->Columns.push_back({BtTimeCaption(), -1, -1, false, true, false, false});
     int traded = 0;
     for (int i = 0; i < BtUnitCount(); ++i)
         if (TKmTradedUnit* u = BtUnitAt(i); u && TradedUnitHasEnergyType(*u, key)) {
@@ -950,6 +962,14 @@ void TkMarktBidProdTableForm::UpdateGridData()
             }
         }
     }
+    // The project's zone may have changed since the heads were made.
+    std::vector<TBandedGrid*> timed(FGridEnergyTypesTableView.begin(), FGridEnergyTypesTableView.end());
+    timed.push_back(grBidPlanned);
+    for (TBandedGrid* g : timed)
+        if (g && !g->Columns.empty()) {
+            g->Columns[0].Caption = BtTimeCaption();
+            g->HeaderHintOf = [](int Col) { return Col == 0 ? BtTimeToolTip() : QString(); };
+        }
     FGridDataSource->BaseTime = S;
     FGridDataSource->DataChanged();
     FGridHeatBidDataSource->BaseTime = S;

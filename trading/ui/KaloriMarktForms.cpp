@@ -37,6 +37,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -173,6 +174,28 @@ QTableView* MakeGrid(QWidget* Parent, QAbstractItemModel* Model, const char* Nam
     g->horizontalHeader()->setStretchLastSection(true);
     g->setEditTriggers(QAbstractItemView::AllEditTriggers);
     return g;
+}
+
+// The heads of a grid of long captions wrapped into two lines, each column as wide as its
+// head then needs (or its widest word), so that no caption is cut.
+void HeadsInTwoLines(QTableView& Grid)
+{
+    QHeaderView* h = Grid.horizontalHeader();
+    h->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    const QFontMetrics fm = h->fontMetrics();
+    const int pad = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 8;
+    h->setMinimumHeight(2 * fm.lineSpacing() + pad);
+    QAbstractItemModel* m = Grid.model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString text = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        int word = 0;
+        for (const QString& w : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) word = std::max(word, fm.horizontalAdvance(w));
+        // The narrowest width at which the caption takes two lines at most.
+        int width = std::max(word, (fm.horizontalAdvance(text) + 1) / 2);
+        while (fm.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text).height() > 2 * fm.lineSpacing())
+            width += 4;
+        Grid.setColumnWidth(c, std::max(Grid.columnWidth(c), width + pad));
+    }
 }
 
 QDoubleSpinBox* Number(QWidget* Parent, int Decimals, const char* Name)
@@ -863,6 +886,7 @@ TKaloriMarktConfForm::TKaloriMarktConfForm(QWidget* parent) : TKVBaseSiteForm(pa
     grAutoCalcSetup->setItemDelegateForColumn(10, new TDaysInWeekDelegate(this));
     grAutoCalcSetup->setColumnHidden(1, true);
     grAutoCalcSetup->setColumnHidden(2, true);
+    HeadsInTwoLines(*grAutoCalcSetup);
     lSch->addWidget(grAutoCalcSetup, 1);
     auto* schButtons = new QHBoxLayout;
     btAddAutoCalc = Named(new QPushButton(QStringLiteral("Add"), gbSchedule), "btAddAutoCalc");

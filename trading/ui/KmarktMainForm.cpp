@@ -896,13 +896,20 @@ void TkmarktMainForm::btnAddTradedUnitClick()
 
 void TkmarktMainForm::btnSpotCalcClick(bool FromButton)
 {
-    if (FromButton && ScheduleHoldsCalculation()) return;
+    if (FromButton && ScheduleHoldsCalculation()) return SayHeldBySchedule();
     if (KmarktMainFormHooks().DayAheadCalculation) KmarktMainFormHooks().DayAheadCalculation(*this, FromButton);
+}
+
+void TkmarktMainForm::SayHeldBySchedule()
+{
+    // A button that does nothing must say why: the operator may otherwise wait for a run
+    // that never starts.
+    axsShowMessage(QStringLiteral("The scheduled calculation is running. Try again when it has finished."));
 }
 
 void TkmarktMainForm::btnCalcRegulatingClick()
 {
-    if (ScheduleHoldsCalculation()) return;
+    if (ScheduleHoldsCalculation()) return SayHeldBySchedule();
     if (KmarktMainFormHooks().RegulatingCalculation) KmarktMainFormHooks().RegulatingCalculation(*this);
 }
 
@@ -996,22 +1003,35 @@ void TkmarktMainForm::closeEvent(QCloseEvent* e)
         EndProgram();
         return;
     }
-    if (TKaloriMarktData* setup = TradingSetup()) {
+    // Listed before the question, so that a save on closing keeps it; logged only once the
+    // close is accepted: a refused close leaves the station running, not closed.
+    TKaloriMarktData* setup = TradingSetup();
+    TKmarktNotification* closed = nullptr;
+    if (setup) {
         try {
-            setup->Notifications().AddClosed();
+            closed = setup->Notifications().AddClosed(false);
         } catch (const Exception& ex) {
             std::fprintf(stderr, "%s\n", qPrintable(ex.Message()));
         }
     }
+    const std::function<void()> logClosed = closed ? setup->Notifications().LogLater(*closed) : [] {};
     if (notiTable) notiTable->Update();
     if (bidTable) bidTable->BeginUpdate();
     // The planning tool decides: it asks about unsaved data and saves on request.
     const bool canClose = FPlanningClosed || !FPlanning || FPlanning->close();
     if (!canClose) {
+        // The setup may have gone with a project the question replaced: look it up again.
+        if (TKaloriMarktData* now = TradingSetup(); closed && now == setup) {
+            TKmarktNotifications& list = now->Notifications();
+            for (int32_t i = list.Count() - 1; i >= 0; --i)
+                if (list.Items(i) == closed) list.Delete(i);
+        }
+        if (notiTable) notiTable->Update();
         if (bidTable) bidTable->EndUpdate();
         e->ignore();
         return;
     }
+    logClosed();
     TKmarktAlertSound::Instance().Stop();
     e->accept();
     EndProgram();

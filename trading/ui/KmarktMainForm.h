@@ -96,6 +96,7 @@ public:
     void btnSpotCalcClick(bool FromButton);
     // The schedule's run or the set-up dialog holds the calculation: no run by hand.
     bool ScheduleHoldsCalculation() const;
+    void SayHeldBySchedule();
     void btnCalcRegulatingClick();
     void kmFileExitBarButtonClick();
     void kmHelpAboutBarButtonClick();

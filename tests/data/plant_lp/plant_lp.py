@@ -32,7 +32,13 @@ Problem (JSON object):
                       "loss_full", "loss_empty" (MW, default 0): the loss of an hour is
                       loss_empty and, per MWh of the content at the hour's end,
                       (loss_full - loss_empty) / capacity, as the program's
-                      mixed-integer model takes it}
+                      mixed-integer model takes it,
+                      "outflow" [T] (MW, default none): taken out of the content every
+                      hour, what the content cannot give not met at the unmet penalty
+                      (in the answer's "outflow_unmet" and the store's "unmet"),
+                      "end_min" (MWh, default none): the content at the end of the
+                      programme (of each month's, by months) at least this much, at
+                      most the capacity}
             "init" the content at the start (default 0); "site" (default 0)
   stores    optional [store ...]: several stores, each as "store" above (in place of it)
   elec_stores optional [{"capacity" (MWh), "power" (MW, the inlet's electricity),
@@ -298,6 +304,8 @@ def solve_optimum(p, demands, spot, units):
         bounds += [(0.0, P)] * T + [(0.0, Pd)] * T + [(0.0, C)] * T
         if store.get("end_empty"):
             bounds[-1] = (0.0, 0.0)
+        elif store.get("end_min") is not None:
+            bounds[-1] = (min(float(store["end_min"]), C), C)
         for s in range(S):
             site_blocks[s] += [-eye, eye, zero] if s == at else [zero, zero, zero]
     # flows f_j,t of the open directions
@@ -412,6 +420,13 @@ def solve_optimum(p, demands, spot, units):
             cstores[carrier["name"]] = len(c)
             c = np.concatenate([c, np.zeros(T)])
             bounds += [(0.0, float(carrier["store"]))] * T
+    # The outflow of a heat store not met, T long for each store with an outflow.
+    store_unmet = {}
+    for k, store in enumerate(stores):
+        if "outflow" in store:
+            store_unmet[k] = len(c)
+            c = np.concatenate([c, np.full(T, UNMET_PENALTY * dt)])
+            bounds += [(0.0, None)] * T
     balance = widened(balance, len(c))
     if cunits:
         draw = scipy.sparse.lil_matrix((S * T, len(c)))
@@ -477,8 +492,15 @@ def solve_optimum(p, demands, spot, units):
         content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, before)), -eff_c * dt * eye, eye * dt / eff_d, diff,
                                        scipy.sparse.csr_matrix((T, len(c) - before - 3 * T))],
                                       format="csr")
+        if k in store_unmet:
+            short = scipy.sparse.lil_matrix((T, len(c)))
+            for t in range(T):
+                short[t, store_unmet[k] + t] = -dt
+            content = content + short.tocsr()
         eq_rows.append(content)
         start = np.full(T, -e * dt)
+        if "outflow" in store:
+            start -= np.asarray(store["outflow"], dtype=float) * dt
         start[0] += float(store.get("init", 0.0))
         eq_rhs.append(start)
     integ = np.zeros(len(c))
@@ -518,8 +540,9 @@ def solve_optimum(p, demands, spot, units):
                         for k, u in enumerate(sized)}
     st = []
     rest = res.x[U * T:]
-    for _ in stores:
-        st.append({"charge": rest[:T], "discharge": rest[T:2 * T], "content": rest[2 * T:3 * T]})
+    for k, _ in enumerate(stores):
+        st.append({"charge": rest[:T], "discharge": rest[T:2 * T], "content": rest[2 * T:3 * T],
+                   "unmet": res.x[store_unmet[k]:store_unmet[k] + T] if k in store_unmet else np.zeros(T)})
         rest = rest[3 * T:]
     flows = rest[: F * T].reshape(F, T)
     p["_elec_stores"] = [{"charge": res.x[first_elec + 4 * T * k: first_elec + 4 * T * k + T],
@@ -538,7 +561,7 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
     U, S = len(units), len(demands)
     q = np.zeros((U, T))
     stores = stores_of(p)
-    st = [{k: np.zeros(T) for k in ("charge", "discharge", "content")} for _ in stores]
+    st = [{k: np.zeros(T) for k in ("charge", "discharge", "content", "unmet")} for _ in stores]
     flows = None
     dirs = None
     contents = [float(store.get("init", 0.0)) for store in stores]
@@ -551,7 +574,9 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
         e = min(T, b + int(round(24 / float(p.get("_dt", 1.0)))) * int(extra_days))
         sub = dict(p)
         sub.pop("store", None)
-        sub["stores"] = [dict(store, init=contents[k]) for k, store in enumerate(stores)]
+        sub["stores"] = [dict(store, init=contents[k], **({"outflow": list(store["outflow"][a:e])}
+                                                          if "outflow" in store else {}))
+                         for k, store in enumerate(stores)]
         sub["elec_stores"] = [dict(es, init=elec_contents[k],
                                    **{key: list(es[key][a:e]) for key in ("outflow", "inflow") if key in es})
                               for k, es in enumerate(elec)]
@@ -663,6 +688,9 @@ def in_steps(p):
         for key in ("outflow", "inflow"):
             if key in es:
                 es[key] = rep(es[key])
+    for store in stores_of(p):
+        if "outflow" in store:
+            store["outflow"] = rep(store["outflow"])
     for carrier in p.get("carriers", []):
         carrier["demand"] = rep(carrier["demand"])
     for k in p.get("carrier_units", []):
@@ -728,6 +756,8 @@ def answer(p):
     if p.get("_elec_stores"):
         result["elec_stores"] = [{k: np.asarray(v).tolist() for k, v in x.items()} for x in p["_elec_stores"]]
         result["outflow_unmet"] = float(sum(np.sum(x["unmet"]) for x in p["_elec_stores"]))
+    if st and any("outflow" in x for x in stores_of(p)):
+        result["outflow_unmet"] = result.get("outflow_unmet", 0.0) + float(sum(np.sum(x["unmet"]) for x in st) * dt)
     if p.get("_cunits"):
         made = np.asarray(p["_cu"]) * dt
         result["carrier_units"] = []

@@ -9,6 +9,10 @@ Problem (JSON object):
   buy      [B_t] EUR per MWh bought from the market (T = its length)
   sell     [S_t] EUR per MWh sold to it
   power    optional [P_t] MW the other units make (sold, or used by the store)
+  curtail  optional bool: the other units may make anything from 0 to P_t (a wind farm
+           whose power is curtailed where it does not pay); default false: P_t exactly
+  demand   optional [D_t] MW the site's own electricity demand, met by the units, the
+           stores and the market
   store    {"capacity" (MWh), "charge" (MW of electricity in), "discharge" (MW of
             electricity out), "charge_eff", "discharge_eff" (of x_t MW taken in,
             eff_c * x_t enters the content; y_t MW given back take y_t / eff_d out of
@@ -30,8 +34,8 @@ The inflow may be spilled; the outflow must be served (an outflow that cannot be
 first as "unmet", at a penalty above any price, the cost after it).
 
 Answer: {"cost" (EUR: what is bought less what is sold), "charge", "discharge" (MWh of
-electricity over the year), "unmet" (MWh of outflow), "content" [T] (MWh at each
-hour's end)}
+electricity over the year), "unmet" (MWh of outflow), "power" (MWh the other units
+make), "content" [T] (MWh at each hour's end)}
 """
 import datetime
 import os
@@ -58,9 +62,12 @@ def solve(p, lo, hi, init, end_max):
     buy = np.asarray(p["buy"][lo:hi], float)
     sell = np.asarray(p["sell"][lo:hi], float)
     power = np.asarray(p.get("power", [0.0] * len(p["buy"]))[lo:hi], float)
-    # Per store: x charge, y discharge, s content, w spill, u unmet; then i import, e export.
-    n = 5 * K * T + 2 * T
-    I, E = 5 * K * T, 5 * K * T + T
+    demand = np.asarray(p.get("demand", [0.0] * len(p["buy"]))[lo:hi], float)
+    # Per store: x charge, y discharge, s content, w spill, u unmet; then i import, e export
+    # and, where the units may curtail, their power p.
+    curtail = bool(p.get("curtail", False))
+    n = 5 * K * T + (3 if curtail else 2) * T
+    I, E, Pw = 5 * K * T, 5 * K * T + T, 5 * K * T + 2 * T
     base = lambda k, v: (5 * k + v) * T
     c = np.zeros(n)
     c[I:I + T] = buy
@@ -69,10 +76,15 @@ def solve(p, lo, hi, init, end_max):
     A = lil_matrix(((1 + K) * T, n))
     b = np.zeros((1 + K) * T)
     for t in range(T):
-        # electricity: power + discharges + import = charges + export
+        # electricity: power + discharges + import = charges + export + demand
         A[t, I + t] = 1
         A[t, E + t] = -1
-        b[t] = -power[t]
+        b[t] = demand[t]
+        if curtail:
+            A[t, Pw + t] = 1
+            bounds[Pw + t] = (0, max(0.0, power[t]))
+        else:
+            b[t] -= power[t]
     for k, st in enumerate(sts):
         inflow = np.asarray(st.get("inflow", [0.0] * len(p["buy"]))[lo:hi], float)
         outflow = np.asarray(st.get("outflow", [0.0] * len(p["buy"]))[lo:hi], float)
@@ -106,6 +118,7 @@ def solve(p, lo, hi, init, end_max):
     part = lambda w: sum(v[base(k, w):base(k, w) + T] for k in range(K))
     return {
         "x": part(0), "y": part(1), "i": v[I:I + T], "e": v[E:E + T], "u": part(4),
+        "p": v[Pw:Pw + T] if curtail else power,
         "s": v[base(0, 2):base(0, 2) + T], "buy": buy, "sell": sell,
         **{"s%d" % k: v[base(k, 2):base(k, 2) + T] for k in range(K)},
     }
@@ -155,6 +168,7 @@ def summary(parts, K=1):
         "charge": float(cat["x"].sum()),
         "discharge": float(cat["y"].sum()),
         "unmet": float(cat["u"].sum()),
+        "power": float(cat["p"].sum()),
         "content": cat["s"].tolist(),
         "contents": [cat["s%d" % k].tolist() for k in range(K)],
     }
