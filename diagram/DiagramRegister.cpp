@@ -50,6 +50,12 @@ void RegisterControllerHooks()
     h.DeleteGraphicalComponents = [](TKVSubData* SD) {
         if (TGraphicalController* gc = CurrentController()) gc->DeleteGraphicalComponents(SD);
     };
+    h.DropLinesOfDeleted = [](TKVMain& Alt) {
+        // A line whose item is gone has lost that end: the update frees it.
+        TGraphicalController& gc = ControllerOf(Alt);
+        gc.UpdateGraphicalConnections();
+        gc.RedrawGraphicalComponents(false);
+    };
     h.ValidateGraphicalComponents = [](TKVMain& Alt) { ControllerOf(Alt).ValidateAll(); };
     h.ValidateNodeGraphicalComponents = [](TKVSubData* SD) {
         TGraphicalController* gc = CurrentController();
@@ -103,6 +109,7 @@ void UnregisterControllerHooks()
     h.AlternativeDestroyed = nullptr;
     h.CreateAndAddGraphicalComponents = nullptr;
     h.DeleteGraphicalComponents = nullptr;
+    h.DropLinesOfDeleted = nullptr;
     h.ValidateGraphicalComponents = nullptr;
     h.ValidateNodeGraphicalComponents = nullptr;
     h.UpdateGraphical = nullptr;

@@ -335,9 +335,12 @@ bool TGraphicalController::DeleteComponent(TGraphicalComponent* Component)
             DiagramCommandHooks().RunDataFormCommand(node, node->FormClassName, QStringLiteral("DeleteItem"));
         if (uid != 0 && SiteByUid(uid)) result = false;
     } else {
-        const QString msg = QStringLiteral("Are you sure you want to delete %1?").arg(Component->Name());
+        // The same question as the data tree's, with the items that use what goes.
+        TKVSubData* node = item ? fKVMain.GetSubData(item) : nullptr;
+        const QString msg = node ? DeleteQuestion(&fKVMain, *node)
+                                 : QStringLiteral("Are you sure you want to delete %1?").arg(Component->Name());
         if (axsMessageDlg(msg, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes) {
-            if (TKVSubData* node = item ? fKVMain.GetSubData(item) : nullptr) {
+            if (node) {
                 if (DiagramCommandHooks().DeleteBasedOnData)
                     DiagramCommandHooks().DeleteBasedOnData(fKVMain, node);
                 else

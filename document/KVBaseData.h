@@ -98,6 +98,9 @@ public:
     }
     // The items this one refers to; the caller owns the list (not the items).
     virtual QList<TKVBaseData*> GetReferencesToOtherBaseData() { return {}; }
+    // One of the item's formulas names DataName as an argument of a list ("Input(A;B;Gas)"
+    // names B): the formula fails once no item is called so.
+    virtual bool NamesInFormula(const QString& /*DataName*/) const { return false; }
     virtual std::vector<TFuelColorPair> GetInputFuels() { return {}; }
     virtual std::vector<TFuelColorPair> GetOutputFuels() { return {}; }
     // The legacy keys of the item's class; descendants call the base and add theirs.

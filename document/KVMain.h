@@ -493,6 +493,11 @@ private:
     TRecord FSaved;
 };
 
+// The question before a person deletes Node of Alt: the items that use it named, since
+// they lose what they use (a market its price series, a unit or a demand its series, a
+// payment whose formula names it); none named without an alternative.
+QString DeleteQuestion(TKVMain* Alt, TKVSubData& Node);
+
 // Makes an alternative current for a scope and restores the previous one at its end,
 // also when an exception passes.
 class TCurrentKVMainGuard {
@@ -623,6 +628,9 @@ struct TKVMainHooks {
     // diagram and overview of the tree edits
     std::function<void(TKVSubData* SD, bool HoldConnectionUpdates)> CreateAndAddGraphicalComponents;
     std::function<void(TKVSubData* SD)> DeleteGraphicalComponents;
+    // After an item of Alt went: its lines leave every diagram (and the items at their
+    // other ends), whichever window deleted it.
+    std::function<void(TKVMain& Alt)> DropLinesOfDeleted;
     // Before SD and the nodes below it are freed: the data forms of Alt leave editing
     // mode (their SetData then writes nothing), those showing SD or a node below it
     // forget their node, and the tree view frees SD's entry.

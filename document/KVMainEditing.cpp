@@ -202,6 +202,9 @@ TKVSubData* TKVMain::CopyData(TKVSubData* lSD, bool /*StartRename*/, TAfterNewDa
             LoadDictList().reset();
         }
         FTempStopGetStatus = savedStop;
+        // The calculation-side objects know the copy before the check reads its name in
+        // the formulas it joined.
+        if (C && !savedStop) RefreshRegister(*this);
         if (!savedStop) CalcGetStatus();
         state.CopyDataInProgess = savedCopying;
         if (KVMainHooks().UpdateOverview) KVMainHooks().UpdateOverview(C);
@@ -325,6 +328,33 @@ TKVSubData* TKVMain::CopyAndInsertData(TKVSubData* lNewData, TKVSubData* lOwnerD
     return C;
 }
 
+QString DeleteQuestion(TKVMain* Alt, TKVSubData& Node)
+{
+    const TKVBaseData* item = Node.BaseData();
+    const QString name = item ? item->GetDataName() : Node.GetName();
+    const QString question = QStringLiteral("Are you sure you want to delete %1?").arg(name);
+    if (!item || !Alt) return question;
+    QStringList users;
+    auto add = [&](const TKVBaseData* User) {
+        if (User && User != item && !users.contains(User->GetDataName())) users << User->GetDataName();
+    };
+    {
+        // The references are read in the item's own alternative.
+        TCurrentKVMainGuard guard;
+        SetCurrentKVMain(Alt);
+        Alt->SetupDataReferenceRegistry();
+        for (const TKVBaseData* user : Alt->DataReferenceRegistry().GetReferencesToData(item)) add(user);
+        // A formula that names it fails once it is gone, whatever else it concerns.
+        const QString named = item->GetDataName().trimmed();
+        for (int32_t i = 0; i < Alt->Root().Count(); ++i)
+            ForEachNodePreOrder(Alt->Root().Items(i), [&](TKVSubData& N) {
+                if (N.BaseData() && N.BaseData()->NamesInFormula(named)) add(N.BaseData());
+            });
+    }
+    if (users.isEmpty()) return question;
+    return QStringLiteral("%1 is used by %2.\n%3").arg(name, users.join(QStringLiteral(", ")), question);
+}
+
 void TKVMain::DelData(TKVSubData* SD, bool ISMovingData)
 {
     if (!SD) return;
@@ -361,6 +391,8 @@ void TKVMain::DelData(TKVSubData* SD, bool ISMovingData)
                 RefreshObject(*this, ridEconomyDataCalc, 0, 0);
             RefreshRegister(*this);
             if (K == QLatin1String("TExtCondWeather")) RefreshObject(*this, ridExtCondCalc, 1, 0);
+            // A moved item takes its place (and its lines) again right after.
+            if (!ISMovingData && h.DropLinesOfDeleted) h.DropLinesOfDeleted(*this);
         } else {
             RemoveNode(SD);
             SelectedAfterDelete = nullptr;

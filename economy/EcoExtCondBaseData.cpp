@@ -4,6 +4,7 @@
 #include "document/ProjectIDDataCalc.h"
 #include "economy/EcoDataCalc.h"
 #include "economy/PaymentCheck.h"
+#include "formula/KVCUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "timeseries/EcoIndexData.h"
 #include "timeseries/ExtCondServices.h"
@@ -121,6 +122,13 @@ double TecoExtCondBaseData::CalcRatio(int32_t Year, TKXArtExpression& Expr) cons
     return Expr.ComputeN(Expr.EvalTime());
 }
 
+bool TecoExtCondBaseData::NamesInFormula(const QString& DataName) const
+{
+    for (int32_t i = 0; i < FRatios.Count(); ++i)
+        if (NameInFormulaList(FRatios[i].Formula(), DataName)) return true;
+    return false;
+}
+
 bool TecoExtCondBaseData::FormularsOk(bool Silent)
 {
     const TEconomyDataCalc* eco = GetEconomyDataCalc();
@@ -138,7 +146,7 @@ bool TecoExtCondBaseData::FormularsOk(bool Silent)
             expr.SetSilent(Silent);
             if (!expr.Test(text)) {
                 base->ErrorlistAdd(QStringLiteral("Economy keyfigure - ") + ratio.Name(),
-                                   QStringLiteral("Error in function"), text);
+                                   RefusedFormulaText(QStringLiteral("Error in function"), text, expr));
                 ok = false;
                 break;
             }

@@ -22,6 +22,8 @@ public:
     // The base check, a deleted inflation index (investment and budget modules), and
     // the ratio formulas when the ratios are in use.
     TStatus GetStatus() override;
+    // A ratio's formula names DataName.
+    bool NamesInFormula(const QString& DataName) const override;
     void PreSetData() override;
     void PostSetData() override;
 

@@ -1,5 +1,6 @@
 // The unit texts of payments, the lookups of the environment methods and the renaming
-// of items in every payment and key-figure formula (methods of TEconomyDataCalc).
+// of items in every payment, key-figure and environment-method formula (methods of
+// TEconomyDataCalc).
 #include "document/ConversionUnits.h"
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
@@ -213,44 +214,53 @@ void TEconomyDataCalc::HandleDataNameChangeAllPayments(const QString& OldName, c
             else
                 WalkFormulaItems(c, true, rewrite);
         }
+    // The environment methods' formulas read the same names.
+    for (TKVBaseData* c : ChildrenOf(FEnvironmentMethodRoot))
+        if (auto* m = dynamic_cast<TEnvirMethodsData*>(c)) {
+            const QString t = RewriteFormula(m->envMethodFormula(), oldText, newText);
+            if (t != m->envMethodFormula()) m->SetenvMethodFormula(t);
+        }
 }
 
 namespace {
-void RenameWithPairs(TEconomyDataCalc& Eco, const QString& OldName, const QString& NewName, int32_t Pairs)
+// A name is an element of a ";"-list in brackets: first, only, last or in between
+// ("Input(Heat pump;Heat pump_Copy;Boiler;Gas)"); each place is renamed, else a formula
+// would name what is no longer there.
+void RenameInEveryListPlace(TEconomyDataCalc& Eco, const QString& OldName, const QString& NewName)
 {
     static const char* const pairs[4][2] = {{"(", ")"}, {"(", ";"}, {";", ")"}, {";", ";"}};
-    for (int32_t i = 0; i < Pairs; ++i)
-        Eco.HandleDataNameChangeAllPayments(OldName, NewName, QLatin1String(pairs[i][0]), QLatin1String(pairs[i][1]));
+    for (const auto& pair : pairs)
+        Eco.HandleDataNameChangeAllPayments(OldName, NewName, QLatin1String(pair[0]), QLatin1String(pair[1]));
 }
 }  // namespace
 
 void TEconomyDataCalc::HandleDataNameChangeECU(const QString& OldName, const QString& NewName)
 {
-    RenameWithPairs(*this, OldName, NewName, 2);
+    RenameInEveryListPlace(*this, OldName, NewName);
 }
 void TEconomyDataCalc::HandleDataNameChangeDemand(const QString& OldName, const QString& NewName)
 {
-    RenameWithPairs(*this, OldName, NewName, 2);
+    RenameInEveryListPlace(*this, OldName, NewName);
 }
 void TEconomyDataCalc::HandleDataNameChangeIndex(const QString& OldName, const QString& NewName)
 {
-    RenameWithPairs(*this, OldName, NewName, 2);
+    RenameInEveryListPlace(*this, OldName, NewName);
 }
 void TEconomyDataCalc::HandleDataNameChangeStorage(const QString& OldName, const QString& NewName)
 {
-    RenameWithPairs(*this, OldName, NewName, 2);
+    RenameInEveryListPlace(*this, OldName, NewName);
 }
 void TEconomyDataCalc::HandleDataNameChangeWeather(const QString& OldName, const QString& NewName)
 {
-    RenameWithPairs(*this, OldName, NewName, 2);
+    RenameInEveryListPlace(*this, OldName, NewName);
 }
 void TEconomyDataCalc::HandleDataNameChangeFuel(const QString& OldName, const QString& NewName)
 {
-    RenameWithPairs(*this, OldName, NewName, 3);
+    RenameInEveryListPlace(*this, OldName, NewName);
 }
 void TEconomyDataCalc::HandleDataNameChangeElecMarket(const QString& OldName, const QString& NewName)
 {
-    RenameWithPairs(*this, OldName, NewName, 4);
+    RenameInEveryListPlace(*this, OldName, NewName);
 }
 
 void TEconomyDataCalc::CleanSpacesAllPayments()

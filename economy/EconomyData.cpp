@@ -880,6 +880,11 @@ QList<TKVBaseData*> TEconomyData::GetReferencesToOtherBaseData()
     return refs;
 }
 
+bool TEconomyData::NamesInFormula(const QString& DataName) const
+{
+    return NameInFormulaList(FPaymentSelectFormular, DataName);
+}
+
 void TEconomyData::HandleWeatherDataIdChange(uint32_t oldUID, uint32_t newUID, const QString& oldSymbol,
                                              const QString& newSymbol)
 {
@@ -1024,11 +1029,14 @@ TStatus TEconomyData::GetLocalStatus(const QString&, const QString&, bool AFromL
     TKXArtExpression& payment = check.Expression();
     payment.SetSilent(true);
     payment.SetDataObj(this);
-    if (!payment.Test(FormulaFromStorage(FPaymentSelectFormular))) {
+    const QString formula = FormulaFromStorage(FPaymentSelectFormular);
+    if (!payment.Test(formula)) {
         result = stError;
+        // The formula as it stands now (a rename rewrites it, not the text once typed),
+        // and what the check stopped at: the name no item has any more.
         if (!AFromLocal)
-            ErrorlistAdd(GetDataName(), QCoreApplication::translate("EconomyData", "Error in function"),
-                         FPaymentSelectFormularError);
+            ErrorlistAdd(GetDataName(), RefusedFormulaText(QCoreApplication::translate("EconomyData", "Error in function"),
+                                                           formula, payment));
     }
     if (FPriceAsTS) {
         TKXArtExpression& ext = check.ExtCondExpression();

@@ -95,6 +95,7 @@ public:
                                const QString& newSymbol) override;
     // The index, series, fuels, demands, markets, units and storages the payment names.
     QList<TKVBaseData*> GetReferencesToOtherBaseData() override;
+    bool NamesInFormula(const QString& DataName) const override;
     bool IsPaymentRelatedTo(const TKVBaseData& aBaseData) const;
     bool IsPaymentRelatedToTS(const TKVBaseData& aBaseData) const;
     // The changed flag or that of any ratio; setting it also sets every ratio's flag.

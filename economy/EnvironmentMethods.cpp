@@ -4,6 +4,7 @@
 #include "document/Setting.h"
 #include "economy/EconomyServices.h"
 #include "economy/PaymentCheck.h"
+#include "formula/KVCUtils.h"
 #include "foundation/KXEventMessagelog.h"
 
 #include <QtCore/QCoreApplication>
@@ -406,6 +407,11 @@ void TEnvirMethodsData::MonthlyPaymentInit(int32_t Months)
     FAKeyValue.Clear();
 }
 
+bool TEnvirMethodsData::NamesInFormula(const QString& DataName) const
+{
+    return NameInFormulaList(FenvMethodFormula, DataName);
+}
+
 TStatus TEnvirMethodsData::GetStatus()
 {
     TKXArtExpression expr;
@@ -413,7 +419,8 @@ TStatus TEnvirMethodsData::GetStatus()
     SetUpEnvironmentMethodSymbols(expr, this);
     expr.SetSilent(true);
     if (!expr.Test(FenvMethodFormula)) {
-        ErrorlistAdd(GetDataName(), QCoreApplication::translate("EnvironmentMethods", "Error in formula"));
+        ErrorlistAdd(GetDataName(), RefusedFormulaText(QCoreApplication::translate("EnvironmentMethods", "Error in formula"),
+                                                       FenvMethodFormula, expr));
         return stError;
     }
     return stOk;

@@ -90,6 +90,7 @@ public:
     // The formula tested with the payment symbols and the method functions ("Error in
     // formula"); the base checks do not run for this item.
     TStatus GetStatus() override;
+    bool NamesInFormula(const QString& DataName) const override;
     // The changed flag or the calculation-changed flag.
     bool GetChanged() const override;
     void GetDeprecatedDataPropertyNames(QStringList& SL) const override;

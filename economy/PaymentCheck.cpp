@@ -74,6 +74,14 @@ QString PriceSeriesFormulaError(const QString& Formula, const QString& Reason)
     return text;
 }
 
+QString RefusedFormulaText(const QString& Heading, const QString& Formula, const TKXArtExpression& Check)
+{
+    QString text = Heading;
+    if (!Formula.trimmed().isEmpty()) text += QStringLiteral(" \"") + Formula.trimmed() + QLatin1Char('"');
+    if (const QString why = Check.RefusalText(Formula); !why.isEmpty()) text += QStringLiteral(": ") + why;
+    return text;
+}
+
 TPaymentCheckExpressionScope::TPaymentCheckExpressionScope()
 {
     FExpr = PaymentCheckExpression();

@@ -32,6 +32,10 @@ void SetUpEnvironmentMethodSymbols(TKXArtExpression& Expr, TEnvirMethodsData* Me
 // written: "NAME(_)".
 QString PriceSeriesFormulaError(const QString& Formula, const QString& Reason);
 
+// An error line of a formula its check refused: the heading, the formula in quotes and
+// why (`Error in function "Input(CHP;CHP 2;Gas)": Unknown identifier 'CHP 2'`).
+QString RefusedFormulaText(const QString& Heading, const QString& Formula, const TKXArtExpression& Check);
+
 // The shared expressions while they exist, else two of the scope's own set up the same
 // way (a check called outside a status pass).
 class TPaymentCheckExpressionScope {

@@ -212,6 +212,13 @@ QString TArtFormula::FunctionName() const { return FLastFunction ? FLastFunction
 
 int TArtFormula::FindConst(const QString& upperName) const { return constIndex.value(upperName, -1); }
 
+int TArtFormula::ConstToExpand(const QString& upperName) const
+{
+    const int ci = FindConst(upperName);
+    if (ci >= 0 && ConstTable[ci].besideFunction && input.At(pos) == '(') return -1;
+    return ci;
+}
+
 PTableItem TArtFormula::AddUserFunction(const QString& name, const QString& upper, int paramcount,
                                         pformulafunction fun)
 {
@@ -229,7 +236,7 @@ PTableItem TArtFormula::AddUserFunction(const QString& name, const QString& up, 
                                         pformulafunction fun, PDefArray defval, bool ismodule, bool replace)
 {
     const TFormulaTexts& t = FormulaTextTable();
-    if (FindConst(up) >= 0)
+    if (const int ci = FindConst(up); ci >= 0 && !std::as_const(ConstTable)[ci].besideFunction)
         throw FormulaException(t.msg[kmConstant] + QStringLiteral(" \"") + name + QStringLiteral("\" ") +
                                t.msg[kmAlreadyDefined]);
     FTableItem* e = nullptr;
@@ -401,6 +408,12 @@ void TArtFormula::AddUserConstant(const QString& name, const QString& value, boo
         return;
     ConstTable.push_back({up, value});
     constIndex.insert(up, static_cast<int>(ConstTable.size() - 1));
+}
+
+void TArtFormula::AddUserConstantBesideFunction(const QString& name, const QString& value)
+{
+    AddUserConstant(name, value);
+    if (const int ci = FindConst(UpperCaseAscii(name)); ci >= 0) ConstTable[ci].besideFunction = true;
 }
 
 void TArtFormula::MyConst(QStringList& SL) const

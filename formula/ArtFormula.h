@@ -111,6 +111,8 @@ using TArtSFArray = std::vector<std::unique_ptr<TArtSubFormula>>;
 struct TConstItem {
     QString name;
     QString value;
+    // Not expanded where a "(" follows: there the user function of the same name is called.
+    bool besideFunction = false;
 };
 
 // The operator stack of the compiler. Call entries span several units, the
@@ -167,6 +169,9 @@ public:
     QString Compile(const QString& instr, int num = 0, const QStringList* vars = nullptr);
     void CompileProgram(const QString& instr);
     QString ErrorText() const;
+    // The name ErrorText quotes for an error at a name (an unknown identifier, ...), else
+    // empty.
+    QString ErrorIdentifier() const;
 
     // Evaluation.
     QString Compute(int num = 0, PCalcArray vals = nullptr);
@@ -222,6 +227,10 @@ public:
     PTableItem AddModuleFunction(PTableItem module, const QString& name, int paramcount, pformulafunction fun,
                                  bool ismodule = false, bool replace = false);
     void AddUserConstant(const QString& name, const QString& value, bool test = false);
+    // A constant beside the user function of the same name: an item named as its own
+    // symbol ("outdoor", OUTDOOR) is its id as an argument ("TSMean(outdoor;-1;0)") and
+    // its value where it is called ("OUTDOOR(_)"). The function may be added after it.
+    void AddUserConstantBesideFunction(const QString& name, const QString& value);
     void MyConst(QStringList& SL) const;
 
     // Variables of the current formula (during a subroutine run, names not
@@ -300,6 +309,8 @@ private:
     void SetInput(const QString& text);
     int ClassifyIdentifier(const QString& name, bool forward = false);
     int FindConst(const QString& upperName) const;
+    // The constant to expand at the identifier just read (pos behind it), or -1.
+    int ConstToExpand(const QString& upperName) const;
     void SetError(TFormulaError e)
     {
         if (FError == ER_Ok)

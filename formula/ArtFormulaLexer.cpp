@@ -307,7 +307,7 @@ int TArtFormula::PeekCode()
             code = KeywordToken(up);
             if (code)
                 break;
-            const int ci = FNoExpand ? -1 : FindConst(up);
+            const int ci = FNoExpand ? -1 : ConstToExpand(up);
             if (ci >= 0) {
                 if (ExpandConstant(ci, start, chain))
                     continue;
@@ -429,7 +429,7 @@ int TArtFormula::ReadToken(bool strings, bool nolookup)
                 return k;
             }
             if (!FNoExpand) {
-                const int ci = FindConst(up);
+                const int ci = ConstToExpand(up);
                 if (ci >= 0) {
                     if (!ExpandConstant(ci, start, chain))
                         return 0;
@@ -604,6 +604,18 @@ int TArtFormula::ClassifyIdentifier(const QString& name, bool forward)
     return 0;
 }
 
+QString TArtFormula::ErrorIdentifier() const
+{
+    switch (FError) {
+    case ER_UNKNOWN:
+    case ER_IDENT:
+    case ER_FORWARD:
+    case ER_CONSTCYCLE:
+    case ER_EXPANSION: return tmp;
+    default: return QString();
+    }
+}
+
 QString TArtFormula::ErrorText() const
 {
     QString s = FormulaErrorText(FError);
@@ -612,14 +624,8 @@ QString TArtFormula::ErrorText() const
         s += QStringLiteral(" '") + (pos >= 1 && pos <= input.Size() ? QString(QChar(input.At(pos))) : QString()) +
              QLatin1Char('\'');
         break;
-    case ER_UNKNOWN:
-    case ER_IDENT:
-    case ER_FORWARD:
-    case ER_CONSTCYCLE:
-    case ER_EXPANSION:
-        s += QStringLiteral(" '") + tmp + QLatin1Char('\'');
-        break;
     default:
+        if (const QString name = ErrorIdentifier(); !name.isEmpty()) s += QStringLiteral(" '") + name + QLatin1Char('\'');
         break;
     }
     return s;

@@ -139,6 +139,8 @@ bool FormulaUsesSymbol(const QString& Formula, const QString& Symbol);
 bool FormulaUsesAnyFunction(const QString& Formula, const QStringList& Names);
 // Name is the first, only or last element of a "(...;...)" list in Text.
 bool NameInSelectList(const QString& Text, const QString& Name);
+// Name is an element of a "(...;...)" list in Text, in any place ("F(A;Gas;B)" names Gas).
+bool NameInFormulaList(const QString& Text, const QString& Name);
 
 // Renames the time-series symbol OldName(_ to NewName(_ where it stands on its
 // own (and anywhere when the formula begins with the old name).

@@ -102,6 +102,13 @@ bool NameInSelectList(const QString& Text, const QString& Name)
            t.contains(QLatin1Char(';') + n + QLatin1Char(')'));
 }
 
+bool NameInFormulaList(const QString& Text, const QString& Name)
+{
+    if (Name.isEmpty()) return false;
+    return NameInSelectList(Text, Name) ||
+           UpperCaseUnits(Text).contains(QLatin1Char(';') + UpperCaseUnits(Name) + QLatin1Char(';'));
+}
+
 QString RenameSymbolInFormula(const QString& Formula, const QString& OldName, const QString& NewName)
 {
     QString result = Formula;

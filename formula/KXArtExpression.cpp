@@ -272,6 +272,17 @@ bool TKXArtExpression::Test(TDateTime Dt, const QString& instr, int, const QStri
     return FinishTest(true, text, nullptr);
 }
 
+QString TKXArtExpression::RefusalText(const QString& Written) const
+{
+    if (Error() == ER_Ok) return FErrorTxt;
+    const QString name = ErrorIdentifier();
+    if (name.isEmpty()) return ErrorText();
+    // The capitals keep every unit in its place.
+    const qsizetype at = UpperCaseUnits(Written).indexOf(name);
+    return FormulaErrorText(Error()) + QStringLiteral(" '") + (at >= 0 ? Written.mid(at, name.size()) : name) +
+           QLatin1Char('\'');
+}
+
 std::vector<std::pair<QString, QString>> TKXArtExpression::GetListOfCalculatedElements(TDateTime dt)
 {
     const QString original = FCurrentText;

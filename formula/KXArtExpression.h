@@ -119,6 +119,10 @@ public:
     // Silent a message shows the outcome (main thread only). Silent is reset.
     bool Test(const QString& instr, int num = 0, const QStringList* vars = nullptr);
     bool Test(TDateTime Dt, const QString& instr, int num = 0, const QStringList* vars = nullptr);
+    // Why the last Test refused Written, in one line: the compiler's error with the name it
+    // stopped at as Written has it ("Unknown identifier 'Chp 2'"; the check reads the
+    // text in capitals), else what the run raised.
+    QString RefusalText(const QString& Written) const;
     // (element, value text) for the identifiers and calls of the current formula.
     std::vector<std::pair<QString, QString>> GetListOfCalculatedElements(TDateTime dt);
 

@@ -180,7 +180,7 @@ void CensusOfDocument(THookCensus& C)
                     SaveProjectAs, TradingProjectSaved, KmarktCalculationCancelled, StopEditForms, AddReportPage,
                     UpdateGraphical,
                     UpdateTree, SolverName, TestNameOK, EditNodeInForm, CreateAndAddGraphicalComponents,
-                    DeleteGraphicalComponents, ReleaseNodeViews, ValidateGraphicalComponents,
+                    DeleteGraphicalComponents, DropLinesOfDeleted, ReleaseNodeViews, ValidateGraphicalComponents,
                     ValidateNodeGraphicalComponents, UpdateOverview, ShowGraphical, AddTreeEntry, SelectTreeEntry,
                     RunDataDialog, RefreshDataForm, UpdateWarningListVisibility, SetStatusBarPanel, AlternativeDestroyed)
     KX_CENSUS_TABLE(C, "DataTreeObservers", DataTreeObservers(), RefreshCaption, Terminate, SetNodeText, StartEdit,

@@ -188,7 +188,14 @@ void TExtCondCalc::SetupFormularsWeather2(TKXArtExpression& Expr)
         if (sym.Uid == Expr.ExceptID()) continue;
         // A refused name leaves that name out; the series' other name and every later
         // symbol still count.
-        RegisterSeriesName(Expr, w, [&] { Expr.AddUserConstant(sym.NameUp, sym.IdText); });
+        // A series named as its symbol ("outdoor", OUTDOOR) is its id where it is an
+        // argument and its value where it is called.
+        RegisterSeriesName(Expr, w, [&] {
+            if (!sym.SymbolUp.isEmpty() && sym.SymbolUp == sym.NameUp)
+                Expr.AddUserConstantBesideFunction(sym.NameUp, sym.IdText);
+            else
+                Expr.AddUserConstant(sym.NameUp, sym.IdText);
+        });
         RegisterSeriesName(Expr, w, [&] {
             // The same body on numbers is called directly by code on plain numbers (a
             // payment's price at every step); the general one keeps what it reads alive.

@@ -511,25 +511,6 @@ void TKVBaseForm::DeleteItemClick()
     if (TKVMain* alt = Alternative(); alt && FKVSubData) alt->DelData(FKVSubData, false);
 }
 
-QString DeleteQuestion(TKVMain* Alt, TKVSubData& Node)
-{
-    const TKVBaseData* item = Node.BaseData();
-    const QString name = item ? item->GetDataName() : Node.GetName();
-    const QString question = QStringLiteral("Are you sure you want to delete %1?").arg(name);
-    if (!item || !Alt) return question;
-    QStringList users;
-    {
-        // The references are read in the item's own alternative.
-        TCurrentKVMainGuard guard;
-        SetCurrentKVMain(Alt);
-        Alt->SetupDataReferenceRegistry();
-        for (const TKVBaseData* user : Alt->DataReferenceRegistry().GetReferencesToData(item))
-            if (user != item && !users.contains(user->GetDataName())) users << user->GetDataName();
-    }
-    if (users.isEmpty()) return question;
-    return QStringLiteral("%1 is used by %2.\n%3").arg(name, users.join(QStringLiteral(", ")), question);
-}
-
 void TKVBaseForm::AskAndDeleteItem()
 {
     if (!FKVSubData) return;

@@ -271,9 +271,4 @@ TKVBaseForm* CreateDataForm(const QString& FormClassName);
 bool HasDataFormClass(const QString& FormClassName);
 void ClearDataFormClasses();
 
-// The question before a person deletes Node of Alt: the items that use it (a market its
-// price series, a unit or a demand its series) named, since they lose what they use
-// (none named without an alternative).
-QString DeleteQuestion(TKVMain* Alt, TKVSubData& Node);
-
 }  // namespace kx

@@ -62,6 +62,8 @@
 namespace kx {
 namespace {
 
+using namespace examples;
+
 namespace ch {
 inline constexpr int Year = 2025;
 inline constexpr double AnnualHeat = 30000, GasPrice = 35, BoilerHeat = 12, BoilerEfficiency = 0.92;

@@ -205,8 +205,9 @@ TEST_F(PlantDiagram, ALoadedPlantShowsItsComponentsAndLinesOnEachSite)
 }
 
 // Two electricity markets and an electric boiler on site 1, with and without distribution
-// bars: deleting one market takes its lines off every site's diagram (drawn ones too), and
-// no line runs from an item to itself, also after a save and reopen.
+// bars: deleting one market as the data tree does takes its lines off every site's
+// diagram (drawn ones too), every line left runs between two symbols and none from an item
+// to itself, also after a save and reopen.
 class PlantDiagramMarkets : public PlantDiagram {
 protected:
     void DeleteAMarket(bool Bars)
@@ -223,14 +224,16 @@ protected:
         Gc().UpdateGraphicalConnections();
         const QString gone = FMarket;
         ASSERT_TRUE(Lines(Form(site1)).join(" ").contains(gone));
+        // As the data tree and the grids delete it: nothing but the delete itself.
         Delete(Alt().GetSubData(ByName(Alt(), gone)));
-        Gc().UpdateGraphicalConnections();
         for (int round = 0; round < 2; ++round) {
             for (uint32_t s : {site1, site2}) {
                 SCOPED_TRACE(s == site1 ? "site 1" : "site 2");
                 const QStringList lines = Lines(Form(s));
                 for (const QString& l : lines) {
                     EXPECT_FALSE(l.contains(gone)) << l.toStdString();
+                    // Drawn between two symbols: not into the place where the market stood.
+                    EXPECT_FALSE(l.startsWith("?>") || l.endsWith(">?")) << l.toStdString();
                     EXPECT_NE(l.section('>', 0, 0), l.section('>', 1)) << l.toStdString();
                 }
                 int drawn = 0;

@@ -178,10 +178,10 @@ TEST_F(EcoPayments, RenamesRewriteOnlyCallArgumentsOfEveryFormula)
     EXPECT_EQ(p.PaymentSelectFormular(), "Input(Natural gas)+X(M;Natural gas)+GasPrice+Y(Natural gas;1)");
     EXPECT_EQ(EcoBase->Ratios().Items(0).Formula(), "Demand(Natural gas)/2");
 
-    // A unit is renamed after "(" only, never after ";".
-    TEconomyData& u = Pay(*Operation, "Unit", "Output(B;B)+Input(B)");
+    // A unit is renamed in every place of a list, the copy beside its original too.
+    TEconomyData& u = Pay(*Operation, "Unit", "Output(B;B)+Input(A;B;B;Gas)+Input(B)+BX(1)");
     eco.HandleDataNameChangeECU(QStringLiteral("B"), QStringLiteral("Boiler"));
-    EXPECT_EQ(u.PaymentSelectFormular(), "Output(Boiler;B)+Input(Boiler)");
+    EXPECT_EQ(u.PaymentSelectFormular(), "Output(Boiler;Boiler)+Input(A;Boiler;Boiler;Gas)+Input(Boiler)+BX(1)");
 
     // The case of a name changes everywhere it is called.
     eco.HandleDataNameChangeIndex(QStringLiteral("CPI"), QStringLiteral("cpi"));

@@ -30,7 +30,7 @@ TEST_F(EconomyBase, RatioCheckStopsAtTheFirstFailureAndHeadingsNeverFail)
     AddRatio("Also broken", "3+", TShowtype::Number);
     EXPECT_EQ(EcoBase->GetStatus(), stError);
     ASSERT_EQ(EcoBase->ErrorList().size(), 1);
-    EXPECT_EQ(EcoBase->ErrorList()[0], "Economy keyfigure - Broken: Error in function \"2*(\"");
+    EXPECT_EQ(EcoBase->ErrorList()[0], "Economy keyfigure - Broken: Error in function \"2*(\": \")\" expected");
     // Not in use: not checked.
     EcoBase->ErrorList().clear();
     EcoBase->SetRatiochecked(false);

@@ -304,7 +304,7 @@ TEST_F(EnvironmentMethods, FormulaCheckUsesThePaymentSymbolsAndTheMethodFunction
     EXPECT_EQ(m.GetStatus(), stOk);
     m.SetenvMethodFormula(QStringLiteral("Unknown(1)"));
     EXPECT_EQ(m.GetStatus(), stError);
-    EXPECT_EQ(m.ErrorList().last(), "Method: Error in formula");
+    EXPECT_EQ(m.ErrorList().last(), "Method: Error in formula \"Unknown(1)\": Unknown identifier 'Unknown'");
 }
 
 TEST_F(EnvironmentMethods, EnvironmentPaymentTestsItsSelectionFormulaByConcern)
@@ -315,7 +315,7 @@ TEST_F(EnvironmentMethods, EnvironmentPaymentTestsItsSelectionFormulaByConcern)
     env.SetPaymentSelectFormular(QStringLiteral("1+"));
     // The inherited payment check fails first, whatever the concern.
     EXPECT_EQ(env.GetStatus(), stError);
-    EXPECT_EQ(env.ErrorList().last(), "CO2 tax: Error in function");
+    EXPECT_EQ(env.ErrorList().last(), "CO2 tax: Error in function \"1+\": Syntax error");
     env.ErrorList().clear();
     env.SetPaymentConcern(pcTradedElectricity);
     EXPECT_EQ(env.GetStatus(), stError);

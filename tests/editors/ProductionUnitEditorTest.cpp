@@ -416,7 +416,8 @@ void TypeIntoCell(QTableWidget* T, int Row, int Column, const QString& Text)
 
 // A unit copied from its editor's menu gets a colour no other unit has, so charts and
 // diagrams tell it from its original, and joins the payments that name its original (the
-// plant's gas is "Input(CHP;Boiler;Gas)"): else the copy would burn unpriced gas.
+// plant's gas is "Input(CHP;Boiler;Gas)"): else the copy would burn unpriced gas. The
+// check after the copy finds no error in them.
 TEST_F(ProductionUnitEditor, ACopiedUnitGetsAColourOfItsOwnAndJoinsItsOriginalsPayments)
 {
     auto formulas = [&] {
@@ -447,8 +448,9 @@ TEST_F(ProductionUnitEditor, ACopiedUnitGetsAColourOfItsOwnAndJoinsItsOriginalsP
     const QStringList after = formulas();
     EXPECT_TRUE(after.contains("Input(CHP;" + c + ";Boiler;Gas)")) << after.join(" | ").toStdString();
     EXPECT_TRUE(after.contains("Output(CHP;" + c + ";Electricity)")) << after.join(" | ").toStdString();
-    // No payment is added or lost.
+    // No payment is added or lost; the check after the copy knows the copy's name.
     EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(Alt().ErrorList().isEmpty()) << Alt().ErrorList().join('\n').toStdString();
 }
 
 // Without formulas a load-line cell takes only a number not below 0: anything else is

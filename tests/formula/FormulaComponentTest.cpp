@@ -53,6 +53,24 @@ TEST(FormulaSymbols, RegistrationRefusesTakenNames)
     EXPECT_EQ(names.last(), "PI2");
 }
 
+// An item named as its own symbol: the constant of its name stands where no bracket
+// follows, the function of its symbol where one does (blanks between them too); any other
+// constant still keeps a function of its name out.
+TEST(FormulaSymbols, AConstantBesideAFunctionOfItsNameGivesWayWhereItIsCalled)
+{
+    TArtFormula f;
+    f.AddUserConstantBesideFunction("Outdoor", "4711");
+    f.AddUserFunction("OUTDOOR", 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) + 1); });
+    EXPECT_EQ(f.ComputeStrN("OUTDOOR(2)"), 3);
+    EXPECT_EQ(f.ComputeStrN("OUTDOOR"), 4711);
+    EXPECT_EQ(f.ComputeStrN("OUTDOOR+OUTDOOR(OUTDOOR)*2"), 4711 + 2 * 4712);
+    EXPECT_EQ(f.ComputeStrN("MAX(OUTDOOR;1)"), 4711);
+    EXPECT_EQ(Message([&] { f.AddUserConstant("outdoor", "1"); }), "Constant \"outdoor\" already defined");
+    f.AddUserConstant("Plain", "1");
+    EXPECT_EQ(Message([&] { f.AddUserFunction("PLAIN", 1, [](TFormulaCalc&) { return NumberItem(0); }); }),
+              "Constant \"PLAIN\" already defined");
+}
+
 TEST(FormulaSymbols, ReplacingABuiltinChangesTheSharedTable)
 {
     auto& entry = BuiltinFunctions()[7];  // SIN

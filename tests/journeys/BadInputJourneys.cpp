@@ -17,15 +17,6 @@ using namespace kx::journey;
 
 namespace {
 
-// The message box in front: its text read, then closed with its button.
-QString Answer(TPerson& P, const QString& Button)
-{
-    P.WaitToSee(Button);
-    const QString said = P.FrontWindowText();
-    P.Click(Button);
-    return said;
-}
-
 void Expect(TPerson& P, bool Ok, const QString& What, const QString& Shown)
 {
     if (!Ok) P.Fail(QStringLiteral("%1; the screen said: \"%2\"").arg(What, Shown));

@@ -689,6 +689,29 @@ KX_JOURNEY(AReportWindowLeavesTheRibbonInSight)
     EndProgram(P);
 }
 
+// The shown diagram after Gone was deleted: no symbol of it, every line drawn between two
+// symbols of the diagram (none into the place where Gone stood) and none from an item to
+// itself.
+void CheckNothingLeftOf(TPerson& P, const TDiagramSeen& D, const QString& Gone, const QString& Where)
+{
+    if (SymbolOf(D, Gone)) P.Fail(Where + QStringLiteral(" still shows ") + Gone);
+    if (!D.Faults.isEmpty()) P.Fail(Where + QStringLiteral(": ") + D.Faults.join(QStringLiteral("; ")));
+    QStringList self, loose;
+    P.OnMain([&] {
+        for (TGraphicalPresenterForm* f : ShownDiagrams())
+            for (const TGraphicalConnection* c : f->ConnectionList()) {
+                TGraphicalComponent* a = c->StartComponent();
+                TGraphicalComponent* b = c->EndComponent();
+                if (!a || !b || !f->Components().contains(a) || !f->Components().contains(b))
+                    loose << (a ? a->Name() : QStringLiteral("?")) + QStringLiteral(" > ") + (b ? b->Name() : QStringLiteral("?"));
+                const TConnector* l = f->ObjectOf(c);
+                if (a == b || (l && l->Connection1() == l->Connection2())) self << (a ? a->Name() : QStringLiteral("?"));
+            }
+    });
+    if (!loose.isEmpty()) P.Fail(Where + QStringLiteral(": lines with an end on no symbol: ") + loose.join(QStringLiteral(", ")));
+    if (!self.isEmpty()) P.Fail(Where + QStringLiteral(": lines from an item to itself: ") + self.join(QStringLiteral(", ")));
+}
+
 // The two-site example's market deleted on site 1's diagram (a click on its symbol, the
 // Delete key, "Yes"): no diagram of either site shows its symbol or a line of it, and
 // every line left is drawn between two symbols, no symbol joined to itself.
@@ -696,20 +719,7 @@ KX_JOURNEY(ADeletedMarketLeavesNoLineOnAnySitesDiagram)
 {
     OpenProject(P, ExampleCopy(P, QStringLiteral("TwoSiteHeatLine.kxpx")));
     const QString market = QStringLiteral("Spot market");
-    const auto check = [&](const TDiagramSeen& D, const QString& Where) {
-        if (SymbolOf(D, market)) P.Fail(Where + QStringLiteral(" still shows the market"));
-        if (!D.Faults.isEmpty()) P.Fail(Where + QStringLiteral(": ") + D.Faults.join(QStringLiteral("; ")));
-        QStringList self;
-        P.OnMain([&] {
-            for (TGraphicalPresenterForm* f : ShownDiagrams())
-                for (const TGraphicalConnection* c : f->ConnectionList()) {
-                    const TConnector* l = f->ObjectOf(c);
-                    if (c->StartComponent() == c->EndComponent() || (l && l->Connection1() == l->Connection2()))
-                        self << (c->StartComponent() ? c->StartComponent()->Name() : QStringLiteral("?"));
-                }
-        });
-        if (!self.isEmpty()) P.Fail(Where + QStringLiteral(": lines from an item to itself: ") + self.join(QStringLiteral(", ")));
-    };
+    const auto check = [&](const TDiagramSeen& D, const QString& Where) { CheckNothingLeftOf(P, D, market, Where); };
     TDiagramSeen d = OpenSymbolsDiagram(P, ShownDiagram(P), QStringLiteral("Site 1"), QStringLiteral("the overview"));
     const TSymbolSeen* m = SymbolOf(d, market);
     if (!m || !m->OnScreen) P.Fail(QStringLiteral("site 1 shows no market symbol"));
@@ -733,6 +743,48 @@ KX_JOURNEY(ADeletedMarketLeavesNoLineOnAnySitesDiagram)
     d = ShownDiagram(P);
     P.Screenshot(QStringLiteral("site-2-without-market"));
     check(d, QStringLiteral("site 2"));
+    EndProgram(P);
+}
+
+// The two-site example with a second market of electricity, a fixed tariff added from the
+// markets' grid: the spot market, which trades with it, deleted in the grid ("Delete",
+// "Yes"). Neither site's diagram shows it or a line into its place, and the tariff is
+// joined to no item of its own (`site-1-after-grid-delete.png`).
+KX_JOURNEY(AMarketDeletedInItsGridLeavesNoLineOnAnySitesDiagram)
+{
+    OpenProject(P, ExampleCopy(P, QStringLiteral("TwoSiteHeatLine.kxpx")));
+    const QString market = QStringLiteral("Spot market");
+    P.ClickRow(QStringLiteral("Markets"));
+    P.Click(QStringLiteral("Fixed tariff"));
+    P.Choose(QStringLiteral("Please select a resource"), QStringLiteral("Electricity"));
+    P.Click(QStringLiteral("OK"));
+    P.WaitForWindow(QStringLiteral("Fixed tariff market"));
+    P.TypeInto(QStringLiteral("Name"), QStringLiteral("Tariff"));
+    P.Click(QStringLiteral("OK"));
+    P.WaitToSee(QStringLiteral("Tariff"));
+    P.Settle();
+    P.ClickRow(market);
+    ClickButton(P, QStringLiteral("Delete"));
+    const QString asked = Answer(P, QStringLiteral("Yes"));
+    if (!asked.endsWith(QStringLiteral("Are you sure you want to delete Spot market?"))) P.Fail(QStringLiteral("the delete asked: ") + asked);
+    P.Settle();
+    if (P.Sees(market)) P.Fail(QStringLiteral("\"Yes\" kept the market"));
+    // The grid closed with its row, the overview's site 1 opened.
+    P.ClickRow(QStringLiteral("Markets"));
+    P.Settle();
+    TDiagramSeen d = OpenSymbolsDiagram(P, ShownDiagram(P), QStringLiteral("Site 1"), QStringLiteral("the overview"));
+    P.Settle();
+    d = ShownDiagram(P);
+    P.Screenshot(QStringLiteral("site-1-after-grid-delete"));
+    if (!SymbolOf(d, QStringLiteral("Tariff"))) P.Fail(QStringLiteral("site 1 shows no tariff"));
+    CheckNothingLeftOf(P, d, market, QStringLiteral("site 1"));
+    P.ClickRow(QStringLiteral("Sites"));
+    P.ClickCell(QStringLiteral("Site 2"), QStringLiteral("Goto"));
+    d = WaitForOtherDiagram(P, d, QStringLiteral("Site 2"));
+    P.ClickAt(d.Canvas);
+    d = ShownDiagram(P);
+    P.Screenshot(QStringLiteral("site-2-after-grid-delete"));
+    CheckNothingLeftOf(P, d, market, QStringLiteral("site 2"));
     EndProgram(P);
 }
 

@@ -25,15 +25,6 @@ QByteArray FileBytes(const QString& Name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The text of the message box in front, its button Button clicked.
-QString Answer(TPerson& P, const QString& Button)
-{
-    P.WaitToSee(Button);
-    const QString said = P.FrontWindowText();
-    P.Click(Button);
-    return said;
-}
-
 }  // namespace
 
 // "Export energy" of "Production, graphic" to the file the set-up proposes, where an

@@ -434,4 +434,12 @@ void PlanYears(TPerson& P, const QString& Years)
     }
 }
 
+QString Answer(TPerson& P, const QString& Button)
+{
+    P.WaitToSee(Button);
+    const QString said = P.FrontWindowText();
+    P.Click(Button);
+    return said;
+}
+
 }  // namespace kx::journey

@@ -65,5 +65,8 @@ void OpenProject(TPerson& P, const QString& File);
 QPoint FolderItemList(TPerson& P);
 // Every window whose title starts with Title closed with its close key (Alt+F4).
 void CloseWindows(TPerson& P, const QString& Title);
+// The text of the message box (question) in front, read before its button Button is
+// clicked.
+QString Answer(TPerson& P, const QString& Button);
 
 }  // namespace kx::journey

@@ -1,6 +1,7 @@
 // Deleting a time series from the time-series grid of the started program: the question
 // names what uses the series (the markets that price by it, the demands that read it),
-// "No" keeps the series and "Yes" deletes it.
+// "No" keeps the series and "Yes" deletes it. A unit deleted from the units grid names the
+// payments whose formulas name it.
 #include "document/KVMain.h"
 #include "document/KVSubData.h"
 #include "examples/DistrictHeatingPlant.h"
@@ -140,6 +141,19 @@ TEST_F(SeriesDeleteQuestion, NamesTheMarketsAndDemandsThatUseTheSeries)
     const uint32_t regulatingUid = regulating.UniqueID();
     DeleteAsked(grid, QStringLiteral("Regulating price"), QStringLiteral("Yes"));
     EXPECT_EQ(GetExtCondCalc()->GetWeatherUID(regulatingUid), nullptr);
+}
+
+// The example buys the gas of both units with "Input(CHP;Boiler;Gas)" and sells the power
+// with "Output(CHP;Electricity)": each unit's question names the payments whose formulas
+// name it, in any place of the list, since they fail once it is gone.
+TEST_F(SeriesDeleteQuestion, AUnitsQuestionNamesThePaymentsWhoseFormulasNameIt)
+{
+    TKXDataOverviewBaseForm* grid = OpenRow(QStringLiteral("Energy conversion units"));
+    ASSERT_NE(grid, nullptr);
+    for (const auto& [unit, users] : {std::pair{examples::dh::Boiler, QStringLiteral("Gas purchase")},
+                                      std::pair{examples::dh::Chp, QStringLiteral("Power sale, Gas purchase")}})
+        EXPECT_EQ(DeleteAsked(grid, unit, QStringLiteral("No")),
+                  QStringLiteral("%1 is used by %2.\nAre you sure you want to delete %1?").arg(unit, users));
 }
 
 }  // namespace

@@ -90,6 +90,27 @@ TEST_F(SeriesSymbols, ARefusedNameIsRecordedAndTheRestFollow)
     EXPECT_EQ(clash.ErrorList().value(0), "Price: " + clash.NameOrSymbolError);
 }
 
+// A series may carry its own name as its symbol ("outdoor", OUTDOOR): the name is its id
+// where it is an argument, the symbol its value where it is called, and nothing is
+// refused; another series that takes the name as its symbol still is.
+TEST_F(SeriesSymbols, ASeriesMayCarryItsOwnNameAsItsSymbol)
+{
+    Outside->SetDataName(QStringLiteral("outdoor"));
+    Outside->SetSymbol(QStringLiteral("OUTDOOR"));
+    TExtCondWeather& other = AddSeries(*A.Series, "Price", "Outdoor");
+    Refresh(A);
+    auto e = Expression();
+    EXPECT_TRUE(Outside->NameOrSymbolError.isEmpty()) << Outside->NameOrSymbolError.toStdString();
+    const TDateTime t = IncHour(SymDay(2023, 1, 1), 5);
+    EXPECT_EQ(e->ComputeStrN(t, "OUTDOOR(0)"), 5);
+    EXPECT_EQ(e->ComputeStrN(t, "outdoor(_)*2"), 10);
+    EXPECT_EQ(e->ComputeStrN(t, "Outdoor"), double(Outside->UniqueID()));
+    EXPECT_DOUBLE_EQ(e->ComputeStrN(SymDay(2023, 1, 2), "TSMax(outdoor;-1;0)"), 9);
+    Outside->ErrorList().clear();
+    EXPECT_EQ(Outside->GetStatus(), stOk) << Outside->ErrorList().join(' ').toStdString();
+    EXPECT_FALSE(other.NameOrSymbolError.isEmpty());
+}
+
 TEST_F(SeriesSymbols, StatisticsAndBandsInFormulas)
 {
     const TDateTime t = SymDay(2023, 1, 2);
