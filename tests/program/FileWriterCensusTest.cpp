@@ -176,6 +176,7 @@ const std::map<QString, TListed>& Listed()
              "device)"}},
         {QStringLiteral("online/shapes/ShapeBufferedFileStream.cpp"),
          {1, "the shape files of a map export, streamed and read back while they are written"}},
+        {QStringLiteral("providers/sql/MSSQLHandler.cpp"), {1, "reads the kernel's TCP tables (fopen for reading); writes nothing"}},
         {QStringLiteral("platform/registry/RegistryStore.cpp"), {2, "the settings file's lock (QLockFile)"}},
         {QStringLiteral("app/ui/BarItemHelpers.cpp"), {2, "reads the quick-access bar of an older ini file (QSettings); sets nothing"}},
         {QStringLiteral("solvers/highs/highs-client.cpp"), {2, "the solver client's lock file and its /dev/null descriptor"}},
