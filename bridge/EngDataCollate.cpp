@@ -1474,7 +1474,7 @@ void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To
     constexpr uint32_t kElectricity = 103;
     const TCollateModelReads::TPeaks* r = MonthReads(From, To);
     size_t peak = 0;
-    const bool anyRejection = !FT.Rejections().empty();
+    const std::vector<TCollateRejection> rejections = FT.Rejections();
     for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         const uint32_t id = FT.FuelUid(i);
         for (int32_t j = 0; j < FT.DemandCount(id); ++j) {
@@ -1496,17 +1496,21 @@ void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To
         }
         // What the sites' rejection units took of the carrier in the month is consumed too:
         // without it a rejected heat was produced and went nowhere in the Resources row.
+        // Only their dumps count: a market's sink at a node (a store trading on it, a market
+        // at its own site) holds the engine's "without limit" in every step, and what it
+        // takes is the market's export.
         double rejected = 0;
-        if (TeEngEnergyType* et = anyRejection ? EnergyTypeNamed(FT.FuelName(i)) : nullptr)
-            for (int32_t n = 0; n < FEng.Nodes().Count(); ++n) {
-                TeEngNodeEnergyTypeSpecific* b = FEng.Nodes().Items(n)->EnergyTypes().GetItemByEnergyType(et);
-                if (!b || !b->Dump()) continue;
-                for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
-                    const TDateTime t = FSteps.TimeOfStep(k);
-                    if (t < From) continue;
-                    if (!(t < To)) break;
-                    rejected += b->GetDUap(k) * double(FSteps.StepMinutes) / 60.0;
-                }
+        std::vector<const TeEngNodeEnergyTypeSpecific*> dumps;
+        for (const TCollateRejection& r : rejections) {
+            const TeEngNodeEnergyTypeSpecific* b = r.FuelID == id ? BalanceOf(r.SiteNdx, FT.FuelName(i)) : nullptr;
+            if (b && b->Dump() && std::find(dumps.begin(), dumps.end(), b) == dumps.end()) dumps.push_back(b);
+        }
+        for (const TeEngNodeEnergyTypeSpecific* b : dumps)
+            for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+                const TDateTime t = FSteps.TimeOfStep(k);
+                if (t < From) continue;
+                if (!(t < To)) break;
+                rejected += b->GetDUap(k) * double(FSteps.StepMinutes) / 60.0;
             }
         FT.SetMFuel(M, i, false,
                     FT.GetMFuel(M, i, false) + FT.GetMDemandTotal(M, id) + FT.GetMExport(M, id) +

@@ -202,8 +202,6 @@ const std::vector<TKnownFault> kKnownFaults = {
      "chiller's heat intake"},
     {"pair: unit: Wind Farm + store: Simple", "priority",
      "0.55 % above the least-cost dispatch at 15 minutes beside a heat store"},
-    {"line: rejection: Process heat rejection on site 2, a power line", "priority",
-     "the annual report's Resources row of electricity books a consumption of 5.04e39 MWh"},
     {"stores: a lossy store that ends full", "priority",
      "1.0 EUR (0.0017 %) below the least-cost dispatch of a lossy store that must end full"},
     {"stores: a store on the heat node and one of 80 / 85 %", "priority",
