@@ -205,6 +205,22 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
                 term(size_t(m), false, U, c, siteOf(U));
             }
         }
+        // What a node's stand-ins gave or took of a traded carrier in the balance (a site
+        // the market reaches only over a line of limited capacity) no market exchanged:
+        // the demand not met there is not bought, an excess that could not leave the site
+        // is not sold.
+        for (int32_t n = 0; n < FEng.Nodes().Count(); ++n) {
+            const TeEngEnergyConversionUnitList& standIns = FEng.Nodes().Items(n)->EnergyConversionUnits();
+            for (int32_t u = 0; u < standIns.Count(); ++u) {
+                TeEngEnergyConversionUnit* U = standIns.Items(u);
+                const bool missing = IsMissingEnergyUnit(U->Name());
+                if ((!missing && !IsProductionNotPossibleUnit(U->Name())) || U->EnergyTypes().Count() == 0) continue;
+                const TeEngEnergyType* type = U->EnergyTypes().Items(0)->EnergyType();
+                if (type->IgnoreWhenDistributingEnergy()) continue;
+                const int32_t m = marketOf(-1, type->Name(), n);
+                if (m >= 0) term(size_t(m), missing, U, type->Name());
+            }
+        }
         // A line's loss of a traded carrier in the nodes' balances (outside them no line
         // carries it) is taken at its receiving site in every step.
         const TeEngTransmissionList& lines = FEng.Transmissions();

@@ -18,6 +18,7 @@
 #include "solvers/rOziDSolver.h"
 #include "tests/app/ComposedPlant.h"
 #include "tests/support/TestSupport.h"
+#include "units/PriorityPeriodsCalc.h"
 #include "units/StStorageFuelResultData.h"
 #include "units/StorageDataCalc.h"
 
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -51,6 +53,7 @@ struct TComposedYear {
     std::map<uint32_t, QString> Carriers;  // the carriers' names
     double Outflow = 0;                // served of the stores' outflow series, MWh
     double Cost = 0;                   // operation expenditures less revenues, EUR
+    double ElecSold = 0;               // the electricity markets' sale less their purchase, MWh
     QStringList ReportBreaks;
 };
 
@@ -100,6 +103,13 @@ protected:
                 if (IStStorageInletOutletData* x = stores->GetInletOutletStore(-1, k))
                     if (x->GetOutflowTimeSeries() != 0)
                         for (int32_t m = 0; m < 12; ++m) r.Outflow += x->GetMOutflow().GetItem(m);
+            if (auto* markets = static_cast<TPriorityPeriodsCalc*>(reg.GetFromId(ridPriorityPeriodsCalc)))
+                for (int32_t k = 0; k < markets->GetMarketCount(mmtWholesale); ++k) {
+                    // (The plants' markets have one group each.)
+                    const TTimeValue* sale = markets->GetAExportTimeSeries(k, 0, 0);
+                    const TTimeValue* purchase = markets->GetAImportTimeSeries(k, 0, 0);
+                    r.ElecSold += (sale ? sale->Total() : 0) - (purchase ? purchase->Total() : 0);
+                }
             r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
             r.ReportBreaks = ReportBalanceBreaks();
         });
@@ -108,7 +118,8 @@ protected:
 
     // The plant on the priority path (Solver -1) or the solver's mixed-integer path,
     // against Best, the reference's answer for it.
-    TComposedRow Compare(const TComposedPlant& C, const TGeneratedPlant& Plant, int Solver, const QJsonObject& Best)
+    TComposedRow Compare(const TComposedPlant& C, const TGeneratedPlant& Plant, int Solver, const QJsonObject& Best,
+                         TComposedYear* Year = nullptr)
     {
         TGeneratedPlant o = Plant;
         o.MilpSolver = Solver;
@@ -125,6 +136,7 @@ protected:
         row.StepMinutes = Plant.StepMinutes;
         row.Optimum = Best["cost"].toDouble();
         const TComposedYear y = Calculate(o);
+        if (Year) *Year = y;
         if (y.ExitCode != 0) {
             row.Balance = QStringLiteral("exit %1").arg(y.ExitCode);
             row.Faults << QStringLiteral("exit %1: %2").arg(y.ExitCode).arg(y.Messages.join(QLatin1String("; ")));
@@ -309,6 +321,39 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ComposedPlant, ::testing::ValuesIn(SuiteComposed
                          [](const ::testing::TestParamInfo<TComposedCase>& I) {
                              return "Plant" + std::to_string(I.param.Plant) + "At" + std::to_string(I.param.StepMinutes);
                          });
+
+// An electricity demand at site 2 beyond what the power line brings it: on both paths the
+// optimum's shortfall is booked as not met there, and the market at site 1 sells what the
+// optimum leaves it (the units' power less the demand met and the line's losses), not
+// less by the shortfall as if it had bought that too; every report closes.
+TEST_F(ComposedPlantRun, ADemandBeyondItsPowerLineIsNotMetThereAndNotBoughtFromTheMarket)
+{
+    const std::vector<TComposedPlant>& plants = ComposedPlants();
+    const auto it = std::find_if(plants.begin(), plants.end(), [](const TComposedPlant& C) {
+        return C.Name == QLatin1String("demand: dtElectricity on site 2, a power line");
+    });
+    ASSERT_NE(it, plants.end());
+    TGeneratedPlant plant = it->Plant;
+    SetComparisonWeeks(plant);
+    QString error;
+    const QJsonObject best = Optimum(plant, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const double unmet = best["elec_unmet"].toDouble();
+    ASSERT_GT(unmet, 1.0) << "the line carries all of the demand: no shortfall to book";
+    double sold = unmet;
+    for (const char* list : {"units", "power_units", "carrier_units"})
+        for (const QJsonValue& u : best[QLatin1String(list)].toArray()) sold += u["elec"].toDouble();
+    for (const QJsonValue& d : GeneratedPlantProblem(plant)["elec_demand"].toArray()) sold -= d.toDouble();
+    for (const QJsonValue& l : best["power_lines"].toArray())
+        for (const char* loss : {"loss_ab_month", "loss_ba_month"})
+            for (const QJsonValue& m : l[QLatin1String(loss)].toArray()) sold -= m.toDouble();
+    for (const int solver : {-1, int(solvEngCbc)}) {
+        TComposedYear y;
+        const TComposedRow row = Compare(*it, plant, solver, best, &y);
+        EXPECT_TRUE(row.Faults.isEmpty()) << row.Path << ": " << row.Faults.join(QLatin1String("\n  ")).toStdString();
+        EXPECT_NEAR(y.ElecSold, sold, 1e-3 * std::max(1.0, std::abs(sold))) << row.Path;
+    }
+}
 
 // The sweep, for scripts/composed-sweep.sh: KX_COMPOSED_SWEEP names the plants ("all", or
 // indexes and ranges "3,10-12") and KX_COMPOSED_TABLE the file the rows are added to, one
