@@ -133,10 +133,14 @@ protected:
         row.Cost = y.Cost;
         row.Gap = (y.Cost - row.Optimum) / std::abs(row.Optimum);
         QStringList open = y.ReportBreaks;
-        // Every carrier met as the optimum meets it: the heat and electricity as far as the
-        // units and lines reach, every other carrier whole.
-        const std::map<uint32_t, double> expected{{kHeatFuelID, Best["unmet"].toDouble()},
-                                                  {kElectricityFuelID, Best["elec_unmet"].toDouble()}};
+        // Every carrier met as the optimum meets it, as far as the units and lines reach
+        // (the reference names its further carriers in lower case).
+        std::map<uint32_t, double> expected{{kHeatFuelID, Best["unmet"].toDouble()},
+                                            {kElectricityFuelID, Best["elec_unmet"].toDouble()}};
+        const QJsonObject carrierUnmet = Best["carrier_unmet"].toObject();
+        for (const auto& [carrier, name] : y.Carriers)
+            if (const double mwh = carrierUnmet[name.toLower()].toDouble(); mwh > 0 && !expected.count(carrier))
+                expected[carrier] = mwh;
         std::map<uint32_t, double> notMet = y.NotMet;
         for (const auto& [carrier, mwh] : expected) notMet.emplace(carrier, 0.0);
         for (const auto& [carrier, mwh] : notMet) {
