@@ -316,6 +316,34 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ComposedPlant, ::testing::ValuesIn(SuiteComposed
                              return "Plant" + std::to_string(I.param.Plant) + "At" + std::to_string(I.param.StepMinutes);
                          });
 
+// An electrolyser at site 2 behind a power line that binds: what the line cannot bring is
+// hydrogen not met, on both paths as in the least-cost plan, and on CBC the stand-in for
+// the missing hydrogen fills no store by way of the free hydrogen links to site 1 and
+// back (the store's content rose by 3.475 MWh more than its flows brought, and the period
+// failed). Beside it the same demand without a store, its transmit choice unticked.
+TEST_F(ComposedPlantRun, AnElectrolyserBehindABindingPowerLineLeavesHydrogenNotMet)
+{
+    for (const QString& name : {QStringLiteral("unit: Electrolyzer on site 2, a power line"),
+                               QStringLiteral("demand: a fuel on site 2, a power line, transmit unticked")}) {
+        const std::vector<TComposedPlant>& plants = ComposedPlants();
+        const auto it = std::find_if(plants.begin(), plants.end(), [&](const TComposedPlant& P) {
+            return P.Group == QLatin1String("line") && P.Name == name;
+        });
+        ASSERT_NE(it, plants.end()) << name.toStdString();
+        TGeneratedPlant plant = it->Plant;
+        SetComparisonWeeks(plant);
+        QString error;
+        const QJsonObject best = Optimum(plant, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_GT(best["carrier_unmet"].toObject()["hydrogen"].toDouble(), 1.0) << "the line binds";
+        for (const int solver : {-1, int(solvEngCbc)}) {
+            const TComposedRow row = Compare(*it, plant, solver, best);
+            EXPECT_TRUE(row.Faults.isEmpty()) << row.Plant << ", " << row.Path << ": "
+                                              << row.Faults.join(QLatin1String("\n  ")).toStdString();
+        }
+    }
+}
+
 // The sweep, for scripts/composed-sweep.sh: KX_COMPOSED_SWEEP names the plants ("all", or
 // indexes and ranges "3,10-12") and KX_COMPOSED_TABLE the file the rows are added to, one
 // a line as they come (plant, step, path, gap to the optimum, balance, verdict, cost,
