@@ -225,6 +225,7 @@ void TeEngDataCalc::AddDummyMissDemandUnits()
                 TeEngOutput* Out = U->AddOutput(E, 2, Loads, {}, true);
                 Out->SetIgnoreWhenDistributingEnergy(false);
                 Out->SetProductionToStoreAllowed(false);
+                Out->SetServesItsNodeOnly(true);
                 Out->SetTransmitToOthersAllowed(!FuelTransmissionRestricted(Fuels, E->Name()));
                 Out->SetStaticCost(DummyUnitCost);
                 if (Ctx.fInletOutLetMapping) {

@@ -233,6 +233,11 @@ public:
     bool ProductionToStoreAllowed() const noexcept { return FProductionToStoreAllowed; }
     // Clearing it also clears the unit's ProductionToStoreAllowedOnAllOutputs.
     void SetProductionToStoreAllowed(bool v);
+    // The output meets only what its node needs (its demand, its units' intake, its
+    // losses): a stand-in for missing energy, which may not fill a store by way of a line
+    // to another site and back either.
+    bool ServesItsNodeOnly() const noexcept { return FServesItsNodeOnly; }
+    void SetServesItsNodeOnly(bool v) noexcept { FServesItsNodeOnly = v; }
     bool ConnectedToInfiniteDemand() const noexcept { return FConnectedToInfiniteDemand; }
     const TBooleanDynArray& DumpAllowed() const noexcept { return FDumpAllowed; }
     bool GetDumpAllowed(int32_t Ndx) const
@@ -251,6 +256,7 @@ public:
 private:
     bool FTransmitToOthersAllowed = true;
     bool FProductionToStoreAllowed = true;
+    bool FServesItsNodeOnly = false;
     bool FConnectedToInfiniteDemand = false;
     TBooleanDynArray FDumpAllowed;
 };

@@ -388,8 +388,12 @@ protected:
     // The balance of one energy type at one node in one step while it is built.
     struct TNodeRows {
         std::string Balance, Production, StoreLimit;
+        // The flows of the outputs that serve their node only (ServesItsNodeOnly), less what
+        // the node's units take, dump and lose.
+        std::string Kept;
         double Rhs = 0.0;
         bool HasStorage = false, HasActiveTransmission = false, NotTransmitted = false, NotStored = false;
+        bool HeldAtNode = false, SendsOut = false;
         // The dump's row in a step where it takes only the outputs that may dump there:
         // the dump's variable and minus those outputs' flows, their constant flows apart.
         std::string Dump, Dumpable;

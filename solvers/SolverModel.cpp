@@ -16,8 +16,10 @@ void TKxSolverCalc::TNodeRows::Reset()
     Balance.clear();
     Production.clear();
     StoreLimit.clear();
+    Kept.clear();
     Rhs = 0.0;
     HasStorage = HasActiveTransmission = NotTransmitted = NotStored = false;
+    HeldAtNode = SendsOut = false;
     Dump.clear();
     Dumpable.clear();
     DumpableConst = 0.0;
@@ -141,12 +143,13 @@ void TKxSolverCalc::AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEne
                 rows.Balance += StorageRateTerm(prev, 0.0);
                 if (st->LossDefined()) {
                     if (lossEmpty > 0) rows.Rhs += lossEmpty;
-                    if (lossFull > 0 && maxContent > 0) {
-                        rows.StoreLimit += " - ";
-                        AppendLpNumber(rows.StoreLimit, r);
-                        rows.StoreLimit += ' ';
-                        rows.StoreLimit += s.FName;
-                    }
+                    if (lossFull > 0 && maxContent > 0)
+                        for (std::string* limit : {&rows.StoreLimit, &rows.Kept}) {
+                            *limit += " - ";
+                            AppendLpNumber(*limit, r);
+                            *limit += ' ';
+                            *limit += s.FName;
+                        }
                 }
             }
             if (t == 0) {
@@ -173,8 +176,10 @@ void TKxSolverCalc::AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEne
         const TKxSolverVariable& v = GetDumpVariable(et, k, t, b->Dump());
         rows.Balance += " - ";
         rows.Balance += v.FName;
-        rows.StoreLimit += " - ";
-        rows.StoreLimit += v.FName;
+        for (std::string* limit : {&rows.StoreLimit, &rows.Kept}) {
+            *limit += " - ";
+            *limit += v.FName;
+        }
         if (b->Dump()->OnlyAllowedOutputs(t) && b->Dump()->GetDUmax(t) > 0) rows.Dump = v.FName;
     }
     rows.Production = rows.Balance;
@@ -210,6 +215,7 @@ void TKxSolverCalc::AddNodeBalanceParts(TeEngNodeEnergyTypeSpecific* b, TeEngEne
             rows.Balance += v.FName;
             rows.StoreLimit += " - ";
             rows.StoreLimit += v.FName;
+            rows.SendsOut = true;
         }
     }
 }
@@ -289,6 +295,15 @@ void TKxSolverCalc::CreateModel()
                 }
                 if (rows.NotStored && rows.HasStorage && !rows.StoreLimit.empty()) {
                     row.assign(rows.StoreLimit);
+                    row += " <= ";
+                    AppendLpNumber(row, rows.Rhs);
+                    AddRowText({}, row);
+                }
+                // The store's row lets output that may not be stored leave over a line; what
+                // serves the node only may not, or it came back over another (the free
+                // links of a carrier there and back) into the store.
+                if (rows.HeldAtNode && rows.HasStorage && rows.SendsOut) {
+                    row.assign(rows.Kept);
                     row += " <= ";
                     AppendLpNumber(row, rows.Rhs);
                     AddRowText({}, row);

@@ -601,6 +601,7 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
         // own use: output that may not leave the node may serve it, as it may the demand.
         rows.Production += flow;
         rows.StoreLimit += flow;
+        rows.Kept += flow;
     } else {
         const auto* out = static_cast<const TeEngOutput*>(line);
         if (!rows.Dump.empty() && out->GetDumpAllowed(t)) rows.Dumpable += negFlow;
@@ -611,6 +612,10 @@ void TKxSolverCalc::AddUnitLine(TeEngEnergyConversionUnit* u, TeEngECUEnergyType
         if (!out->ProductionToStoreAllowed()) {
             rows.StoreLimit += flow;
             rows.NotStored = true;
+            if (out->ServesItsNodeOnly()) {
+                rows.Kept += flow;
+                rows.HeldAtNode = true;
+            }
         }
     }
 }

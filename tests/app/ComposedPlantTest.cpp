@@ -145,10 +145,14 @@ protected:
         row.Cost = y.Cost;
         row.Gap = (y.Cost - row.Optimum) / std::abs(row.Optimum);
         QStringList open = y.ReportBreaks;
-        // Every carrier met as the optimum meets it: the heat and electricity as far as the
-        // units and lines reach, every other carrier whole.
-        const std::map<uint32_t, double> expected{{kHeatFuelID, Best["unmet"].toDouble()},
-                                                  {kElectricityFuelID, Best["elec_unmet"].toDouble()}};
+        // Every carrier met as the optimum meets it, as far as the units and lines reach
+        // (the reference names its further carriers in lower case).
+        std::map<uint32_t, double> expected{{kHeatFuelID, Best["unmet"].toDouble()},
+                                            {kElectricityFuelID, Best["elec_unmet"].toDouble()}};
+        const QJsonObject carrierUnmet = Best["carrier_unmet"].toObject();
+        for (const auto& [carrier, name] : y.Carriers)
+            if (const double mwh = carrierUnmet[name.toLower()].toDouble(); mwh > 0 && !expected.count(carrier))
+                expected[carrier] = mwh;
         std::map<uint32_t, double> notMet = y.NotMet;
         for (const auto& [carrier, mwh] : expected) notMet.emplace(carrier, 0.0);
         for (const auto& [carrier, mwh] : notMet) {
@@ -352,6 +356,34 @@ TEST_F(ComposedPlantRun, ADemandBeyondItsPowerLineIsNotMetThereAndNotBoughtFromT
         const TComposedRow row = Compare(*it, plant, solver, best, &y);
         EXPECT_TRUE(row.Faults.isEmpty()) << row.Path << ": " << row.Faults.join(QLatin1String("\n  ")).toStdString();
         EXPECT_NEAR(y.ElecSold, sold, 1e-3 * std::max(1.0, std::abs(sold))) << row.Path;
+    }
+}
+
+// An electrolyser at site 2 behind a power line that binds: what the line cannot bring is
+// hydrogen not met, on both paths as in the least-cost plan, and on CBC the stand-in for
+// the missing hydrogen fills no store by way of the free hydrogen links to site 1 and
+// back (the store's content rose by 3.475 MWh more than its flows brought, and the period
+// failed). Beside it the same demand without a store, its transmit choice unticked.
+TEST_F(ComposedPlantRun, AnElectrolyserBehindABindingPowerLineLeavesHydrogenNotMet)
+{
+    for (const QString& name : {QStringLiteral("unit: Electrolyzer on site 2, a power line"),
+                               QStringLiteral("demand: a fuel on site 2, a power line, transmit unticked")}) {
+        const std::vector<TComposedPlant>& plants = ComposedPlants();
+        const auto it = std::find_if(plants.begin(), plants.end(), [&](const TComposedPlant& P) {
+            return P.Group == QLatin1String("line") && P.Name == name;
+        });
+        ASSERT_NE(it, plants.end()) << name.toStdString();
+        TGeneratedPlant plant = it->Plant;
+        SetComparisonWeeks(plant);
+        QString error;
+        const QJsonObject best = Optimum(plant, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_GT(best["carrier_unmet"].toObject()["hydrogen"].toDouble(), 1.0) << "the line binds";
+        for (const int solver : {-1, int(solvEngCbc)}) {
+            const TComposedRow row = Compare(*it, plant, solver, best);
+            EXPECT_TRUE(row.Faults.isEmpty()) << row.Plant << ", " << row.Path << ": "
+                                              << row.Faults.join(QLatin1String("\n  ")).toStdString();
+        }
     }
 }
 

@@ -65,7 +65,8 @@ Problem (JSON object):
             every other site balances its electricity in every hour (its units, carrier
             and power units, electrolysers, the charge and discharge of its stores of
             electricity, the lines' flows and the losses they bring, its electricity
-            demand); what it cannot meet is not met at the unmet penalty ("elec_unmet")
+            demand); what it cannot meet of that demand is not met at the unmet penalty
+            ("elec_unmet"), at most the demand: units short of power make less
   elec_demand optional [T] MW: the electricity demand of "elec_demand_site" (default 0),
             priced by no payment, so it counts only at a site "power_lines" balance
   transmit  a unit's (or carrier unit's) "transmit": false (heat) or "transmit_elec": false
@@ -77,7 +78,8 @@ Problem (JSON object):
             its carrier units make = its demand + what the units taking it take; a carrier
             may have a "store" (MWh, no charging limit, no loss, its end content free), its
             content at the start "init" (MWh, default 0), and a "dump_capacity" (MW: what
-            its units make beyond its demand may be rejected, up to this much an hour)
+            its units make beyond its demand may be rejected, up to this much an hour);
+            what its units cannot make is not met at the unmet penalty ("carrier_unmet")
   carrier_units optional [{"name", "carrier" (a name of carriers), "site" (default 0),
               "qmax", "gas", "elec" (per MWh made, as the units' own), "heat" (MWh of
               its site's heat taken per MWh made: an absorption chiller), "takes"
@@ -134,6 +136,7 @@ Answer (JSON object):
   sites [{"name", "demand_month" [12]}]
   unmet                   heat not met, MWh (with allow_unmet), "unmet_hourly" [T] MW
   elec_stores [{"charge" [T], "content" [T], "unmet" [T]}], outflow_unmet (MWh, their sum)
+  carrier_unmet {carrier: MWh} of every carrier not met (with carriers)
   carrier_units [{"name", "made", "gas", "elec", "heat"}]  MWh (with carrier_units; heat
           taken), their gas, purchase and sale in the totals above; then the power units'
           (made: sold) and "rejected" (made: heat rejected)
@@ -322,10 +325,14 @@ def line_rows(p, units, cunits, els, stores, elec_stores, dirs, S, T, dt, c, bou
     sites = [s for s in range(S) if s != market] if pdirs else []
     c = np.concatenate([c, np.zeros(len(pdirs) * T), np.full(len(sites) * T, UNMET_PENALTY * dt)])
     bounds += [(0.0, cap) for (_, _, _, _, cap, _) in pdirs for _ in range(T)]
-    bounds += [(0.0, None)] * (len(sites) * T)
-    n = len(c)
     site_of = lambda x: int(x.get("site", 0))  # noqa: E731
     elec_demand = np.asarray(p.get("elec_demand", np.zeros(T)), dtype=float)
+    # Only a demand of electricity can be not met: the site's units (an electrolyser, a heat
+    # pump) run on what reaches them, and what they cannot make is short in their carrier.
+    for s in sites:
+        demand_s = elec_demand if int(p.get("elec_demand_site", 0)) == s else np.zeros(T)
+        bounds += [(0.0, float(d)) for d in demand_s]
+    n = len(c)
     for k, s in enumerate(sites):
         row = scipy.sparse.csr_matrix((T, n))
         for u, unit in enumerate(units):
@@ -514,7 +521,7 @@ def solve_optimum(p, demands, spot, units):
                 cap[t, first + t] = -length
             ub_rows.append(cap.tocsr())
             ub_rhs.append(np.zeros(T))
-    cstores, cdumps = {}, {}
+    cstores, cdumps, cunmet = {}, {}, {}
     for carrier in p.get("carriers", []):
         if float(carrier.get("dump_capacity", 0)) > 0:
             cdumps[carrier["name"]] = len(c)
@@ -524,6 +531,11 @@ def solve_optimum(p, demands, spot, units):
             cstores[carrier["name"]] = len(c)
             c = np.concatenate([c, np.zeros(T)])
             bounds += [(0.0, float(carrier["store"]))] * T
+        # What its units cannot make (an electrolyser behind a line that binds) is not met
+        # at the penalty.
+        cunmet[carrier["name"]] = len(c)
+        c = np.concatenate([c, np.full(T, UNMET_PENALTY * dt)])
+        bounds += [(0.0, None)] * T
     # The outflow of a heat store not met, T long for each store with an outflow.
     store_unmet = {}
     for k, store in enumerate(stores):
@@ -562,6 +574,8 @@ def solve_optimum(p, demands, spot, units):
         if name in cdumps:
             for t in range(T):
                 row[t, cdumps[name] + t] = -1.0
+        for t in range(T):
+            row[t, cunmet[name] + t] = 1.0
         demand_n = np.asarray(carrier["demand"], dtype=float)
         if name in cstores:
             # In energy: made dt - (s_t - s_t-1) = demand dt, s_-1 = init.
@@ -641,6 +655,7 @@ def solve_optimum(p, demands, spot, units):
             elec, made = elec + v, made + slope * v
         p["_els"].append({"elec": elec, "made": made, "on": on})
     p["_cstores"] = {name: res.x[k0:k0 + T] for name, k0 in cstores.items()}
+    p["_cunmet"] = {name: res.x[k0:k0 + T] for name, k0 in cunmet.items()}
     pdirs = directions(p.get("power_lines", []))
     p["_power_flows"] = res.x[first_power:first_power + len(pdirs) * T].reshape(len(pdirs), T)
     p["_elec_unmet"] = res.x[first_power + len(pdirs) * T:first_power + (len(pdirs) + len(power_sites)) * T].reshape(
@@ -707,6 +722,8 @@ def solve_by_months(p, demands, spot, units, months, extra_days):
             p["_mip_gap"] = max(p.get("_mip_gap", 0.0), sub["_mip_gap"])
         for name, content in sub["_cstores"].items():
             carrier_contents[name] = float(content[b - a - 1])
+        for name, short in sub["_cunmet"].items():
+            p.setdefault("_cunmet", {}).setdefault(name, np.zeros(T))[a:b] = short[: b - a]
         if p.get("electrolysers"):
             if not p.get("_els"):
                 p["_els"] = [{k: np.zeros(T) for k in ("elec", "made", "on")} for _ in p["electrolysers"]]
@@ -895,6 +912,8 @@ def answer(p):
             result["carrier_units"].append({"name": k.get("name", ""), "made": float(made[j].sum()), "gas": gas,
                                             "elec": float(elec.sum()),
                                             "heat": float(made[j].sum()) * float(k.get("heat", 0))})
+    if p.get("_cunmet"):
+        result["carrier_unmet"] = {name: float(np.sum(x) * dt) for name, x in p["_cunmet"].items()}
     if "_mip_gap" in p:
         result["mip_gap"] = p["_mip_gap"]
     if p.get("electrolysers"):
