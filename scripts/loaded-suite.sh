@@ -48,21 +48,28 @@ done
 echo "loaded-suite: $load busy loops beside $rounds rounds of the suite with $jobs jobs${cpus:+ on CPUs $cpus}"
 
 export QT_QPA_PLATFORM=offscreen
+# shellcheck source=scripts/suite-pass.sh
+source scripts/suite-pass.sh
 summary=()
 failed=0
 for round in $(seq "$rounds"); do
   if [ $((round % 2)) -eq 1 ]; then zone=UTC; else zone=Europe/Copenhagen; fi
   started=$(date +%s)
   rc=0
-  TZ="$zone" "${pin[@]}" ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600 \
-    "${select[@]}" || rc=$?
+  if [ "${#select[@]}" -eq 0 ]; then
+    # As scripts/test.sh runs them: the journeys after the rest, more at once.
+    kx_suite_pass "$zone" "$build_dir" "$jobs" "${pin[@]}" || rc=$?
+  else
+    TZ="$zone" "${pin[@]}" ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600 \
+      "${select[@]}" || rc=$?
+    kx_failed_tests=$(sed 's/^[0-9]*://' "$build_dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
+  fi
   took=$(($(date +%s) - started))
   if [ "$rc" -eq 0 ]; then
     summary+=("round $round ($zone): passed in ${took} s")
   else
     failed=1
-    names=$(sed 's/^[0-9]*://' "$build_dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
-    summary+=("round $round ($zone): FAILED in ${took} s: ${names}")
+    summary+=("round $round ($zone): FAILED in ${took} s: ${kx_failed_tests}")
   fi
 done
 stop_loops

@@ -15,15 +15,17 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WERRO
 cmake --build "$build_dir" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
+# shellcheck source=scripts/suite-pass.sh
+source scripts/suite-pass.sh
 # In UTC as TZ names it (the machine's own zone may be another).
-TZ=UTC ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600
+kx_suite_pass UTC "$build_dir" "$jobs"
 # The program's figures must not depend on the machine's zone: the whole suite again in
 # Danish time (summer time, the users' zone), and the folders of dates, series,
 # providers and trading in a zone with another rule (KX_TEST_ZONES="" skips both).
 zones="${KX_TEST_ZONES-Europe/Copenhagen America/New_York}"
 read -r -a zone_list <<<"$zones"
 if [ "${#zone_list[@]}" -ge 1 ]; then
-  TZ="${zone_list[0]}" ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600
+  kx_suite_pass "${zone_list[0]}" "$build_dir" "$jobs"
 fi
 for zone in "${zone_list[@]:1}"; do
   for folder in platform foundation formula timeseries providers trading trading_ui; do

@@ -1,0 +1,42 @@
+# shellcheck shell=bash
+# Sourced by scripts/test.sh and scripts/loaded-suite.sh: one pass of the whole suite
+# through CTest in a zone.
+#
+# The journeys drive the started program at a person's pace: each waits more than it
+# computes (about a quarter of a core, and 0.4-0.7 GB with its virtual display), so they
+# run after the other tests, three for each job, as many as the free memory holds
+# (KX_JOURNEY_JOBS sets their number). On two cores that takes the journeys from 15 to
+# under 6 minutes a pass.
+kx_journeys='^Journeys\.'
+
+# kx_journey_jobs <jobs>: how many journeys run at once.
+kx_journey_jobs() {
+  if [ -n "${KX_JOURNEY_JOBS:-}" ]; then
+    echo "$KX_JOURNEY_JOBS"
+    return
+  fi
+  local n=$((3 * $1)) free_kb by_memory
+  free_kb="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null)"
+  by_memory=$((${free_kb:-0} / (800 * 1024)))
+  [ "$by_memory" -ge "$n" ] || n=$by_memory
+  [ "$n" -ge 1 ] || n=1
+  echo "$n"
+}
+
+# kx_suite_pass <zone> <build dir> <jobs> [command prefix...]: every test but the
+# journeys, then the journeys; both run, and it fails when either failed. The names of
+# the failed tests of both are left in kx_failed_tests.
+kx_suite_pass() {
+  local zone="$1" dir="$2" jobs="$3" rc=0 failed_log
+  shift 3
+  failed_log="$dir/Testing/Temporary/LastTestsFailed.log"
+  kx_failed_tests=""
+  rm -f "$failed_log"
+  TZ="$zone" "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 -E "$kx_journeys" || rc=1
+  [ ! -f "$failed_log" ] || kx_failed_tests="$(sed 's/^[0-9]*://' "$failed_log" | tr '\n' ' ')"
+  rm -f "$failed_log"
+  TZ="$zone" "$@" ctest --test-dir "$dir" --output-on-failure -j "$(kx_journey_jobs "$jobs")" --timeout 600 \
+    -R "$kx_journeys" --no-tests=ignore || rc=1
+  [ ! -f "$failed_log" ] || kx_failed_tests+="$(sed 's/^[0-9]*://' "$failed_log" | tr '\n' ' ')"
+  return "$rc"
+}
