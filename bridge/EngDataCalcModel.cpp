@@ -298,7 +298,9 @@ void TeEngDataCalc::BookSolverShortfallsOnStandIns()
     // Anything larger is left to the check, and so is what it lets pass (the results
     // stay as they were).
     // (A millionth of the capacity: CBC left a balance row beside its stand-in 0.114 MW
-    // short, above its own tolerance of 1e-7 times the row's largest coefficient.)
+    // short, above its own tolerance of 1e-7 times the row's largest coefficient, while
+    // the stand-in's column was a share of its capacity, 1e6 in the row. Its column is
+    // in MW now, which leaves such rows far closer; the bound stays.)
     constexpr double Hidden = DummyUnitLoad * 1e-6;  // MW
     TeEngCalculation& C = *Calc();
     for (int32_t n = 0; n < C.Nodes().Count(); ++n) {
