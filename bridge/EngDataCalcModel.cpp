@@ -51,9 +51,14 @@ double LoadOf(TeEngEnergyConversionUnit& Unit, TeEngBaseDataLoads& Line, int32_t
 }
 
 // A dummy unit at a node with the dummy priority in every step of priority state 0.
+// The mixed-integer model writes it as one column in MW (bounded by its capacity, no
+// on/off decision): as the share of its 1,000,000 MW a solver's tolerance of 1e-6 on
+// the column was a whole MW the node's balance missed (HiGHS left the stand-in for
+// missing electricity at -7.27e-7, taken at 0, and the site had 0.727 MW over).
 TeEngEnergyConversionUnit* AddDummyUnit(TeEngCalculation& Calc, int32_t NodeNdx, const QString& Name)
 {
     TeEngEnergyConversionUnit* U = Calc.AddEnergyConversionUnit(NodeNdx, Name, 0);
+    U->SetIsSpecialSingleInputOutputUnit(true);
     for (int32_t k = 0; k <= Calc.NumberOfPeriods(); ++k) U->SetPriority(0, k, DummyUnitPriority);
     return U;
 }
@@ -293,7 +298,9 @@ void TeEngDataCalc::BookSolverShortfallsOnStandIns()
     // Anything larger is left to the check, and so is what it lets pass (the results
     // stay as they were).
     // (A millionth of the capacity: CBC left a balance row beside its stand-in 0.114 MW
-    // short, above its own tolerance of 1e-7 times the row's largest coefficient.)
+    // short, above its own tolerance of 1e-7 times the row's largest coefficient, while
+    // the stand-in's column was a share of its capacity, 1e6 in the row. Its column is
+    // in MW now, which leaves such rows far closer; the bound stays.)
     constexpr double Hidden = DummyUnitLoad * 1e-6;  // MW
     TeEngCalculation& C = *Calc();
     for (int32_t n = 0; n < C.Nodes().Count(); ++n) {

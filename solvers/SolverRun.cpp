@@ -739,9 +739,9 @@ void TKxSolverCalc::TakeValuesAtTheirBounds(const std::unordered_set<const TKxSo
     // counts in units of about its largest coefficient: that column may lie the
     // tolerance past its bound unmarked, so the row may miss by the tolerance times the
     // coefficient, and a column whose excess moves none of its rows further is within
-    // CBC's tolerance too. The stand-in for missing energy (1,000,000 MW a unit of its
-    // variable) lets a node's balance row miss by 0.1 MW, and CBC left a line's flow
-    // 0.0003 MW past its capacity beside it. CBC marks ("**") each value past its bound
+    // CBC's tolerance too. The stand-in for missing energy, while its column was a share
+    // of its 1,000,000 MW, let a node's balance row miss by 0.1 MW, and CBC left a line's
+    // flow 0.0003 MW past its capacity beside it. CBC marks ("**") each value past its bound
     // by more than its tolerance; one it left unmarked is within it, though its file's
     // eight digits may show it further off (1.0000001 for a value within 1e-7 of 1).
     if (FSolverEngine != solvEngCbc && FSolverEngine != solvEngHiGHS) return;

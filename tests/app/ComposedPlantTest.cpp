@@ -360,26 +360,37 @@ TEST_F(ComposedPlantRun, ADemandBeyondItsPowerLineIsNotMetThereAndNotBoughtFromT
 }
 
 // An electrolyser at site 2 behind a power line that binds: what the line cannot bring is
-// hydrogen not met, on both paths as in the least-cost plan, and on CBC the stand-in for
-// the missing hydrogen fills no store by way of the free hydrogen links to site 1 and
-// back (the store's content rose by 3.475 MWh more than its flows brought, and the period
-// failed). Beside it the same demand without a store, its transmit choice unticked.
+// hydrogen not met, on both paths as in the least-cost plan. On CBC the stand-in for the
+// missing hydrogen fills no store by way of the free hydrogen links to site 1 and back
+// (the store's content rose by 3.475 MWh more than its flows brought, and the period
+// failed). On HiGHS the stand-ins' tolerances stay out of the balances: with the column of
+// the stand-in for missing electricity a share of its 1,000,000 MW, HiGHS left it at
+// -7.27e-7 and site 2 had 0.727 MW over (the period failed), and beside the store it
+// answered with a segment column at -0.92 (refused). Beside them the same demand without a
+// store, its transmit choice ticked and unticked.
 TEST_F(ComposedPlantRun, AnElectrolyserBehindABindingPowerLineLeavesHydrogenNotMet)
 {
-    for (const QString& name : {QStringLiteral("unit: Electrolyzer on site 2, a power line"),
-                               QStringLiteral("demand: a fuel on site 2, a power line, transmit unticked")}) {
+    struct TCase {
+        QString Name;
+        int Solver;
+    };
+    const int cbc = int(solvEngCbc), highs = int(solvEngHiGHS);
+    for (const TCase& c : {TCase{QStringLiteral("unit: Electrolyzer on site 2, a power line"), cbc},
+                           TCase{QStringLiteral("unit: Electrolyzer on site 2, a power line, transmit unticked"), highs},
+                           TCase{QStringLiteral("demand: a fuel on site 2, a power line"), highs},
+                           TCase{QStringLiteral("demand: a fuel on site 2, a power line, transmit unticked"), cbc}}) {
         const std::vector<TComposedPlant>& plants = ComposedPlants();
         const auto it = std::find_if(plants.begin(), plants.end(), [&](const TComposedPlant& P) {
-            return P.Group == QLatin1String("line") && P.Name == name;
+            return P.Group == QLatin1String("line") && P.Name == c.Name;
         });
-        ASSERT_NE(it, plants.end()) << name.toStdString();
+        ASSERT_NE(it, plants.end()) << c.Name.toStdString();
         TGeneratedPlant plant = it->Plant;
         SetComparisonWeeks(plant);
         QString error;
         const QJsonObject best = Optimum(plant, error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_GT(best["carrier_unmet"].toObject()["hydrogen"].toDouble(), 1.0) << "the line binds";
-        for (const int solver : {-1, int(solvEngCbc)}) {
+        for (const int solver : {-1, c.Solver}) {
             const TComposedRow row = Compare(*it, plant, solver, best);
             EXPECT_TRUE(row.Faults.isEmpty()) << row.Plant << ", " << row.Path << ": "
                                               << row.Faults.join(QLatin1String("\n  ")).toStdString();

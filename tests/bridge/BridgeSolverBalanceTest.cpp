@@ -265,18 +265,18 @@ TEST_F(SolverAnswer, ADemandBookedAsNotMetWhereTheMarketOrARunningUnitCouldMeetI
         QString Given;
         const char* Message;
     };
-    // Step 7 of an answer whose balances close: the electricity booked as not met (25 MW
-    // of the stand-in's million) with nothing imported; the boiler at half load and its
-    // other 6 MW booked as not met too.
+    // Step 7 of an answer whose balances close: the electricity booked as not met (25 MW,
+    // the stand-in's column is in MW) with nothing imported; the boiler at half load and
+    // its other 6 MW booked as not met too.
     for (const TCase& c :
          {TCase{"beside the import",
                 solved.Given(import, QStringLiteral("0"), QStringLiteral("0")) + QLatin1Char(' ') +
-                    solved.Given(powerNotMet, QStringLiteral("2.5e-05"), QStringLiteral("1")),
+                    solved.Given(powerNotMet, QStringLiteral("25"), QStringLiteral("1")),
                 "The demand for Electricity at Site A in the step from 2024-03-01 06:00 is booked as demand not met "
                 "(25.000 MW) while its market could still supply it"},
           TCase{"beside the running boiler",
                 solved.Given(boiler, QStringLiteral("0.5"), QStringLiteral("1")) + QLatin1Char(' ') +
-                    solved.Given(heatNotMet, QStringLiteral("1.4e-05"), QStringLiteral("1")),
+                    solved.Given(heatNotMet, QStringLiteral("14"), QStringLiteral("1")),
                 "The demand for Heat at Site A in the step from 2024-03-01 06:00 is booked as demand not met "
                 "(14.000 MW) while Boiler could still make it"}}) {
         SCOPED_TRACE(c.What);
