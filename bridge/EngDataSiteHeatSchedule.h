@@ -104,6 +104,8 @@ private:
     bool PlanTogether(const std::vector<TSiteHeatStep>& Steps);
     void PlanInTurn(std::vector<TPlanned> Planned);
     void HandOver(size_t Store, const std::vector<double>& Charge, const std::vector<double>& Discharge);
+    // The stores of the site's heat node itself (no charging limits; the dispatch moves them).
+    std::vector<const TeEngStorage*> NodeStores() const;
 
     TeEngCalculation& FModel;
     TeEngNode& FNode;
