@@ -834,10 +834,16 @@ bool TSiteHeatSchedule::PlanTogether(const std::vector<TSiteHeatStep>& Steps)
 
 std::vector<const TeEngStorage*> TSiteHeatSchedule::NodeStores() const
 {
+    // A store of some room in the period and of none without bounds (an unlimited one the
+    // programme cannot hold).
     std::vector<const TeEngStorage*> out;
-    for (int32_t i = 0; i < FBalance.Storages().Count(); ++i)
-        if (const TeEngStorage* s = FBalance.Storages().Items(i); s && s->GetSTmax(1) > EngCompareEpsilon)
-            out.push_back(s);
+    const int32_t n = FModel.NumberOfPeriods();
+    for (int32_t i = 0; i < FBalance.Storages().Count(); ++i) {
+        const TeEngStorage* st = FBalance.Storages().Items(i);
+        double most = 0;
+        for (int32_t s = 1; st && s <= n; ++s) most = std::max(most, st->GetSTmax(s));
+        if (most > EngCompareEpsilon && most < 0.5 * EngInfinite) out.push_back(st);
+    }
     return out;
 }
 
