@@ -782,27 +782,47 @@ bool TSiteHeatSchedule::PlanTogether(const std::vector<TSiteHeatStep>& Steps)
     const double unmetWorth = UnmetWorthOf(Steps, etaEta);
     std::vector<TJointStoreStep> steps(static_cast<size_t>(n));
     for (int32_t s = 0; s < n; ++s) steps[size_t(s)] = JointStep(Steps[size_t(s)], unmetWorth);
-    std::vector<TJointStore> stores;
-    for (const TStore& st : FStores) {
-        const TeEngStorage& S = *st.Storage;
+    // A store's content, its end and its losses as the engine takes them; a step's flows
+    // by the caller.
+    const auto joint = [&](const TeEngStorage& S) {
         TJointStore j;
         j.Start = std::max(S.GetSTu(0), 0.0);
         j.EndLow = S.UltimoMinDesired();
         j.EndHigh = std::max({S.UltimoMaxDesired(), S.GetSTu(0), j.EndLow});
-        j.EtaIn = st.EtaIn;
-        j.EtaOut = st.EtaOut;
         for (auto* v : {&j.Room, &j.In, &j.Out, &j.LossEmpty, &j.LossRatio, &j.Drain}) v->assign(size_t(n), 0.0);
-        const TeEngDemand* outflow = st.Kept && st.Kept->DemandDefined() ? st.Kept->Demand() : nullptr;
         for (int32_t s = 1; s < n; ++s) {
             const double room = std::max(S.GetSTmax(s), 0.0);
             j.Room[size_t(s)] = room;
-            j.In[size_t(s)] = StoreUnitLoad(*st.Inlet, FCarrier, true, s);
-            j.Out[size_t(s)] = StoreUnitLoad(*st.Outlet, FCarrier, false, s);
             if (S.LossDefined()) {
                 j.LossEmpty[size_t(s)] = S.GetLossAt(s, 0);
                 j.LossRatio[size_t(s)] = room > 0 ? (S.GetLossAt(s, room) - j.LossEmpty[size_t(s)]) / room : 0.0;
             }
+        }
+        return j;
+    };
+    std::vector<TJointStore> stores;
+    for (const TStore& st : FStores) {
+        TJointStore j = joint(*st.Storage);
+        j.EtaIn = st.EtaIn;
+        j.EtaOut = st.EtaOut;
+        const TeEngDemand* outflow = st.Kept && st.Kept->DemandDefined() ? st.Kept->Demand() : nullptr;
+        for (int32_t s = 1; s < n; ++s) {
+            j.In[size_t(s)] = StoreUnitLoad(*st.Inlet, FCarrier, true, s);
+            j.Out[size_t(s)] = StoreUnitLoad(*st.Outlet, FCarrier, false, s);
             if (outflow) j.Drain[size_t(s)] = std::max(outflow->GetDE(s), 0.0);
+        }
+        stores.push_back(std::move(j));
+    }
+    // The stores on the site's heat node take and give the same heat without limits of
+    // their own: planned beside them, so that the stores above take only what those
+    // leave (planned alone, a store of 80 / 85 % cycled heat that the node's store moves
+    // for nothing); their flows stay the dispatch's.
+    for (const TeEngStorage* node : NodeStores()) {
+        TJointStore j = joint(*node);
+        for (int32_t s = 1; s < n; ++s) {
+            // Enough to fill or empty it in a step.
+            const double room = j.Room[size_t(s)];
+            j.In[size_t(s)] = j.Out[size_t(s)] = room / FHours + j.LossEmpty[size_t(s)] + j.LossRatio[size_t(s)] * room;
         }
         stores.push_back(std::move(j));
     }
@@ -810,6 +830,21 @@ bool TSiteHeatSchedule::PlanTogether(const std::vector<TSiteHeatStep>& Steps)
     if (!EngJointStoreFlows(steps, stores, FHours, unmetWorth, charge, discharge)) return false;
     for (size_t k = 0; k < FStores.size(); ++k) HandOver(k, charge[k], discharge[k]);
     return true;
+}
+
+std::vector<const TeEngStorage*> TSiteHeatSchedule::NodeStores() const
+{
+    // A store of some room in the period and of none without bounds (an unlimited one the
+    // programme cannot hold).
+    std::vector<const TeEngStorage*> out;
+    const int32_t n = FModel.NumberOfPeriods();
+    for (int32_t i = 0; i < FBalance.Storages().Count(); ++i) {
+        const TeEngStorage* st = FBalance.Storages().Items(i);
+        double most = 0;
+        for (int32_t s = 1; st && s <= n; ++s) most = std::max(most, st->GetSTmax(s));
+        if (most > EngCompareEpsilon && most < 0.5 * EngInfinite) out.push_back(st);
+    }
+    return out;
 }
 
 void TSiteHeatSchedule::HandOver(size_t Store, const std::vector<double>& Charge, const std::vector<double>& Discharge)
@@ -883,7 +918,7 @@ void TSiteHeatSchedule::Plan(std::vector<TPlanned>& Planned)
                 return false;
         return true;
     };
-    if (!outflow && alike()) {
+    if (!outflow && alike() && NodeStores().empty()) {
         PlanInTurn(Planned);
     } else {
         std::vector<const TStore*> all;

@@ -61,9 +61,10 @@ struct TSiteHeatStep {
 // The schedule of the stores of one site and carrier. Plan's steps: the site's heat in
 // every step (PriceTheSteps); the programme of all the site's stores together
 // (PlanTogether: stores that lose heat, that differ in their efficiencies, a store with
-// an outflow); or, for stores that lose nothing but one efficiency and beside a unit
-// with a minimum load, each store's programme on a grid of its content in turn, in an
-// order of their own (PlanInTurn, PlanOnTheGrid: the grid knows where a unit with a
+// an outflow, stores beside one on the site's heat node, which it plans with them but
+// leaves to the dispatch); or, for stores that lose nothing but one efficiency and
+// beside a unit with a minimum load, each store's programme on a grid of its content in
+// turn, in an order of their own (PlanInTurn, PlanOnTheGrid: the grid knows where a unit with a
 // minimum load starts and stops, and a wanted end content it cannot reach it comes as
 // near to as it can); each store's flows handed to the engine (HandOver). The schedule
 // does not depend on the order in which the stores were entered; a store never plans on
@@ -104,6 +105,8 @@ private:
     bool PlanTogether(const std::vector<TSiteHeatStep>& Steps);
     void PlanInTurn(std::vector<TPlanned> Planned);
     void HandOver(size_t Store, const std::vector<double>& Charge, const std::vector<double>& Discharge);
+    // The stores of the site's heat node itself (no charging limits; the dispatch moves them).
+    std::vector<const TeEngStorage*> NodeStores() const;
 
     TeEngCalculation& FModel;
     TeEngNode& FNode;

@@ -250,14 +250,14 @@ const std::vector<TComposedRule>& ComposedRules()
         return false;
     };
     static const std::vector<TComposedRule> rules = {
-        {"a store with charging limits beside a store on the heat node of its site or of a site a line joins to "
-         "it: the schedule prices each step's heat by the merit order at the demand, which the node store's flows "
-         "change unseen",
-         "Beside a store on the heat node of the same site",
+        {"a store with charging limits beside a store on the heat node of a site a line joins to its site, or of "
+         "its own site beside a unit with a minimum load (planned on the grid): the schedule prices each step's "
+         "heat by the merit order at the demand, which that store's flows change unseen",
+         "Beside a store on the heat node of a site a line joins to it",
          [heatStores](const TGeneratedPlant& P) {
              return heatStores(P, [&](const TGeneratedStore& S, const TGeneratedStoreKind& K) {
                  return K.Power > 0 && heatStores(P, [&](const TGeneratedStore& T, const TGeneratedStoreKind& L) {
-                            return L.Power == 0 && std::abs(T.Site - S.Site) <= 1;
+                            return L.Power == 0 && (T.Site != S.Site ? std::abs(T.Site - S.Site) <= 1 : P.ChpMinLoad);
                         });
              });
          },

@@ -117,10 +117,14 @@ protected:
     }
 
     // The plant on the priority path (Solver -1) or the solver's mixed-integer path,
-    // against Best, the reference's answer for it.
-    TComposedRow Compare(const TComposedPlant& C, const TGeneratedPlant& Plant, int Solver, const QJsonObject& Best,
+    // against MilpBest, the reference's answer for it (on the priority path beside a
+    // lossy heat store, PriorityOptimum's).
+    TComposedRow Compare(const TComposedPlant& C, const TGeneratedPlant& Plant, int Solver, const QJsonObject& MilpBest,
                          TComposedYear* Year = nullptr)
     {
+        QString error;
+        const QJsonObject own = Solver < 0 ? PriorityOptimum(Plant, error) : QJsonObject();
+        const QJsonObject& Best = own.isEmpty() ? MilpBest : own;
         TGeneratedPlant o = Plant;
         o.MilpSolver = Solver;
         // A plan of on/off decisions (a unit's minimum load, the electrolyser's rows) is
@@ -135,6 +139,11 @@ protected:
         row.Path = Solver < 0 ? "priority" : Solver == int(solvEngCbc) ? "CBC" : "HiGHS";
         row.StepMinutes = Plant.StepMinutes;
         row.Optimum = Best["cost"].toDouble();
+        if (!error.isEmpty()) {
+            row.Balance = QStringLiteral("-");
+            row.Faults << QStringLiteral("the optimum of the priority path's losses: %1").arg(error);
+            return row;
+        }
         const TComposedYear y = Calculate(o);
         if (Year) *Year = y;
         if (y.ExitCode != 0) {
@@ -199,6 +208,24 @@ protected:
     {
         return SolveReference(QStringLiteral("plant_lp/plant_lp.py"), GeneratedPlantProblemByMonths(Plant), Error);
     }
+    // The optimum the priority path is held to where a heat store loses heat: the
+    // dispatch by priority takes a step's loss from the content at the step's start, the
+    // mixed-integer model (and Optimum) from the content at its end, so the same plan
+    // loses the loss ratio x the step x (end content - start content) less on the
+    // priority path: a lossy store that must end full lay 1.0 EUR below the optimum of
+    // the other rule. Empty where no store loses heat (Best holds).
+    static QJsonObject PriorityOptimum(const TGeneratedPlant& Plant, QString& Error)
+    {
+        QJsonObject problem = GeneratedPlantProblemByMonths(Plant);
+        QJsonArray stores = problem["stores"].toArray();
+        if (problem.contains(QLatin1String("store"))) stores.append(problem["store"]);
+        if (std::none_of(stores.begin(), stores.end(), [](const QJsonValue& S) {
+                return S["loss_full"].toDouble() > 0 || S["loss_empty"].toDouble() > 0;
+            }))
+            return {};
+        problem["loss_from"] = QStringLiteral("start");
+        return SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, Error);
+    }
 
     // The mixed-integer solver of a plant: CBC and HiGHS in turn.
     static int MilpSolver(int Plant) { return Plant % 2 == 0 ? int(solvEngCbc) : int(solvEngHiGHS); }
@@ -218,11 +245,6 @@ const std::vector<TKnownFault> kKnownFaults = {
      "chiller's heat intake"},
     {"pair: unit: Wind Farm + store: Simple", "priority",
      "0.55 % above the least-cost dispatch at 15 minutes beside a heat store"},
-    {"stores: a lossy store that ends full", "priority",
-     "1.0 EUR (0.0017 %) below the least-cost dispatch of a lossy store that must end full"},
-    {"stores: a store on the heat node and one of 80 / 85 %", "priority",
-     "1.82 % above the least-cost dispatch, more than the 0.98 % the README names for a store beside a "
-     "store on the heat node"},
 };
 
 const TKnownFault* KnownFault(const TComposedRow& R)

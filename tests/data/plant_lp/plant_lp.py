@@ -32,7 +32,7 @@ Problem (JSON object):
                       "loss_full", "loss_empty" (MW, default 0): the loss of an hour is
                       loss_empty and, per MWh of the content at the hour's end,
                       (loss_full - loss_empty) / capacity, as the program's
-                      mixed-integer model takes it,
+                      mixed-integer model takes it (at its start with "loss_from"),
                       "outflow" [T] (MW, default none): taken out of the content every
                       hour, what the content cannot give not met at the unmet penalty
                       (in the answer's "outflow_unmet" and the store's "unmet"),
@@ -93,6 +93,9 @@ Problem (JSON object):
             making the carrier from electricity bought at S_t by the load rows of their
             curve: between two rows on their line, below the lowest row off (a binary per
             hour)
+  loss_from optional "end" (default) or "start": a heat store's loss of an hour from its
+            content at the hour's end (the mixed-integer model's) or at its start (the
+            dispatch by priority's, which loses nothing from the content it ends with)
   allow_dump  optional bool (default false): heat may exceed the demand
   allow_unmet optional bool (default false): heat may fall short of the demand; the least
             unmet heat comes first (a penalty far above any price), the cost after it
@@ -600,12 +603,16 @@ def solve_optimum(p, demands, spot, units):
         eq_rhs.append(rhs.ravel())
     for k, store in enumerate(stores):
         # (1 + r) s_t - s_{t-1} - eff_c x_t + y_t / eff_d = -e, s_{-1} = init, with the
-        # loss e + r s_t of an hour
+        # loss e + r s_t of an hour; with "loss_from" start,
+        # s_t - (1 - r) s_{t-1} - eff_c x_t + y_t / eff_d = -e, with the loss e + r s_{t-1}
         eff_c = float(store.get("charge_eff", 1.0))
         eff_d = float(store.get("discharge_eff", 1.0))
         e = float(store.get("loss_empty", 0.0))
         r = (float(store.get("loss_full", 0.0)) - e) / float(store["capacity"])
-        diff = (1.0 + r * dt) * scipy.sparse.identity(T, format="csr") - scipy.sparse.eye(T, k=-1, format="csr")
+        from_start = p.get("loss_from", "end") == "start"
+        keep = 1.0 - r * dt if from_start else 1.0
+        diff = (1.0 if from_start else 1.0 + r * dt) * scipy.sparse.identity(T, format="csr") - \
+            keep * scipy.sparse.eye(T, k=-1, format="csr")
         before = U * T + 3 * T * k
         content = scipy.sparse.hstack([scipy.sparse.csr_matrix((T, before)), -eff_c * dt * eye, eye * dt / eff_d, diff,
                                        scipy.sparse.csr_matrix((T, len(c) - before - 3 * T))],
@@ -619,7 +626,7 @@ def solve_optimum(p, demands, spot, units):
         start = np.full(T, -e * dt)
         if "outflow" in store:
             start -= np.asarray(store["outflow"], dtype=float) * dt
-        start[0] += float(store.get("init", 0.0))
+        start[0] += keep * float(store.get("init", 0.0))
         eq_rhs.append(start)
     c, first_power, power_sites = line_rows(p, units, cunits, els, stores, elec_stores, dirs, S, T, dt, c, bounds,
                                             eq_rows, eq_rhs, ub_rows, ub_rhs, first_elec, first_cu)
