@@ -597,6 +597,10 @@ bool TSortedList::InsertAfterSort(TSortInfo* lItem, bool lCheckEqual)
             FreeItem(lItem);
             return false;
         }
+        // Without an equal item the first item not before this one comes after it: that
+        // place is also the upper bound.
+        InsertAt(b, off, lItem);
+        return true;
     }
     const auto [b, off] = UpperBound(*lItem);
     InsertAt(b, off, lItem);
