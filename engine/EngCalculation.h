@@ -200,6 +200,9 @@ public:
 
 protected:
     void EnsureDistributionParts();
+    // Gives every unit whether its trials' limits meet a storage or a line (for the model of
+    // one dispatch), or takes that back (known false).
+    void KnowTrialLimits(bool known);
     // The balances of a type, by node index (null where a node has none).
     void BalancesOf(const TeEngEnergyType* et, std::vector<TeEngNodeEnergyTypeSpecific*>& out) const;
     void ApplyTracker();
@@ -243,6 +246,15 @@ protected:
     void BuildUndoTargets();
     // Dropped whenever the model's objects change.
     void DropUndoTargets() noexcept { FUndoTargetsReady = false; }
+    template <class F>
+    void ForEachUnit(F&& Fn)
+    {
+        for (int32_t n = 0; n < FNodes.Count(); ++n) {
+            TeEngNode* node = FNodes.At(size_t(n));
+            for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i)
+                Fn(*node->EnergyConversionUnits().At(size_t(i)));
+        }
+    }
     template <class F>
     void ForEachBalance(F&& Fn)
     {

@@ -143,11 +143,13 @@ TCalculationStatus TeEngCalculation::Calculate()
         TeEngCalculation& C;
         ~TSplit()
         {
+            C.KnowTrialLimits(false);
             C.ForEachBalance([](TeEngNodeEnergyTypeSpecific& b) { b.SplitJointStorage(); });
             C.DropUndoTargets();
         }
     } split{*this};
     SetupCalculation(false);
+    KnowTrialLimits(true);
     {
         int32_t i = 0;
         for (TSortInfo* it = FSortedList.First(); it; it = FSortedList.Next(it)) it->SetSOrigNdx(i++);

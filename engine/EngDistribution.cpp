@@ -22,7 +22,10 @@ public:
     TTrialLimits(TeEngNodeList& nodes, TeEngEnergyConversionUnit* ecu) : FNodes(nodes), FECU(ecu)
     {
         // Only a trial sets a limit and lifts it on return: with every output allowed to
-        // store and to transmit, setting and lifting would write the cleared flags again.
+        // store and to transmit, setting and lifting would write the cleared flags again;
+        // where no storage or line of the outputs' energy types is there to limit, they
+        // would write nothing.
+        if (FECU->TrialLimitsReach() == 0) return;
         for (int32_t p = 0; p < FECU->EnergyTypes().Count(); ++p) {
             const TeEngOutput* out = FECU->EnergyTypes().At(size_t(p))->Output();
             if (out && (!out->ProductionToStoreAllowed() || !out->TransmitToOthersAllowed())) FActive = true;
@@ -35,6 +38,25 @@ public:
     }
     TTrialLimits(const TTrialLimits&) = delete;
     TTrialLimits& operator=(const TTrialLimits&) = delete;
+    // Whether setting or lifting the limits of a trial of ecu writes any flag: a storage at
+    // any node or a line of its balance for an output's energy type.
+    static bool Reach(const TeEngNodeList& nodes, const TeEngEnergyConversionUnit& ecu)
+    {
+        for (int32_t p = 0; p < ecu.EnergyTypes().Count(); ++p) {
+            const TeEngECUEnergyTypeSpecific* part = ecu.EnergyTypes().At(size_t(p));
+            if (!part->Output()) continue;
+            const TeEngEnergyType* et = part->EnergyType();
+            for (int32_t n = 0; n < nodes.Count(); ++n) {
+                const TeEngNodeEnergyTypeSpecific* b = nodes.At(size_t(n))->EnergyTypes().GetItemByEnergyType(et);
+                if (b && b->Storage()) return true;
+            }
+            const TeEngNodeEnergyTypeSpecific* own = part->NodeEnergyType();
+            for (const TeEngTransmissionList* l : {&own->TransmissionsToOther(), &own->TransmissionsFromOther()})
+                for (int32_t t = 0; t < l->Count(); ++t)
+                    if (l->At(size_t(t))->EnergyType() == et) return true;
+        }
+        return false;
+    }
 
 private:
     void Apply(bool set)
@@ -183,6 +205,13 @@ template <class TSide>
 
 }  // namespace
 
+void TeEngCalculation::KnowTrialLimits(bool known)
+{
+    ForEachUnit([this, known](TeEngEnergyConversionUnit& u) {
+        u.SetTrialLimitsReach(known ? int8_t(TTrialLimits::Reach(FNodes, u)) : int8_t(-1));
+    });
+}
+
 void TeEngCalculation::EnsureDistributionParts()
 {
     FDistributionReady = true;
@@ -211,7 +240,7 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     Deficit = 0.0;
     ProblemNdx = -1;
     ProblemPart = nullptr;
-    EnsureDistributionParts();
+    if (!FDistributionReady) EnsureDistributionParts();
     ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
     TTrialLimits limits(FNodes, ECU);
 

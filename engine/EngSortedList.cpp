@@ -377,7 +377,7 @@ TSortInfo* TSortedList::NextActive(TSortInfo* item) const noexcept
 {
     if (!item) return nullptr;
     const TSortBlock* b = item->FBlock;
-    size_t off = size_t(item->FOffset);
+    size_t off = TSortBlock::PosOf(item);
     for (;;) {
         if (b->Active > 0)
             for (; off < b->Items.size(); ++off)
@@ -437,10 +437,17 @@ void TSortedList::InsertAt(TSortBlock* b, size_t offset, TSortInfo* item)
     UnparkPredecessors(b, offset);
     if (FTracker) FTracker->Touch(item->FSNdx);
     b->Items.insert(b->Items.begin() + std::ptrdiff_t(offset), item);
-    for (size_t i = offset; i < b->Items.size(); ++i) {
-        b->Items[i]->FBlock = b;
-        b->Items[i]->FOffset = int32_t(i);
+    // The items after the place move one on: renumbered, or the base moves back and the
+    // items before it are renumbered, whichever side is shorter.
+    const size_t n = b->Items.size();
+    if (offset < n - 1 - offset) {
+        --b->Base;
+        for (size_t i = 0; i < offset; ++i) --b->Items[i]->FOffset;
+    } else {
+        for (size_t i = offset + 1; i < n; ++i) ++b->Items[i]->FOffset;
     }
+    item->FBlock = b;
+    item->FOffset = int32_t(offset) + b->Base;
     if (!item->FParked) ++b->Active;
     ++FCount;
     FMaxMinPeriods = std::max(FMaxMinPeriods, item->FSMinPeriods);
@@ -457,7 +464,7 @@ void TSortedList::SplitBlock(TSortBlock* b)
     b->Items.resize(half);
     for (size_t i = 0; i < nb->Items.size(); ++i) {
         nb->Items[i]->FBlock = nb.get();
-        nb->Items[i]->FOffset = int32_t(i);
+        nb->Items[i]->FOffset = int32_t(i);  // the new block's base is 0
         if (!nb->Items[i]->FParked) {
             ++nb->Active;
             --b->Active;
@@ -472,14 +479,22 @@ void TSortedList::EraseFromBlock(TSortInfo* item)
 {
     ++FLayoutStamp;
     TSortBlock* b = item->FBlock;
-    const size_t off = size_t(item->FOffset);
+    const size_t off = TSortBlock::PosOf(item);
     UnparkPredecessors(b, off);
     // (Unparking the item before it has moved FActiveFrom off it while items are parked;
     // this keeps it valid when none are.)
     if (item == FActiveFrom) FActiveFrom = Next(item);
     if (FTracker) FTracker->Touch(item->FSNdx);
     b->Items.erase(b->Items.begin() + std::ptrdiff_t(off));
-    for (size_t i = off; i < b->Items.size(); ++i) b->Items[i]->FOffset = int32_t(i);
+    // The items after the place move one back: renumbered, or the base moves on and the
+    // items before it are renumbered, whichever side is shorter.
+    const size_t n = b->Items.size();
+    if (off < n - off) {
+        ++b->Base;
+        for (size_t i = 0; i < off; ++i) ++b->Items[i]->FOffset;
+    } else {
+        for (size_t i = off; i < n; ++i) --b->Items[i]->FOffset;
+    }
     if (!item->FParked) --b->Active;
     --FCount;
     item->FBlock = nullptr;
@@ -582,6 +597,10 @@ bool TSortedList::InsertAfterSort(TSortInfo* lItem, bool lCheckEqual)
             FreeItem(lItem);
             return false;
         }
+        // Without an equal item the first item not before this one comes after it: that
+        // place is also the upper bound.
+        InsertAt(b, off, lItem);
+        return true;
     }
     const auto [b, off] = UpperBound(*lItem);
     InsertAt(b, off, lItem);
@@ -758,6 +777,7 @@ void TSortedList::Rebuild(const std::vector<TSortInfo*>& items)
         b->Items.assign(from, to);
         b->Index = int32_t(bi);
         b->Active = 0;
+        b->Base = 0;
         for (size_t i = 0; i < b->Items.size(); ++i) {
             TSortInfo* it = b->Items[i];
             it->FBlock = b;

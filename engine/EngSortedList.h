@@ -113,7 +113,7 @@ private:
     bool FLimitedByInput = false;
     std::vector<double> FTryAgainDeltas;
 
-    // Place in the list.
+    // Place in the list: the position in its block is FOffset - FBlock->Base.
     TSortBlock* FBlock = nullptr;
     int32_t FOffset = -1;
     int32_t FBucketPos = -1;
@@ -122,6 +122,7 @@ private:
 
     friend class TSortedList;
     friend class TeEngCalculation;
+    friend struct TSortBlock;
 };
 
 // The priority rounded so that values within 1e-12 relative tie (see above).
@@ -131,6 +132,11 @@ struct TSortBlock {
     std::vector<TSortInfo*> Items;
     int32_t Index = 0;
     int32_t Active = 0;  // items not parked
+    // What the items' offsets are counted from: an insert or erase moves this base and
+    // renumbers the items on the shorter side of its place, not all those after it (the
+    // walk takes items from the top of the list, and the items lie all over memory).
+    int32_t Base = 0;
+    static size_t PosOf(const TSortInfo* item) noexcept { return size_t(item->FOffset - item->FBlock->Base); }
 };
 
 class TSortedList {
@@ -157,14 +163,15 @@ public:
     TSortInfo* Next(const TSortInfo* item) const noexcept
     {
         const TSortBlock* b = item->FBlock;
-        if (size_t(item->FOffset) + 1 < b->Items.size()) return b->Items[size_t(item->FOffset) + 1];
+        const size_t pos = TSortBlock::PosOf(item);
+        if (pos + 1 < b->Items.size()) return b->Items[pos + 1];
         const size_t nb = size_t(b->Index) + 1;
         return nb < FBlocks.size() ? FBlocks[nb]->Items.front() : nullptr;
     }
     // A key of the item's position, valid until the list next changes.
     int64_t OrderOf(const TSortInfo* item) const noexcept
     {
-        return (int64_t(item->FBlock->Index) << 32) | int64_t(uint32_t(item->FOffset));
+        return (int64_t(item->FBlock->Index) << 32) | int64_t(uint32_t(TSortBlock::PosOf(item)));
     }
 
     // A new item of this list, not yet in it (for InsertAfterSort or Fill, which take
@@ -263,6 +270,7 @@ private:
     // a comes before b (both in the list).
     static bool Precedes(const TSortInfo* a, const TSortInfo* b) noexcept
     {
+        // (In one block the offsets share the base.)
         return a->FBlock == b->FBlock ? a->FOffset < b->FOffset : a->FBlock->Index < b->FBlock->Index;
     }
     void EraseFromBlock(TSortInfo* item);

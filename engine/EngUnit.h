@@ -356,6 +356,11 @@ public:
     void SetPrioritizeEmptyStorage(bool v) noexcept { FPrioritizeEmptyStorage = v; }
     bool UseReducedStorage() const noexcept { return FUseReducedStorage; }
     void SetUseReducedStorage(bool v) noexcept { FUseReducedStorage = v; }
+    // Whether the limits a trial of this unit puts on its outputs' storages and lines meet
+    // one: -1 not known (outside a dispatch: the limits are applied), else 0 or 1, known for
+    // the model of one dispatch.
+    int8_t TrialLimitsReach() const noexcept { return FTrialLimitsReach; }
+    void SetTrialLimitsReach(int8_t v) noexcept { FTrialLimitsReach = v; }
     bool CanMyOutputBeConsumedLater() const noexcept { return FCanMyOutputBeConsumedLater; }
     bool UsedForOutputConsumption() const noexcept { return FUsedForOutputConsumption; }
     void SetUsedForOutputConsumption(bool v);
@@ -464,6 +469,7 @@ private:
     int32_t FMinTimeBetweenStarts = 0;
     bool FPrioritizeEmptyStorage = true;
     bool FUseReducedStorage = true;
+    int8_t FTrialLimitsReach = -1;
     bool FCanMyOutputBeConsumedLater = false;
     bool FUsedForOutputConsumption = false;
     bool FOperationInFixedPeriods = false;

@@ -383,8 +383,11 @@ void TeEngDebugWindow::DoLog(TCalculationEvent Event, TSortInfo* Info, double v1
 void TeEngDebugWindow::DataUpdated(int32_t Level)
 {
     CheckAbort();
+    // The notices of level 1 (each pass and each round of a start's trial, most of them)
+    // need only the abort looked at.
+    if (Level > 0) return;
     if (Settings() && Settings()->TestCalcCMD()) return;
-    if (ProgressActive && Level == 0 && FCalc) {
+    if (ProgressActive && FCalc) {
         // The engine reports several times a step; its start-up list position moves
         // once in many reports.
         const int32_t n = FCalc->GetNumberOfItemsOnStartupList();
@@ -405,7 +408,7 @@ void TeEngDebugWindow::DataUpdated(int32_t Level)
             FProgressLastUpdate = progress;
         }
     }
-    if (!isVisible() || Level > 0) return;
+    if (!isVisible()) return;
     RefreshOpenWindows();
     if (waitForStepCheckBox->isChecked()) WaitForStep();
 }

@@ -212,6 +212,51 @@ TEST(EngSortedList, FillAndRetainMatchInsertsAndRemovals)
     EXPECT_LT(bulk.Count(), 900);
 }
 
+// Inserts (after their equals, or refused beside an equal one) and removals from the top,
+// the end or anywhere, many in one block: the list keeps a plain sorted vector's order,
+// and every item's place (Next, OrderOf, Items) stays right as the blocks renumber the
+// shorter side of a change.
+TEST(EngSortedList, PlacesStayRightThroughInsertsAndRemovalsAnywhere)
+{
+    enum class TTake { Top, End, Anywhere };
+    for (const TTake take : {TTake::Top, TTake::End, TTake::Anywhere}) {
+        SCOPED_TRACE(int(take));
+        TListFixture f;
+        TRand r(41 + uint64_t(take));
+        std::vector<TSortInfo*> ref;  // the order as a sorted vector keeps it
+        const auto less = [](const TSortInfo* x, const TSortInfo* y) { return TSortInfo::Less(*x, *y); };
+        auto insert = [&](bool check) {
+            TSortInfo* it = f.list.NewItem(double(r.Int(0, 5)), r.Int(0, 1), r.Chance(0.5), r.Chance(0.5),
+                                           r.Int(1, 3), r.Int(1, 40), r.Chance(0.5) ? f.a : f.b);
+            const auto lo = std::lower_bound(ref.begin(), ref.end(), it, less);
+            const bool equal = check && lo != ref.end() && (*lo)->Equals(*it);
+            const auto at = std::upper_bound(ref.begin(), ref.end(), it, less);
+            if (!equal) ref.insert(at, it);
+            ASSERT_EQ(f.list.InsertAfterSort(it, check), !equal);
+        };
+        for (int round = 0; round < 6; ++round) {
+            for (int i = 0; i < 400; ++i) insert(r.Chance(0.5));
+            for (int i = 0; i < 300 && !ref.empty(); ++i) {
+                const int32_t last = int32_t(ref.size()) - 1;
+                const int32_t near = r.Int(0, std::min(2, last));
+                const size_t at = size_t(take == TTake::Top ? near : take == TTake::End ? last - near : r.Int(0, last));
+                f.list.Remove(ref[at]);
+                ref.erase(ref.begin() + std::ptrdiff_t(at));
+            }
+            f.list.FreeRemoved();
+            ASSERT_EQ(f.list.ToVector(), ref);
+            ASSERT_EQ(f.list.Count(), int32_t(ref.size()));
+            for (size_t i = 0; i < ref.size(); ++i) {
+                ASSERT_EQ(f.list.Next(ref[i]), i + 1 < ref.size() ? ref[i + 1] : nullptr) << i;
+                if (i > 0) {
+                    ASSERT_LT(f.list.OrderOf(ref[i - 1]), f.list.OrderOf(ref[i])) << i;
+                }
+            }
+            for (size_t i = 0; i < ref.size(); i += 37) ASSERT_EQ(f.list.Items(int32_t(i)), ref[i]);
+        }
+    }
+}
+
 TEST(EngSortedList, EqualItemIsNotInsertedTwice)
 {
     TListFixture f;
