@@ -589,6 +589,17 @@ void TeEngDataCalc::AddingPriorityPathPriorities()
         const TEnergyPlant* p = plantOf(E);
         return p && p->AutoPrioType() == aptCalc && !p->NPCPerCooling() && p->CoolProduction();
     };
+    chain.RejectsBelowZero = [&](const TeEngEnergyConversionUnit& E, const TeEngEnergyType* T) {
+        const TEnergyPlant* p = plantOf(E);
+        const TeEngNodeEnergyTypeSpecific* bal = E.Node() ? E.Node()->EnergyTypes().GetItemByEnergyType(T) : nullptr;
+        if (!p || !T || !bal || !bal->Dump()) return false;
+        for (const TFuels* f : carriers)
+            if (f && f->GetDataName() == T->Name()) {
+                if (f->UniqueID() == kHeatFuelID) return p->HeatBlowOffStrategy() != bosNone;
+                if (f->UniqueID() == kProcHeatFuelID) return p->ProcHeatBlowOffStrategy() != bosNone;
+            }
+        return false;
+    };
     const std::vector<const TeEngEnergyConversionUnit*> chained = EngChainInputPriorities(model, chain);
     std::erase_if(unpriced, [&](const TEnergyPlant* p) {
         return !p->ElConsumption() && std::any_of(chained.begin(), chained.end(),

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace kx {
 
@@ -337,8 +338,15 @@ std::vector<const TeEngEnergyConversionUnit*> EngChainInputPriorities(TeEngCalcu
                                 C->EnergyTypes().GetItemByEnergyTypeNoAdd(input.In->EnergyType())->Output()->GetLoad(i, 1.0);
                             const double prio = C->GetPriority(0, i);
                             if (given <= 1e-12 || prio == EngPriorityBlocked) continue;
-                            const double perCarrier = prio * perUnit(*C, i) / given;
+                            double perCarrier = prio * perUnit(*C, i) / given;
                             if (c.FromAny) offers.emplace_back(perCarrier, given);
+                            // Where the supplier runs for its power anyway and rejects what
+                            // no one takes, what the consumer takes costs nothing more: at
+                            // the supplier's price below 0 it came before the units whose
+                            // own output of its product earns.
+                            else if (perCarrier < 0 && S.RejectsBelowZero &&
+                                     S.RejectsBelowZero(*C, input.In->EnergyType()))
+                                perCarrier = 0;
                             if (!found || perCarrier < cheapest) {
                                 cheapest = perCarrier;
                                 at = prio;
@@ -474,6 +482,109 @@ std::vector<const TeEngEnergyConversionUnit*> EngChainInputPriorities(TeEngCalcu
             c.U->SetEngMaxAllowedPriorityProvider(
                 [limits](TeEngEnergyConversionUnit*, TeEngEnergyConversionUnit*, TPriorityType, int32_t ReqStep,
                          int32_t) { return (*limits)[size_t(std::clamp(ReqStep, 0, int32_t(limits->size()) - 1))]; });
+        }
+        // Any other consumer ranked by its chain takes a supplier's output (drawn, or a
+        // surplus offered at the supplier's turn) only as dear as keeps its product no
+        // dearer than each other unit of the node making that product that still has room
+        // in the step: a process-heat unit that came first for its own demand offered its
+        // surplus to the heat exchanger, whose heat then pushed a cheaper heat unit, not
+        // tried yet, off the demand. At the consumer's own turn those units have had
+        // theirs, and what room is left to them the demand did not want.
+        for (const TConsumer& c : consumers) {
+            if (c.FromAny) continue;
+            // What the provider reads in a step: per unit of the carrier, each price is a
+            // unit's priority times its scale (its full-load product over its output of
+            // the carrier), 0 where it gives none.
+            struct TOffer {
+                TeEngEnergyConversionUnit* U;
+                std::vector<double> Scale;
+            };
+            struct TInput {
+                std::vector<double> Taken;  // per unit of the consumer's product
+                std::vector<TOffer> Suppliers;
+            };
+            struct TLimit {
+                std::vector<double> Own;
+                std::vector<TInput> Inputs;
+                std::vector<TOffer> Makers;  // the node's other units making its product
+            };
+            auto at = std::make_shared<TLimit>();
+            at->Own = c.Own;
+            const auto offer = [&](TeEngEnergyConversionUnit& U, const TeEngEnergyType* T) {
+                TOffer o{&U, std::vector<double>(size_t(std::max(last + 1, 0)), 0.0)};
+                const TeEngECUEnergyTypeSpecific* out = U.EnergyTypes().GetItemByEnergyTypeNoAdd(T);
+                for (int32_t i = 0; out && out->Output() && i <= last; ++i)
+                    if (const double given = out->Output()->GetLoad(i, 1.0); given > 1e-12)
+                        o.Scale[size_t(i)] = perUnit(U, i) / given;
+                return o;
+            };
+            for (const TChainInput& input : c.Inputs) {
+                TInput x;
+                for (int32_t i = 0; i <= last; ++i)
+                    x.Taken.push_back(input.In->Input()->GetLoad(i, 1.0) / perUnit(*c.U, i));
+                for (TeEngEnergyConversionUnit* C : input.Suppliers)
+                    x.Suppliers.push_back(offer(*C, input.In->EnergyType()));
+                at->Inputs.push_back(std::move(x));
+            }
+            for (int32_t p = 0; p < c.U->EnergyTypes().Count(); ++p) {
+                const TeEngECUEnergyTypeSpecific* part = c.U->EnergyTypes().Items(p);
+                if (!part->Output() || !isIn(S.Products, part->EnergyType())) continue;
+                for (int32_t j = 0; j < count; ++j) {
+                    TeEngEnergyConversionUnit& M = *units.Items(j);
+                    const TeEngECUEnergyTypeSpecific* out =
+                        M.EnergyTypes().GetItemByEnergyTypeNoAdd(part->EnergyType());
+                    if (&M != c.U && out && out->Output() && (!S.Supplier || S.Supplier(M)))
+                        at->Makers.push_back(offer(M, part->EnergyType()));
+                }
+            }
+            if (at->Makers.empty()) continue;
+            c.U->SetEngMaxAllowedPriorityProvider([at, last](TeEngEnergyConversionUnit*,
+                                                             TeEngEnergyConversionUnit* Delivering,
+                                                             TPriorityType ReqPriority, int32_t ReqStep, int32_t) {
+                const size_t i = size_t(std::clamp(ReqStep, 0, std::max(last, 0)));
+                const auto price = [i](const TOffer& O) {
+                    const double prio = O.U->GetPriority(0, int32_t(i));
+                    return O.Scale[i] <= 0 || prio == EngPriorityBlocked ? std::optional<double>()
+                                                                         : std::optional<double>(prio * O.Scale[i]);
+                };
+                // The consumer's chain in the step with the delivering unit's carrier at a
+                // price p: Base + Weight x p.
+                double base = at->Own[i], weight = 0;
+                TPriorityType limit = ReqPriority;
+                const auto roomAt = [i](const TeEngEnergyConversionUnit& U) {
+                    const int32_t k = int32_t(i);
+                    if (U.GetUserLocked(k) || U.GetILocked(0, k)) return false;
+                    const double now = U.GetDelta(k);
+                    return !IsStartupOrShutdownDelta(now) && U.GetMaxDelta(0, k) - std::max(now, 0.0) > 1e-9;
+                };
+                for (const TInput& input : at->Inputs) {
+                    if (input.Taken[i] <= 1e-12) continue;
+                    const auto delivering = std::find_if(input.Suppliers.begin(), input.Suppliers.end(),
+                                                         [&](const TOffer& O) { return O.U == Delivering; });
+                    if (delivering != input.Suppliers.end()) {
+                        weight += input.Taken[i];
+                        // Nor dearer than another supplier of the input that runs in the
+                        // step with room left (the process boiler's surplus beside the
+                        // CHP unit of process heat that ran for the dairy alone).
+                        for (const TOffer& o : input.Suppliers)
+                            if (o.U != Delivering && delivering->Scale[i] > 0 && o.U->GetDelta(int32_t(i)) > 0 &&
+                                roomAt(*o.U))
+                                if (const std::optional<double> v = price(o))
+                                    limit = std::min(limit, *v / delivering->Scale[i]);
+                        continue;
+                    }
+                    std::optional<double> cheapest;
+                    for (const TOffer& o : input.Suppliers)
+                        if (const std::optional<double> v = price(o))
+                            cheapest = cheapest ? std::min(*cheapest, *v) : *v;
+                    if (cheapest) base += input.Taken[i] * *cheapest;
+                }
+                if (weight <= 1e-12) return ReqPriority;
+                for (const TOffer& m : at->Makers)
+                    if (m.U != Delivering && roomAt(*m.U))
+                        if (const std::optional<double> v = price(m)) limit = std::min(limit, (*v - base) / weight);
+                return limit;
+            });
         }
     }
     return chained;

@@ -141,6 +141,10 @@ struct TEngChainSources {
     // of those) is ranked by its cost of cooling, each of those outputs credited at the
     // price the node's carrier has in the step.
     std::function<bool(const TeEngEnergyConversionUnit&)> HeatAndCooling;
+    // Whether what the unit makes of the carrier beyond the demand goes to its site's
+    // rejection where its priority lies below 0 (its strategy for the carrier is not
+    // "Never" and the site has a rejection unit of it).
+    std::function<bool(const TeEngEnergyConversionUnit&, const TeEngEnergyType*)> RejectsBelowZero;
 };
 inline constexpr double EngChainMaxAllowedPrio = 1000000000.0;
 // Answers the units it ranked by a chain.

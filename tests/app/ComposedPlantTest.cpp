@@ -10,6 +10,7 @@
 #include "document/ProjectIDData.h"
 #include "economy/EcoKeyFigures.h"
 #include "reports/results/ReportBalanceCheck.h"
+#include "results/ConversionExport.h"
 #include "results/FuelImbalance.h"
 #include "sites/EnergyCarrierIds.h"
 #include "sites/FuelDataCalc.h"
@@ -24,6 +25,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +87,7 @@ protected:
     {
         const QString file = NextProject(QStringLiteral("Composed"), [&](TKVMain& Alt) { BuildGeneratedPlant(Alt, P); });
         TComposedYear r;
-        RunQuantTest(file, r.Messages, [&r](int ExitCode) {
+        RunQuantTest(file, r.Messages, [&r, &P](int ExitCode) {
             r.ExitCode = ExitCode;
             TKVMain* alt = CalculatedProject(r.Messages);
             if (!alt || ExitCode != 0) return;
@@ -112,6 +114,8 @@ protected:
                 }
             r.Cost = CalcYearOperationExpenditures(0) - CalcYearRevenues(0);
             r.ReportBreaks = ReportBalanceBreaks();
+            if (const QString dump = DumpPrefix(P); !dump.isEmpty())
+                WriteSteps(dump + (P.MilpSolver < 0 ? QStringLiteral(".priority.csv") : QStringLiteral(".milp.csv")));
         });
         return r;
     }
@@ -206,7 +210,43 @@ protected:
     // The optimum of the plant's steps, month by month as the calculation runs.
     static QJsonObject Optimum(const TGeneratedPlant& Plant, QString& Error)
     {
-        return SolveReference(QStringLiteral("plant_lp/plant_lp.py"), GeneratedPlantProblemByMonths(Plant), Error);
+        const QJsonObject problem = GeneratedPlantProblemByMonths(Plant);
+        const QJsonObject answer = SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, Error);
+        if (const QString dump = DumpPrefix(Plant); !dump.isEmpty()) {
+            WriteJson(dump + QStringLiteral(".problem.json"), problem);
+            WriteJson(dump + QStringLiteral(".answer.json"), answer);
+        }
+        return answer;
+    }
+
+    // KX_COMPOSED_DUMP=<prefix> writes, for each plant calculated, the reference's problem
+    // and answer and each path's step export (the conversion export at the calculation's
+    // steps) beside one another: <prefix>-<step>min.problem.json, .answer.json,
+    // .priority.csv and .milp.csv. For one plant at a time (a later plant overwrites).
+    static QString DumpPrefix(const TGeneratedPlant& Plant)
+    {
+        const QString prefix = qEnvironmentVariable("KX_COMPOSED_DUMP");
+        return prefix.isEmpty() ? prefix : prefix + QStringLiteral("-%1min").arg(Plant.StepMinutes);
+    }
+    static void WriteJson(const QString& File, const QJsonObject& O)
+    {
+        QFile f(File);
+        if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(O).toJson()) < 0)
+            ADD_FAILURE() << "cannot write " << File.toStdString();
+    }
+    static void WriteSteps(const QString& File)
+    {
+        TConversionExportOptions o;
+        o.Resolution = rStep;
+        o.Destination = ddSL;
+        o.Format.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+        o.Format.DateSeparator = QLatin1Char('-');
+        o.Format.ShortTimeFormat = QStringLiteral("hh:nn");
+        QStringList lines;
+        TConversionExport(o).Run(0, 0, &lines);
+        QFile f(File);
+        if (!f.open(QIODevice::WriteOnly) || f.write(lines.join(QLatin1Char('\n')).toUtf8()) < 0)
+            ADD_FAILURE() << "cannot write " << File.toStdString();
     }
     // The optimum the priority path is held to where a heat store loses heat: the
     // dispatch by priority takes a step's loss from the content at the step's start, the
@@ -417,6 +457,40 @@ TEST_F(ComposedPlantRun, AnElectrolyserBehindABindingPowerLineLeavesHydrogenNotM
             EXPECT_TRUE(row.Faults.isEmpty()) << row.Plant << ", " << row.Path << ": "
                                               << row.Faults.join(QLatin1String("\n  ")).toStdString();
         }
+    }
+}
+
+// A heat exchanger on the process heat of a unit that runs first for the dairy (the
+// process boiler, or the CHP unit of process heat whose power pays): at that unit's turn
+// its surplus went to the exchanger, whose heat then pushed the cheaper user-defined unit
+// or CHP unit, not tried yet, off the town's demand (0.49 % above the least-cost dispatch,
+// 1.37 % beside a store on the heat node, 0.62 % beside a wind farm); the exchanger took
+// the process boiler's heat beside the CHP unit of process heat that had room left; and
+// where the CHP unit's power paid, its heat for the exchanger was priced below 0 though
+// what the exchanger did not take went to the rejection for nothing, so the exchanger
+// came before the CHP unit of heat, whose power paid too. Each at the optimum now.
+TEST_F(ComposedPlantRun, AHeatExchangerBesideCheaperHeatUnitsRunsAtTheLeastCost)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"pair: unit: User Defined + unit: Heat Exchanger", 60},
+        {"triple: store: Volume + unit: User Defined + demand: dtProcHeat", 15},
+        {"pair: unit: Wind Farm + rejection: Process heat rejection", 60}};
+    for (const auto& [name, step] : cases) {
+        const std::vector<TComposedPlant>& plants = ComposedPlants();
+        const auto it = std::find_if(plants.begin(), plants.end(), [&](const TComposedPlant& P) {
+            return P.Group + QStringLiteral(": ") + P.Name == QLatin1String(name);
+        });
+        ASSERT_NE(it, plants.end()) << name;
+        TGeneratedPlant plant = it->Plant;
+        SetComparisonWeeks(plant);
+        plant.StepMinutes = step;
+        QString error;
+        const QJsonObject best = Optimum(plant, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const TComposedRow row = Compare(*it, plant, -1, best);
+        std::printf("%s\n", RowText(row).c_str());
+        EXPECT_TRUE(row.Faults.isEmpty()) << name << ": " << row.Faults.join(QLatin1String("\n  ")).toStdString();
+        EXPECT_LE(row.Gap, 1e-5) << name;
     }
 }
 

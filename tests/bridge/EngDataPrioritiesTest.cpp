@@ -440,6 +440,57 @@ TEST(EngDataChainPriorities, AUnitOnAnotherUnitsOutputIsRankedByItsCheapestChain
     EXPECT_EQ(pump->GetPriority(0, 3), 20);
 }
 
+// A heat exchanger on the process heat of a CHP unit, beside a gas unit of heat that is
+// cheaper than the exchanger's chain: the exchanger takes the CHP unit's process heat (a
+// surplus offered at the CHP unit's turn, or drawn at its own) only while the gas unit has
+// no room left, and where the CHP unit rejects what no one takes because its power pays,
+// that process heat costs the exchanger nothing rather than the CHP unit's price below 0.
+TEST(EngDataChainPriorities, AnExchangerTakesItsSupplierOnlyWhereNoCheaperUnitOfItsProductHasRoom)
+{
+    TPrioModel m;
+    const int32_t proc = m.Eng.AddEnergyType(QStringLiteral("Process Heat"));
+    TeEngEnergyConversionUnit* chp = m.Unit("CHP");
+    chp->AddOutput(m.T(proc), 2, {4, 0});
+    chp->AddOutput(m.T(m.El), 2, {3.6, 0});
+    chp->AddInput(m.T(m.Gas), 2, {8.6, 0});
+    TeEngEnergyConversionUnit* gas = m.Unit("Gas unit");
+    gas->AddOutput(m.T(m.Heat), 2, {3, 0});
+    gas->AddInput(m.T(m.Gas), 2, {3.1, 0});
+    TeEngEnergyConversionUnit* exchanger = m.Unit("Exchanger");
+    exchanger->AddInput(m.T(proc), 2, {2.1, 0});
+    exchanger->AddOutput(m.T(m.Heat), 2, {2, 0});
+    for (int32_t k = 0; k <= kPrioSteps; ++k) {
+        chp->SetPriorityOfAllStates(k, k < 5 ? 20.0 : -10.0);
+        gas->SetPriorityOfAllStates(k, k < 5 ? 20.5 : -5.0);
+        exchanger->SetPriorityOfAllStates(k, 0);
+    }
+    TEngChainSources s;
+    s.ProductionUnits = {3};
+    s.Products = {m.T(m.Heat), m.T(proc)};
+    s.Priced = {m.T(m.El)};
+    s.Chained = [](const TeEngEnergyConversionUnit&) { return true; };
+    s.Supplier = [](const TeEngEnergyConversionUnit&) { return true; };
+    s.RejectsBelowZero = [&](const TeEngEnergyConversionUnit& U, const TeEngEnergyType* T) {
+        return &U == chp && T == m.T(proc);
+    };
+    EngChainInputPriorities(m.Eng, s);
+    EXPECT_DOUBLE_EQ(exchanger->GetPriority(0, 3), 1.05 * 20);
+    // The CHP unit rejects its surplus from step 5 on: the exchanger's heat costs nothing
+    // and comes after the gas unit's, which earns.
+    EXPECT_EQ(exchanger->GetPriority(0, 6), 0);
+    const IEngMaxAllowedPriorityProvider& limit = exchanger->EngMaxAllowedPriorityProvider();
+    ASSERT_TRUE(limit);
+    // The gas unit idle: the exchanger's heat would push its cheaper heat off the demand.
+    EXPECT_LT(limit(exchanger, chp, 21, 3, 3), 20);
+    EXPECT_DOUBLE_EQ(limit(exchanger, chp, 21, 3, 3), 20.5 / 1.05);
+    // At its highest point, or locked out of the step, it has no room: the engine's own rule.
+    gas->SetDelta(3, 1.0);
+    EXPECT_EQ(limit(exchanger, chp, 21, 3, 3), 21);
+    gas->SetDelta(3, 0.5);
+    gas->SetMaxDelataOnPrio(3, 0.5);
+    EXPECT_EQ(limit(exchanger, chp, 21, 3, 3), 21);
+}
+
 // A site's heat for the units making cooling: a gas boiler (12 MW of heat from 13 of gas)
 // and a CHP unit (4 MW of heat and 3.6 of power from 8.6 of gas) for the town, which takes
 // 3 MW, and 5 MW in step 8: more than the CHP unit makes. The spot price is 30 EUR/MWh up
