@@ -385,6 +385,14 @@ bool WriteExport(TKVMain& Alt, const TRepDefRec& R, const QString& Aside)
     return true;
 }
 
+// The cell delimiter of a report's table as the job writes it: a tab, and for "csv" the
+// output's delimiter (a tab there becomes ";").
+QChar ReportTableDelimiter(const TRepDefRec& R)
+{
+    if (R.RepFileType != QLatin1String("csv")) return QLatin1Char('\t');
+    return R.RepDelim == QLatin1Char('\t') ? QLatin1Char(';') : R.RepDelim;
+}
+
 bool WriteReport(TKVBaseReportForm& Form, const TRepDefRec& R, const QString& Aside)
 {
     const bool pdf = R.RepFileType == QLatin1String("pdf");
@@ -395,9 +403,7 @@ bool WriteReport(TKVBaseReportForm& Form, const TRepDefRec& R, const QString& As
         fs.ThousandSeparator = QChar();
         SetFormatSettings(fs);
         TKeep<QChar> keepDelim(ReportServices().XMLReportOutputDelimiter);
-        ReportServices().XMLReportOutputDelimiter =
-            R.RepFileType == QLatin1String("csv") ? (R.RepDelim == QLatin1Char('\t') ? QLatin1Char(';') : R.RepDelim)
-                                                  : QLatin1Char('\t');
+        ReportServices().XMLReportOutputDelimiter = ReportTableDelimiter(R);
         TKeep<QString> keepFile(ReportPreviewInputFileName());
         ReportPreviewInputFileName() = pdf ? Aside : QString();
         Form.SetYearNdx(R.RepYearNdx);

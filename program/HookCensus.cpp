@@ -252,7 +252,7 @@ void CensusOfCalculation(THookCensus& C)
     KX_CENSUS_TABLE(C, "MarketServices", MarketServices(), ElectricityDemandOnMarket, DemandCountOfCarrier,
                     UnitsOnElectricityMarket, ForEachProductionUnitMarkets, RenameSymbolInUnitPriorityFunctions)
     KX_CENSUS_TABLE(C, "UnitsServices", UnitsServices(), UpdatePowerUnitsInAllPowercurves,
-                    SetUpFunctionsToPowerCurve, SetUpFunctionsToSolarLosses, PlannedProductionFunctions,
+                    SetUpFunctionsToPowerCurve, SetUpFunctionsToSolarLosses,
                     WholesaleMarketCount, FirstWholesaleMarketID, WholesaleMarketKnown, PriorityGroupCount,
                     WholesaleMarket, CO2FactorCheckedFromFuel, StrategyUserDefined, DemandCount, DemandSymbol,
                     DemandItem, SetupDemandFormulas, NPCCount, CalcNPCPayments, BindNPCPayments)
@@ -444,9 +444,6 @@ const std::vector<TAwaitedEntry>& AwaitedEntries()
         // empty on purpose
         {"BaseFormHooks.OpenFileName", FileChoice},
         {"BaseFormHooks.SaveFileName", FileChoice},
-        {"UnitsServices.PlannedProductionFunctions",
-         "nobody: the formula language has no function of the productions already planned, so no "
-         "power curve uses one (the mixed-integer solver's check finds none)"},
         {"ChartEditorShownHook", Watching},
         {"IAMGraphicShownHook", Watching},
         {"OnInvestigatorShown", Watching},

@@ -205,6 +205,9 @@ void TKmarktAutoOperation::RunScheduled(int32_t Idx, TDateTime t)
     TKaloriMarktDataCalc* calc = Calc();
     const TAutoCalcRec cur = calc->KmarktAutoCalcAr()[size_t(Idx)];
     sbAutoCalcStr = QStringLiteral("Updating calculation");
+    // Shown at once: the status bar's own timer does not tick while the run waits for its
+    // solver, which it may reach within its first second.
+    FRuns.ShowStatusPanels(sbAutoCalcStr, sbAutoUpdateProvStr);
     calc->KmarktAutoCalcAr()[size_t(Idx)].ThisAutoCalcRecUsed = true;
     CalculationInProgress = true;
     KmarktCalculationCancelled = false;

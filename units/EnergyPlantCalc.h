@@ -323,6 +323,10 @@ public:
     static void SetupFormularsElectrolyzerPowerCurve(TKXArtExpression& AExpr);
     // "PVdc".
     static void SetUpFunctionsToSolarLosses(TKXArtExpression& AArtFormula);
+    // The power-curve functions that give the productions already planned (a curve that
+    // names one cannot go to the mixed-integer solver): none, since each function above
+    // reads the unit's own solar, wind, heat-pump or electrolyser figures.
+    static const QStringList& PlannedProductionFunctions();
     // Each unit's name in capitals as the constant of its unique id.
     void SetUpFunctionsToEconomy(TKXArtExpression& AArtFormula) const;
     // Compiles every power-curve formula of APlant (every production unit for nullptr);

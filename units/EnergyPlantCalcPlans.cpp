@@ -323,6 +323,12 @@ void TEnergyPlantCalc::SetupFormularsElectrolyzerPowerCurve(TKXArtExpression& AE
         nullptr, false, true);
 }
 
+const QStringList& TEnergyPlantCalc::PlannedProductionFunctions()
+{
+    static const QStringList none;
+    return none;
+}
+
 void TEnergyPlantCalc::SetUpFunctionsToSolarLosses(TKXArtExpression& AArtFormula)
 {
     AArtFormula.AddUserFunction(QStringLiteral("PVdc"), 0, [](TFormulaCalc& c) {

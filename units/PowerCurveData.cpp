@@ -11,6 +11,7 @@
 #include "sites/FuelsData.h"
 #include "timeseries/ExtCondCalc.h"
 #include "units/EnergyPlant.h"
+#include "units/EnergyPlantCalc.h"
 #include "units/UnitsServices.h"
 
 namespace kx {
@@ -583,10 +584,14 @@ bool TOperState::AnyPowercurvesWithTimeSeries() const
 
 bool TOperState::AnyPowercurvesWithPaP() const
 {
-    const QStringList& names = UnitsServices().PlannedProductionFunctions;
-    if (names.isEmpty()) return false;
+    return AnyPowercurvesNaming(TEnergyPlantCalc::PlannedProductionFunctions());
+}
+
+bool TOperState::AnyPowercurvesNaming(const QStringList& Functions) const
+{
+    if (Functions.isEmpty()) return false;
     return AnyCurveTextMatches(FPowerCurve, [&](const QString& t) {
-        for (const QString& n : names)
+        for (const QString& n : Functions)
             if (t.contains(n, Qt::CaseInsensitive)) return true;
         return false;
     });

@@ -350,9 +350,11 @@ public:
     bool AnyPowercurvesWithFormula(TPowerValue APV) const;
     bool AnyPowercurvesWithOutFormula(TPowerValue APV) const;
     bool AnyPowercurvesWithTimeSeries() const;
-    // Whether a formula names a function of the productions already planned (the
-    // names come from the units' formula functions, UnitsServices().PlannedProductionFunctions).
+    // Whether a formula names a function of the productions already planned
+    // (TEnergyPlantCalc::PlannedProductionFunctions).
     bool AnyPowercurvesWithPaP() const;
+    // Whether a formula text of a point names one of Functions (without regard to case).
+    bool AnyPowercurvesNaming(const QStringList& Functions) const;
     bool DoUseOrProduceCO2() const;
     // The dependency walk from lID over the units whose production this one needs.
     bool MutualDependencyErrorCheck(uint32_t lID) const;

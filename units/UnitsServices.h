@@ -81,8 +81,6 @@ struct TUnitsServices {
     std::function<void(TKXArtExpression& Expr)> SetUpFunctionsToPowerCurve;
     // Registers the functions of the solar loss formula on an expression. Empty: none.
     std::function<void(TKXArtExpression& Expr)> SetUpFunctionsToSolarLosses;
-    // The names of the formula functions that read productions already planned.
-    QStringList PlannedProductionFunctions;
 
     // --- market container -------------------------------------------------------------------
     // Number of wholesale markets; the unique id of the first of electricity (0 without one). Empty: 0, 0.

@@ -180,8 +180,10 @@ TEST_F(XmlCommandOutputsInProgram, ReportsTablesPicturesAndExportsAreWritten)
                "<ReportFileType>jpg</ReportFileType>") +
         Output("<ReportBaseID>GraphicalLayout</ReportBaseID><ReportFileName>layout.bmp</ReportFileName>"
                "<ReportFileType>BMP</ReportFileType>") +
-        Output("<ReportBaseID>424242</ReportBaseID><ReportFileName>tech.txt</ReportFileName>"));
-    EXPECT_EQ(written, 7) << FLog.join('\n').toStdString();
+        Output("<ReportBaseID>424242</ReportBaseID><ReportFileName>tech.txt</ReportFileName>") +
+        Output("<ReportBaseID>EnergyConversionMonthly</ReportBaseID><ReportFileName>m-bar.csv</ReportFileName>"
+               "<ReportFileType>csv</ReportFileType><ReportDelimiter>|</ReportDelimiter>"));
+    EXPECT_EQ(written, 8) << FLog.join('\n').toStdString();
     // The layout: the first site's diagram as a bitmap.
     QFile bmp(FDir + "/layout.bmp");
     ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
@@ -202,6 +204,8 @@ TEST_F(XmlCommandOutputsInProgram, ReportsTablesPicturesAndExportsAreWritten)
     const QString csvShape = Python(widest, {FDir + "/m.csv", ";"});
     const QString txtShape = Python(widest, {FDir + "/m.txt", "\t"});
     EXPECT_EQ(csvShape, txtShape);
+    // A "csv" with a delimiter of its own has that one between its columns.
+    EXPECT_EQ(Python(widest, {FDir + "/m-bar.csv", "|"}), txtShape);
     EXPECT_GE(csvShape.section(' ', 0, 0).toInt(), 13) << csvShape.toStdString();
     EXPECT_GE(csvShape.section(' ', 1, 1).toInt(), 3) << csvShape.toStdString();
     QFile csv(FDir + "/m.csv");

@@ -506,6 +506,8 @@ QSize TPerson::ResizeFrontWindowBy(int Dx, int Dy)
     return now;
 }
 
+void TPerson::WaitForFrontWindowPlaced() { (void)SettledFrontFrame(); }
+
 TPerson::TFramePlace TPerson::SettledFrontFrame()
 {
     // Once the window is on the screen with the manager's frame and has stopped moving

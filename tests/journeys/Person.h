@@ -98,6 +98,9 @@ public:
     void Type(const QString& Text);
     // One key or chord: "Enter", "Tab", "Escape", "Ctrl+A", "Alt+F4", "F5", "Down", ...
     void Press(const QString& Keys);
+    // Waits until the front window is on the screen and has stopped moving (a window may
+    // be placed after it maps; a click meant for it would land beside it).
+    void WaitForFrontWindowPlaced();
     // The front window maximised as a person does it: a double click on its title bar.
     void MaximiseFrontWindow();
     // The front window resized as a person does it: its frame's bottom right corner

@@ -1,6 +1,7 @@
 #include "tests/journeys/Steps.h"
 
 #include "app/ui/KXRibbon.h"
+#include "reports/ui/AXPreviewForm.h"
 #include "timeseries/ExtCondCalc.h"
 #include "tests/support/TestSupport.h"
 
@@ -235,12 +236,31 @@ QString CopyReport(TPerson& P, const QString& Button, const QString& Shot)
 {
     ClickTab(P, QStringLiteral("Reports"));
     ClickButton(P, Button);
-    // The preview lays the report out before its menus act on it.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The preview lays the report out before its menus act on it: its pages and its table
+    // are there once its copy commands are enabled.
+    const auto ready = [&P] {
+        bool shown = false;
+        P.OnMain([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<kx::TAXPreviewForm*>(top); f && f->isVisible() && f->EditCopy1 &&
+                                                                     f->EditCopy1->isEnabled() && f->EditCopyAsData &&
+                                                                     f->EditCopyAsData->isEnabled())
+                    shown = true;
+        });
+        return shown;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!ready()) {
+        if (t.elapsed() > test::WaitLimitMs) P.Fail(QStringLiteral("the preview of \"%1\" has no pages to copy").arg(Button));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    P.OnMain([] { QApplication::clipboard()->clear(); });
     P.Click(QStringLiteral("Edit"));
     P.ClickPopupRow(QStringLiteral("Copy as Data"));
     QString data;
-    P.OnMain([&] { data = QApplication::clipboard()->text(); });
+    for (t.restart(); data.isEmpty() && t.elapsed() < 10000; std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+        P.OnMain([&] { data = QApplication::clipboard()->text(); });
     P.Screenshot(Shot);
     P.Press(QStringLiteral("Alt+F4"));
     return data;

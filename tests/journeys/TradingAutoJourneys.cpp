@@ -4,6 +4,7 @@
 // among its notifications.
 #include "examples/DistrictHeatingPlant.h"
 #include "foundation/QELVerRegDm.h"
+#include "foundation/SharedTimer.h"
 #include "examples/PlantBuilding.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "sites/MarketsCalc.h"
@@ -18,6 +19,7 @@
 #include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/KmarktNotificationForms.h"
 #include "trading/KmarktAutoOperation.h"
+#include "trading/KmarktClock.h"
 #include "trading/TradeRuns.h"
 #include "units/EnergyPlantCalc.h"
 
@@ -28,6 +30,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -40,6 +43,79 @@ namespace {
 
 QString StoreFileOf(const QString& Project) { return QFileInfo(Project).absolutePath() + QStringLiteral("/bids.sqlite"); }
 
+// The program's timer clock once the journey has let time pass: the monotonic clock,
+// moved on by what was passed.
+std::atomic<int64_t> gClockBase{0}, gClockStart{0}, gPassedMs{0};
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+int64_t PassingClock() { return gClockBase.load() + (SteadyMs() - gClockStart.load()) + gPassedMs.load(); }
+
+// The pause of a minute that the schedule keeps after an automatic run (on the system
+// clock), waited out by the person at once: the program's timer clock, and with it both
+// trading clocks, moves on until LeftSeconds of the pause remain. Everything else runs
+// on as it would after the minute.
+void PassTheSchedulesPause(TPerson& P, int LeftSeconds = 0)
+{
+    P.OnMain([&] {
+        using namespace kx;
+        if (!TSharedTimerManager::ClockReplaced()) {
+            gClockBase = TSharedTimerManager::Now();
+            gClockStart = SteadyMs();
+            TSharedTimerManager::SetClock(&PassingClock);
+            // Both clocks take their reading now, so that they see the time pass.
+            (void)KmarktClock().Now();
+            (void)KmarktClock().TradingNow();
+        }
+        TKmarktAutoOperation* op = CurrentKmarktAutoOperation();
+        const int left = op ? op->SecondsToNextAutoCalc() : 0;
+        // Half a second more than the pause's rounding needs to reach 0.
+        if (left > LeftSeconds) gPassedMs += int64_t(left - LeftSeconds) * 1000 + (LeftSeconds == 0 ? 500 : 0);
+        SharedTimerManager().Update();
+    });
+}
+
+void WaitUntil(TPerson& P, const std::function<bool()>& Done, int Seconds, const QString& What)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > deadline) P.Fail(QStringLiteral("waited in vain for ") + What);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The schedule as the program holds it: the pause left, whether a run by hand or the
+// schedule's record runs, the status text.
+struct TSchedule {
+    int SecondsToRecord = -1;
+    bool HandRun = false;
+    bool RecordRunning = false;
+    QString Status;
+};
+TSchedule ScheduleOf(TPerson& P)
+{
+    TSchedule s;
+    P.OnMain([&] {
+        if (kx::TKmarktAutoOperation* op = kx::CurrentKmarktAutoOperation()) {
+            s.SecondsToRecord = op->SecondsToNextAutoCalc();
+            s.RecordRunning = op->CalculationInProgress;
+            s.Status = op->sbAutoCalcStr;
+        }
+        s.HandRun = kx::TKmarktTradeRuns::RunActive();
+    });
+    return s;
+}
+
+// The start's own run over and the schedule's pause after it counting down.
+void WaitForThePauseAfterTheStartsRun(TPerson& P)
+{
+    WaitUntil(P, [&] {
+        const TSchedule s = ScheduleOf(P);
+        return s.SecondsToRecord > 0 && !s.RecordRunning && !s.HandRun && s.Status.startsWith(QStringLiteral("Next Autocalc"));
+    }, 300, QStringLiteral("the pause after the start's run"));
+}
+
 KX_TEST_CHILD(SaveTradingAutoPlant)
 {
     if (args.isEmpty()) return 2;
@@ -49,8 +125,8 @@ KX_TEST_CHILD(SaveTradingAutoPlant)
         [&](kx::TKXMainForm& Form) {
             using namespace kx;
             TKVMain& alt = *KVMainList().Items(0);
-            // "milp": the mixed-integer path (CBC) over a long look-ahead, so that a
-            // run lasts while the schedule's timer ticks.
+            // "milp": the mixed-integer path (CBC), whose solve lets the schedule's timer
+            // tick; the journeys hold a run at their solver's gate as long as they need.
             const bool milp = args.size() > 1 && args[1] == QStringLiteral("milp");
             examples::TDistrictHeatingOptions o;
             if (milp) o.MilpSolver = int(solvEngCbc);
@@ -60,7 +136,7 @@ KX_TEST_CHILD(SaveTradingAutoPlant)
             spec.DemandGroups.clear();
             spec.DayAheadSentToday = false;
             test::AddTradingSetup(alt, spec);
-            examples::DefaultStrategy(alt).SetOptiDaysAhead(milp ? 200 : 2);
+            examples::DefaultStrategy(alt).SetOptiDaysAhead(2);
             GetMarketsCalc()->GetData(mmtWholesale, 0)->SetTimeIntervalOfMarketMinutes(60);
             TKVSubData& providers = examples::ExtCondGroup(alt, "TDataProviderBaseBaseData");
             auto& store = examples::NewItem<TDataProviderQelStoreSqlite>(alt, providers, 0, "TDataProviderQelStoreSqlite",
@@ -102,10 +178,11 @@ KX_JOURNEY_STARTED(TheTradingProgramCalculatesAndSendsItsBidsOnSchedule)
 {
     AcceptDataProtection(P);
     P.WaitToSee(QStringLiteral("KaloriMARKT Started"));
-    // The automatic calculation waits a minute after the start, then runs the schedule's
-    // ten o'clock record and sends.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The automatic calculation waits a minute after the start's run, then runs the
+    // schedule's ten o'clock record and sends.
+    WaitForThePauseAfterTheStartsRun(P);
     P.Screenshot(QStringLiteral("trading-auto-waiting"));
+    PassTheSchedulesPause(P);
     P.WaitToSee(QStringLiteral("Day-ahead bids sent"), 180000);
     P.Screenshot(QStringLiteral("trading-auto-sent"));
     QString project;
@@ -160,35 +237,13 @@ KX_JOURNEY_STARTED(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
         QFile log(logName);
         return log.open(QIODevice::ReadOnly) ? int(log.readAll().count(Text)) : -1;
     };
-    struct TSchedule {
-        int SecondsToRecord = -1;
-        bool HandRun = false;
-        bool RecordRunning = false;
-        QString Status;
-    };
-    const auto schedule = [&] {
-        TSchedule s;
-        P.OnMain([&] {
-            if (kx::TKmarktAutoOperation* op = kx::CurrentKmarktAutoOperation()) {
-                s.SecondsToRecord = op->SecondsToNextAutoCalc();
-                s.RecordRunning = op->CalculationInProgress;
-                s.Status = op->sbAutoCalcStr;
-            }
-            s.HandRun = kx::TKmarktTradeRuns::RunActive();
-        });
-        return s;
-    };
-    const auto waitUntil = [&](const std::function<bool()>& Done, int Seconds, const QString& What) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-        while (!Done()) {
-            if (std::chrono::steady_clock::now() > deadline) P.Fail(QStringLiteral("waited in vain for ") + What);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    };
+    const auto schedule = [&] { return ScheduleOf(P); };
     // The start's own run first; the minute's pause counts from its end.
-    waitUntil([&] { return count("\tDay-ahead calculation\t") >= 1; }, 300, QStringLiteral("the start's run"));
+    WaitUntil(P, [&] { return count("\tDay-ahead calculation\t") >= 1; }, 300, QStringLiteral("the start's run"));
     if (count("\tDay-ahead calculation\t") != 1) P.Fail(QStringLiteral("the start's run is listed twice"));
-    waitUntil([&] { const TSchedule s = schedule(); return s.SecondsToRecord >= 0 && s.SecondsToRecord <= 8 && !s.RecordRunning; },
+    WaitForThePauseAfterTheStartsRun(P);
+    PassTheSchedulesPause(P, 40);
+    WaitUntil(P, [&] { const TSchedule s = schedule(); return s.SecondsToRecord >= 0 && s.SecondsToRecord <= 40 && !s.RecordRunning; },
               300, QStringLiteral("the record's pause to near its end"));
     if (count("Day-ahead bids sent") != 0) P.Fail(QStringLiteral("the record ran before its pause ended"));
     // The solver from here on: the real program, started once the gate file is gone.
@@ -209,12 +264,13 @@ KX_JOURNEY_STARTED(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
     }
     P.OnMain([&] { kx::QELVerReg()->AXWriteString("Solver", "CbcLocalPath", gated); });
     P.Click(QStringLiteral("Day ahead calculation"));
-    waitUntil([&] { return QFileInfo::exists(atGate) || count("Day-ahead bids sent") != 0; }, 300,
+    WaitUntil(P, [&] { return QFileInfo::exists(atGate) || count("Day-ahead bids sent") != 0; }, 300,
               QStringLiteral("the hand run's solver"));
     if (!QFileInfo::exists(atGate)) P.Fail(QStringLiteral("the record ran before the hand run's solver started"));
     P.Screenshot(QStringLiteral("trading-run-by-hand-running"));
     // Held until the record is due and the schedule has said that it waits.
-    waitUntil([&] {
+    PassTheSchedulesPause(P);
+    WaitUntil(P, [&] {
         const TSchedule s = schedule();
         return s.HandRun && s.SecondsToRecord == 0 && s.Status.startsWith(QStringLiteral("Autocalc waiting"));
     }, 300, QStringLiteral("the record to fall due and wait"));
@@ -223,7 +279,7 @@ KX_JOURNEY_STARTED(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
     QFile::remove(gate);
     P.WaitToSee(QStringLiteral("Day-ahead bids sent"), 600000);
     // The record done and the schedule gone on to the next hour's.
-    waitUntil([&] {
+    WaitUntil(P, [&] {
         const TSchedule s = schedule();
         return !s.HandRun && !s.RecordRunning && s.Status.startsWith(QStringLiteral("Next Autocalc"));
     }, 300, QStringLiteral("the schedule to go on after the record"));
@@ -276,20 +332,14 @@ KX_JOURNEY_STARTED(ARecordThatFellDueWhileTheConfigurationWasOpenRunsAfterItsOk)
         });
         return s;
     };
-    const auto waitUntil = [&](const std::function<bool()>& Done, int Seconds, const QString& What) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-        while (!Done()) {
-            if (std::chrono::steady_clock::now() > deadline) P.Fail(QStringLiteral("waited in vain for ") + What);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    };
     // The start's own run; the ten o'clock record waits for the minute's pause after it.
-    waitUntil([&] { return count("\tDay-ahead calculation\t") >= 1; }, 300, QStringLiteral("the start's run"));
-    waitUntil([&] { const int s = pause(); return s > 0 && s <= 55; }, 300, QStringLiteral("the pause after the start's run"));
+    WaitUntil(P, [&] { return count("\tDay-ahead calculation\t") >= 1; }, 300, QStringLiteral("the start's run"));
+    WaitUntil(P, [&] { const int s = pause(); return s > 0 && s <= 55; }, 300, QStringLiteral("the pause after the start's run"));
     // Opened well before the countdown's question (at 30 seconds).
     P.Click(QStringLiteral("Configuration"));
     P.WaitToSee(QStringLiteral("Number of days in optimization:"));
-    waitUntil([&] { return pause() == 0; }, 120, QStringLiteral("the record to fall due"));
+    PassTheSchedulesPause(P);
+    WaitUntil(P, [&] { return pause() == 0; }, 120, QStringLiteral("the record to fall due"));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     if (count("\tDay-ahead bids sent\t") != 0) P.Fail(QStringLiteral("the record ran while the configuration was open"));
     P.Screenshot(QStringLiteral("trading-configuration-while-due"));
@@ -297,7 +347,10 @@ KX_JOURNEY_STARTED(ARecordThatFellDueWhileTheConfigurationWasOpenRunsAfterItsOk)
     P.WaitForWindow(QStringLiteral("KaloriMARKT"));
     P.WaitToSee(QStringLiteral("Day-ahead bids sent"), 300000);
     // Once: the schedule goes on to the next hour's record.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    WaitUntil(P, [&] {
+        const TSchedule s = ScheduleOf(P);
+        return !s.RecordRunning && s.Status.startsWith(QStringLiteral("Next Autocalc"));
+    }, 300, QStringLiteral("the schedule to go on after the record"));
     if (count("\tDay-ahead bids sent\t") != 1) P.Fail(QStringLiteral("the record's sending is listed %1 times").arg(count("\tDay-ahead bids sent\t")));
     EndProgram(P);
 }
@@ -334,14 +387,7 @@ KX_JOURNEY_STARTED(ARunButtonPressedDuringTheSchedulesRunSaysWhyItWaits)
         });
         return r;
     };
-    const auto waitUntil = [&](const std::function<bool()>& Done, int Seconds, const QString& What) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-        while (!Done()) {
-            if (std::chrono::steady_clock::now() > deadline) P.Fail(QStringLiteral("waited in vain for ") + What);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    };
-    waitUntil([&] { return count("\tDay-ahead calculation\t") >= 1; }, 300, QStringLiteral("the start's run"));
+    WaitUntil(P, [&] { return count("\tDay-ahead calculation\t") >= 1; }, 300, QStringLiteral("the start's run"));
     // The record's solver behind the gate.
     const QString dir = QFileInfo(project).absolutePath();
     const QString gate = dir + QStringLiteral("/solver.gate"), atGate = dir + QStringLiteral("/solver.at-gate");
@@ -359,8 +405,10 @@ KX_JOURNEY_STARTED(ARunButtonPressedDuringTheSchedulesRunSaysWhyItWaits)
         w.setPermissions(w.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }
     P.OnMain([&] { kx::QELVerReg()->AXWriteString("Solver", "CbcLocalPath", gated); });
-    // The countdown's question times out by itself; then the record runs into the gate.
-    waitUntil([&] { return QFileInfo::exists(atGate) && recordRunning(); }, 300, QStringLiteral("the record's run"));
+    // The record runs into the gate once the pause has passed.
+    WaitForThePauseAfterTheStartsRun(P);
+    PassTheSchedulesPause(P);
+    WaitUntil(P, [&] { return QFileInfo::exists(atGate) && recordRunning(); }, 300, QStringLiteral("the record's run"));
     P.Click(QStringLiteral("Day ahead calculation"));
     P.WaitToSee(QStringLiteral("The scheduled calculation is running. Try again when it has finished."));
     P.Screenshot(QStringLiteral("trading-run-held-by-schedule"));

@@ -279,8 +279,8 @@ void TickTableRow(TPerson& P, const QString& Caption)
     if (!ticked) P.ClickAt(at);
 }
 
-// A tool button that shows only an icon, found by its name.
-void ClickShownButton(TPerson& P, const QString& Name)
+// Where the tool button of that name shows (null while none shows).
+QPoint ShownButton(TPerson& P, const QString& Name)
 {
     QPoint at;
     P.OnMain([&] {
@@ -288,8 +288,21 @@ void ClickShownButton(TPerson& P, const QString& Name)
             for (auto* b : top->findChildren<QWidget*>(Name))
                 if (at.isNull() && Shown(b) && b->window()->isVisible()) at = b->mapToGlobal(b->rect().center());
     });
+    return at;
+}
+
+// A tool button that shows only an icon, found by its name once it shows; the click
+// done once it has gone.
+void ClickShownButton(TPerson& P, const QString& Name)
+{
+    QPoint at;
+    for (int i = 0; i < 200 && (at = ShownButton(P, Name)).isNull(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (at.isNull()) P.Fail(S("no button ") + Name);
     P.ClickAt(at);
+    for (int i = 0; i < 200 && !ShownButton(P, Name).isNull(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!ShownButton(P, Name).isNull()) P.Fail(S("the button ") + Name + S(" stays after its click"));
 }
 
 // The unit's window maximised (its site box is at its right edge) and the unit placed on
@@ -528,9 +541,9 @@ void BuildAndCalculate(TPerson& P)
     for (const QString& site : {S("Site 2"), S("Site 1")}) {
         P.ClickRow(S("Sites"));
         P.ClickCell(site, S("Goto"));
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        P.Settle();
         ClickShownButton(P, S("imgClose"));
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        P.Settle();
         P.Screenshot(S("diagram-") + QString(site).remove(QLatin1Char(' ')).toLower());
     }
 
@@ -545,9 +558,9 @@ void ExpectSymbolsClear(TPerson& P, const QString& Site, const QStringList& Unit
 {
     P.ClickRow(S("Sites"));
     P.ClickCell(Site, S("Goto"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    P.Settle();
     ClickShownButton(P, S("imgClose"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    P.Settle();
     P.Screenshot(Picture);
     QStringList names, faults;
     P.OnMain([&] {

@@ -128,8 +128,11 @@ void OpenAndCancelItems(TPerson& P, const QString& Node)
         if (item.isEmpty()) continue;
         // The cell's button opens the item's menu, whose "Open" opens its window.
         P.ClickCell(item, QStringLiteral("Edit"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const QStringList menu = P.PopupRows();
+        QStringList menu;
+        QElapsedTimer opened;
+        opened.start();
+        while ((menu = P.PopupRows()).isEmpty() && !P.FrontWindowTitle().startsWith(item) && opened.elapsed() < 3000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (menu.contains(QStringLiteral("Open"))) {
             P.ClickPopupRow(QStringLiteral("Open"));
         } else if (!menu.isEmpty()) {
@@ -144,7 +147,7 @@ void OpenAndCancelItems(TPerson& P, const QString& Node)
         if (!P.FrontWindowTitle().startsWith(item)) continue;
         CheckUnmodified(P, QStringLiteral("the window of \"%1\" was opened").arg(item));
         // The window is placed on the main window once shown: its buttons are clicked there.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        P.WaitForFrontWindowPlaced();
         P.Click(QStringLiteral("Cancel"));
         WaitUntilFront(P, item, false);
         CheckUnmodified(P, QStringLiteral("the window of \"%1\" was cancelled").arg(item));

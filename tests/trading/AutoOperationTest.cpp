@@ -222,6 +222,30 @@ TEST_F(AutoOperation, YesPostponesTheCalculationAndACancelledRunSendsNothing)
     EXPECT_FALSE(op2.CalculationInProgress);
 }
 
+// The status bar names the scheduled run from its first moment, before its status timer
+// ticks again (which it does not while the run waits for its solver).
+TEST_F(AutoOperation, TheStatusBarNamesTheScheduledRunWhileItRuns)
+{
+    struct TWatching : TRecordingRuns {
+        QString ShownDuringRun;
+        bool CalculateDayAhead() override
+        {
+            ShownDuringRun = Panel1;
+            return TRecordingRuns::CalculateDayAhead();
+        }
+    } runs;
+    AddUnit("1", nullptr, 1);
+    Row(10.0 / 24).SendDayAhead = kmdtNextDay;
+    Refresh();
+    StartAt(At(10, 0, 30));
+    TKmarktAutoOperation op(runs);
+    op.Start();
+    Clock.Advance(1000);
+    op.tiAutoCalcTimer();
+    EXPECT_EQ(runs.Calls.count("calculate"), 1);
+    EXPECT_EQ(runs.ShownDuringRun, "Updating calculation");
+}
+
 TEST_F(AutoOperation, ProviderUpdateCountsDownAsksAndWaitsForTheCalculation)
 {
     TKaloriMarktData& s = Setup(*M);

@@ -77,11 +77,11 @@ TEST_F(PowerCurveData, FormulaAndTimeSeriesQuestionsOfTheCurve)
     p1.SetUseFunction(pvHeatProd, true);
     EXPECT_FALSE(st.AnyPowercurvesWithOutFormula(pvHeatProd));
 
-    EXPECT_FALSE(st.AnyPowercurvesWithPaP());  // no planned-production functions known
-    UnitsServices().PlannedProductionFunctions = {"PaPHeat"};
-    EXPECT_FALSE(st.AnyPowercurvesWithPaP());
+    EXPECT_FALSE(st.AnyPowercurvesWithPaP());  // no function of the productions already planned
+    EXPECT_FALSE(st.AnyPowercurvesNaming({"PaPHeat"}));
     p1.SetColumnEx(pvElCon, "PAPHEAT(1)");
-    EXPECT_TRUE(st.AnyPowercurvesWithPaP());
+    EXPECT_TRUE(st.AnyPowercurvesNaming({"PaPHeat"}));
+    EXPECT_FALSE(st.AnyPowercurvesWithPaP());
 }
 
 TEST_F(PowerCurveData, DependencyWalkFindsCyclesAndDanglingIds)
