@@ -4,7 +4,6 @@
 // among its notifications.
 #include "examples/DistrictHeatingPlant.h"
 #include "foundation/QELVerRegDm.h"
-#include "foundation/SharedTimer.h"
 #include "examples/PlantBuilding.h"
 #include "providers/files/DataProviderQelStoreSqlite.h"
 #include "sites/MarketsCalc.h"
@@ -19,7 +18,6 @@
 #include "trading/ui/KmarktMainForm.h"
 #include "trading/ui/KmarktNotificationForms.h"
 #include "trading/KmarktAutoOperation.h"
-#include "trading/KmarktClock.h"
 #include "trading/TradeRuns.h"
 #include "units/EnergyPlantCalc.h"
 
@@ -30,7 +28,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -42,39 +39,6 @@ using kx::test::Sqlite3;
 namespace {
 
 QString StoreFileOf(const QString& Project) { return QFileInfo(Project).absolutePath() + QStringLiteral("/bids.sqlite"); }
-
-// The program's timer clock once the journey has let time pass: the monotonic clock,
-// moved on by what was passed.
-std::atomic<int64_t> gClockBase{0}, gClockStart{0}, gPassedMs{0};
-int64_t SteadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-int64_t PassingClock() { return gClockBase.load() + (SteadyMs() - gClockStart.load()) + gPassedMs.load(); }
-
-// The pause of a minute that the schedule keeps after an automatic run (on the system
-// clock), waited out by the person at once: the program's timer clock, and with it both
-// trading clocks, moves on until LeftSeconds of the pause remain. Everything else runs
-// on as it would after the minute.
-void PassTheSchedulesPause(TPerson& P, int LeftSeconds = 0)
-{
-    P.OnMain([&] {
-        using namespace kx;
-        if (!TSharedTimerManager::ClockReplaced()) {
-            gClockBase = TSharedTimerManager::Now();
-            gClockStart = SteadyMs();
-            TSharedTimerManager::SetClock(&PassingClock);
-            // Both clocks take their reading now, so that they see the time pass.
-            (void)KmarktClock().Now();
-            (void)KmarktClock().TradingNow();
-        }
-        TKmarktAutoOperation* op = CurrentKmarktAutoOperation();
-        const int left = op ? op->SecondsToNextAutoCalc() : 0;
-        // Half a second more than the pause's rounding needs to reach 0.
-        if (left > LeftSeconds) gPassedMs += int64_t(left - LeftSeconds) * 1000 + (LeftSeconds == 0 ? 500 : 0);
-        SharedTimerManager().Update();
-    });
-}
 
 void WaitUntil(TPerson& P, const std::function<bool()>& Done, int Seconds, const QString& What)
 {
@@ -182,7 +146,6 @@ KX_JOURNEY_STARTED(TheTradingProgramCalculatesAndSendsItsBidsOnSchedule)
     // schedule's ten o'clock record and sends.
     WaitForThePauseAfterTheStartsRun(P);
     P.Screenshot(QStringLiteral("trading-auto-waiting"));
-    PassTheSchedulesPause(P);
     P.WaitToSee(QStringLiteral("Day-ahead bids sent"), 180000);
     P.Screenshot(QStringLiteral("trading-auto-sent"));
     QString project;
@@ -242,7 +205,6 @@ KX_JOURNEY_STARTED(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
     WaitUntil(P, [&] { return count("\tDay-ahead calculation\t") >= 1; }, 300, QStringLiteral("the start's run"));
     if (count("\tDay-ahead calculation\t") != 1) P.Fail(QStringLiteral("the start's run is listed twice"));
     WaitForThePauseAfterTheStartsRun(P);
-    PassTheSchedulesPause(P, 40);
     WaitUntil(P, [&] { const TSchedule s = schedule(); return s.SecondsToRecord >= 0 && s.SecondsToRecord <= 40 && !s.RecordRunning; },
               300, QStringLiteral("the record's pause to near its end"));
     if (count("Day-ahead bids sent") != 0) P.Fail(QStringLiteral("the record ran before its pause ended"));
@@ -269,7 +231,6 @@ KX_JOURNEY_STARTED(ARunByHandHoldsTheScheduledRunOffUntilItEnds)
     if (!QFileInfo::exists(atGate)) P.Fail(QStringLiteral("the record ran before the hand run's solver started"));
     P.Screenshot(QStringLiteral("trading-run-by-hand-running"));
     // Held until the record is due and the schedule has said that it waits.
-    PassTheSchedulesPause(P);
     WaitUntil(P, [&] {
         const TSchedule s = schedule();
         return s.HandRun && s.SecondsToRecord == 0 && s.Status.startsWith(QStringLiteral("Autocalc waiting"));
@@ -338,7 +299,6 @@ KX_JOURNEY_STARTED(ARecordThatFellDueWhileTheConfigurationWasOpenRunsAfterItsOk)
     // Opened well before the countdown's question (at 30 seconds).
     P.Click(QStringLiteral("Configuration"));
     P.WaitToSee(QStringLiteral("Number of days in optimization:"));
-    PassTheSchedulesPause(P);
     WaitUntil(P, [&] { return pause() == 0; }, 120, QStringLiteral("the record to fall due"));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     if (count("\tDay-ahead bids sent\t") != 0) P.Fail(QStringLiteral("the record ran while the configuration was open"));
@@ -407,7 +367,6 @@ KX_JOURNEY_STARTED(ARunButtonPressedDuringTheSchedulesRunSaysWhyItWaits)
     P.OnMain([&] { kx::QELVerReg()->AXWriteString("Solver", "CbcLocalPath", gated); });
     // The record runs into the gate once the pause has passed.
     WaitForThePauseAfterTheStartsRun(P);
-    PassTheSchedulesPause(P);
     WaitUntil(P, [&] { return QFileInfo::exists(atGate) && recordRunning(); }, 300, QStringLiteral("the record's run"));
     P.Click(QStringLiteral("Day ahead calculation"));
     P.WaitToSee(QStringLiteral("The scheduled calculation is running. Try again when it has finished."));
