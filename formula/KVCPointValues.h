@@ -202,11 +202,11 @@ public:
         FValues.swap(Values);
         return true;
     }
-    // Room held while the values are one (taken, or left by a clear): given back, the room
-    // asked for kept in mind for the values' making.
+    // Room held while the values are one or flags (taken, or left by a clear): given back,
+    // the room asked for kept in mind for the values' making.
     void ReleaseIdleRoom()
     {
-        if (!FOne || FValues.capacity() == 0) return;
+        if ((!FOne && !FIsFlags) || FValues.capacity() == 0) return;
         FRoom = std::max(FRoom, FValues.capacity());
         std::vector<double>().swap(FValues);
     }
@@ -285,7 +285,7 @@ private:
     void MakeValuesOfFlags(size_t Need);
     static void MakeRoom(std::vector<double>& v, size_t n, bool Faulted);
 
-    std::vector<double> FValues;  // kept one by one (or room while they are one)
+    std::vector<double> FValues;  // kept one by one (or room while they are one or flags)
     bool FOne = false;
     double FValue = 0;
     size_t FCount = 0;

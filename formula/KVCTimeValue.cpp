@@ -251,8 +251,8 @@ void TPointValues::MakeFlags(size_t Need)
     FOne = false;
     FCount = 0;
     FIsFlags = true;
-    // Room taken for doubles is of no use to flags.
-    std::vector<double>().swap(FValues);
+    // Room taken for doubles stays for the values' making (a running total that starts
+    // 0, 1, 2) until ReleaseIdleRoom.
     FFlags.reserve(FRoom >= Need ? FRoom : std::max(Need, n * 2));
     FFlags.assign(n, v);
 }
@@ -260,12 +260,14 @@ void TPointValues::MakeFlags(size_t Need)
 void TPointValues::MakeValuesOfFlags(size_t Need)
 {
     const size_t room = std::max({FRoom, Need, FFlags.capacity()});
-    std::vector<double> made;
-    MakeRoom(made, room, FFaulted);
-    made.assign(FFlags.begin(), FFlags.end());
+    if (FValues.capacity() < room) {
+        std::vector<double> made;
+        MakeRoom(made, room, FFaulted);
+        FValues.swap(made);
+    }
+    FValues.assign(FFlags.begin(), FFlags.end());
     FIsFlags = false;
     std::vector<uint8_t>().swap(FFlags);
-    FValues.swap(made);
 }
 
 void TPointValues::AppendFlags(const uint8_t* F, size_t n)

@@ -381,6 +381,34 @@ TEST(TimeValueFlags, ZerosAndOnesKeepAByteEachAndReadAsDoubles)
     }
 }
 
+// Room taken for a year's series stays while its values are flags: a running total that
+// starts 0, 1, 2 writes into it; a series that stays flags gives it back at the period's end.
+TEST(TimeValueFlags, RoomTakenIsKeptWhileFlagsAndGivenBackAtTheEnd)
+{
+    for (const bool total : {false, true}) {
+        std::vector<double> times, values;
+        values.reserve(5000);
+        const double* room = values.data();
+        TTimeValue s;
+        s.TakeRoom(times, values);
+        for (int32_t i = 0; i < 3000; ++i) s.InsertTimeValue(IncMinute(kStart, 15 * i), total ? i : i % 2);
+        s.ReleaseIdleRoom();
+        EXPECT_EQ(s.ValuesArray().Flags(), !total);
+        if (total) {
+            ASSERT_NE(s.ValuesArray().Kept(), nullptr);
+            EXPECT_EQ(s.ValuesArray().Kept()->data(), room);
+            EXPECT_EQ(s.ValuesArray()[2999], 2999.0);
+        } else {
+            EXPECT_EQ(s.ValuesArray()[2999], 1.0);
+            // Given back, the room is made again once the values are doubles.
+            s.InsertTimeValue(IncMinute(kStart, 15 * 3000), 2.5);
+            ASSERT_NE(s.ValuesArray().Kept(), nullptr);
+            EXPECT_GE(s.ValuesArray().Kept()->capacity(), 5000u);
+            EXPECT_EQ(s.ValuesArray()[2999], 1.0);
+        }
+    }
+}
+
 // Whatever changes a series of flags leaves it reading as the series that kept doubles: a
 // value that is neither 0 nor 1 (a -0 too: it would read back as +0) and any change but an
 // append, a flag written over a point or a cut end make the values doubles.
