@@ -119,11 +119,21 @@ int32_t TeEngDataCollate::YearRoomFor(const TTimeValue& Work)
     return int32_t(std::min(perDay * 367.0, double(t.size()) * 14.0));
 }
 
+void TeEngDataCollate::ReserveYearOfSteps(TTimeValue* Target) const
+{
+    // Filled step by step: a year's room at its first period, as AddToYear gives, so that
+    // it neither grows by doubling (up to twice the year) nor is copied as it grows. A
+    // series that keeps one value makes the room only once a value differs.
+    if (!Target || Target->Count() != 0 || FSteps.StepMinutes <= 0) return;
+    Target->Reserve(int32_t(std::min(1440.0 / double(FSteps.StepMinutes) * 367.0, double(FSteps.N) * 14.0)));
+}
+
 int32_t TeEngDataCollate::YearRoomBeforeTurn(const TTimeValue& Work)
 {
     // A series of one value in its first period (a unit that does not start) most likely
     // stays so: it keeps the value once and makes its room only if a later value differs.
-    return Work.ValuesArray().OneValue() ? 0 : YearRoomFor(Work);
+    // Flags (0 and 1) keep a byte each: room for doubles would not be used.
+    return Work.ValuesArray().OneValue() || Work.ValuesArray().Flags() ? 0 : YearRoomFor(Work);
 }
 
 void TeEngDataCollate::PrepareYearRoom(const TCollateModelReads& R, const void* Key, int32_t Tag, int32_t N)
@@ -929,6 +939,7 @@ void TeEngDataCollate::CollateInletOutletStoreSeries(TDateTime Start)
         TTimeValue* out = S->Series(TCollStoreSeries::Output, Y, true);
         TTimeValue* iin = S->Series(TCollStoreSeries::InternalInput, Y, true);
         TTimeValue* iout = S->Series(TCollStoreSeries::InternalOutput, Y, true);
+        for (TTimeValue* ts : {content, loss, offered, used, outflow, in, out, iin, iout}) ReserveYearOfSteps(ts);
         for (int32_t j = 0; j <= N - 1; ++j) {
             const TDateTime t = FSteps.At(Start, j);
             const int32_t k = j + 1;
@@ -994,6 +1005,7 @@ void TeEngDataCollate::CollateFuelStores(TDateTime Start, TDateTime PeriodEnd)
         AddToYear(S->Series(TCollStoreSeries::Content, Y, true), work, YearStart());
         if (S->IncludeLoss) {
             TTimeValue* loss = S->Series(TCollStoreSeries::Loss, Y, true);
+            if (st) ReserveYearOfSteps(loss);
             if (st && loss)
                 // The loss of step i + 1 from that step's start on, so that the month's
                 // integral holds the month's steps, not the step before it.
@@ -1020,6 +1032,7 @@ void TeEngDataCollate::CollateNodeStoreFlows(TCollateStore& S, const TeEngStorag
     TTimeValue* series[4];
     for (size_t i = 0; i < 4; ++i)
         if (!(series[i] = S.Series(kinds[i], Y, true))) return;
+    for (TTimeValue* ts : series) ReserveYearOfSteps(ts);
     for (int32_t i = 0; i <= FSteps.N - 1; ++i) {
         const int32_t k = i + 1;
         const double net = (St.GetSTu(k) - St.GetSTu(k - 1)) / hours + CollateStorageLossOfStep(St, k, FFlags.UseMilpSolver);

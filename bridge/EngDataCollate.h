@@ -282,6 +282,8 @@ private:
     void Status(int32_t Number, TDateTime T) const;
     // Adds Work to a year series after clearing it at the start of a year.
     void AddToYear(TTimeValue* Target, const TTimeValue& Work, bool Clear) const;
+    // Gives a year's series still without points, filled step by step, room for the year.
+    void ReserveYearOfSteps(TTimeValue* Target) const;
     // The room AddToYear gives a year's series that Work starts (0: none).
     static int32_t YearRoomFor(const TTimeValue& Work);
     // The room made before the turn for the year's series Work starts: none where Work

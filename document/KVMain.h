@@ -418,6 +418,10 @@ public:
     // Waits until the backup being written (if any) is on disk, or its write has failed;
     // a failure is shown to the user here, on the calling (main) thread.
     void FinishBackupWrite();
+    // The buffers of the backup being written (or written last) are freed once it is on
+    // disk instead of being kept for the next backup: a calculation that follows holds
+    // its results meanwhile, and the next backup after it streams a tree of another size.
+    void FreeBackupBuffersWhenWritten();
 
     TKVMainList();
     ~TKVMainList();

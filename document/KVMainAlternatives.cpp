@@ -526,6 +526,8 @@ bool TKVMain::Calculate()
         // beside its periods).
         const TStatusEventsHold holdEvents;
         Call(h.Backup, true);
+        // The run's results need the memory more than the next backup its buffers.
+        KVMainList().FreeBackupBuffersWhenWritten();
     }
     bool ok = false;
     {

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -124,6 +125,14 @@ struct TKVMainList::TBackupWrite {
     std::thread Thread;
     std::shared_ptr<TZipEntryList> Entries;  // shared with the thread until it ends
     QStringList Failures;                    // the thread's, read after joining it
+    std::mutex Mutex;                        // Written and Free
+    bool Written = false;                    // the thread reads the entries no more
+    bool Free = false;                       // their buffers are freed once written
+    // Under Mutex, once Written: the entries' buffers go (none is kept as room).
+    void FreeBuffers()
+    {
+        for (TZipEntryBytes& e : Entries->Entries) e.Data = QByteArray();
+    }
 };
 
 TKVMainList::TKVMainList() = default;
@@ -195,6 +204,9 @@ void TKVMainList::Backup(bool lForce)
     try {
         w->Thread = std::thread([out = w.get(), name = DeepCopy(name), txt = DeepCopy(txt), line, entries] {
             out->Failures = WriteBackupFiles(name, *entries, txt, line);
+            std::lock_guard lock(out->Mutex);
+            out->Written = true;
+            if (out->Free) out->FreeBuffers();
         });
     } catch (const std::system_error&) {
         // No thread to be had: written here and now.
@@ -202,6 +214,17 @@ void TKVMainList::Backup(bool lForce)
         return;
     }
     FBackupWrite = std::move(w);
+}
+
+void TKVMainList::FreeBackupBuffersWhenWritten()
+{
+    FBackupRoom.clear();
+    if (!FBackupWrite || !FBackupWrite->Entries) return;
+    std::lock_guard lock(FBackupWrite->Mutex);
+    if (FBackupWrite->Written)
+        FBackupWrite->FreeBuffers();
+    else
+        FBackupWrite->Free = true;
 }
 
 void TKVMainList::CloseBackupFiles()

@@ -2,7 +2,9 @@
 // value, bit for bit (a unit that never starts: its start flags all 0; a cost at a fixed
 // price; a payment series still all 0), keeps that value once with the point count; any
 // other keeps them one by one. A series keeps one value until the first point that differs
-// or a change in its middle makes the values out. The values read are the very doubles
+// or a change in its middle makes the values out. A series whose values are all 0 and 1
+// (a unit's operation, start and stop flags) keeps them one byte each until a value that
+// is neither (a -0 too) makes them out as doubles. The values read are the very doubles
 // that were written, so every reader, stored file and export sees the same figures either
 // way; room asked for while the values are one is made only once they are made out.
 #pragma once
@@ -22,15 +24,20 @@ namespace kx {
 class TPointValues {
 public:
     // ---- reading (what a const std::vector<double> offers) --------------------------------
-    size_t size() const { return FOne ? FCount : FValues.size(); }
+    size_t size() const { return FOne ? FCount : FIsFlags ? FFlags.size() : FValues.size(); }
     bool empty() const { return size() == 0; }
-    [[gnu::always_inline]] double operator[](size_t i) const { return FOne ? FValue : FValues[i]; }
-    double front() const { return FOne ? FValue : FValues.front(); }
-    double back() const { return FOne ? FValue : FValues.back(); }
+    [[gnu::always_inline]] double operator[](size_t i) const
+    {
+        return FOne ? FValue : FIsFlags ? double(FFlags[i]) : FValues[i];
+    }
+    double front() const { return (*this)[0]; }
+    double back() const { return (*this)[size() - 1]; }
     // Every point holds one value, kept once.
     bool OneValue() const { return FOne; }
-    // The values kept one by one; nullptr where they are one.
-    const std::vector<double>* Kept() const { return FOne ? nullptr : &FValues; }
+    // The values are 0 and 1, kept a byte each.
+    bool Flags() const { return FIsFlags; }
+    // The values kept one by one as doubles; nullptr where they are one or flags.
+    const std::vector<double>* Kept() const { return FOne || FIsFlags ? nullptr : &FValues; }
 
     using const_iterator = TIndexIterator<TPointValues>;
     using iterator = const_iterator;
@@ -39,7 +46,12 @@ public:
     const_iterator end() const { return {this, size()}; }
 
     // A copy of the values (readers that keep a vector of them).
-    operator std::vector<double>() const { return FOne ? std::vector<double>(FCount, FValue) : FValues; }
+    operator std::vector<double>() const
+    {
+        if (FOne) return std::vector<double>(FCount, FValue);
+        if (FIsFlags) return std::vector<double>(FFlags.begin(), FFlags.end());
+        return FValues;
+    }
     friend bool operator==(const TPointValues& a, const std::vector<double>& b)
     {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -55,12 +67,17 @@ public:
         FOne = false;
         FCount = 0;
         FValues.clear();
+        if (FIsFlags) std::vector<uint8_t>().swap(FFlags);
+        FIsFlags = false;
     }
     // Room for n values; while they are one (or none yet) it is made only once they are
     // made out. Faulted: its pages touched at once when made (kx::ReserveFaultedIn).
     void reserve(size_t n) { Reserve(n, false); }
     void ReserveFaultedIn(size_t n) { Reserve(n, true); }
-    size_t capacity() const { return FOne || FValues.empty() ? SIZE_MAX : FValues.capacity(); }
+    size_t capacity() const
+    {
+        return FIsFlags ? FFlags.capacity() : FOne || FValues.empty() ? SIZE_MAX : FValues.capacity();
+    }
     void push_back(double v)
     {
         if (FOne) {
@@ -68,7 +85,18 @@ public:
                 ++FCount;
                 return;
             }
+            if (IsFlag(v) && IsFlag(FValue)) {
+                MakeFlags(FCount + 1);
+                FFlags.push_back(uint8_t(v));
+                return;
+            }
             MakeValues(FCount + 1);
+        } else if (FIsFlags) {
+            if (IsFlag(v)) {
+                FFlags.push_back(uint8_t(v));
+                return;
+            }
+            MakeValuesOfFlags(FFlags.size() + 1);
         } else if (FValues.empty()) {
             FOne = true;
             FValue = v;
@@ -81,7 +109,7 @@ public:
     void Append(const double* V, size_t n)
     {
         if (n == 0) return;
-        if (!FOne && FValues.empty()) {
+        if (!FOne && !FIsFlags && FValues.empty()) {
             FOne = true;
             FValue = V[0];
             FCount = 0;
@@ -98,12 +126,16 @@ public:
     void Append(const TPointValues& Other, size_t From, size_t To)
     {
         if (From >= To) return;
+        if (Other.FIsFlags) {
+            AppendFlags(Other.FFlags.data() + From, To - From);
+            return;
+        }
         if (!Other.FOne) {
             Append(Other.FValues.data() + From, To - From);
             return;
         }
         const size_t k = To - From;
-        if (!FOne && FValues.empty()) {
+        if (!FOne && !FIsFlags && FValues.empty()) {
             FOne = true;
             FValue = Other.FValue;
             FCount = k;
@@ -113,6 +145,12 @@ public:
             FCount += k;
             return;
         }
+        if (FOne && IsFlag(FValue) && IsFlag(Other.FValue)) MakeFlags(FCount + k);
+        if (FIsFlags && IsFlag(Other.FValue)) {
+            FFlags.insert(FFlags.end(), k, uint8_t(Other.FValue));
+            return;
+        }
+        if (FIsFlags) MakeValuesOfFlags(FFlags.size() + k);
         if (FOne) MakeValues(FCount + k);
         if (FValues.size() + k > FValues.capacity()) Grow(FValues.size() + k);
         FValues.insert(FValues.end(), k, Other.FValue);
@@ -124,7 +162,17 @@ public:
     {
         if (FOne) {
             if (SameBits(v, FValue)) return;
-            MakeValues(FCount);
+            if (IsFlag(v) && IsFlag(FValue))
+                MakeFlags(FCount);
+            else
+                MakeValues(FCount);
+        }
+        if (FIsFlags) {
+            if (IsFlag(v)) {
+                FFlags[i] = uint8_t(v);
+                return;
+            }
+            MakeValuesOfFlags(FFlags.size());
         }
         FValues[i] = v;
     }
@@ -136,12 +184,14 @@ public:
             FValue = f(FValue);
             return;
         }
+        if (FIsFlags) MakeValuesOfFlags(FFlags.size());
         for (double& v : FValues) v = f(v);
     }
     // The values kept one by one from now on, for any change but an append or Set.
     std::vector<double>& Values()
     {
         if (FOne) MakeValues(FCount);
+        if (FIsFlags) MakeValuesOfFlags(FFlags.size());
         return FValues;
     }
     // Takes the room of Values (no elements) while there are no values (whether it did);
@@ -152,11 +202,11 @@ public:
         FValues.swap(Values);
         return true;
     }
-    // Room held while the values are one (taken, or left by a clear): given back, the room
-    // asked for kept in mind for the values' making.
+    // Room held while the values are one or flags (taken, or left by a clear): given back,
+    // the room asked for kept in mind for the values' making.
     void ReleaseIdleRoom()
     {
-        if (!FOne || FValues.capacity() == 0) return;
+        if ((!FOne && !FIsFlags) || FValues.capacity() == 0) return;
         FRoom = std::max(FRoom, FValues.capacity());
         std::vector<double>().swap(FValues);
     }
@@ -167,7 +217,9 @@ public:
         std::swap(FCount, o.FCount);
         std::swap(FRoom, o.FRoom);
         std::swap(FFaulted, o.FFaulted);
+        std::swap(FIsFlags, o.FIsFlags);
         FValues.swap(o.FValues);
+        FFlags.swap(o.FFlags);
     }
     // Keeps the first n values.
     void resize(size_t n)
@@ -178,13 +230,24 @@ public:
             if (n == 0) FOne = false;
             return;
         }
+        if (FIsFlags) {
+            FFlags.resize(n);
+            return;
+        }
         FValues.resize(n);
     }
 
 private:
     static bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    // +0 or 1, bit for bit (a -0 is no flag: it would read back as +0).
+    static bool IsFlag(double v) { return SameBits(v, 0.0) || SameBits(v, 1.0); }
     void Reserve(size_t n, bool Faulted)
     {
+        if (FIsFlags) {
+            if (n > FRoom) FRoom = n;
+            FFlags.reserve(n);
+            return;
+        }
         if (FOne || FValues.empty()) {
             if (n > FRoom) {
                 FRoom = n;
@@ -196,22 +259,40 @@ private:
     }
     void AppendKept(const double* V, size_t n)
     {
+        if ((FOne && IsFlag(FValue)) || FIsFlags) {
+            size_t flags = 0;
+            while (flags < n && IsFlag(V[flags])) ++flags;
+            if (flags == n) {
+                if (FOne) MakeFlags(FCount + n);
+                for (size_t i = 0; i < n; ++i) FFlags.push_back(uint8_t(V[i]));
+                return;
+            }
+            if (FIsFlags) MakeValuesOfFlags(FFlags.size() + n);
+        }
         if (FOne) MakeValues(FCount + n);
         if (FValues.size() + n > FValues.capacity()) Grow(FValues.size() + n);
         FValues.insert(FValues.end(), V, V + n);
     }
     // Room for need values, the series' growth geometric.
     void Grow(size_t need) { MakeRoom(FValues, std::max(need, FValues.size() * 2), false); }
+    // Appends n values of 0 and 1 (a byte each).
+    void AppendFlags(const uint8_t* F, size_t n);
     // The one value made out into the room kept (at least Need).
     void MakeValues(size_t Need);
+    // The one value (0 or 1) made out as flags, room for at least Need.
+    void MakeFlags(size_t Need);
+    // The flags made out as doubles, room for at least Need.
+    void MakeValuesOfFlags(size_t Need);
     static void MakeRoom(std::vector<double>& v, size_t n, bool Faulted);
 
-    std::vector<double> FValues;  // kept one by one (or room while they are one)
+    std::vector<double> FValues;  // kept one by one (or room while they are one or flags)
     bool FOne = false;
     double FValue = 0;
     size_t FCount = 0;
     size_t FRoom = 0;  // room asked for, made once the values are kept one by one
     bool FFaulted = false;
+    bool FIsFlags = false;
+    std::vector<uint8_t> FFlags;  // 0 and 1, while FIsFlags
 };
 
 }  // namespace kx

@@ -244,6 +244,42 @@ void TPointValues::MakeValues(size_t Need)
     FValues.assign(n, v);
 }
 
+void TPointValues::MakeFlags(size_t Need)
+{
+    const size_t n = FCount;
+    const uint8_t v = uint8_t(FValue);
+    FOne = false;
+    FCount = 0;
+    FIsFlags = true;
+    // Room taken for doubles stays for the values' making (a running total that starts
+    // 0, 1, 2) until ReleaseIdleRoom.
+    FFlags.reserve(FRoom >= Need ? FRoom : std::max(Need, n * 2));
+    FFlags.assign(n, v);
+}
+
+void TPointValues::MakeValuesOfFlags(size_t Need)
+{
+    const size_t room = std::max({FRoom, Need, FFlags.capacity()});
+    if (FValues.capacity() < room) {
+        std::vector<double> made;
+        MakeRoom(made, room, FFaulted);
+        FValues.swap(made);
+    }
+    FValues.assign(FFlags.begin(), FFlags.end());
+    FIsFlags = false;
+    std::vector<uint8_t>().swap(FFlags);
+}
+
+void TPointValues::AppendFlags(const uint8_t* F, size_t n)
+{
+    if (n == 0) return;
+    if (FIsFlags) {
+        FFlags.insert(FFlags.end(), F, F + n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) push_back(double(F[i]));
+}
+
 bool TPointTimes::StartGrid(double t0, double t1)
 {
     if (!std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0)) return false;

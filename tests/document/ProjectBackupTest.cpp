@@ -310,6 +310,20 @@ void AddLargeNode(TKVMain& m, QChar Fill)
     node.BaseData()->SetDataName(QString(4'000'000, Fill));
 }
 
+// A Python script: the archive (first argument) holds the same entries as a plain save
+// (second argument), entry by entry the same bytes but the time of the save; prints the
+// names, then the sizes.
+QString PlainSaveComparison()
+{
+    return QStringLiteral("import re, sys, zipfile\n"
+                          "a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])\n"
+                          "assert a.testzip() is None\n"
+                          "assert a.namelist() == b.namelist(), (a.namelist(), b.namelist())\n"
+                          "undated = lambda d: re.sub(rb'\"SaveDate\": \"[^\"]*\"', b'', d)\n"
+                          "for n in a.namelist(): assert undated(a.read(n)) == undated(b.read(n)), n\n"
+                          "print(' '.join(a.namelist()), *(i.file_size for i in a.infolist()))\n");
+}
+
 // Each backup against a plain save of the same project, entry by entry the same bytes
 // (of the summary, all but the time of the save); the second backup's trees are
 // streamed into the first one's buffers, a smaller tree into a larger buffer.
@@ -321,13 +335,7 @@ TEST_F(ProjectBackup, IsTheArchiveAPlainSaveWritesAsPythonReadsIt)
     AddAlternative();
     AddLargeNode(*KVMainList().Items(1), QLatin1Char('z'));
     const QString saved = NewTempFolder("backup-save") + QStringLiteral("/plain.kxpx");
-    const QString compare = QStringLiteral("import re, sys, zipfile\n"
-                                           "a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])\n"
-                                           "assert a.testzip() is None\n"
-                                           "assert a.namelist() == b.namelist(), (a.namelist(), b.namelist())\n"
-                                           "undated = lambda d: re.sub(rb'\"SaveDate\": \"[^\"]*\"', b'', d)\n"
-                                           "for n in a.namelist(): assert undated(a.read(n)) == undated(b.read(n)), n\n"
-                                           "print(' '.join(a.namelist()), *(i.file_size for i in a.infolist()))\n");
+    const QString compare = PlainSaveComparison();
     QList<qint64> treeSizes;
     for (int round = 0; round < 2; ++round) {
         KVMainList().Backup(true);
@@ -350,6 +358,30 @@ TEST_F(ProjectBackup, IsTheArchiveAPlainSaveWritesAsPythonReadsIt)
     EXPECT_GT(treeSizes[1], 4'000'000);
     EXPECT_LT(treeSizes[2], 100'000);
     EXPECT_LT(treeSizes[3], 100'000);
+}
+
+// The backup before a calculation frees its buffers once written: asked while the file
+// is being written and after it is, the archive is whole and the same as a plain save's,
+// and the next backup, with no buffers to stream into, too.
+TEST_F(ProjectBackup, BuffersFreedAfterTheWriteLeaveTheArchiveWhole)
+{
+    AddLargeNode(*KVMainList().Items(0), QLatin1Char('d'));
+    const QString saved = NewTempFolder("backup-freed") + QStringLiteral("/plain.kxpx");
+    const QString compare = PlainSaveComparison();
+    for (int round = 0; round < 3; ++round) {
+        KVMainList().Backup(true);
+        if (round == 0) KVMainList().FreeBackupBuffersWhenWritten();  // most likely while writing
+        KVMainList().FinishBackupWrite();
+        if (round == 1) KVMainList().FreeBackupBuffersWhenWritten();  // written already
+        KVMainList().Save(saved, false);
+        const TToolResult r = RunPython(compare, {Name(), saved});
+        ASSERT_EQ(r.ExitCode, 0) << round << r.Output.toStdString();
+        // The names, then the sizes: the tree holds the large node.
+        const QStringList words = r.Output.trimmed().split(QLatin1Char(' '));
+        ASSERT_GT(words.size(), 4) << r.Output.toStdString();
+        EXPECT_EQ(words[1], QStringLiteral("KVMains/000.dfm"));
+        EXPECT_GT(words[words.size() / 2 + 1].toLongLong(), 4'000'000) << round << r.Output.toStdString();
+    }
 }
 
 TEST_F(ProjectBackup, ClosingWaitsForTheWriteAndLeavesNothingBehind)

@@ -341,11 +341,123 @@ TEST(TimeValueOneValue, RoomIsHeldOnlyByValuesKeptOneByOne)
         // Values that vary later get the room asked for at once.
         TTimeValue later;
         later.Reserve(4000);
-        for (int32_t i = 0; i < 3000; ++i) later.InsertTimeValue(IncMinute(kStart, 15 * i), i < 2999 ? 0.0 : 1.0);
+        for (int32_t i = 0; i < 3000; ++i) later.InsertTimeValue(IncMinute(kStart, 15 * i), i < 2999 ? 0.0 : 2.5);
         ASSERT_NE(later.ValuesArray().Kept(), nullptr);
         EXPECT_GE(later.ValuesArray().Kept()->capacity(), 4000u);
         EXPECT_EQ(later.ValuesArray()[2998], 0.0);
-        EXPECT_EQ(later.ValuesArray()[2999], 1.0);
+        EXPECT_EQ(later.ValuesArray()[2999], 2.5);
+    }
+}
+
+// Values that are all 0 and 1 (a unit's operation, start and stop flags) keep a byte
+// each, whichever way they come (one by one, as blocks, from another series, as a copy,
+// read back from the stored bytes), and read as the series that kept them as doubles.
+TEST(TimeValueFlags, ZerosAndOnesKeepAByteEachAndReadAsDoubles)
+{
+    std::vector<std::pair<double, double>> points = Steps(kStart, 3000, 15);
+    for (size_t i = 0; i < points.size(); ++i) points[i].second = (i / 7) % 3 == 0 ? 1.0 : 0.0;
+    const TTwins w = Twins(points);
+    EXPECT_TRUE(w.Grid.ValuesArray().Flags());
+    EXPECT_EQ(w.Grid.ValuesArray().Kept(), nullptr);
+    EXPECT_NE(w.Kept.ValuesArray().Kept(), nullptr);
+    ExpectSameReads(w.Grid, w.Kept);
+    EXPECT_EQ(std::vector<double>(w.Grid.ValuesArray()), std::vector<double>(w.Kept.ValuesArray()));
+    std::vector<double> t, v;
+    for (const auto& [a, b] : points) {
+        t.push_back(a);
+        v.push_back(b);
+    }
+    // Blocks whose first holds one value only, then the flags from the second block on.
+    TTimeValue blocks, added, read;
+    blocks.InsertTimeValues(t.data(), v.data(), 5);
+    blocks.InsertTimeValues(t.data() + 5, v.data() + 5, t.size() - 5);
+    added.AddTimeValue(blocks, nullptr);
+    const QByteArray bytes = Stored(w.Grid);
+    read.ReadFromMemory(bytes.constData(), int32_t(bytes.size()));
+    const TTimeValue copy(w.Grid);
+    for (const TTimeValue* s : std::initializer_list<const TTimeValue*>{&blocks, &added, &read, &copy}) {
+        EXPECT_TRUE(s->ValuesArray().Flags());
+        ExpectSameReads(*s, w.Kept);
+    }
+}
+
+// Room taken for a year's series stays while its values are flags: a running total that
+// starts 0, 1, 2 writes into it; a series that stays flags gives it back at the period's end.
+TEST(TimeValueFlags, RoomTakenIsKeptWhileFlagsAndGivenBackAtTheEnd)
+{
+    for (const bool total : {false, true}) {
+        std::vector<double> times, values;
+        values.reserve(5000);
+        const double* room = values.data();
+        TTimeValue s;
+        s.TakeRoom(times, values);
+        for (int32_t i = 0; i < 3000; ++i) s.InsertTimeValue(IncMinute(kStart, 15 * i), total ? i : i % 2);
+        s.ReleaseIdleRoom();
+        EXPECT_EQ(s.ValuesArray().Flags(), !total);
+        if (total) {
+            ASSERT_NE(s.ValuesArray().Kept(), nullptr);
+            EXPECT_EQ(s.ValuesArray().Kept()->data(), room);
+            EXPECT_EQ(s.ValuesArray()[2999], 2999.0);
+        } else {
+            EXPECT_EQ(s.ValuesArray()[2999], 1.0);
+            // Given back, the room is made again once the values are doubles.
+            s.InsertTimeValue(IncMinute(kStart, 15 * 3000), 2.5);
+            ASSERT_NE(s.ValuesArray().Kept(), nullptr);
+            EXPECT_GE(s.ValuesArray().Kept()->capacity(), 5000u);
+            EXPECT_EQ(s.ValuesArray()[2999], 1.0);
+        }
+    }
+}
+
+// Whatever changes a series of flags leaves it reading as the series that kept doubles: a
+// value that is neither 0 nor 1 (a -0 too: it would read back as +0) and any change but an
+// append, a flag written over a point or a cut end make the values doubles.
+TEST(TimeValueFlags, ChangesReadAsTheSeriesThatKeptDoubles)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TTimeValue&)> Change;
+        bool StaysFlags;
+    };
+    const double mid = IncMinute(kStart, 15 * 50);
+    const TCase cases[] = {
+        {"a flag appended", [](TTimeValue& s) { s.InsertTimeValue(IncMinute(s.Times().back(), 15), 1); }, true},
+        {"another value appended", [](TTimeValue& s) { s.InsertTimeValue(IncMinute(s.Times().back(), 15), 2.5); },
+         false},
+        {"a -0 appended", [](TTimeValue& s) { s.InsertTimeValue(IncMinute(s.Times().back(), 15), -0.0); }, false},
+        {"a flag written over a point", [mid](TTimeValue& s) { s.InsertTimeValue(mid, 1); }, true},
+        {"another value written over a point", [mid](TTimeValue& s) { s.InsertTimeValue(mid, 0.5); }, false},
+        {"added to the point in force", [mid](TTimeValue& s) { s.AddToPointInForce(mid, 3); }, false},
+        {"nothing added to it", [mid](TTimeValue& s) { s.AddToPointInForce(mid, 0); }, true},
+        {"a point in the middle deleted", [](TTimeValue& s) { s.DeleteAt(10); }, false},
+        {"the end cut off", [mid](TTimeValue& s) { s.DeletePeriod(mid, 1e9, nullptr); }, true},
+        {"a number added to all", [](TTimeValue& s) { s.AddNumberToAll(0.1); }, false},
+        {"all scaled", [](TTimeValue& s) { s.TimeSeriesScaling(1.7, -0.3); }, false},
+        {"cleared and refilled",
+         [](TTimeValue& s) {
+             const double t0 = s.Times().front();
+             s.Clear();
+             for (int32_t i = 0; i < 50; ++i) s.InsertTimeValue(IncMinute(t0, 15 * i), i % 7 == 3 ? 1 : 0);
+         },
+         true},
+    };
+    std::vector<std::pair<double, double>> points = Steps(kStart, 200, 15);
+    for (size_t i = 0; i < points.size(); ++i) points[i].second = i % 5 == 1 ? 1.0 : 0.0;
+    for (const TCase& c : cases) {
+        TTwins w = Twins(points);
+        ASSERT_TRUE(w.Grid.ValuesArray().Flags());
+        c.Change(w.Grid);
+        c.Change(w.Kept);
+        EXPECT_EQ(w.Grid.ValuesArray().Flags(), c.StaysFlags) << c.Name;
+        ExpectSameReads(w.Grid, w.Kept);
+        for (int32_t i = 1; i <= 5; ++i) {
+            const double t = IncMinute(w.Kept.Times().back(), 15);
+            w.Grid.InsertTimeValue(t, i == 4 ? -0.0 : i % 2);
+            w.Kept.InsertTimeValue(t, i == 4 ? -0.0 : i % 2);
+        }
+        EXPECT_FALSE(w.Grid.ValuesArray().Flags()) << c.Name;
+        EXPECT_TRUE(std::signbit(w.Grid.ValuesArray()[size_t(w.Grid.Count() - 2)])) << c.Name;
+        ExpectSameReads(w.Grid, w.Kept);
     }
 }
 
