@@ -213,11 +213,6 @@ struct TKnownFault {
     const char* Fault;
 };
 const std::vector<TKnownFault> kKnownFaults = {
-    {"pair: unit: Absorption Chiller + store: Simple", "priority",
-     "0.62 % above the least-cost dispatch at 15 minutes: the schedule of the store beside the absorption "
-     "chiller's heat intake"},
-    {"pair: unit: Wind Farm + store: Simple", "priority",
-     "0.55 % above the least-cost dispatch at 15 minutes beside a heat store"},
     {"stores: a lossy store that ends full", "priority",
      "1.0 EUR (0.0017 %) below the least-cost dispatch of a lossy store that must end full"},
     {"stores: a store on the heat node and one of 80 / 85 %", "priority",

@@ -431,6 +431,54 @@ TEST(EngDataStorages, AStoreOfTheSitesHeatIsScheduledAgainstTheHeatUnits)
     }
 }
 
+TEST(EngDataStorages, AtQuarterHourStepsTheStoreGivesTheWholeHeatItsScheduleReplaces)
+{
+    // A day of 15-minute steps: the cheap unit (4 MW at 20) in the first half, the boiler
+    // (12 MW at 40) in the second, a demand of 0.6 MW, a store of 20 MWh and 90 % / 80 %
+    // with room for all of it. A step's discharge of 0.6 MW takes 18.75 levels of the
+    // content's grid (2,000 of 0.01 MWh): handed over as the whole levels below it, the
+    // outlet gave 0.576 MW and left the boiler 0.024 MW in every dear step. The schedule
+    // gives the boiler's whole share in each of them, and takes in what that needs, up to
+    // the grid's rounding of each step's discharge (half a level).
+    TStoreFixture f(96, 15);
+    f.Store.EnergyTypeStr = QStringLiteral("Battery");
+    f.Store.MyElecEnergyType = QStringLiteral("Heat");
+    f.Store.Capacity = 20;
+    f.Store.Primo = 0;
+    f.Store.Ultimo = 0;
+    f.Src.F.StrategyMode = bsmMinimizeNPC;
+    const TDateTime t0 = f.Start();
+    f.Market.Spot.InsertTimeValue(t0 - 1, 90);
+    f.Market.Spot.InsertTimeValue(t0 + 0.5, 10);
+    f.Build();
+    TEnergyPlant chp, boiler;
+    f.Eng().AddDemand(0, 0, true, false, 0.6);
+    for (auto [plant, cap] : {std::pair{&chp, 4.0}, std::pair{&boiler, 12.0}}) {
+        TeEngEnergyConversionUnit* u = f.Eng().AddEnergyConversionUnit(0, plant == &chp ? "CHP" : "Boiler", 0);
+        u->SetOwnerObject(plant);
+        u->AddOutput(f.Type("Heat"), 2, {cap, 0}, {}, true);
+        for (int32_t s = 0; s <= f.N; ++s) u->SetPriority(0, s, plant == &boiler ? 40.0 : s <= f.N / 2 ? 20.0 : 60.0);
+    }
+    f.B().AddingSiteHeatStorePriorities();
+    TeEngEnergyConversionUnit* in = f.Unit("BatIn");
+    TeEngEnergyConversionUnit* out = f.Unit("BatOut");
+    double taken = 0;  // MWh of heat
+    for (int32_t s = 1; s <= f.N / 2; ++s) {
+        EXPECT_FALSE(out->GetDelta(s) > 0) << s;
+        if (in->GetDelta(s) > 0) taken += TStoreFixture::Line0(in->EnergyTypes().At(0)->Input(), s) * 0.25;
+    }
+    // Steps 49 to 95 (the model's last step has no flows).
+    const int32_t dear = f.N / 2 - 1;
+    for (int32_t s = f.N / 2 + 1; s < f.N; ++s) {
+        EXPECT_FALSE(in->GetDelta(s) > 0) << s;
+        ASSERT_GT(out->GetDelta(s), 0) << s;
+        EXPECT_NEAR(TStoreFixture::Line0(out->EnergyTypes().At(1)->Output(), s), 0.6, 1e-9) << s;
+    }
+    const double need = dear * 0.6 * 0.25 / 0.8 / 0.9;
+    EXPECT_GE(taken, need - 1e-9);
+    EXPECT_LE(taken, need + dear * 0.5 * 0.01 / 0.9);
+}
+
 TEST(EngDataStorages, AvailabilityAndChargingRestrictions)
 {
     // A store whose calculated maximum inlet is 0 never charges.
