@@ -55,6 +55,34 @@ struct TStoreFixture : TLinkFixture {
     }
     TeEngStorage* Storage() { return Balance("Battery")->Storages().Items(0); }
     static double Line0(TeEngBaseDataLoads* l, int32_t s) { return l->StoredRow(s)[0]; }
+
+    // The store as one of the site's heat (its inlet takes the site's heat into the
+    // store's carrier) of Capacity MWh starting with Primo and to end empty, under minimum
+    // net production cost, beside a demand of Demand MW, a unit of 4 MW whose priority is
+    // Early up to the half-period and 60 after, and a boiler of 12 MW at 40.
+    TEnergyPlant Chp, Boiler;
+    void BuildSiteHeatStore(double Capacity, double Primo, double Demand, double Early)
+    {
+        Store.EnergyTypeStr = QStringLiteral("Battery");
+        Store.MyElecEnergyType = QStringLiteral("Heat");
+        Store.Capacity = Capacity;
+        Store.Primo = Primo;
+        Store.Ultimo = 0;
+        Src.F.StrategyMode = bsmMinimizeNPC;
+        // The electricity price would let it cycle the other way round.
+        Market.Spot.InsertTimeValue(Start() - 1, 90);
+        Market.Spot.InsertTimeValue(Start() + 0.5, 10);
+        Build();
+        const int32_t heat = 0;
+        EXPECT_EQ(Eng().EnergyTypes().Items(heat), Type("Heat"));
+        Eng().AddDemand(0, heat, true, false, Demand);
+        for (auto [plant, cap] : {std::pair{&Chp, 4.0}, std::pair{&Boiler, 12.0}}) {
+            TeEngEnergyConversionUnit* u = Eng().AddEnergyConversionUnit(0, plant == &Chp ? "CHP" : "Boiler", 0);
+            u->SetOwnerObject(plant);
+            u->AddOutput(Type("Heat"), 2, {cap, 0}, {}, true);
+            for (int32_t s = 0; s <= N; ++s) u->SetPriority(0, s, plant == &Boiler ? 40.0 : s <= N / 2 ? Early : 60.0);
+        }
+    }
 };
 
 TEST(EngDataStorages, ContentLimitsAndStartContent)
@@ -369,28 +397,7 @@ TEST(EngDataStorages, AStoreOfTheSitesHeatIsScheduledAgainstTheHeatUnits)
     };
     for (const TCase& c : cases) {
         TStoreFixture f;
-        f.Store.EnergyTypeStr = QStringLiteral("Battery");
-        f.Store.MyElecEnergyType = QStringLiteral("Heat");
-        f.Store.Capacity = c.Capacity;
-        f.Store.Primo = c.Primo;
-        f.Store.Ultimo = 0;
-        f.Src.F.StrategyMode = bsmMinimizeNPC;
-        const TDateTime t0 = f.Start();
-        // The electricity price would let it cycle the other way round.
-        f.Market.Spot.InsertTimeValue(t0 - 1, 90);
-        f.Market.Spot.InsertTimeValue(t0 + 0.5, 10);
-        f.Build();
-        TEnergyPlant chp, boiler;
-        const int32_t heat = 0;
-        ASSERT_EQ(f.Eng().EnergyTypes().Items(heat), f.Type("Heat"));
-        f.Eng().AddDemand(0, heat, true, false, 2);
-        for (auto [plant, cap] : {std::pair{&chp, 4.0}, std::pair{&boiler, 12.0}}) {
-            TeEngEnergyConversionUnit* u = f.Eng().AddEnergyConversionUnit(0, plant == &chp ? "CHP" : "Boiler", 0);
-            u->SetOwnerObject(plant);
-            u->AddOutput(f.Type("Heat"), 2, {cap, 0}, {}, true);
-            for (int32_t s = 0; s <= f.N; ++s)
-                u->SetPriority(0, s, plant == &boiler ? 40.0 : s <= f.N / 2 ? c.Early : 60.0);
-        }
+        f.BuildSiteHeatStore(c.Capacity, c.Primo, 2, c.Early);
         f.B().AddingSiteHeatStorePriorities();
         TeEngEnergyConversionUnit* in = f.Unit("BatIn");
         TeEngEnergyConversionUnit* out = f.Unit("BatOut");
@@ -441,24 +448,7 @@ TEST(EngDataStorages, AtQuarterHourStepsTheStoreGivesTheWholeHeatItsScheduleRepl
     // gives the boiler's whole share in each of them, and takes in what that needs, up to
     // the grid's rounding of each step's discharge (half a level).
     TStoreFixture f(96, 15);
-    f.Store.EnergyTypeStr = QStringLiteral("Battery");
-    f.Store.MyElecEnergyType = QStringLiteral("Heat");
-    f.Store.Capacity = 20;
-    f.Store.Primo = 0;
-    f.Store.Ultimo = 0;
-    f.Src.F.StrategyMode = bsmMinimizeNPC;
-    const TDateTime t0 = f.Start();
-    f.Market.Spot.InsertTimeValue(t0 - 1, 90);
-    f.Market.Spot.InsertTimeValue(t0 + 0.5, 10);
-    f.Build();
-    TEnergyPlant chp, boiler;
-    f.Eng().AddDemand(0, 0, true, false, 0.6);
-    for (auto [plant, cap] : {std::pair{&chp, 4.0}, std::pair{&boiler, 12.0}}) {
-        TeEngEnergyConversionUnit* u = f.Eng().AddEnergyConversionUnit(0, plant == &chp ? "CHP" : "Boiler", 0);
-        u->SetOwnerObject(plant);
-        u->AddOutput(f.Type("Heat"), 2, {cap, 0}, {}, true);
-        for (int32_t s = 0; s <= f.N; ++s) u->SetPriority(0, s, plant == &boiler ? 40.0 : s <= f.N / 2 ? 20.0 : 60.0);
-    }
+    f.BuildSiteHeatStore(20, 0, 0.6, 20);
     f.B().AddingSiteHeatStorePriorities();
     TeEngEnergyConversionUnit* in = f.Unit("BatIn");
     TeEngEnergyConversionUnit* out = f.Unit("BatOut");
