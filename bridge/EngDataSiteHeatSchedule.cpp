@@ -603,6 +603,7 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     std::vector<double> lossAt(size_t(K) + 1), gainAt(size_t(K) + 1);
     std::vector<int32_t> shiftAt(size_t(K) + 1), toAt(size_t(K) + 1);
     for (int32_t c = endLow; !bySlopes && c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
+
     // A soft end: every level of the last step, each MWh off the wanted content at the
     // worth of heat not met.
     for (int32_t c = 0; SoftEnd && c <= cap[size_t(n) - 1]; ++c)
@@ -711,13 +712,15 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     if (bySlopes ? row.Empty() || first < row.Lo || first > row.Hi : next[size_t(first)] <= none) return false;
     block(0);
     // The schedule forwards on the content the engine will hold, the step's loss taken
-    // as it takes it; the grid's level nearest to it decides the step's move. A move
-    // that ends with a whole piece of the step's curve moves that piece's heat, not its
-    // levels': rounded down to the grid, a store that met a small demand at 15-minute
-    // steps (0.6 MW, 15.8 levels a step) left a twentieth of it to the boiler in every
-    // step it discharged, and the value rows, whose moves were as short, let it give
-    // heat early that it then lacked at the end of its run. Each
-    // step's charge and discharge are handed to the engine as fixed flows (the store's
+    // as it takes it; the grid's level at or below it decides the step's move (read as
+    // the nearest level, a content up to half a level short of the wanted end content
+    // counted as reaching it: a store that was to end half full ended 0.005 MWh short,
+    // the year cheaper than the least-cost dispatch that fills it). A move that ends
+    // with a whole piece of the step's curve moves that piece's heat, not its levels':
+    // rounded down to the grid, a store that met a small demand at 15-minute steps
+    // (0.6 MW, 15.8 levels a step) left a twentieth of it to the boiler in every step it
+    // discharged, and the value rows, whose moves were as short, let it give heat early
+    // that it then lacked at the end of its run. Each step's charge and discharge are handed to the engine as fixed flows (the store's
     // units locked at them): the schedule has decided them, and units the engine would
     // try again after every start of any other unit cost it most of its time.
     TContentForward forward(Inlet, Outlet, Storage, Carrier, EtaIn, EtaOut, Hours);
@@ -728,9 +731,10 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
         const int32_t to = move(s, c, int32_t(std::lround(loss)), heat);
         block(s);
         const bool exact = std::isfinite(heat);
-        forward.Step(s, to > c ? (exact ? EtaIn * heat * Hours : (to - c) * level) : 0.0,
-                     to < c ? (exact ? heat / EtaOut * Hours : (c - to) * level) : 0.0, loss * level, 0.0);
-        c = std::clamp(int32_t(std::lround(forward.Content / level)), 0, K);
+        const double charge = to > c ? (exact ? EtaIn * heat * Hours : (to - c) * level) : 0.0;
+        const double discharge = to < c ? (exact ? heat / EtaOut * Hours : (c - to) * level) : 0.0;
+        forward.Step(s, charge, discharge, loss * level, 0.0);
+        c = std::clamp(int32_t(std::floor(forward.Content / level + 1e-9)), 0, K);
     }
     return true;
 }

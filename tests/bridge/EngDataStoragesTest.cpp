@@ -57,17 +57,17 @@ struct TStoreFixture : TLinkFixture {
     static double Line0(TeEngBaseDataLoads* l, int32_t s) { return l->StoredRow(s)[0]; }
 
     // The store as one of the site's heat (its inlet takes the site's heat into the
-    // store's carrier) of Capacity MWh starting with Primo and to end empty, under minimum
+    // store's carrier) of Capacity MWh starting with Primo and to end with Ultimo, under minimum
     // net production cost, beside a demand of Demand MW, a unit of 4 MW whose priority is
     // Early up to the half-period and 60 after, and a boiler of 12 MW at 40.
     TEnergyPlant Chp, Boiler;
-    void BuildSiteHeatStore(double Capacity, double Primo, double Demand, double Early)
+    void BuildSiteHeatStore(double Capacity, double Primo, double Demand, double Early, double Ultimo = 0)
     {
         Store.EnergyTypeStr = QStringLiteral("Battery");
         Store.MyElecEnergyType = QStringLiteral("Heat");
         Store.Capacity = Capacity;
         Store.Primo = Primo;
-        Store.Ultimo = 0;
+        Store.Ultimo = Ultimo;
         Src.F.StrategyMode = bsmMinimizeNPC;
         // The electricity price would let it cycle the other way round.
         Market.Spot.InsertTimeValue(Start() - 1, 90);
@@ -467,6 +467,38 @@ TEST(EngDataStorages, AtQuarterHourStepsTheStoreGivesTheWholeHeatItsScheduleRepl
     const double need = dear * 0.6 * 0.25 / 0.8 / 0.9;
     EXPECT_GE(taken, need - 1e-9);
     EXPECT_LE(taken, need + dear * 0.5 * 0.01 / 0.9);
+}
+
+TEST(EngDataStorages, AStoreOfTheSitesHeatEndsWithAtLeastItsWantedContent)
+{
+    // As above, the store to end with some content: the heat of the whole pieces the
+    // schedule hands over lies up to half a level off their levels (a charge of 3.4 MW is
+    // 76.5 levels a 15-minute step), so the content lies off the grid; read as its
+    // nearest level, it ended up to half a level below the wanted content (9.375 of
+    // 9.38 MWh, 11.595 of 11.6).
+    struct TCase {
+        int32_t Minutes;
+        double Demand, Wanted;
+    };
+    for (const TCase& c : {TCase{15, 0.77, 9.38}, TCase{15, 0.6, 11.6}, TCase{60, 0.77, 1.98}}) {
+        const int32_t steps = 24 * 60 / c.Minutes;
+        TStoreFixture f(steps, c.Minutes);
+        f.BuildSiteHeatStore(20, 0, c.Demand, 20, c.Wanted);
+        f.B().AddingSiteHeatStorePriorities();
+        TeEngEnergyConversionUnit* in = f.Unit("BatIn");
+        TeEngEnergyConversionUnit* out = f.Unit("BatOut");
+        const double hours = c.Minutes / 60.0;
+        double content = 0;
+        for (int32_t s = 1; s <= f.N; ++s) {
+            if (in->GetDelta(s) > 0) content += TStoreFixture::Line0(in->EnergyTypes().At(1)->Output(), s) * hours;
+            if (out->GetDelta(s) > 0) content -= TStoreFixture::Line0(out->EnergyTypes().At(0)->Input(), s) * hours;
+        }
+        const std::string name = std::to_string(c.Minutes) + " min, " + std::to_string(c.Wanted) + " MWh";
+        EXPECT_GE(content, c.Wanted - 1e-9) << name;
+        // More by the grid's rounding of each dear step's discharge (half a level of
+        // 0.01 MWh) and the fraction of a level the content is not read at.
+        EXPECT_LE(content, c.Wanted + (steps / 2) * 0.5 * 0.01 + 0.01) << name;
+    }
 }
 
 TEST(EngDataStorages, AvailabilityAndChargingRestrictions)
