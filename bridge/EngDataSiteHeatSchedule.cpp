@@ -447,7 +447,9 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     const double level = top / K;
     const double none = -1e300;
     auto levels = [&](double MWh) { return int32_t(std::clamp(std::floor(MWh / level + 1e-9), 0.0, double(K))); };
-    const int32_t first = std::clamp(int32_t(std::lround(Storage.GetSTu(0) / level)), 0, K);
+    // (The start content, handed on from the period before, lies off the grid as the
+    // forward schedule's content does: its level is the one at or below it.)
+    const int32_t first = std::clamp(int32_t(std::floor(Storage.GetSTu(0) / level + 1e-9)), 0, K);
     const int32_t endHigh = levels(std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)));
     const int32_t endLow = std::min(int32_t(std::ceil(Storage.UltimoMinDesired() / level - 1e-9)), endHigh);
     std::vector<int32_t> cap(size_t(n), 0);
@@ -603,7 +605,6 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     std::vector<double> lossAt(size_t(K) + 1), gainAt(size_t(K) + 1);
     std::vector<int32_t> shiftAt(size_t(K) + 1), toAt(size_t(K) + 1);
     for (int32_t c = endLow; !bySlopes && c <= std::min(endHigh, cap[size_t(n) - 1]); ++c) next[size_t(c)] = 0;
-
     // A soft end: every level of the last step, each MWh off the wanted content at the
     // worth of heat not met.
     for (int32_t c = 0; SoftEnd && c <= cap[size_t(n) - 1]; ++c)
@@ -720,9 +721,10 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     // rounded down to the grid, a store that met a small demand at 15-minute steps
     // (0.6 MW, 15.8 levels a step) left a twentieth of it to the boiler in every step it
     // discharged, and the value rows, whose moves were as short, let it give heat early
-    // that it then lacked at the end of its run. Each step's charge and discharge are handed to the engine as fixed flows (the store's
-    // units locked at them): the schedule has decided them, and units the engine would
-    // try again after every start of any other unit cost it most of its time.
+    // that it then lacked at the end of its run. Each step's charge and discharge are
+    // handed to the engine as fixed flows (the store's units locked at them): the
+    // schedule has decided them, and units the engine would try again after every start
+    // of any other unit cost it most of its time.
     TContentForward forward(Inlet, Outlet, Storage, Carrier, EtaIn, EtaOut, Hours);
     int32_t c = first;
     for (int32_t s = 1; s < n; ++s) {

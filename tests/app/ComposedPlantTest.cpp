@@ -216,7 +216,7 @@ const std::vector<TKnownFault> kKnownFaults = {
     {"stores: a lossy store that ends full", "priority",
      "1.0 EUR (0.0017 %) below the least-cost dispatch of a lossy store that must end full"},
     {"stores: a store on the heat node and one of 80 / 85 %", "priority",
-     "1.82 % above the least-cost dispatch, more than the 0.98 % the README names for a store beside a "
+     "1.83 % above the least-cost dispatch, more than the 0.98 % the README names for a store beside a "
      "store on the heat node"},
 };
 
