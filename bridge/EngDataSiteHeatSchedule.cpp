@@ -447,7 +447,9 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     const double level = top / K;
     const double none = -1e300;
     auto levels = [&](double MWh) { return int32_t(std::clamp(std::floor(MWh / level + 1e-9), 0.0, double(K))); };
-    const int32_t first = std::clamp(int32_t(std::lround(Storage.GetSTu(0) / level)), 0, K);
+    // (The start content, handed on from the period before, lies off the grid as the
+    // forward schedule's content does: its level is the one at or below it.)
+    const int32_t first = std::clamp(int32_t(std::floor(Storage.GetSTu(0) / level + 1e-9)), 0, K);
     const int32_t endHigh = levels(std::max(Storage.UltimoMaxDesired(), Storage.GetSTu(0)));
     const int32_t endLow = std::min(int32_t(std::ceil(Storage.UltimoMinDesired() / level - 1e-9)), endHigh);
     std::vector<int32_t> cap(size_t(n), 0);
@@ -459,21 +461,25 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     // past a start or stop of a unit with a minimum load, a further option: a move of
     // Shift levels at least, worth Gain, and its pieces onwards (one way only).
     // Each piece with the level that pays best for its price (once the backward pass
-    // has priced the option's step: Priced).
+    // has priced the option's step: Priced), and the heat the curve has at its end (MW,
+    // from no flow on): a move that takes it whole moves that heat, not its levels'.
     struct TLevelPiece {
         double Price = 0;
         int32_t Levels = 0, Best = 0;
+        double Heat = 0;
     };
     struct TStepOption {
         int32_t Shift = 0;
+        double Flow = 0;  // MW, the forced move's heat either way
         double Gain = 0;
         std::vector<TLevelPiece> Up, Down;
         bool Priced = false;
     };
     std::vector<std::vector<TStepOption>> options(static_cast<size_t>(n));
     // The pieces of a curve from a move of FromMW (FromLevels on the grid) on, each the
-    // levels its heat reaches in all less those before it: a piece never goes past the
-    // heat the curve has there.
+    // levels its heat reaches in all (rounded to the nearest level) less those before it;
+    // the schedule hands over the curve's own heat where a move takes a piece whole, so
+    // the engine never gets more than the curve has there.
     auto curvePieces = [&](std::vector<TLevelPiece>& Out,
                            const std::vector<std::pair<double, double>>& In, double Limit, double PerMW, double FromMW,
                            int32_t FromLevels) {
@@ -483,8 +489,8 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
             const double take = std::min(Limit, mw);
             Limit -= take;
             at += take;
-            const int32_t l = levels(PerMW * at * Hours);
-            if (l > done) Out.push_back({price, l - done, 0});
+            const int32_t l = int32_t(std::clamp(std::round(PerMW * at * Hours / level), 0.0, double(K)));
+            if (l > done) Out.push_back({price, l - done, 0, at});
             done = std::max(done, l);
         }
     };
@@ -506,6 +512,7 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
         for (const TSiteHeatOption& o : st.Options) {
             TStepOption x;
             x.Gain = o.Gain * Hours;
+            x.Flow = std::abs(o.Flow);
             if (o.Flow > 0) {
                 if (o.Flow > load + EngCompareEpsilon) continue;
                 x.Shift = int32_t(std::ceil(EtaIn * o.Flow * Hours / level - 1e-9));
@@ -535,10 +542,13 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     std::vector<std::vector<uint8_t>> choice(anyOption ? static_cast<size_t>(n) : 0);
     // The move of option O from level c: its shift, then piece after piece towards its
     // best level (each shifted by the step's loss Shift); the primary option charges or,
-    // if it does not, discharges. Returns the level reached and adds the worth to Gain.
-    auto walk = [&](const TStepOption& O, int32_t c, int32_t Shift, double& Gain) {
+    // if it does not, discharges. Returns the level reached and adds the worth to Gain;
+    // Heat (MW into or out of the store) is the curve's heat where the move ends with a
+    // whole piece (or its forced move), NaN where it stops within one at a level.
+    auto walk = [&](const TStepOption& O, int32_t c, int32_t Shift, double& Gain, double* Heat = nullptr) {
         int32_t to = c + O.Shift;
         Gain += O.Gain;
+        double heat = O.Flow;
         if (O.Shift >= 0)
             for (size_t k = 0; k < O.Up.size() && O.Priced; ++k) {
                 const int32_t t = std::min(O.Up[k].Best + Shift, K);
@@ -546,6 +556,7 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
                 const int32_t full = to + O.Up[k].Levels, nt = std::min(t, full);
                 Gain -= O.Up[k].Price / EtaIn * level * (nt - to);
                 to = nt;
+                heat = nt < full ? std::numeric_limits<double>::quiet_NaN() : O.Up[k].Heat;
                 if (nt < full) break;
             }
         if (O.Shift < 0 || (O.Shift == 0 && to == c))
@@ -555,17 +566,21 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
                 const int32_t full = to - O.Down[k].Levels, nt = std::max(t, full);
                 Gain += O.Down[k].Price * EtaOut * level * (to - nt);
                 to = nt;
+                heat = nt > full ? std::numeric_limits<double>::quiet_NaN() : O.Down[k].Heat;
                 if (nt > full) break;
             }
+        if (Heat) *Heat = heat;
         return to;
     };
-    auto move = [&](int32_t s, int32_t c, int32_t Shift) {
+    auto move = [&](int32_t s, int32_t c, int32_t Shift, double& Heat) {
         const std::vector<TStepOption>& os = options[size_t(s)];
         size_t o = 0;
         if (!choice.empty() && size_t(c) < choice[size_t(s)].size())
             o = std::min<size_t>(choice[size_t(s)][size_t(c)], os.size() - 1);
         double g = 0;
-        return std::clamp(walk(os[o], c, Shift, g), 0, K);
+        const int32_t to = walk(os[o], c, Shift, g, &Heat);
+        if (to < 0 || to > K) Heat = std::numeric_limits<double>::quiet_NaN();
+        return std::clamp(to, 0, K);
     };
     std::vector<TStorePiece> upP, downP;
     // The pieces of the primary option of step s, each at its best level.
@@ -698,18 +713,30 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     if (bySlopes ? row.Empty() || first < row.Lo || first > row.Hi : next[size_t(first)] <= none) return false;
     block(0);
     // The schedule forwards on the content the engine will hold, the step's loss taken
-    // as it takes it; the grid's level nearest to it decides the step's move. Each
-    // step's charge and discharge are handed to the engine as fixed flows (the store's
-    // units locked at them): the schedule has decided them, and units the engine would
-    // try again after every start of any other unit cost it most of its time.
+    // as it takes it; the grid's level at or below it decides the step's move (read as
+    // the nearest level, a content up to half a level short of the wanted end content
+    // counted as reaching it: a store that was to end half full ended 0.005 MWh short,
+    // the year cheaper than the least-cost dispatch that fills it). A move that ends
+    // with a whole piece of the step's curve moves that piece's heat, not its levels':
+    // rounded down to the grid, a store that met a small demand at 15-minute steps
+    // (0.6 MW, 15.8 levels a step) left a twentieth of it to the boiler in every step it
+    // discharged, and the value rows, whose moves were as short, let it give heat early
+    // that it then lacked at the end of its run. Each step's charge and discharge are
+    // handed to the engine as fixed flows (the store's units locked at them): the
+    // schedule has decided them, and units the engine would try again after every start
+    // of any other unit cost it most of its time.
     TContentForward forward(Inlet, Outlet, Storage, Carrier, EtaIn, EtaOut, Hours);
     int32_t c = first;
     for (int32_t s = 1; s < n; ++s) {
         const double loss = lossLevels(s, forward.Content / level);
-        const int32_t to = move(s, c, int32_t(std::lround(loss)));
+        double heat = 0;
+        const int32_t to = move(s, c, int32_t(std::lround(loss)), heat);
         block(s);
-        forward.Step(s, to > c ? (to - c) * level : 0.0, to < c ? (c - to) * level : 0.0, loss * level, 0.0);
-        c = std::clamp(int32_t(std::lround(forward.Content / level)), 0, K);
+        const bool exact = std::isfinite(heat);
+        const double charge = to > c ? (exact ? EtaIn * heat * Hours : (to - c) * level) : 0.0;
+        const double discharge = to < c ? (exact ? heat / EtaOut * Hours : (c - to) * level) : 0.0;
+        forward.Step(s, charge, discharge, loss * level, 0.0);
+        c = std::clamp(int32_t(std::floor(forward.Content / level + 1e-9)), 0, K);
     }
     return true;
 }

@@ -279,13 +279,7 @@ struct TKnownFault {
     const char* Path;
     const char* Fault;
 };
-const std::vector<TKnownFault> kKnownFaults = {
-    {"pair: unit: Absorption Chiller + store: Simple", "priority",
-     "0.62 % above the least-cost dispatch at 15 minutes: the schedule of the store beside the absorption "
-     "chiller's heat intake"},
-    {"pair: unit: Wind Farm + store: Simple", "priority",
-     "0.55 % above the least-cost dispatch at 15 minutes beside a heat store"},
-};
+const std::vector<TKnownFault> kKnownFaults = {};
 
 const TKnownFault* KnownFault(const TComposedRow& R)
 {

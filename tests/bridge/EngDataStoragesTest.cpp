@@ -55,6 +55,34 @@ struct TStoreFixture : TLinkFixture {
     }
     TeEngStorage* Storage() { return Balance("Battery")->Storages().Items(0); }
     static double Line0(TeEngBaseDataLoads* l, int32_t s) { return l->StoredRow(s)[0]; }
+
+    // The store as one of the site's heat (its inlet takes the site's heat into the
+    // store's carrier) of Capacity MWh starting with Primo and to end with Ultimo, under minimum
+    // net production cost, beside a demand of Demand MW, a unit of 4 MW whose priority is
+    // Early up to the half-period and 60 after, and a boiler of 12 MW at 40.
+    TEnergyPlant Chp, Boiler;
+    void BuildSiteHeatStore(double Capacity, double Primo, double Demand, double Early, double Ultimo = 0)
+    {
+        Store.EnergyTypeStr = QStringLiteral("Battery");
+        Store.MyElecEnergyType = QStringLiteral("Heat");
+        Store.Capacity = Capacity;
+        Store.Primo = Primo;
+        Store.Ultimo = Ultimo;
+        Src.F.StrategyMode = bsmMinimizeNPC;
+        // The electricity price would let it cycle the other way round.
+        Market.Spot.InsertTimeValue(Start() - 1, 90);
+        Market.Spot.InsertTimeValue(Start() + 0.5, 10);
+        Build();
+        const int32_t heat = 0;
+        EXPECT_EQ(Eng().EnergyTypes().Items(heat), Type("Heat"));
+        Eng().AddDemand(0, heat, true, false, Demand);
+        for (auto [plant, cap] : {std::pair{&Chp, 4.0}, std::pair{&Boiler, 12.0}}) {
+            TeEngEnergyConversionUnit* u = Eng().AddEnergyConversionUnit(0, plant == &Chp ? "CHP" : "Boiler", 0);
+            u->SetOwnerObject(plant);
+            u->AddOutput(Type("Heat"), 2, {cap, 0}, {}, true);
+            for (int32_t s = 0; s <= N; ++s) u->SetPriority(0, s, plant == &Boiler ? 40.0 : s <= N / 2 ? Early : 60.0);
+        }
+    }
 };
 
 TEST(EngDataStorages, ContentLimitsAndStartContent)
@@ -369,28 +397,7 @@ TEST(EngDataStorages, AStoreOfTheSitesHeatIsScheduledAgainstTheHeatUnits)
     };
     for (const TCase& c : cases) {
         TStoreFixture f;
-        f.Store.EnergyTypeStr = QStringLiteral("Battery");
-        f.Store.MyElecEnergyType = QStringLiteral("Heat");
-        f.Store.Capacity = c.Capacity;
-        f.Store.Primo = c.Primo;
-        f.Store.Ultimo = 0;
-        f.Src.F.StrategyMode = bsmMinimizeNPC;
-        const TDateTime t0 = f.Start();
-        // The electricity price would let it cycle the other way round.
-        f.Market.Spot.InsertTimeValue(t0 - 1, 90);
-        f.Market.Spot.InsertTimeValue(t0 + 0.5, 10);
-        f.Build();
-        TEnergyPlant chp, boiler;
-        const int32_t heat = 0;
-        ASSERT_EQ(f.Eng().EnergyTypes().Items(heat), f.Type("Heat"));
-        f.Eng().AddDemand(0, heat, true, false, 2);
-        for (auto [plant, cap] : {std::pair{&chp, 4.0}, std::pair{&boiler, 12.0}}) {
-            TeEngEnergyConversionUnit* u = f.Eng().AddEnergyConversionUnit(0, plant == &chp ? "CHP" : "Boiler", 0);
-            u->SetOwnerObject(plant);
-            u->AddOutput(f.Type("Heat"), 2, {cap, 0}, {}, true);
-            for (int32_t s = 0; s <= f.N; ++s)
-                u->SetPriority(0, s, plant == &boiler ? 40.0 : s <= f.N / 2 ? c.Early : 60.0);
-        }
+        f.BuildSiteHeatStore(c.Capacity, c.Primo, 2, c.Early);
         f.B().AddingSiteHeatStorePriorities();
         TeEngEnergyConversionUnit* in = f.Unit("BatIn");
         TeEngEnergyConversionUnit* out = f.Unit("BatOut");
@@ -428,6 +435,69 @@ TEST(EngDataStorages, AStoreOfTheSitesHeatIsScheduledAgainstTheHeatUnits)
         // The content's grid costs a little of each.
         EXPECT_NEAR(taken, c.In, 0.05) << c.Name;
         EXPECT_NEAR(given, c.Out, 0.05) << c.Name;
+    }
+}
+
+TEST(EngDataStorages, AtQuarterHourStepsTheStoreGivesTheWholeHeatItsScheduleReplaces)
+{
+    // A day of 15-minute steps: the cheap unit (4 MW at 20) in the first half, the boiler
+    // (12 MW at 40) in the second, a demand of 0.6 MW, a store of 20 MWh and 90 % / 80 %
+    // with room for all of it. A step's discharge of 0.6 MW takes 18.75 levels of the
+    // content's grid (2,000 of 0.01 MWh): handed over as the whole levels below it, the
+    // outlet gave 0.576 MW and left the boiler 0.024 MW in every dear step. The schedule
+    // gives the boiler's whole share in each of them, and takes in what that needs, up to
+    // the grid's rounding of each step's discharge (half a level).
+    TStoreFixture f(96, 15);
+    f.BuildSiteHeatStore(20, 0, 0.6, 20);
+    f.B().AddingSiteHeatStorePriorities();
+    TeEngEnergyConversionUnit* in = f.Unit("BatIn");
+    TeEngEnergyConversionUnit* out = f.Unit("BatOut");
+    double taken = 0;  // MWh of heat
+    for (int32_t s = 1; s <= f.N / 2; ++s) {
+        EXPECT_FALSE(out->GetDelta(s) > 0) << s;
+        if (in->GetDelta(s) > 0) taken += TStoreFixture::Line0(in->EnergyTypes().At(0)->Input(), s) * 0.25;
+    }
+    // Steps 49 to 95 (the model's last step has no flows).
+    const int32_t dear = f.N / 2 - 1;
+    for (int32_t s = f.N / 2 + 1; s < f.N; ++s) {
+        EXPECT_FALSE(in->GetDelta(s) > 0) << s;
+        ASSERT_GT(out->GetDelta(s), 0) << s;
+        EXPECT_NEAR(TStoreFixture::Line0(out->EnergyTypes().At(1)->Output(), s), 0.6, 1e-9) << s;
+    }
+    const double need = dear * 0.6 * 0.25 / 0.8 / 0.9;
+    EXPECT_GE(taken, need - 1e-9);
+    EXPECT_LE(taken, need + dear * 0.5 * 0.01 / 0.9);
+}
+
+TEST(EngDataStorages, AStoreOfTheSitesHeatEndsWithAtLeastItsWantedContent)
+{
+    // As above, the store to end with some content: the heat of the whole pieces the
+    // schedule hands over lies up to half a level off their levels (a charge of 3.4 MW is
+    // 76.5 levels a 15-minute step), so the content lies off the grid; read as its
+    // nearest level, it ended up to half a level below the wanted content (9.375 of
+    // 9.38 MWh, 11.595 of 11.6).
+    struct TCase {
+        int32_t Minutes;
+        double Demand, Wanted;
+    };
+    for (const TCase& c : {TCase{15, 0.77, 9.38}, TCase{15, 0.6, 11.6}, TCase{60, 0.77, 1.98}}) {
+        const int32_t steps = 24 * 60 / c.Minutes;
+        TStoreFixture f(steps, c.Minutes);
+        f.BuildSiteHeatStore(20, 0, c.Demand, 20, c.Wanted);
+        f.B().AddingSiteHeatStorePriorities();
+        TeEngEnergyConversionUnit* in = f.Unit("BatIn");
+        TeEngEnergyConversionUnit* out = f.Unit("BatOut");
+        const double hours = c.Minutes / 60.0;
+        double content = 0;
+        for (int32_t s = 1; s <= f.N; ++s) {
+            if (in->GetDelta(s) > 0) content += TStoreFixture::Line0(in->EnergyTypes().At(1)->Output(), s) * hours;
+            if (out->GetDelta(s) > 0) content -= TStoreFixture::Line0(out->EnergyTypes().At(0)->Input(), s) * hours;
+        }
+        const std::string name = std::to_string(c.Minutes) + " min, " + std::to_string(c.Wanted) + " MWh";
+        EXPECT_GE(content, c.Wanted - 1e-9) << name;
+        // More by the grid's rounding of each dear step's discharge (half a level of
+        // 0.01 MWh) and the fraction of a level the content is not read at.
+        EXPECT_LE(content, c.Wanted + (steps / 2) * 0.5 * 0.01 + 0.01) << name;
     }
 }
 
