@@ -366,7 +366,11 @@ bool TeEngCalculation::TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* Su
                 const double pre = u->GetPrevDelta(k);
                 const double floor = std::max(minDelta, IsStartupOrShutdownDelta(pre) ? 0.0 : pre);
                 rem = u->ReduceDelta(k, pPart, rem, floor);
-                if (!et->IsInputOnAnyECUS()) u->SetMaxDelataOnPrio(k, u->GetDelta(k));
+                // A partner's trial caps nothing: it reads the production of the unit that
+                // searched for it, which is not committed, and a unit of one priority state
+                // keeps no backup of its highest operating points, so the cap would outlive
+                // the partner's rollback and hold the unit below what it can deliver.
+                if (!et->IsInputOnAnyECUS() && FECUDepth == 0) u->SetMaxDelataOnPrio(k, u->GetDelta(k));
                 if (std::find(consumerSteps.begin(), consumerSteps.end(), k) != consumerSteps.end() &&
                     !EngSameValue(u->GetDelta(k), pre)) {
                     u->SetILocked(s, last, false);

@@ -488,6 +488,36 @@ TEST_F(ComposedPlantRun, AHeatExchangerBesideCheaperHeatUnitsRunsAtTheLeastCost)
     }
 }
 
+// A gas engine with a chiller at site 2 whose power may not leave the site, beside the
+// electrical chiller there that the power line feeds: where the engine's cooling is
+// priced below the chiller's, the engine's trial offered its power to the chiller, whose
+// partner trial found the cooling already covered and capped the chiller's highest load
+// in that step at 0; the trial was rolled back but the cap stayed (a unit of one priority
+// state keeps no backup of it), so the chiller stood still and 55.3 MWh of cooling were
+// not met (4.79 % below the least-cost dispatch) on the suite's weeks, hourly and at
+// 15 minutes. Now the chiller takes the power line's electricity and the cooling is met.
+TEST_F(ComposedPlantRun, AChillerBesideAUnitWhosePowerStaysAtItsSiteMeetsTheCooling)
+{
+    const std::vector<TComposedPlant>& plants = ComposedPlants();
+    const auto it = std::find_if(plants.begin(), plants.end(), [](const TComposedPlant& P) {
+        return P.Group == QLatin1String("line") &&
+               P.Name == QLatin1String("rejection: Cooling rejection on site 2, a power line, transmit unticked");
+    });
+    ASSERT_NE(it, plants.end());
+    for (const int step : {60, 15}) {
+        TGeneratedPlant plant = it->Plant;
+        SetComparisonWeeks(plant);
+        plant.StepMinutes = step;
+        QString error;
+        const QJsonObject best = Optimum(plant, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_LT(best["carrier_unmet"].toObject()["cooling"].toDouble(), 1e-6) << "the optimum meets the cooling";
+        const TComposedRow row = Compare(*it, plant, -1, best);
+        std::printf("%s\n", RowText(row).c_str());
+        EXPECT_TRUE(row.Faults.isEmpty()) << step << " minutes: " << row.Faults.join(QLatin1String("\n  ")).toStdString();
+    }
+}
+
 // The sweep, for scripts/composed-sweep.sh: KX_COMPOSED_SWEEP names the plants ("all", or
 // indexes and ranges "3,10-12") and KX_COMPOSED_TABLE the file the rows are added to, one
 // a line as they come (plant, step, path, gap to the optimum, balance, verdict, cost,
