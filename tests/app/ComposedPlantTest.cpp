@@ -267,6 +267,15 @@ protected:
         return SolveReference(QStringLiteral("plant_lp/plant_lp.py"), problem, Error);
     }
 
+    // The composed plant of that group and name ("line: unit: Electrolyzer on site 2, a
+    // power line"), or null.
+    static const TComposedPlant* PlantNamed(const QString& GroupAndName)
+    {
+        for (const TComposedPlant& p : ComposedPlants())
+            if (p.Group + QStringLiteral(": ") + p.Name == GroupAndName) return &p;
+        return nullptr;
+    }
+
     // The mixed-integer solver of a plant: CBC and HiGHS in turn.
     static int MilpSolver(int Plant) { return Plant % 2 == 0 ? int(solvEngCbc) : int(solvEngHiGHS); }
 };
@@ -388,11 +397,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ComposedPlant, ::testing::ValuesIn(SuiteComposed
 // less by the shortfall as if it had bought that too; every report closes.
 TEST_F(ComposedPlantRun, ADemandBeyondItsPowerLineIsNotMetThereAndNotBoughtFromTheMarket)
 {
-    const std::vector<TComposedPlant>& plants = ComposedPlants();
-    const auto it = std::find_if(plants.begin(), plants.end(), [](const TComposedPlant& C) {
-        return C.Name == QLatin1String("demand: dtElectricity on site 2, a power line");
-    });
-    ASSERT_NE(it, plants.end());
+    const TComposedPlant* it = PlantNamed(QStringLiteral("line: demand: dtElectricity on site 2, a power line"));
+    ASSERT_NE(it, nullptr);
     TGeneratedPlant plant = it->Plant;
     SetComparisonWeeks(plant);
     QString error;
@@ -435,11 +441,8 @@ TEST_F(ComposedPlantRun, AnElectrolyserBehindABindingPowerLineLeavesHydrogenNotM
                            TCase{QStringLiteral("unit: Electrolyzer on site 2, a power line, transmit unticked"), highs},
                            TCase{QStringLiteral("demand: a fuel on site 2, a power line"), highs},
                            TCase{QStringLiteral("demand: a fuel on site 2, a power line, transmit unticked"), cbc}}) {
-        const std::vector<TComposedPlant>& plants = ComposedPlants();
-        const auto it = std::find_if(plants.begin(), plants.end(), [&](const TComposedPlant& P) {
-            return P.Group == QLatin1String("line") && P.Name == c.Name;
-        });
-        ASSERT_NE(it, plants.end()) << c.Name.toStdString();
+        const TComposedPlant* it = PlantNamed(QStringLiteral("line: ") + c.Name);
+        ASSERT_NE(it, nullptr) << c.Name.toStdString();
         TGeneratedPlant plant = it->Plant;
         SetComparisonWeeks(plant);
         QString error;
@@ -470,11 +473,8 @@ TEST_F(ComposedPlantRun, AHeatExchangerBesideCheaperHeatUnitsRunsAtTheLeastCost)
         {"triple: store: Volume + unit: User Defined + demand: dtProcHeat", 15},
         {"pair: unit: Wind Farm + rejection: Process heat rejection", 60}};
     for (const auto& [name, step] : cases) {
-        const std::vector<TComposedPlant>& plants = ComposedPlants();
-        const auto it = std::find_if(plants.begin(), plants.end(), [&](const TComposedPlant& P) {
-            return P.Group + QStringLiteral(": ") + P.Name == QLatin1String(name);
-        });
-        ASSERT_NE(it, plants.end()) << name;
+        const TComposedPlant* it = PlantNamed(QLatin1String(name));
+        ASSERT_NE(it, nullptr) << name;
         TGeneratedPlant plant = it->Plant;
         SetComparisonWeeks(plant);
         plant.StepMinutes = step;
@@ -498,12 +498,9 @@ TEST_F(ComposedPlantRun, AHeatExchangerBesideCheaperHeatUnitsRunsAtTheLeastCost)
 // 15 minutes. Now the chiller takes the power line's electricity and the cooling is met.
 TEST_F(ComposedPlantRun, AChillerBesideAUnitWhosePowerStaysAtItsSiteMeetsTheCooling)
 {
-    const std::vector<TComposedPlant>& plants = ComposedPlants();
-    const auto it = std::find_if(plants.begin(), plants.end(), [](const TComposedPlant& P) {
-        return P.Group == QLatin1String("line") &&
-               P.Name == QLatin1String("rejection: Cooling rejection on site 2, a power line, transmit unticked");
-    });
-    ASSERT_NE(it, plants.end());
+    const TComposedPlant* it =
+        PlantNamed(QStringLiteral("line: rejection: Cooling rejection on site 2, a power line, transmit unticked"));
+    ASSERT_NE(it, nullptr);
     for (const int step : {60, 15}) {
         TGeneratedPlant plant = it->Plant;
         SetComparisonWeeks(plant);
