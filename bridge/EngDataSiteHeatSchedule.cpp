@@ -572,11 +572,13 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
         if (Heat) *Heat = heat;
         return to;
     };
-    auto move = [&](int32_t s, int32_t c, int32_t Shift, double& Heat) {
+    // Most: the heat (MW) the chosen option's discharge curve has in all.
+    auto move = [&](int32_t s, int32_t c, int32_t Shift, double& Heat, double& Most) {
         const std::vector<TStepOption>& os = options[size_t(s)];
         size_t o = 0;
         if (!choice.empty() && size_t(c) < choice[size_t(s)].size())
             o = std::min<size_t>(choice[size_t(s)][size_t(c)], os.size() - 1);
+        Most = os[o].Down.empty() ? os[o].Flow : os[o].Down.back().Heat;
         double g = 0;
         const int32_t to = walk(os[o], c, Shift, g, &Heat);
         if (to < 0 || to > K) Heat = std::numeric_limits<double>::quiet_NaN();
@@ -713,11 +715,18 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     if (bySlopes ? row.Empty() || first < row.Lo || first > row.Hi : next[size_t(first)] <= none) return false;
     block(0);
     // The schedule forwards on the content the engine will hold, the step's loss taken
-    // as it takes it; the grid's level at or below it decides the step's move (read as
-    // the nearest level, a content up to half a level short of the wanted end content
-    // counted as reaching it: a store that was to end half full ended 0.005 MWh short,
-    // the year cheaper than the least-cost dispatch that fills it). A move that ends
-    // with a whole piece of the step's curve moves that piece's heat, not its levels':
+    // as it takes it. The content lies off the grid (a whole piece's heat handed over,
+    // the start content), between a level and the one above: a discharge is decided at
+    // the level above it, a charge at the level below, and a move that stops at a level
+    // ends there. Decided at the level below alone, the content's rest above it went
+    // with no move: a store that was to run empty kept up to a level until a charge to
+    // full took it in place of cheap heat, while the boiler made what it could have
+    // given (a lone 20 MWh store beside a CHP unit lay 9.1 EUR a year above the
+    // least-cost dispatch, some tenths of a euro in each of the summer's runs). Read as
+    // the nearest level instead, a content up to half a level short of the wanted end
+    // content counted as reaching it: a store that was to end half full ended 0.005 MWh
+    // short, the year cheaper than the least-cost dispatch that fills it. A move that
+    // ends with a whole piece of the step's curve moves that piece's heat, not its levels':
     // rounded down to the grid, a store that met a small demand at 15-minute steps
     // (0.6 MW, 15.8 levels a step) left a twentieth of it to the boiler in every step it
     // discharged, and the value rows, whose moves were as short, let it give heat early
@@ -729,12 +738,26 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     int32_t c = first;
     for (int32_t s = 1; s < n; ++s) {
         const double loss = lossLevels(s, forward.Content / level);
-        double heat = 0;
-        const int32_t to = move(s, c, int32_t(std::lround(loss)), heat);
+        const int32_t shift = int32_t(std::lround(loss));
+        double heat = 0, most = 0;
+        int32_t from = c, to = move(s, c, shift, heat, most);
+        if (to <= c && c < std::min(cap[size_t(s) - 1], K) && forward.Content > (c + 1e-6) * level) {
+            double heatAbove = 0, mostAbove = 0;
+            if (const int32_t below = move(s, c + 1, shift, heatAbove, mostAbove); below <= c) {
+                from = c + 1;
+                to = below;
+                heat = heatAbove;
+                most = mostAbove;
+            }
+        }
         block(s);
         const bool exact = std::isfinite(heat);
-        const double charge = to > c ? (exact ? EtaIn * heat * Hours : (to - c) * level) : 0.0;
-        const double discharge = to < c ? (exact ? heat / EtaOut * Hours : (c - to) * level) : 0.0;
+        // (A discharge no further than the step's curve takes heat.)
+        const double charge = to > from ? (exact ? EtaIn * heat * Hours : std::max(to * level - forward.Content, 0.0)) : 0.0;
+        const double discharge =
+            to < from ? (exact ? heat / EtaOut * Hours
+                               : std::min(std::max(forward.Content - to * level, 0.0), most / EtaOut * Hours))
+                      : 0.0;
         forward.Step(s, charge, discharge, loss * level, 0.0);
         c = std::clamp(int32_t(std::floor(forward.Content / level + 1e-9)), 0, K);
     }

@@ -68,6 +68,8 @@ struct TComposedRow {
     QString Balance;      // "closed" or what does not close
     const char* Rule = nullptr;
 };
+// The row as the table prints it.
+std::string RowText(const TComposedRow& R);
 
 QString ReadmeDoesNot()
 {
@@ -276,6 +278,33 @@ protected:
         return nullptr;
     }
 
+    // The composed plant on the priority path against the least-cost dispatch of the same
+    // steps (Best, where asked, gets it), at StepMinutes on the suite's weeks or on
+    // PeriodDays from day PeriodFrom: the row, printed.
+    TComposedRow PriorityRow(const TComposedPlant& C, int StepMinutes, QJsonObject* Best = nullptr, int PeriodFrom = -1,
+                             int PeriodDays = 21)
+    {
+        TGeneratedPlant plant = C.Plant;
+        SetComparisonWeeks(plant);
+        if (PeriodFrom >= 0) {
+            plant.PeriodFrom = PeriodFrom;
+            plant.PeriodDays = PeriodDays;
+        }
+        plant.StepMinutes = StepMinutes;
+        QString error;
+        const QJsonObject best = Optimum(plant, error);
+        if (Best) *Best = best;
+        TComposedRow row;
+        if (!error.isEmpty()) {
+            row.Plant = (C.Group + QStringLiteral(": ") + C.Name).toStdString();
+            row.Faults << QStringLiteral("the least-cost dispatch: %1").arg(error);
+            return row;
+        }
+        row = Compare(C, plant, -1, best);
+        std::printf("%s\n", RowText(row).c_str());
+        return row;
+    }
+
     // The mixed-integer solver of a plant: CBC and HiGHS in turn.
     static int MilpSolver(int Plant) { return Plant % 2 == 0 ? int(solvEngCbc) : int(solvEngHiGHS); }
 };
@@ -475,14 +504,7 @@ TEST_F(ComposedPlantRun, AHeatExchangerBesideCheaperHeatUnitsRunsAtTheLeastCost)
     for (const auto& [name, step] : cases) {
         const TComposedPlant* it = PlantNamed(QLatin1String(name));
         ASSERT_NE(it, nullptr) << name;
-        TGeneratedPlant plant = it->Plant;
-        SetComparisonWeeks(plant);
-        plant.StepMinutes = step;
-        QString error;
-        const QJsonObject best = Optimum(plant, error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        const TComposedRow row = Compare(*it, plant, -1, best);
-        std::printf("%s\n", RowText(row).c_str());
+        const TComposedRow row = PriorityRow(*it, step);
         EXPECT_TRUE(row.Faults.isEmpty()) << name << ": " << row.Faults.join(QLatin1String("\n  ")).toStdString();
         EXPECT_LE(row.Gap, 1e-5) << name;
     }
@@ -502,16 +524,30 @@ TEST_F(ComposedPlantRun, AChillerBesideAUnitWhosePowerStaysAtItsSiteMeetsTheCool
         PlantNamed(QStringLiteral("line: rejection: Cooling rejection on site 2, a power line, transmit unticked"));
     ASSERT_NE(it, nullptr);
     for (const int step : {60, 15}) {
-        TGeneratedPlant plant = it->Plant;
-        SetComparisonWeeks(plant);
-        plant.StepMinutes = step;
-        QString error;
-        const QJsonObject best = Optimum(plant, error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        QJsonObject best;
+        const TComposedRow row = PriorityRow(*it, step, &best);
         ASSERT_LT(best["carrier_unmet"].toObject()["cooling"].toDouble(), 1e-6) << "the optimum meets the cooling";
-        const TComposedRow row = Compare(*it, plant, -1, best);
-        std::printf("%s\n", RowText(row).c_str());
         EXPECT_TRUE(row.Faults.isEmpty()) << step << " minutes: " << row.Faults.join(QLatin1String("\n  ")).toStdString();
+    }
+}
+
+// A lone heat store beside the CHP unit that empties in each of the summer's runs: the
+// schedule decided every move at the grid's level at or below the content, so what lay
+// above that level (after a whole piece's heat was handed over) went with no move; the
+// store that was to run empty kept it while the boiler or a dearer hour made the heat,
+// until a charge to full took it in place of the CHP unit's cheap heat. Some tenths of a
+// euro a run, 9.2 EUR in the year (1.53 % of a year whose cost is near 0 EUR), at 60
+// and 15 minutes; on three weeks of September 2.45 EUR hourly and 2.31 EUR at 15 minutes
+// (7e-5 of the optimum), now about 0.1 and 0.5 EUR (what is left is the grid's rounding of
+// the pieces' heat to its levels).
+TEST_F(ComposedPlantRun, ALoneStoreThatRunsEmptyGivesItsWholeContent)
+{
+    const TComposedPlant* it = PlantNamed(QStringLiteral("pair: unit: Wind Farm + store: Simple"));
+    ASSERT_NE(it, nullptr);
+    for (const int step : {60, 15}) {
+        const TComposedRow row = PriorityRow(*it, step, nullptr, 245);
+        EXPECT_TRUE(row.Faults.isEmpty()) << step << " minutes: " << row.Faults.join(QLatin1String("\n  ")).toStdString();
+        EXPECT_LE(row.Gap, 3e-5) << step << " minutes: " << row.Cost - row.Optimum << " EUR above the least-cost dispatch";
     }
 }
 
