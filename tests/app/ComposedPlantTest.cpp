@@ -279,17 +279,13 @@ protected:
     }
 
     // The composed plant on the priority path against the least-cost dispatch of the same
-    // steps (Best, where asked, gets it), at StepMinutes on the suite's weeks or on
-    // PeriodDays from day PeriodFrom: the row, printed.
-    TComposedRow PriorityRow(const TComposedPlant& C, int StepMinutes, QJsonObject* Best = nullptr, int PeriodFrom = -1,
-                             int PeriodDays = 21)
+    // steps (Best, where asked, gets it), at StepMinutes on the suite's three weeks or on
+    // three weeks from day PeriodFrom: the row, printed.
+    TComposedRow PriorityRow(const TComposedPlant& C, int StepMinutes, QJsonObject* Best = nullptr, int PeriodFrom = -1)
     {
         TGeneratedPlant plant = C.Plant;
         SetComparisonWeeks(plant);
-        if (PeriodFrom >= 0) {
-            plant.PeriodFrom = PeriodFrom;
-            plant.PeriodDays = PeriodDays;
-        }
+        if (PeriodFrom >= 0) plant.PeriodFrom = PeriodFrom;
         plant.StepMinutes = StepMinutes;
         QString error;
         const QJsonObject best = Optimum(plant, error);
@@ -545,7 +541,7 @@ TEST_F(ComposedPlantRun, ALoneStoreThatRunsEmptyGivesItsWholeContent)
     const TComposedPlant* it = PlantNamed(QStringLiteral("pair: unit: Wind Farm + store: Simple"));
     ASSERT_NE(it, nullptr);
     for (const int step : {60, 15}) {
-        const TComposedRow row = PriorityRow(*it, step, nullptr, 245);
+        const TComposedRow row = PriorityRow(*it, step, nullptr, 245);  // 3 September
         EXPECT_TRUE(row.Faults.isEmpty()) << step << " minutes: " << row.Faults.join(QLatin1String("\n  ")).toStdString();
         EXPECT_LE(row.Gap, 3e-5) << step << " minutes: " << row.Cost - row.Optimum << " EUR above the least-cost dispatch";
     }
