@@ -498,6 +498,9 @@ std::vector<const TeEngEnergyConversionUnit*> EngChainInputPriorities(TeEngCalcu
             struct TOffer {
                 TeEngEnergyConversionUnit* U;
                 std::vector<double> Scale;
+                // For a unit of another node: the balance of its product here and its node.
+                const TeEngNodeEnergyTypeSpecific* Here = nullptr;
+                const TeEngNode* Far = nullptr;
             };
             struct TInput {
                 std::vector<double> Taken;  // per unit of the consumer's product
@@ -535,6 +538,31 @@ std::vector<const TeEngEnergyConversionUnit*> EngChainInputPriorities(TeEngCalcu
                         M.EnergyTypes().GetItemByEnergyTypeNoAdd(part->EnergyType());
                     if (&M != c.U && out && out->Output() && (!S.Supplier || S.Supplier(M)))
                         at->Makers.push_back(offer(M, part->EnergyType()));
+                }
+                // And the units of the other nodes whose output may leave their site, as
+                // far as a line of the product brings it here (the lines join the nodes
+                // after the priorities, so the provider finds them): a cheaper heat unit
+                // behind the heat line was pushed off the demand by the exchanger's heat
+                // as one of the node's own would have been.
+                const TeEngNodeEnergyTypeSpecific* here = node.EnergyTypes().GetItemByEnergyType(part->EnergyType());
+                for (int32_t m = 0; here && m < Model.Nodes().Count(); ++m) {
+                    const TeEngNode* far = Model.Nodes().Items(m);
+                    if (far == &node) continue;
+                    TeEngEnergyConversionUnitList& farUnits = Model.Nodes().Items(m)->EnergyConversionUnits();
+                    const int32_t farCount = std::min(
+                        m < int32_t(S.ProductionUnits.size()) ? S.ProductionUnits[size_t(m)] : 0, farUnits.Count());
+                    for (int32_t j = 0; j < farCount; ++j) {
+                        TeEngEnergyConversionUnit& M = *farUnits.Items(j);
+                        const TeEngECUEnergyTypeSpecific* out =
+                            M.EnergyTypes().GetItemByEnergyTypeNoAdd(part->EnergyType());
+                        if (!out || !out->Output() || !out->Output()->TransmitToOthersAllowed() ||
+                            (S.Supplier && !S.Supplier(M)))
+                            continue;
+                        TOffer o = offer(M, part->EnergyType());
+                        o.Here = here;
+                        o.Far = far;
+                        at->Makers.push_back(std::move(o));
+                    }
                 }
             }
             if (at->Makers.empty()) continue;
@@ -580,8 +608,19 @@ std::vector<const TeEngEnergyConversionUnit*> EngChainInputPriorities(TeEngCalcu
                     if (cheapest) base += input.Taken[i] * *cheapest;
                 }
                 if (weight <= 1e-12) return ReqPriority;
+                // A unit of another node has room here only as far as the line from its
+                // node has (net of what flows back), none without a line.
+                const auto lineRoom = [i](const TOffer& O) {
+                    if (!O.Far) return true;
+                    const TeEngEnergyType* type = O.Here->EnergyType();
+                    const TeEngTransmission* in = O.Here->TransmissionsFromOther().Get(type, O.Far, O.Here->Node());
+                    if (!in) return false;
+                    const TeEngTransmission* back = O.Here->TransmissionsToOther().Get(type, O.Here->Node(), O.Far);
+                    const int32_t k = int32_t(i);
+                    return in->GetTRmax(k) - in->GetTRap(k) + (back ? back->GetTRap(k) : 0.0) > 1e-9;
+                };
                 for (const TOffer& m : at->Makers)
-                    if (m.U != Delivering && roomAt(*m.U))
+                    if (m.U != Delivering && roomAt(*m.U) && lineRoom(m))
                         if (const std::optional<double> v = price(m)) limit = std::min(limit, (*v - base) / weight);
                 return limit;
             });

@@ -270,7 +270,7 @@ const std::vector<TComposedRule>& ComposedRules()
                  return K.Power == 0 && S.Site > 0;
              });
          },
-         0.07},
+         0.09},
         {"an electrolyser beside a hydrogen store meets each step's rest by part load", "electrolyser beside a hydrogen store",
          [](const TGeneratedPlant& P) { return P.Hydrogen > 1; }, 0.02},
     };

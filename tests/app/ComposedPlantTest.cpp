@@ -490,13 +490,18 @@ TEST_F(ComposedPlantRun, AnElectrolyserBehindABindingPowerLineLeavesHydrogenNotM
 // the process boiler's heat beside the CHP unit of process heat that had room left; and
 // where the CHP unit's power paid, its heat for the exchanger was priced below 0 though
 // what the exchanger did not take went to the rejection for nothing, so the exchanger
-// came before the CHP unit of heat, whose power paid too. Each at the optimum now.
+// came before the CHP unit of heat, whose power paid too. The cheaper heat unit may also
+// stand behind the heat line: the CHP unit of site 1 was pushed off site 2's town by the
+// exchanger on the CHP unit of process heat there in every step where that heat cost less
+// per MWh of process heat but more per MWh of the exchanger's heat (0.16 % above on the
+// three weeks, 0.25 % over a year). Each at the optimum now.
 TEST_F(ComposedPlantRun, AHeatExchangerBesideCheaperHeatUnitsRunsAtTheLeastCost)
 {
     const std::pair<const char*, int> cases[] = {
         {"pair: unit: User Defined + unit: Heat Exchanger", 60},
         {"triple: store: Volume + unit: User Defined + demand: dtProcHeat", 15},
-        {"pair: unit: Wind Farm + rejection: Process heat rejection", 60}};
+        {"pair: unit: Wind Farm + rejection: Process heat rejection", 60},
+        {"line: rejection: Process heat rejection on site 2", 60}};
     for (const auto& [name, step] : cases) {
         const TComposedPlant* it = PlantNamed(QLatin1String(name));
         ASSERT_NE(it, nullptr) << name;
