@@ -47,10 +47,17 @@ public:
         {
             return valueType != iovStorageContent && valueType != iovStorageLoss;
         }
+        // A store without inlet and outlet units takes in and gives back inside what it
+        // takes in and gives back outside: until the next InitializeDataArrays a year
+        // without inside series of its own reads the outside ones (a 15-minute year of
+        // one is 280 KB).
+        void ReadInsideAsOutside() { FInsideIsOutside = true; }
 
     private:
         std::array<std::unique_ptr<TDoubleAr>, kInletOutletValueCount> FMonthly;
         std::array<std::vector<TTimeValue*>, kInletOutletValueCount> FSeries;
+        bool FInsideIsOutside = false;
+        TTimeValue*& Slot(int32_t yearIdx, TInletOutletValue valueType);
         void FreeSeries(TInletOutletValue valueType);
     };
 
