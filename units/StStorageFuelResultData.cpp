@@ -90,7 +90,7 @@ TTimeValue* TStStorageFuelResultData::TResultValues::GetAnnualAsTS(int32_t yearI
     const auto& list = FSeries[size_t(valueType)];
     if (yearIdx < 0 || yearIdx >= int32_t(list.size())) throw ERangeError(QStringLiteral("Range check error"));
     TTimeValue* own = list[size_t(yearIdx)];
-    if (own || !FInsideIsOutside) return own;
+    if (own || !FInsideIsOutside.load(std::memory_order_relaxed)) return own;
     if (valueType == iovInternalInput) return GetAnnualAsTS(yearIdx, iovInput);
     if (valueType == iovInternalOutput) return GetAnnualAsTS(yearIdx, iovOutput);
     return nullptr;
@@ -115,7 +115,7 @@ void TStStorageFuelResultData::TResultValues::SetAnnual(TInletOutletValue valueT
 
 void TStStorageFuelResultData::TResultValues::InitializeDataArrays(int32_t NumMonth)
 {
-    FInsideIsOutside = false;
+    FInsideIsOutside.store(false, std::memory_order_relaxed);
     for (int32_t k = 0; k < kInletOutletValueCount; ++k) {
         const auto kind = TInletOutletValue(k);
         TDoubleAr& a = GetMonthly(kind);
