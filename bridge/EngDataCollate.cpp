@@ -1024,32 +1024,31 @@ void TeEngDataCollate::CollateNodeStoreFlows(TCollateStore& S, const TeEngStorag
                                              TDateTime PeriodEnd)
 {
     // A store on the node has no inlet or outlet: what it takes in and gives back in a
-    // step is its content's change and its loss, the same heat inside and outside.
+    // step is its content's change and its loss, the same heat inside and outside. Where
+    // the target reads the inside series from the outside ones, only those are filled.
     const int32_t Y = FCtx.fYearNdx;
     const double hours = FSteps.StepHours();
     const TCollStoreSeries kinds[] = {TCollStoreSeries::Input, TCollStoreSeries::Output,
                                       TCollStoreSeries::InternalInput, TCollStoreSeries::InternalOutput};
+    const size_t filled = S.ReadInsideAsOutside() ? 2 : 4;
     TTimeValue* series[4];
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < filled; ++i)
         if (!(series[i] = S.Series(kinds[i], Y, true))) return;
-    for (TTimeValue* ts : series) ReserveYearOfSteps(ts);
+    for (size_t i = 0; i < filled; ++i) ReserveYearOfSteps(series[i]);
     for (int32_t i = 0; i <= FSteps.N - 1; ++i) {
         const int32_t k = i + 1;
         const double net = (St.GetSTu(k) - St.GetSTu(k - 1)) / hours + CollateStorageLossOfStep(St, k, FFlags.UseMilpSolver);
         const TDateTime t = FSteps.At(Start, i);
-        for (size_t j = 0; j < 4; ++j)
+        for (size_t j = 0; j < filled; ++j)
             series[j]->InsertTimeValue(t, j % 2 == 0 ? std::max(net, 0.0) : std::max(-net, 0.0));
     }
-    double out = 0;
-    for (size_t j = 0; j < 4; ++j) {
-        double sum = 0;
-        CollateStoreTS(Start, PeriodEnd, series[j], sum);
-        S.SetMonthly(kinds[j], FCtx.fMonthNdx, sum);
-        if (kinds[j] == TCollStoreSeries::InternalOutput) out = sum;
-    }
+    double sums[4] = {0, 0, 0, 0};
+    for (size_t j = 0; j < filled; ++j) CollateStoreTS(Start, PeriodEnd, series[j], sums[j]);
+    for (size_t j = filled; j < 4; ++j) sums[j] = sums[j - 2];
+    for (size_t j = 0; j < 4; ++j) S.SetMonthly(kinds[j], FCtx.fMonthNdx, sums[j]);
     // The full-discharge equivalents, as an inlet/outlet store's: what it gave from its
     // content over its capacity (the node's store showed none).
-    S.SetMCycles(FCtx.fMonthNdx, S.StartCapacity > 0 ? out / S.StartCapacity : 0.0);
+    S.SetMCycles(FCtx.fMonthNdx, S.StartCapacity > 0 ? sums[3] / S.StartCapacity : 0.0);
 }
 
 void TeEngDataCollate::CollateInletOutletStoreMonth(TDateTime From, TDateTime To)

@@ -68,6 +68,13 @@ public:
         }
         return ts;
     }
+    bool ReadInsideAsOutside() override
+    {
+        auto* results = dynamic_cast<TStStorageFuelResultData*>(FResults);
+        if (!results) return false;
+        results->ResultValues().ReadInsideAsOutside();
+        return true;
+    }
     void SetMonthly(TCollStoreSeries Kind, int32_t M, double V) override
     {
         if (Kind == TCollStoreSeries::Loss) {

@@ -129,6 +129,10 @@ public:
     virtual double UltimoStorage(TDateTime T) = 0;
     // Year series; Create makes them when missing.
     virtual TTimeValue* Series(TCollStoreSeries Kind, int32_t Y, bool Create) = 0;
+    // A store on the node: its inside input and output are its outside ones. True where
+    // its inside series then read the outside ones (Series gives those), so they are not
+    // kept twice; false where each must be filled.
+    virtual bool ReadInsideAsOutside() = 0;
     // Monthly arrays by kind (Cycles: Kind = Content).
     virtual void SetMonthly(TCollStoreSeries Kind, int32_t M, double V) = 0;
     virtual void SetMCycles(int32_t M, double V) = 0;

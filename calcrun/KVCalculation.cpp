@@ -75,10 +75,11 @@ namespace {
 // A solved period waiting for its turn to collate keeps its engine model and the
 // collation's reads: about 0.7 kilobytes a calculation step for a plant of a few units
 // (2.2 MB for a month at 15-minute steps). The run holds no more such steps after the
-// oldest open window than this: some 45 months at 15-minute steps, 190 at hourly ones.
-// Without a bound every open window held up to a year of them, with transfer in every
-// window at once, so the memory grew with the cores.
-constexpr double HeldStepsBudget = 150000;
+// oldest open window than this: some 39 months at 15-minute steps (seven years at once
+// where windows wait to be admitted), 160 at hourly ones. Without a bound every open
+// window held up to a year of them, with transfer in every window at once, so the
+// memory grew with the cores.
+constexpr double HeldStepsBudget = 125000;
 
 // The 12-month windows of the periods (a period that starts one, or the first) and the
 // most periods of one.

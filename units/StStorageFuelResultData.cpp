@@ -78,19 +78,28 @@ double TStStorageFuelResultData::TResultValues::GetAnnual(int32_t yearIdx, TInle
     return sum;
 }
 
+TTimeValue*& TStStorageFuelResultData::TResultValues::Slot(int32_t yearIdx, TInletOutletValue valueType)
+{
+    auto& list = FSeries[size_t(valueType)];
+    if (yearIdx < 0 || yearIdx >= int32_t(list.size())) throw ERangeError(QStringLiteral("Range check error"));
+    return list[size_t(yearIdx)];
+}
+
 TTimeValue* TStStorageFuelResultData::TResultValues::GetAnnualAsTS(int32_t yearIdx, TInletOutletValue valueType) const
 {
     const auto& list = FSeries[size_t(valueType)];
     if (yearIdx < 0 || yearIdx >= int32_t(list.size())) throw ERangeError(QStringLiteral("Range check error"));
-    return list[size_t(yearIdx)];
+    TTimeValue* own = list[size_t(yearIdx)];
+    if (own || !FInsideIsOutside.load(std::memory_order_relaxed)) return own;
+    if (valueType == iovInternalInput) return GetAnnualAsTS(yearIdx, iovInput);
+    if (valueType == iovInternalOutput) return GetAnnualAsTS(yearIdx, iovOutput);
+    return nullptr;
 }
 
 void TStStorageFuelResultData::TResultValues::SetAnnualWithTS(int32_t yearIdx, TInletOutletValue valueType,
                                                               TTimeValue* value)
 {
-    auto& list = FSeries[size_t(valueType)];
-    if (yearIdx < 0 || yearIdx >= int32_t(list.size())) throw ERangeError(QStringLiteral("Range check error"));
-    TTimeValue*& slot = list[size_t(yearIdx)];
+    TTimeValue*& slot = Slot(yearIdx, valueType);
     if (slot != value && OwnsSeries(valueType)) delete slot;
     slot = value;
 }
@@ -98,16 +107,15 @@ void TStStorageFuelResultData::TResultValues::SetAnnualWithTS(int32_t yearIdx, T
 void TStStorageFuelResultData::TResultValues::SetAnnual(TInletOutletValue valueType, int32_t aYearNdx, TDateTime aDt,
                                                         double aValue)
 {
-    TTimeValue* tv = GetAnnualAsTS(aYearNdx, valueType);
-    if (!tv) {
-        tv = new TTimeValue;
-        SetAnnualWithTS(aYearNdx, valueType, tv);
-    }
+    // Into the kind's own series (an inside one read from the outside one gets its own).
+    TTimeValue*& tv = Slot(aYearNdx, valueType);
+    if (!tv) tv = new TTimeValue;
     tv->InsertTimeValue(aDt, aValue);
 }
 
 void TStStorageFuelResultData::TResultValues::InitializeDataArrays(int32_t NumMonth)
 {
+    FInsideIsOutside.store(false, std::memory_order_relaxed);
     for (int32_t k = 0; k < kInletOutletValueCount; ++k) {
         const auto kind = TInletOutletValue(k);
         TDoubleAr& a = GetMonthly(kind);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -47,10 +48,21 @@ public:
         {
             return valueType != iovStorageContent && valueType != iovStorageLoss;
         }
+        // A store without inlet and outlet units takes in and gives back inside what it
+        // takes in and gives back outside: until the next InitializeDataArrays a year
+        // without inside series of its own reads the outside ones (a 15-minute year of
+        // one is 280 KB).
+        // Set by the collation (once a run: every period asks), read by any reader.
+        void ReadInsideAsOutside()
+        {
+            if (!FInsideIsOutside.load(std::memory_order_relaxed)) FInsideIsOutside.store(true, std::memory_order_relaxed);
+        }
 
     private:
         std::array<std::unique_ptr<TDoubleAr>, kInletOutletValueCount> FMonthly;
         std::array<std::vector<TTimeValue*>, kInletOutletValueCount> FSeries;
+        std::atomic<bool> FInsideIsOutside{false};
+        TTimeValue*& Slot(int32_t yearIdx, TInletOutletValue valueType);
         void FreeSeries(TInletOutletValue valueType);
     };
 

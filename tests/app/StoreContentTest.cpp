@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StoreContent,
 // The district-heating example's store on the heat node (no charging limits), without
 // and with losses, on both paths: its input and output, inside and outside, are the
 // change of its content and its loss step by step, in the monthly figures and the hourly
-// series (they read 0 while the content moved); its cycles are what it gave over its
+// series (they read 0 while the content moved; the inside series read the outside ones); its cycles are what it gave over its
 // 40 MWh (they read 0.0); its loss in a step is the typed loss at the content the model
 // took it from, the step's start by priority and its end on the mixed-integer path (the
 // loss series followed the content a step late there).
@@ -132,6 +132,7 @@ TEST_P(NodeStoreFlows, AreItsContentsChangeAndLoss)
     int exitCode = -1;
     double in = 0, out = 0, iin = 0, iout = 0, lost = 0, start = 0, end = 0, hourlyIn = 0, hourlyOut = 0, cycles = 0;
     double falls = 0, lossMiss = 0;  // what the content gave, hour by hour; the loss series' largest miss
+    int insideDiffers = -1;           // the hours whose inside series read other than the outside ones
     RunQuantTest(file, messages, [&](int ExitCode) {
         exitCode = ExitCode;
         TKVMain* alt = CalculatedProject(messages);
@@ -152,7 +153,10 @@ TEST_P(NodeStoreFlows, AreItsContentsChangeAndLoss)
         const TTimeValue* loss = s->GetAStorageLossTimeSeries(0);
         const TTimeValue* hin = s->GetAInputTimeSeries(0);
         const TTimeValue* hout = s->GetAOutputTimeSeries(0);
-        if (!content || !hin || !hout) return;
+        const TTimeValue* hiin = s->GetAInternalInputTimeSeries(0);
+        const TTimeValue* hiout = s->GetAInternalOutputTimeSeries(0);
+        if (!content || !hin || !hout || !hiin || !hiout) return;
+        insideDiffers = 0;
         start = content->Value(series.Start);
         end = content->Value(series.Start + double(series.Demand.size()) / 24);
         const double empty = c.LossAtFull / 2, slope = (c.LossAtFull - empty) / dh::StoreCapacity;
@@ -160,6 +164,8 @@ TEST_P(NodeStoreFlows, AreItsContentsChangeAndLoss)
             const TDateTime t0 = series.Start + double(h) / 24, t1 = series.Start + double(h + 1) / 24;
             hourlyIn += hin->Value(t0 + 0.5 / 24);
             hourlyOut += hout->Value(t0 + 0.5 / 24);
+            insideDiffers += hiin->Value(t0 + 0.5 / 24) != hin->Value(t0 + 0.5 / 24) ||
+                             hiout->Value(t0 + 0.5 / 24) != hout->Value(t0 + 0.5 / 24);
             const double hourLoss = loss ? loss->Value(t0 + 0.5 / 24) : 0.0;
             falls += std::max(0.0, content->Value(t0) - content->Value(t1) - hourLoss);
             if (c.LossAtFull > 0 && loss) {
@@ -178,6 +184,7 @@ TEST_P(NodeStoreFlows, AreItsContentsChangeAndLoss)
     EXPECT_NEAR(in - out - lost, end - start, 1e-3 * in);
     EXPECT_NEAR(hourlyIn, in, 1e-3 * in);
     EXPECT_NEAR(hourlyOut, out, 1e-3 * out);
+    EXPECT_EQ(insideDiffers, 0) << "the hours whose inside series are not the outside ones";
     EXPECT_NEAR(cycles, falls / dh::StoreCapacity, 1e-3 * cycles + 1e-6);
     EXPECT_GT(cycles, 10.0);
     if (c.LossAtFull > 0) {

@@ -278,6 +278,50 @@ TEST_F(CollateDriver, FuelStoreContentLossAndEndContentCheck)
     EXPECT_EQ(ctx.fStoreContentNotMet, "");
 }
 
+TEST_F(CollateDriver, ANodeStoresInsideFlowsAreItsOutsideOnesKeptOnceWhereTheTargetReadsThemSo)
+{
+    // A store on the node: content up 5 and down 5 in turn, a loss of 1 an hour: it takes
+    // in 6 and gives back 4 in turn, inside as outside. A target that reads the inside
+    // series from the outside ones gets no series of its own for them.
+    const TDateTime mar = EncodeDate(2025, 3, 1), apr = EncodeDate(2025, 4, 1);
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "inside read from outside" : "inside kept");
+        Model(mar, 31);
+        TeEngStorage* st = eng->AddStorage(0, heat, true, false, 100);
+        st->SetLoss(1, 1);
+        const int32_t N = eng->NumberOfPeriods();
+        for (int32_t k = 0; k <= N; ++k) st->SetSTu(k, 40 + 5 * (k % 2));
+        TCollateFakeStore tank;
+        tank.FuelID = kCollHeatId;
+        tank.StartCapacity = 50;
+        tank.InsideIsOutside = shared;
+        T.FStores = {&tank};
+        Collation()->CollateMonthlyValues(mar, apr);
+        EXPECT_EQ(tank.Ts.count({int(TCollStoreSeries::InternalInput), 0}), shared ? 0u : 1u);
+        EXPECT_EQ(tank.Ts.count({int(TCollStoreSeries::InternalOutput), 0}), shared ? 0u : 1u);
+        const TTimeValue* in = tank.Series(TCollStoreSeries::Input, 0, false);
+        const TTimeValue* out = tank.Series(TCollStoreSeries::Output, 0, false);
+        const TTimeValue* iin = tank.Series(TCollStoreSeries::InternalInput, 0, false);
+        const TTimeValue* iout = tank.Series(TCollStoreSeries::InternalOutput, 0, false);
+        ASSERT_TRUE(in && out && iin && iout);
+        ASSERT_EQ(in->Count(), N);
+        ASSERT_EQ(iin->Count(), N);
+        for (int32_t j = 0; j < N; ++j) {
+            const bool up = (j + 1) % 2 == 1;
+            EXPECT_EQ(in->At(j).Value, up ? 6 : 0) << j;
+            EXPECT_EQ(out->At(j).Value, up ? 0 : 4) << j;
+            EXPECT_EQ(iin->At(j).Value, in->At(j).Value) << j;
+            EXPECT_EQ(iout->At(j).Value, out->At(j).Value) << j;
+        }
+        const auto monthly = [&](TCollStoreSeries K) { return tank.Monthly[std::make_pair(int(K), 2)]; };
+        EXPECT_NEAR(monthly(TCollStoreSeries::Input), 6 * 372, 1e-6);
+        EXPECT_NEAR(monthly(TCollStoreSeries::Output), 4 * 372, 1e-6);
+        EXPECT_EQ(monthly(TCollStoreSeries::InternalInput), monthly(TCollStoreSeries::Input));
+        EXPECT_EQ(monthly(TCollStoreSeries::InternalOutput), monthly(TCollStoreSeries::Output));
+        EXPECT_EQ(tank.Cycles[2], monthly(TCollStoreSeries::Output) / 50);
+    }
+}
+
 TEST_F(CollateDriver, InletOutletStoreSeriesCoverEveryEngineStep)
 {
     const TDateTime mar = EncodeDate(2025, 3, 1);

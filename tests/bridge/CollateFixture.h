@@ -20,14 +20,20 @@ public:
     std::map<std::pair<int, int>, double> Monthly;  // (kind, month)
     std::map<int, double> Cycles, LastContent;
     double Opti = -1;
+    bool InsideIsOutside = false;  // a node store's inside series read from its outside ones
     double UnusedCapacity(TDateTime) override { return Unused; }
     double UltimoStorage(TDateTime) override { return Ultimo; }
     TTimeValue* Series(TCollStoreSeries Kind, int32_t Y, bool Create) override
     {
+        if (InsideIsOutside && !Ts.count({int(Kind), Y})) {
+            if (Kind == TCollStoreSeries::InternalInput) return Series(TCollStoreSeries::Input, Y, false);
+            if (Kind == TCollStoreSeries::InternalOutput) return Series(TCollStoreSeries::Output, Y, false);
+        }
         auto& p = Ts[{int(Kind), Y}];
         if (!p && Create) p = std::make_unique<TTimeValue>();
         return p.get();
     }
+    bool ReadInsideAsOutside() override { return InsideIsOutside; }
     void SetMonthly(TCollStoreSeries Kind, int32_t M, double V) override { Monthly[{int(Kind), M}] = V; }
     void SetMCycles(int32_t M, double V) override { Cycles[M] = V; }
     void SetLastContent(int32_t M, double V) override { LastContent[M] = V; }

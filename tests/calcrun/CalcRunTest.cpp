@@ -260,8 +260,9 @@ TEST_P(CalcRunHeldYears, LaterYearsGoAheadOnlyAsFarAsTheMemoryAllows)
     // Twelve years of months with the contents passed on, eight threads. The first month
     // solves until the second year's last month that may go before its turn has begun its
     // solve: a year's months wait with their models for the earlier years' collations. At
-    // 15-minute steps the bound lets the second year go eleven months ahead, the next one
-    // only once the first year has collated; at hourly steps whole years.
+    // 15-minute steps the bound lets six years run at once and the second one go ten
+    // months ahead, its next one only once the first year has collated; at hourly steps
+    // eight whole years.
     const HeldYearsCase& Case = GetParam();
     Opt.TransferInMonthCalc = true;
     Opt.Cut.OptPeriodLength = TOptimizationPeriodLength::oplMonth;
@@ -289,8 +290,8 @@ TEST_P(CalcRunHeldYears, LaterYearsGoAheadOnlyAsFarAsTheMemoryAllows)
 INSTANTIATE_TEST_SUITE_P(
     Steps, CalcRunHeldYears,
     ::testing::Values(
-        HeldYearsCase{"QuarterHours", 15, 11,
-                      "Calculating years in parallel, 8 at a time (memory), months in turn (storage transfer)"},
+        HeldYearsCase{"QuarterHours", 15, 10,
+                      "Calculating years in parallel, 6 at a time (memory), months in turn (storage transfer)"},
         HeldYearsCase{"Hours", 60, 12,
                       "Calculating years in parallel, 8 at a time (processors), months in turn (storage transfer)"}),
     [](const ::testing::TestParamInfo<HeldYearsCase>& I) { return std::string(I.param.Name); });

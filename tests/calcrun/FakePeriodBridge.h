@@ -79,11 +79,13 @@ public:
         }
         FCond.notify_all();
     }
-    // Bounded so that a wrong order shows as a failure, not a hang.
+    // Bounded so that a wrong order shows as a failure, not a hang: well within the run's
+    // deadlock bound, so that a wait for an order the scheduler rightly never gives ends
+    // the run and the test names what it waited for (at the run's bound the program ends).
     template <class Pred> void WaitUntil(Pred P)
     {
         std::unique_lock Lock(FMutex);
-        if (!FCond.wait_for(Lock, std::chrono::seconds(60), [&] { return P(FEntries, FFailed); }))
+        if (!FCond.wait_for(Lock, std::chrono::seconds(30), [&] { return P(FEntries, FFailed); }))
             TimedOut = true;
     }
     std::vector<FakeLogEntry> Entries() const

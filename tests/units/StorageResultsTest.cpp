@@ -50,6 +50,29 @@ TEST_F(StorageResults, AnnualSumsRecordingAndSharedContentSeries)
     EXPECT_EQ(s.GetAInput(1), 0);
 }
 
+TEST_F(StorageResults, InsideSeriesReadTheOutsideOnesUntilTheNextSetUp)
+{
+    // A store on the node: its inside series are its outside ones, kept once. A value
+    // recorded inside makes the year's own series; a new set-up ends the sharing.
+    TStorageAlt a = AddAlternative();
+    TStStorageFuelData& s = AddStorage(a, QStringLiteral("S"), 5);
+    s.InitializeResultArray(24);
+    s.ResultValues().ReadInsideAsOutside();
+    s.SetAInput(0, EncodeDate(2024, 1, 1), 3);
+    s.SetAOutput(0, EncodeDate(2024, 1, 1), 4);
+    EXPECT_EQ(s.GetAInternalInputTimeSeries(0), s.GetAInputTimeSeries(0));
+    EXPECT_EQ(s.GetAInternalOutputTimeSeries(0), s.GetAOutputTimeSeries(0));
+    EXPECT_EQ(s.GetAInternalInputTimeSeries(1), nullptr);
+    s.SetAInternalInput(1, EncodeDate(2025, 1, 1), 5);
+    s.SetAInput(1, EncodeDate(2025, 1, 1), 6);
+    ASSERT_NE(s.GetAInternalInputTimeSeries(1), s.GetAInputTimeSeries(1));
+    EXPECT_EQ(s.GetAInternalInputTimeSeries(1)->Value(EncodeDate(2025, 1, 1)), 5);
+    EXPECT_EQ(s.GetAInputTimeSeries(1)->Count(), 1);
+    s.InitializeResultArray(24);
+    s.SetAInput(0, EncodeDate(2024, 1, 1), 3);
+    EXPECT_EQ(s.GetAInternalInputTimeSeries(0), nullptr);
+}
+
 TEST_F(StorageResults, CyclesAccumulateOverYearsAndNamesFollowCharging)
 {
     TStorageAlt a = AddAlternative();
