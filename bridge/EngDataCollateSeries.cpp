@@ -83,9 +83,11 @@ void CollateWalkIntervals(const TTimeValue& TS, TDateTime DtFrom, TDateTime DtTo
     const auto& X = TS.ValuesArray();
     const size_t n = T.size();
     if (n == 0) return;
-    TDateTime t0 = T[0];
-    double x0 = X[0];
-    size_t i = 1;
+    // The points before DtFrom only hand on their value: the walk starts at the last of
+    // them (a month of a year's series would otherwise step over every month before it).
+    size_t i = std::max<size_t>(T.LowerCount(DtFrom), 1);
+    TDateTime t0 = T[i - 1];
+    double x0 = X[i - 1];
     for (; i < n && t0 < DtTo; ++i) {
         TDateTime t1 = T[i];
         double x1 = X[i];

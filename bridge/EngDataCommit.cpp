@@ -23,6 +23,17 @@ TeEngECUEnergyTypeSpecific* EngPartNameContains(const TeEngEnergyConversionUnit&
     return found;
 }
 
+TeEngECUEnergyTypeSpecific* TEngCommitSources::ElecPartOf(const TeEngEnergyConversionUnit& E) const
+{
+    const int32_t parts = E.EnergyTypes().Count();
+    for (const TElecPart& p : FElecParts)
+        if (p.Unit == &E && p.Parts == parts) return p.Part;
+    TeEngECUEnergyTypeSpecific* part = EngPartNameContains(E, ElecName);
+    std::erase_if(FElecParts, [&E](const TElecPart& p) { return p.Unit == &E; });
+    FElecParts.push_back(TElecPart{&E, parts, part});
+    return part;
+}
+
 TeEngECUEnergyTypeSpecific* EngPartNamed(const TeEngEnergyConversionUnit& E, const QString& Name)
 {
     TeEngECUEnergyTypeSpecific* found = nullptr;
@@ -67,10 +78,10 @@ namespace {
 
 // The power of a unit's electricity part at its operating point in step k, output
 // positive and input negative; 0 while the unit is off there.
-double CommitElecBalanceAt(const TeEngEnergyConversionUnit& E, const QString& ElecName, int32_t k, bool WithOutput,
+double CommitElecBalanceAt(const TeEngEnergyConversionUnit& E, const TEngCommitSources& S, int32_t k, bool WithOutput,
                            bool WithInput)
 {
-    TeEngECUEnergyTypeSpecific* el = EngPartNameContains(E, ElecName);
+    TeEngECUEnergyTypeSpecific* el = S.ElecPartOf(E);
     if (!el) return 0;
     const double f = E.GetDelta(k);
     if (!(f > 0)) return 0;
@@ -102,11 +113,11 @@ double TEngCommitHandler::UncoveredElecDemand(int32_t k) const
     double sum = 0;
     for (const auto& u : FS.Units) {
         if (!u.ECU || (u.MarketId != FS.ElecDemandMarketId && u.MarketId != 0)) continue;
-        sum += CommitElecBalanceAt(*u.ECU, FS.ElecName, k, true, true);
+        sum += CommitElecBalanceAt(*u.ECU, FS, k, true, true);
     }
     for (const auto& s : FS.Stores) {
-        if (s.Outlet) sum += CommitElecBalanceAt(*s.Outlet, FS.ElecName, k, true, false);
-        if (s.Inlet) sum += CommitElecBalanceAt(*s.Inlet, FS.ElecName, k, false, true);
+        if (s.Outlet) sum += CommitElecBalanceAt(*s.Outlet, FS, k, true, false);
+        if (s.Inlet) sum += CommitElecBalanceAt(*s.Inlet, FS, k, false, true);
     }
     const double r = std::max(0.0, D - sum);
     return r <= EngCompareEpsilon ? 0.0 : r;
@@ -141,7 +152,7 @@ bool TEngCommitHandler::ECUInserted(const TSortInfo& Item)
     if (!(FS.PrivateWireEnabled || !FS.Stores.empty() || FS.AbsorptionChillerFound)) return false;
     TeEngEnergyConversionUnit* E = Item.SECU();
     if (!E) return false;
-    TeEngECUEnergyTypeSpecific* el = EngPartNameContains(*E, FS.ElecName);
+    TeEngECUEnergyTypeSpecific* el = FS.ElecPartOf(*E);
     if (!el || (!el->Output() && !el->Input())) return false;
     const uint32_t marketId = FS.UnitMarketId ? FS.UnitMarketId(*E) : FS.ElecDemandMarketId;
     const int32_t Mi = FS.MarketIndex ? FS.MarketIndex(marketId) : -1;

@@ -120,6 +120,19 @@ struct TEngCommitSources {
     // The absorption chillers are ranked by the cost of their heat, which no commit of
     // the site's own electricity changes: they keep their priorities.
     bool CoolingRankedByCost = false;
+
+    // A unit's electricity part (EngPartNameContains with ElecName), looked for once a
+    // period: the commit handler asks at every start and at each of its steps. Only the
+    // period's solving thread asks.
+    TeEngECUEnergyTypeSpecific* ElecPartOf(const TeEngEnergyConversionUnit& E) const;
+
+private:
+    struct TElecPart {
+        const TeEngEnergyConversionUnit* Unit;
+        int32_t Parts;  // the unit's part count when looked for
+        TeEngECUEnergyTypeSpecific* Part;
+    };
+    mutable std::vector<TElecPart> FElecParts;
 };
 
 class TEngCommitHandler {

@@ -296,9 +296,4 @@ void TeEngCalculation::DoBasicLog(const QString& Text)
     if (FDoBasicLogCB) FDoBasicLogCB(Text);
 }
 
-void TeEngCalculation::DataUpdated(int32_t Level)
-{
-    if (FDataUpdatedCB) FDataUpdatedCB(Level);
-}
-
 }  // namespace kx

@@ -156,7 +156,11 @@ public:
     // --- callbacks ----------------------------------------------------------------------
     void DoLog(TCalculationEvent Event, TSortInfo* Item, double v1 = 0, double v2 = 0, double v3 = 0, double v4 = 0);
     void DoBasicLog(const QString& Text);
-    void DataUpdated(int32_t Level);
+    // Inline: the engine notices several times a step.
+    void DataUpdated(int32_t Level)
+    {
+        if (FDataUpdatedCB) FDataUpdatedCB(Level);
+    }
 
     // --- properties ---------------------------------------------------------------------
     int32_t NumberOfPeriods() const noexcept { return FNumberOfPeriods; }

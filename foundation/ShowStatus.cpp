@@ -387,10 +387,18 @@ TStatusWindowFactory& factory()
     static TStatusWindowFactory f;
     return f;
 }
-std::unique_ptr<TStatusMsg>& statusMsgInstance()
+// The instance once made, also as a plain pointer: the engine's debug window asks for it
+// at each of its notices (many a step), and the pointer is read without the local
+// static's guard and calls.
+TStatusMsg* madeStatusMsg = nullptr;
+struct TStatusMsgHolder {
+    std::unique_ptr<TStatusMsg> p;
+    ~TStatusMsgHolder() { madeStatusMsg = nullptr; }
+};
+TStatusMsgHolder& statusMsgInstance()
 {
-    static std::unique_ptr<TStatusMsg> p;
-    return p;
+    static TStatusMsgHolder h;
+    return h;
 }
 
 }  // namespace
@@ -404,19 +412,22 @@ bool StatusWindowFactoryInstalled() { return bool(factory()); }
 
 TStatusMsg* GetStatusMsg()
 {
-    std::unique_ptr<TStatusMsg>& p = statusMsgInstance();
+    if (TStatusMsg* made = madeStatusMsg) return made;
+    std::unique_ptr<TStatusMsg>& p = statusMsgInstance().p;
     if (!p) {
         std::unique_ptr<IStatusWindow> window = factory() ? factory()() : nullptr;
         if (!window)
             window = std::make_unique<THeadlessStatusWindow>();
         p = std::make_unique<TStatusMsg>(std::move(window));
     }
-    return p.get();
+    madeStatusMsg = p.get();
+    return madeStatusMsg;
 }
 
 void FreeStatusMsg()
 {
-    statusMsgInstance().reset();
+    madeStatusMsg = nullptr;
+    statusMsgInstance().p.reset();
 }
 
 }  // namespace kx

@@ -255,6 +255,63 @@ TEST(CollateSeriesTest, EnergyFromSeriesSplitsTheWindowAndKeepsTheTail)
     EXPECT_NEAR(e[0] + h[0], 0, 1e-6);
 }
 
+// A window late in a long series (a month of a year's series): the points before it only
+// hand on the value in force. Hourly points on the grid and times kept one by one, against
+// the overlaps summed point by point here, for windows at a point, between points, before
+// the first and after the last point, and empty.
+TEST(CollateSeriesTest, EnergyOfAWindowLateInALongSeries)
+{
+    TCollateMarketGroups none;
+    const int n = 24 * 40;
+    auto value = [](int i) { return double((i * 5) % 7) - 1.0; };  // -1 .. 5, some 0
+    // The times of the points in hours: the hours themselves, or off the grid.
+    auto onGridAt = [](int i) { return double(i); };
+    auto keptAt = [](int i) { return i + (i % 3 == 0 ? 0.25 : 0.5); };
+    TTimeValue grid, kept;
+    for (int i = 0; i < n; ++i) {
+        grid.InsertTimeValue(CollateHour(onGridAt(i)), value(i));
+        kept.InsertTimeValue(CollateHour(keptAt(i)), value(i));
+    }
+    // The energy and operating hours of [From, To): each point's value held to the next
+    // point, the last one's with Tail to To.
+    auto expected = [&](auto At, double From, double To, bool Tail, double& E, double& H) {
+        E = H = 0;
+        for (int i = 0; i < n; ++i) {
+            const double a = std::max(From, At(i));
+            const double b = i + 1 < n ? std::min(To, At(i + 1)) : (Tail ? To : a);
+            if (b <= a) continue;
+            E += value(i) * (b - a);
+            if (std::fabs(value(i)) > 1e-5) H += b - a;
+        }
+    };
+    const struct {
+        double From, To;
+    } windows[] = {{700, 744}, {700.5, 743.5}, {700.25, 701}, {-3, 5}, {n - 2.7, n + 4}, {n + 2, n + 6},
+                   {500, 500}, {0, 1}};
+    for (const auto& w : windows)
+        for (const bool onGrid : {true, false}) {
+            SCOPED_TRACE(testing::Message() << w.From << " to " << w.To << (onGrid ? " on the grid" : " kept"));
+            const TTimeValue& ts = onGrid ? grid : kept;
+            double E, H;
+            TArOfDouble e(1), h(1);
+            CollateEnergyFromTS(CollateHour(w.From), CollateHour(w.To), &ts, e, 1.0, h, false, -1, nullptr, none);
+            if (onGrid)
+                expected(onGridAt, w.From, w.To, true, E, H);
+            else
+                expected(keptAt, w.From, w.To, true, E, H);
+            EXPECT_NEAR(e[0], E, 1e-6);
+            EXPECT_NEAR(h[0], H, 1e-6);
+            // Blow-off and loss end at the last point.
+            TArOfDouble b(1), bh(1);
+            CollateBlowOffOrStorageLossTS(CollateHour(w.From), CollateHour(w.To), &ts, b, bh, -1, none);
+            if (onGrid)
+                expected(onGridAt, w.From, w.To, false, E, H);
+            else
+                expected(keptAt, w.From, w.To, false, E, H);
+            EXPECT_NEAR(b[0], E, 1e-6);
+        }
+}
+
 // One wholesale market of a given type, in two priority groups (by the hour's parity).
 class TOneMarket : public IMarketsCalc {
 public:
