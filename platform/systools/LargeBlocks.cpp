@@ -13,7 +13,18 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-#if defined(__GLIBC__)
+// glibc's allocator serves the process unless a sanitizer brings its own; then glibc's
+// arenas were never set up, and trimming them reads a null arena.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KX_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KX_SANITIZER_ALLOCATOR 1
+#endif
+#if defined(__GLIBC__) && !defined(KX_SANITIZER_ALLOCATOR)
+#define KX_GLIBC_ALLOCATOR 1
 #include <malloc.h>
 #endif
 
@@ -129,7 +140,7 @@ public:
 private:
     static void GiveBack()
     {
-#if defined(__GLIBC__)
+#if defined(KX_GLIBC_ALLOCATOR)
         (void)mallopt(M_TOP_PAD, DefaultTopPad);
         (void)malloc_trim(0);
 #endif
@@ -168,7 +179,7 @@ TTrimmer& Trimmer()
 TAllocatorKeepScope::TAllocatorKeepScope(size_t TopBytes)
 {
     FOuter = AllocatorKeepScopes.fetch_add(1) == 0;
-#if defined(__GLIBC__)
+#if defined(KX_GLIBC_ALLOCATOR)
     if (FOuter)
         Trimmer().CallOff([TopBytes] { (void)mallopt(M_TOP_PAD, int(std::min<size_t>(TopBytes, size_t(1) << 30))); });
 #else
@@ -179,7 +190,7 @@ TAllocatorKeepScope::TAllocatorKeepScope(size_t TopBytes)
 TAllocatorKeepScope::~TAllocatorKeepScope()
 {
     AllocatorKeepScopes.fetch_sub(1);
-#if defined(__GLIBC__)
+#if defined(KX_GLIBC_ALLOCATOR)
     if (FOuter) Trimmer().Schedule();
 #endif
 }
@@ -188,7 +199,7 @@ void WaitForAllocatorTrim() { Trimmer().GiveBackNow(); }
 
 void GiveBackFreePages()
 {
-#if defined(__GLIBC__)
+#if defined(KX_GLIBC_ALLOCATOR)
     (void)malloc_trim(0);
 #endif
 }

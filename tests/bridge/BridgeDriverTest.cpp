@@ -161,7 +161,11 @@ TEST_F(DriverFixture, MarketModuleKeepsTheModelUntilTheFinalCall)
         TScriptedSolveBridge B(&Ctx);
         B.DataToEngine(Start, Start + 1, true, true, 0, false);
     }
-    EXPECT_EQ(Ctx.FCalc.get(), Kept);  // reused, not rebuilt
+    // Each run of the walk solves a model of its own, and keeps it for what the walk reads
+    // before its next run: one model at a time, never two. (A test of the address alone
+    // passed by the allocator's reuse of the freed block.)
+    EXPECT_NE(Ctx.FCalc, nullptr);
+    EXPECT_EQ(Ctx.CreatedEnginesCount, 1);
     Ctx.fCalcModeType = cmtFinal;
     {
         TScriptedSolveBridge B(&Ctx);
