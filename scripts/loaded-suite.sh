@@ -60,9 +60,9 @@ for round in $(seq "$rounds"); do
     # As scripts/test.sh runs them: the journeys after the rest, more at once.
     kx_suite_pass "$zone" "$build_dir" "$jobs" "${pin[@]}" || rc=$?
   else
-    TZ="$zone" "${pin[@]}" ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600 \
-      "${select[@]}" || rc=$?
-    kx_failed_tests=$(sed 's/^[0-9]*://' "$build_dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
+    kx_failed_tests=""
+    kx_ctest_run "$build_dir/Testing/Temporary/LastTestsFailed.log" env TZ="$zone" "${pin[@]}" \
+      ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600 "${select[@]}" || rc=$?
   fi
   took=$(($(date +%s) - started))
   if [ "$rc" -eq 0 ]; then

@@ -23,6 +23,22 @@ kx_journey_jobs() {
   echo "$n"
 }
 
+# kx_ctest_run <failed log> <ctest command...>: runs the command; when it fails, the
+# names of its failed tests are added to kx_failed_tests. CTest leaves the log of an
+# earlier run (one that was interrupted, or an earlier round) in place when all pass, so
+# it is cleared before the call and read only after a call that failed.
+kx_ctest_run() {
+  local failed_log="$1"
+  shift
+  rm -f "$failed_log"
+  if "$@"; then
+    return 0
+  fi
+  [ ! -f "$failed_log" ] || kx_failed_tests+="$(sed 's/^[0-9]*://' "$failed_log" | tr '\n' ' ')"
+  rm -f "$failed_log"
+  return 1
+}
+
 # kx_suite_pass <zone> <build dir> <jobs> [command prefix...]: every test but the
 # journeys, then the journeys; both run, and it fails when either failed. The names of
 # the failed tests of both are left in kx_failed_tests.
@@ -31,12 +47,9 @@ kx_suite_pass() {
   shift 3
   failed_log="$dir/Testing/Temporary/LastTestsFailed.log"
   kx_failed_tests=""
-  rm -f "$failed_log"
-  TZ="$zone" "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 -E "$kx_journeys" || rc=1
-  [ ! -f "$failed_log" ] || kx_failed_tests="$(sed 's/^[0-9]*://' "$failed_log" | tr '\n' ' ')"
-  rm -f "$failed_log"
-  TZ="$zone" "$@" ctest --test-dir "$dir" --output-on-failure -j "$(kx_journey_jobs "$jobs")" --timeout 600 \
-    -R "$kx_journeys" --no-tests=ignore || rc=1
-  [ ! -f "$failed_log" ] || kx_failed_tests+="$(sed 's/^[0-9]*://' "$failed_log" | tr '\n' ' ')"
+  kx_ctest_run "$failed_log" env TZ="$zone" "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" \
+    --timeout 600 -E "$kx_journeys" || rc=1
+  kx_ctest_run "$failed_log" env TZ="$zone" "$@" ctest --test-dir "$dir" --output-on-failure \
+    -j "$(kx_journey_jobs "$jobs")" --timeout 600 -R "$kx_journeys" --no-tests=ignore || rc=1
   return "$rc"
 }
