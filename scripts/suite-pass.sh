@@ -9,6 +9,15 @@
 # under 6 minutes a pass.
 kx_journeys='^Journeys\.'
 
+# kx_test_jobs <cores>: how many of the other tests run at once: one more than the cores.
+# About a fifth of their time is spent waiting (a server's limit or time-out, a started
+# program's answer), and with a job for each core that time leaves a core idle; on two
+# cores the extra job takes about a sixth off a pass, and a test gets no less than half a
+# core (the suite passes beside twice as many busy loops as cores).
+kx_test_jobs() {
+  echo $(($1 + 1))
+}
+
 # kx_journey_jobs <jobs>: how many journeys run at once.
 kx_journey_jobs() {
   if [ -n "${KX_JOURNEY_JOBS:-}" ]; then
@@ -39,16 +48,17 @@ kx_ctest_run() {
   return 1
 }
 
-# kx_suite_pass <zone> <build dir> <jobs> [command prefix...]: every test but the
-# journeys, then the journeys; both run, and it fails when either failed. The names of
-# the failed tests of both are left in kx_failed_tests.
+# kx_suite_pass <zone> <build dir> <cores> [command prefix...]: every test but the
+# journeys (kx_test_jobs at once), then the journeys (kx_journey_jobs at once); both run,
+# and it fails when either failed. The names of the failed tests of both are left in
+# kx_failed_tests.
 kx_suite_pass() {
   local zone="$1" dir="$2" jobs="$3" rc=0 failed_log
   shift 3
   failed_log="$dir/Testing/Temporary/LastTestsFailed.log"
   kx_failed_tests=""
-  kx_ctest_run "$failed_log" env TZ="$zone" "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" \
-    --timeout 600 -E "$kx_journeys" || rc=1
+  kx_ctest_run "$failed_log" env TZ="$zone" "$@" ctest --test-dir "$dir" --output-on-failure \
+    -j "$(kx_test_jobs "$jobs")" --timeout 600 -E "$kx_journeys" || rc=1
   kx_ctest_run "$failed_log" env TZ="$zone" "$@" ctest --test-dir "$dir" --output-on-failure \
     -j "$(kx_journey_jobs "$jobs")" --timeout 600 -R "$kx_journeys" --no-tests=ignore || rc=1
   return "$rc"
