@@ -7,8 +7,8 @@
 # any round failed. The loops end with the script, also on Ctrl+C.
 # KX_CPUS (a CPU list as taskset takes it, e.g. "0,1") pins the loops and the tests to
 # those CPUs, the load then KX_LOAD_FACTOR times their number and the jobs as for that
-# number of cores: a small CI machine on a larger one. KX_TESTS_REGEX runs only the tests it matches
-# (ctest -R), KX_SKIP_BUILD=1 takes the build as it is.
+# number of cores: a small CI machine on a larger one. KX_TESTS_REGEX runs only the
+# tests it matches (ctest -R), KX_SKIP_BUILD=1 takes the build as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

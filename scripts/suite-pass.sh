@@ -11,9 +11,10 @@ kx_journeys='^Journeys\.'
 
 # kx_test_jobs <cores>: how many of the other tests run at once: one more than the cores.
 # A part of their time is spent waiting (a server's limit or time-out, a started
-# program's answer: on two cores with a job each, the cores stood idle a sixth of the
-# pass), which the extra job fills; a test still gets two thirds of a core or more (the
-# suite passes beside twice as many busy loops as cores).
+# program's answer: on two cores with a job each the cores stood idle 16 % of the
+# program tests' time, with the extra job 8 % of a pass), which the extra job fills; a
+# test still gets two thirds of a core or more (the suite passes beside twice as many
+# busy loops as cores).
 kx_test_jobs() {
   echo $(($1 + 1))
 }
