@@ -6,9 +6,9 @@
 # round's wall time and failed tests are listed at the end; the exit code is 1 when
 # any round failed. The loops end with the script, also on Ctrl+C.
 # KX_CPUS (a CPU list as taskset takes it, e.g. "0,1") pins the loops and the tests to
-# those CPUs, the load then KX_LOAD_FACTOR times their number and the jobs that number:
-# a small CI machine on a larger one. KX_TESTS_REGEX runs only the tests it matches
-# (ctest -R), KX_SKIP_BUILD=1 takes the build as it is.
+# those CPUs, the load then KX_LOAD_FACTOR times their number and the jobs as for that
+# number of cores: a small CI machine on a larger one. KX_TESTS_REGEX runs only the
+# tests it matches (ctest -R), KX_SKIP_BUILD=1 takes the build as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,7 +45,7 @@ for _ in $(seq "$load"); do
   "${pin[@]}" bash -c 'while :; do :; done' &
   loops+=("$!")
 done
-echo "loaded-suite: $load busy loops beside $rounds rounds of the suite with $jobs jobs${cpus:+ on CPUs $cpus}"
+echo "loaded-suite: $load busy loops beside $rounds rounds of the suite, its jobs as for $jobs cores${cpus:+ on CPUs $cpus}"
 
 export QT_QPA_PLATFORM=offscreen
 # shellcheck source=scripts/suite-pass.sh
@@ -60,9 +60,9 @@ for round in $(seq "$rounds"); do
     # As scripts/test.sh runs them: the journeys after the rest, more at once.
     kx_suite_pass "$zone" "$build_dir" "$jobs" "${pin[@]}" || rc=$?
   else
-    TZ="$zone" "${pin[@]}" ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 600 \
-      "${select[@]}" || rc=$?
-    kx_failed_tests=$(sed 's/^[0-9]*://' "$build_dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
+    kx_failed_tests=""
+    kx_ctest_run "$build_dir/Testing/Temporary/LastTestsFailed.log" env TZ="$zone" "${pin[@]}" \
+      ctest --test-dir "$build_dir" --output-on-failure -j "$(kx_test_jobs "$jobs")" --timeout 600 "${select[@]}" || rc=$?
   fi
   took=$(($(date +%s) - started))
   if [ "$rc" -eq 0 ]; then

@@ -29,6 +29,7 @@ if [ "${#zone_list[@]}" -ge 1 ]; then
 fi
 for zone in "${zone_list[@]:1}"; do
   for folder in platform foundation formula timeseries providers trading trading_ui; do
-    TZ="$zone" ctest --test-dir "$build_dir/tests/$folder" --output-on-failure -j "$jobs" --timeout 600
+    TZ="$zone" ctest --test-dir "$build_dir/tests/$folder" --output-on-failure -j "$(kx_test_jobs "$jobs")" \
+      --timeout 600
   done
 done

@@ -266,26 +266,27 @@ TEST_F(StorePlant, ThreeAtOneSiteCloseTheHeatNearTheLeastCost)
         double Capacity, Power;  // MWh, MW in and out
     };
     const TExtra extra[] = {{"Store 2", 20, 3}, {"Store 3", 10, 2}};
+    // The least-cost dispatch of the three stores, the reference of both paths.
+    QJsonObject problem = test::DistrictHeatingProblem(Options(TCase{"", 10, -1}));
+    QJsonArray all{problem["store"].toObject()};
+    for (const TExtra& e : extra) {
+        QJsonObject more = problem["store"].toObject();
+        more["capacity"] = e.Capacity;
+        more["power"] = e.Power;
+        more["discharge_power"] = e.Power;
+        more["charge_eff"] = 0.95;
+        more["discharge_eff"] = 0.95;
+        all.append(more);
+    }
+    problem.remove(QStringLiteral("store"));
+    problem["stores"] = all;
+    problem["by_months"] = QJsonObject{{"extra_days", 1}};
+    QString error;
+    const QJsonObject best = test::SolveDistrictHeatingReference(problem, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     for (const int solver : {-1, int(solvEngCbc)}) {
         const std::string path = solver < 0 ? "priority path" : "CBC";
-        TDistrictHeatingOptions o = Options(TCase{"", 10, solver});
-        QJsonObject problem = test::DistrictHeatingProblem(o);
-        QJsonArray all{problem["store"].toObject()};
-        for (const TExtra& e : extra) {
-            QJsonObject more = problem["store"].toObject();
-            more["capacity"] = e.Capacity;
-            more["power"] = e.Power;
-            more["discharge_power"] = e.Power;
-            more["charge_eff"] = 0.95;
-            more["discharge_eff"] = 0.95;
-            all.append(more);
-        }
-        problem.remove(QStringLiteral("store"));
-        problem["stores"] = all;
-        problem["by_months"] = QJsonObject{{"extra_days", 1}};
-        QString error;
-        const QJsonObject best = test::SolveDistrictHeatingReference(problem, error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const TDistrictHeatingOptions o = Options(TCase{"", 10, solver});
         const QString file = NextProject(QStringLiteral("ThreeStores"), [&](TKVMain& Alt) {
             test::BuildDistrictHeatingPlant(Alt, o);
             for (const TExtra& e : extra) {
