@@ -36,7 +36,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace kx::journey {
@@ -341,7 +343,13 @@ void TPerson::Fail(const QString& Message)
 
 void TPerson::OnMain(const std::function<void()>& Body, int TimeoutMs)
 {
+    // The body mostly captures the caller's locals by reference: a call the caller gave up
+    // on must not run later against a stack that is gone, and a call that has begun must be
+    // waited for, however long it takes.
     struct TState {
+        std::mutex Lock;
+        bool Begun = false;
+        bool Abandoned = false;
         std::promise<void> Done;
         QString Error;
     };
@@ -350,6 +358,11 @@ void TPerson::OnMain(const std::function<void()>& Body, int TimeoutMs)
     QMetaObject::invokeMethod(
         qApp,
         [Body, state] {
+            {
+                std::lock_guard<std::mutex> g(state->Lock);
+                if (state->Abandoned) return;
+                state->Begun = true;
+            }
             try {
                 Body();
             } catch (const std::exception& e) {
@@ -360,9 +373,20 @@ void TPerson::OnMain(const std::function<void()>& Body, int TimeoutMs)
         Qt::QueuedConnection);
     QElapsedTimer t;
     t.start();
+    bool noted = false;
     while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        if (t.elapsed() <= TimeoutMs && !ProgramEnded()) continue;
+        {
+            std::lock_guard<std::mutex> g(state->Lock);
+            if (!state->Begun) state->Abandoned = true;
+        }
+        if (!state->Abandoned) {
+            if (!noted) std::fprintf(stderr, "a call on the program's thread has run for %d s; waiting for its end\n", TimeoutMs / 1000);
+            noted = true;
+            continue;
+        }
         if (ProgramEnded()) throw TProgramEnded();
-        if (t.elapsed() > TimeoutMs) Fail(QStringLiteral("the program did not answer for %1 s").arg(TimeoutMs / 1000));
+        Fail(QStringLiteral("the program did not answer for %1 s").arg(TimeoutMs / 1000));
     }
     if (!state->Error.isEmpty()) Fail(state->Error);
 }
