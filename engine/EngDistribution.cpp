@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 
 namespace kx {
 
@@ -261,7 +262,9 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
             FEcuTypeList.insert(FEcuTypeList.begin(), part);
     }
 
-    FPartInfo.clear();
+    // The records stay from call to call: each is written over, none built and copied in
+    // (a record holds the two-node pair, read only where TwoNodes is set).
+    size_t parts = 0;
     const int32_t nodeCount = FNodes.Count();
     for (TeEngECUEnergyTypeSpecific* part : FEcuTypeList) {
         TeEngEnergyType* et = part->EnergyType();
@@ -278,12 +281,19 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
         } else if (lone && lone->Supply()) {
             lone = nullptr;
         }
-        FPartInfo.push_back(TPartInfo{part, et, DumpAllowed.GetAllowDump(et) || !part->Output(), et->IsInputOnAnyECUS(),
-                                      mapped ? &map : nullptr, lone, plain, false, TTwoNodes{}});
-        TPartInfo& info = FPartInfo.back();
+        if (parts == FPartInfo.size()) FPartInfo.emplace_back();
+        TPartInfo& info = FPartInfo[parts++];
+        info.Part = part;
+        info.Type = et;
+        info.AllowDump = DumpAllowed.GetAllowDump(et) || !part->Output();
+        info.Consumed = et->IsInputOnAnyECUS();
+        info.Map = mapped ? &map : nullptr;
+        info.LoneStore = lone;
+        info.Plain = plain;
         info.TwoNodes = LeanStoreBalances && nodeCount == 2 && mapped && TwoNodesFit(map, info.Pair);
     }
-    if (FPartInfo.empty()) {
+    const std::span<const TPartInfo> infos(FPartInfo.data(), parts);
+    if (parts == 0) {
         // Nothing to balance: of the steps only the second one's set-up of the room kept
         // free changes anything.
         if (FromNdx < ToNdx && !(StopWhenSettled && FromNdx >= FDistributeTo))
@@ -297,17 +307,17 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     // from the next step.
     // The same when the lone store comes with a plain balance (a unit's second output),
     // balanced after it in every step.
-    const bool lonePlainRun = FPartInfo.size() == 2 && FPartInfo[1].Plain && DistribPlainRunFits(FPartInfo[1].Plain) &&
-                              LoneStoreRunFits(FPartInfo[0]);
-    const bool loneRun = (FPartInfo.size() == 1 && LoneStoreRunFits(FPartInfo[0])) || lonePlainRun;
-    const TPartInfo* const runPlain = lonePlainRun ? &FPartInfo[1] : nullptr;
+    const bool lonePlainRun = parts == 2 && infos[1].Plain && DistribPlainRunFits(infos[1].Plain) &&
+                              LoneStoreRunFits(infos[0]);
+    const bool loneRun = (parts == 1 && LoneStoreRunFits(infos[0])) || lonePlainRun;
+    const TPartInfo* const runPlain = lonePlainRun ? &infos[1] : nullptr;
     // And a plain balance alone.
-    const bool plainRun = FPartInfo.size() == 1 && FPartInfo[0].Plain && DistribPlainRunFits(FPartInfo[0].Plain);
+    const bool plainRun = parts == 1 && infos[0].Plain && DistribPlainRunFits(infos[0].Plain);
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         if (loneRun && k > FromNdx && k < FNumberOfPeriods) {
             bool stopped = false;
-            k = DistributeLoneStoreRun(FPartInfo[0], runPlain, k, std::min(ToNdx, FNumberOfPeriods - 1),
+            k = DistributeLoneStoreRun(infos[0], runPlain, k, std::min(ToNdx, FNumberOfPeriods - 1),
                                        CheckSurplus, CheckDeficit, StopWhenSettled, Surplus, Deficit, ProblemNdx,
                                        ProblemPart, stopped);
             if (stopped) return;
@@ -315,14 +325,14 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
         }
         if (plainRun && k > FromNdx && k < FNumberOfPeriods) {
             bool stopped = false;
-            k = DistributePlainRun(FPartInfo[0], k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus, CheckDeficit,
+            k = DistributePlainRun(infos[0], k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus, CheckDeficit,
                                    StopWhenSettled, Surplus, Deficit, ProblemNdx, ProblemPart, stopped);
             if (stopped) return;
             if (k > ToNdx) return;
         }
         bool Unchanged = true;
         bool NoContent = true;
-        for (const TPartInfo& info : FPartInfo) {
+        for (const TPartInfo& info : infos) {
             double s = 0.0;
             double d = 0.0;
             if (info.LoneStore) {
