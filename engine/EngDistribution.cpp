@@ -717,32 +717,59 @@ int32_t TeEngCalculation::DistributePlainRun(const TPartInfo& info, int32_t k0, 
 void TeEngCalculation::DistributeAllPeriods(int32_t Start)
 {
     EnsureDistributionParts();
+    // Each type's balances by node, with the lines of the node's units of that type, found
+    // once: every step then adds the same loads in the same order (the units in the
+    // node's order, the output before the input).
+    struct TLines {
+        TeEngEnergyConversionUnit* Unit;
+        TeEngOutput* Out;
+        TeEngInput* In;
+    };
+    struct TSums {
+        TeEngNodeEnergyTypeSpecific* Balance;
+        size_t First, End;  // into lines
+    };
+    std::vector<TLines> lines;
+    std::vector<TSums> sums;
+    std::vector<size_t> typeEnd(size_t(std::max(FEnergyTypes.Count(), 0)));  // into sums
+    for (int32_t e = 0; e < FEnergyTypes.Count(); ++e) {
+        TeEngEnergyType* et = FEnergyTypes.Items(e);
+        for (int32_t n = 0; n < FNodes.Count(); ++n) {
+            TeEngNode* node = FNodes.At(size_t(n));
+            TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(et);
+            if (!b) continue;
+            const size_t first = lines.size();
+            for (int32_t u = 0; u < node->EnergyConversionUnits().Count(); ++u) {
+                TeEngEnergyConversionUnit* unit = node->EnergyConversionUnits().At(size_t(u));
+                const TeEngECUEnergyTypeSpecific* part = unit->EnergyTypes().GetItemByEnergyTypeNoAdd(et);
+                if (part && (part->Output() || part->Input())) lines.push_back({unit, part->Output(), part->Input()});
+            }
+            sums.push_back({b, first, lines.size()});
+        }
+        typeEnd[size_t(e)] = sums.size();
+    }
     for (int32_t k = Start; k <= FNumberOfPeriods; ++k) {
+        size_t i = 0;
         for (int32_t e = 0; e < FEnergyTypes.Count(); ++e) {
-            TeEngEnergyType* et = FEnergyTypes.Items(e);
-            for (int32_t n = 0; n < FNodes.Count(); ++n) {
-                TeEngNode* node = FNodes.At(size_t(n));
-                TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(et);
-                if (!b) continue;
+            for (; i < typeEnd[size_t(e)]; ++i) {
+                const TSums& sum = sums[i];
                 double oap = 0.0;
                 double iap = 0.0;
-                for (int32_t u = 0; u < node->EnergyConversionUnits().Count(); ++u) {
-                    TeEngEnergyConversionUnit* unit = node->EnergyConversionUnits().At(size_t(u));
-                    const double delta = unit->GetDelta(k);
+                for (size_t j = sum.First; j < sum.End; ++j) {
+                    const TLines& l = lines[j];
+                    const double delta = l.Unit->GetDelta(k);
                     if (delta < -EngCompareEpsilon) continue;
-                    TeEngECUEnergyTypeSpecific* part = unit->EnergyTypes().GetItemByEnergyTypeNoAdd(et);
-                    if (!part) continue;
-                    if (part->Output()) oap += part->Output()->GetLoad(k, delta);
-                    if (part->Input()) iap += part->Input()->GetLoad(k, delta);
+                    if (l.Out) oap += l.Out->GetLoad(k, delta);
+                    if (l.In) iap += l.In->GetLoad(k, delta);
                 }
-                b->SetOap(k, oap);
-                b->SetIap(k, iap);
+                sum.Balance->SetOap(k, oap);
+                sum.Balance->SetIap(k, iap);
             }
             double s = 0.0;
             double d = 0.0;
             bool unchanged = true;
             bool noContent = true;
-            BalanceEnergyType(et, k, true, s, d, unchanged, noContent);
+            BalanceEnergyType(FEnergyTypes.Items(e), k, true, s, d, unchanged, noContent);
         }
     }
 }
