@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 
 namespace kx {
 
@@ -261,7 +262,9 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
             FEcuTypeList.insert(FEcuTypeList.begin(), part);
     }
 
-    FPartInfo.clear();
+    // The records stay from call to call: each is written over, none built and copied in
+    // (a record holds the two-node pair, read only where TwoNodes is set).
+    size_t parts = 0;
     const int32_t nodeCount = FNodes.Count();
     for (TeEngECUEnergyTypeSpecific* part : FEcuTypeList) {
         TeEngEnergyType* et = part->EnergyType();
@@ -278,12 +281,19 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
         } else if (lone && lone->Supply()) {
             lone = nullptr;
         }
-        FPartInfo.push_back(TPartInfo{part, et, DumpAllowed.GetAllowDump(et) || !part->Output(), et->IsInputOnAnyECUS(),
-                                      mapped ? &map : nullptr, lone, plain, false, TTwoNodes{}});
-        TPartInfo& info = FPartInfo.back();
+        if (parts == FPartInfo.size()) FPartInfo.emplace_back();
+        TPartInfo& info = FPartInfo[parts++];
+        info.Part = part;
+        info.Type = et;
+        info.AllowDump = DumpAllowed.GetAllowDump(et) || !part->Output();
+        info.Consumed = et->IsInputOnAnyECUS();
+        info.Map = mapped ? &map : nullptr;
+        info.LoneStore = lone;
+        info.Plain = plain;
         info.TwoNodes = LeanStoreBalances && nodeCount == 2 && mapped && TwoNodesFit(map, info.Pair);
     }
-    if (FPartInfo.empty()) {
+    const std::span<const TPartInfo> infos(FPartInfo.data(), parts);
+    if (parts == 0) {
         // Nothing to balance: of the steps only the second one's set-up of the room kept
         // free changes anything.
         if (FromNdx < ToNdx && !(StopWhenSettled && FromNdx >= FDistributeTo))
@@ -297,17 +307,17 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     // from the next step.
     // The same when the lone store comes with a plain balance (a unit's second output),
     // balanced after it in every step.
-    const bool lonePlainRun = FPartInfo.size() == 2 && FPartInfo[1].Plain && DistribPlainRunFits(FPartInfo[1].Plain) &&
-                              LoneStoreRunFits(FPartInfo[0]);
-    const bool loneRun = (FPartInfo.size() == 1 && LoneStoreRunFits(FPartInfo[0])) || lonePlainRun;
-    const TPartInfo* const runPlain = lonePlainRun ? &FPartInfo[1] : nullptr;
+    const bool lonePlainRun = parts == 2 && infos[1].Plain && DistribPlainRunFits(infos[1].Plain) &&
+                              LoneStoreRunFits(infos[0]);
+    const bool loneRun = (parts == 1 && LoneStoreRunFits(infos[0])) || lonePlainRun;
+    const TPartInfo* const runPlain = lonePlainRun ? &infos[1] : nullptr;
     // And a plain balance alone.
-    const bool plainRun = FPartInfo.size() == 1 && FPartInfo[0].Plain && DistribPlainRunFits(FPartInfo[0].Plain);
+    const bool plainRun = parts == 1 && infos[0].Plain && DistribPlainRunFits(infos[0].Plain);
     for (int32_t k = FromNdx; k <= ToNdx; ++k) {
         if (k == FromNdx + 1) ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
         if (loneRun && k > FromNdx && k < FNumberOfPeriods) {
             bool stopped = false;
-            k = DistributeLoneStoreRun(FPartInfo[0], runPlain, k, std::min(ToNdx, FNumberOfPeriods - 1),
+            k = DistributeLoneStoreRun(infos[0], runPlain, k, std::min(ToNdx, FNumberOfPeriods - 1),
                                        CheckSurplus, CheckDeficit, StopWhenSettled, Surplus, Deficit, ProblemNdx,
                                        ProblemPart, stopped);
             if (stopped) return;
@@ -315,14 +325,14 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
         }
         if (plainRun && k > FromNdx && k < FNumberOfPeriods) {
             bool stopped = false;
-            k = DistributePlainRun(FPartInfo[0], k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus, CheckDeficit,
+            k = DistributePlainRun(infos[0], k, std::min(ToNdx, FNumberOfPeriods - 1), CheckSurplus, CheckDeficit,
                                    StopWhenSettled, Surplus, Deficit, ProblemNdx, ProblemPart, stopped);
             if (stopped) return;
             if (k > ToNdx) return;
         }
         bool Unchanged = true;
         bool NoContent = true;
-        for (const TPartInfo& info : FPartInfo) {
+        for (const TPartInfo& info : infos) {
             double s = 0.0;
             double d = 0.0;
             if (info.LoneStore) {
@@ -707,32 +717,59 @@ int32_t TeEngCalculation::DistributePlainRun(const TPartInfo& info, int32_t k0, 
 void TeEngCalculation::DistributeAllPeriods(int32_t Start)
 {
     EnsureDistributionParts();
+    // Each type's balances by node, with the lines of the node's units of that type, found
+    // once: every step then adds the same loads in the same order (the units in the
+    // node's order, the output before the input).
+    struct TLines {
+        TeEngEnergyConversionUnit* Unit;
+        TeEngOutput* Out;
+        TeEngInput* In;
+    };
+    struct TSums {
+        TeEngNodeEnergyTypeSpecific* Balance;
+        size_t First, End;  // into lines
+    };
+    std::vector<TLines> lines;
+    std::vector<TSums> sums;
+    std::vector<size_t> typeEnd(size_t(std::max(FEnergyTypes.Count(), 0)));  // into sums
+    for (int32_t e = 0; e < FEnergyTypes.Count(); ++e) {
+        TeEngEnergyType* et = FEnergyTypes.Items(e);
+        for (int32_t n = 0; n < FNodes.Count(); ++n) {
+            TeEngNode* node = FNodes.At(size_t(n));
+            TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(et);
+            if (!b) continue;
+            const size_t first = lines.size();
+            for (int32_t u = 0; u < node->EnergyConversionUnits().Count(); ++u) {
+                TeEngEnergyConversionUnit* unit = node->EnergyConversionUnits().At(size_t(u));
+                const TeEngECUEnergyTypeSpecific* part = unit->EnergyTypes().GetItemByEnergyTypeNoAdd(et);
+                if (part && (part->Output() || part->Input())) lines.push_back({unit, part->Output(), part->Input()});
+            }
+            sums.push_back({b, first, lines.size()});
+        }
+        typeEnd[size_t(e)] = sums.size();
+    }
     for (int32_t k = Start; k <= FNumberOfPeriods; ++k) {
+        size_t i = 0;
         for (int32_t e = 0; e < FEnergyTypes.Count(); ++e) {
-            TeEngEnergyType* et = FEnergyTypes.Items(e);
-            for (int32_t n = 0; n < FNodes.Count(); ++n) {
-                TeEngNode* node = FNodes.At(size_t(n));
-                TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(et);
-                if (!b) continue;
+            for (; i < typeEnd[size_t(e)]; ++i) {
+                const TSums& sum = sums[i];
                 double oap = 0.0;
                 double iap = 0.0;
-                for (int32_t u = 0; u < node->EnergyConversionUnits().Count(); ++u) {
-                    TeEngEnergyConversionUnit* unit = node->EnergyConversionUnits().At(size_t(u));
-                    const double delta = unit->GetDelta(k);
+                for (size_t j = sum.First; j < sum.End; ++j) {
+                    const TLines& l = lines[j];
+                    const double delta = l.Unit->GetDelta(k);
                     if (delta < -EngCompareEpsilon) continue;
-                    TeEngECUEnergyTypeSpecific* part = unit->EnergyTypes().GetItemByEnergyTypeNoAdd(et);
-                    if (!part) continue;
-                    if (part->Output()) oap += part->Output()->GetLoad(k, delta);
-                    if (part->Input()) iap += part->Input()->GetLoad(k, delta);
+                    if (l.Out) oap += l.Out->GetLoad(k, delta);
+                    if (l.In) iap += l.In->GetLoad(k, delta);
                 }
-                b->SetOap(k, oap);
-                b->SetIap(k, iap);
+                sum.Balance->SetOap(k, oap);
+                sum.Balance->SetIap(k, iap);
             }
             double s = 0.0;
             double d = 0.0;
             bool unchanged = true;
             bool noContent = true;
-            BalanceEnergyType(et, k, true, s, d, unchanged, noContent);
+            BalanceEnergyType(FEnergyTypes.Items(e), k, true, s, d, unchanged, noContent);
         }
     }
 }
