@@ -434,7 +434,9 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     // level that pays best for that piece's price, as far as the step's limits go. The
     // grid is fine enough for a step's full charge or discharge to span some twenty
     // levels: a large store with a small inlet, at 15-minute steps, moved by two or three
-    // levels a step, each move rounded by a tenth of it.
+    // levels a step, each move rounded by a tenth of it. At least 8,000 levels: a step's
+    // pieces are counted in whole levels, and on a coarser grid what a run of small moves
+    // loses to that (below) still decided a year's store use by a few tenths of a percent.
     double fullMove = std::numeric_limits<double>::infinity();
     for (int32_t s = 1; s < n; ++s) {
         const double in = StoreUnitLoad(Inlet, Carrier, true, s) * EtaIn * Hours;
@@ -443,7 +445,7 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
         if (out > EngCompareEpsilon) fullMove = std::min(fullMove, out);
     }
     const int32_t K =
-        std::isfinite(fullMove) ? int32_t(std::clamp(std::ceil(20 * top / fullMove), 2000.0, 20000.0)) : 2000;
+        std::isfinite(fullMove) ? int32_t(std::clamp(std::ceil(20 * top / fullMove), 8000.0, 20000.0)) : 8000;
     const double level = top / K;
     const double none = -1e300;
     auto levels = [&](double MWh) { return int32_t(std::clamp(std::floor(MWh / level + 1e-9), 0.0, double(K))); };
@@ -480,18 +482,40 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
     // levels its heat reaches in all (rounded to the nearest level) less those before it;
     // the schedule hands over the curve's own heat where a move takes a piece whole, so
     // the engine never gets more than the curve has there.
+    // The primary option's pieces carry the part of a level their count leaves on to the
+    // same piece of the next step (Carry, by the pieces' order), so that a run of steps
+    // that each take their whole piece moves as many levels as its heat: a charge counted
+    // down (never more levels than its heat), a discharge counted up (never fewer than its
+    // heat needs). Each step rounded on its own, a run of 80.75-level charges was planned
+    // as 81 and of 15.79-level discharges as 16: a store planned to give heat it never
+    // took, and the year's use of it off by some of its worth.
+    std::vector<double> carryUp, carryDown;
     auto curvePieces = [&](std::vector<TLevelPiece>& Out,
                            const std::vector<std::pair<double, double>>& In, double Limit, double PerMW, double FromMW,
-                           int32_t FromLevels) {
+                           int32_t FromLevels, std::vector<double>* Carry = nullptr, bool Up = false) {
         double at = FromMW;
         int32_t done = FromLevels;
-        for (const auto& [price, mw] : In) {
-            const double take = std::min(Limit, mw);
+        if (Carry && Carry->size() < In.size()) Carry->resize(In.size(), 0.0);
+        for (size_t k = 0; k < In.size(); ++k) {
+            const double take = std::min(Limit, In[k].second);
             Limit -= take;
             at += take;
-            const int32_t l = int32_t(std::clamp(std::round(PerMW * at * Hours / level), 0.0, double(K)));
-            if (l > done) Out.push_back({price, l - done, 0, at});
-            done = std::max(done, l);
+            const double exact = PerMW * at * Hours / level;
+            double l = std::round(exact);
+            if (Carry) {
+                // rest is the fraction of a level the steps before left, in [0, 1).
+                double& rest = (*Carry)[k];
+                if (Up) {
+                    l = std::floor(rest + exact + 1e-9);
+                } else {
+                    l = std::ceil(rest + exact - 1e-9) - (rest > 1e-9 ? 1 : 0);
+                }
+                const double total = rest + exact;
+                rest = std::max(0.0, total - std::floor(total + 1e-9));
+            }
+            const int32_t whole = int32_t(std::clamp(l, 0.0, double(K)));
+            if (whole > done) Out.push_back({In[k].first, whole - done, 0, at});
+            done = std::max(done, whole);
         }
     };
     bool anyOption = false;
@@ -504,11 +528,11 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
         if (s == 0 || std::isnan(st.Price)) continue;
         const double load = StoreUnitLoad(Inlet, Carrier, true, s);
         const double give = StoreUnitLoad(Outlet, Carrier, false, s);
-        curvePieces(os[0].Up, st.Supply, load, EtaIn, 0, 0);
+        curvePieces(os[0].Up, st.Supply, load, EtaIn, 0, 0, &carryUp, true);
         down.clear();
         if (st.Unmet > 0) down.emplace_back(unmetWorth, st.Unmet);
         down.insert(down.end(), st.Replace.begin(), st.Replace.end());
-        curvePieces(os[0].Down, down, give, 1 / EtaOut, 0, 0);
+        curvePieces(os[0].Down, down, give, 1 / EtaOut, 0, 0, &carryDown);
         for (const TSiteHeatOption& o : st.Options) {
             TStepOption x;
             x.Gain = o.Gain * Hours;

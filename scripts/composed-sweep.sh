@@ -11,6 +11,7 @@
 #   KX_COMPOSED_PLANTS  which plants: "all" (default) or indexes and ranges, "3,10-12"
 #   KX_COMPOSED_STEPS   the step lengths in minutes (default "60,15")
 #   KX_COMPOSED_WEEKS=1 the suite's three weeks instead of whole years
+#   KX_COMPOSED_PATHS=priority  the priority path's rows only (a change to it alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -538,25 +538,32 @@ TEST_F(ComposedPlantRun, AChillerBesideAUnitWhosePowerStaysAtItsSiteMeetsTheCool
 // store that was to run empty kept it while the boiler or a dearer hour made the heat,
 // until a charge to full took it in place of the CHP unit's cheap heat. Some tenths of a
 // euro a run, 9.2 EUR in the year (1.53 % of a year whose cost is near 0 EUR), at 60
-// and 15 minutes; on three weeks of September 2.45 EUR hourly and 2.31 EUR at 15 minutes
-// (7e-5 of the optimum), now about 0.1 and 0.5 EUR (what is left is the grid's rounding of
-// the pieces' heat to its levels).
+// and 15 minutes; on three weeks of September 2.45 EUR hourly and 2.31 EUR at 15 minutes.
+// Then each step's pieces were rounded to the grid on their own: its runs charge 80.75
+// levels a quarter hour and give 15.79, planned as 81 and 16, so the schedule counted heat
+// that was never taken in and given out, and the store ran empty before a run's end or
+// kept heat to the next charge (three weeks of June 0.42 EUR above the least-cost dispatch
+// hourly, 2.14 EUR at 15 minutes; September 0.14 and 0.55). The pieces now carry the rest
+// of a level on to the next step: 0.01 to 0.03 EUR.
 TEST_F(ComposedPlantRun, ALoneStoreThatRunsEmptyGivesItsWholeContent)
 {
     const TComposedPlant* it = PlantNamed(QStringLiteral("pair: unit: Wind Farm + store: Simple"));
     ASSERT_NE(it, nullptr);
-    for (const int step : {60, 15}) {
-        const TComposedRow row = PriorityRow(*it, step, nullptr, 245);  // 3 September
-        EXPECT_TRUE(row.Faults.isEmpty()) << step << " minutes: " << row.Faults.join(QLatin1String("\n  ")).toStdString();
-        EXPECT_LE(row.Gap, 3e-5) << step << " minutes: " << row.Cost - row.Optimum << " EUR above the least-cost dispatch";
-    }
+    for (const int day : {245, 152})  // 3 September, 1 June
+        for (const int step : {60, 15}) {
+            const TComposedRow row = PriorityRow(*it, step, nullptr, day);
+            EXPECT_TRUE(row.Faults.isEmpty()) << "day " << day << ", " << step << " minutes: "
+                                              << row.Faults.join(QLatin1String("\n  ")).toStdString();
+            EXPECT_LE(row.Cost - row.Optimum, 0.1) << "day " << day << ", " << step << " minutes: EUR above the least-cost dispatch";
+        }
 }
 
 // The sweep, for scripts/composed-sweep.sh: KX_COMPOSED_SWEEP names the plants ("all", or
 // indexes and ranges "3,10-12") and KX_COMPOSED_TABLE the file the rows are added to, one
 // a line as they come (plant, step, path, gap to the optimum, balance, verdict, cost,
 // optimum); KX_COMPOSED_STEPS the step lengths (default "60,15"); KX_COMPOSED_WEEKS=1
-// the suite's weeks instead of the whole year. Without KX_COMPOSED_SWEEP it skips.
+// the suite's weeks instead of the whole year; KX_COMPOSED_PATHS=priority the priority
+// path's rows only. Without KX_COMPOSED_SWEEP it skips.
 class ComposedSweep : public ComposedPlantRun {};
 
 TEST_F(ComposedSweep, Table)
@@ -576,6 +583,8 @@ TEST_F(ComposedSweep, Table)
     std::vector<int> steps;
     for (const QString& s : qEnvironmentVariable("KX_COMPOSED_STEPS", QStringLiteral("60,15")).split(QLatin1Char(',')))
         steps.push_back(s.toInt());
+    // A change to the priority path alone needs only its rows.
+    const bool priorityOnly = qEnvironmentVariable("KX_COMPOSED_PATHS") == QLatin1String("priority");
     QFile table(qEnvironmentVariable("KX_COMPOSED_TABLE"));
     ASSERT_TRUE(table.open(QIODevice::Append | QIODevice::Text)) << "KX_COMPOSED_TABLE names no file to write";
     const auto write = [&](const std::string& Line) {
@@ -597,7 +606,10 @@ TEST_F(ComposedSweep, Table)
                       "\t" + std::to_string(step) + " min\tthe optimum\t-\t-\tFAIL: " + error.toStdString());
                 continue;
             }
-            for (const int solver : {-1, MilpSolver(i)}) write(std::to_string(i) + "\t" + RowText(Compare(composed, plant, solver, best)));
+            for (const int solver : {-1, MilpSolver(i)}) {
+                if (solver >= 0 && priorityOnly) continue;
+                write(std::to_string(i) + "\t" + RowText(Compare(composed, plant, solver, best)));
+            }
         }
 }
 
