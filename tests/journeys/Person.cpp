@@ -381,7 +381,9 @@ void TPerson::OnMain(const std::function<void()>& Body, int TimeoutMs)
             if (!state->Begun) state->Abandoned = true;
         }
         if (!state->Abandoned) {
-            if (!noted) std::fprintf(stderr, "a call on the program's thread has run for %d s; waiting for its end\n", TimeoutMs / 1000);
+            if (!noted)
+                std::fprintf(stderr, "a call on the program's thread has run for %lld s%s; waiting for its end\n",
+                             static_cast<long long>(t.elapsed() / 1000), ProgramEnded() ? " and the program ends" : "");
             noted = true;
             continue;
         }
