@@ -68,9 +68,10 @@ public:
 
     // The load at operating point Delta in step Ndx.
     virtual double GetLoad(int32_t Ndx, double Delta);
-    // GetLoad of a unit's own line, inline where the step's cache holds Delta: the
-    // collation reads each step's load several times once the engine has found it. Start-up
-    // and shut-down lines (a row source) and refreshed providers take GetLoad's way.
+    // GetLoad of a unit's own line, inline where the step's cache holds Delta (the same
+    // answer, and the cache left as it is): the engine's balances and trials and the
+    // collation read a step's load several times once it is found. Start-up and shut-down
+    // lines (a row source) and refreshed providers take GetLoad's way.
     double CachedLoad(int32_t Ndx, double Delta)
     {
         if (!FRowSource && Ndx >= 0 && size_t(Ndx) < FDeltaLoadCache.size())
