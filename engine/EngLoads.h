@@ -37,6 +37,18 @@ struct TeEngDeltaLoadRec {
 
 class TeEngStartupShutdownLoads;
 
+// The value of a per-step array at step Ndx, or Absent where the array was never filled
+// (Ndx checked against the steps 0 .. N all the same).
+inline double EngStepValueOr(const std::vector<double>& A, int32_t Ndx, double Absent, int32_t N)
+{
+    if (A.empty()) {
+        EngCheckIndex(Ndx, size_t(N) + 1);
+        return Absent;
+    }
+    EngCheckIndex(Ndx, A.size());
+    return A[size_t(Ndx)];
+}
+
 // The common load line.
 class TeEngBaseDataLoads : public TeEngBase {
 public:
@@ -84,15 +96,19 @@ public:
     // The operating point at which the line gives Load in step Ndx (-1: out of reach).
     double GetDelta(int32_t Ndx, double Load);
 
-    double GetCost(int32_t Ndx) const;
+    // Inline: the collation reads them at every step of every line.
+    double GetCost(int32_t Ndx) const { return EngStepValueOr(FCost, Ndx, FStaticCost, FNumberOfPeriods); }
     void SetCost(int32_t Ndx, double v);
-    double GetMarketCost(int32_t Ndx) const;
+    double GetMarketCost(int32_t Ndx) const { return EngStepValueOr(FMarketCost, Ndx, EngInfinite, FNumberOfPeriods); }
     void SetMarketCost(int32_t Ndx, double v);
-    double GetSelfUseCost(int32_t Ndx) const;
+    double GetSelfUseCost(int32_t Ndx) const
+    {
+        return EngStepValueOr(FSelfUseCost, Ndx, EngInfinite, FNumberOfPeriods);
+    }
     void SetSelfUseCost(int32_t Ndx, double v);
-    double GetMarketLoad(int32_t Ndx) const;
+    double GetMarketLoad(int32_t Ndx) const { return EngStepValueOr(FMarketLoad, Ndx, 0.0, FNumberOfPeriods); }
     void SetMarketLoad(int32_t Ndx, double v);
-    double GetSelfUseLoad(int32_t Ndx) const;
+    double GetSelfUseLoad(int32_t Ndx) const { return EngStepValueOr(FSelfUseLoad, Ndx, 0.0, FNumberOfPeriods); }
     void SetSelfUseLoad(int32_t Ndx, double v);
     double GetMaxLoadChangeUp(int32_t Ndx) const;
     void SetMaxLoadChangeUp(int32_t Ndx, double v);
