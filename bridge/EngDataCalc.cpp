@@ -425,22 +425,25 @@ void TeEngDataCalc::EngineDataUpdated(int32_t Level)
     TeEngDataCalcContext& Ctx = *FContext;
     TeEngCalculation* C = Ctx.FCalc.get();
     if (!C) return;
-    int64_t Percent = 0;
-    const int32_t Items = C->GetNumberOfItemsOnStartupList();
-    if (Level == 0 && Items >= 1) {
-        const int32_t Index = C->IndexOfLastStart();
-        if (Items != FProgressItems || Index != FProgressIndex) {
-            FProgressItems = Items;
-            FProgressIndex = Index;
-            FProgressPercent = Round(100.0 / double(Items) * double(Index));
-        }
-        Percent = FProgressPercent;
-    }
     C->SetStopCalculation(Ctx.StopRequested());
-    // The progress never falls: only a higher figure is handed on.
-    if (Percent > Ctx.Prog.Get()) SetChainProgress(Ctx, Percent);
+    // Most notices are minor ones (each round of a start's trial), which move no progress.
+    if (Level == 0) ProgressNoticed(Ctx, *C);
     // The debug window of a period on the main thread: its progress, its abort, its steps.
     if (Ctx.fDebugForm) Ctx.fDebugForm->DataUpdated(Level);
+}
+
+void TeEngDataCalc::ProgressNoticed(TeEngDataCalcContext& Ctx, const TeEngCalculation& C)
+{
+    const int32_t Items = C.GetNumberOfItemsOnStartupList();
+    if (Items < 1) return;
+    const int32_t Index = C.IndexOfLastStart();
+    if (Items != FProgressItems || Index != FProgressIndex) {
+        FProgressItems = Items;
+        FProgressIndex = Index;
+        FProgressPercent = Round(100.0 / double(Items) * double(Index));
+    }
+    // The progress never falls: only a higher figure is handed on.
+    if (FProgressPercent > Ctx.Prog.Get()) SetChainProgress(Ctx, FProgressPercent);
 }
 
 }  // namespace kx

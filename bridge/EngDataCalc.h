@@ -92,6 +92,8 @@ public:
     bool ExternalMarketNeeded();
     // The engine's progress callback in threaded periods.
     void EngineDataUpdated(int32_t Level);
+    // A major notice's progress (its start-up list position).
+    void ProgressNoticed(TeEngDataCalcContext& Ctx, const TeEngCalculation& C);
 
     // --- lookups ----------------------------------------------------------------------------
     int32_t GetETypeNdx(const QString& AName) const;

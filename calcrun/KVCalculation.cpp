@@ -257,17 +257,15 @@ bool TKVCalculation::ProcessEventsInTurn(std::chrono::steady_clock::time_point T
     return true;
 }
 
-void TKVCalculation::PollInTurn(bool Now)
+void TKVCalculation::PollInTurnCounted(bool Now)
 {
-    // Called several times on every step of the engine, a microsecond or less apart: the
-    // clock is read on every 16th call only (a read costs about as much as a step's
-    // bookkeeping), the events and the stop services at most once a tick. Where a solve's
-    // first call or a period's end asks now, the stop requests are looked at all the same,
-    // but the events wait for their tick too: a month's period takes a few milliseconds,
-    // and handling the events at each one's start, solve and end cost a run of 300 periods
-    // about 900 passes of the event loop.
-    if (!Now && (++FPollCalls & 15) != 0)
-        return;
+    // The engine's calls come a microsecond or less apart: the clock is read on every 16th
+    // call only (a read costs about as much as a step's bookkeeping), the events and the
+    // stop services at most once a tick. Where a solve's first call or a period's end asks
+    // now, the stop requests are looked at all the same, but the events wait for their
+    // tick too: a month's period takes a few milliseconds, and handling the events at each
+    // one's start, solve and end cost a run of 300 periods about 900 passes of the event
+    // loop.
     if (!ProcessEventsInTurn(std::chrono::steady_clock::now()) && !Now)
         return;
     if (StopAsked()) {

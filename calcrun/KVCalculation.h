@@ -122,7 +122,14 @@ private:
     bool UserAborted() const;
     // Aborted, or in a test calculation the test stop.
     bool StopAsked() const;
-    void PollInTurn(bool Now);
+    // Called several times on every step of the engine: the count is inline, the rest
+    // (PollInTurnCounted) runs on every 16th call or when asked now.
+    void PollInTurn(bool Now)
+    {
+        if (!Now && (++FPollCalls & 15) != 0) return;
+        PollInTurnCounted(Now);
+    }
+    void PollInTurnCounted(bool Now);
     // A run in turn handles the events at most once a tick (true where it did).
     bool ProcessEventsInTurn(std::chrono::steady_clock::time_point Time);
     void Status(const std::string& Text) const;

@@ -172,26 +172,6 @@ TeEngEnergyType* TeEngEnergyTypeList::Items(int32_t i) const
 
 // --- dump permissions ----------------------------------------------------------------------
 
-const TDumpAllowedEngType::TEntry* TDumpAllowedEngType::Find(const TeEngEnergyType* engType) const noexcept
-{
-    for (int32_t i = 0; i < FCount; ++i)
-        if (FFirst[size_t(i)].first == engType) return &FFirst[size_t(i)];
-    for (const TEntry& item : FMore)
-        if (item.first == engType) return &item;
-    return nullptr;
-}
-
-bool TDumpAllowedEngType::GetAllowDump(const TeEngEnergyType* engType) const noexcept
-{
-    const TEntry* e = Find(engType);
-    return e && e->second;
-}
-
-bool TDumpAllowedEngType::HasEntry(const TeEngEnergyType* engType) const noexcept
-{
-    return Find(engType) != nullptr;
-}
-
 void TDumpAllowedEngType::SetAllowDump(const TeEngEnergyType* engType, bool v)
 {
     for (int32_t i = 0; i < FCount; ++i)
@@ -208,15 +188,6 @@ void TDumpAllowedEngType::SetAllowDump(const TeEngEnergyType* engType, bool v)
         FFirst[size_t(FCount++)] = TEntry{engType, v};
     else
         FMore.emplace_back(engType, v);
-}
-
-bool TDumpAllowedEngType::AllowDumpAny() const noexcept
-{
-    for (int32_t i = 0; i < FCount; ++i)
-        if (FFirst[size_t(i)].second) return true;
-    for (const TEntry& item : FMore)
-        if (item.second) return true;
-    return false;
 }
 
 }  // namespace kx

@@ -595,15 +595,34 @@ private:
 // entry may not.
 class TDumpAllowedEngType {
 public:
-    bool GetAllowDump(const TeEngEnergyType* engType) const noexcept;
+    // Inline: asked at every distribution of a trial.
+    bool GetAllowDump(const TeEngEnergyType* engType) const noexcept
+    {
+        const TEntry* e = Find(engType);
+        return e && e->second;
+    }
     void SetAllowDump(const TeEngEnergyType* engType, bool v);
-    bool AllowDumpAny() const noexcept;
-    bool HasEntry(const TeEngEnergyType* engType) const noexcept;
+    bool AllowDumpAny() const noexcept
+    {
+        for (int32_t i = 0; i < FCount; ++i)
+            if (FFirst[size_t(i)].second) return true;
+        for (const TEntry& item : FMore)
+            if (item.second) return true;
+        return false;
+    }
+    bool HasEntry(const TeEngEnergyType* engType) const noexcept { return Find(engType) != nullptr; }
     int32_t Count() const noexcept { return FCount + int32_t(FMore.size()); }
 
 private:
     using TEntry = std::pair<const TeEngEnergyType*, bool>;
-    const TEntry* Find(const TeEngEnergyType* engType) const noexcept;
+    const TEntry* Find(const TeEngEnergyType* engType) const noexcept
+    {
+        for (int32_t i = 0; i < FCount; ++i)
+            if (FFirst[size_t(i)].first == engType) return &FFirst[size_t(i)];
+        for (const TEntry& item : FMore)
+            if (item.first == engType) return &item;
+        return nullptr;
+    }
     // A unit has few energy types: the first ones are held in place, so that the set of
     // a trial costs no allocation; entries keep the order they were added in.
     static constexpr int32_t InPlace = 4;

@@ -286,11 +286,6 @@ void TeEngCalculation::ApplyTracker()
 
 // --- callbacks -------------------------------------------------------------------------------
 
-void TeEngCalculation::DoLog(TCalculationEvent Event, TSortInfo* Item, double v1, double v2, double v3, double v4)
-{
-    if (FDoLogCB) FDoLogCB(Event, Item, v1, v2, v3, v4);
-}
-
 void TeEngCalculation::DoBasicLog(const QString& Text)
 {
     if (FDoBasicLogCB) FDoBasicLogCB(Text);

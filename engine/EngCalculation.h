@@ -154,7 +154,11 @@ public:
     void UseUndoLogs(TeUndoLogFactory factory);
 
     // --- callbacks ----------------------------------------------------------------------
-    void DoLog(TCalculationEvent Event, TSortInfo* Item, double v1 = 0, double v2 = 0, double v3 = 0, double v4 = 0);
+    // Inline: asked at every trial, commit and rollback, mostly with no one listening.
+    void DoLog(TCalculationEvent Event, TSortInfo* Item, double v1 = 0, double v2 = 0, double v3 = 0, double v4 = 0)
+    {
+        if (FDoLogCB) FDoLogCB(Event, Item, v1, v2, v3, v4);
+    }
     void DoBasicLog(const QString& Text);
     // Inline: the engine notices several times a step.
     void DataUpdated(int32_t Level)

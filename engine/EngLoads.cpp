@@ -11,16 +11,6 @@ namespace kx {
 
 namespace {
 
-double ArrayOr(const std::vector<double>& a, int32_t Ndx, double absent, int32_t N)
-{
-    if (a.empty()) {
-        EngCheckIndex(Ndx, size_t(N) + 1);
-        return absent;
-    }
-    EngCheckIndex(Ndx, a.size());
-    return a[size_t(Ndx)];
-}
-
 void StoreIn(std::vector<double>& a, int32_t Ndx, double v, int32_t N)
 {
     EngCheckIndex(Ndx, size_t(N) + 1);
@@ -270,17 +260,9 @@ void TeEngBaseDataLoads::ClearDeltaCache(int32_t Ndx)
 
 // --- prices and limits ---------------------------------------------------------------------
 
-double TeEngBaseDataLoads::GetCost(int32_t Ndx) const
-{
-    return ArrayOr(FCost, Ndx, FStaticCost, FNumberOfPeriods);
-}
 void TeEngBaseDataLoads::SetCost(int32_t Ndx, double v)
 {
     StoreIn(FCost, Ndx, v, FNumberOfPeriods);
-}
-double TeEngBaseDataLoads::GetMarketCost(int32_t Ndx) const
-{
-    return ArrayOr(FMarketCost, Ndx, EngInfinite, FNumberOfPeriods);
 }
 void TeEngBaseDataLoads::SetMarketCost(int32_t Ndx, double v)
 {
@@ -291,10 +273,6 @@ void TeEngBaseDataLoads::SetMarketCost(int32_t Ndx, double v)
     if (FMarketCost.empty()) FEnergyType->SetIsSelfUseType(true);
     StoreIn(FMarketCost, Ndx, v, FNumberOfPeriods);
 }
-double TeEngBaseDataLoads::GetSelfUseCost(int32_t Ndx) const
-{
-    return ArrayOr(FSelfUseCost, Ndx, EngInfinite, FNumberOfPeriods);
-}
 void TeEngBaseDataLoads::SetSelfUseCost(int32_t Ndx, double v)
 {
     if (EngSameValue(v, 0.0)) {
@@ -304,17 +282,9 @@ void TeEngBaseDataLoads::SetSelfUseCost(int32_t Ndx, double v)
     if (FSelfUseCost.empty()) FEnergyType->SetIsSelfUseType(true);
     StoreIn(FSelfUseCost, Ndx, v, FNumberOfPeriods);
 }
-double TeEngBaseDataLoads::GetMarketLoad(int32_t Ndx) const
-{
-    return ArrayOr(FMarketLoad, Ndx, 0.0, FNumberOfPeriods);
-}
 void TeEngBaseDataLoads::SetMarketLoad(int32_t Ndx, double v)
 {
     StoreIn(FMarketLoad, Ndx, v, FNumberOfPeriods);
-}
-double TeEngBaseDataLoads::GetSelfUseLoad(int32_t Ndx) const
-{
-    return ArrayOr(FSelfUseLoad, Ndx, 0.0, FNumberOfPeriods);
 }
 void TeEngBaseDataLoads::SetSelfUseLoad(int32_t Ndx, double v)
 {
@@ -322,7 +292,7 @@ void TeEngBaseDataLoads::SetSelfUseLoad(int32_t Ndx, double v)
 }
 double TeEngBaseDataLoads::GetMaxLoadChangeUp(int32_t Ndx) const
 {
-    return ArrayOr(FMaxLoadChangeUp, Ndx, 0.0, FNumberOfPeriods);
+    return EngStepValueOr(FMaxLoadChangeUp, Ndx, 0.0, FNumberOfPeriods);
 }
 void TeEngBaseDataLoads::SetMaxLoadChangeUp(int32_t Ndx, double v)
 {
@@ -330,7 +300,7 @@ void TeEngBaseDataLoads::SetMaxLoadChangeUp(int32_t Ndx, double v)
 }
 double TeEngBaseDataLoads::GetMaxLoadChangeDown(int32_t Ndx) const
 {
-    return ArrayOr(FMaxLoadChangeDown, Ndx, 0.0, FNumberOfPeriods);
+    return EngStepValueOr(FMaxLoadChangeDown, Ndx, 0.0, FNumberOfPeriods);
 }
 void TeEngBaseDataLoads::SetMaxLoadChangeDown(int32_t Ndx, double v)
 {

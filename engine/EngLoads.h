@@ -37,6 +37,18 @@ struct TeEngDeltaLoadRec {
 
 class TeEngStartupShutdownLoads;
 
+// The value of a per-step array at step Ndx, or Absent where the array was never filled
+// (Ndx checked against the steps 0 .. N all the same).
+inline double EngStepValueOr(const std::vector<double>& A, int32_t Ndx, double Absent, int32_t N)
+{
+    if (A.empty()) {
+        EngCheckIndex(Ndx, size_t(N) + 1);
+        return Absent;
+    }
+    EngCheckIndex(Ndx, A.size());
+    return A[size_t(Ndx)];
+}
+
 // The common load line.
 class TeEngBaseDataLoads : public TeEngBase {
 public:
@@ -68,9 +80,10 @@ public:
 
     // The load at operating point Delta in step Ndx.
     virtual double GetLoad(int32_t Ndx, double Delta);
-    // GetLoad of a unit's own line, inline where the step's cache holds Delta: the
-    // collation reads each step's load several times once the engine has found it. Start-up
-    // and shut-down lines (a row source) and refreshed providers take GetLoad's way.
+    // GetLoad of a unit's own line, inline where the step's cache holds Delta (the same
+    // answer, and the cache left as it is): the engine's balances and trials and the
+    // collation read a step's load several times once it is found. Start-up and shut-down
+    // lines (a row source) and refreshed providers take GetLoad's way.
     double CachedLoad(int32_t Ndx, double Delta)
     {
         if (!FRowSource && Ndx >= 0 && size_t(Ndx) < FDeltaLoadCache.size())
@@ -83,15 +96,19 @@ public:
     // The operating point at which the line gives Load in step Ndx (-1: out of reach).
     double GetDelta(int32_t Ndx, double Load);
 
-    double GetCost(int32_t Ndx) const;
+    // Inline: the collation reads them at every step of every line.
+    double GetCost(int32_t Ndx) const { return EngStepValueOr(FCost, Ndx, FStaticCost, FNumberOfPeriods); }
     void SetCost(int32_t Ndx, double v);
-    double GetMarketCost(int32_t Ndx) const;
+    double GetMarketCost(int32_t Ndx) const { return EngStepValueOr(FMarketCost, Ndx, EngInfinite, FNumberOfPeriods); }
     void SetMarketCost(int32_t Ndx, double v);
-    double GetSelfUseCost(int32_t Ndx) const;
+    double GetSelfUseCost(int32_t Ndx) const
+    {
+        return EngStepValueOr(FSelfUseCost, Ndx, EngInfinite, FNumberOfPeriods);
+    }
     void SetSelfUseCost(int32_t Ndx, double v);
-    double GetMarketLoad(int32_t Ndx) const;
+    double GetMarketLoad(int32_t Ndx) const { return EngStepValueOr(FMarketLoad, Ndx, 0.0, FNumberOfPeriods); }
     void SetMarketLoad(int32_t Ndx, double v);
-    double GetSelfUseLoad(int32_t Ndx) const;
+    double GetSelfUseLoad(int32_t Ndx) const { return EngStepValueOr(FSelfUseLoad, Ndx, 0.0, FNumberOfPeriods); }
     void SetSelfUseLoad(int32_t Ndx, double v);
     double GetMaxLoadChangeUp(int32_t Ndx) const;
     void SetMaxLoadChangeUp(int32_t Ndx, double v);

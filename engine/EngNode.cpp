@@ -925,8 +925,9 @@ void TeEngNode::RecalcOapAndIap(int32_t Ndx, TeEngNodeEnergyTypeSpecific* lEnerg
         for (const auto& l : lEnergyType->UnitLines()) {
             const double delta = l.Unit->GetDelta(Ndx);
             if (!(delta >= 0.0) || ignored) continue;
-            if (l.Out) oap += l.Out->GetLoad(Ndx, delta);
-            if (l.In) iap += l.In->GetLoad(Ndx, delta);
+            // CachedLoad: GetLoad with its step cache's answer inline.
+            if (l.Out) oap += l.Out->CachedLoad(Ndx, delta);
+            if (l.In) iap += l.In->CachedLoad(Ndx, delta);
         }
         lEnergyType->FOap[k] = oap;
         lEnergyType->FIap[k] = iap;
@@ -941,8 +942,8 @@ void TeEngNode::RecalcOapAndIap(int32_t Ndx, TeEngNodeEnergyTypeSpecific* lEnerg
         TeEngECUEnergyTypeSpecific* part = u->EnergyTypes().GetItemByEnergyTypeNoAdd(et);
         if (!part) continue;
         if (TeEngOutput* out = part->Output(); out && !out->IgnoreWhenDistributingEnergy())
-            oap += out->GetLoad(Ndx, delta);
-        if (TeEngInput* in = part->Input(); in && !in->IgnoreWhenDistributingEnergy()) iap += in->GetLoad(Ndx, delta);
+            oap += out->CachedLoad(Ndx, delta);
+        if (TeEngInput* in = part->Input(); in && !in->IgnoreWhenDistributingEnergy()) iap += in->CachedLoad(Ndx, delta);
     }
     lEnergyType->SetOap(Ndx, oap);
     lEnergyType->SetIap(Ndx, iap);

@@ -142,9 +142,9 @@ bool TSortInfo::IsReallyRunningInAllPeriods() const
             const TeEngECUEnergyTypeSpecific* part = FSECU->EnergyTypes().At(size_t(p));
             if (part->Output()) {
                 gives = true;
-                if (part->Output()->GetLoad(k, delta) > EngCompareEpsilon) makes = true;
+                if (part->Output()->CachedLoad(k, delta) > EngCompareEpsilon) makes = true;
             }
-            if (part->Input() && part->Input()->GetLoad(k, delta) > EngCompareEpsilon) takes = true;
+            if (part->Input() && part->Input()->CachedLoad(k, delta) > EngCompareEpsilon) takes = true;
         }
         if (gives ? !makes : !takes) return false;
     }

@@ -452,12 +452,12 @@ double TeEngEnergyConversionUnit::ReduceDelta(int32_t Ndx, TeEngECUEnergyTypeSpe
     TeEngBaseDataLoads* line = lEnergyType->Input() ? static_cast<TeEngBaseDataLoads*>(lEnergyType->Input())
                                                     : static_cast<TeEngBaseDataLoads*>(lEnergyType->Output());
     if (!line) return ReduceBy;
-    const double cur = line->GetLoad(Ndx, delta);
-    double target = std::min(std::max(0.0, cur - ReduceBy), line->GetLoad(Ndx, 1.0));
-    target = std::max(target, line->GetLoad(Ndx, 0.0));
+    const double cur = line->CachedLoad(Ndx, delta);
+    double target = std::min(std::max(0.0, cur - ReduceBy), line->CachedLoad(Ndx, 1.0));
+    target = std::max(target, line->CachedLoad(Ndx, 0.0));
     const double newDelta = std::max(line->GetDelta(Ndx, target), lMinDelta);
     FValue.Set(Ndx, newDelta);
-    return ReduceBy - (cur - line->GetLoad(Ndx, newDelta));
+    return ReduceBy - (cur - line->CachedLoad(Ndx, newDelta));
 }
 
 void TeEngEnergyConversionUnit::InitializeStartupPriorityLists()

@@ -257,9 +257,8 @@ TeEngDebugWindow::TeEngDebugWindow(TeEngCalculation& Calc, bool UseMilp, QWidget
         FProgressLastUpdate = FProgressStart;
         FProgressValuePerPixel = bar.Properties().Max() / double(std::max(bar.Width(), 1));
     }
-    Calc.SetDoLogCB([this](TCalculationEvent e, TSortInfo* i, double a, double b, double c, double d) {
-        DoLog(e, i, a, b, c, d);
-    });
+    // The event log is listened to only while the window is shown (setVisible): hidden, it
+    // logs nothing, and the engine asks at every trial, commit and rollback.
     Calc.SetDoBasicLogCB([this](const QString& t) { DoBasicLog(t); });
 }
 
@@ -267,6 +266,14 @@ void TeEngDebugWindow::setVisible(bool Visible)
 {
     if (Visible && !logMemo) BuildWidgets();
     QWidget::setVisible(Visible);
+    if (FCalc && !FClosed) {
+        if (isVisible())
+            FCalc->SetDoLogCB([this](TCalculationEvent e, TSortInfo* i, double a, double b, double c, double d) {
+                DoLog(e, i, a, b, c, d);
+            });
+        else
+            FCalc->SetDoLogCB({});
+    }
 }
 
 void TeEngDebugWindow::SetWaitForStep(bool Wait)

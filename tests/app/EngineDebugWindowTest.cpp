@@ -66,15 +66,19 @@ TEST(EngineDebugEvents, TheLogLevelFiltersTryToStartAtTwoAndCommitsAndRollbacksA
         w.logLevelSpinEdit->setValue(c.Level);
         for (TCalculationEvent e :
              {TCalculationEvent::ceTryToStart, TCalculationEvent::ceCommit, TCalculationEvent::ceRollback})
-            w.DoLog(e, &item, 0, 0, 0, 0);
+            calc.DoLog(e, &item);
         const QString text = w.logMemo->toPlainText();
         EXPECT_EQ(text.isEmpty() ? 0 : int(text.split('\n').size()), c.Lines) << "level " << c.Level;
     }
-    // Hidden, nothing reaches the memo.
+    // Hidden, nothing reaches the memo; shown again, the engine's events do.
     w.hide();
     w.logMemo->clear();
+    calc.DoLog(TCalculationEvent::ceCommit, &item);
     w.DoLog(TCalculationEvent::ceCommit, &item, 0, 0, 0, 0);
     EXPECT_TRUE(w.logMemo->toPlainText().isEmpty());
+    w.show();
+    calc.DoLog(TCalculationEvent::ceCommit, &item);
+    EXPECT_FALSE(w.logMemo->toPlainText().isEmpty());
     w.CloseWindow();
 }
 
