@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 
 namespace kx {
 
@@ -196,8 +197,9 @@ void UnitOperationFlagSeries(TeEngEnergyConversionUnit& ECU, const TCollateSteps
     for (TTimeValue* ts : {&Operating, &Start, &Stop, &LoadChange}) ts->Reserve(last);
     // The steps' times and the four flags, then each series' points at once.
     const size_t n = size_t(std::max(last, 0));
-    std::vector<double> rows(5 * n);
-    double* times = rows.data();
+    // Every row is written before it is read: no fill.
+    const auto rows = std::make_unique_for_overwrite<double[]>(5 * n);
+    double* times = rows.get();
     double* flags[4] = {times + n, times + 2 * n, times + 3 * n, times + 4 * n};
     // A step operates when its operating point is above 0.0001 and the unit converts
     // energy in it; a start is a step that operates after one that does not, a stop the
@@ -257,8 +259,8 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
     Capacity.Reserve(S.N);
     // The changes' times, powers and capacities, then both series' points at once.
     const size_t steps = size_t(std::max(S.N - 1, 0));
-    std::vector<double> rows(3 * steps);
-    double *times = rows.data(), *powers = times + steps, *caps = times + 2 * steps;
+    const auto rows = std::make_unique_for_overwrite<double[]>(3 * steps);
+    double *times = rows.get(), *powers = times + steps, *caps = times + 2 * steps;
     size_t n = 0;
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         if (line) {
