@@ -343,6 +343,11 @@ void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, 
     std::vector<TeEngEnergyConversionUnit*> units;
     if (priorityPath) units = EngineUnits();
     const size_t nm = size_t(std::max(FT.MarketCount(), 0));
+    // The steps' times and both series' values, then their points at once.
+    std::vector<double> times, exports, imports;
+    times.reserve(size_t(std::max(FSteps.N, 0)));
+    exports.reserve(times.capacity());
+    imports.reserve(times.capacity());
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
@@ -371,11 +376,14 @@ void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, 
         Purchase += I * h * f;
         CO2Import += I * cI * h;
         CO2Export += E * cE * h;
-        ExportTs.InsertTimeValue(t, E * f);
-        ImportTs.InsertTimeValue(t, I * f);
+        times.push_back(t);
+        exports.push_back(E * f);
+        imports.push_back(I * f);
         if (CO2ImportTs) CO2ImportTs->InsertTimeValue(t, I * cI);
         if (CO2ExportTs) CO2ExportTs->InsertTimeValue(t, E * cE);
     }
+    ExportTs.InsertTimeValues(times.data(), exports.data(), times.size());
+    ImportTs.InsertTimeValues(times.data(), imports.data(), times.size());
 }
 
 void TeEngDataCollate::CollateMarketExchange(TDateTime From, TDateTime To)

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace kx {
 
@@ -231,12 +232,16 @@ void UnitPrioritySeries(const TeEngEnergyConversionUnit& ECU, const TCollateStep
     Priority.Clear();
     if (ECU.GetNumberOfPriorityStates() < 1) return;
     double last = 0;
+    // The changes' times and priorities, then the series' points at once.
+    std::vector<double> times, values;
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         const double v = ECU.GetPriority(0, k);
         if (k > 1 && std::bit_cast<uint64_t>(v) == std::bit_cast<uint64_t>(last)) continue;
-        Priority.InsertTimeValue(S.At(t0, k - 1), v);
+        times.push_back(S.At(t0, k - 1));
+        values.push_back(v);
         last = v;
     }
+    Priority.InsertTimeValues(times.data(), values.data(), times.size());
 }
 
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
