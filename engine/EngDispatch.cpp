@@ -89,14 +89,22 @@ bool TeEngCalculation::BuildStartupList(bool forSolver)
             }
             const int32_t S = u->StartupPeriodInIntervals();
             const int32_t D = u->ShutdownPeriodInIntervals();
+            // The start-up priorities' rows are read in place (as GetStartupPriority reads
+            // them: blocked outside the rows).
+            const std::vector<TPriorityDynMatrix>& prios = u->StartupPriorities();
             for (size_t g = 0; g < u->StartGroupLengths().size(); ++g) {
                 const int32_t L = u->StartGroupLengths()[g];
-                for (int32_t s = 0; s < u->GetNumberOfPriorityStates(); ++s)
+                if (g >= prios.size()) continue;
+                for (int32_t s = 0; s < u->GetNumberOfPriorityStates(); ++s) {
+                    if (size_t(s) >= prios[g].size()) continue;
+                    const TPriorityDynArray& row = prios[g][size_t(s)];
                     for (int32_t k = S + 1; k <= N - D - L - S; ++k) {
-                        const double p = u->GetStartupPriority(int32_t(g), s, k);
+                        if (k < 0 || size_t(k) >= row.size()) continue;
+                        const double p = row[size_t(k)];
                         if (EngSameValue(p, EngPriorityBlocked)) continue;
                         starts.push_back(FSortedList.NewItem(p, s, true, false, L + S + D, k, u));
                     }
+                }
             }
         }
     }
