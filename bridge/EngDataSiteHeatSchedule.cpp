@@ -501,17 +501,15 @@ bool SiteHeatStoreProgramme(TeEngEnergyConversionUnit& Inlet, TeEngEnergyConvers
             Limit -= take;
             at += take;
             const double exact = PerMW * at * Hours / level;
-            double l = std::round(exact);
+            double l = 0;
             if (Carry) {
                 // rest is the fraction of a level the steps before left, in [0, 1).
                 double& rest = (*Carry)[k];
-                if (Up) {
-                    l = std::floor(rest + exact + 1e-9);
-                } else {
-                    l = std::ceil(rest + exact - 1e-9) - (rest > 1e-9 ? 1 : 0);
-                }
                 const double total = rest + exact;
+                l = Up ? std::floor(total + 1e-9) : std::ceil(total - 1e-9) - (rest > 1e-9 ? 1 : 0);
                 rest = std::max(0.0, total - std::floor(total + 1e-9));
+            } else {
+                l = std::round(exact);
             }
             const int32_t whole = int32_t(std::clamp(l, 0.0, double(K)));
             if (whole > done) Out.push_back({In[k].first, whole - done, 0, at});
