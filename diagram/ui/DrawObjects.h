@@ -28,7 +28,15 @@ namespace kx {
 KX_ENUM(TQuadConnection, qcLeft, qcTopLeft, qcTop, qcTopRight, qcRight, qcBottomRight, qcBottom, qcBottomLeft)
 KX_ENUM(TTextPlacement, tpInside, tpBelow)
 KX_ENUM(TConnectorTextPlacement, tcpAboveLine, tcpBelowLine, tcpOnLine)
+// A bus bar's orientation. Its own namespace: the printed reports' page orientation is
+// also kx::TOrientation (another type in other translation units, which the linker would
+// take for one).
+namespace draw {
 KX_ENUM(TOrientation, oHorizontal, oVertical)
+}  // namespace draw
+using draw::oHorizontal;
+using draw::oVertical;
+using draw::TOrientation;
 
 class TDrawObject;
 using TNotifyEvent = std::function<void(TDrawObject* Sender)>;
