@@ -475,7 +475,9 @@ void TeEngOutput::SetTransmitToOthersAllowed(bool v)
 void TeEngOutput::SetProductionToStoreAllowed(bool v)
 {
     FProductionToStoreAllowed = v;
-    if (!v && ECU()) ECU()->SetProductionToStoreAllowedOnAllOutputs(false);
+    if (!ECU()) return;
+    ECU()->StoringOutputsChanged();
+    if (!v) ECU()->SetProductionToStoreAllowedOnAllOutputs(false);
 }
 
 void TeEngOutput::Initialize()

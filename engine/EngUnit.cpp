@@ -542,6 +542,16 @@ void TeEngEnergyConversionUnit::SetupReducedStorage(int32_t Ndx, double PeriodLe
                                                     const TDumpAllowedEngType& aAllowDump)
 {
     if (!FUseReducedStorage) return;
+    // Every distribution sets it up: a unit without an output that may store (no storage
+    // where it delivers) has nothing to set.
+    if (FStoringOutputs < 0) {
+        FStoringOutputs = 0;
+        for (int32_t i = 0; i < FEnergyTypes.Count(); ++i) {
+            const TeEngOutput* out = FEnergyTypes.At(size_t(i))->Output();
+            if (out && out->ProductionToStoreAllowed()) ++FStoringOutputs;
+        }
+    }
+    if (FStoringOutputs == 0) return;
     const double minDelta = GetMinDelta(Ndx);
     const bool anyDump = aAllowDump.AllowDumpAny();
     for (int32_t i = 0; i < FEnergyTypes.Count(); ++i) {
