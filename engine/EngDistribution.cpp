@@ -1075,6 +1075,13 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
         TeEngNodeEnergyTypeSpecific* b =
             map.size() == 1 ? map[0] : FNodes.At(0)->EnergyTypes().GetItemByEnergyType(EnergyType);
         if (!b) return;
+        // A balance without a storage, dump or line takes the plain balance's finish, as
+        // a trial's distribution gives it (the same terms in the same order).
+        if (LeanStoreBalances && !b->Storage() && !b->Dump() && b->TransmissionsToOther().Count() == 0 &&
+            b->TransmissionsFromOther().Count() == 0) {
+            FinishPlainNode(b, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+            return;
+        }
         if (b->TransmissionsToOther().Count() > 0) b->ClearTRapToAll(Ndx);
         if (TeEngDump* d = b->Dump()) {
             d->SetDUap(Ndx, 0.0);
