@@ -242,6 +242,18 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     ProblemNdx = -1;
     ProblemPart = nullptr;
     if (!FDistributionReady) EnsureDistributionParts();
+    // The deficit check of a unit whose inputs are all left out of the distribution (a
+    // fuel without limit) balances nothing; with no room kept free to set up and no
+    // trial limits to set and lift, it changes nothing either (a trial asks it once).
+    if (CheckDeficit && !CheckSurplus && !AllTypes && ECU->TrialLimitsReach() == 0 &&
+        !ECU->SetsUpReducedStorage()) {
+        bool anyInput = false;
+        for (int32_t p = 0; p < ECU->EnergyTypes().Count() && !anyInput; ++p) {
+            const TeEngECUEnergyTypeSpecific* part = ECU->EnergyTypes().At(size_t(p));
+            anyInput = part->Input() && !part->EnergyType()->IgnoreWhenDistributingEnergy();
+        }
+        if (!anyInput) return;
+    }
     ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
     TTrialLimits limits(FNodes, ECU);
 

@@ -288,6 +288,13 @@ public:
     void SetupCanMyOutputBeConsumedLater();
     void SetupPrioritizeEmptyStorage();
     void SetupReducedStorage(int32_t Ndx, double PeriodLen, const TDumpAllowedEngType& aAllowDump);
+    // Whether SetupReducedStorage sets anything up: some output may store.
+    bool SetsUpReducedStorage()
+    {
+        if (!FUseReducedStorage) return false;
+        if (FStoringOutputs < 0) CountStoringOutputs();
+        return FStoringOutputs > 0;
+    }
 
     // --- undo ----------------------------------------------------------------------------
     // The priorities and highest operating points take part only with two or more
@@ -471,6 +478,7 @@ private:
     int32_t FMinTimeBetweenStarts = 0;
     bool FPrioritizeEmptyStorage = true;
     bool FUseReducedStorage = true;
+    void CountStoringOutputs();
     // The outputs that may store (SetupReducedStorage sets up only theirs); -1 not counted.
     int32_t FStoringOutputs = -1;
     int8_t FTrialLimitsReach = -1;
