@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace kx {
@@ -295,6 +296,36 @@ TEST(EngDistribute, AllPeriodsAtSetUp)
 }
 
 
+// An amount of a random balance: a few that meet the rules' tolerances and ties, else
+// one of a wide range up to hi.
+double DrawAmount(test::TRand& r, double hi)
+{
+    switch (r.Int(0, 7)) {
+    case 0:
+        return 0.0;
+    case 1:
+        return r.Chance(0.5) ? 1e-13 : 5e-13;
+    case 2:
+        return r.Chance(0.5) ? 2e-12 : 1e-9;
+    case 3:
+        return 2.5;
+    default:
+        return r.Real(0.0, hi);
+    }
+}
+
+// Every dynamic amount of the model and the balances' rooms kept free, bit for bit.
+std::vector<uint64_t> ModelBits(TeEngCalculation& eng,
+                                std::initializer_list<const TeEngNodeEnergyTypeSpecific*> balances)
+{
+    std::vector<uint64_t> bits;
+    eng.ForEachDynamicArray([&bits](TeStepArray& a) {
+        for (const double v : a.Values()) bits.push_back(std::bit_cast<uint64_t>(v));
+    });
+    for (const TeEngNodeEnergyTypeSpecific* b : balances) bits.push_back(std::bit_cast<uint64_t>(b->ReducedStorage));
+    return bits;
+}
+
 // A random model of two sites with one energy type, built alike from a seed: what each
 // site has (demand, supply, a store with losses and end contents, room kept free, a unit
 // starting), transmissions both ways (or none) with zero, tiny and limited capacities
@@ -305,20 +336,7 @@ struct TRandomPair {
     TRandomPair(uint64_t seed, bool lean)
     {
         test::TRand r(seed);
-        const auto value = [&r](double hi) {
-            switch (r.Int(0, 7)) {
-            case 0:
-                return 0.0;
-            case 1:
-                return r.Chance(0.5) ? 1e-13 : 5e-13;
-            case 2:
-                return r.Chance(0.5) ? 2e-12 : 1e-9;
-            case 3:
-                return 2.5;
-            default:
-                return r.Real(0.0, hi);
-            }
-        };
+        const auto value = [&r](double hi) { return DrawAmount(r, hi); };
         N = r.Int(2, 6);
         const double L = r.Chance(0.6) ? 1.0 : r.Chance(0.5) ? 0.25 : 1.5;
         eng.LeanStoreBalances = lean;
@@ -398,15 +416,7 @@ struct TRandomPair {
         return ts;
     }
     // Every dynamic amount and each balance's room kept free, bit for bit.
-    std::vector<uint64_t> State()
-    {
-        std::vector<uint64_t> bits;
-        eng.ForEachDynamicArray([&bits](TeStepArray& a) {
-            for (const double v : a.Values()) bits.push_back(std::bit_cast<uint64_t>(v));
-        });
-        for (int32_t i = 0; i < 2; ++i) bits.push_back(std::bit_cast<uint64_t>(Bal(i)->ReducedStorage));
-        return bits;
-    }
+    std::vector<uint64_t> State() { return ModelBits(eng, {Bal(0), Bal(1)}); }
     TeEngCalculation eng;
     int32_t heat = -1;
     int32_t N = 0;
@@ -463,18 +473,7 @@ TEST(EngBalanceSingle, APlainBalanceEqualsTheGeneralRule)
         TRandomPlain(uint64_t seed, bool lean)
         {
             test::TRand r(seed);
-            const auto value = [&r](double hi) {
-                switch (r.Int(0, 5)) {
-                case 0:
-                    return 0.0;
-                case 1:
-                    return r.Chance(0.5) ? 1e-13 : 2e-12;
-                case 2:
-                    return 2.5;
-                default:
-                    return r.Real(0.0, hi);
-                }
-            };
+            const auto value = [&r](double hi) { return DrawAmount(r, hi); };
             N = r.Int(2, 6);
             eng.LeanStoreBalances = lean;
             eng.SetNumberOfPeriods(N);
@@ -511,15 +510,7 @@ TEST(EngBalanceSingle, APlainBalanceEqualsTheGeneralRule)
             TeEngNode* node = eng.Nodes().Items(0);
             return node->EnergyTypes().GetItemByEnergyTypeDef(eng.EnergyTypes().Items(heat), node, N);
         }
-        std::vector<uint64_t> State()
-        {
-            std::vector<uint64_t> bits;
-            eng.ForEachDynamicArray([&bits](TeStepArray& a) {
-                for (const double v : a.Values()) bits.push_back(std::bit_cast<uint64_t>(v));
-            });
-            bits.push_back(std::bit_cast<uint64_t>(Bal()->ReducedStorage));
-            return bits;
-        }
+        std::vector<uint64_t> State() { return ModelBits(eng, {Bal()}); }
         TeEngCalculation eng;
         TeEngSupply* su = nullptr;
         int32_t heat = -1;
