@@ -242,6 +242,18 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     ProblemNdx = -1;
     ProblemPart = nullptr;
     if (!FDistributionReady) EnsureDistributionParts();
+    // The deficit check of a unit whose inputs are all left out of the distribution (a
+    // fuel without limit) balances nothing; with no room kept free to set up and no
+    // trial limits to set and lift, it changes nothing either (a trial asks it once).
+    if (CheckDeficit && !CheckSurplus && !AllTypes && ECU->TrialLimitsReach() == 0 &&
+        !ECU->SetsUpReducedStorage()) {
+        bool anyInput = false;
+        for (int32_t p = 0; p < ECU->EnergyTypes().Count() && !anyInput; ++p) {
+            const TeEngECUEnergyTypeSpecific* part = ECU->EnergyTypes().At(size_t(p));
+            anyInput = part->Input() && !part->EnergyType()->IgnoreWhenDistributingEnergy();
+        }
+        if (!anyInput) return;
+    }
     ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
     TTrialLimits limits(FNodes, ECU);
 
@@ -1075,6 +1087,13 @@ void TeEngCalculation::BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Nd
         TeEngNodeEnergyTypeSpecific* b =
             map.size() == 1 ? map[0] : FNodes.At(0)->EnergyTypes().GetItemByEnergyType(EnergyType);
         if (!b) return;
+        // A balance without a storage, dump or line takes the plain balance's finish, as
+        // a trial's distribution gives it (the same terms in the same order).
+        if (LeanStoreBalances && !b->Storage() && !b->Dump() && b->TransmissionsToOther().Count() == 0 &&
+            b->TransmissionsFromOther().Count() == 0) {
+            FinishPlainNode(b, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
+            return;
+        }
         if (b->TransmissionsToOther().Count() > 0) b->ClearTRapToAll(Ndx);
         if (TeEngDump* d = b->Dump()) {
             d->SetDUap(Ndx, 0.0);

@@ -172,15 +172,21 @@ double TeEngBaseDataLoads::BaseGetLoad(int32_t Ndx, double Delta)
 {
     EngCheckIndex(Ndx, FDeltaLoadCache.size());
     if (const TeEngDeltaLoadRec* hit = CacheHit(size_t(Ndx), Delta)) return hit->Load;
-    TeEngDeltaLoadRec& cache = FDeltaLoadCache[size_t(Ndx)];
-    if (FStartupLoads && IsStartupDelta(Delta)) return FStartupLoads->GetLoad(Ndx, Delta);
-    if (FShutdownLoads && IsShutdownDelta(Delta)) return FShutdownLoads->GetLoad(Ndx, Delta);
+    return MissedLoad(size_t(Ndx), Delta);
+}
+
+double TeEngBaseDataLoads::MissedLoad(size_t Ndx, double Delta)
+{
+    const int32_t k = int32_t(Ndx);
+    TeEngDeltaLoadRec& cache = FDeltaLoadCache[Ndx];
+    if (FStartupLoads && IsStartupDelta(Delta)) return FStartupLoads->GetLoad(k, Delta);
+    if (FShutdownLoads && IsShutdownDelta(Delta)) return FShutdownLoads->GetLoad(k, Delta);
     if (Delta < -EngCompareEpsilon) {
         cache = TeEngDeltaLoadRec{Delta, 0.0};
         return 0.0;
     }
     // A row without providers or a row source is the stored one (GetValue's own path).
-    const std::span<double> r = FRowSource || FHasProviders ? GetValue(Ndx) : Row(Ndx);
+    const std::span<double> r = FRowSource || FHasProviders ? GetValue(k) : Row(k);
     const size_t n = r.size();
     if (std::fabs(Delta) <= EngCompareEpsilon) {
         EngCheckIndex(int64_t(n) - 1, n);
@@ -469,7 +475,9 @@ void TeEngOutput::SetTransmitToOthersAllowed(bool v)
 void TeEngOutput::SetProductionToStoreAllowed(bool v)
 {
     FProductionToStoreAllowed = v;
-    if (!v && ECU()) ECU()->SetProductionToStoreAllowedOnAllOutputs(false);
+    if (!ECU()) return;
+    ECU()->StoringOutputsChanged();
+    if (!v) ECU()->SetProductionToStoreAllowedOnAllOutputs(false);
 }
 
 void TeEngOutput::Initialize()

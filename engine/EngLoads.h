@@ -84,10 +84,14 @@ public:
     // answer, and the cache left as it is): the engine's balances and trials and the
     // collation read a step's load several times once it is found. Start-up and shut-down
     // lines (a row source) and refreshed providers take GetLoad's way.
+    // A miss of such a line goes straight to the computation: its GetLoad is BaseGetLoad,
+    // whose index and cache tests were just made.
     double CachedLoad(int32_t Ndx, double Delta)
     {
-        if (!FRowSource && Ndx >= 0 && size_t(Ndx) < FDeltaLoadCache.size())
+        if (!FRowSource && Ndx >= 0 && size_t(Ndx) < FDeltaLoadCache.size()) {
             if (const TeEngDeltaLoadRec* c = CacheHit(size_t(Ndx), Delta)) return c->Load;
+            return MissedLoad(size_t(Ndx), Delta);
+        }
         return GetLoad(Ndx, Delta);
     }
     // The load at a fractional time position (3.4 is 40 % into the fourth step's span).
@@ -165,6 +169,8 @@ protected:
     double LoadAtFraction(int32_t k, double f);
     // The plain line's load (cache included).
     double BaseGetLoad(int32_t Ndx, double Delta);
+    // BaseGetLoad of step Ndx (in range) where its cache does not hold Delta.
+    double MissedLoad(size_t Ndx, double Delta);
     double BaseGetExactLoad(double Ndx, double Delta);
 
     // Start-up and shut-down lines read the rows of the line they belong to.

@@ -541,13 +541,24 @@ void TeEngEnergyConversionUnit::SetupPrioritizeEmptyStorage()
 void TeEngEnergyConversionUnit::SetupReducedStorage(int32_t Ndx, double PeriodLen,
                                                     const TDumpAllowedEngType& aAllowDump)
 {
-    if (!FUseReducedStorage) return;
+    // Every distribution sets it up: a unit without an output that may store (no storage
+    // where it delivers) has nothing to set.
+    if (!SetsUpReducedStorage()) return;
     const double minDelta = GetMinDelta(Ndx);
     const bool anyDump = aAllowDump.AllowDumpAny();
     for (int32_t i = 0; i < FEnergyTypes.Count(); ++i) {
         TeEngECUEnergyTypeSpecific* p = FEnergyTypes.At(size_t(i));
         if (p->Output() && p->Output()->ProductionToStoreAllowed())
             p->SetupReducedStorage(Ndx, PeriodLen, minDelta, anyDump);
+    }
+}
+
+void TeEngEnergyConversionUnit::CountStoringOutputs()
+{
+    FStoringOutputs = 0;
+    for (int32_t i = 0; i < FEnergyTypes.Count(); ++i) {
+        const TeEngOutput* out = FEnergyTypes.At(size_t(i))->Output();
+        if (out && out->ProductionToStoreAllowed()) ++FStoringOutputs;
     }
 }
 

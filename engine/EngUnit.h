@@ -288,6 +288,13 @@ public:
     void SetupCanMyOutputBeConsumedLater();
     void SetupPrioritizeEmptyStorage();
     void SetupReducedStorage(int32_t Ndx, double PeriodLen, const TDumpAllowedEngType& aAllowDump);
+    // Whether SetupReducedStorage sets anything up: some output may store.
+    bool SetsUpReducedStorage()
+    {
+        if (!FUseReducedStorage) return false;
+        if (FStoringOutputs < 0) CountStoringOutputs();
+        return FStoringOutputs > 0;
+    }
 
     // --- undo ----------------------------------------------------------------------------
     // The priorities and highest operating points take part only with two or more
@@ -350,6 +357,8 @@ public:
     void SetTransmitAllowedOnAllOutputs(bool v) noexcept { FTransmitAllowedOnAllOutputs = v; }
     bool ProductionToStoreAllowedOnAllOutputs() const noexcept { return FProductionToStoreAllowedOnAllOutputs; }
     void SetProductionToStoreAllowedOnAllOutputs(bool v) noexcept { FProductionToStoreAllowedOnAllOutputs = v; }
+    // An output's permission to store was set: the count of storing outputs is taken anew.
+    void StoringOutputsChanged() noexcept { FStoringOutputs = -1; }
     int32_t MinTimeBetweenStarts() const noexcept { return FMinTimeBetweenStarts; }
     void SetMinTimeBetweenStarts(int32_t v) noexcept { FMinTimeBetweenStarts = v; }
     bool PrioritizeEmptyStorage() const noexcept { return FPrioritizeEmptyStorage; }
@@ -469,6 +478,9 @@ private:
     int32_t FMinTimeBetweenStarts = 0;
     bool FPrioritizeEmptyStorage = true;
     bool FUseReducedStorage = true;
+    void CountStoringOutputs();
+    // The outputs that may store (SetupReducedStorage sets up only theirs); -1 not counted.
+    int32_t FStoringOutputs = -1;
     int8_t FTrialLimitsReach = -1;
     bool FCanMyOutputBeConsumedLater = false;
     bool FUsedForOutputConsumption = false;

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace kx {
@@ -295,6 +296,36 @@ TEST(EngDistribute, AllPeriodsAtSetUp)
 }
 
 
+// An amount of a random balance: a few that meet the rules' tolerances and ties, else
+// one of a wide range up to hi.
+double DrawAmount(test::TRand& r, double hi)
+{
+    switch (r.Int(0, 7)) {
+    case 0:
+        return 0.0;
+    case 1:
+        return r.Chance(0.5) ? 1e-13 : 5e-13;
+    case 2:
+        return r.Chance(0.5) ? 2e-12 : 1e-9;
+    case 3:
+        return 2.5;
+    default:
+        return r.Real(0.0, hi);
+    }
+}
+
+// Every dynamic amount of the model and the balances' rooms kept free, bit for bit.
+std::vector<uint64_t> ModelBits(TeEngCalculation& eng,
+                                std::initializer_list<const TeEngNodeEnergyTypeSpecific*> balances)
+{
+    std::vector<uint64_t> bits;
+    eng.ForEachDynamicArray([&bits](TeStepArray& a) {
+        for (const double v : a.Values()) bits.push_back(std::bit_cast<uint64_t>(v));
+    });
+    for (const TeEngNodeEnergyTypeSpecific* b : balances) bits.push_back(std::bit_cast<uint64_t>(b->ReducedStorage));
+    return bits;
+}
+
 // A random model of two sites with one energy type, built alike from a seed: what each
 // site has (demand, supply, a store with losses and end contents, room kept free, a unit
 // starting), transmissions both ways (or none) with zero, tiny and limited capacities
@@ -305,20 +336,7 @@ struct TRandomPair {
     TRandomPair(uint64_t seed, bool lean)
     {
         test::TRand r(seed);
-        const auto value = [&r](double hi) {
-            switch (r.Int(0, 7)) {
-            case 0:
-                return 0.0;
-            case 1:
-                return r.Chance(0.5) ? 1e-13 : 5e-13;
-            case 2:
-                return r.Chance(0.5) ? 2e-12 : 1e-9;
-            case 3:
-                return 2.5;
-            default:
-                return r.Real(0.0, hi);
-            }
-        };
+        const auto value = [&r](double hi) { return DrawAmount(r, hi); };
         N = r.Int(2, 6);
         const double L = r.Chance(0.6) ? 1.0 : r.Chance(0.5) ? 0.25 : 1.5;
         eng.LeanStoreBalances = lean;
@@ -398,15 +416,7 @@ struct TRandomPair {
         return ts;
     }
     // Every dynamic amount and each balance's room kept free, bit for bit.
-    std::vector<uint64_t> State()
-    {
-        std::vector<uint64_t> bits;
-        eng.ForEachDynamicArray([&bits](TeStepArray& a) {
-            for (const double v : a.Values()) bits.push_back(std::bit_cast<uint64_t>(v));
-        });
-        for (int32_t i = 0; i < 2; ++i) bits.push_back(std::bit_cast<uint64_t>(Bal(i)->ReducedStorage));
-        return bits;
-    }
+    std::vector<uint64_t> State() { return ModelBits(eng, {Bal(0), Bal(1)}); }
     TeEngCalculation eng;
     int32_t heat = -1;
     int32_t N = 0;
@@ -452,6 +462,90 @@ TEST(EngBalanceNetwork, TwoSitesDirectPathEqualsTheNetworkRule)
     }
     // The pairs carry flows, not only the networks without one.
     EXPECT_GT(flows, steps / 3);
+}
+
+// A balance of one node without storage, dump or line takes the plain finish; on random
+// balances (a demand, a supply, units' sums, room kept free, within a trial or not) it
+// gives what the general rule gives, to the last bit, the undo's records included.
+TEST(EngBalanceSingle, APlainBalanceEqualsTheGeneralRule)
+{
+    struct TRandomPlain {
+        TRandomPlain(uint64_t seed, bool lean)
+        {
+            test::TRand r(seed);
+            const auto value = [&r](double hi) { return DrawAmount(r, hi); };
+            N = r.Int(2, 6);
+            eng.LeanStoreBalances = lean;
+            eng.SetNumberOfPeriods(N);
+            eng.SetPeriodLength(r.Chance(0.6) ? 1.0 : 0.25);
+            heat = eng.AddEnergyType(QStringLiteral("Heat"));
+            eng.AddNode(QStringLiteral("A"));
+            Bal();
+            if (r.Chance(0.7)) {
+                TeEngDemand* d = eng.AddDemand(0, heat, true, false, 0.0);
+                for (int32_t k = 0; k <= N; ++k) d->SetDE(k, value(12.0));
+            }
+            if (r.Chance(0.5)) {
+                su = eng.AddSupply(0, heat, true, false, 0.0);
+                for (int32_t k = 0; k <= N; ++k) su->SetSU(k, value(6.0));
+            }
+            eng.Nodes().Items(0)->InitializeTransmissionLists();
+            eng.InitializeModel();
+            if (r.Chance(0.3)) Bal()->ReducedStorage = value(5.0);
+            for (int32_t k = 0; k <= N; ++k) {
+                Bal()->SetOap(k, value(15.0));
+                Bal()->SetIap(k, value(6.0));
+            }
+            levels = r.Int(0, 2);
+            for (int32_t l = 0; l < levels; ++l) {
+                eng.Backup();
+                if (su)
+                    for (int32_t k = 0; k <= N; ++k)
+                        if (r.Chance(0.3)) su->SetUsed(k, value(6.0));
+            }
+            for (int32_t k = 0; k <= N; ++k) allowDump.push_back(r.Chance(0.5));
+        }
+        TeEngNodeEnergyTypeSpecific* Bal()
+        {
+            TeEngNode* node = eng.Nodes().Items(0);
+            return node->EnergyTypes().GetItemByEnergyTypeDef(eng.EnergyTypes().Items(heat), node, N);
+        }
+        std::vector<uint64_t> State() { return ModelBits(eng, {Bal()}); }
+        TeEngCalculation eng;
+        TeEngSupply* su = nullptr;
+        int32_t heat = -1;
+        int32_t N = 0;
+        int32_t levels = 0;
+        std::vector<bool> allowDump;
+    };
+    int surpluses = 0;
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+        TRandomPlain lean(seed, true);
+        TRandomPlain general(seed, false);
+        ASSERT_EQ(lean.State(), general.State()) << "seed " << seed;
+        for (int32_t k = 0; k <= lean.N; ++k) {
+            TModel::TResult a;
+            TModel::TResult b;
+            const bool allow = lean.allowDump[size_t(k)];
+            lean.eng.BalanceEnergyType(lean.eng.EnergyTypes().Items(lean.heat), k, allow, a.Surplus, a.Deficit,
+                                       a.Unchanged, a.NoContent);
+            general.eng.BalanceEnergyType(general.eng.EnergyTypes().Items(general.heat), k, allow, b.Surplus,
+                                          b.Deficit, b.Unchanged, b.NoContent);
+            ASSERT_EQ(std::bit_cast<uint64_t>(a.Surplus), std::bit_cast<uint64_t>(b.Surplus)) << "seed " << seed;
+            ASSERT_EQ(std::bit_cast<uint64_t>(a.Deficit), std::bit_cast<uint64_t>(b.Deficit)) << "seed " << seed;
+            ASSERT_EQ(a.Unchanged, b.Unchanged) << "seed " << seed << " step " << k;
+            ASSERT_EQ(a.NoContent, b.NoContent) << "seed " << seed << " step " << k;
+            ASSERT_EQ(lean.State(), general.State()) << "seed " << seed << " step " << k;
+            if (a.Surplus > 0.0) ++surpluses;
+        }
+        for (int32_t l = 0; l < lean.levels; ++l) {
+            lean.eng.RollbackModel();
+            general.eng.RollbackModel();
+            ASSERT_EQ(lean.State(), general.State()) << "seed " << seed << " rollback " << l;
+        }
+    }
+    // The balances meet both sides of the room, not only deficits.
+    EXPECT_GT(surpluses, 50);
 }
 
 }  // namespace

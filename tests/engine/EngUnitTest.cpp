@@ -222,6 +222,31 @@ TEST(EngUnitParts, ReducedStorageKeptOnlyBetweenATenthAndFifteenPercent)
     EXPECT_DOUBLE_EQ(bal->ReducedStorage, 12.0);
 }
 
+TEST(EngUnitParts, TheUnitSetsUpTheRoomKeptFreeWhileAnOutputMayStore)
+{
+    TNodeFixture f;
+    TeEngEnergyConversionUnit* u = f.Unit();
+    u->AddInput(&f.gas, 2, {30, 15});
+    f.node.AddStorage(&f.heat, true, false, 100.0);
+    const TDumpAllowedEngType noDump;
+    // No output yet: nothing to set up.
+    u->SetupReducedStorage(3, 1.0, noDump);
+    // An output made after that set-up is counted.
+    TeEngOutput* out = u->AddOutput(&f.heat, 2, {20, 12});
+    TeEngNodeEnergyTypeSpecific* bal = u->EnergyTypes().GetItemByEnergyTypeNoAdd(&f.heat)->NodeEnergyType();
+    u->SetupReducedStorage(3, 1.0, noDump);
+    EXPECT_DOUBLE_EQ(bal->ReducedStorage, 12.0);
+    // Its permission withdrawn: the unit leaves the balance as it is.
+    out->SetProductionToStoreAllowed(false);
+    bal->ReducedStorage = 7.0;
+    u->SetupReducedStorage(3, 1.0, noDump);
+    EXPECT_EQ(bal->ReducedStorage, 7.0);
+    // And given back.
+    out->SetProductionToStoreAllowed(true);
+    u->SetupReducedStorage(3, 1.0, noDump);
+    EXPECT_DOUBLE_EQ(bal->ReducedStorage, 12.0);
+}
+
 TEST(EngUnitParts, OutputConsumedLaterAndAnyOfMyOutputsOnOther)
 {
     TNodeFixture f;
