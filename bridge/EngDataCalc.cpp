@@ -189,7 +189,16 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
                                                        FormatDateTime(QStringLiteral("mm/yyyy"), AStartDt)));
     // Progress and the stop request reach the engine also in a run in turn.
     if (Ctx.FCalc)
-        Ctx.FCalc->SetDataUpdatedCB([this](int32_t Level) { EngineDataUpdated(Level); });
+        Ctx.FCalc->SetDataUpdatedCB([this](int32_t Level) {
+            // Most notices are minor ones (each round of a start's trial) with no debug
+            // window: they only hand the stop request on, here without a further call.
+            TeEngDataCalcContext& C = *FContext;
+            if (Level != 0 && !C.fDebugForm && C.FCalc) {
+                C.FCalc->SetStopCalculation(C.StopRequested());
+                return;
+            }
+            EngineDataUpdated(Level);
+        });
 }
 
 TEngDebugFormFactory& EngDebugFormFactory()

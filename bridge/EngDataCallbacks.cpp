@@ -119,6 +119,7 @@ void TeEngDataCalc::PrepareEngineCallbacks()
         const TBridgeElecMarket* em = Src.ElecMarket(m.UID);
         privateWire.push_back(em && em->PrivateWire);
     }
+    S.AnyPrivateWireMarket = std::find(privateWire.begin(), privateWire.end(), true) != privateWire.end();
     S.IsPrivateWire = [privateWire](int32_t i) { return i >= 0 && size_t(i) < privateWire.size() && privateWire[size_t(i)]; };
     S.MarketUid = [markets](int32_t i) { return i >= 0 && size_t(i) < markets.size() ? markets[size_t(i)].UID : 0u; };
     S.PlantOperational = [&Src](int32_t p, TDateTime t) { return Src.ProductionUnitOperational(p, t); };

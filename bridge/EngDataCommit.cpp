@@ -150,6 +150,9 @@ bool TEngCommitHandler::ECUInserted(const TSortInfo& Item)
 {
     if (!FS.MinimizeNPC || FS.TradingModule) return false;
     if (!(FS.PrivateWireEnabled || !FS.Stores.empty() || FS.AbsorptionChillerFound)) return false;
+    // Asked at every start: without a store nothing is repriced unless the unit's market
+    // is a private wire, which no market is here.
+    if (FS.Stores.empty() && !FS.AnyPrivateWireMarket) return false;
     TeEngEnergyConversionUnit* E = Item.SECU();
     if (!E) return false;
     TeEngECUEnergyTypeSpecific* el = FS.ElecPartOf(*E);

@@ -105,6 +105,9 @@ struct TEngCommitSources {
     std::function<uint32_t(const TeEngEnergyConversionUnit&)> UnitMarketId;
     std::function<int32_t(uint32_t)> MarketIndex;  // -1 when none
     std::function<bool(int32_t)> IsPrivateWire;    // false below 0
+    // False where IsPrivateWire answers false for every market (a unit's start then
+    // reprices nothing without inlet/outlet stores).
+    bool AnyPrivateWireMarket = true;
     std::function<uint32_t(int32_t)> MarketUid;
     std::function<bool(int32_t Unit, TDateTime)> PlantOperational;
     std::function<bool(int32_t Store, TDateTime)> StoreInOperation;

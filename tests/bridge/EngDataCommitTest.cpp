@@ -136,6 +136,12 @@ TEST(EngDataCommit, PathsThatLeaveTheModelAlone)
         {"no electricity entry", [](TCommitFixture&) {}, true},
         {"market without private wire, no stores, chillers present",
          [](TCommitFixture& f) { f.S.Stores.clear(); }, false},
+        {"no private-wire market known at set-up, no stores",
+         [](TCommitFixture& f) {
+             f.S.Stores.clear();
+             f.S.AnyPrivateWireMarket = false;
+         },
+         false},
         // A store with nothing to re-price it by: no re-sort (it wakes every waiting
         // candidate of the engine after each start).
         {"a store without transformer priorities, no chiller",
@@ -161,6 +167,21 @@ TEST(EngDataCommit, PathsThatLeaveTheModelAlone)
         EXPECT_EQ(f.Absorber->GetPriority(0, 10), 1000000000.0 + 100) << c.Name;
         EXPECT_TRUE(f.UpdateTimes.empty()) << c.Name;
     }
+}
+
+TEST(EngDataCommit, APrivateWireMarketRepricesItsUnitsWithoutStores)
+{
+    TCommitFixture f;
+    f.S.Stores.clear();
+    f.S.IsPrivateWire = [](int32_t i) { return i == 0; };
+    f.S.Units[0].PrivateWire = true;
+    ASSERT_TRUE(f.Commit(f.Chp, 10, 2));
+    // The CHP on the private wire at both of the block's steps (the absorber beside it
+    // by its chiller band).
+    std::vector<TDateTime> chp;
+    for (size_t i = 0; i < f.UpdateUnits.size(); ++i)
+        if (f.UpdateUnits[i] == f.Chp) chp.push_back(f.UpdateTimes[i]);
+    EXPECT_EQ(chp, (std::vector<TDateTime>{EngModelStepStart(f.Eng, 10), EngModelStepStart(f.Eng, 11)}));
 }
 
 TEST(EngDataCommit, BlockStepsEachWithItsOwnTime)
