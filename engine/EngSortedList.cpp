@@ -196,9 +196,41 @@ TSortedList::TSortedList(TDateTime lStartTime, double lPeriodLength)
 {
 }
 
+namespace {
+// The step buckets a list of this thread left, for the next list: every period of a run
+// builds a list of the same steps, and each bucket's first allocations (some 750 a month
+// at hourly steps, and the growth of those that inserts fill) were a tenth of a set-up.
+// The spare is flagged once the thread's copy is destroyed (a list freed later, at exit,
+// frees its buckets itself).
+using TStepBuckets = std::vector<std::vector<TSortInfo*>>;
+thread_local bool SpareBucketsGone = false;
+struct TSpareBuckets {
+    TStepBuckets Buckets;
+    TSpareBuckets() = default;
+    TSpareBuckets(const TSpareBuckets&) = delete;
+    TSpareBuckets& operator=(const TSpareBuckets&) = delete;
+    ~TSpareBuckets() { SpareBucketsGone = true; }
+};
+thread_local TSpareBuckets SpareBuckets;
+
+// Keeps the larger of the spare and the given buckets (emptied by Clear) as the spare.
+void GiveSpareBuckets(TStepBuckets& buckets) noexcept
+{
+    if (SpareBucketsGone || buckets.size() <= SpareBuckets.Buckets.size()) return;
+    SpareBuckets.Buckets.swap(buckets);
+}
+
+void TakeSpareBuckets(TStepBuckets& buckets) noexcept
+{
+    if (!buckets.empty() || SpareBucketsGone) return;
+    buckets.swap(SpareBuckets.Buckets);
+}
+}  // namespace
+
 TSortedList::~TSortedList()
 {
     Clear();
+    GiveSpareBuckets(FByStep);
 }
 
 TDateTime TSortedList::GetDateTimeForInterval(int32_t lNdx) const
@@ -325,7 +357,7 @@ void TSortedList::Clear()
     FPool.Reset();
     FBlocks.clear();
     FCount = 0;
-    FByStep.clear();
+    for (auto& bucket : FByStep) bucket.clear();  // the buckets keep their room
     FParkChunks.clear();
     FRunWatches.clear();
     std::fill(FParkStampOf.begin(), FParkStampOf.end(), 0u);
@@ -339,6 +371,7 @@ void TSortedList::ReleaseMemory()
     Clear();
     FPool.Release();
     FBlocks.shrink_to_fit();
+    GiveSpareBuckets(FByStep);
     FByStep = {};
     FParkChunks = {};
     FRunWatches = {};
@@ -537,7 +570,10 @@ void TSortedList::AddToBucket(TSortInfo* item)
 {
     ++FLayoutStamp;
     const int32_t k = std::max(item->FSNdx, 0);
-    if (size_t(k) >= FByStep.size()) FByStep.resize(size_t(k) + 1);
+    if (size_t(k) >= FByStep.size()) [[unlikely]] {
+        TakeSpareBuckets(FByStep);
+        if (size_t(k) >= FByStep.size()) FByStep.resize(size_t(k) + 1);
+    }
     auto& bucket = FByStep[size_t(k)];
     item->FBucketPos = int32_t(bucket.size());
     bucket.push_back(item);
@@ -765,6 +801,7 @@ void TSortedList::Rebuild(const std::vector<TSortInfo*>& items)
     const size_t full = 2 * BlockSize;
     const size_t nBlocks = (items.size() + full - 1) / full;
     FBlocks.resize(nBlocks);
+    TakeSpareBuckets(FByStep);
     for (auto& bucket : FByStep) bucket.clear();
     std::vector<uint32_t> perStep(FByStep.size(), 0);
     std::vector<uint32_t> bucketOf(items.size());

@@ -206,7 +206,8 @@ public:
     void ChangePrios(int32_t ndx, int32_t minPeriods);
     void Sort();
     // Empties the list (as Clear) and gives its memory back: the item chunks to the next
-    // models, the per-step tables to the heap.
+    // models, the step buckets to the next list of this thread, the other per-step tables
+    // to the heap.
     void ReleaseMemory();
 
     // Takes the item out of the list; it is freed by FreeRemoved.
@@ -215,7 +216,7 @@ public:
     // keep their order. Wakes every parked item, as Sort does.
     void Retain(const std::function<bool(const TSortInfo&)>& lKeep);
     void FreeRemoved();
-    // Empties the list (frees every item).
+    // Empties the list (frees every item; the step buckets keep their room).
     void Clear();
 
     // The items whose SNdx is the step (in no particular order).
