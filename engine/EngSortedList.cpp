@@ -605,6 +605,85 @@ TSortInfo* TSortedList::Add(double lSPrio, int32_t lPrioState, bool lSStartup, b
     return item;
 }
 
+namespace {
+
+bool ItemLess(const TSortInfo* a, const TSortInfo* b)
+{
+    return TSortInfo::Less(*a, *b);
+}
+
+// Merges the sorted neighbours [lo, mid) and [mid, hi) stably. Only the part where they
+// interleave moves: the items of the first not after the second's first, and those of
+// the second not before the first's last, stay where they are.
+void MergeRuns(TSortInfo** lo, TSortInfo** mid, TSortInfo** hi, std::vector<TSortInfo*>& buf)
+{
+    if (!ItemLess(*mid, *(mid - 1))) return;
+    lo = std::upper_bound(lo, mid, *mid, ItemLess);
+    hi = std::lower_bound(mid, hi, *(mid - 1), ItemLess);
+    if (mid - lo <= hi - mid) {
+        buf.assign(lo, mid);
+        auto a = buf.begin();
+        TSortInfo** b = mid;
+        TSortInfo** out = lo;
+        while (a != buf.end() && b != hi) *out++ = ItemLess(*b, *a) ? *b++ : *a++;
+        std::copy(a, buf.end(), out);
+    } else {
+        buf.assign(mid, hi);
+        auto b = buf.end();
+        TSortInfo** a = mid;
+        TSortInfo** out = hi;
+        while (a != lo && b != buf.begin()) *--out = ItemLess(*(b - 1), *(a - 1)) ? *--a : *--b;
+        std::copy_backward(buf.begin(), b, out);
+    }
+}
+
+// A stable sort that takes the runs already in order as they are (the result is that of
+// std::stable_sort: a stable order of a strict weak order is unique). The start-up list
+// comes unit by unit and step by step, and a unit whose priority is the same at every
+// step gives a run as long as the period; the others give short runs, each first made
+// up to a few dozen items by inserts, then all merged in pairs.
+void StableSortRuns(std::vector<TSortInfo*>& v)
+{
+    const size_t n = v.size();
+    if (n < 2) return;
+    constexpr size_t MinRun = 32;
+    TSortInfo** d = v.data();
+    std::vector<size_t> bounds;  // where each run starts, then n
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        if (j < n && ItemLess(d[j], d[i])) {
+            // Falling: reversed (no two of its items are equal, so no order of equals changes).
+            while (j + 1 < n && ItemLess(d[j + 1], d[j])) ++j;
+            ++j;
+            std::reverse(d + i, d + j);
+        } else {
+            while (j < n && !ItemLess(d[j], d[j - 1])) ++j;
+        }
+        for (const size_t end = std::min(n, i + MinRun); j < end; ++j) {
+            TSortInfo* x = d[j];
+            TSortInfo** at = std::upper_bound(d + i, d + j, x, ItemLess);  // after its equals
+            std::move_backward(at, d + j, d + j + 1);
+            *at = x;
+        }
+        bounds.push_back(i);
+        i = j;
+    }
+    bounds.push_back(n);
+    std::vector<TSortInfo*> buf;
+    while (bounds.size() > 2) {
+        const size_t runs = bounds.size() - 1;
+        size_t w = 0;
+        for (size_t r = 0; r < runs; r += 2) {
+            if (r + 1 < runs) MergeRuns(d + bounds[r], d + bounds[r + 1], d + bounds[r + 2], buf);
+            bounds[w++] = bounds[r];
+        }
+        bounds[w++] = n;
+        bounds.resize(w);
+    }
+}
+
+}  // namespace
+
 void TSortedList::Fill(std::vector<TSortInfo*>& lItems, bool lSort)
 {
     if (FCount > 0 && !lSort) {
@@ -619,8 +698,7 @@ void TSortedList::Fill(std::vector<TSortInfo*>& lItems, bool lSort)
     }
     if (lSort && lItems.size() >= 2) {
         UnparkAll();
-        std::stable_sort(lItems.begin(), lItems.end(),
-                         [](const TSortInfo* a, const TSortInfo* b) { return TSortInfo::Less(*a, *b); });
+        StableSortRuns(lItems);
     }
     Rebuild(lItems);
 }
@@ -862,8 +940,7 @@ void TSortedList::Sort()
     if (FCount < 2) return;
     UnparkAll();
     std::vector<TSortInfo*> items = ToVector();
-    std::stable_sort(items.begin(), items.end(),
-                     [](const TSortInfo* a, const TSortInfo* b) { return TSortInfo::Less(*a, *b); });
+    StableSortRuns(items);
     Rebuild(items);
 }
 
