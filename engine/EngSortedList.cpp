@@ -469,7 +469,7 @@ void TSortedList::InsertAt(TSortBlock* b, size_t offset, TSortInfo* item)
     }
     UnparkPredecessors(b, offset);
     if (FTracker) FTracker->Touch(item->FSNdx);
-    b->Items.insert(b->Items.begin() + std::ptrdiff_t(offset), item);
+    b->Items.insert(offset, item);
     // The items after the place move one on: renumbered, or the base moves back and the
     // items before it are renumbered, whichever side is shorter.
     const size_t n = b->Items.size();
@@ -488,13 +488,45 @@ void TSortedList::InsertAt(TSortBlock* b, size_t offset, TSortInfo* item)
     if (b->Items.size() > 2 * BlockSize) SplitBlock(b);
 }
 
+void TBlockItems::insert(size_t pos, TSortInfo* item)
+{
+    if (FHead > 0 && pos < size() - pos) {
+        --FHead;
+        TSortInfo** d = FStore.data() + FHead;
+        std::copy(d + 1, d + 1 + pos, d);
+        d[pos] = item;
+        return;
+    }
+    // A full store gives up the room before the first item before it grows.
+    if (FHead > 0 && FStore.size() == FStore.capacity()) {
+        FStore.erase(FStore.begin(), FStore.begin() + std::ptrdiff_t(FHead));
+        FHead = 0;
+    }
+    FStore.insert(FStore.begin() + std::ptrdiff_t(FHead + pos), item);
+}
+
+void TBlockItems::erase(size_t pos)
+{
+    if (pos + 1 < size() - pos) {
+        TSortInfo** d = FStore.data() + FHead;
+        std::copy_backward(d, d + pos, d + pos + 1);
+        ++FHead;
+        return;
+    }
+    FStore.erase(FStore.begin() + std::ptrdiff_t(FHead + pos));
+    if (FStore.size() == FHead) {
+        FStore.clear();
+        FHead = 0;
+    }
+}
+
 void TSortedList::SplitBlock(TSortBlock* b)
 {
     ++FLayoutStamp;
     auto nb = std::make_unique<TSortBlock>();
     const size_t half = b->Items.size() / 2;
     nb->Items.assign(b->Items.begin() + std::ptrdiff_t(half), b->Items.end());
-    b->Items.resize(half);
+    b->Items.truncate(half);
     for (size_t i = 0; i < nb->Items.size(); ++i) {
         nb->Items[i]->FBlock = nb.get();
         nb->Items[i]->FOffset = int32_t(i);  // the new block's base is 0
@@ -518,7 +550,7 @@ void TSortedList::EraseFromBlock(TSortInfo* item)
     // this keeps it valid when none are.)
     if (item == FActiveFrom) FActiveFrom = Next(item);
     if (FTracker) FTracker->Touch(item->FSNdx);
-    b->Items.erase(b->Items.begin() + std::ptrdiff_t(off));
+    b->Items.erase(off);
     // The items after the place move one back: renumbered, or the base moves on and the
     // items before it are renumbered, whichever side is shorter.
     const size_t n = b->Items.size();
@@ -888,6 +920,7 @@ void TSortedList::Rebuild(const std::vector<TSortInfo*>& items)
         TSortBlock* b = FBlocks[bi].get();
         const auto from = items.begin() + std::ptrdiff_t(bi * full);
         const auto to = items.begin() + std::ptrdiff_t(std::min(items.size(), (bi + 1) * full));
+        b->Items.clear();
         b->Items.reserve(full + 1);
         b->Items.assign(from, to);
         b->Index = int32_t(bi);

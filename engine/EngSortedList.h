@@ -128,8 +128,42 @@ private:
 // The priority rounded so that values within 1e-12 relative tie (see above).
 double EngPriorityKey(double p) noexcept;
 
+// A block's items in order: a vector whose first item may lie past the start of its
+// storage, so that an erase or an insert moves the items on the shorter side of its
+// place (the walk takes items from the top of a block, which then moves nothing).
+class TBlockItems {
+public:
+    size_t size() const noexcept { return FStore.size() - FHead; }
+    bool empty() const noexcept { return FStore.size() == FHead; }
+    TSortInfo* operator[](size_t i) const noexcept { return FStore[FHead + i]; }
+    TSortInfo* front() const noexcept { return FStore[FHead]; }
+    TSortInfo* back() const noexcept { return FStore.back(); }
+    TSortInfo* const* begin() const noexcept { return FStore.data() + FHead; }
+    TSortInfo* const* end() const noexcept { return FStore.data() + FStore.size(); }
+    template <class TIt>
+    void assign(TIt from, TIt to)
+    {
+        FHead = 0;
+        FStore.assign(from, to);
+    }
+    void clear() noexcept
+    {
+        FHead = 0;
+        FStore.clear();
+    }
+    void reserve(size_t n) { FStore.reserve(FHead + n); }
+    // Keeps the first n items.
+    void truncate(size_t n) { FStore.resize(FHead + n); }
+    void insert(size_t pos, TSortInfo* item);
+    void erase(size_t pos);
+
+private:
+    std::vector<TSortInfo*> FStore;
+    size_t FHead = 0;  // FStore's items before this one are gone
+};
+
 struct TSortBlock {
-    std::vector<TSortInfo*> Items;
+    TBlockItems Items;
     int32_t Index = 0;
     int32_t Active = 0;  // items not parked
     // What the items' offsets are counted from: an insert or erase moves this base and
