@@ -196,9 +196,41 @@ TSortedList::TSortedList(TDateTime lStartTime, double lPeriodLength)
 {
 }
 
+namespace {
+// The step buckets a list of this thread left, for the next list: every period of a run
+// builds a list of the same steps, and each bucket's first allocations (some 750 a month
+// at hourly steps, and the growth of those that inserts fill) were a tenth of a set-up.
+// The spare is flagged once the thread's copy is destroyed (a list freed later, at exit,
+// frees its buckets itself).
+using TStepBuckets = std::vector<std::vector<TSortInfo*>>;
+thread_local bool SpareBucketsGone = false;
+struct TSpareBuckets {
+    TStepBuckets Buckets;
+    TSpareBuckets() = default;
+    TSpareBuckets(const TSpareBuckets&) = delete;
+    TSpareBuckets& operator=(const TSpareBuckets&) = delete;
+    ~TSpareBuckets() { SpareBucketsGone = true; }
+};
+thread_local TSpareBuckets SpareBuckets;
+
+// Keeps the larger of the spare and the given buckets (emptied by Clear) as the spare.
+void GiveSpareBuckets(TStepBuckets& buckets) noexcept
+{
+    if (SpareBucketsGone || buckets.size() <= SpareBuckets.Buckets.size()) return;
+    SpareBuckets.Buckets.swap(buckets);
+}
+
+void TakeSpareBuckets(TStepBuckets& buckets) noexcept
+{
+    if (!buckets.empty() || SpareBucketsGone) return;
+    buckets.swap(SpareBuckets.Buckets);
+}
+}  // namespace
+
 TSortedList::~TSortedList()
 {
     Clear();
+    GiveSpareBuckets(FByStep);
 }
 
 TDateTime TSortedList::GetDateTimeForInterval(int32_t lNdx) const
@@ -325,7 +357,7 @@ void TSortedList::Clear()
     FPool.Reset();
     FBlocks.clear();
     FCount = 0;
-    FByStep.clear();
+    for (auto& bucket : FByStep) bucket.clear();  // the buckets keep their room
     FParkChunks.clear();
     FRunWatches.clear();
     std::fill(FParkStampOf.begin(), FParkStampOf.end(), 0u);
@@ -339,6 +371,7 @@ void TSortedList::ReleaseMemory()
     Clear();
     FPool.Release();
     FBlocks.shrink_to_fit();
+    GiveSpareBuckets(FByStep);
     FByStep = {};
     FParkChunks = {};
     FRunWatches = {};
@@ -436,7 +469,7 @@ void TSortedList::InsertAt(TSortBlock* b, size_t offset, TSortInfo* item)
     }
     UnparkPredecessors(b, offset);
     if (FTracker) FTracker->Touch(item->FSNdx);
-    b->Items.insert(b->Items.begin() + std::ptrdiff_t(offset), item);
+    b->Items.insert(offset, item);
     // The items after the place move one on: renumbered, or the base moves back and the
     // items before it are renumbered, whichever side is shorter.
     const size_t n = b->Items.size();
@@ -455,13 +488,45 @@ void TSortedList::InsertAt(TSortBlock* b, size_t offset, TSortInfo* item)
     if (b->Items.size() > 2 * BlockSize) SplitBlock(b);
 }
 
+void TBlockItems::insert(size_t pos, TSortInfo* item)
+{
+    if (FHead > 0 && pos < size() - pos) {
+        --FHead;
+        TSortInfo** d = FStore.data() + FHead;
+        std::copy(d + 1, d + 1 + pos, d);
+        d[pos] = item;
+        return;
+    }
+    // A full store gives up the room before the first item before it grows.
+    if (FHead > 0 && FStore.size() == FStore.capacity()) {
+        FStore.erase(FStore.begin(), FStore.begin() + std::ptrdiff_t(FHead));
+        FHead = 0;
+    }
+    FStore.insert(FStore.begin() + std::ptrdiff_t(FHead + pos), item);
+}
+
+void TBlockItems::erase(size_t pos)
+{
+    if (pos + 1 < size() - pos) {
+        TSortInfo** d = FStore.data() + FHead;
+        std::copy_backward(d, d + pos, d + pos + 1);
+        ++FHead;
+        return;
+    }
+    FStore.erase(FStore.begin() + std::ptrdiff_t(FHead + pos));
+    if (FStore.size() == FHead) {
+        FStore.clear();
+        FHead = 0;
+    }
+}
+
 void TSortedList::SplitBlock(TSortBlock* b)
 {
     ++FLayoutStamp;
     auto nb = std::make_unique<TSortBlock>();
     const size_t half = b->Items.size() / 2;
     nb->Items.assign(b->Items.begin() + std::ptrdiff_t(half), b->Items.end());
-    b->Items.resize(half);
+    b->Items.truncate(half);
     for (size_t i = 0; i < nb->Items.size(); ++i) {
         nb->Items[i]->FBlock = nb.get();
         nb->Items[i]->FOffset = int32_t(i);  // the new block's base is 0
@@ -485,7 +550,7 @@ void TSortedList::EraseFromBlock(TSortInfo* item)
     // this keeps it valid when none are.)
     if (item == FActiveFrom) FActiveFrom = Next(item);
     if (FTracker) FTracker->Touch(item->FSNdx);
-    b->Items.erase(b->Items.begin() + std::ptrdiff_t(off));
+    b->Items.erase(off);
     // The items after the place move one back: renumbered, or the base moves on and the
     // items before it are renumbered, whichever side is shorter.
     const size_t n = b->Items.size();
@@ -537,7 +602,10 @@ void TSortedList::AddToBucket(TSortInfo* item)
 {
     ++FLayoutStamp;
     const int32_t k = std::max(item->FSNdx, 0);
-    if (size_t(k) >= FByStep.size()) FByStep.resize(size_t(k) + 1);
+    if (size_t(k) >= FByStep.size()) [[unlikely]] {
+        TakeSpareBuckets(FByStep);
+        if (size_t(k) >= FByStep.size()) FByStep.resize(size_t(k) + 1);
+    }
     auto& bucket = FByStep[size_t(k)];
     item->FBucketPos = int32_t(bucket.size());
     bucket.push_back(item);
@@ -569,6 +637,85 @@ TSortInfo* TSortedList::Add(double lSPrio, int32_t lPrioState, bool lSStartup, b
     return item;
 }
 
+namespace {
+
+bool ItemLess(const TSortInfo* a, const TSortInfo* b)
+{
+    return TSortInfo::Less(*a, *b);
+}
+
+// Merges the sorted neighbours [lo, mid) and [mid, hi) stably. Only the part where they
+// interleave moves: the items of the first not after the second's first, and those of
+// the second not before the first's last, stay where they are.
+void MergeRuns(TSortInfo** lo, TSortInfo** mid, TSortInfo** hi, std::vector<TSortInfo*>& buf)
+{
+    if (!ItemLess(*mid, *(mid - 1))) return;
+    lo = std::upper_bound(lo, mid, *mid, ItemLess);
+    hi = std::lower_bound(mid, hi, *(mid - 1), ItemLess);
+    if (mid - lo <= hi - mid) {
+        buf.assign(lo, mid);
+        auto a = buf.begin();
+        TSortInfo** b = mid;
+        TSortInfo** out = lo;
+        while (a != buf.end() && b != hi) *out++ = ItemLess(*b, *a) ? *b++ : *a++;
+        std::copy(a, buf.end(), out);
+    } else {
+        buf.assign(mid, hi);
+        auto b = buf.end();
+        TSortInfo** a = mid;
+        TSortInfo** out = hi;
+        while (a != lo && b != buf.begin()) *--out = ItemLess(*(b - 1), *(a - 1)) ? *--a : *--b;
+        std::copy_backward(buf.begin(), b, out);
+    }
+}
+
+// A stable sort that takes the runs already in order as they are (the result is that of
+// std::stable_sort: a stable order of a strict weak order is unique). The start-up list
+// comes unit by unit and step by step, and a unit whose priority is the same at every
+// step gives a run as long as the period; the others give short runs, each first made
+// up to a few dozen items by inserts, then all merged in pairs.
+void StableSortRuns(std::vector<TSortInfo*>& v)
+{
+    const size_t n = v.size();
+    if (n < 2) return;
+    constexpr size_t MinRun = 32;
+    TSortInfo** d = v.data();
+    std::vector<size_t> bounds;  // where each run starts, then n
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        if (j < n && ItemLess(d[j], d[i])) {
+            // Falling: reversed (no two of its items are equal, so no order of equals changes).
+            while (j + 1 < n && ItemLess(d[j + 1], d[j])) ++j;
+            ++j;
+            std::reverse(d + i, d + j);
+        } else {
+            while (j < n && !ItemLess(d[j], d[j - 1])) ++j;
+        }
+        for (const size_t end = std::min(n, i + MinRun); j < end; ++j) {
+            TSortInfo* x = d[j];
+            TSortInfo** at = std::upper_bound(d + i, d + j, x, ItemLess);  // after its equals
+            std::move_backward(at, d + j, d + j + 1);
+            *at = x;
+        }
+        bounds.push_back(i);
+        i = j;
+    }
+    bounds.push_back(n);
+    std::vector<TSortInfo*> buf;
+    while (bounds.size() > 2) {
+        const size_t runs = bounds.size() - 1;
+        size_t w = 0;
+        for (size_t r = 0; r < runs; r += 2) {
+            if (r + 1 < runs) MergeRuns(d + bounds[r], d + bounds[r + 1], d + bounds[r + 2], buf);
+            bounds[w++] = bounds[r];
+        }
+        bounds[w++] = n;
+        bounds.resize(w);
+    }
+}
+
+}  // namespace
+
 void TSortedList::Fill(std::vector<TSortInfo*>& lItems, bool lSort)
 {
     if (FCount > 0 && !lSort) {
@@ -583,8 +730,7 @@ void TSortedList::Fill(std::vector<TSortInfo*>& lItems, bool lSort)
     }
     if (lSort && lItems.size() >= 2) {
         UnparkAll();
-        std::stable_sort(lItems.begin(), lItems.end(),
-                         [](const TSortInfo* a, const TSortInfo* b) { return TSortInfo::Less(*a, *b); });
+        StableSortRuns(lItems);
     }
     Rebuild(lItems);
 }
@@ -765,6 +911,7 @@ void TSortedList::Rebuild(const std::vector<TSortInfo*>& items)
     const size_t full = 2 * BlockSize;
     const size_t nBlocks = (items.size() + full - 1) / full;
     FBlocks.resize(nBlocks);
+    TakeSpareBuckets(FByStep);
     for (auto& bucket : FByStep) bucket.clear();
     std::vector<uint32_t> perStep(FByStep.size(), 0);
     std::vector<uint32_t> bucketOf(items.size());
@@ -773,6 +920,7 @@ void TSortedList::Rebuild(const std::vector<TSortInfo*>& items)
         TSortBlock* b = FBlocks[bi].get();
         const auto from = items.begin() + std::ptrdiff_t(bi * full);
         const auto to = items.begin() + std::ptrdiff_t(std::min(items.size(), (bi + 1) * full));
+        b->Items.clear();
         b->Items.reserve(full + 1);
         b->Items.assign(from, to);
         b->Index = int32_t(bi);
@@ -825,8 +973,7 @@ void TSortedList::Sort()
     if (FCount < 2) return;
     UnparkAll();
     std::vector<TSortInfo*> items = ToVector();
-    std::stable_sort(items.begin(), items.end(),
-                     [](const TSortInfo* a, const TSortInfo* b) { return TSortInfo::Less(*a, *b); });
+    StableSortRuns(items);
     Rebuild(items);
 }
 

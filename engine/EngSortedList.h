@@ -128,8 +128,42 @@ private:
 // The priority rounded so that values within 1e-12 relative tie (see above).
 double EngPriorityKey(double p) noexcept;
 
+// A block's items in order: a vector whose first item may lie past the start of its
+// storage, so that an erase or an insert moves the items on the shorter side of its
+// place (the walk takes items from the top of a block, which then moves nothing).
+class TBlockItems {
+public:
+    size_t size() const noexcept { return FStore.size() - FHead; }
+    bool empty() const noexcept { return FStore.size() == FHead; }
+    TSortInfo* operator[](size_t i) const noexcept { return FStore[FHead + i]; }
+    TSortInfo* front() const noexcept { return FStore[FHead]; }
+    TSortInfo* back() const noexcept { return FStore.back(); }
+    TSortInfo* const* begin() const noexcept { return FStore.data() + FHead; }
+    TSortInfo* const* end() const noexcept { return FStore.data() + FStore.size(); }
+    template <class TIt>
+    void assign(TIt from, TIt to)
+    {
+        FHead = 0;
+        FStore.assign(from, to);
+    }
+    void clear() noexcept
+    {
+        FHead = 0;
+        FStore.clear();
+    }
+    void reserve(size_t n) { FStore.reserve(FHead + n); }
+    // Keeps the first n items.
+    void truncate(size_t n) { FStore.resize(FHead + n); }
+    void insert(size_t pos, TSortInfo* item);
+    void erase(size_t pos);
+
+private:
+    std::vector<TSortInfo*> FStore;
+    size_t FHead = 0;  // FStore's items before this one are gone
+};
+
 struct TSortBlock {
-    std::vector<TSortInfo*> Items;
+    TBlockItems Items;
     int32_t Index = 0;
     int32_t Active = 0;  // items not parked
     // What the items' offsets are counted from: an insert or erase moves this base and
@@ -206,7 +240,8 @@ public:
     void ChangePrios(int32_t ndx, int32_t minPeriods);
     void Sort();
     // Empties the list (as Clear) and gives its memory back: the item chunks to the next
-    // models, the per-step tables to the heap.
+    // models, the step buckets to the next list of this thread, the other per-step tables
+    // to the heap.
     void ReleaseMemory();
 
     // Takes the item out of the list; it is freed by FreeRemoved.
@@ -215,7 +250,7 @@ public:
     // keep their order. Wakes every parked item, as Sort does.
     void Retain(const std::function<bool(const TSortInfo&)>& lKeep);
     void FreeRemoved();
-    // Empties the list (frees every item).
+    // Empties the list (frees every item; the step buckets keep their room).
     void Clear();
 
     // The items whose SNdx is the step (in no particular order).

@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <tuple>
 #include <unordered_map>
@@ -210,6 +211,61 @@ TEST(EngSortedList, FillAndRetainMatchInsertsAndRemovals)
     EXPECT_EQ(ListTags(bulk), ListTags(f.list));
     EXPECT_TRUE(BucketsInListOrder(bulk, 41));
     EXPECT_LT(bulk.Count(), 900);
+}
+
+// Filling sorts as std::stable_sort does whatever runs the items come in: rows of a unit
+// step by step at one priority (rising, or falling for a reverse-chronological unit),
+// rows of equal items, short rising and falling stretches, and a long row beside a
+// scattered one, as a start-up list gives them.
+TEST(EngSortedList, FillSortsRunsAsAStableSort)
+{
+    TListFixture f;
+    TeEngEnergyConversionUnit* rev = f.eng.AddEnergyConversionUnit(0, QStringLiteral("R"), 3);
+    rev->SetUseReverseChronological(true);
+    struct TCase {
+        const char* Name;
+        std::function<std::tuple<double, int32_t, TeEngEnergyConversionUnit*>(int32_t, TRand&)> Item;
+        int32_t Count;
+    };
+    const TCase cases[] = {
+        {"one priority, step by step", [&](int32_t i, TRand&) { return std::tuple(4.0, i, f.a); }, 700},
+        {"reverse-chronological row", [&](int32_t i, TRand&) { return std::tuple(4.0, i, rev); }, 300},
+        {"equal items", [&](int32_t, TRand&) { return std::tuple(2.0, 5, f.b); }, 200},
+        {"units in turn, two rows and a scattered one",
+         [&](int32_t i, TRand& r) {
+             if (i < 400) return std::tuple(3.0, i, f.a);
+             if (i < 800) return std::tuple(double(r.Int(0, 6)), i - 400, f.b);
+             return std::tuple(3.0, 1200 - i, rev);
+         },
+         1200},
+        {"short rising and falling stretches",
+         [&](int32_t i, TRand& r) {
+             const int32_t m = i % 7;
+             return std::tuple(double((i / 7) % 2 == 0 ? m : 7 - m) + (r.Chance(0.1) ? 0.5 : 0.0), i % 50,
+                               r.Chance(0.5) ? f.a : f.b);
+         },
+         999},
+        {"scattered with many ties",
+         [&](int32_t, TRand& r) { return std::tuple(double(r.Int(0, 3)), r.Int(0, 20), r.Chance(0.5) ? f.a : f.b); },
+         1000},
+        {"two items", [&](int32_t i, TRand&) { return std::tuple(double(1 - i), 3, f.a); }, 2},
+    };
+    TRand r(17);
+    for (const TCase& c : cases) {
+        TSortedList list;
+        list.SetTimes(f.eng.CalcStartTime(), 1.0);
+        std::vector<TSortInfo*> items;
+        for (int32_t i = 0; i < c.Count; ++i) {
+            const auto [prio, step, unit] = c.Item(i, r);
+            items.push_back(list.NewItem(prio, 0, true, false, 1, step, unit));
+            items.back()->SetSOrigNdx(i);
+        }
+        std::vector<TSortInfo*> expected = items;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const TSortInfo* x, const TSortInfo* y) { return TSortInfo::Less(*x, *y); });
+        list.Fill(items, true);
+        EXPECT_EQ(list.ToVector(), expected) << c.Name;
+    }
 }
 
 // Inserts (after their equals, or refused beside an equal one) and removals from the top,
