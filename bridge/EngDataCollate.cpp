@@ -680,7 +680,9 @@ void TeEngDataCollate::ReadUnitSeries(int32_t U, TDateTime Start, TDateTime Peri
             TCollateModelReads::TUnitFlow& f = R.Flows.emplace_back();
             f.Fuel = i;
             f.Output = output;
-            CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), f.Power, f.Cap, output);
+            if (FFlowSteps.size() < R.Flows.size()) FFlowSteps.resize(R.Flows.size());
+            CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), f.Power, f.Cap, output,
+                                        &FFlowSteps[R.Flows.size() - 1]);
         }
 }
 
@@ -697,6 +699,14 @@ void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime Per
             if (f.Fuel == i && f.Output == output) return &f;
         return nullptr;
     };
+    // The steps of the flows' points (ReadUnitSeries' of this unit), where the full-load
+    // grid is the series' step grid on whole minutes: grid time j is step offset j, and a
+    // time after the last step reads the point held to the period's end.
+    const bool bySteps = FCal.StepMinutes == FSteps.StepMinutes && FFlowSteps.size() >= R.Flows.size() &&
+                         DateTimeToMilliseconds(Start) % 60000 == 0 && DateTimeToMilliseconds(PeriodEnd) % 60000 == 0;
+    auto stepsOf = [&](const TCollateModelReads::TUnitFlow* f) -> const std::vector<uint32_t>* {
+        return bySteps ? &FFlowSteps[size_t(f - R.Flows.data())] : nullptr;
+    };
     // What FullLoadSources finds in the year's series, here the period's own.
     std::vector<TFullLoadSource> sources(size_t(std::max(FT.FuelCount(), 0)));
     R.FullLoadCarriers.resize(sources.size());
@@ -709,12 +719,14 @@ void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime Per
             if (!f) return;
             s.CapIn = &f->Cap;
             s.PowerIn = &f->Power;
+            s.InSteps = stepsOf(f);
         } else if (s.Out) {
             const TCollateModelReads::TUnitFlow* f = flowOf(i, true);
             if (!f) return;
             s.HasFixed = FT.FixedOutputCapacity(U, i, s.Fixed);
             if (!s.HasFixed) s.CapOut = &f->Cap;
             s.PowerOut = &f->Power;
+            s.OutSteps = stepsOf(f);
         }
         R.FullLoadCarriers[size_t(i)] = {s.In, s.Out, s.HasFixed, s.Fixed};
     }
@@ -813,9 +825,16 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
     }
     struct TCursors {
         TTimeValue::TValueWalk CapIn, PowerIn, CapOut, PowerOut;
+        size_t Point = 0;  // with the source's steps: the point in force
     };
     std::vector<TCursors> cursors(Sources.size());
     auto value = [](TTimeValue::TValueWalk& w, const TTimeValue* ts, TDateTime T) { return ts ? w.Value(*ts, T) : 0.0; };
+    // The point of the series read step by step that holds at step offset j: the last
+    // whose step is j or before (without one, the point held to the end).
+    auto point = [](size_t& at, const std::vector<uint32_t>& steps, size_t j) {
+        while (at + 1 < steps.size() && steps[at + 1] <= j) ++at;
+        return at;
+    };
     Out.Reserve(Out.Count() + int32_t(FGridTimes.size()));
     // The fractions at the grid's times, then their points at once.
     std::vector<double> fractions(FGridTimes.size());
@@ -828,16 +847,24 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
             const TFullLoadSource& s = Sources[i];
             TCursors& x = cursors[i];
             if (s.In) {
-                c = value(x.CapIn, s.CapIn, t);
-                p = value(x.PowerIn, s.PowerIn, t);
+                if (s.InSteps && s.CapIn && s.PowerIn) {
+                    const size_t at = point(x.Point, *s.InSteps, j);
+                    c = s.CapIn->ValuesArray()[at];
+                    p = s.PowerIn->ValuesArray()[at];
+                } else {
+                    c = value(x.CapIn, s.CapIn, t);
+                    p = value(x.PowerIn, s.PowerIn, t);
+                }
                 found = c > 0 && p > 0;
             } else if (s.Out) {
+                const bool bySteps = s.OutSteps && s.PowerOut && (s.HasFixed || s.CapOut);
+                const size_t at = bySteps ? point(x.Point, *s.OutSteps, j) : 0;
                 if (s.HasFixed) {
                     if (s.Fixed > 0) c = s.Fixed;
                 } else {
-                    c = value(x.CapOut, s.CapOut, t);
+                    c = bySteps ? s.CapOut->ValuesArray()[at] : value(x.CapOut, s.CapOut, t);
                 }
-                p = value(x.PowerOut, s.PowerOut, t);
+                p = bySteps ? s.PowerOut->ValuesArray()[at] : value(x.PowerOut, s.PowerOut, t);
                 found = c > 0 && p > 0;
             }
         }
