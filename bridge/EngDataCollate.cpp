@@ -562,10 +562,10 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
         const TTimeValue* st = &r->St;
         const TTimeValue* sp = &r->Sp;
         TTimeValue bookedSt, bookedSp;
-        if (FirstStepAgainstBooked(U, *r, Start, Y, clearYear, bookedSt, bookedSp)) {
+        const bool booked = FirstStepAgainstBooked(U, *r, Start, Y, clearYear, bookedSt, bookedSp);
+        if (booked) {
             st = &bookedSt;
             sp = &bookedSp;
-            seriesOwn = false;
         }
         addFlag(TCollUnitSeries::Operation, r->Op);
         addFlag(TCollUnitSeries::Start, *st);
@@ -619,6 +619,7 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
         // replaced) or later.
         FOwnSeries[size_t(U)] = flowsOwn && seriesOwn && flTs && flp->Count() > 0 &&
                                 (clearYear || flTs->Count() == 0 || flTs->Times().back() <= flp->Times().front());
+        if (FOwnSeries[size_t(U)] && booked) FOwnSeries[size_t(U)] = 2;
         if (flTs) {
             TakeYearRoom(flTs, r, 1);
             TakeYearRoom(accTs, r, 2);
@@ -1496,15 +1497,19 @@ void TeEngDataCollate::CollateUnitMonth(int32_t U, TDateTime From, TDateTime To)
     }
     for (int32_t g = 0; g < FGroupCount && size_t(g) < FOperTime.size(); ++g)
         FT.SetUnitMonthly(TCollUnitMonthly::OperTime, M, U, g, FOperTime[size_t(g)]);
-    auto sum = [&](TCollUnitSeries k, double Read) {
-        if (reads) return Read;
+    // The starts and stops booked against the state before the period are counted over the
+    // year's series.
+    const bool startsRead = reads && FOwnSeries[size_t(U)] == 1;
+    auto sum = [&](TCollUnitSeries k, bool UseRead, double Read) {
+        if (UseRead) return Read;
         const TTimeValue* ts = FT.UnitSeries(U, k, Y, false);
         return ts ? FlagCount(*ts, From, To) : 0.0;
     };
-    FT.SetUnitMonthly(TCollUnitMonthly::TurnOns, M, U, 0, sum(TCollUnitSeries::Start, reads ? reads->TurnOns : 0));
-    FT.SetUnitMonthly(TCollUnitMonthly::Stops, M, U, 0, sum(TCollUnitSeries::Stop, reads ? reads->Stops : 0));
+    FT.SetUnitMonthly(TCollUnitMonthly::TurnOns, M, U, 0,
+                      sum(TCollUnitSeries::Start, startsRead, reads ? reads->TurnOns : 0));
+    FT.SetUnitMonthly(TCollUnitMonthly::Stops, M, U, 0, sum(TCollUnitSeries::Stop, startsRead, reads ? reads->Stops : 0));
     FT.SetUnitMonthly(TCollUnitMonthly::LoadChanges, M, U, 0,
-                      sum(TCollUnitSeries::LoadChange, reads ? reads->LoadChanges : 0));
+                      sum(TCollUnitSeries::LoadChange, reads != nullptr, reads ? reads->LoadChanges : 0));
 }
 
 void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To)

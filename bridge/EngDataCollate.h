@@ -240,6 +240,9 @@ private:
     // Per unit, set while its series are collated: whether its year series hold nothing
     // from the period's start on but the period's own points (so integrals over them are
     // those over the reads' series).
+    // 1, or 2 where the period's first start or stop flag was set against the state booked
+    // before (FirstStepAgainstBooked): the year's start and stop series then differ from
+    // the unit's own at that step, and their counts are taken in turn; the rest hold.
     std::vector<char> FOwnSeries;
     void ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>& R);
     void ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons, std::vector<TTimeValue>& ConsTs,
