@@ -562,10 +562,10 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
         const TTimeValue* st = &r->St;
         const TTimeValue* sp = &r->Sp;
         TTimeValue bookedSt, bookedSp;
-        if (FirstStepAgainstBooked(U, *r, Start, Y, clearYear, bookedSt, bookedSp)) {
+        const bool booked = FirstStepAgainstBooked(U, *r, Start, Y, clearYear, bookedSt, bookedSp);
+        if (booked) {
             st = &bookedSt;
             sp = &bookedSp;
-            seriesOwn = false;
         }
         addFlag(TCollUnitSeries::Operation, r->Op);
         addFlag(TCollUnitSeries::Start, *st);
@@ -619,6 +619,7 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
         // replaced) or later.
         FOwnSeries[size_t(U)] = flowsOwn && seriesOwn && flTs && flp->Count() > 0 &&
                                 (clearYear || flTs->Count() == 0 || flTs->Times().back() <= flp->Times().front());
+        if (FOwnSeries[size_t(U)] && booked) FOwnSeries[size_t(U)] = 2;
         if (flTs) {
             TakeYearRoom(flTs, r, 1);
             TakeYearRoom(accTs, r, 2);
@@ -680,7 +681,9 @@ void TeEngDataCollate::ReadUnitSeries(int32_t U, TDateTime Start, TDateTime Peri
             TCollateModelReads::TUnitFlow& f = R.Flows.emplace_back();
             f.Fuel = i;
             f.Output = output;
-            CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), f.Power, f.Cap, output);
+            if (FFlowSteps.size() < R.Flows.size()) FFlowSteps.resize(R.Flows.size());
+            CollateUnitPowerAndCapacity(*ecu, FSteps, Start, PeriodEnd, FT.FuelName(i), f.Power, f.Cap, output,
+                                        &FFlowSteps[R.Flows.size() - 1]);
         }
 }
 
@@ -697,6 +700,14 @@ void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime Per
             if (f.Fuel == i && f.Output == output) return &f;
         return nullptr;
     };
+    // The steps of the flows' points (ReadUnitSeries' of this unit), where the full-load
+    // grid is the series' step grid on whole minutes: grid time j is step offset j, and a
+    // time after the last step reads the point held to the period's end.
+    const bool bySteps = FCal.StepMinutes == FSteps.StepMinutes && FFlowSteps.size() >= R.Flows.size() &&
+                         DateTimeToMilliseconds(Start) % 60000 == 0 && DateTimeToMilliseconds(PeriodEnd) % 60000 == 0;
+    auto stepsOf = [&](const TCollateModelReads::TUnitFlow* f) -> const std::vector<uint32_t>* {
+        return bySteps ? &FFlowSteps[size_t(f - R.Flows.data())] : nullptr;
+    };
     // What FullLoadSources finds in the year's series, here the period's own.
     std::vector<TFullLoadSource> sources(size_t(std::max(FT.FuelCount(), 0)));
     R.FullLoadCarriers.resize(sources.size());
@@ -709,12 +720,14 @@ void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime Per
             if (!f) return;
             s.CapIn = &f->Cap;
             s.PowerIn = &f->Power;
+            s.InSteps = stepsOf(f);
         } else if (s.Out) {
             const TCollateModelReads::TUnitFlow* f = flowOf(i, true);
             if (!f) return;
             s.HasFixed = FT.FixedOutputCapacity(U, i, s.Fixed);
             if (!s.HasFixed) s.CapOut = &f->Cap;
             s.PowerOut = &f->Power;
+            s.OutSteps = stepsOf(f);
         }
         R.FullLoadCarriers[size_t(i)] = {s.In, s.Out, s.HasFixed, s.Fixed};
     }
@@ -813,9 +826,16 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
     }
     struct TCursors {
         TTimeValue::TValueWalk CapIn, PowerIn, CapOut, PowerOut;
+        size_t Point = 0;  // with the source's steps: the point in force
     };
     std::vector<TCursors> cursors(Sources.size());
     auto value = [](TTimeValue::TValueWalk& w, const TTimeValue* ts, TDateTime T) { return ts ? w.Value(*ts, T) : 0.0; };
+    // The point of the series read step by step that holds at step offset j: the last
+    // whose step is j or before (without one, the point held to the end).
+    auto point = [](size_t& at, const std::vector<uint32_t>& steps, size_t j) {
+        while (at + 1 < steps.size() && steps[at + 1] <= j) ++at;
+        return at;
+    };
     Out.Reserve(Out.Count() + int32_t(FGridTimes.size()));
     // The fractions at the grid's times, then their points at once.
     std::vector<double> fractions(FGridTimes.size());
@@ -828,16 +848,24 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
             const TFullLoadSource& s = Sources[i];
             TCursors& x = cursors[i];
             if (s.In) {
-                c = value(x.CapIn, s.CapIn, t);
-                p = value(x.PowerIn, s.PowerIn, t);
+                if (s.InSteps && s.CapIn && s.PowerIn) {
+                    const size_t at = point(x.Point, *s.InSteps, j);
+                    c = s.CapIn->ValuesArray()[at];
+                    p = s.PowerIn->ValuesArray()[at];
+                } else {
+                    c = value(x.CapIn, s.CapIn, t);
+                    p = value(x.PowerIn, s.PowerIn, t);
+                }
                 found = c > 0 && p > 0;
             } else if (s.Out) {
+                const bool bySteps = s.OutSteps && s.PowerOut && (s.HasFixed || s.CapOut);
+                const size_t at = bySteps ? point(x.Point, *s.OutSteps, j) : 0;
                 if (s.HasFixed) {
                     if (s.Fixed > 0) c = s.Fixed;
                 } else {
-                    c = value(x.CapOut, s.CapOut, t);
+                    c = bySteps ? s.CapOut->ValuesArray()[at] : value(x.CapOut, s.CapOut, t);
                 }
-                p = value(x.PowerOut, s.PowerOut, t);
+                p = bySteps ? s.PowerOut->ValuesArray()[at] : value(x.PowerOut, s.PowerOut, t);
                 found = c > 0 && p > 0;
             }
         }
@@ -1469,15 +1497,19 @@ void TeEngDataCollate::CollateUnitMonth(int32_t U, TDateTime From, TDateTime To)
     }
     for (int32_t g = 0; g < FGroupCount && size_t(g) < FOperTime.size(); ++g)
         FT.SetUnitMonthly(TCollUnitMonthly::OperTime, M, U, g, FOperTime[size_t(g)]);
-    auto sum = [&](TCollUnitSeries k, double Read) {
-        if (reads) return Read;
+    // The starts and stops booked against the state before the period are counted over the
+    // year's series.
+    const bool startsRead = reads && FOwnSeries[size_t(U)] == 1;
+    auto sum = [&](TCollUnitSeries k, bool UseRead, double Read) {
+        if (UseRead) return Read;
         const TTimeValue* ts = FT.UnitSeries(U, k, Y, false);
         return ts ? FlagCount(*ts, From, To) : 0.0;
     };
-    FT.SetUnitMonthly(TCollUnitMonthly::TurnOns, M, U, 0, sum(TCollUnitSeries::Start, reads ? reads->TurnOns : 0));
-    FT.SetUnitMonthly(TCollUnitMonthly::Stops, M, U, 0, sum(TCollUnitSeries::Stop, reads ? reads->Stops : 0));
+    FT.SetUnitMonthly(TCollUnitMonthly::TurnOns, M, U, 0,
+                      sum(TCollUnitSeries::Start, startsRead, reads ? reads->TurnOns : 0));
+    FT.SetUnitMonthly(TCollUnitMonthly::Stops, M, U, 0, sum(TCollUnitSeries::Stop, startsRead, reads ? reads->Stops : 0));
     FT.SetUnitMonthly(TCollUnitMonthly::LoadChanges, M, U, 0,
-                      sum(TCollUnitSeries::LoadChange, reads ? reads->LoadChanges : 0));
+                      sum(TCollUnitSeries::LoadChange, reads != nullptr, reads ? reads->LoadChanges : 0));
 }
 
 void TeEngDataCollate::CollateDemandsAndFuelBalance(TDateTime From, TDateTime To)

@@ -174,6 +174,11 @@ public:
         bool In = false, Out = false, HasFixed = false;
         double Fixed = 0;
         const TTimeValue *CapIn = nullptr, *PowerIn = nullptr, *CapOut = nullptr, *PowerOut = nullptr;
+        // Where the series were read step by step from the period's start on a grid of whole
+        // minutes (CollateUnitPowerAndCapacity): the step of each point of the input's and
+        // of the output's series but their last. Grid time j then reads the last point of
+        // a step up to j, no time is looked up.
+        const std::vector<uint32_t>*InSteps = nullptr, *OutSteps = nullptr;
     };
     void FullLoadSources(int32_t U, int32_t Ys, std::vector<TFullLoadSource>& Sources) const;
     static double FullLoadFractionAt(const std::vector<TFullLoadSource>& Sources, TDateTime T);
@@ -222,6 +227,9 @@ private:
     bool FirstStepAgainstBooked(int32_t U, const TCollateModelReads::TUnit& R, TDateTime Start, int32_t Y,
                                 bool ClearYear, TTimeValue& St, TTimeValue& Sp);
     void ReadUnitSeries(int32_t U, TDateTime Start, TDateTime PeriodEnd, TCollateModelReads::TUnit& R);
+    // ReadUnitSeries' steps of the points of the last unit read, one list a flow in the
+    // order of its Flows; ReadUnitFigures reads them.
+    std::vector<std::vector<uint32_t>> FFlowSteps;
     // The full-load fraction and the month integrals of the unit from its own series.
     // Memo: the period's priority groups asked so far (nullptr: none kept).
     void ReadUnitFigures(int32_t U, TDateTime Start, TDateTime PeriodEnd, TDateTime DTTo,
@@ -232,6 +240,9 @@ private:
     // Per unit, set while its series are collated: whether its year series hold nothing
     // from the period's start on but the period's own points (so integrals over them are
     // those over the reads' series).
+    // 1, or 2 where the period's first start or stop flag was set against the state booked
+    // before (FirstStepAgainstBooked): the year's start and stop series then differ from
+    // the unit's own at that step, and their counts are taken in turn; the rest hold.
     std::vector<char> FOwnSeries;
     void ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>& R);
     void ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons, std::vector<TTimeValue>& ConsTs,

@@ -246,7 +246,7 @@ void UnitPrioritySeries(const TeEngEnergyConversionUnit& ECU, const TCollateStep
 
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
                                  TDateTime End, const QString& Carrier, TTimeValue& Power, TTimeValue& Capacity,
-                                 bool IsOutput)
+                                 bool IsOutput, std::vector<uint32_t>* ChangeSteps)
 {
     Power.Clear();
     Capacity.Clear();
@@ -267,6 +267,8 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
     const auto rows = std::make_unique_for_overwrite<double[]>(3 * steps);
     double *times = rows.get(), *powers = times + steps, *caps = times + 2 * steps;
     size_t n = 0;
+    if (ChangeSteps) ChangeSteps->resize(steps);
+    uint32_t* changeSteps = ChangeSteps ? ChangeSteps->data() : nullptr;
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         if (line) {
             p = line->CachedLoad(k, ECU.GetDelta(k));
@@ -281,8 +283,10 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
             ++n;
             lastP = p;
             lastC = c;
+            if (changeSteps) changeSteps[n - 1] = uint32_t(k - 1);
         }
     }
+    if (ChangeSteps) ChangeSteps->resize(n);
     Power.InsertTimeValues(times, powers, n);
     Capacity.InsertTimeValues(times, caps, n);
     const TDateTime endPoint = End - OneMillisecond;

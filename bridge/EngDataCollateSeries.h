@@ -126,9 +126,11 @@ void UnitPrioritySeries(const TeEngEnergyConversionUnit& ECU, const TCollateStep
 
 // The power and the full-load capacity of the unit's line of one carrier (output or
 // input), stored at their changes in [start, end) and held to 1 ms before end.
+// ChangeSteps (if given) gets the step of each of the two series' points but the last, as
+// its offset from start (0 for start itself).
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
                                  TDateTime End, const QString& Carrier, TTimeValue& Power, TTimeValue& Capacity,
-                                 bool IsOutput);
+                                 bool IsOutput, std::vector<uint32_t>* ChangeSteps = nullptr);
 
 // The dump of one balance at every step (last step included) and the electricity the
 // rejection uses: relative to the dump (Value is a fraction) or a fixed power while

@@ -124,6 +124,56 @@ TEST_F(CollateReadsPaths, TheFullLoadFractionsAreThoseOfTheSeriesLookUps)
     }
 }
 
+// The fractions taken by the steps of the points that the power and capacity reads give
+// are those the series' look-ups give: a window that ends before the
+// model's last step (extra days), one that ends after it, a window shorter than a day,
+// an output with a fixed capacity, powers that repeat, fall to 0 and to -0.
+TEST_F(CollateReadsPaths, TheFullLoadFractionsFromTheValuesInForce)
+{
+    eng.SetNumberOfPeriods(60);
+    const int32_t heat = eng.AddEnergyType(QStringLiteral("Heat"));
+    const int32_t gas = eng.AddEnergyType(QStringLiteral("Gas"));
+    eng.AddNode(QStringLiteral("Site"));
+    TeEngEnergyConversionUnit* u = eng.AddEnergyConversionUnit(0, QStringLiteral("Boiler"), 0);
+    u->AddOutput(eng.EnergyTypes().Items(heat), 2, {10, 0});
+    u->AddInput(eng.EnergyTypes().Items(gas), 2, {20, 0});
+    const double deltas[] = {0, 0.5, 0.5, 1, 0, -0.0, 0.25, 0.25, 1, 0.75};
+    for (int32_t k = 0; k < 60; ++k) u->SetDelta(k, deltas[size_t(k) % std::size(deltas)]);
+    const TCollateSteps steps = TCollateSteps::Of(eng);
+    targets.Cal.StepMinutes = 60;
+    const TDateTime ends[] = {kPathsMar + 1, kPathsMar + 3, kPathsMar + 0.5};
+    for (const TDateTime end : ends) {
+        TTimeValue pIn, cIn, pOut, cOut;
+        std::vector<uint32_t> inSteps, outSteps;
+        CollateUnitPowerAndCapacity(*u, steps, kPathsMar, end, QStringLiteral("Gas"), pIn, cIn, false, &inSteps);
+        CollateUnitPowerAndCapacity(*u, steps, kPathsMar, end, QStringLiteral("Heat"), pOut, cOut, true, &outSteps);
+        TeEngDataCollate::TFullLoadSource in, out, fixedOut;
+        in.In = true;
+        in.CapIn = &cIn;
+        in.PowerIn = &pIn;
+        out.Out = fixedOut.Out = true;
+        out.CapOut = &cOut;
+        out.PowerOut = fixedOut.PowerOut = &pOut;
+        fixedOut.HasFixed = true;
+        fixedOut.Fixed = 7.5;
+        for (const std::vector<TeEngDataCollate::TFullLoadSource>& walked :
+             {std::vector{in}, std::vector{out}, std::vector{fixedOut}, std::vector{TeEngDataCollate::TFullLoadSource{}, out}}) {
+            std::vector<TeEngDataCollate::TFullLoadSource> given = walked;
+            for (TeEngDataCollate::TFullLoadSource& s : given) {
+                s.InSteps = &inSteps;
+                s.OutSteps = &outSteps;
+            }
+            TTimeValue a, b;
+            TeEngDataCollate(eng, ctx, targets, lOperation0).AddFullLoadFractions(walked, kPathsMar, end, a);
+            TeEngDataCollate(eng, ctx, targets, lOperation0).AddFullLoadFractions(given, kPathsMar, end, b);
+            ASSERT_EQ(a.Times(), b.Times()) << end;
+            ASSERT_GT(a.Count(), 12);
+            for (int32_t i = 0; i < a.Count(); ++i)
+                ASSERT_EQ(PathsBits(a.ValuesArray()[size_t(i)]), PathsBits(b.ValuesArray()[size_t(i)])) << end << " " << i;
+        }
+    }
+}
+
 // The monthly peaks read only the unit and carrier pairs with a line: a unit with several
 // outputs, a unit without a line of some carriers and a unit off all month give the
 // peaks of the sums over every pair.
