@@ -321,6 +321,7 @@ bool TeEngCalculation::TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* Su
     std::vector<TSortInfo*> triedSuppliers;
     bool extend = SupplyFor != nullptr;
     int32_t counter = 0;
+    uint32_t rounds = 0;
     int32_t lastProblem = -1;
     bool supplierStarted = false;
     bool reductionAfterSupplier = false;
@@ -333,7 +334,10 @@ bool TeEngCalculation::TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* Su
         TeEngECUEnergyTypeSpecific* pPart = nullptr;
         DistributeEnergy(u, FromNdx, N, dumpAllowed, !deficitPhase, deficitPhase, stopWhenSettled, false, surplus,
                          deficit, pNdx, pPart);
-        DataUpdated(1);
+        // The first round of a trial and every 16th after notice: the stop is read at the
+        // end of a pass, and a trial of the usual two or three rounds is over in a few
+        // microseconds, so a notice per round only called the listeners more often.
+        if ((rounds++ & 15) == 0) DataUpdated(1);
         if (pNdx == lastProblem) {
             if (++counter > 100) return fail();
         } else {
