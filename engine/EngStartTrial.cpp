@@ -322,6 +322,9 @@ bool TeEngCalculation::TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* Su
     bool extend = SupplyFor != nullptr;
     int32_t counter = 0;
     uint32_t rounds = 0;
+    // The round before cut the unit back for a surplus of its own output: the next
+    // distribution balances the same parts.
+    bool afterCut = false;
     int32_t lastProblem = -1;
     bool supplierStarted = false;
     bool reductionAfterSupplier = false;
@@ -332,6 +335,8 @@ bool TeEngCalculation::TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* Su
         double deficit = 0.0;
         int32_t pNdx = -1;
         TeEngECUEnergyTypeSpecific* pPart = nullptr;
+        FSamePartsNext = afterCut;
+        afterCut = false;
         DistributeEnergy(u, FromNdx, N, dumpAllowed, !deficitPhase, deficitPhase, stopWhenSettled, false, surplus,
                          deficit, pNdx, pPart);
         // The first round of a trial and every 16th after notice: the stop is read at the
@@ -387,6 +392,7 @@ bool TeEngCalculation::TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* Su
                 result = true;
                 break;
             }
+            afterCut = true;
             continue;
         }
 
