@@ -435,7 +435,7 @@ void TeEngDataCalc::EngineDataUpdated(int32_t Level)
     TeEngCalculation* C = Ctx.FCalc.get();
     if (!C) return;
     C->SetStopCalculation(Ctx.StopRequested());
-    // Most notices are minor ones (each round of a start's trial), which move no progress.
+    // Most notices are minor ones (each start's trial), which move no progress.
     if (Level == 0) ProgressNoticed(Ctx, *C);
     // The debug window of a period on the main thread: its progress, its abort, its steps.
     if (Ctx.fDebugForm) Ctx.fDebugForm->DataUpdated(Level);

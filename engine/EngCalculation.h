@@ -384,6 +384,16 @@ private:
         TTwoNodes Pair;
     };
     std::vector<TPartInfo> FPartInfo;  // scratch of DistributeEnergy
+    // The records of the last distribution that built them, kept for the next call when
+    // the caller says nothing they depend on changed (FSamePartsNext: a trial's round
+    // after a cut of its own unit) and no distribution ran in between.
+    uint64_t FDistributions = 0;         // calls of DistributeEnergy
+    uint64_t FPartsBuiltAt = 0;          // the call that built them (0: none to keep)
+    size_t FPartsBuilt = 0;
+    const TeEngEnergyConversionUnit* FPartsECU = nullptr;
+    const TDumpAllowedEngType* FPartsDumpAllowed = nullptr;
+    uint8_t FPartsFlags = 0;
+    bool FSamePartsNext = false;
     // DistributeEnergy's steps k0 .. k1 (before the last step) when the working list is
     // one lone storage balance that fits the run (LoneStoreRunFits); returns the step it
     // stopped at (stopped set, with its surplus or deficit reported), else the first

@@ -241,6 +241,9 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     Deficit = 0.0;
     ProblemNdx = -1;
     ProblemPart = nullptr;
+    const bool samePartsAsked = FSamePartsNext;
+    FSamePartsNext = false;
+    ++FDistributions;
     if (!FDistributionReady) EnsureDistributionParts();
     // The deficit check of a unit whose inputs are all left out of the distribution (a
     // fuel without limit) balances nothing; with no room kept free to set up and no
@@ -257,52 +260,69 @@ void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t 
     ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
     TTrialLimits limits(FNodes, ECU);
 
-    FEcuTypeList.clear();
-    for (int32_t p = 0; p < ECU->EnergyTypes().Count(); ++p) {
-        TeEngECUEnergyTypeSpecific* part = ECU->EnergyTypes().At(size_t(p));
-        TeEngEnergyType* et = part->EnergyType();
-        if (et->IgnoreWhenDistributingEnergy()) continue;
-        if (!AllTypes) {
-            if (CheckSurplus && !part->Output()) continue;
-            if (CheckDeficit && !part->Input()) continue;
-        }
-        const bool append = part->Output() ? et->IsInputOnAnyECUS() : et->IsOutputOnAnyECUS();
-        // A part put first goes ahead of those put first before it.
-        if (append)
-            FEcuTypeList.push_back(part);
-        else
-            FEcuTypeList.insert(FEcuTypeList.begin(), part);
-    }
-
-    // The records stay from call to call: each is written over, none built and copied in
-    // (a record holds the two-node pair, read only where TwoNodes is set).
+    const uint8_t flags = uint8_t((CheckSurplus ? 1 : 0) | (CheckDeficit ? 2 : 0) | (AllTypes ? 4 : 0));
     size_t parts = 0;
     const int32_t nodeCount = FNodes.Count();
-    for (TeEngECUEnergyTypeSpecific* part : FEcuTypeList) {
-        TeEngEnergyType* et = part->EnergyType();
-        const auto& map = et->NodeEnergyTypeMap();
-        const bool mapped = map.size() == size_t(nodeCount);
-        TeEngNodeEnergyTypeSpecific* lone = LeanStoreBalances && nodeCount == 1 && mapped ? map[0] : nullptr;
-        TeEngNodeEnergyTypeSpecific* plain = nullptr;
-        if (lone && (lone->Dump() || lone->TransmissionsToOther().Count() != 0 ||
-                     lone->TransmissionsFromOther().Count() != 0))
-            lone = nullptr;
-        if (lone && !lone->Storage()) {
-            plain = lone;
-            lone = nullptr;
-        } else if (lone && lone->Supply()) {
-            lone = nullptr;
+    if (samePartsAsked && FPartsBuiltAt != 0 && FPartsBuiltAt + 1 == FDistributions && FPartsECU == ECU &&
+        FPartsDumpAllowed == &DumpAllowed && FPartsFlags == flags) {
+        // The last call's records: the same unit, kinds and dump permissions, and only
+        // the unit's own operating points written since.
+        parts = FPartsBuilt;
+        FPartsBuiltAt = FDistributions;
+    } else {
+        FEcuTypeList.clear();
+        for (int32_t p = 0; p < ECU->EnergyTypes().Count(); ++p) {
+            TeEngECUEnergyTypeSpecific* part = ECU->EnergyTypes().At(size_t(p));
+            TeEngEnergyType* et = part->EnergyType();
+            if (et->IgnoreWhenDistributingEnergy()) continue;
+            if (!AllTypes) {
+                if (CheckSurplus && !part->Output()) continue;
+                if (CheckDeficit && !part->Input()) continue;
+            }
+            const bool append = part->Output() ? et->IsInputOnAnyECUS() : et->IsOutputOnAnyECUS();
+            // A part put first goes ahead of those put first before it.
+            if (append)
+                FEcuTypeList.push_back(part);
+            else
+                FEcuTypeList.insert(FEcuTypeList.begin(), part);
         }
-        if (parts == FPartInfo.size()) FPartInfo.emplace_back();
-        TPartInfo& info = FPartInfo[parts++];
-        info.Part = part;
-        info.Type = et;
-        info.AllowDump = DumpAllowed.GetAllowDump(et) || !part->Output();
-        info.Consumed = et->IsInputOnAnyECUS();
-        info.Map = mapped ? &map : nullptr;
-        info.LoneStore = lone;
-        info.Plain = plain;
-        info.TwoNodes = LeanStoreBalances && nodeCount == 2 && mapped && TwoNodesFit(map, info.Pair);
+
+        // The records stay from call to call: each is written over, none built and copied in
+        // (a record holds the two-node pair, read only where TwoNodes is set).
+        bool anyPair = false;
+        for (TeEngECUEnergyTypeSpecific* part : FEcuTypeList) {
+            TeEngEnergyType* et = part->EnergyType();
+            const auto& map = et->NodeEnergyTypeMap();
+            const bool mapped = map.size() == size_t(nodeCount);
+            TeEngNodeEnergyTypeSpecific* lone = LeanStoreBalances && nodeCount == 1 && mapped ? map[0] : nullptr;
+            TeEngNodeEnergyTypeSpecific* plain = nullptr;
+            if (lone && (lone->Dump() || lone->TransmissionsToOther().Count() != 0 ||
+                         lone->TransmissionsFromOther().Count() != 0))
+                lone = nullptr;
+            if (lone && !lone->Storage()) {
+                plain = lone;
+                lone = nullptr;
+            } else if (lone && lone->Supply()) {
+                lone = nullptr;
+            }
+            if (parts == FPartInfo.size()) FPartInfo.emplace_back();
+            TPartInfo& info = FPartInfo[parts++];
+            info.Part = part;
+            info.Type = et;
+            info.AllowDump = DumpAllowed.GetAllowDump(et) || !part->Output();
+            info.Consumed = et->IsInputOnAnyECUS();
+            info.Map = mapped ? &map : nullptr;
+            info.LoneStore = lone;
+            info.Plain = plain;
+            info.TwoNodes = LeanStoreBalances && nodeCount == 2 && mapped && TwoNodesFit(map, info.Pair);
+            anyPair = anyPair || info.TwoNodes;
+        }
+        // A two-node pair's look-ups are taken anew at every call.
+        FPartsBuiltAt = anyPair ? 0 : FDistributions;
+        FPartsBuilt = parts;
+        FPartsECU = ECU;
+        FPartsDumpAllowed = &DumpAllowed;
+        FPartsFlags = flags;
     }
     const std::span<const TPartInfo> infos(FPartInfo.data(), parts);
     if (parts == 0) {

@@ -321,6 +321,10 @@ bool TeEngCalculation::TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* Su
     std::vector<TSortInfo*> triedSuppliers;
     bool extend = SupplyFor != nullptr;
     int32_t counter = 0;
+    uint32_t rounds = 0;
+    // The round before cut the unit back for a surplus of its own output: the next
+    // distribution balances the same parts.
+    bool afterCut = false;
     int32_t lastProblem = -1;
     bool supplierStarted = false;
     bool reductionAfterSupplier = false;
@@ -331,9 +335,14 @@ bool TeEngCalculation::TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* Su
         double deficit = 0.0;
         int32_t pNdx = -1;
         TeEngECUEnergyTypeSpecific* pPart = nullptr;
+        FSamePartsNext = afterCut;
+        afterCut = false;
         DistributeEnergy(u, FromNdx, N, dumpAllowed, !deficitPhase, deficitPhase, stopWhenSettled, false, surplus,
                          deficit, pNdx, pPart);
-        DataUpdated(1);
+        // The first round of a trial and every 16th after notice: the stop is read at the
+        // end of a pass, and a trial of the usual two or three rounds is over in a few
+        // microseconds, so a notice per round only called the listeners more often.
+        if ((rounds++ & 15) == 0) DataUpdated(1);
         if (pNdx == lastProblem) {
             if (++counter > 100) return fail();
         } else {
@@ -383,6 +392,7 @@ bool TeEngCalculation::TrialLoop(TSortInfo* Item, TeEngECUEnergyTypeSpecific* Su
                 result = true;
                 break;
             }
+            afterCut = true;
             continue;
         }
 

@@ -390,7 +390,7 @@ void TeEngDebugWindow::DoLog(TCalculationEvent Event, TSortInfo* Info, double v1
 void TeEngDebugWindow::DataUpdated(int32_t Level)
 {
     CheckAbort();
-    // The notices of level 1 (each pass and each round of a start's trial, most of them)
+    // The notices of level 1 (each pass and each start's trial, most of them)
     // need only the abort looked at.
     if (Level > 0) return;
     if (Settings() && Settings()->TestCalcCMD()) return;
