@@ -68,8 +68,9 @@ public:
     // Negative: this item before Obj.
     int Compare(const TSortInfo& Obj) const;
     static bool Less(const TSortInfo& a, const TSortInfo& b) { return a.Compare(b) < 0; }
-    // Compare(a, b), inline for the list's own searches and sorts: defined with them, so
-    // only they can call it (Compare is not interposable there, a call each).
+    // Compare(a, b) taken in place by the list's own searches and sorts: defined in the
+    // list's file, so only they can call it (the position-independent build keeps an
+    // out-of-line call to Compare for every comparison).
     static inline int Order(const TSortInfo& a, const TSortInfo& b) noexcept;
     bool IsIndexInBlock(int32_t Ndx) const noexcept { return FSNdx <= Ndx && Ndx < FSNdx + FSMinPeriods; }
     bool IsBlockInBlock(int32_t StartNdx, int32_t Len) const noexcept;
@@ -147,7 +148,6 @@ private:
     friend class TeEngCalculation;
     friend struct TSortBlock;
 };
-
 
 // A block's items in order: a vector whose first item may lie past the start of its
 // storage, so that an erase or an insert moves the items on the shorter side of its
