@@ -21,26 +21,7 @@ namespace {
 constexpr size_t BlockSize = 64;  // a block splits above twice this
 }
 
-double EngPriorityKey(double p) noexcept
-{
-    if (!(std::fabs(p) >= 1e-12)) return 0.0;
-    if (!std::isfinite(p)) return p;
-    // Round the 52-bit mantissa to 40 bits, halves to even (a carry moves into the
-    // exponent as it should).
-    uint64_t bits = std::bit_cast<uint64_t>(p);
-    bits = (bits + 0x7FF + ((bits >> 12) & 1)) & ~uint64_t(0xFFF);
-    return std::bit_cast<double>(bits);
-}
-
 // --- TSortInfo -------------------------------------------------------------------------------
-
-TSortInfo::TSortInfo(double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight, int32_t lSMinPeriods,
-                     int32_t lSNdx, TeEngEnergyConversionUnit* lSECU, bool lBlockCloser, bool lUploader)
-    : FSStartup(lSStartup), FSBlockCloser(lBlockCloser), FSPrio(lSPrio), FPrioKey(EngPriorityKey(lSPrio)),
-      FSMinPeriods(lSMinPeriods), FSNdx(lSNdx), FSECU(lSECU), FRight(lRight), FPrioState(lPrioState),
-      FUploader(lUploader)
-{
-}
 
 TSortInfo::TSortInfo(const TSortInfo& o)
     : FSStartup(o.FSStartup), FSBlockCloser(o.FSBlockCloser), FSPrio(o.FSPrio), FPrioKey(o.FPrioKey),
@@ -50,9 +31,8 @@ TSortInfo::TSortInfo(const TSortInfo& o)
 {
 }
 
-int TSortInfo::Compare(const TSortInfo& b) const
+[[gnu::always_inline]] inline int TSortInfo::Order(const TSortInfo& a, const TSortInfo& b) noexcept
 {
-    const TSortInfo& a = *this;
     if (a.FPrioKey != b.FPrioKey) return a.FPrioKey < b.FPrioKey ? -1 : 1;
     if (a.FSBlockCloser != b.FSBlockCloser) return a.FSBlockCloser ? -1 : 1;
     if (a.FSStartup != b.FSStartup) return a.FSStartup ? 1 : -1;
@@ -77,9 +57,14 @@ int TSortInfo::Compare(const TSortInfo& b) const
     return 0;
 }
 
+int TSortInfo::Compare(const TSortInfo& b) const
+{
+    return Order(*this, b);
+}
+
 bool TSortInfo::Equals(const TSortInfo& o) const
 {
-    return Compare(o) == 0;
+    return Order(*this, o) == 0;
 }
 
 bool TSortInfo::IsBlockInBlock(int32_t StartNdx, int32_t Len) const noexcept
@@ -120,12 +105,12 @@ TDumpAllowedEngType TSortInfo::DumpAllowedInBlock() const
     return r;
 }
 
-int32_t TSortInfo::FirstRunningStep() const
+inline int32_t TSortInfo::FirstRunningStep() const
 {
     return FSStartup ? FSNdx + FSECU->StartupPeriodInIntervals() : FSNdx;
 }
 
-int32_t TSortInfo::LastRunningStep() const
+inline int32_t TSortInfo::LastRunningStep() const
 {
     return FSStartup ? FSNdx + FSMinPeriods - FSECU->ShutdownPeriodInIntervals() - 1 : FSNdx + FSMinPeriods - 1;
 }
@@ -576,12 +561,12 @@ std::pair<TSortBlock*, size_t> TSortedList::UpperBound(const TSortInfo& item) co
     // The first block whose last item item sorts before.
     auto bit = std::upper_bound(FBlocks.begin(), FBlocks.end(), &item,
                                 [](const TSortInfo* x, const std::unique_ptr<TSortBlock>& blk) {
-                                    return TSortInfo::Less(*x, *blk->Items.back());
+                                    return TSortInfo::Order(*x, *blk->Items.back()) < 0;
                                 });
     if (bit == FBlocks.end()) return {nullptr, 0};
     TSortBlock* b = bit->get();
     auto it = std::upper_bound(b->Items.begin(), b->Items.end(), &item,
-                               [](const TSortInfo* x, const TSortInfo* y) { return TSortInfo::Less(*x, *y); });
+                               [](const TSortInfo* x, const TSortInfo* y) { return TSortInfo::Order(*x, *y) < 0; });
     return {b, size_t(it - b->Items.begin())};
 }
 
@@ -589,12 +574,12 @@ std::pair<TSortBlock*, size_t> TSortedList::LowerBound(const TSortInfo& item) co
 {
     auto bit = std::lower_bound(FBlocks.begin(), FBlocks.end(), &item,
                                 [](const std::unique_ptr<TSortBlock>& blk, const TSortInfo* x) {
-                                    return TSortInfo::Less(*blk->Items.back(), *x);
+                                    return TSortInfo::Order(*blk->Items.back(), *x) < 0;
                                 });
     if (bit == FBlocks.end()) return {nullptr, 0};
     TSortBlock* b = bit->get();
     auto it = std::lower_bound(b->Items.begin(), b->Items.end(), &item,
-                               [](const TSortInfo* x, const TSortInfo* y) { return TSortInfo::Less(*x, *y); });
+                               [](const TSortInfo* x, const TSortInfo* y) { return TSortInfo::Order(*x, *y) < 0; });
     return {b, size_t(it - b->Items.begin())};
 }
 
@@ -641,7 +626,7 @@ namespace {
 
 bool ItemLess(const TSortInfo* a, const TSortInfo* b)
 {
-    return TSortInfo::Less(*a, *b);
+    return TSortInfo::Order(*a, *b) < 0;
 }
 
 // Merges the sorted neighbours [lo, mid) and [mid, hi) stably. Only the part where they

@@ -21,6 +21,8 @@
 #include "engine/EngBase.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,12 +38,28 @@ class TeEngECUEnergyTypeSpecific;
 class TSortedList;
 struct TSortBlock;
 
-double EngPriorityKey(double p) noexcept;
+// The priority rounded so that values within 1e-12 relative tie (see above). Inline:
+// every item made and re-priced takes it.
+inline double EngPriorityKey(double p) noexcept
+{
+    if (!(std::fabs(p) >= 1e-12)) return 0.0;
+    if (!std::isfinite(p)) return p;
+    // Round the 52-bit mantissa to 40 bits, halves to even (a carry moves into the
+    // exponent as it should).
+    uint64_t bits = std::bit_cast<uint64_t>(p);
+    bits = (bits + 0x7FF + ((bits >> 12) & 1)) & ~uint64_t(0xFFF);
+    return std::bit_cast<double>(bits);
+}
 
 class TSortInfo {
 public:
     TSortInfo(double lSPrio, int32_t lPrioState, bool lSStartup, bool lRight, int32_t lSMinPeriods, int32_t lSNdx,
-              TeEngEnergyConversionUnit* lSECU, bool lBlockCloser = false, bool lUploader = false);
+              TeEngEnergyConversionUnit* lSECU, bool lBlockCloser = false, bool lUploader = false)
+        : FSStartup(lSStartup), FSBlockCloser(lBlockCloser), FSPrio(lSPrio), FPrioKey(EngPriorityKey(lSPrio)),
+          FSMinPeriods(lSMinPeriods), FSNdx(lSNdx), FSECU(lSECU), FRight(lRight), FPrioState(lPrioState),
+          FUploader(lUploader)
+    {
+    }
     // Copies the item's description (not its retry data, not its place in a list).
     explicit TSortInfo(const TSortInfo& lOther);
     TSortInfo& operator=(const TSortInfo&) = delete;
@@ -50,6 +68,10 @@ public:
     // Negative: this item before Obj.
     int Compare(const TSortInfo& Obj) const;
     static bool Less(const TSortInfo& a, const TSortInfo& b) { return a.Compare(b) < 0; }
+    // Compare(a, b) taken in place by the list's own searches and sorts: defined in the
+    // list's file, so only they can call it (the position-independent build keeps an
+    // out-of-line call to Compare for every comparison).
+    static inline int Order(const TSortInfo& a, const TSortInfo& b) noexcept;
     bool IsIndexInBlock(int32_t Ndx) const noexcept { return FSNdx <= Ndx && Ndx < FSNdx + FSMinPeriods; }
     bool IsBlockInBlock(int32_t StartNdx, int32_t Len) const noexcept;
     double EnergyConsumed(const TeEngECUEnergyTypeSpecific* lEnergyType) const;
@@ -59,8 +81,10 @@ public:
     bool AllPeriodsRunningAtFullLoad(int32_t numPeriods) const;
     bool GetMinDelta(bool extend, double& MinDelta) const;
     // The running steps: without the start-up and shut-down steps of a start-up item.
-    int32_t FirstRunningStep() const;
-    int32_t LastRunningStep() const;
+    // Inline, defined with the list: its searches and tests call them many times a step,
+    // and an inline function is not interposable in the position-independent build.
+    inline int32_t FirstRunningStep() const;
+    inline int32_t LastRunningStep() const;
 
     bool SStartup() const noexcept { return FSStartup; }
     bool SBlockCloser() const noexcept { return FSBlockCloser; }
@@ -124,9 +148,6 @@ private:
     friend class TeEngCalculation;
     friend struct TSortBlock;
 };
-
-// The priority rounded so that values within 1e-12 relative tie (see above).
-double EngPriorityKey(double p) noexcept;
 
 // A block's items in order: a vector whose first item may lie past the start of its
 // storage, so that an erase or an insert moves the items on the shorter side of its
