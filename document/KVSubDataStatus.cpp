@@ -25,13 +25,43 @@ void EachChild(TKVSubData& n, F&& f)
     for (int32_t i = 0; i < c.Count(); ++i) f(c.Items(i));
 }
 
+template <class T>
+int64_t NonFiniteIn(const T* Values, int64_t Count)
+{
+    int64_t n = 0;
+    for (int64_t i = 0; i < Count; ++i) n += !std::isfinite(Values[i]);
+    return n;
+}
+// A project's numbers hardly ever hold one: a row of doubles is first asked whether it holds
+// any, in four sums of x - x (0 for a finite x, NaN for NaN and the infinities), which take
+// a third of the count's instructions; only a row that does is counted.
+int64_t NonFiniteIn(const double* Values, int64_t Count)
+{
+    double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+    int64_t i = 0;
+    for (; i + 4 <= Count; i += 4) {
+        a0 += Values[i] - Values[i];
+        a1 += Values[i + 1] - Values[i + 1];
+        a2 += Values[i + 2] - Values[i + 2];
+        a3 += Values[i + 3] - Values[i + 3];
+    }
+    for (; i < Count; ++i) a0 += Values[i] - Values[i];
+    if (!std::isnan(a0 + a1 + a2 + a3)) return 0;
+    return NonFiniteIn<double>(Values, Count);
+}
+
 // The series values of no number (NaN or an infinity: a person may have imported them
-// as "NAN" or "INF"), as their line says.
+// as "NAN" or "INF"), as their line says. Read from the values as they are kept: one
+// value for every point, flags (0 and 1 alone) or a row of doubles, where reading them
+// point by point through the series' index costs several times the test.
 QString NonFiniteSeries(const TTimeValue& Series)
 {
     const TPointValues& values = Series.ValuesArray();
     int64_t n = 0;
-    for (const double v : values) n += !std::isfinite(v);
+    if (values.OneValue())
+        n = values.empty() || std::isfinite(values[0]) ? 0 : int64_t(values.size());
+    else if (const std::vector<double>* kept = values.Kept())
+        n = NonFiniteIn(kept->data(), int64_t(kept->size()));
     if (n == 0) return {};
     return n == 1 ? QStringLiteral("holds a value that is no number (NaN or INF)")
                   : QStringLiteral("holds %1 values that are no number (NaN or INF)").arg(n);
@@ -40,13 +70,6 @@ QString NonFiniteSeries(const TTimeValue& Series)
 // The values of no number in a matrix of numbers (the periods of a unit's non-availability);
 // 0 for any other object. Vectors of numbers are results (a key figure of no production is
 // NaN) and stay out.
-template <class T>
-int64_t NonFiniteIn(const T* Values, int64_t Count)
-{
-    int64_t n = 0;
-    for (int64_t i = 0; i < Count; ++i) n += !std::isfinite(Values[i]);
-    return n;
-}
 int64_t NonFiniteInBlock(const TPersistent& Obj)
 {
     if (const auto* m = dynamic_cast<const TTypedMatrix<double>*>(&Obj)) return NonFiniteIn(m->DataT(), m->Count());

@@ -106,9 +106,15 @@ TEngBalanceMisses EngBalanceMissesOf(TeEngCalculation& Calc, TeEngNode& Node, Te
     const TBalanceStores st = StoresOf(Bal);
     const bool toOther = Bal.TransmissionsToOther().Count() > 0;
     const bool fromOther = Bal.TransmissionsFromOther().Count() > 0;
+    // One pass takes the miss of each step and the period's scale; a second gives the
+    // steps their scale (the largest flow of the whole period). Each step's demand is
+    // read once: out holds it for the second pass.
+    r.Miss.assign(size_t(N), 0.0);
+    r.Scale.assign(size_t(N), 0.0);
     double scale = 1;
     for (int32_t k = 1; k < N; ++k) {
-        double i = in[size_t(k)], o = out[size_t(k)] + Bal.GetDE(k) + Bal.GetDUap(k);
+        const double demand = Bal.GetDE(k);
+        double i = in[size_t(k)], o = out[size_t(k)] + demand + Bal.GetDUap(k);
         if (Bal.Supply()) i += Bal.Supply()->GetUsed(k);
         if (fromOther) {
             i += Bal.GetSumTRapFrom(k);
@@ -116,15 +122,12 @@ TEngBalanceMisses EngBalanceMissesOf(TeEngCalculation& Calc, TeEngNode& Node, Te
         }
         if (toOther) o += Bal.GetSumTRapTo(k);
         if (st.Any()) o += (st.Content(k) - st.Content(k - 1)) / L + st.Loss(k, LossOfEndContent);
-        in[size_t(k)] = i;
-        out[size_t(k)] = o;
-        scale = std::max({scale, std::abs(i), Bal.GetDE(k)});
+        if (demand < EngInfinite) r.Miss[size_t(k)] = i - o;  // a step without limit misses nothing
+        out[size_t(k)] = demand;
+        scale = std::max({scale, std::abs(i), demand});
     }
-    r.Miss.assign(size_t(N), 0.0);
-    r.Scale.assign(size_t(N), 0.0);
     for (int32_t k = 1; k < N; ++k) {
-        if (Bal.GetDE(k) >= EngInfinite) continue;  // a step without limit
-        r.Miss[size_t(k)] = in[size_t(k)] - out[size_t(k)];
+        if (out[size_t(k)] >= EngInfinite) continue;
         // A solver's tolerance acts on the store's content rows too: over a short step
         // their error per MWh of content weighs more per MW.
         r.Scale[size_t(k)] = st.Any() ? std::max(scale, (st.Size(k - 1) + st.Size(k)) / L) : scale;

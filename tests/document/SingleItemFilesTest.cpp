@@ -5,6 +5,7 @@
 #include "document/NeighbourServices.h"
 #include "document/ObjectStreaming.h"
 #include "document/Setting.h"
+#include "formula/KVCTimeValue.h"
 #include "foundation/DynamicArrays.h"
 #include "tests/document/ConfigFixture.h"
 
@@ -67,6 +68,15 @@ void TMeteredUnit::DeclareProperties(TPropertyDecl<TMeteredUnit>& p)
     p.Prop("Power", &TMeteredUnit::Power);
     p.Prop("Periods", &TMeteredUnit::Periods);
 }
+
+// An item with a series, as a demand keeps its values.
+class TSeriesItem : public TKVBaseData {
+    KX_STREAMED_CLASS(TSeriesItem)
+public:
+    TTimeValue Demands;
+};
+KX_DEFINE_PERSISTENT_CLASS(TSeriesItem, TKVBaseData)
+void TSeriesItem::DeclareProperties(TPropertyDecl<TSeriesItem>& p) { p.Prop("Demands", &TSeriesItem::Demands); }
 
 namespace {
 
@@ -297,6 +307,35 @@ TEST_F(SingleItemFiles, AnItemFileHoldingNaNWarnsOnceAndTheCheckRefusesIt)
     EXPECT_TRUE(errors.contains("Power is no number (NaN)")) << errors.toStdString();
     EXPECT_TRUE(errors.contains("Periods holds a value that is no number (NaN or INF)")) << errors.toStdString();
     ExpectNoLoadLists();
+}
+
+// The calculation's check counts a series' values of no number whichever way the series
+// keeps them: one value for all points, flags, or doubles (the odd ones past the last
+// four and a row without any too).
+TEST_F(SingleItemFiles, TheCheckCountsASeriesValuesOfNoNumberHoweverTheyAreKept)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* Name;
+        std::vector<double> Values;
+        const char* Line;  // nullptr: none
+    } cases[] = {
+        {"one value, NaN", {nan, nan, nan, nan, nan}, "Demands holds 5 values that are no number (NaN or INF)"},
+        {"one value, a number", {2, 2, 2}, nullptr},
+        {"flags", {0, 1, 1, 0, 1, 0, 0}, nullptr},
+        {"doubles, none", {0.5, 1, 2, 3, 4, 5, 6, 7, 8}, nullptr},
+        {"doubles, one at the fourth", {0.5, 1, 2, -inf, 4, 5, 6, 7, 8}, "Demands holds a value that is no number (NaN or INF)"},
+        {"doubles, two past the last four", {0.5, 1, 2, 3, 4, nan, inf}, "Demands holds 2 values that are no number (NaN or INF)"},
+    };
+    for (const auto& c : cases) {
+        TSeriesItem item;
+        for (size_t i = 0; i < c.Values.size(); ++i) item.Demands.InsertTimeValue(45000.0 + double(i) / 24, c.Values[i]);
+        EXPECT_EQ(AddNaNErrors(item), c.Line != nullptr) << c.Name;
+        const QString errors = item.ErrorList().join('\n');
+        if (c.Line) {
+            EXPECT_TRUE(errors.contains(QString::fromLatin1(c.Line))) << c.Name << ": " << errors.toStdString();
+        }
+    }
 }
 
 // Refused and damaged files: nothing inserted, a message where the file was read,
