@@ -190,7 +190,7 @@ void TeEngDataCalc::BuildModel(TDateTime AStartDt, TDateTime AEndDt, bool AFirst
     // Progress and the stop request reach the engine also in a run in turn.
     if (Ctx.FCalc)
         Ctx.FCalc->SetDataUpdatedCB([this](int32_t Level) {
-            // Most notices are minor ones (each round of a start's trial) with no debug
+            // Most notices are minor ones (a start's trial, every 16th round) with no debug
             // window: they only hand the stop request on, here without a further call.
             TeEngDataCalcContext& C = *FContext;
             if (Level != 0 && !C.fDebugForm && C.FCalc) {
