@@ -326,6 +326,24 @@ std::vector<uint64_t> ModelBits(TeEngCalculation& eng,
     return bits;
 }
 
+// Balances step k of both models of one seed, the lean rule in one and the general in the
+// other, and asserts the same answers and the same model, bit for bit; a is the lean's.
+template <class TRandomModel>
+void AssertSameBalance(TRandomModel& lean, TRandomModel& general, int32_t k, bool allow, uint64_t seed,
+                       TModel::TResult& a)
+{
+    TModel::TResult b;
+    lean.eng.BalanceEnergyType(lean.eng.EnergyTypes().Items(lean.heat), k, allow, a.Surplus, a.Deficit, a.Unchanged,
+                               a.NoContent);
+    general.eng.BalanceEnergyType(general.eng.EnergyTypes().Items(general.heat), k, allow, b.Surplus, b.Deficit,
+                                  b.Unchanged, b.NoContent);
+    ASSERT_EQ(std::bit_cast<uint64_t>(a.Surplus), std::bit_cast<uint64_t>(b.Surplus)) << "seed " << seed;
+    ASSERT_EQ(std::bit_cast<uint64_t>(a.Deficit), std::bit_cast<uint64_t>(b.Deficit)) << "seed " << seed;
+    ASSERT_EQ(a.Unchanged, b.Unchanged) << "seed " << seed << " step " << k;
+    ASSERT_EQ(a.NoContent, b.NoContent) << "seed " << seed << " step " << k;
+    ASSERT_EQ(lean.State(), general.State()) << "seed " << seed << " step " << k;
+}
+
 // A random model of two sites with one energy type, built alike from a seed: what each
 // site has (demand, supply, a store with losses and end contents, room kept free, a unit
 // starting), transmissions both ways (or none) with zero, tiny and limited capacities
@@ -438,17 +456,7 @@ TEST(EngBalanceNetwork, TwoSitesDirectPathEqualsTheNetworkRule)
         ASSERT_EQ(lean.State(), general.State()) << "seed " << seed;
         for (int32_t k = 1; k <= lean.N; ++k) {
             TModel::TResult a;
-            TModel::TResult b;
-            const bool allow = lean.allowDump[size_t(k - 1)];
-            lean.eng.BalanceEnergyType(lean.eng.EnergyTypes().Items(lean.heat), k, allow, a.Surplus, a.Deficit,
-                                       a.Unchanged, a.NoContent);
-            general.eng.BalanceEnergyType(general.eng.EnergyTypes().Items(general.heat), k, allow, b.Surplus,
-                                          b.Deficit, b.Unchanged, b.NoContent);
-            ASSERT_EQ(std::bit_cast<uint64_t>(a.Surplus), std::bit_cast<uint64_t>(b.Surplus)) << "seed " << seed;
-            ASSERT_EQ(std::bit_cast<uint64_t>(a.Deficit), std::bit_cast<uint64_t>(b.Deficit)) << "seed " << seed;
-            ASSERT_EQ(a.Unchanged, b.Unchanged) << "seed " << seed << " step " << k;
-            ASSERT_EQ(a.NoContent, b.NoContent) << "seed " << seed << " step " << k;
-            ASSERT_EQ(lean.State(), general.State()) << "seed " << seed << " step " << k;
+            ASSERT_NO_FATAL_FAILURE(AssertSameBalance(lean, general, k, lean.allowDump[size_t(k - 1)], seed, a));
             ++steps;
             for (TeEngTransmission* t : lean.TransmissionsOf())
                 if (t->GetTRap(k) != 0.0) ++flows;
@@ -525,17 +533,7 @@ TEST(EngBalanceSingle, APlainBalanceEqualsTheGeneralRule)
         ASSERT_EQ(lean.State(), general.State()) << "seed " << seed;
         for (int32_t k = 0; k <= lean.N; ++k) {
             TModel::TResult a;
-            TModel::TResult b;
-            const bool allow = lean.allowDump[size_t(k)];
-            lean.eng.BalanceEnergyType(lean.eng.EnergyTypes().Items(lean.heat), k, allow, a.Surplus, a.Deficit,
-                                       a.Unchanged, a.NoContent);
-            general.eng.BalanceEnergyType(general.eng.EnergyTypes().Items(general.heat), k, allow, b.Surplus,
-                                          b.Deficit, b.Unchanged, b.NoContent);
-            ASSERT_EQ(std::bit_cast<uint64_t>(a.Surplus), std::bit_cast<uint64_t>(b.Surplus)) << "seed " << seed;
-            ASSERT_EQ(std::bit_cast<uint64_t>(a.Deficit), std::bit_cast<uint64_t>(b.Deficit)) << "seed " << seed;
-            ASSERT_EQ(a.Unchanged, b.Unchanged) << "seed " << seed << " step " << k;
-            ASSERT_EQ(a.NoContent, b.NoContent) << "seed " << seed << " step " << k;
-            ASSERT_EQ(lean.State(), general.State()) << "seed " << seed << " step " << k;
+            ASSERT_NO_FATAL_FAILURE(AssertSameBalance(lean, general, k, lean.allowDump[size_t(k)], seed, a));
             if (a.Surplus > 0.0) ++surpluses;
         }
         for (int32_t l = 0; l < lean.levels; ++l) {
