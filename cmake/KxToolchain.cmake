@@ -25,6 +25,10 @@ add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra)
 if(KX_WERROR)
   add_compile_options(-Werror)
 endif()
+# Qt makes every target position-independent, and GCC then treats each of our exported
+# functions as replaceable at load time: it would not inline one even into a caller in
+# the same file. Our code is linked into executables, so nothing replaces it.
+add_compile_options(-fno-semantic-interposition)
 
 # A NaN or out-of-range double converted to an integer is undefined behaviour;
 # the code goes through explicit helpers, so this is only a safety net in debug.

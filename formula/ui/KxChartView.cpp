@@ -257,7 +257,7 @@ bool TKxChart::YRange(double& Min, double& Max, bool RightAxis) const
     bool any = false;
     for (const auto& s : FSeries) {
         if (s->FRight != RightAxis) continue;
-        double lo, hi;
+        double lo = 0, hi = 0;
         if (!s->FData.YRange(lo, hi)) continue;
         Min = any ? std::min(Min, lo) : lo;
         Max = any ? std::max(Max, hi) : hi;
