@@ -486,8 +486,7 @@ TEcoModules EcoModules()
 }  // namespace
 
 namespace {
-// The price formula's value at T, taken from Slot where it was kept for the same
-// evaluation, else evaluated and kept. CalcAmountChecked sets the year from the month.
+// Whether Slot keeps the price formula's value for the evaluation at T.
 bool SlotHolds(const TKXArtExpression& Price, TDateTime T, const TNPCPriceSlot& Slot)
 {
     return Slot.Price == &Price && std::bit_cast<uint64_t>(Slot.Dt) == std::bit_cast<uint64_t>(T) &&
@@ -495,6 +494,8 @@ bool SlotHolds(const TKXArtExpression& Price, TDateTime T, const TNPCPriceSlot& 
            std::bit_cast<uint64_t>(Slot.ElPrice) == std::bit_cast<uint64_t>(Price.NPOSpotPrice());
 }
 
+// The price formula's value at T, taken from Slot where it was kept for the same
+// evaluation, else evaluated and kept. CalcAmountChecked sets the year from the month.
 double KnownPrice(TKXArtExpression& Price, TDateTime T, TNPCPriceSlot& Slot)
 {
     if (SlotHolds(Price, T, Slot)) return Slot.Value;
