@@ -514,3 +514,22 @@ TEST(FormulaCompile, TheSameTextAgainstOtherSymbolsCompilesAnew)
     EXPECT_THROW(own.ComputeStrN(text), FormulaException);
     EXPECT_EQ(five->ComputeStrN(text), 115);
 }
+
+// The code of one compile run by objects of other functions: each runs it against its own
+// table (a translation is shared only by objects of one table).
+TEST(FormulaCompile, TheSameCodeRunsAgainstEachObjectsOwnFunctions)
+{
+    SetFormatSettings(TFormatSettings::EnUS());
+    TArtFormula hundred, seven;
+    hundred.AddUserFunction(QStringLiteral("G"), 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) * 100); });
+    seven.AddUserFunction(QStringLiteral("G"), 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) * 7); });
+    EXPECT_EQ(hundred.ComputeStrN(QStringLiteral("G(2)+1")), 201);
+    seven.SetCompiled(hundred.Compiled());
+    EXPECT_EQ(seven.ComputeN(), 15);
+    EXPECT_EQ(hundred.ComputeN(), 201);
+    // An object sharing the table runs the same code as its owner.
+    TArtFormula shared;
+    shared.ShareSymbolsOf(hundred);
+    shared.SetCompiled(hundred.Compiled());
+    EXPECT_EQ(shared.ComputeN(), 201);
+}
