@@ -307,6 +307,7 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
     int32_t ownYear = -1;
     TGroupSeries groups;
     TEcoAmountFlow flow;
+    TEconomyData::TAmountMonth month;
     try {
         while (t1 > T) {
             if (Post) m = FCal.MonthNdx(T);
@@ -319,7 +320,11 @@ void TeEngEconomyCollation::EvaluateItem(const TExprArray& Price, const TExprArr
                 while (knownAt < known->size() && (*known)[knownAt].Dt < T) ++knownAt;
                 if (knownAt < known->size() && (*known)[knownAt].Dt == T) slot = &(*known)[knownAt];
             }
-            c.CalcAmount(price, amount, Total, Units, k == 0, &flow, slot);
+            // A step of the month its last CalcAmount set up: what only the step changes.
+            if (!c.CalcBoundAmount(price, amount, flow, slot, month, Total, Units)) {
+                c.CalcAmount(price, amount, Total, Units, k == 0, &flow, slot);
+                month = c.AmountMonth(price);
+            }
             Total *= perStep;
             Units *= perStep;
             S += Total;

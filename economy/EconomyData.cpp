@@ -486,18 +486,40 @@ TEcoModules EcoModules()
 }  // namespace
 
 namespace {
+// Whether Slot keeps the price formula's value for the evaluation at T.
+bool SlotHolds(const TKXArtExpression& Price, TDateTime T, const TNPCPriceSlot& Slot)
+{
+    return Slot.Price == &Price && std::bit_cast<uint64_t>(Slot.Dt) == std::bit_cast<uint64_t>(T) &&
+           Slot.Month == Price.Mndx() && Slot.Type == int32_t(Price.ecoCalcType()) &&
+           std::bit_cast<uint64_t>(Slot.ElPrice) == std::bit_cast<uint64_t>(Price.NPOSpotPrice());
+}
+
 // The price formula's value at T, taken from Slot where it was kept for the same
 // evaluation, else evaluated and kept. CalcAmountChecked sets the year from the month.
 double KnownPrice(TKXArtExpression& Price, TDateTime T, TNPCPriceSlot& Slot)
 {
+    if (SlotHolds(Price, T, Slot)) return Slot.Value;
     const int32_t month = Price.Mndx(), type = int32_t(Price.ecoCalcType());
     const double el = Price.NPOSpotPrice();
-    if (Slot.Price == &Price && std::bit_cast<uint64_t>(Slot.Dt) == std::bit_cast<uint64_t>(T) &&
-        Slot.Month == month && Slot.Type == type && std::bit_cast<uint64_t>(Slot.ElPrice) == std::bit_cast<uint64_t>(el))
-        return Slot.Value;
     const double value = Price.ComputeN(T);
     Slot = {&Price, T, month, type, el, value};
     return value;
+}
+
+// The index factor of an item at month Mndx as CalcAmountChecked applies it.
+double ItemIndexFactor(const TEcoModules& Modules, TIndexDevelopment Development, uint32_t IndexID,
+                       TIndexUpdateFrequency Frequency, int32_t Mndx)
+{
+    if (Modules.Operation || Modules.Design) return 1;
+    switch (Development) {
+    case idIncreaseWithInflation: {
+        TEconomyDataCalc* eco = GetEconomyDataCalc();
+        return IndexFactor(eco ? eco->GetInflationId() : 0, (Mndx / 12) * 12);
+    }
+    case idConstant: return 1;
+    case idIndex: return IndexFactor(IndexID, Frequency == iufMonthly ? Mndx : (Mndx / 12) * 12);
+    }
+    return 1;
 }
 }  // namespace
 
@@ -548,18 +570,7 @@ bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExp
     APayAmountArtEX.SetYndx(mndx / 12);
     APayArtPriceEX.SetYndx(mndx / 12);
 
-    double f = 1;
-    if (!modules.Operation && !modules.Design) {
-        switch (FIndexDevelopment) {
-        case idIncreaseWithInflation: {
-            TEconomyDataCalc* eco = GetEconomyDataCalc();
-            f = IndexFactor(eco ? eco->GetInflationId() : 0, (mndx / 12) * 12);
-            break;
-        }
-        case idConstant: f = 1; break;
-        case idIndex: f = IndexFactor(FIndexID, FIndexUpdateFrequency == iufMonthly ? mndx : (mndx / 12) * 12); break;
-        }
-    }
+    const double f = ItemIndexFactor(modules, FIndexDevelopment, FIndexID, FIndexUpdateFrequency, mndx);
     // Asked for every step on every calculation thread, mostly with the value it holds:
     // written only where it changes, so the item's line stays shared between the threads.
     if (std::bit_cast<uint64_t>(FIndexval.load(std::memory_order_relaxed)) != std::bit_cast<uint64_t>(f))
@@ -600,6 +611,51 @@ bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExp
     if (FPriceAsTS) Total *= Known ? KnownPrice(APayArtPriceEX, T, *Known) : APayArtPriceEX.ComputeN(T);
     NumofUnits = u;
     return false;
+}
+
+TEconomyData::TAmountMonth TEconomyData::AmountMonth(const TKXArtExpression& APayArtPriceEX) const
+{
+    TAmountMonth m;
+    if (FPaymentType == ptPaymentGroup || FPaymentType == ptEnvironmentGroup) return m;
+    const TEcoModules modules = EcoModules();
+    m.Holds = true;
+    m.Restricted = FRestrictions == 1 && (modules.Budget || modules.Invest) && (FStartDate != 0 || FEndDate != 0);
+    m.Month = APayArtPriceEX.Mndx();
+    m.Factor = ItemIndexFactor(modules, FIndexDevelopment, FIndexID, FIndexUpdateFrequency, m.Month);
+    return m;
+}
+
+bool TEconomyData::CalcBoundAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX,
+                                   const TEcoAmountFlow& Flow, const TNPCPriceSlot* Known, const TAmountMonth& Month,
+                                   double& Total, double& NumofUnits)
+{
+    // CalcAmountChecked's branch of a bound amount, in its order; the item's and the
+    // month's figures are Month's (the same for every step of the month).
+    if (!Month.Holds || APayArtPriceEX.Mndx() != Month.Month || APayAmountArtEX.NoEvaluation() ||
+        APayAmountArtEX.ecoCalcType() != ectEconomy || !Flow.Call || APayAmountArtEX.IsValConst())
+        return false;
+    const TDateTime T = APayAmountArtEX.EvalTime();
+    if (FPriceAsTS && !(Known && SlotHolds(APayArtPriceEX, T, *Known))) return false;
+    if (Month.Restricted && ((FStartDate > 0 && FStartDate >= T) || (FEndDate > 0 && T >= FEndDate))) {
+        Total = 0;
+        NumofUnits = 0;
+        return true;
+    }
+    const int32_t mndx = Month.Month;
+    APayAmountArtEX.SetMndx(mndx);
+    APayAmountArtEX.SetYndx(mndx / 12);
+    APayArtPriceEX.SetYndx(mndx / 12);
+    const double f = Month.Factor;
+    if (std::bit_cast<uint64_t>(FIndexval.load(std::memory_order_relaxed)) != std::bit_cast<uint64_t>(f))
+        FIndexval.store(f, std::memory_order_relaxed);
+    // Whether the binding still stands depends on the year just set.
+    if (!ecofn::EconomyFlowCurrent(*Flow.Call, APayAmountArtEX)) return false;
+    double u = ecofn::EconomyFlowAt(*Flow.Call, APayAmountArtEX);
+    if (!std::isfinite(u)) u = 0;
+    Total = u * double(FAmount) * f;
+    if (FPriceAsTS) Total *= Known->Value;
+    NumofUnits = u;
+    return true;
 }
 
 void TEconomyData::MonthlyPayment(const std::vector<TKXArtExpression*>& APayPriceArtEX,

@@ -261,6 +261,22 @@ public:
     bool CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
                            double& NumofUnits, TNPCPriceSlot* Known = nullptr, TNPCUnitsSlot* Units = nullptr,
                            TEcoAmountFlow* Flow = nullptr);
+    // What CalcAmount works out of the item and the price's month alone (the modules, the
+    // restriction, the index factor), taken after a CalcAmount for the steps of the same
+    // month that follow it.
+    struct TAmountMonth {
+        bool Holds = false;
+        bool Restricted = false;
+        int32_t Month = 0;
+        double Factor = 1;
+    };
+    TAmountMonth AmountMonth(const TKXArtExpression& APayArtPriceEX) const;
+    // CalcAmount at the amount's evaluation time where the step is a collation's step of
+    // Month whose amount Flow answers and whose price (a series') Known holds: the same
+    // figures and state, from Month's figures. False (nothing computed): CalcAmount it.
+    bool CalcBoundAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX,
+                         const TEcoAmountFlow& Flow, const TNPCPriceSlot* Known, const TAmountMonth& Month,
+                         double& Total, double& NumofUnits);
 
     // --- queries ------------------------------------------------------------------------------
     // A payment develops with the inflation index; a group when any member does.

@@ -7,6 +7,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 
+#include <atomic>
 #include <cstring>
 
 #include <pthread.h>
@@ -294,6 +295,15 @@ std::unique_ptr<FTableItem> CopyTableItem(const FTableItem& from)
 
 }  // namespace
 
+namespace {
+std::atomic<uint64_t> gTableStamps{0};
+std::atomic<uint64_t> gModuleRevision{0};
+}  // namespace
+
+uint64_t NewSymbolStamp() noexcept { return gTableStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint64_t ModuleRevision() noexcept { return gModuleRevision.load(std::memory_order_acquire); }
+void NoteModuleChanged() noexcept { gModuleRevision.fetch_add(1, std::memory_order_acq_rel); }
+
 TUserFunctionTable& TArtFormula::OwnUserFunctions()
 {
     if (FUser.use_count() > 1) {
@@ -309,6 +319,8 @@ TUserFunctionTable& TArtFormula::OwnUserFunctions()
         FLastFunction = nullptr;
         FModuleList = nullptr;
     }
+    // The caller may change it.
+    FUser->Stamp = NewSymbolStamp();
     return *FUser;
 }
 
@@ -380,6 +392,8 @@ PTableItem TArtFormula::AddModuleFunction(PTableItem module, const QString& name
         module->funs.push_back(std::make_unique<FTableItem>());
         e = module->funs.back().get();
     }
+    // A module's functions change the table it is in, whichever object's it is.
+    NoteModuleChanged();
     e->name = up;
     e->paramcount = paramcount;
     e->fun = std::move(fun);

@@ -61,6 +61,13 @@ enum TFormulaMessage {
 QString FormulaMessageText(TFormulaMessage m);
 QString FormulaErrorText(TFormulaError e);
 
+// A stamp no table state had before (TUserFunctionTable::Stamp).
+uint64_t NewSymbolStamp() noexcept;
+// Counts the changes of modules' functions (made through the module's entry, in whatever
+// table holds it).
+uint64_t ModuleRevision() noexcept;
+void NoteModuleChanged() noexcept;
+
 // Upper-cases a to z only (names of the symbol tables).
 QString UpperCaseAscii(const QString& s);
 // Upper-cases every UTF-16 unit on its own, so the length never changes.
@@ -91,6 +98,9 @@ struct TUserFunctionTable {
     // The table this one was copied from: kept while the copy lives, so code translated
     // against it stays valid until it is translated again and no other table takes its place.
     std::shared_ptr<const TUserFunctionTable> CopiedFrom;
+    // Made anew whenever the table may change (never the same for two states of any table):
+    // what the compiler made of a text against it stands while it stays.
+    uint64_t Stamp = 0;
 };
 
 // The global formula and each subroutine of a program.

@@ -211,6 +211,43 @@ bool TArtFormula::Test(const QString& instr, int num, const QStringList* vars)
     return false;
 }
 
+namespace {
+
+// What Compile made of a text and the state it left, for the symbols it compiled against.
+// A run makes its formula objects anew for every period and compiles the same texts with
+// the same shared symbols (the prices, the amounts, the markets' factors): a text is
+// compiled once per thread and set of symbols.
+struct TCompiledText {
+    // The owner names the table: its control block is not reused while this is held.
+    std::weak_ptr<const TUserFunctionTable> Table;
+    uint64_t Stamp = 0;
+    // Held, so that a list with the same data has the same constants (a change detaches).
+    QList<TConstItem> Consts;
+    uint32_t Builtins = 0;
+    uint64_t Modules = 0;
+    uint32_t Flags = 0;
+    TLexInput Input;
+    QString Code, Tmp;
+    int32_t Pos = 1, SPos = 1, Lines = 1, Offset = 0, SOffset = 0;
+    double Data = 0;
+    int EndToken = 0, LastLineMark = -1;
+};
+
+struct TCompiledTexts {
+    QHash<QString, std::vector<TCompiledText>> ByText;
+    size_t Count = 0;
+};
+
+constexpr size_t kMaxCompiledTexts = 512;
+
+TCompiledTexts& ThreadCompiledTexts()
+{
+    thread_local TCompiledTexts texts;
+    return texts;
+}
+
+}  // namespace
+
 QString TArtFormula::Compile(const QString& instr, int num, const QStringList* vars)
 {
     S.Clear();
@@ -218,10 +255,72 @@ QString TArtFormula::Compile(const QString& instr, int num, const QStringList* v
     xlines = 0;
     xoffset = 0;
     xsoffset = 0;
+    // A plain expression (no variables, no program): a function of its text, the symbols
+    // and the lexer's options alone.
+    const bool plain = num <= 0 && pformula == &formula && !FProgram && !FNoExpand && fsubformula.empty();
+    const uint32_t flags = uint32_t(CaseSensitive) | uint32_t(NoLeadingZero) << 1 | uint32_t(UnQuotedString) << 2 |
+                           uint32_t(TestUsedVars) << 3 | uint32_t(StoreLines) << 4 | uint32_t(ExternGetVar) << 5;
+    auto same = [&](const TCompiledText& e) {
+        return !e.Table.owner_before(FUser) && !FUser.owner_before(e.Table) && e.Stamp == FUser->Stamp &&
+               e.Consts.constData() == ConstTable.constData() && e.Consts.size() == ConstTable.size() &&
+               e.Builtins == BuiltinRevision() && e.Modules == ModuleRevision() && e.Flags == flags;
+    };
+    TCompiledTexts& texts = ThreadCompiledTexts();
+    if (plain)
+        if (const auto it = texts.ByText.constFind(instr); it != texts.ByText.constEnd())
+            for (const TCompiledText& e : *it)
+                if (same(e)) {
+                    // The state Test and the lines below leave.
+                    pformula->fcompiled.clear();
+                    usedvars.clear();
+                    SetInput(QString());
+                    input = e.Input;
+                    pos = e.Pos;
+                    spos = e.SPos;
+                    lines = e.Lines;
+                    offset = e.Offset;
+                    soffset = e.SOffset;
+                    pformula->paramcount = 0;
+                    FError = ER_Ok;
+                    FNesting = 0;
+                    FLastLineMark = e.LastLineMark;
+                    FEndToken = e.EndToken;
+                    tmp = e.Tmp;
+                    data = e.Data;
+                    temp = e.Code;
+                    pformula->fcompiled = temp;
+                    return temp;
+                }
     if (!Test(instr, num, vars))
         throw FormulaException(ErrorText());
     temp.append(QChar(fc::Return));
     pformula->fcompiled = temp;
+    if (plain) {
+        if (texts.Count >= kMaxCompiledTexts) {
+            texts.ByText.clear();
+            texts.Count = 0;
+        }
+        TCompiledText e;
+        e.Table = FUser;
+        e.Stamp = FUser->Stamp;
+        e.Consts = ConstTable;
+        e.Builtins = BuiltinRevision();
+        e.Modules = ModuleRevision();
+        e.Flags = flags;
+        e.Code = temp;
+        e.Input = input;
+        e.Tmp = tmp;
+        e.Pos = pos;
+        e.SPos = spos;
+        e.Lines = lines;
+        e.Offset = offset;
+        e.SOffset = soffset;
+        e.Data = data;
+        e.EndToken = FEndToken;
+        e.LastLineMark = FLastLineMark;
+        texts.ByText[instr].push_back(std::move(e));
+        ++texts.Count;
+    }
     return temp;
 }
 

@@ -506,11 +506,56 @@ void BuildFast(TDirectCode& d, const char16_t* c)
 
 }  // namespace
 
+namespace {
+
+// A thread's translations of the code strings it ran, for the table they were made
+// against: the objects a run makes for every period run the code strings the compiler
+// shares between them (a text compiled once per thread and set of symbols).
+struct TTranslated {
+    QString Source;  // held: the same data is the same code
+    std::weak_ptr<const TUserFunctionTable> Table;
+    uint64_t Stamp = 0;
+    uint32_t Builtins = 0;
+    std::shared_ptr<const TDirectCode> Code;
+};
+
+constexpr size_t kMaxTranslated = 256;
+
+std::vector<TTranslated>& ThreadTranslations()
+{
+    thread_local std::vector<TTranslated> translated;
+    return translated;
+}
+
+// The kept translation of Code against Table, or null.
+std::shared_ptr<const TDirectCode> KeptTranslation(const QString& Code,
+                                                   const std::shared_ptr<TUserFunctionTable>& Table)
+{
+    if (Code.isEmpty()) return nullptr;
+    const uint32_t revision = BuiltinRevision();
+    for (const TTranslated& t : ThreadTranslations())
+        if (t.Source.isSharedWith(Code) && !t.Table.owner_before(Table) && !Table.owner_before(t.Table) &&
+            t.Stamp == Table->Stamp && t.Builtins == revision)
+            return t.Code;
+    return nullptr;
+}
+
+void KeepTranslation(const QString& Code, const std::shared_ptr<TUserFunctionTable>& Table, uint32_t Revision,
+                     const std::shared_ptr<const TDirectCode>& Made)
+{
+    // A string without data of its own (a literal) shares it with none.
+    if (Code.isEmpty() || !QString(Code).data_ptr().d_ptr() || !Made->ok) return;
+    std::vector<TTranslated>& kept = ThreadTranslations();
+    if (kept.size() >= kMaxTranslated) kept.clear();
+    kept.push_back({Code, Table, Table->Stamp, Revision, Made});
+}
+
+}  // namespace
+
 std::shared_ptr<const TDirectCode> TArtFormula::Translate(const QString& code)
 {
     const uint32_t revision = BuiltinRevision();
     auto d = std::make_shared<TDirectCode>();
-    d->owner = this;
     d->functions = FUser.get();
     d->source = code;
     const char16_t* c = reinterpret_cast<const char16_t*>(code.utf16());
@@ -1685,7 +1730,7 @@ int TArtFormula::RunDirectCall(const TDirectCode& code, int from) { return RunDi
 inline bool TArtFormula::DirectCurrent(const TArtSubFormula& f) const
 {
     const TDirectCode* d = f.direct.get();
-    return d && d->owner == this && d->functions == FUser.get() && d->source.isSharedWith(f.fcompiled);
+    return d && d->functions == FUser.get() && d->source.isSharedWith(f.fcompiled);
 }
 
 template <bool kRunInline>
@@ -1694,8 +1739,15 @@ __attribute__((always_inline)) inline void TArtFormula::ExecuteInline(TArtSubFor
     // The direct form is made on the first run of a code and kept while the
     // code string stays the same (a string without shared data, such as a
     // literal, is translated again for every run).
-    if (!DirectCurrent(f)) [[unlikely]]
-        f.direct = Translate(f.fcompiled);
+    if (!DirectCurrent(f)) [[unlikely]] {
+        if (auto kept = KeptTranslation(f.fcompiled, FUser)) {
+            f.direct = std::move(kept);
+        } else {
+            const uint32_t revision = BuiltinRevision();
+            f.direct = Translate(f.fcompiled);
+            KeepTranslation(f.fcompiled, FUser, revision, f.direct);
+        }
+    }
     const TDirectCode& direct = *f.direct;
     if (!direct.ok)
         throw FormulaException(FormulaMessageText(kmWrongBytecode));

@@ -142,9 +142,9 @@ struct TDirectShape {
 };
 
 struct TDirectCode {
-    const TArtFormula* owner = nullptr;
     // The user functions it was made against (its calls point into them): another table
-    // (the owner's copy of a shared one) is translated again.
+    // (an object's copy of a shared one) is translated again. Objects of one table that
+    // run the same code string share one translation.
     const TUserFunctionTable* functions = nullptr;
     QString source;   // the code it was made from (shared, not copied)
     bool ok = false;  // false: bad code, not run

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace kx;
 
@@ -479,3 +480,56 @@ TEST(FormulaCall, ASumOfTensOfThousandsOfArguments)
 }
 
 }  // namespace
+
+// A text compiled once stands for the same text against the same symbols only: other
+// constants beside the same functions, and a function changed after the compile, compile anew.
+TEST(FormulaCompile, TheSameTextAgainstOtherSymbolsCompilesAnew)
+{
+    SetFormatSettings(TFormatSettings::EnUS());
+    const QString text = QStringLiteral("K*3+G(1)");
+    TArtFormula functions;
+    functions.AddUserFunction(QStringLiteral("G"), 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) * 100); });
+    // Both share the one table of functions, each with a constant of its own.
+    auto make = [&](const char* k) {
+        auto f = std::make_unique<TArtFormula>();
+        f->ShareSymbolsOf(functions);
+        f->AddUserConstant(QStringLiteral("K"), QString::fromLatin1(k));
+        return f;
+    };
+    const auto two = make("2"), five = make("5");
+    EXPECT_EQ(two->ComputeStrN(text), 106);
+    EXPECT_EQ(five->ComputeStrN(text), 115);
+    TArtFormula shared;
+    shared.ShareSymbolsOf(*five);
+    EXPECT_EQ(shared.ComputeStrN(text), 115);
+    EXPECT_EQ(two->ComputeStrN(text), 106);
+    // A table of one object's own, changed in place: G now takes two arguments, and the
+    // call with one no longer compiles.
+    TArtFormula own;
+    own.AddUserConstant(QStringLiteral("K"), QStringLiteral("2"));
+    own.AddUserFunction(QStringLiteral("G"), 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) * 100); });
+    EXPECT_EQ(own.ComputeStrN(text), 106);
+    own.AddUserFunction(QStringLiteral("G"), 2, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0)); }, nullptr, false,
+                        true);
+    EXPECT_THROW(own.ComputeStrN(text), FormulaException);
+    EXPECT_EQ(five->ComputeStrN(text), 115);
+}
+
+// The code of one compile run by objects of other functions: each runs it against its own
+// table (a translation is shared only by objects of one table).
+TEST(FormulaCompile, TheSameCodeRunsAgainstEachObjectsOwnFunctions)
+{
+    SetFormatSettings(TFormatSettings::EnUS());
+    TArtFormula hundred, seven;
+    hundred.AddUserFunction(QStringLiteral("G"), 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) * 100); });
+    seven.AddUserFunction(QStringLiteral("G"), 1, [](TFormulaCalc& c) { return NumberItem(c.ItemN(0) * 7); });
+    EXPECT_EQ(hundred.ComputeStrN(QStringLiteral("G(2)+1")), 201);
+    seven.SetCompiled(hundred.Compiled());
+    EXPECT_EQ(seven.ComputeN(), 15);
+    EXPECT_EQ(hundred.ComputeN(), 201);
+    // An object sharing the table runs the same code as its owner.
+    TArtFormula shared;
+    shared.ShareSymbolsOf(hundred);
+    shared.SetCompiled(hundred.Compiled());
+    EXPECT_EQ(shared.ComputeN(), 201);
+}
