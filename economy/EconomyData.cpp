@@ -519,9 +519,17 @@ double TEconomyData::NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount,
     Price.SetMndx(MNdx);
     Price.SetEvalTime(Adt);
     Amount.SetEvalTime(Adt);
+    // Asked for every unit at every step: on the same units and month the value stands
+    // where nothing else of it moves with the step's time.
+    if (Units && Units->Known && Units->ValueKnown && Units->Month == MNdx) return Units->Value;
     double units = 0;
     if (CheckUnit) CheckNPCUnit(Amount);
     CalcAmountChecked(Price, Amount, value, units, Known, Units);
+    if (Units && Units->Known && !FPriceAsTS && !(FRestrictions == 1 && (FStartDate != 0 || FEndDate != 0))) {
+        Units->ValueKnown = true;
+        Units->Month = MNdx;
+        Units->Value = value;
+    }
     return value;
 }
 
