@@ -597,21 +597,24 @@ TEST_F(KeyFiguresProject, NetProductionCostValueOnKnownUnitsIsKeptOnlyWithinAMon
                            {5, may + 31, 2}, {5, may + 31.5, 2},   {5, may + 32, 3}, {5, may + 33, 3},
                            {4, may + 20, 3}};
     TEcoStepLookupScope scope;
-    for (TEconomyData* item : items) {
-        SCOPED_TRACE(item->GetDataName().toStdString());
-        TNPCUnitsSlot kept;
-        double units = -1;
-        for (size_t i = 0; i < std::size(steps); ++i) {
-            const TStep& s = steps[i];
-            TKXArtExpression* amount = expression(QString::number(s.Units));
-            const double expected = item->NPCValue(*price, *amount, s.Month, s.Time, false);
-            // As the pass gives them: new units are kept through the amount's evaluation.
-            if (s.Units != units) kept.Known = false;
-            units = s.Units;
-            const double value = item->NPCValue(*price, *amount, s.Month, s.Time, false, nullptr, &kept);
-            EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << "step " << i;
+    for (TEconomyData* item : items)
+        for (const bool memo : {false, true}) {
+            SCOPED_TRACE(item->GetDataName().toStdString() + (memo ? " with the price memo" : ""));
+            TNPCUnitsSlot kept;
+            double units = -1;
+            for (size_t i = 0; i < std::size(steps); ++i) {
+                const TStep& s = steps[i];
+                TKXArtExpression* amount = expression(QString::number(s.Units));
+                const double expected = item->NPCValue(*price, *amount, s.Month, s.Time, false);
+                // As the pass gives them: new units are kept through the amount's evaluation.
+                if (s.Units != units) kept.Known = false;
+                units = s.Units;
+                TNPCPriceSlot prices;  // the memo's slot of the step
+                const double value =
+                    item->NPCValue(*price, *amount, s.Month, s.Time, false, memo ? &prices : nullptr, &kept);
+                EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << "step " << i;
+            }
         }
-    }
     // The figures move where the value must be made anew.
     TKXArtExpression* two = expression(QStringLiteral("2"));
     EXPECT_NE(gas.NPCValue(*price, *two, 4, may, false), gas.NPCValue(*price, *two, 5, may + 31, false));
