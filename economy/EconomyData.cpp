@@ -515,17 +515,17 @@ double TEconomyData::NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount,
                               bool CheckUnit, TNPCPriceSlot* Known, TNPCUnitsSlot* Units)
 {
     double value = 0;
+    if (Units && NPCKeptValue(Price, Amount, MNdx, Adt, *Units, value)) return value;
     if (MNdx == -1) return value;
     Price.SetMndx(MNdx);
     Price.SetEvalTime(Adt);
     Amount.SetEvalTime(Adt);
     // Asked for every unit at every step: on the same units and month the value stands
-    // where nothing else of it moves with the step's time, and with a price series it
-    // is the month's value at a price of 1 times the step's price (the order in which
-    // CalcAmountChecked multiplies them).
+    // where nothing else of it moves with the step's time (NPCKeptValue), and with a
+    // price series it is the month's value at a price of 1 times the step's price (the
+    // order in which CalcAmountChecked multiplies them).
     auto price = [&] { return Known ? KnownPrice(Price, Adt, *Known) : Price.ComputeN(Adt); };
-    if (Units && Units->Known && Units->ValueKnown && Units->Month == MNdx)
-        return FPriceAsTS ? Units->Value * price() : Units->Value;
+    if (FPriceAsTS && Units && Units->Known && Units->ValueKnown && Units->Month == MNdx) return Units->Value * price();
     double units = 0;
     if (CheckUnit) CheckNPCUnit(Amount);
     const bool dated = FRestrictions == 1 && (FStartDate != 0 || FEndDate != 0);

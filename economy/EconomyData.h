@@ -263,6 +263,19 @@ public:
     // On known units the value of a month that reads no time is kept there too.
     double NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt, bool CheckUnit,
                     TNPCPriceSlot* Known = nullptr, TNPCUnitsSlot* Units = nullptr);
+    // NPCValue where Units keeps the value of month MNdx of an item without a price
+    // series (inline for the passes' steps): the expressions set as NPCValue sets them,
+    // the value in Value. False, leaving all as it was, where NPCValue must be asked.
+    bool NPCKeptValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt,
+                      const TNPCUnitsSlot& Units, double& Value) const
+    {
+        if (MNdx == -1 || FPriceAsTS || !Units.Known || !Units.ValueKnown || Units.Month != MNdx) return false;
+        Price.SetMndx(MNdx);
+        Price.SetEvalTime(Adt);
+        Amount.SetEvalTime(Adt);
+        Value = Units.Value;
+        return true;
+    }
     // With Flow, a collation's amount is read through it where it is bound for the step,
     // else evaluated and Flow bound anew.
     bool CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,
