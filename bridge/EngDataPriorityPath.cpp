@@ -98,7 +98,8 @@ public:
                 return false;  // not available in the step
             }
             if (line.Element) {
-                line.Element->SetValue(full);
+                // SetValue's own test, without its call where the value stays.
+                if (!(line.Element->Value() == full)) line.Element->SetValue(full);
                 changed = changed || std::bit_cast<uint64_t>(full) != std::bit_cast<uint64_t>(line.Last);
                 line.Last = full;
             }

@@ -307,9 +307,10 @@ public:
                 units = &l.Units;
             }
             // The unit was checked at the binding.
-            const double value =
-                l.Item->NPCValue(*l.Price, *l.Amount, MonthNdx, Dt, false,
-                                 Prices && l.Item->PriceAsTS() ? Prices->Slot(l.Slot, Step) : nullptr, units);
+            double value = 0;
+            if (!units || !l.Item->NPCKeptValue(*l.Price, *l.Amount, MonthNdx, Dt, *units, value))
+                value = l.Item->NPCValue(*l.Price, *l.Amount, MonthNdx, Dt, false,
+                                         Prices && l.Item->PriceAsTS() ? Prices->Slot(l.Slot, Step) : nullptr, units);
             Result[l.Slot] = l.Revenue ? -value : value;
             if (!l.PointOnly) {
                 const FTableItem* fn = l.Amount->CallOnConstants();

@@ -537,13 +537,40 @@ double TEconomyData::NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount,
                               bool CheckUnit, TNPCPriceSlot* Known, TNPCUnitsSlot* Units)
 {
     double value = 0;
+    if (Units && NPCKeptValue(Price, Amount, MNdx, Adt, *Units, value)) return value;
     if (MNdx == -1) return value;
     Price.SetMndx(MNdx);
     Price.SetEvalTime(Adt);
     Amount.SetEvalTime(Adt);
+    // Asked for every unit at every step: on the same units and month the value stands
+    // where nothing else of it moves with the step's time (NPCKeptValue), and with a
+    // price series it is the month's value at a price of 1 times the step's price (the
+    // order in which CalcAmountChecked multiplies them).
+    auto price = [&] { return Known ? KnownPrice(Price, Adt, *Known) : Price.ComputeN(Adt); };
+    if (FPriceAsTS && Units && Units->Known && Units->ValueKnown && Units->Month == MNdx) return Units->Value * price();
     double units = 0;
     if (CheckUnit) CheckNPCUnit(Amount);
+    const bool dated = FRestrictions == 1 && (FStartDate != 0 || FEndDate != 0);
+    if (!Units || dated) {
+        CalcAmountChecked(Price, Amount, value, units, Known, Units);
+        return value;
+    }
+    const TEcoCalcType type = Amount.ecoCalcType();
+    if (FPriceAsTS && Units->Known && FIncludeInOperStrategy && !Amount.NoEvaluation() && type != ectEconomy &&
+        type != ectStartCost && type != ectStopCost) {
+        // The units are known, so the amount is not evaluated and the price is the only
+        // factor read at the step: the month's value at a price of 1 first.
+        TNPCPriceSlot one{&Price, Adt, MNdx, int32_t(Price.ecoCalcType()), Price.NPOSpotPrice(), 1.0};
+        CalcAmountChecked(Price, Amount, value, units, &one, Units);
+        *Units = {true, Units->Units, true, MNdx, value};
+        return value * price();
+    }
     CalcAmountChecked(Price, Amount, value, units, Known, Units);
+    if (Units->Known && !FPriceAsTS) {
+        Units->ValueKnown = true;
+        Units->Month = MNdx;
+        Units->Value = value;
+    }
     return value;
 }
 

@@ -24,6 +24,12 @@ struct TNPCPriceSlot;
 struct TNPCUnitsSlot {
     bool Known = false;
     double Units = 0;
+    // The item's value of month Month on those units, kept by NPCValue where the value
+    // reads the step's time nowhere (no price series, no start or end date): the pass's
+    // later steps of that month take it. New units forget it.
+    bool ValueKnown = false;
+    int32_t Month = 0;
+    double Value = 0;
 };
 
 namespace ecofn {
@@ -254,8 +260,22 @@ public:
     // price formula, time, month, year, electricity price and type, else kept there.
     // With Units known, the amount formula is not evaluated: its units are those kept
     // there (the caller knows they stand, see TNPCUnitsSlot); else they are kept there.
+    // On known units the value of a month that reads no time is kept there too.
     double NPCValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt, bool CheckUnit,
                     TNPCPriceSlot* Known = nullptr, TNPCUnitsSlot* Units = nullptr);
+    // NPCValue where Units keeps the value of month MNdx of an item without a price
+    // series (inline for the passes' steps): the expressions set as NPCValue sets them,
+    // the value in Value. False, leaving all as it was, where NPCValue must be asked.
+    bool NPCKeptValue(TKXArtExpression& Price, TKXArtExpression& Amount, int32_t MNdx, TDateTime Adt,
+                      const TNPCUnitsSlot& Units, double& Value) const
+    {
+        if (MNdx == -1 || FPriceAsTS || !Units.Known || !Units.ValueKnown || Units.Month != MNdx) return false;
+        Price.SetMndx(MNdx);
+        Price.SetEvalTime(Adt);
+        Amount.SetEvalTime(Adt);
+        Value = Units.Value;
+        return true;
+    }
     // With Flow, a collation's amount is read through it where it is bound for the step,
     // else evaluated and Flow bound anew.
     bool CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExpression& APayAmountArtEX, double& Total,

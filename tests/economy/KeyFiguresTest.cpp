@@ -5,6 +5,7 @@
 #include "economy/EcoStepLookups.h"
 #include "tests/economy/CalcReference.h"
 #include "tests/economy/EconomyFixture.h"
+#include "timeseries/ExtCondServices.h"
 #include "units/UnitsServices.h"
 
 #include <bit>
@@ -550,6 +551,78 @@ TEST_F(KeyFiguresProject, BoundNetProductionCostPaymentsGiveCalcNPCPaymentsFigur
     std::vector<double> r(6, 0.0);
     int32_t evaluation = 0;
     EXPECT_THROW(CalcNPCPayments(price, amount, 4, evaluation, ectNPO, r, EncodeDate(2024, 5, 1)), ERangeError);
+}
+
+// A pass's units known for its steps: an item's value is kept for the month where it
+// reads no time, so a later step of the month takes it, and it is made anew for another
+// month, for other units, and at every step of an item with dates or a price series.
+TEST_F(KeyFiguresProject, NetProductionCostValueOnKnownUnitsIsKeptOnlyWithinAMonthThatReadsNoTime)
+{
+    Pid->SetBudgetModuleSelected(true);  // the payments' dates restrict them
+    ExtCondServices().IndexValue = [](uint32_t, double T) { return 100.0 + MonthOf(T); };
+    TEconomyData& gas = AddPayment(*Operation, "Gas", {0});
+    gas.SetAmount(3);
+    gas.SetIndexDevelopment(idIndex);  // another factor every month
+    gas.SetIndexID(7);
+    gas.SetIndexUpdateFrequency(iufMonthly);
+    TEconomyData& dated = AddPayment(*Operation, "Dated", {0});
+    dated.SetAmount(5);
+    dated.SetRestrictions(1);
+    dated.SetStartDate(EncodeDate(2024, 5, 10));
+    dated.SetEndDate(EncodeDate(2024, 5, 12));
+    TEconomyData& sale = AddPayment(*Revenues, "Sale", {0});
+    sale.SetAmount(1);
+    sale.SetPriceAsTS(true);
+    Eco();
+    TEconomyData* items[] = {&gas, &dated, &sale};
+    std::vector<std::unique_ptr<TKXArtExpression>> owned;
+    auto expression = [&](const QString& Formula) {
+        owned.push_back(std::make_unique<TKXArtExpression>());
+        TKXArtExpression* e = owned.back().get();
+        e->AddUserFunction(QStringLiteral("Clock"), 0, [](TFormulaCalc& c) {
+            return NumberItem(std::round(TKXArtExpression::Of(c)->EvalTime() * 24));
+        });
+        e->Compile(Formula);
+        e->SetecoCalcType(ectNPO);
+        return e;
+    };
+    TKXArtExpression* price = expression(QStringLiteral("Clock*0.5"));
+    struct TStep {
+        int32_t Month;
+        TDateTime Time;
+        double Units;
+    };
+    const TDateTime may = EncodeDate(2024, 5, 1);
+    const TStep steps[] = {{4, may, 2},      {4, may + 0.5, 2},    {4, may + 10, 2}, {4, may + 12.25, 2},
+                           {5, may + 31, 2}, {5, may + 31.5, 2},   {5, may + 32, 3}, {5, may + 33, 3},
+                           {4, may + 20, 3}};
+    TEcoStepLookupScope scope;
+    for (TEconomyData* item : items)
+        for (const bool memo : {false, true}) {
+            SCOPED_TRACE(item->GetDataName().toStdString() + (memo ? " with the price memo" : ""));
+            TNPCUnitsSlot kept;
+            double units = -1;
+            for (size_t i = 0; i < std::size(steps); ++i) {
+                const TStep& s = steps[i];
+                TKXArtExpression* amount = expression(QString::number(s.Units));
+                const double expected = item->NPCValue(*price, *amount, s.Month, s.Time, false);
+                // As the pass gives them: new units are kept through the amount's evaluation.
+                if (s.Units != units) kept.Known = false;
+                units = s.Units;
+                TNPCPriceSlot prices;  // the memo's slot of the step
+                const double value =
+                    item->NPCValue(*price, *amount, s.Month, s.Time, false, memo ? &prices : nullptr, &kept);
+                EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << "step " << i;
+            }
+        }
+    // The figures move where the value must be made anew.
+    TKXArtExpression* two = expression(QStringLiteral("2"));
+    EXPECT_NE(gas.NPCValue(*price, *two, 4, may, false), gas.NPCValue(*price, *two, 5, may + 31, false));
+    EXPECT_EQ(dated.NPCValue(*price, *two, 4, may, false), 0);
+    EXPECT_NE(dated.NPCValue(*price, *two, 4, may + 10, false), 0);
+    EXPECT_EQ(dated.NPCValue(*price, *two, 4, may + 12.25, false), 0);
+    EXPECT_NE(sale.NPCValue(*price, *two, 4, may, false), sale.NPCValue(*price, *two, 4, may + 0.5, false));
+    ExtCondServices().IndexValue = nullptr;
 }
 
 }  // namespace
