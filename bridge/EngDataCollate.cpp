@@ -290,9 +290,13 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
         ReadUnitFigures(U, DtFrom, periodEnd, DTTo, Reads.Units[size_t(U)], &groups);
     }
     ReadUnitCosts(Reads.Costs);
-    ReadFuelFlows(DtFrom, Reads.FuelCons, Reads.FuelConsTs, Reads.FuelProdTs);
+    TFuelMonthPeaks peaks;
+    peaks.From = DtFrom;
+    peaks.To = DTTo;
+    ReadFuelFlows(DtFrom, Reads.FuelCons, Reads.FuelConsTs, Reads.FuelProdTs, &peaks);
     for (TDateTime monthStart = DtFrom; monthStart < DTTo; monthStart = CollateNextMonth(monthStart))
-        ReadMonthlyPeaks(monthStart, std::min(DTTo, CollateNextMonth(monthStart)), Reads.Peaks.emplace_back(), true);
+        ReadMonthlyPeaks(monthStart, std::min(DTTo, CollateNextMonth(monthStart)), Reads.Peaks.emplace_back(), true,
+                         &peaks);
     const int32_t markets = FT.MarketCount();
     // The steps of [DtFrom, DTTo) (k0 the first) and their times: the demand and the CO2
     // factors are taken for all of them at once.
@@ -1141,16 +1145,44 @@ void TeEngDataCollate::CollateFuelSeries(TDateTime Start)
 }
 
 void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons,
-                                     std::vector<TTimeValue>& ConsTs, std::vector<TTimeValue>& ProdTs)
+                                     std::vector<TTimeValue>& ConsTs, std::vector<TTimeValue>& ProdTs,
+                                     TFuelMonthPeaks* Peaks)
 {
     const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
     const size_t fuels = size_t(std::max(FT.FuelCount(), 0)), steps = size_t(std::max(FSteps.N - 1, 0));
+    const size_t nu = units.size();
     Cons.assign(fuels, {});
     ConsTs.assign(fuels, TTimeValue{});
     ProdTs.assign(fuels, TTimeValue{});
-    std::vector<TDateTime> times;
+    std::vector<TDateTime> times(steps);
+    for (int32_t k = 1; k <= FSteps.N - 1; ++k) times[size_t(k - 1)] = FSteps.At(Start, k - 1);
+    // The peaks' month window of each step (-1: none), as ReadMonthlyPeaks walks them.
+    std::vector<int32_t> window;
+    if (Peaks) {
+        Peaks->Whole = true;
+        Peaks->Months.clear();
+        for (TDateTime m = Peaks->From; m < Peaks->To; m = CollateNextMonth(m)) {
+            TCollateModelReads::TPeaks& w = Peaks->Months.emplace_back();
+            w.From = m;
+            w.To = std::min(Peaks->To, CollateNextMonth(m));
+            w.Fc.assign(fuels, 0.0);
+            w.Fp.assign(fuels, 0.0);
+            w.Uc.assign(fuels * nu, 0.0);
+            w.Up.assign(fuels * nu, 0.0);
+        }
+        window.assign(steps, -1);
+        for (size_t w = 0; w < Peaks->Months.size(); ++w)
+            for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+                const TDateTime t = FSteps.TimeOfStep(k);
+                if (t < Peaks->Months[w].From) continue;
+                if (!(t < Peaks->Months[w].To)) break;
+                window[size_t(k - 1)] = int32_t(w);
+            }
+    }
     std::vector<double> prod;
     std::vector<std::vector<double>> demandAt;
+    // Each line's unit and carrier (f * units + u) for the peaks.
+    std::vector<size_t> inUF, outUF;
     for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         const uint32_t id = FT.FuelUid(i);
         const QString name = FT.FuelName(i);
@@ -1159,26 +1191,69 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
         cons.resize(steps);
         // The units' lines of the carrier are found once, not at every step.
         const TCarrierLines inputs(units, name, false), outputs(units, name, true);
+        if (Peaks && Peaks->Whole) {
+            // The peaks read each unit's line of the first part of the carrier each way:
+            // the same lines, one at most each way, or the peaks are read on their own.
+            inUF.assign(inputs.Lines().size(), 0);
+            outUF.assign(outputs.Lines().size(), 0);
+            for (size_t u = 0; u < nu && Peaks->Whole; ++u) {
+                TeEngEnergyConversionUnit* e = units[u];
+                if (!e) continue;
+                for (const auto& [lines, uf, output] :
+                     {std::tuple{&inputs, &inUF, false}, std::tuple{&outputs, &outUF, true}}) {
+                    int32_t found = 0;
+                    TeEngBaseDataLoads* line = nullptr;
+                    for (size_t q = 0; q < lines->Lines().size(); ++q)
+                        if (lines->Lines()[q].first == e) {
+                            ++found;
+                            line = lines->Lines()[q].second;
+                            (*uf)[q] = size_t(i) * nu + u;
+                        }
+                    if (found > 1 || line != CollateLineNamed(e, name, output)) Peaks->Whole = false;
+                }
+            }
+        }
         ConsTs[size_t(i)].Reserve(int32_t(steps));
         ProdTs[size_t(i)].Reserve(int32_t(steps));
         // Each demand's values for all steps, added to the units' flow step by step in
         // the demands' order.
-        if (times.size() != steps) {
-            times.resize(steps);
-            for (int32_t k = 1; k <= FSteps.N - 1; ++k) times[size_t(k - 1)] = FSteps.At(Start, k - 1);
-        }
         demandAt.resize(size_t(std::max(demands, 0)));
         for (int32_t j = 0; j < demands; ++j) {
             demandAt[size_t(j)].resize(steps);
             FT.DemandsInBasePUAt(id, j, times, demandAt[size_t(j)]);
         }
         prod.resize(steps);
+        const bool peaks = Peaks && Peaks->Whole;
         for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
-            double c = inputs.Empty() ? 0.0 : inputs.FlowAt(k);
-            const double p = outputs.Empty() ? 0.0 : outputs.FlowAt(k);
-            for (int32_t j = 0; j < demands; ++j) c += demandAt[size_t(j)][size_t(k - 1)];
-            cons[size_t(k - 1)] = c;
-            prod[size_t(k - 1)] = p;
+            const size_t at = size_t(k - 1);
+            TCollateModelReads::TPeaks* w = peaks && window[at] >= 0 ? &Peaks->Months[size_t(window[at])] : nullptr;
+            if (!w) {
+                const double c = inputs.Empty() ? 0.0 : inputs.FlowAt(k);
+                const double p = outputs.Empty() ? 0.0 : outputs.FlowAt(k);
+                cons[at] = c;
+                prod[at] = p;
+                for (int32_t j = 0; j < demands; ++j) cons[at] += demandAt[size_t(j)][at];
+                continue;
+            }
+            // FlowAt's sums, each line's load also kept for its unit's peak.
+            double c = 0, p = 0;
+            for (size_t q = 0; q < inputs.Lines().size(); ++q) {
+                const auto& [u, l] = inputs.Lines()[q];
+                const double v = l->CachedLoad(k, u->GetDelta(k));
+                c += v;
+                w->Uc[inUF[q]] = std::max(w->Uc[inUF[q]], v);
+            }
+            for (size_t q = 0; q < outputs.Lines().size(); ++q) {
+                const auto& [u, l] = outputs.Lines()[q];
+                const double v = l->CachedLoad(k, u->GetDelta(k));
+                p += v;
+                w->Up[outUF[q]] = std::max(w->Up[outUF[q]], v);
+            }
+            w->Fc[size_t(i)] = std::max(w->Fc[size_t(i)], c);
+            w->Fp[size_t(i)] = std::max(w->Fp[size_t(i)], p);
+            for (int32_t j = 0; j < demands; ++j) c += demandAt[size_t(j)][at];
+            cons[at] = c;
+            prod[at] = p;
         }
         ConsTs[size_t(i)].InsertTimeValues(times.data(), cons.data(), steps);
         ProdTs[size_t(i)].InsertTimeValues(times.data(), prod.data(), steps);
@@ -1270,20 +1345,29 @@ const TCollateModelReads::TPeaks* TeEngDataCollate::MonthReads(TDateTime From, T
     return nullptr;
 }
 
-void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R,
-                                        bool WithDemands)
+void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R, bool WithDemands,
+                                        const TFuelMonthPeaks* Peaks)
 {
     R.DemandPeaks.clear();
     for (int32_t i = 0; i < FT.FuelCount() && WithDemands; ++i) {
         const uint32_t id = FT.FuelUid(i);
         for (int32_t j = 0; j < FT.DemandCount(id); ++j) R.DemandPeaks.push_back(FT.MaxDemandInBasePU(id, j, From, To));
     }
+    R.From = From;
+    R.To = To;
+    if (Peaks && Peaks->Whole)
+        for (const TCollateModelReads::TPeaks& w : Peaks->Months)
+            if (w.From == From && w.To == To) {
+                R.Fc = w.Fc;
+                R.Fp = w.Fp;
+                R.Uc = w.Uc;
+                R.Up = w.Up;
+                return;
+            }
     const int32_t fuels = FT.FuelCount();
     const int32_t unitCount = FT.UnitCount();
     const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
     const size_t nf = size_t(std::max(fuels, 0)), nuf = nf * size_t(std::max(unitCount, 0));
-    R.From = From;
-    R.To = To;
     R.Fc.assign(nf, 0.0);
     R.Fp.assign(nf, 0.0);
     R.Uc.assign(nuf, 0.0);
@@ -1293,6 +1377,7 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
     std::vector<double>& uc = R.Uc;
     std::vector<double>& up = R.Up;
     std::vector<double> sc(nf), sp(nf);
+    std::vector<size_t> touched;  // the carriers with a line, rising
     std::vector<QString> names(nf);
     for (int32_t i = 0; i < fuels; ++i) names[size_t(i)] = FT.FuelName(i);
     // Each unit's lines of each carrier, found once rather than at every step, and only
@@ -1320,12 +1405,15 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
             }
             l.End = pairs.size();
         }
+    // A carrier without a line sums +0 at every step: its peaks stay +0.
+    for (const TPeakPair& q : pairs) touched.push_back(q.Fuel);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
         if (!(t < To)) break;
-        std::fill(sc.begin(), sc.end(), 0.0);
-        std::fill(sp.begin(), sp.end(), 0.0);
+        for (const size_t f : touched) sc[f] = sp[f] = 0.0;
         for (const TPeakLines& l : lines) {
             const double delta = l.Unit->GetDelta(k);
             for (size_t i = l.First; i < l.End; ++i) {
@@ -1338,9 +1426,9 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
                 up[q.UF] = std::max(up[q.UF], p);
             }
         }
-        for (int32_t f = 0; f < fuels; ++f) {
-            fc[size_t(f)] = std::max(fc[size_t(f)], sc[size_t(f)]);
-            fp[size_t(f)] = std::max(fp[size_t(f)], sp[size_t(f)]);
+        for (const size_t f : touched) {
+            fc[f] = std::max(fc[f], sc[f]);
+            fp[f] = std::max(fp[f], sp[f]);
         }
     }
 }

@@ -244,9 +244,19 @@ private:
     // the unit's own at that step, and their counts are taken in turn; the rest hold.
     std::vector<char> FOwnSeries;
     void ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>& R);
+    // The month windows' peaks of [From, To) that ReadFuelFlows takes with the flows for
+    // ReadMonthlyPeaks (R.Fc, R.Fp, R.Uc, R.Up of each window, in order). Whole only where
+    // each unit has at most one line of a carrier each way, and it is the one
+    // ReadMonthlyPeaks reads.
+    struct TFuelMonthPeaks {
+        TDateTime From = 0, To = 0;
+        bool Whole = false;
+        std::vector<TCollateModelReads::TPeaks> Months;
+    };
     void ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons, std::vector<TTimeValue>& ConsTs,
-                       std::vector<TTimeValue>& ProdTs);
-    void ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R, bool WithDemands);
+                       std::vector<TTimeValue>& ProdTs, TFuelMonthPeaks* Peaks = nullptr);
+    void ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R, bool WithDemands,
+                          const TFuelMonthPeaks* Peaks = nullptr);
     // The reads of the month window [From, To), if any.
     const TCollateModelReads::TPeaks* MonthReads(TDateTime From, TDateTime To) const;
     // The priority path's production and consumption of every market's carrier at step k
