@@ -1156,8 +1156,13 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
     ProdTs.assign(fuels, TTimeValue{});
     std::vector<TDateTime> times(steps);
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) times[size_t(k - 1)] = FSteps.At(Start, k - 1);
-    // The peaks' month window of each step (-1: none), as ReadMonthlyPeaks walks them.
-    std::vector<int32_t> window;
+    // The steps 1 .. N - 1 in runs of one peaks' month window each (-1: none), as
+    // ReadMonthlyPeaks walks them.
+    struct TStepRun {
+        int32_t First = 1, End = 1, Window = -1;
+    };
+    std::vector<TStepRun> runs;
+    std::vector<int32_t> window(steps, -1);
     if (Peaks) {
         Peaks->Whole = true;
         Peaks->Months.clear();
@@ -1170,7 +1175,6 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
             w.Uc.assign(fuels * nu, 0.0);
             w.Up.assign(fuels * nu, 0.0);
         }
-        window.assign(steps, -1);
         for (size_t w = 0; w < Peaks->Months.size(); ++w)
             for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
                 const TDateTime t = FSteps.TimeOfStep(k);
@@ -1179,6 +1183,11 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
                 window[size_t(k - 1)] = int32_t(w);
             }
     }
+    for (int32_t k = 1; k <= FSteps.N - 1; ++k)
+        if (runs.empty() || runs.back().Window != window[size_t(k - 1)])
+            runs.push_back({k, k + 1, window[size_t(k - 1)]});
+        else
+            runs.back().End = k + 1;
     std::vector<double> prod;
     std::vector<std::vector<double>> demandAt;
     // Each line's unit and carrier (f * units + u) for the peaks.
@@ -1223,37 +1232,49 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
             FT.DemandsInBasePUAt(id, j, times, demandAt[size_t(j)]);
         }
         prod.resize(steps);
+        // Step by step the units' flows and the demands; in a peaks' month window each
+        // line's load also goes to its unit's peak and the sums to the carrier's.
         const bool peaks = Peaks && Peaks->Whole;
-        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
-            const size_t at = size_t(k - 1);
-            TCollateModelReads::TPeaks* w = peaks && window[at] >= 0 ? &Peaks->Months[size_t(window[at])] : nullptr;
+        for (const TStepRun& run : runs) {
+            TCollateModelReads::TPeaks* w = peaks && run.Window >= 0 ? &Peaks->Months[size_t(run.Window)] : nullptr;
             if (!w) {
-                const double c = inputs.Empty() ? 0.0 : inputs.FlowAt(k);
-                const double p = outputs.Empty() ? 0.0 : outputs.FlowAt(k);
-                cons[at] = c;
-                prod[at] = p;
-                for (int32_t j = 0; j < demands; ++j) cons[at] += demandAt[size_t(j)][at];
+                for (int32_t k = run.First; k < run.End; ++k) {
+                    const size_t at = size_t(k - 1);
+                    double c = inputs.Empty() ? 0.0 : inputs.FlowAt(k);
+                    const double p = outputs.Empty() ? 0.0 : outputs.FlowAt(k);
+                    for (int32_t j = 0; j < demands; ++j) c += demandAt[size_t(j)][at];
+                    cons[at] = c;
+                    prod[at] = p;
+                }
                 continue;
             }
-            // FlowAt's sums, each line's load also kept for its unit's peak.
-            double c = 0, p = 0;
-            for (size_t q = 0; q < inputs.Lines().size(); ++q) {
-                const auto& [u, l] = inputs.Lines()[q];
-                const double v = l->CachedLoad(k, u->GetDelta(k));
-                c += v;
-                w->Uc[inUF[q]] = std::max(w->Uc[inUF[q]], v);
+            double* uc = w->Uc.data();
+            double* up = w->Up.data();
+            double fc = w->Fc[size_t(i)], fp = w->Fp[size_t(i)];
+            for (int32_t k = run.First; k < run.End; ++k) {
+                const size_t at = size_t(k - 1);
+                // FlowAt's sums, each line's load also kept for its unit's peak.
+                double c = 0, p = 0;
+                for (size_t q = 0; q < inputs.Lines().size(); ++q) {
+                    const auto& [u, l] = inputs.Lines()[q];
+                    const double v = l->CachedLoad(k, u->GetDelta(k));
+                    c += v;
+                    uc[inUF[q]] = std::max(uc[inUF[q]], v);
+                }
+                for (size_t q = 0; q < outputs.Lines().size(); ++q) {
+                    const auto& [u, l] = outputs.Lines()[q];
+                    const double v = l->CachedLoad(k, u->GetDelta(k));
+                    p += v;
+                    up[outUF[q]] = std::max(up[outUF[q]], v);
+                }
+                fc = std::max(fc, c);
+                fp = std::max(fp, p);
+                for (int32_t j = 0; j < demands; ++j) c += demandAt[size_t(j)][at];
+                cons[at] = c;
+                prod[at] = p;
             }
-            for (size_t q = 0; q < outputs.Lines().size(); ++q) {
-                const auto& [u, l] = outputs.Lines()[q];
-                const double v = l->CachedLoad(k, u->GetDelta(k));
-                p += v;
-                w->Up[outUF[q]] = std::max(w->Up[outUF[q]], v);
-            }
-            w->Fc[size_t(i)] = std::max(w->Fc[size_t(i)], c);
-            w->Fp[size_t(i)] = std::max(w->Fp[size_t(i)], p);
-            for (int32_t j = 0; j < demands; ++j) c += demandAt[size_t(j)][at];
-            cons[at] = c;
-            prod[at] = p;
+            w->Fc[size_t(i)] = fc;
+            w->Fp[size_t(i)] = fp;
         }
         ConsTs[size_t(i)].InsertTimeValues(times.data(), cons.data(), steps);
         ProdTs[size_t(i)].InsertTimeValues(times.data(), prod.data(), steps);
