@@ -1188,7 +1188,8 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
             runs.push_back({k, k + 1, window[size_t(k - 1)]});
         else
             runs.back().End = k + 1;
-    std::vector<double> prod;
+    // The steps' consumption and production of a carrier (zeroed once, not per carrier).
+    std::vector<double> cons(steps), prod(steps);
     std::vector<std::vector<double>> demandAt;
     // Each line's unit and carrier (f * units + u) for the peaks.
     std::vector<size_t> inUF, outUF;
@@ -1196,8 +1197,6 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
         const uint32_t id = FT.FuelUid(i);
         const QString name = FT.FuelName(i);
         const int32_t demands = FT.DemandCount(id);
-        std::vector<double>& cons = Cons[size_t(i)];
-        cons.resize(steps);
         // The units' lines of the carrier are found once, not at every step.
         const TCarrierLines inputs(units, name, false), outputs(units, name, true);
         if (Peaks && Peaks->Whole) {
@@ -1231,7 +1230,6 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
             demandAt[size_t(j)].resize(steps);
             FT.DemandsInBasePUAt(id, j, times, demandAt[size_t(j)]);
         }
-        prod.resize(steps);
         // Step by step the units' flows and the demands; in a peaks' month window each
         // line's load also goes to its unit's peak and the sums to the carrier's.
         const bool peaks = Peaks && Peaks->Whole;
@@ -1276,6 +1274,7 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
             w->Fc[size_t(i)] = fc;
             w->Fp[size_t(i)] = fp;
         }
+        Cons[size_t(i)].assign(cons.begin(), cons.end());
         ConsTs[size_t(i)].InsertTimeValues(times.data(), cons.data(), steps);
         ProdTs[size_t(i)].InsertTimeValues(times.data(), prod.data(), steps);
     }
