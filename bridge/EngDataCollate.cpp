@@ -343,12 +343,13 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
                     Reads.MarketSteps[(size_t(k0) + i) * 3 * nm + 3 * size_t(m) + size_t(c)] = stepValues[i];
             }
         }
-        for (size_t i = 0; i < stepTimes.size(); ++i) {
-            const int32_t k = k0 + int32_t(i);
-            double* at = Reads.MarketSteps.data() + size_t(k) * 3 * nm;
-            for (int32_t m = 0; m < markets; ++m) at[3 * size_t(m) + 2] = double(FT.MarketGroupAt(m, stepTimes[i]));
-            Reads.MarketStepsDone[size_t(k)] = 1;
+        std::vector<int32_t> groups(stepTimes.size());
+        for (int32_t m = 0; m < markets; ++m) {
+            FT.MarketGroupsAt(m, stepTimes, groups);
+            for (size_t i = 0; i < stepTimes.size(); ++i)
+                Reads.MarketSteps[(size_t(k0) + i) * 3 * nm + 3 * size_t(m) + 2] = double(groups[i]);
         }
+        for (size_t i = 0; i < stepTimes.size(); ++i) Reads.MarketStepsDone[size_t(k0) + i] = 1;
     }
     if (markets > 0 && !FFlags.IslandPure && !FFlags.UseMilpSolver && FT.NoBlowOffElecCons())
         ReadMarketMonths(DtFrom, DTTo, Reads);
