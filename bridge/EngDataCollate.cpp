@@ -1176,13 +1176,14 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
             w.Uc.assign(fuels * nu, 0.0);
             w.Up.assign(fuels * nu, 0.0);
         }
-        for (size_t w = 0; w < Peaks->Months.size(); ++w)
-            for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
-                const TDateTime t = FSteps.TimeOfStep(k);
-                if (t < Peaks->Months[w].From) continue;
-                if (!(t < Peaks->Months[w].To)) break;
-                window[size_t(k - 1)] = int32_t(w);
-            }
+        // The windows follow one another as the steps' times rise.
+        size_t w = 0;
+        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+            const TDateTime t = FSteps.TimeOfStep(k);
+            while (w < Peaks->Months.size() && !(t < Peaks->Months[w].To)) ++w;
+            if (w == Peaks->Months.size()) break;
+            if (!(t < Peaks->Months[w].From)) window[size_t(k - 1)] = int32_t(w);
+        }
     }
     for (int32_t k = 1; k <= FSteps.N - 1; ++k)
         if (runs.empty() || runs.back().Window != window[size_t(k - 1)])
