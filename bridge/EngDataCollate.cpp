@@ -1177,12 +1177,16 @@ void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<do
             w.Up.assign(fuels * nu, 0.0);
         }
         // The windows follow one another as the steps' times rise.
+        const size_t windows = Peaks->Months.size();
         size_t w = 0;
-        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
+        TDateTime from = windows ? Peaks->Months[0].From : 0, to = windows ? Peaks->Months[0].To : 0;
+        for (int32_t k = 1; k <= FSteps.N - 1 && w < windows; ++k) {
             const TDateTime t = FSteps.TimeOfStep(k);
-            while (w < Peaks->Months.size() && !(t < Peaks->Months[w].To)) ++w;
-            if (w == Peaks->Months.size()) break;
-            if (!(t < Peaks->Months[w].From)) window[size_t(k - 1)] = int32_t(w);
+            while (!(t < to) && ++w < windows) {
+                from = Peaks->Months[w].From;
+                to = Peaks->Months[w].To;
+            }
+            if (w < windows && !(t < from)) window[size_t(k - 1)] = int32_t(w);
         }
     }
     for (int32_t k = 1; k <= FSteps.N - 1; ++k)
