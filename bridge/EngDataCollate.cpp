@@ -290,9 +290,13 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
         ReadUnitFigures(U, DtFrom, periodEnd, DTTo, Reads.Units[size_t(U)], &groups);
     }
     ReadUnitCosts(Reads.Costs);
-    ReadFuelFlows(DtFrom, Reads.FuelCons, Reads.FuelConsTs, Reads.FuelProdTs);
+    TFuelMonthPeaks peaks;
+    peaks.From = DtFrom;
+    peaks.To = DTTo;
+    ReadFuelFlows(DtFrom, Reads.FuelCons, Reads.FuelConsTs, Reads.FuelProdTs, &peaks);
     for (TDateTime monthStart = DtFrom; monthStart < DTTo; monthStart = CollateNextMonth(monthStart))
-        ReadMonthlyPeaks(monthStart, std::min(DTTo, CollateNextMonth(monthStart)), Reads.Peaks.emplace_back(), true);
+        ReadMonthlyPeaks(monthStart, std::min(DTTo, CollateNextMonth(monthStart)), Reads.Peaks.emplace_back(), true,
+                         &peaks);
     const int32_t markets = FT.MarketCount();
     // The steps of [DtFrom, DTTo) (k0 the first) and their times: the demand and the CO2
     // factors are taken for all of them at once.
@@ -339,12 +343,13 @@ void TeEngDataCollate::ReadSolvedModel(TDateTime DtFrom, TDateTime DTTo, TCollat
                     Reads.MarketSteps[(size_t(k0) + i) * 3 * nm + 3 * size_t(m) + size_t(c)] = stepValues[i];
             }
         }
-        for (size_t i = 0; i < stepTimes.size(); ++i) {
-            const int32_t k = k0 + int32_t(i);
-            double* at = Reads.MarketSteps.data() + size_t(k) * 3 * nm;
-            for (int32_t m = 0; m < markets; ++m) at[3 * size_t(m) + 2] = double(FT.MarketGroupAt(m, stepTimes[i]));
-            Reads.MarketStepsDone[size_t(k)] = 1;
+        std::vector<int32_t> groups(stepTimes.size());
+        for (int32_t m = 0; m < markets; ++m) {
+            FT.MarketGroupsAt(m, stepTimes, groups);
+            for (size_t i = 0; i < stepTimes.size(); ++i)
+                Reads.MarketSteps[(size_t(k0) + i) * 3 * nm + 3 * size_t(m) + 2] = double(groups[i]);
         }
+        for (size_t i = 0; i < stepTimes.size(); ++i) Reads.MarketStepsDone[size_t(k0) + i] = 1;
     }
     if (markets > 0 && !FFlags.IslandPure && !FFlags.UseMilpSolver && FT.NoBlowOffElecCons())
         ReadMarketMonths(DtFrom, DTTo, Reads);
@@ -1141,45 +1146,141 @@ void TeEngDataCollate::CollateFuelSeries(TDateTime Start)
 }
 
 void TeEngDataCollate::ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons,
-                                     std::vector<TTimeValue>& ConsTs, std::vector<TTimeValue>& ProdTs)
+                                     std::vector<TTimeValue>& ConsTs, std::vector<TTimeValue>& ProdTs,
+                                     TFuelMonthPeaks* Peaks)
 {
     const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
     const size_t fuels = size_t(std::max(FT.FuelCount(), 0)), steps = size_t(std::max(FSteps.N - 1, 0));
+    const size_t nu = units.size();
     Cons.assign(fuels, {});
     ConsTs.assign(fuels, TTimeValue{});
     ProdTs.assign(fuels, TTimeValue{});
-    std::vector<TDateTime> times;
-    std::vector<double> prod;
+    std::vector<TDateTime> times(steps);
+    for (int32_t k = 1; k <= FSteps.N - 1; ++k) times[size_t(k - 1)] = FSteps.At(Start, k - 1);
+    // The steps 1 .. N - 1 in runs of one peaks' month window each (-1: none), as
+    // ReadMonthlyPeaks walks them.
+    struct TStepRun {
+        int32_t First = 1, End = 1, Window = -1;
+    };
+    std::vector<TStepRun> runs;
+    std::vector<int32_t> window(steps, -1);
+    if (Peaks) {
+        Peaks->Whole = true;
+        Peaks->Months.clear();
+        for (TDateTime m = Peaks->From; m < Peaks->To; m = CollateNextMonth(m)) {
+            TCollateModelReads::TPeaks& w = Peaks->Months.emplace_back();
+            w.From = m;
+            w.To = std::min(Peaks->To, CollateNextMonth(m));
+            w.Fc.assign(fuels, 0.0);
+            w.Fp.assign(fuels, 0.0);
+            w.Uc.assign(fuels * nu, 0.0);
+            w.Up.assign(fuels * nu, 0.0);
+        }
+        // The windows follow one another as the steps' times rise.
+        const size_t windows = Peaks->Months.size();
+        size_t w = 0;
+        TDateTime from = windows ? Peaks->Months[0].From : 0, to = windows ? Peaks->Months[0].To : 0;
+        for (int32_t k = 1; k <= FSteps.N - 1 && w < windows; ++k) {
+            const TDateTime t = FSteps.TimeOfStep(k);
+            while (!(t < to) && ++w < windows) {
+                from = Peaks->Months[w].From;
+                to = Peaks->Months[w].To;
+            }
+            if (w < windows && !(t < from)) window[size_t(k - 1)] = int32_t(w);
+        }
+    }
+    for (int32_t k = 1; k <= FSteps.N - 1; ++k)
+        if (runs.empty() || runs.back().Window != window[size_t(k - 1)])
+            runs.push_back({k, k + 1, window[size_t(k - 1)]});
+        else
+            runs.back().End = k + 1;
+    // The steps' consumption and production of a carrier (zeroed once, not per carrier).
+    std::vector<double> cons(steps), prod(steps);
     std::vector<std::vector<double>> demandAt;
+    // Each line's unit and carrier (f * units + u) for the peaks.
+    std::vector<size_t> inUF, outUF;
     for (int32_t i = 0; i < FT.FuelCount(); ++i) {
         const uint32_t id = FT.FuelUid(i);
         const QString name = FT.FuelName(i);
         const int32_t demands = FT.DemandCount(id);
-        std::vector<double>& cons = Cons[size_t(i)];
-        cons.resize(steps);
         // The units' lines of the carrier are found once, not at every step.
         const TCarrierLines inputs(units, name, false), outputs(units, name, true);
+        if (Peaks && Peaks->Whole) {
+            // The peaks read each unit's line of the first part of the carrier each way:
+            // the same lines, one at most each way, or the peaks are read on their own.
+            inUF.assign(inputs.Lines().size(), 0);
+            outUF.assign(outputs.Lines().size(), 0);
+            for (size_t u = 0; u < nu && Peaks->Whole; ++u) {
+                TeEngEnergyConversionUnit* e = units[u];
+                if (!e) continue;
+                for (const auto& [lines, uf, output] :
+                     {std::tuple{&inputs, &inUF, false}, std::tuple{&outputs, &outUF, true}}) {
+                    int32_t found = 0;
+                    TeEngBaseDataLoads* line = nullptr;
+                    for (size_t q = 0; q < lines->Lines().size(); ++q)
+                        if (lines->Lines()[q].first == e) {
+                            ++found;
+                            line = lines->Lines()[q].second;
+                            (*uf)[q] = size_t(i) * nu + u;
+                        }
+                    if (found > 1 || line != CollateLineNamed(e, name, output)) Peaks->Whole = false;
+                }
+            }
+        }
         ConsTs[size_t(i)].Reserve(int32_t(steps));
         ProdTs[size_t(i)].Reserve(int32_t(steps));
         // Each demand's values for all steps, added to the units' flow step by step in
         // the demands' order.
-        if (times.size() != steps) {
-            times.resize(steps);
-            for (int32_t k = 1; k <= FSteps.N - 1; ++k) times[size_t(k - 1)] = FSteps.At(Start, k - 1);
-        }
         demandAt.resize(size_t(std::max(demands, 0)));
         for (int32_t j = 0; j < demands; ++j) {
             demandAt[size_t(j)].resize(steps);
             FT.DemandsInBasePUAt(id, j, times, demandAt[size_t(j)]);
         }
-        prod.resize(steps);
-        for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
-            double c = inputs.Empty() ? 0.0 : inputs.FlowAt(k);
-            const double p = outputs.Empty() ? 0.0 : outputs.FlowAt(k);
-            for (int32_t j = 0; j < demands; ++j) c += demandAt[size_t(j)][size_t(k - 1)];
-            cons[size_t(k - 1)] = c;
-            prod[size_t(k - 1)] = p;
+        // Step by step the units' flows and the demands; in a peaks' month window each
+        // line's load also goes to its unit's peak and the sums to the carrier's.
+        const bool peaks = Peaks && Peaks->Whole;
+        for (const TStepRun& run : runs) {
+            TCollateModelReads::TPeaks* w = peaks && run.Window >= 0 ? &Peaks->Months[size_t(run.Window)] : nullptr;
+            if (!w) {
+                for (int32_t k = run.First; k < run.End; ++k) {
+                    const size_t at = size_t(k - 1);
+                    double c = inputs.Empty() ? 0.0 : inputs.FlowAt(k);
+                    const double p = outputs.Empty() ? 0.0 : outputs.FlowAt(k);
+                    for (int32_t j = 0; j < demands; ++j) c += demandAt[size_t(j)][at];
+                    cons[at] = c;
+                    prod[at] = p;
+                }
+                continue;
+            }
+            double* uc = w->Uc.data();
+            double* up = w->Up.data();
+            double fc = w->Fc[size_t(i)], fp = w->Fp[size_t(i)];
+            for (int32_t k = run.First; k < run.End; ++k) {
+                const size_t at = size_t(k - 1);
+                // FlowAt's sums, each line's load also kept for its unit's peak.
+                double c = 0, p = 0;
+                for (size_t q = 0; q < inputs.Lines().size(); ++q) {
+                    const auto& [u, l] = inputs.Lines()[q];
+                    const double v = l->CachedLoad(k, u->GetDelta(k));
+                    c += v;
+                    uc[inUF[q]] = std::max(uc[inUF[q]], v);
+                }
+                for (size_t q = 0; q < outputs.Lines().size(); ++q) {
+                    const auto& [u, l] = outputs.Lines()[q];
+                    const double v = l->CachedLoad(k, u->GetDelta(k));
+                    p += v;
+                    up[outUF[q]] = std::max(up[outUF[q]], v);
+                }
+                fc = std::max(fc, c);
+                fp = std::max(fp, p);
+                for (int32_t j = 0; j < demands; ++j) c += demandAt[size_t(j)][at];
+                cons[at] = c;
+                prod[at] = p;
+            }
+            w->Fc[size_t(i)] = fc;
+            w->Fp[size_t(i)] = fp;
         }
+        Cons[size_t(i)].assign(cons.begin(), cons.end());
         ConsTs[size_t(i)].InsertTimeValues(times.data(), cons.data(), steps);
         ProdTs[size_t(i)].InsertTimeValues(times.data(), prod.data(), steps);
     }
@@ -1270,20 +1371,29 @@ const TCollateModelReads::TPeaks* TeEngDataCollate::MonthReads(TDateTime From, T
     return nullptr;
 }
 
-void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R,
-                                        bool WithDemands)
+void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R, bool WithDemands,
+                                        const TFuelMonthPeaks* Peaks)
 {
     R.DemandPeaks.clear();
     for (int32_t i = 0; i < FT.FuelCount() && WithDemands; ++i) {
         const uint32_t id = FT.FuelUid(i);
         for (int32_t j = 0; j < FT.DemandCount(id); ++j) R.DemandPeaks.push_back(FT.MaxDemandInBasePU(id, j, From, To));
     }
+    R.From = From;
+    R.To = To;
+    if (Peaks && Peaks->Whole)
+        for (const TCollateModelReads::TPeaks& w : Peaks->Months)
+            if (w.From == From && w.To == To) {
+                R.Fc = w.Fc;
+                R.Fp = w.Fp;
+                R.Uc = w.Uc;
+                R.Up = w.Up;
+                return;
+            }
     const int32_t fuels = FT.FuelCount();
     const int32_t unitCount = FT.UnitCount();
     const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
     const size_t nf = size_t(std::max(fuels, 0)), nuf = nf * size_t(std::max(unitCount, 0));
-    R.From = From;
-    R.To = To;
     R.Fc.assign(nf, 0.0);
     R.Fp.assign(nf, 0.0);
     R.Uc.assign(nuf, 0.0);
@@ -1293,6 +1403,7 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
     std::vector<double>& uc = R.Uc;
     std::vector<double>& up = R.Up;
     std::vector<double> sc(nf), sp(nf);
+    std::vector<size_t> touched;  // the carriers with a line, rising
     std::vector<QString> names(nf);
     for (int32_t i = 0; i < fuels; ++i) names[size_t(i)] = FT.FuelName(i);
     // Each unit's lines of each carrier, found once rather than at every step, and only
@@ -1320,12 +1431,15 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
             }
             l.End = pairs.size();
         }
+    // A carrier without a line sums +0 at every step: its peaks stay +0.
+    for (const TPeakPair& q : pairs) touched.push_back(q.Fuel);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
         if (!(t < To)) break;
-        std::fill(sc.begin(), sc.end(), 0.0);
-        std::fill(sp.begin(), sp.end(), 0.0);
+        for (const size_t f : touched) sc[f] = sp[f] = 0.0;
         for (const TPeakLines& l : lines) {
             const double delta = l.Unit->GetDelta(k);
             for (size_t i = l.First; i < l.End; ++i) {
@@ -1338,9 +1452,9 @@ void TeEngDataCollate::ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateMo
                 up[q.UF] = std::max(up[q.UF], p);
             }
         }
-        for (int32_t f = 0; f < fuels; ++f) {
-            fc[size_t(f)] = std::max(fc[size_t(f)], sc[size_t(f)]);
-            fp[size_t(f)] = std::max(fp[size_t(f)], sp[size_t(f)]);
+        for (const size_t f : touched) {
+            fc[f] = std::max(fc[f], sc[f]);
+            fp[f] = std::max(fp[f], sp[f]);
         }
     }
 }

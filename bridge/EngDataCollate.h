@@ -197,10 +197,14 @@ public:
     void CollateEconomyMonth(TDateTime From, TDateTime To);
 
     // --- electricity markets ------------------------------------------------------------------
-    // The largest sale and purchase of each market and group over the steps of the month
-    // (Sale[m][g], Purchase[m][g]).
-    void CalcMarketPeaksInRange(TDateTime From, TDateTime To, std::vector<std::vector<double>>& Sale,
-                                std::vector<std::vector<double>>& Purchase);
+    // The month [From, To) of the markets in one walk over its steps: with Peaks the
+    // largest sale and purchase of each market and group (R.PeakSale[m][g],
+    // R.PeakPurchase[m][g]), with Exchange each group's sale, purchase, their CO2 and the
+    // month's step series (R.Groups, market by market; their peaks apart).
+    void CollateMarketMonth(TDateTime From, TDateTime To, bool Peaks, bool Exchange,
+                            TCollateModelReads::TMarketMonth& R);
+    // The group's import and export peaks of month Month from its series.
+    void MarketGroupPeaks(int32_t Month, TCollateModelReads::TMarketMonth::TGroup& G);
     void CollateMarketPeaks(TDateTime From, TDateTime To);
     // The market and self-use parts of the units' flows of self-use energy types, read
     // from the solved mixed-integer model.
@@ -214,11 +218,6 @@ public:
     // reduced and the full levy and to export, with the running full-load hours.
     void CollateEEG(TDateTime From, TDateTime To);
     void CollateMarketExchange(TDateTime From, TDateTime To);
-    // Sale, purchase and their CO2 of market m and group g over the month, with the
-    // month's step series (the CO2 series only where asked for: nullptr, none).
-    void CollateMarketGroupExchange(TDateTime From, TDateTime To, int32_t m, int32_t g, double f, double& Sale,
-                                    double& Purchase, double& CO2Import, double& CO2Export, TTimeValue& ExportTs,
-                                    TTimeValue& ImportTs, TTimeValue* CO2ImportTs, TTimeValue* CO2ExportTs);
 
 private:
     // The Start and Stop flags of the period's first step against the operation the
@@ -245,9 +244,19 @@ private:
     // the unit's own at that step, and their counts are taken in turn; the rest hold.
     std::vector<char> FOwnSeries;
     void ReadUnitCosts(std::vector<TCollateModelReads::TUnitCost>& R);
+    // The month windows' peaks of [From, To) that ReadFuelFlows takes with the flows for
+    // ReadMonthlyPeaks (R.Fc, R.Fp, R.Uc, R.Up of each window, in order). Whole only where
+    // each unit has at most one line of a carrier each way, and it is the one
+    // ReadMonthlyPeaks reads.
+    struct TFuelMonthPeaks {
+        TDateTime From = 0, To = 0;
+        bool Whole = false;
+        std::vector<TCollateModelReads::TPeaks> Months;
+    };
     void ReadFuelFlows(TDateTime Start, std::vector<std::vector<double>>& Cons, std::vector<TTimeValue>& ConsTs,
-                       std::vector<TTimeValue>& ProdTs);
-    void ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R, bool WithDemands);
+                       std::vector<TTimeValue>& ProdTs, TFuelMonthPeaks* Peaks = nullptr);
+    void ReadMonthlyPeaks(TDateTime From, TDateTime To, TCollateModelReads::TPeaks& R, bool WithDemands,
+                          const TFuelMonthPeaks* Peaks = nullptr);
     // The reads of the month window [From, To), if any.
     const TCollateModelReads::TPeaks* MonthReads(TDateTime From, TDateTime To) const;
     // The priority path's production and consumption of every market's carrier at step k
@@ -257,8 +266,9 @@ private:
                                  std::vector<double>& C, double& D, bool WithDemand = true);
     // The market's priority group at step k (time t) and, WithCO2 or from the reads, its
     // CO2 of import and export.
-    void MarketStepAt(int32_t m, int32_t k, TDateTime t, double& CO2Import, double& CO2Export, int32_t& Group,
-                      bool WithCO2) const;
+    // (nm: the number of markets.)
+    void MarketStepAt(size_t nm, int32_t m, int32_t k, TDateTime t, double& CO2Import, double& CO2Export,
+                      int32_t& Group, bool WithCO2) const;
     // The markets' month figures read before the turn for [From, To), if any.
     const TCollateModelReads::TMarketMonth* MarketMonthReads(TDateTime From, TDateTime To) const;
     void ReadMarketMonths(TDateTime DtFrom, TDateTime DTTo, TCollateModelReads& Reads);
@@ -320,6 +330,9 @@ private:
     const double* PriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units);
     // The same into Out (2 x markets).
     void ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units, double* Out);
+    // The same for nm markets and their MarketShares, taken once for a walk over steps.
+    void ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units, size_t nm,
+                                          const std::vector<char>& share, double* Out);
     // Per market: 1 when it is the first market of its carrier (it takes the blow-off
     // units' use), 2 when it also takes the electricity demand.
     const std::vector<char>& MarketShares();

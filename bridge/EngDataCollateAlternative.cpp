@@ -822,6 +822,15 @@ int32_t TEngCollateAlternativeTargets::MarketGroupAt(int32_t m, TDateTime T) con
     return FMarkets ? FMarkets->PriorityGroupNdx(m, T) : 0;
 }
 
+void TEngCollateAlternativeTargets::MarketGroupsAt(int32_t m, std::span<const TDateTime> T,
+                                                   std::span<int32_t> Out) const
+{
+    if (FMarkets)
+        FMarkets->PriorityGroupNdxAt(m, T, Out);
+    else
+        std::fill(Out.begin(), Out.end(), 0);
+}
+
 bool TEngCollateAlternativeTargets::MarketIsSpot(int32_t m) const
 {
     const TPriorityPeriods* p = FMarkets ? FMarkets->GetData(mmtWholesale, m) : nullptr;

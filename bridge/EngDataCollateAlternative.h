@@ -106,6 +106,7 @@ public:
     int32_t MarketIndexOfUid(uint32_t MarketID) const override;
     int32_t MarketGroupCount(int32_t m) const override;
     int32_t MarketGroupAt(int32_t m, TDateTime T) const override;
+    void MarketGroupsAt(int32_t m, std::span<const TDateTime> T, std::span<int32_t> Out) const override;
     bool MarketIsSpot(int32_t m) const override;
     uint32_t MarketFuel(int32_t m) const override;
     int32_t MarketSiteNdx(int32_t m) const override;

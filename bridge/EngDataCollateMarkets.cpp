@@ -64,8 +64,13 @@ const double* TeEngDataCollate::PriorityPathMarketBalance(int32_t k, const std::
 void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
                                                          double* Out)
 {
-    const int32_t markets = FT.MarketCount();
-    const size_t nm = size_t(std::max(markets, 0));
+    ComputePriorityPathMarketBalance(k, Units, size_t(std::max(FT.MarketCount(), 0)), MarketShares(), Out);
+}
+
+void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::vector<TeEngEnergyConversionUnit*>& Units,
+                                                        size_t nm, const std::vector<char>& share, double* Out)
+{
+    const int32_t markets = int32_t(nm);
     const double* P = nullptr;
     const double* C = nullptr;
     double D = 0;
@@ -81,7 +86,6 @@ void TeEngDataCollate::ComputePriorityPathMarketBalance(int32_t k, const std::ve
         C = FBalanceC.data();
     }
     const TDateTime t = FSteps.TimeOfStep(k);
-    const std::vector<char>& share = MarketShares();
     for (int32_t m = 0; m < markets; ++m) {
         // The demand and the blow-off units' use count once, on the first market of their
         // carrier.
@@ -244,10 +248,9 @@ void TeEngDataCollate::PriorityPathMarketFlows(int32_t k, const std::vector<TeEn
     if (WithDemand) D = FT.ElectricityDemandAt(FSteps.TimeOfStep(k));
 }
 
-void TeEngDataCollate::MarketStepAt(int32_t m, int32_t k, TDateTime t, double& CO2Import, double& CO2Export,
+void TeEngDataCollate::MarketStepAt(size_t nm, int32_t m, int32_t k, TDateTime t, double& CO2Import, double& CO2Export,
                                     int32_t& Group, bool WithCO2) const
 {
-    const size_t nm = size_t(std::max(FT.MarketCount(), 0));
     if (FReads && k >= 0 && size_t(k) < FReads->MarketStepsDone.size() && FReads->MarketStepsDone[size_t(k)] &&
         size_t(m) < nm && FReads->MarketSteps.size() >= (size_t(k) + 1) * 3 * nm) {
         const double* at = FReads->MarketSteps.data() + (size_t(k) * nm + size_t(m)) * 3;
@@ -263,127 +266,142 @@ void TeEngDataCollate::MarketStepAt(int32_t m, int32_t k, TDateTime t, double& C
     Group = FT.MarketGroupAt(m, t);
 }
 
-void TeEngDataCollate::CalcMarketPeaksInRange(TDateTime From, TDateTime To, std::vector<std::vector<double>>& Sale,
-                                              std::vector<std::vector<double>>& Purchase)
+void TeEngDataCollate::CollateMarketMonth(TDateTime From, TDateTime To, bool Peaks, bool Exchange,
+                                          TCollateModelReads::TMarketMonth& R)
 {
     const int32_t markets = FT.MarketCount();
-    Sale.assign(size_t(std::max(markets, 1)), {});
-    Purchase.assign(size_t(std::max(markets, 1)), {});
+    const size_t nm = size_t(std::max(markets, 0));
+    R.PeakSale.assign(std::max<size_t>(nm, 1), {});
+    R.PeakPurchase.assign(std::max<size_t>(nm, 1), {});
+    R.Groups.clear();
+    // The groups in their order (market by market) and, for the peaks, a row per group.
+    std::vector<size_t> firstGroup(nm + 1, 0);
+    std::vector<char> spot(nm);
+    std::vector<double> factor(nm, 1.0);
     for (int32_t m = 0; m < markets; ++m) {
         const size_t g = size_t(std::max(FT.MarketGroupCount(m), 1));
-        Sale[size_t(m)].assign(g, 0.0);
-        Purchase[size_t(m)].assign(g, 0.0);
+        R.PeakSale[size_t(m)].assign(g, 0.0);
+        R.PeakPurchase[size_t(m)].assign(g, 0.0);
+        spot[size_t(m)] = FT.MarketIsSpot(m);
+        for (int32_t i = 0; i < FT.FuelCount(); ++i)
+            if (FT.FuelUid(i) == FT.MarketFuel(m)) factor[size_t(m)] = FT.FacPowerToEnergy(i);
+        firstGroup[size_t(m) + 1] = firstGroup[size_t(m)] + (Exchange ? g : 0);
     }
-    if (markets == 0 || FFlags.IslandPure) return;  // pure island operation: no market peaks
-    const std::vector<TeEngEnergyConversionUnit*> units = EngineUnits();
-    std::vector<char> spot(static_cast<size_t>(markets));
-    for (int32_t m = 0; m < markets; ++m) spot[size_t(m)] = FT.MarketIsSpot(m);
+    if (markets == 0) return;
+    const bool milp = FFlags.UseMilpSolver, island = FFlags.IslandPure;
+    Peaks = Peaks && !island;  // pure island operation: no market peaks
+    // The priority path has no market units: its exchange is the balance that also gives
+    // its peaks. The solver's import and export units may both run in a step (at one
+    // price for both its answer is free to cycle 100 MW through the market), but the step
+    // books their net alone: no simultaneous import and export is booked, and none is
+    // counted for the warning (it told of 7,294 steps of a fleet that exports nothing). A
+    // money the gross flows earned is the objective's, which the summary sets beside the
+    // payments.
+    const bool balanced = !milp && (Peaks || !island);
+    const std::vector<TeEngEnergyConversionUnit*> units =
+        balanced ? EngineUnits() : std::vector<TeEngEnergyConversionUnit*>{};
+    // Before the turn each step is read once: the balance goes to a row of its own, not
+    // to the turn's table.
+    std::vector<double> row(balanced && FBalanceWithoutBlowOff ? 2 * nm : 0);
+    const std::vector<char>& share = MarketShares();
+    const double h = 1.0 / double(std::max(60 / std::max(FCal.StepMinutes, 1), 1));
+    const size_t groups = firstGroup[nm];
+    R.Groups.resize(groups);
+    for (int32_t m = 0; m < markets; ++m)
+        for (size_t g = firstGroup[size_t(m)]; g < firstGroup[size_t(m) + 1]; ++g) {
+            R.Groups[g].Market = m;
+            R.Groups[g].Group = int32_t(g - firstGroup[size_t(m)]);
+        }
+    // The steps' times and each group's values, then their points at once.
+    std::vector<double> times;
+    std::vector<std::vector<double>> exports(groups), imports(groups);
+    if (Exchange) {
+        const size_t room = size_t(std::max(FSteps.N, 0));
+        times.reserve(room);
+        for (size_t gi = 0; gi < groups; ++gi) {
+            exports[gi].reserve(room);
+            imports[gi].reserve(room);
+        }
+    }
     for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
         const TDateTime t = FSteps.TimeOfStep(k);
         if (t < From) continue;
         if (!(t < To)) break;
-        // The step's sales, then its purchases, market by market.
-        const double* balance = FFlags.UseMilpSolver ? nullptr : PriorityPathMarketBalance(k, units);
+        const double* balance = nullptr;
+        if (balanced) {
+            if (row.empty()) {
+                balance = PriorityPathMarketBalance(k, units);
+            } else {
+                ComputePriorityPathMarketBalance(k, units, nm, share, row.data());
+                balance = row.data();
+            }
+        }
+        if (Exchange) times.push_back(t);
         for (int32_t m = 0; m < markets; ++m) {
+            const size_t mi = size_t(m);
             double cI = 0, cE = 0;
             int32_t groupAt = 0;
-            if (!spot[size_t(m)]) MarketStepAt(m, k, t, cI, cE, groupAt, false);
-            const int32_t g = spot[size_t(m)] ? 0 : groupAt;
-            if (g < 0 || size_t(g) >= Sale[size_t(m)].size()) continue;
-            double sale = 0, purchase = 0;
-            if (!FFlags.UseMilpSolver) {
-                sale = balance[size_t(m)];
-                purchase = balance[size_t(markets) + size_t(m)];
-            } else {
-                const double X = std::max(0.0, ExternalMarketFlow(m, k, true));
-                const double Y = std::max(0.0, ExternalMarketFlow(m, k, false));
-                sale = std::max(0.0, X - Y);
-                purchase = std::max(0.0, Y - X);
+            if (Exchange || !spot[mi]) MarketStepAt(nm, m, k, t, cI, cE, groupAt, Exchange);
+            const int32_t g = spot[mi] ? 0 : groupAt;
+            const bool peak = Peaks && g >= 0 && size_t(g) < R.PeakSale[mi].size();
+            const bool booked =
+                Exchange && (milp || !island) && groupAt >= 0 && size_t(groupAt) < firstGroup[mi + 1] - firstGroup[mi];
+            // The step's sale and purchase: the net of the solver's units (read only where
+            // a peak or a group takes them), the priority path's balance.
+            double X = 0, Y = 0;
+            if (milp && (peak || booked)) {
+                X = std::max(0.0, ExternalMarketFlow(m, k, true));
+                Y = std::max(0.0, ExternalMarketFlow(m, k, false));
+            } else if (balance) {
+                X = balance[mi];
+                Y = balance[nm + mi];
             }
-            Sale[size_t(m)][size_t(g)] = std::max(Sale[size_t(m)][size_t(g)], sale);
-            Purchase[size_t(m)][size_t(g)] = std::max(Purchase[size_t(m)][size_t(g)], purchase);
+            if (peak) {
+                double& sale = R.PeakSale[mi][size_t(g)];
+                double& purchase = R.PeakPurchase[mi][size_t(g)];
+                sale = std::max(sale, milp ? std::max(0.0, X - Y) : X);
+                purchase = std::max(purchase, milp ? std::max(0.0, Y - X) : Y);
+            }
+            if (!Exchange) continue;
+            const double f = factor[mi];
+            for (size_t gi = firstGroup[mi]; gi < firstGroup[mi + 1]; ++gi) {
+                TCollateModelReads::TMarketMonth::TGroup& G = R.Groups[gi];
+                const bool here = booked && groupAt == G.Group;
+                const double E = here ? std::max(0.0, X - Y) : 0.0;
+                const double I = here ? std::max(0.0, Y - X) : 0.0;
+                G.Sale += E * h * f;
+                G.Purchase += I * h * f;
+                G.CO2Import += I * cI * h;
+                G.CO2Export += E * cE * h;
+                exports[gi].push_back(E * f);
+                imports[gi].push_back(I * f);
+            }
         }
+    }
+    for (size_t gi = 0; gi < groups; ++gi) {
+        TCollateModelReads::TMarketMonth::TGroup& G = R.Groups[gi];
+        G.Export.Reserve(FSteps.N);
+        G.Import.Reserve(FSteps.N);
+        G.Export.InsertTimeValues(times.data(), exports[gi].data(), times.size());
+        G.Import.InsertTimeValues(times.data(), imports[gi].data(), times.size());
     }
 }
 
 void TeEngDataCollate::CollateMarketPeaks(TDateTime From, TDateTime To)
 {
     if (FT.MarketCount() == 0) return;
-    std::vector<std::vector<double>> sale, purchase;
-    if (const TCollateModelReads::TMarketMonth* r = MarketMonthReads(From, To)) {
-        sale = r->PeakSale;
-        purchase = r->PeakPurchase;
-    } else {
-        CalcMarketPeaksInRange(From, To, sale, purchase);
+    TCollateModelReads::TMarketMonth own;
+    const TCollateModelReads::TMarketMonth* r = MarketMonthReads(From, To);
+    if (!r) {
+        CollateMarketMonth(From, To, true, false, own);
+        r = &own;
     }
     const int32_t M = FCtx.fMonthNdx;
     for (int32_t m = 0; m < FT.MarketCount(); ++m)
-        for (size_t g = 0; g < sale[size_t(m)].size(); ++g) {
-            FT.SetMarketPeak(M, int32_t(g), m, true, sale[size_t(m)][g]);
-            FT.SetMarketPeak(M, int32_t(g), m, false, purchase[size_t(m)][g]);
+        for (size_t g = 0; g < r->PeakSale[size_t(m)].size(); ++g) {
+            FT.SetMarketPeak(M, int32_t(g), m, true, r->PeakSale[size_t(m)][g]);
+            FT.SetMarketPeak(M, int32_t(g), m, false, r->PeakPurchase[size_t(m)][g]);
         }
-}
-
-void TeEngDataCollate::CollateMarketGroupExchange(TDateTime From, TDateTime To, int32_t m, int32_t g, double f,
-                                                  double& Sale, double& Purchase, double& CO2Import,
-                                                  double& CO2Export, TTimeValue& ExportTs, TTimeValue& ImportTs,
-                                                  TTimeValue* CO2ImportTs, TTimeValue* CO2ExportTs)
-{
-    Sale = Purchase = CO2Import = CO2Export = 0;
-    ExportTs.Clear();
-    ImportTs.Clear();
-    if (CO2ImportTs) CO2ImportTs->Clear();
-    if (CO2ExportTs) CO2ExportTs->Clear();
-    ExportTs.Reserve(FSteps.N);
-    ImportTs.Reserve(FSteps.N);
-    const double h = 1.0 / double(std::max(60 / std::max(FCal.StepMinutes, 1), 1));
-    // The priority path has no market units: its exchange is the balance that also
-    // gives its peaks.
-    const bool priorityPath = !FFlags.UseMilpSolver && !FFlags.IslandPure;
-    std::vector<TeEngEnergyConversionUnit*> units;
-    if (priorityPath) units = EngineUnits();
-    const size_t nm = size_t(std::max(FT.MarketCount(), 0));
-    // The steps' times and both series' values, then their points at once.
-    std::vector<double> times, exports, imports;
-    times.reserve(size_t(std::max(FSteps.N, 0)));
-    exports.reserve(times.capacity());
-    imports.reserve(times.capacity());
-    for (int32_t k = 1; k <= FSteps.N - 1; ++k) {
-        const TDateTime t = FSteps.TimeOfStep(k);
-        if (t < From) continue;
-        if (!(t < To)) break;
-        double cI = 0, cE = 0;
-        int32_t groupAt = 0;
-        MarketStepAt(m, k, t, cI, cE, groupAt, true);
-        double X = 0, Y = 0;
-        if (groupAt == g && FFlags.UseMilpSolver) {
-            // The solver's import and export units may both run in a step (at one price
-            // for both its answer is free to cycle 100 MW through the market), but the
-            // step books their net alone: no simultaneous import and export is booked,
-            // and none is counted for the warning (it told of 7,294 steps of a fleet that
-            // exports nothing). A money the gross flows earned is the objective's, which
-            // the summary sets beside the payments.
-            X = std::max(0.0, ExternalMarketFlow(m, k, true));
-            Y = std::max(0.0, ExternalMarketFlow(m, k, false));
-        } else if (groupAt == g && priorityPath) {
-            const double* balance = PriorityPathMarketBalance(k, units);
-            X = balance[size_t(m)];
-            Y = balance[nm + size_t(m)];
-        }
-        const double E = std::max(0.0, X - Y);
-        const double I = std::max(0.0, Y - X);
-        Sale += E * h * f;
-        Purchase += I * h * f;
-        CO2Import += I * cI * h;
-        CO2Export += E * cE * h;
-        times.push_back(t);
-        exports.push_back(E * f);
-        imports.push_back(I * f);
-        if (CO2ImportTs) CO2ImportTs->InsertTimeValue(t, I * cI);
-        if (CO2ExportTs) CO2ExportTs->InsertTimeValue(t, E * cE);
-    }
-    ExportTs.InsertTimeValues(times.data(), exports.data(), times.size());
-    ImportTs.InsertTimeValues(times.data(), imports.data(), times.size());
 }
 
 void TeEngDataCollate::CollateMarketExchange(TDateTime From, TDateTime To)
@@ -391,43 +409,42 @@ void TeEngDataCollate::CollateMarketExchange(TDateTime From, TDateTime To)
     const int32_t markets = FT.MarketCount();
     const int32_t M = FCtx.fMonthNdx;
     const int32_t Y = FCtx.fYearNdx;
-    TTimeValue ex, im;
     // The month's figures taken with the reads, group by group in this order.
+    TCollateModelReads::TMarketMonth own;
     const TCollateModelReads::TMarketMonth* reads = MarketMonthReads(From, To);
+    // The reads hold every group in this order, or the month is taken in turn.
     size_t next = 0;
+    for (int32_t m = 0; m < markets && reads; ++m)
+        for (int32_t g = 0; g < std::max(FT.MarketGroupCount(m), 1) && reads; ++g, ++next)
+            if (next >= reads->Groups.size() || reads->Groups[next].Market != m || reads->Groups[next].Group != g)
+                reads = nullptr;
+    if (!reads) {
+        CollateMarketMonth(From, To, false, true, own);
+        for (TCollateModelReads::TMarketMonth::TGroup& x : own.Groups) MarketGroupPeaks(M, x);
+        reads = &own;
+    }
+    next = 0;
     for (int32_t m = 0; m < markets; ++m) {
-        double f = 1;
-        for (int32_t i = 0; i < FT.FuelCount(); ++i)
-            if (FT.FuelUid(i) == FT.MarketFuel(m)) f = FT.FacPowerToEnergy(i);
         for (int32_t g = 0; g < std::max(FT.MarketGroupCount(m), 1); ++g) {
             Status(0, From);
-            const TCollateModelReads::TMarketMonth::TGroup* r =
-                reads && next < reads->Groups.size() && reads->Groups[next].Market == m && reads->Groups[next].Group == g
-                    ? &reads->Groups[next]
-                    : nullptr;
-            ++next;
-            double sale = 0, purchase = 0, ci = 0, ce = 0;
-            if (r) {
-                sale = r->Sale;
-                purchase = r->Purchase;
-                ci = r->CO2Import;
-                ce = r->CO2Export;
-            } else {
-                CollateMarketGroupExchange(From, To, m, g, f, sale, purchase, ci, ce, ex, im, nullptr, nullptr);
-            }
-            FT.SetMarketMonthly(M, g, m, true, sale);
-            FT.SetMarketMonthly(M, g, m, false, purchase);
-            FT.SetMarketCO2Monthly(M, m, true, FT.GetMarketCO2Monthly(M, m, true) + ci);
-            FT.SetMarketCO2Monthly(M, m, false, FT.GetMarketCO2Monthly(M, m, false) + ce);
-            AddToYear(FT.MarketSeries(m, g, Y, true, true), r ? r->Export : ex, YearStart());
-            AddToYear(FT.MarketSeries(m, g, Y, false, true), r ? r->Import : im, YearStart());
+            const TCollateModelReads::TMarketMonth::TGroup* r = &reads->Groups[next++];
+            FT.SetMarketMonthly(M, g, m, true, r->Sale);
+            FT.SetMarketMonthly(M, g, m, false, r->Purchase);
+            FT.SetMarketCO2Monthly(M, m, true, FT.GetMarketCO2Monthly(M, m, true) + r->CO2Import);
+            FT.SetMarketCO2Monthly(M, m, false, FT.GetMarketCO2Monthly(M, m, false) + r->CO2Export);
+            AddToYear(FT.MarketSeries(m, g, Y, true, true), r->Export, YearStart());
+            AddToYear(FT.MarketSeries(m, g, Y, false, true), r->Import, YearStart());
             FT.MarketCO2ImportSeries(m, Y, true);
-            FT.SetMarketMonthPeak(m, g, M, false,
-                                  r ? r->ImportPeak : im.LastMaxValueInMonth(FCal.CalcStart, M, FCal.StepMinutes));
-            FT.SetMarketMonthPeak(m, g, M, true,
-                                  r ? r->ExportPeak : ex.LastMaxValueInMonth(FCal.CalcStart, M, FCal.StepMinutes));
+            FT.SetMarketMonthPeak(m, g, M, false, r->ImportPeak);
+            FT.SetMarketMonthPeak(m, g, M, true, r->ExportPeak);
         }
     }
+}
+
+void TeEngDataCollate::MarketGroupPeaks(int32_t Month, TCollateModelReads::TMarketMonth::TGroup& G)
+{
+    G.ImportPeak = G.Import.LastMaxValueInMonth(FCal.CalcStart, Month, FCal.StepMinutes);
+    G.ExportPeak = G.Export.LastMaxValueInMonth(FCal.CalcStart, Month, FCal.StepMinutes);
 }
 
 const TCollateModelReads::TMarketMonth* TeEngDataCollate::MarketMonthReads(TDateTime From, TDateTime To) const
@@ -454,27 +471,13 @@ void TeEngDataCollate::ReadMarketMonths(TDateTime DtFrom, TDateTime DTTo, TColla
     } scope{*this};
     FReads = &Reads;
     FBalanceWithoutBlowOff = true;
-    const int32_t markets = FT.MarketCount();
     for (TDateTime monthStart = DtFrom; monthStart < DTTo; monthStart = IncMonth(StartOfTheMonth(monthStart), 1)) {
         TCollateModelReads::TMarketMonth& r = Reads.MarketMonths.emplace_back();
         r.From = monthStart;
         r.To = std::min(DTTo, IncMonth(StartOfTheMonth(monthStart), 1));
         r.Month = FCal.MonthNdx(monthStart);
-        CalcMarketPeaksInRange(r.From, r.To, r.PeakSale, r.PeakPurchase);
-        for (int32_t m = 0; m < markets; ++m) {
-            double f = 1;
-            for (int32_t i = 0; i < FT.FuelCount(); ++i)
-                if (FT.FuelUid(i) == FT.MarketFuel(m)) f = FT.FacPowerToEnergy(i);
-            for (int32_t g = 0; g < std::max(FT.MarketGroupCount(m), 1); ++g) {
-                TCollateModelReads::TMarketMonth::TGroup& x = r.Groups.emplace_back();
-                x.Market = m;
-                x.Group = g;
-                CollateMarketGroupExchange(r.From, r.To, m, g, f, x.Sale, x.Purchase, x.CO2Import, x.CO2Export, x.Export,
-                                           x.Import, nullptr, nullptr);
-                x.ImportPeak = x.Import.LastMaxValueInMonth(FCal.CalcStart, r.Month, FCal.StepMinutes);
-                x.ExportPeak = x.Export.LastMaxValueInMonth(FCal.CalcStart, r.Month, FCal.StepMinutes);
-            }
-        }
+        CollateMarketMonth(r.From, r.To, true, true, r);
+        for (TCollateModelReads::TMarketMonth::TGroup& x : r.Groups) MarketGroupPeaks(r.Month, x);
     }
 }
 

@@ -161,6 +161,8 @@ public:
     TCarrierLines(const std::vector<TeEngEnergyConversionUnit*>& Units, const QString& Carrier, bool Output);
     double FlowAt(int32_t k) const;
     bool Empty() const { return FLines.empty(); }  // FlowAt is 0 at every step
+    // The lines with their units, in the order FlowAt sums them.
+    const std::vector<std::pair<TeEngEnergyConversionUnit*, TeEngBaseDataLoads*>>& Lines() const { return FLines; }
 
 private:
     std::vector<std::pair<TeEngEnergyConversionUnit*, TeEngBaseDataLoads*>> FLines;

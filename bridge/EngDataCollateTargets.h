@@ -264,6 +264,11 @@ public:
     virtual int32_t MarketIndexOfUid(uint32_t MarketID) const = 0;
     virtual int32_t MarketGroupCount(int32_t m) const = 0;
     virtual int32_t MarketGroupAt(int32_t m, TDateTime T) const = 0;
+    // MarketGroupAt at each of the rising T into Out (as long as T).
+    virtual void MarketGroupsAt(int32_t m, std::span<const TDateTime> T, std::span<int32_t> Out) const
+    {
+        for (size_t i = 0; i < Out.size(); ++i) Out[i] = MarketGroupAt(m, T[i]);
+    }
     // A user-defined or automatic spot market.
     virtual bool MarketIsSpot(int32_t m) const = 0;
     virtual uint32_t MarketFuel(int32_t m) const = 0;

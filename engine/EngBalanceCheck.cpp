@@ -161,7 +161,8 @@ std::optional<TEngStoreContentBreak> EngFindStoreContentBreak(TeEngCalculation& 
     if (N < 2 || L <= 0) return std::nullopt;
     // Per step: what the store's balance brings it (MW, the stand-ins apart), the sum of
     // the flows' sizes, and the stand-ins' output.
-    std::vector<double> net(size_t(N) + 1), size(size_t(N) + 1), standIn(size_t(N) + 1);
+    // (Made at the first balance with stores: most have none.)
+    std::vector<double> net, size, standIn;
     for (int32_t n = 0; n < Calc.Nodes().Count(); ++n) {
         TeEngNode* node = Calc.Nodes().Items(n);
         const TeEngEnergyConversionUnitList& units = node->EnergyConversionUnits();
@@ -171,9 +172,9 @@ std::optional<TEngStoreContentBreak> EngFindStoreContentBreak(TeEngCalculation& 
             if (!st.Any()) continue;
             const TeEngEnergyType* type = bal->EnergyType();
             if (!EngBalanceIsChecked(*bal)) continue;
-            std::fill(net.begin(), net.end(), 0.0);
-            std::fill(size.begin(), size.end(), 0.0);
-            std::fill(standIn.begin(), standIn.end(), 0.0);
+            net.assign(size_t(N) + 1, 0.0);
+            size.assign(size_t(N) + 1, 0.0);
+            standIn.assign(size_t(N) + 1, 0.0);
             for (int32_t u = 0; u < units.Count(); ++u) {
                 TeEngEnergyConversionUnit* unit = units.Items(u);
                 TeEngECUEnergyTypeSpecific* part = unit->EnergyTypes().GetItemByEnergyTypeNoAdd(type);

@@ -341,6 +341,18 @@ int32_t TPriorityPeriodsCalc::PriorityGroupNdx(int32_t AMarketNdx, TDateTime ATi
     return int32_t(std::lround(Wholesale(AMarketNdx).PriorityGroupNdxTV().Value(ATime)));
 }
 
+void TPriorityPeriodsCalc::PriorityGroupNdxAt(int32_t AMarketNdx, std::span<const TDateTime> Times,
+                                              std::span<int32_t> Out) const
+{
+    if (AMarketNdx < 0) {
+        std::fill(Out.begin(), Out.end(), 0);
+        return;
+    }
+    const TTimeValue& groups = Wholesale(AMarketNdx).PriorityGroupNdxTV();
+    TTimeValue::TValueWalk walk;
+    for (size_t i = 0; i < Out.size(); ++i) Out[i] = int32_t(std::lround(walk.Value(groups, Times[i])));
+}
+
 QString TPriorityPeriodsCalc::PriorityName(int32_t AMarketNdx, int32_t Ndx) const
 {
     if (GetMarketCount(mmtWholesale) == 0) return QString();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "document/ConversionUnits.h"
@@ -128,6 +129,9 @@ public:
     int32_t PriorityGroupCount(int32_t AMarketIdx) const override;
     int32_t PriorityMaxCount() const;
     int32_t PriorityGroupNdx(int32_t AMarketNdx, TDateTime ATime) const override;
+    // PriorityGroupNdx at each of the rising Times into Out (as long as Times), the group
+    // series walked once.
+    void PriorityGroupNdxAt(int32_t AMarketNdx, std::span<const TDateTime> Times, std::span<int32_t> Out) const;
     QString PriorityName(int32_t AMarketNdx, int32_t Ndx) const;
     void PriorityNames(QStringList& SL, int32_t AMarketNdx) const;
     void PrioPeriodsNames(QStringList& SL) const;

@@ -126,6 +126,24 @@ TEST_F(CollateReads, TheSameFiguresToTheLastBitAndNothingWrittenBeforeTheTurn)
     ExpectSameFigures(inTurn, given);
 }
 
+// The monthly peaks are taken with the carriers' flows where each unit has one line of a
+// carrier each way: a unit with two lines of one carrier's name (two carriers of that
+// name) sums both in the flows but peaks on the first alone, in turn as with the reads.
+TEST_F(CollateReads, AUnitWithTwoLinesOfACarrierPeaksOnTheFirstAsInTurn)
+{
+    const int32_t gas2 = eng.AddEnergyType(QStringLiteral("Gas"));
+    TeEngEnergyConversionUnit* boiler = eng.AddEnergyConversionUnit(0, QStringLiteral("Boiler"), 0);
+    boiler->AddInput(eng.EnergyTypes().Items(2), 2, {4, 0});
+    boiler->AddInput(eng.EnergyTypes().Items(gas2), 2, {7, 0});
+    boiler->AddOutput(eng.EnergyTypes().Items(1), 2, {10, 0});
+    for (int32_t k = 1; k <= 24; ++k) boiler->SetDelta(k, k % 5 == 0 ? 1 : 0.5);
+    inTurn.Units = given.Units = 3;
+    TeEngDataCollate(eng, ctx, inTurn, lOperation0).CollateMonthlyValues(kMar, kMar + 1);
+    const TCollateModelReads r = Reads(kMar, kMar + 1);
+    CollateOn(r, kMar, kMar + 1);
+    ExpectSameFigures(inTurn, given);
+}
+
 TEST_F(CollateReads, TheBlowOffConsumptionIsReadInTurn)
 {
     // The blow-off series are written by other periods' collations: the market balance

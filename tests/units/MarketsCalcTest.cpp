@@ -210,6 +210,16 @@ TEST_F(MarketsCalcProject, TariffIndexIsRebuiltOverTheWholeCalculationOnlyWithAW
     EXPECT_EQ(c.PriorityGroupNdx(0, d0 + 1 + EncodeTime(12, 0, 0, 0)), 1);
     EXPECT_EQ(c.PriorityGroupNdx(0, d0 + 300 + EncodeTime(3, 0, 0, 0)), 2);
     EXPECT_EQ(c.PriorityGroupNdx(-1, d0 + 1), 0);
+    // The groups of rising times at once are those asked one by one (hourly over three
+    // days and the turn of the groups at 6:00 and 23:00, then a jump ahead).
+    std::vector<TDateTime> times;
+    for (int32_t h = 0; h < 72; ++h) times.push_back(IncSecond(d0 + 1, int64_t(h) * 3600));
+    times.push_back(d0 + 300 + EncodeTime(3, 0, 0, 0));
+    for (int32_t market : {0, -1}) {
+        std::vector<int32_t> got(times.size(), -7);
+        c.PriorityGroupNdxAt(market, times, got);
+        for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(got[i], c.PriorityGroupNdx(market, times[i])) << i;
+    }
     TDateTimeAr ct;
     c.ChangeTimesMarket(d0 + 1, d0 + 2, ct, 0);
     EXPECT_FALSE(ct.empty());
