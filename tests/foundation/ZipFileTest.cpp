@@ -737,7 +737,7 @@ TEST(ZipFile, DirectoryContentsAndProgress)
 
 // The CRC the entries are written and checked with is zlib's: every length around the
 // folded blocks' steps (4 blocks, one more, 15 bytes of tail), at every alignment, from
-// any running value, and over a buffer given in pieces.
+// any running value, and over a buffer given in slices.
 TEST(ZipFile, CrcIsZlibsForEveryLengthAlignmentAndRunningValue)
 {
     QRandomGenerator rng(7);
@@ -753,14 +753,14 @@ TEST(ZipFile, CrcIsZlibsForEveryLengthAlignmentAndRunningValue)
                     << offset << " " << n << " " << crc;
     for (size_t n : {1023u, 1024u, 1025u, 65536u + 63u, 70000u})
         EXPECT_EQ(ZipCrc32(0, bytes.data() + 3, n), zlib(0, bytes.data() + 3, n)) << n;
-    // In pieces as a stream reads them: the running value carries on.
-    uint32_t pieces = 0;
+    // In slices as a stream reads them: the running value carries on.
+    uint32_t slices = 0;
     for (size_t at = 0, k = 0; at < 70000; ++k) {
         const size_t n = std::min<size_t>(70000 - at, 1 + (k * 997) % 5000);
-        pieces = ZipCrc32(pieces, bytes.data() + at, n);
+        slices = ZipCrc32(slices, bytes.data() + at, n);
         at += n;
     }
-    EXPECT_EQ(pieces, zlib(0, bytes.data(), 70000));
+    EXPECT_EQ(slices, zlib(0, bytes.data(), 70000));
     const uint8_t zeros[256] = {};
     EXPECT_EQ(ZipCrc32(0, zeros, sizeof zeros), zlib(0, zeros, sizeof zeros));
 }

@@ -84,6 +84,20 @@ protected:
         for (const auto& [t, v] : Points) s.InsertTimeValue(t, v);
         return s;
     }
+    // The office of monthly amounts (2 MW in the last December) and the shop of its own
+    // series, the two demands the steps at once are read over.
+    static std::pair<TDemandData*, TDemandData*> AddOfficeAndShop(TSitesAlt& A,
+                                                                 std::initializer_list<std::pair<TDateTime, double>> Shop)
+    {
+        TDemandData& office = AddDemand(A, "Office");
+        SetMonthly(office, EncodeDate(2024, 1, 1), {744, 696, 744, 720, 744, 720, 744, 744, 720, 744, 720, 1488});
+        TDemandData& shop = AddDemand(A, "Shop");
+        shop.SetShowAsTimeSeries(true);
+        shop.SetDemandInputType(ditTimeSeries);
+        shop.SetWeatherDependend(false);
+        shop.SetDemands(SeriesOf(Shop));
+        return {&office, &shop};
+    }
 };
 
 }  // namespace
@@ -759,14 +773,10 @@ TEST_F(DemandProject, StepsAtOnceGiveEveryStepsSumAcrossTheExtendedYearsTurn)
     TSitesAlt a = AddHeatAlternative(EncodeDate(2024, 1, 1), EncodeDate(2026, 1, 1));
     a.Pid->SetExtendTSDays(2);
     TSitedata& second = AddSite(a, "Second");
-    TDemandData& office = AddDemand(a, "Office");
-    SetMonthly(office, EncodeDate(2024, 1, 1), {744, 696, 744, 720, 744, 720, 744, 744, 720, 744, 720, 1488});
-    TDemandData& shop = AddDemand(a, "Shop");
-    shop.SetShowAsTimeSeries(true);
-    shop.SetDemandInputType(ditTimeSeries);
-    shop.SetWeatherDependend(false);
-    shop.SetDemands(SeriesOf(
-        {{EncodeDate(2024, 1, 1), 0.1}, {EncodeDate(2024, 1, 5), 0.4}, {EncodeDate(2024, 12, 31) + 0.5, 0.7}}));
+    auto [officeItem, shopItem] = AddOfficeAndShop(
+        a, {{EncodeDate(2024, 1, 1), 0.1}, {EncodeDate(2024, 1, 5), 0.4}, {EncodeDate(2024, 12, 31) + 0.5, 0.7}});
+    TDemandData& office = *officeItem;
+    TDemandData& shop = *shopItem;
     shop.SetSiteID(second.UniqueID());
     TDemandCalc& calc = DemandsOf(a);
     calc.CollateDemands(-1);
@@ -856,13 +866,7 @@ TEST_F(DemandProject, StepsAtOnceGiveEveryStepsSumAcrossTheExtendedYearsTurn)
 TEST_F(DemandProject, StepsAtOnceWithoutExtraDaysReadEachTimesYear)
 {
     TSitesAlt a = AddHeatAlternative(EncodeDate(2024, 1, 1), EncodeDate(2026, 1, 1));
-    TDemandData& office = AddDemand(a, "Office");
-    SetMonthly(office, EncodeDate(2024, 1, 1), {744, 696, 744, 720, 744, 720, 744, 744, 720, 744, 720, 1488});
-    TDemandData& shop = AddDemand(a, "Shop");
-    shop.SetShowAsTimeSeries(true);
-    shop.SetDemandInputType(ditTimeSeries);
-    shop.SetWeatherDependend(false);
-    shop.SetDemands(SeriesOf({{EncodeDate(2024, 1, 1), 0.1}, {EncodeDate(2024, 12, 31) + 0.5, 0.7}}));
+    AddOfficeAndShop(a, {{EncodeDate(2024, 1, 1), 0.1}, {EncodeDate(2024, 12, 31) + 0.5, 0.7}});
     TDemandCalc& calc = DemandsOf(a);
     calc.CollateDemands(-1);
     std::vector<TDateTime> times;
