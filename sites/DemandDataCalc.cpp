@@ -438,24 +438,39 @@ private:
     int32_t FYear = 0;
 };
 
-// DemandInBasePU's sum of the demands at Time, in their order (a demand without year Y's
-// series adds 0); each demand's series is walked with the rising times (Walks: one per
-// demand, kept from one time to the next).
-double SumOfDemandsAt(const std::vector<const TDemandData*>& Demands, bool Trading, int32_t Y, TDateTime Time,
-                      std::vector<TTimeValue::TValueWalk>& Walks)
-{
-    double sum = 0;
-    for (size_t k = 0; k < Demands.size(); ++k) {
-        const TDemandData* d = Demands[k];
-        if (Trading) {
-            sum += d->CalcDemands().Value(Time);
-        } else {
-            const TTimeValue* s = d->GetACalcDemandData(Y);
-            sum += s ? Walks[k].Value(*s, Time) : 0.0;
-        }
+// DemandInBasePU's sum of the demands at times asked in turn, in their order (a demand
+// without year Y's series adds 0): each demand's series is walked with the rising times
+// (a walk per demand, kept from one time to the next), the year's series looked up again
+// when the year moves.
+class TSumOfDemands {
+public:
+    TSumOfDemands(const std::vector<const TDemandData*>& Demands, bool Trading)
+        : FDemands(Demands), FTrading(Trading), FWalks(Demands.size()), FSeries(Demands.size(), nullptr)
+    {
     }
-    return sum;
-}
+    double At(int32_t Y, TDateTime Time)
+    {
+        double sum = 0;
+        if (FTrading) {
+            for (const TDemandData* d : FDemands) sum += d->CalcDemands().Value(Time);
+            return sum;
+        }
+        if (Y != FYear) {
+            for (size_t k = 0; k < FDemands.size(); ++k) FSeries[k] = FDemands[k]->GetACalcDemandData(Y);
+            FYear = Y;
+        }
+        for (size_t k = 0; k < FDemands.size(); ++k)
+            sum += FSeries[k] ? FWalks[k].Value(*FSeries[k], Time) : 0.0;
+        return sum;
+    }
+
+private:
+    const std::vector<const TDemandData*>& FDemands;
+    bool FTrading;
+    std::vector<TTimeValue::TValueWalk> FWalks;
+    std::vector<const TTimeValue*> FSeries;
+    int32_t FYear = std::numeric_limits<int32_t>::min();
+};
 }  // namespace
 
 // DemandInBasePU(AFuelId, Ndx, t, SiteID, 0) at each of the extreme times, taken at once.
@@ -633,8 +648,8 @@ void TDemandCalc::SumDemandsAtTimes(const std::vector<const TDemandData*>& Deman
             }
         }
     }
-    std::vector<TTimeValue::TValueWalk> walks(Demands.size());
-    auto sumAt = [&](size_t I) { return SumOfDemandsAt(Demands, trading, years[I], timeAt(I), walks); };
+    TSumOfDemands sum(Demands, trading);
+    auto sumAt = [&](size_t I) { return sum.At(years[I], timeAt(I)); };
     TV.Clear();
     TV.Reserve(int32_t(n));
     TV.InsertTimeValue(StartTime, sumAt(0));
@@ -654,11 +669,8 @@ void TDemandCalc::DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<c
         return;
     }
     TShiftedYearNdx year(ext && !trading ? ext : nullptr, extend);
-    std::vector<TTimeValue::TValueWalk> walks(demands.size());
-    for (size_t i = 0; i < Out.size(); ++i) {
-        const TDateTime Time = Times[i];
-        Out[i] = SumOfDemandsAt(demands, trading, year.At(Time), Time, walks);
-    }
+    TSumOfDemands sum(demands, trading);
+    for (size_t i = 0; i < Out.size(); ++i) Out[i] = sum.At(year.At(Times[i]), Times[i]);
 }
 
 void TDemandCalc::DemandInBasePUAt(uint32_t AFuelId, int32_t Ndx, std::span<const TDateTime> Times,
