@@ -539,6 +539,27 @@ void TTimeValue::LoadItem(TReader& r)
 void TTimeValue::StoreItems(TWriter& w) const
 {
     const int32_t n = Count();
+    // The bytes of the points [From, To) from p on, their end returned: WriteInteger(index)
+    // and two WriteFloat per point, the grid's times stepped on rather than worked out
+    // point by point, the values read straight where they are kept as doubles.
+    const std::vector<double>* kept = FValues.Kept();
+    const auto put = [&](uint8_t* p, int32_t From, int32_t To) {
+        const auto points = [&](const auto& ValueAt) {
+            FTimes.Walk(size_t(From), size_t(To), [&](size_t i, double t) {
+                p = PutRunningIndex(p, int32_t(i));
+                p = PutExtended(p, t);
+                p = PutExtended(p, ValueAt(i));
+                return true;
+            });
+        };
+        if (kept) {
+            const double* values = kept->data();
+            points([values](size_t i) { return values[i]; });
+        } else {
+            points([this](size_t i) { return FValues[i]; });
+        }
+        return p;
+    };
     // A long series (a recorded year series of a 25-year project: 219 000 points, the
     // backup before every run streams several) is encoded in chunks side by side straight
     // into the stream's own bytes, where it lends them.
@@ -547,29 +568,17 @@ void TTimeValue::StoreItems(TWriter& w) const
             const size_t chunks = (size_t(n) + StoreChunkPoints - 1) / StoreChunkPoints;
             ParallelFor(chunks, UsableProcessors(), [&](size_t c) {
                 const int32_t from = int32_t(c) * StoreChunkPoints, to = std::min(n, from + StoreChunkPoints);
-                uint8_t* p = room + StoredPointsBytes(0, from);
-                for (int32_t i = from; i < to; ++i) {
-                    p = PutRunningIndex(p, i);
-                    p = PutExtended(p, FTimes[size_t(i)]);
-                    p = PutExtended(p, FValues[size_t(i)]);
-                }
+                put(room + StoredPointsBytes(0, from), from, to);
             });
             return;
         }
-    // The bytes of WriteInteger(index) and two WriteFloat per point, assembled
-    // in blocks instead of six small writes per point.
+    // Assembled in blocks of whole points instead of six small writes per point.
     uint8_t block[PointBlockBytes];
-    uint8_t* p = block;
-    for (int32_t i = 0; i < n; ++i) {
-        if (p - block > PointBlockBytes - MaxStoredPointBytes) {
-            w.Write(block, p - block);
-            p = block;
-        }
-        p = PutRunningIndex(p, i);
-        p = PutExtended(p, FTimes[size_t(i)]);
-        p = PutExtended(p, FValues[size_t(i)]);
+    constexpr int32_t blockPoints = int32_t(PointBlockBytes / MaxStoredPointBytes);
+    for (int32_t from = 0; from < n; from += blockPoints) {
+        const uint8_t* end = put(block, from, std::min(n, from + blockPoints));
+        w.Write(block, end - block);
     }
-    if (p > block) w.Write(block, p - block);
 }
 
 void TTimeValue::LoadItems(TReader& r)

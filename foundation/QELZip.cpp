@@ -14,12 +14,91 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KX_ZIP_CRC_FOLDING 1
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <map>
 #include <vector>
 
 namespace kx {
+
+namespace {
+
+#ifdef KX_ZIP_CRC_FOLDING
+#define KX_CRC_TARGET [[gnu::target("pclmul,sse2")]]
+
+KX_CRC_TARGET inline __m128i CrcBlock(const uint8_t* P) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(P)); }
+
+// X folded onto Next by the constants K (X's halves times K's).
+KX_CRC_TARGET inline __m128i CrcFold(__m128i X, __m128i K, __m128i Next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(X, K, 0x00), _mm_clmulepi64_si128(X, K, 0x11)), Next);
+}
+
+// The CRC of a whole number of 16-byte blocks, at least four, from the register state
+// Crc (the running value inverted) to the register state after them: the blocks are
+// folded four at a time by the polynomial's residues of x^(512 +- 32) and x^(128 +- 32),
+// the last 128 bits reduced to 64, then to 32 by Barrett's method (the constants of the
+// bit-reflected polynomial 0x104C11DB7).
+KX_CRC_TARGET uint32_t FoldedCrcState(uint32_t Crc, const uint8_t* P, size_t Blocks)
+{
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+    const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+    const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
+    __m128i x1 = _mm_xor_si128(CrcBlock(P), _mm_cvtsi32_si128(int(Crc)));
+    __m128i x2 = CrcBlock(P + 16), x3 = CrcBlock(P + 32), x4 = CrcBlock(P + 48);
+    size_t b = 4;
+    for (; b + 4 <= Blocks; b += 4) {
+        const uint8_t* q = P + 16 * b;
+        x1 = CrcFold(x1, k1k2, CrcBlock(q));
+        x2 = CrcFold(x2, k1k2, CrcBlock(q + 16));
+        x3 = CrcFold(x3, k1k2, CrcBlock(q + 32));
+        x4 = CrcFold(x4, k1k2, CrcBlock(q + 48));
+    }
+    x1 = CrcFold(x1, k3k4, x2);
+    x1 = CrcFold(x1, k3k4, x3);
+    x1 = CrcFold(x1, k3k4, x4);
+    for (; b < Blocks; ++b) x1 = CrcFold(x1, k3k4, CrcBlock(P + 16 * b));
+    // 128 bits to 64, then to 32.
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 4), _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), poly, 0x00);
+    return uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(_mm_xor_si128(x1, t), 4)));
+}
+
+bool CrcFolding()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") != 0;
+    }();
+    return has;
+}
+#endif
+
+}  // namespace
+
+uint32_t ZipCrc32(uint32_t Crc, const void* Data, size_t Size)
+{
+    const auto* p = static_cast<const uint8_t*>(Data);
+#ifdef KX_ZIP_CRC_FOLDING
+    // zlib's table method for short buffers and the tail of 15 bytes or fewer.
+    if (Size >= 64 && CrcFolding()) {
+        const size_t blocks = Size / 16;
+        Crc = ~FoldedCrcState(~Crc, p, blocks);
+        p += 16 * blocks;
+        Size -= 16 * blocks;
+    }
+#endif
+    return uint32_t(crc32_z(Crc, reinterpret_cast<const Bytef*>(p), Size));
+}
 
 namespace {
 
@@ -714,7 +793,7 @@ qint64 TZipEntryStream::readData(char* data, qint64 maxSize)
             Fail(QStringLiteral("the data is shorter than its size in the central directory"));
         return FFailed ? -1 : 0;
     }
-    FCRC = uint32_t(crc32_z(FCRC, reinterpret_cast<const Bytef*>(data), size_t(n)));
+    FCRC = ZipCrc32(FCRC, data, size_t(n));
     FDone += uint64_t(n);
     if (FDone == FSize) {
         CheckEnd();
@@ -1498,7 +1577,7 @@ void TZipFile::Add(QIODevice* Data, TZipHeader LocalHeader, PZipHeader CentralHe
                 throw EInOutError(QStringLiteral("Error reading the data to add: %1").arg(Data->errorString()));
             if (n == 0)
                 break;
-            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buf), size_t(n));
+            crc = ZipCrc32(uint32_t(crc), buf, size_t(n));
             if (comp->write(buf, n) != n)
                 raiseWrite();
             copied += uint64_t(n);

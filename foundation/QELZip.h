@@ -253,6 +253,10 @@ private:
 uint32_t DateTimeToZipDateTime(const QDateTime& value);
 QDateTime ZipDateTimeToDateTime(uint32_t value);
 
+// The zip format's CRC-32 (zlib's crc32 and its running value) of Size bytes: long
+// buffers folded with carry-less multiplication where the processor has it.
+uint32_t ZipCrc32(uint32_t Crc, const void* Data, size_t Size);
+
 // True when an entry name, taken as a path, stays below the folder it is
 // extracted to: not rooted (no leading "/" or "\", no drive), no ".."
 // component, no NUL character.

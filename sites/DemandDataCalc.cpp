@@ -416,24 +416,61 @@ TDateTimeAr DemandExtremeTimes(const TDemandCalc& C, uint32_t AFuelId, int32_t N
     return times;
 }
 
-// DemandInBasePU's sum of the demands at Time, in their order (a demand without year Y's
-// series adds 0); each demand's series is walked with the rising times (Walks: one per
-// demand, kept from one time to the next).
-double SumOfDemandsAt(const std::vector<const TDemandData*>& Demands, bool Trading, int32_t Y, TDateTime Time,
-                      std::vector<TTimeValue::TValueWalk>& Walks)
-{
-    double sum = 0;
-    for (size_t k = 0; k < Demands.size(); ++k) {
-        const TDemandData* d = Demands[k];
-        if (Trading) {
-            sum += d->CalcDemands().Value(Time);
-        } else {
-            const TTimeValue* s = d->GetACalcDemandData(Y);
-            sum += s ? Walks[k].Value(*s, Time) : 0.0;
-        }
+// DemandInBasePU's year index, max(0, YearNdx(IncDay(Time, -Extend))) (0 without the
+// conditions), for times asked in turn: YearNdx is asked again only outside the span of
+// shifted times it gave the last answer for (a month), and without extension days a
+// positive time is its own shifted time (IncDay by no days gives it back bit for bit).
+class TShiftedYearNdx {
+public:
+    TShiftedYearNdx(TExtCondCalc* Ext, int32_t Extend) : FExt(Ext), FExtend(Extend) {}
+    int32_t At(TDateTime Time)
+    {
+        if (!FExt) return 0;
+        const TDateTime shifted = FExtend == 0 && Time > 0 ? Time : IncDay(Time, -FExtend);
+        if (!(shifted >= FFrom && shifted < FTo)) FYear = std::max(0, FExt->YearNdx(shifted, FFrom, FTo));
+        return FYear;
     }
-    return sum;
-}
+
+private:
+    TExtCondCalc* FExt;
+    int32_t FExtend;
+    TDateTime FFrom = 0, FTo = 0;
+    int32_t FYear = 0;
+};
+
+// DemandInBasePU's sum of the demands at times asked in turn, in their order (a demand
+// without year Y's series adds 0): each demand's series is walked with the rising times
+// (a walk per demand, kept from one time to the next), the year's series looked up again
+// when the year moves.
+class TSumOfDemands {
+public:
+    TSumOfDemands(const std::vector<const TDemandData*>& Demands, bool Trading)
+        : FDemands(Demands), FTrading(Trading), FWalks(Demands.size()), FSeries(Demands.size(), nullptr)
+    {
+    }
+    double At(int32_t Y, TDateTime Time)
+    {
+        double sum = 0;
+        if (FTrading) {
+            for (const TDemandData* d : FDemands) sum += d->CalcDemands().Value(Time);
+            return sum;
+        }
+        if (Y != FYear) {
+            for (size_t k = 0; k < FDemands.size(); ++k) FSeries[k] = FDemands[k]->GetACalcDemandData(Y);
+            FYear = Y;
+        }
+        for (size_t k = 0; k < FDemands.size(); ++k)
+            sum += FSeries[k] ? FWalks[k].Value(*FSeries[k], Time) : 0.0;
+        return sum;
+    }
+
+private:
+    const std::vector<const TDemandData*>& FDemands;
+    bool FTrading;
+    std::vector<TTimeValue::TValueWalk> FWalks;
+    std::vector<const TTimeValue*> FSeries;
+    int32_t FYear = std::numeric_limits<int32_t>::min();
+};
 }  // namespace
 
 // DemandInBasePU(AFuelId, Ndx, t, SiteID, 0) at each of the extreme times, taken at once.
@@ -611,8 +648,8 @@ void TDemandCalc::SumDemandsAtTimes(const std::vector<const TDemandData*>& Deman
             }
         }
     }
-    std::vector<TTimeValue::TValueWalk> walks(Demands.size());
-    auto sumAt = [&](size_t I) { return SumOfDemandsAt(Demands, trading, years[I], timeAt(I), walks); };
+    TSumOfDemands sum(Demands, trading);
+    auto sumAt = [&](size_t I) { return sum.At(years[I], timeAt(I)); };
     TV.Clear();
     TV.Reserve(int32_t(n));
     TV.InsertTimeValue(StartTime, sumAt(0));
@@ -627,26 +664,13 @@ void TDemandCalc::DemandsInBasePU(uint32_t AFuelId, uint32_t SiteID, std::span<c
     TExtCondCalc* ext = OwnerExtCond();
     const int32_t extend = ExtendDays();
     const bool trading = DemandTradingMode();
-    // The year index is a function of the shifted time's date: asked once a day.
-    TDateTime lastDate = std::numeric_limits<double>::quiet_NaN();
-    int32_t lastYear = 0;
-    std::vector<TTimeValue::TValueWalk> walks(demands.size());
-    for (size_t i = 0; i < Out.size(); ++i) {
-        const TDateTime Time = Times[i];
-        double sum = 0;
-        if (!demands.empty()) {
-            if (ext && !trading) {
-                const TDateTime shifted = IncDay(Time, -extend);
-                const TDateTime date = DateOf(shifted);
-                if (!(date == lastDate)) {
-                    lastYear = std::max(0, ext->YearNdx(shifted));
-                    lastDate = date;
-                }
-            }
-            sum = SumOfDemandsAt(demands, trading, ext && !trading ? lastYear : 0, Time, walks);
-        }
-        Out[i] = sum;
+    if (demands.empty()) {
+        std::fill(Out.begin(), Out.end(), 0.0);
+        return;
     }
+    TShiftedYearNdx year(ext && !trading ? ext : nullptr, extend);
+    TSumOfDemands sum(demands, trading);
+    for (size_t i = 0; i < Out.size(); ++i) Out[i] = sum.At(year.At(Times[i]), Times[i]);
 }
 
 void TDemandCalc::DemandInBasePUAt(uint32_t AFuelId, int32_t Ndx, std::span<const TDateTime> Times,
@@ -664,18 +688,19 @@ void TDemandCalc::DemandInBasePUAt(uint32_t AFuelId, int32_t Ndx, std::span<cons
     TExtCondCalc* ext = OwnerExtCond();
     const int32_t extend = ExtendDays();
     const bool trading = DemandTradingMode();
-    // The year index per time, as DemandInBasePU asks it (it keeps the day's answer); the
-    // year's series looked up when the index moves.
+    // The year index per time, as DemandInBasePU asks it; the year's series looked up when
+    // the index moves.
     int32_t y = 0;
     const TTimeValue* s = trading ? nullptr : d.GetACalcDemandData(0);
     TTimeValue::TValueWalk walk;
+    TShiftedYearNdx yearOf(ext, extend);
     for (size_t i = 0; i < Out.size(); ++i) {
         const TDateTime Time = Times[i];
         if (trading) {
             Out[i] = d.TradeEnabled ? d.CalcDemands().Value(Time) : 0.0;
             continue;
         }
-        const int32_t year = ext ? std::max(0, ext->YearNdx(IncDay(Time, -extend))) : 0;
+        const int32_t year = yearOf.At(Time);
         if (year != y) s = d.GetACalcDemandData(year);
         y = year;
         Out[i] = s ? walk.Value(*s, Time) : 0.0;

@@ -477,14 +477,17 @@ void TPriorityPeriods::CO2ValuesAt(bool Import, std::span<const TDateTime> Times
     const std::vector<std::unique_ptr<TTimeValue>>& years = Import ? FACO2ImportTV : FACO2ExportTV;
     TExtCondCalc* ext = GetExtCondCalc();
     TTimeValue::TValueWalk walk;
+    // The year index per time, as CO2ValueAt asks it: again only outside the span of times
+    // of its last answer.
+    TDateTime from = 0, to = 0;
+    int32_t y = 0;
     for (size_t i = 0; i < Out.size(); ++i) {
         const TDateTime DT = Times[i];
         if (DT < 1) {
             Out[i] = 1;
             continue;
         }
-        // The year index per time, as CO2ValueAt asks it (it keeps the day's answer).
-        const int32_t y = ext ? ext->YearNdx(DT) : 0;
+        if (!(DT >= from && DT < to)) y = ext ? ext->YearNdx(DT, from, to) : 0;
         const TTimeValue* s = y >= 0 && y < int32_t(years.size()) ? years[size_t(y)].get() : nullptr;
         Out[i] = s ? walk.Value(*s, DT) : 0;
     }

@@ -306,6 +306,9 @@ public:
     int32_t YearSlotsInCalculation();
     int32_t YearsInCalculation();
     int32_t YearNdx(TDateTime DT);
+    // YearNdx(DT), and the times [From, To) around DT that have the same answer (From = To
+    // where no such span is known): readers of rising times ask again only outside it.
+    int32_t YearNdx(TDateTime DT, TDateTime& From, TDateTime& To);
     int32_t YearNdxOld(TDateTime DT) const;
     int32_t MonthNdx(TDateTime DT);
     TDateTime YearNdxToTime(int32_t Y);

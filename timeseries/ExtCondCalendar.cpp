@@ -105,21 +105,35 @@ int32_t TExtCondCalc::YearsInCalculation()
     return IncMonth(start, 12 * y) < end ? y + 1 : y;
 }
 
+namespace {
+// The hourly series and formulas ask for one day many times in a row: each thread
+// keeps its latest answer (the start, the end and the day are its whole input), and
+// a time inside that day short of its last millisecond (where the date's rounding
+// decides) has that day's date without working it out. From the start's month on,
+// the years counted are those of the date's calendar month (the day plays no part:
+// the count starts on a first of a month), so the answer is kept for the month.
+struct TLastYearNdx {
+    TDateTime Start = -1, Date = -1, From = 0, To = 0;
+    int32_t EndD = -1, Ndx = 0;
+};
+thread_local TLastYearNdx LastYearNdx;
+}  // namespace
+
+int32_t TExtCondCalc::YearNdx(TDateTime DT, TDateTime& From, TDateTime& To)
+{
+    const int32_t r = YearNdx(DT);
+    const TLastYearNdx& last = LastYearNdx;
+    const bool known = last.Start == CalcStartTime() && last.EndD == FCalcEndSt.D && DT >= last.From && DT < last.To;
+    From = known ? last.From : 0;
+    To = known ? last.To : 0;
+    return r;
+}
+
 int32_t TExtCondCalc::YearNdx(TDateTime DT)
 {
     const TDateTime start = CalcStartTime();
     const int32_t endD = FCalcEndSt.D;
-    // The hourly series and formulas ask for one day many times in a row: each thread
-    // keeps its latest answer (the start, the end and the day are its whole input), and
-    // a time inside that day short of its last millisecond (where the date's rounding
-    // decides) has that day's date without working it out. From the start's month on,
-    // the years counted are those of the date's calendar month (the day plays no part:
-    // the count starts on a first of a month), so the answer is kept for the month.
-    struct TLast {
-        TDateTime Start = -1, Date = -1, From = 0, To = 0;
-        int32_t EndD = -1, Ndx = 0;
-    };
-    thread_local TLast last;
+    TLastYearNdx& last = LastYearNdx;
     if (last.Start == start && last.EndD == endD && DT >= last.From && DT < last.To) return last.Ndx;
     const TDateTime date = DateOf(DT);
     if (last.Start == start && last.Date == date && last.EndD == endD) return last.Ndx;

@@ -235,6 +235,38 @@ TEST(TimeValueBlocks, StoredBytesEqualTheGeneralCodec)
     }
 }
 
+// Series on a grid of steps (whose times are made, not kept): on whole minutes from a
+// date and off them, and steps from before the day zero (kept); with values of many kinds, flags and one
+// value; short ones and long ones encoded in chunks.
+TEST(TimeValueBlocks, StoredBytesOfGridSeriesEqualTheGeneralCodec)
+{
+    struct TGrid {
+        TDateTime Start;
+        int64_t StepMs;
+    };
+    const TGrid grids[] = {{EncodeDate(2030, 1, 1), 3600000},
+                           {EncodeDate(2029, 12, 31) + 0.75, 15 * 60000},
+                           {EncodeDate(2030, 1, 1) + 1.0 / 86400, 90000},
+                           {-2.5, 3600000}};
+    for (const TGrid& g : grids)
+        for (int32_t n : {2, 700, 29999, 30000, 40001})
+            for (int kind = 0; kind < 3; ++kind) {
+                SCOPED_TRACE(testing::Message() << g.Start << " " << g.StepMs << " " << n << " " << kind);
+                TTimeValue tv;
+                for (int32_t i = 0; i < n; ++i) {
+                    const double v = kind == 0 ? std::sin(i) * 1e3 : kind == 1 ? double(i % 3 == 1) : 4.25;
+                    tv.InsertTimeValue(IncMilliSecond(g.Start, int64_t(i) * g.StepMs), v);
+                }
+                // Before the day zero the times and the values are kept one by one.
+                ASSERT_EQ(tv.Times().OnGrid(), g.Start > 0);
+                ASSERT_EQ(tv.ValuesArray().Flags(), kind == 1 && g.Start > 0);
+                ASSERT_EQ(tv.ValuesArray().OneValue(), kind == 2 && g.Start > 0);
+                const QByteArray bytes = Store(tv);
+                ASSERT_EQ(bytes, GeneralStore(tv));
+                EXPECT_EQ(StoreThrough(tv), bytes);
+            }
+}
+
 // Streams of any item form the codec reads: integer tags of every width for the
 // running index, times and values as integers, singles, doubles, currencies or
 // extended floats, times out of order, repeated (refused) and (at the end) NaN; long

@@ -7,6 +7,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
 using namespace kx;
 using namespace kx::test;
 
@@ -728,4 +733,34 @@ TEST(ZipFile, DirectoryContentsAndProgress)
     TZipFile::ExtractZipFile(path, out, [&](TZipFile*, const QString& f, const TZipHeader&, int64_t) { extracted << f; });
     EXPECT_EQ(ReadFile(out + QStringLiteral("/a/b/deep.txt")), QByteArray("deep"));
     EXPECT_TRUE(extracted.contains(out + QStringLiteral("/top.txt"))) << extracted.join(' ').toStdString();
+}
+
+// The CRC the entries are written and checked with is zlib's: every length around the
+// folded blocks' steps (4 blocks, one more, 15 bytes of tail), at every alignment, from
+// any running value, and over a buffer given in slices.
+TEST(ZipFile, CrcIsZlibsForEveryLengthAlignmentAndRunningValue)
+{
+    QRandomGenerator rng(7);
+    std::vector<uint8_t> bytes(70000 + 16);
+    for (uint8_t& b : bytes) b = uint8_t(rng.generate());
+    auto zlib = [](uint32_t Crc, const uint8_t* P, size_t N) {
+        return uint32_t(crc32_z(Crc, reinterpret_cast<const Bytef*>(P), N));
+    };
+    for (size_t offset = 0; offset < 16; ++offset)
+        for (size_t n = 0; n <= 200; ++n)
+            for (uint32_t crc : {0u, 0xFFFFFFFFu, 0x12345678u})
+                ASSERT_EQ(ZipCrc32(crc, bytes.data() + offset, n), zlib(crc, bytes.data() + offset, n))
+                    << offset << " " << n << " " << crc;
+    for (size_t n : {1023u, 1024u, 1025u, 65536u + 63u, 70000u})
+        EXPECT_EQ(ZipCrc32(0, bytes.data() + 3, n), zlib(0, bytes.data() + 3, n)) << n;
+    // In slices as a stream reads them: the running value carries on.
+    uint32_t slices = 0;
+    for (size_t at = 0, k = 0; at < 70000; ++k) {
+        const size_t n = std::min<size_t>(70000 - at, 1 + (k * 997) % 5000);
+        slices = ZipCrc32(slices, bytes.data() + at, n);
+        at += n;
+    }
+    EXPECT_EQ(slices, zlib(0, bytes.data(), 70000));
+    const uint8_t zeros[256] = {};
+    EXPECT_EQ(ZipCrc32(0, zeros, sizeof zeros), zlib(0, zeros, sizeof zeros));
 }

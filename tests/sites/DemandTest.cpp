@@ -84,6 +84,20 @@ protected:
         for (const auto& [t, v] : Points) s.InsertTimeValue(t, v);
         return s;
     }
+    // The office of monthly amounts (2 MW in the last December) and the shop of its own
+    // series, the two demands the steps at once are read over.
+    static std::pair<TDemandData*, TDemandData*> AddOfficeAndShop(TSitesAlt& A,
+                                                                 std::initializer_list<std::pair<TDateTime, double>> Shop)
+    {
+        TDemandData& office = AddDemand(A, "Office");
+        SetMonthly(office, EncodeDate(2024, 1, 1), {744, 696, 744, 720, 744, 720, 744, 744, 720, 744, 720, 1488});
+        TDemandData& shop = AddDemand(A, "Shop");
+        shop.SetShowAsTimeSeries(true);
+        shop.SetDemandInputType(ditTimeSeries);
+        shop.SetWeatherDependend(false);
+        shop.SetDemands(SeriesOf(Shop));
+        return {&office, &shop};
+    }
 };
 
 }  // namespace
@@ -759,14 +773,10 @@ TEST_F(DemandProject, StepsAtOnceGiveEveryStepsSumAcrossTheExtendedYearsTurn)
     TSitesAlt a = AddHeatAlternative(EncodeDate(2024, 1, 1), EncodeDate(2026, 1, 1));
     a.Pid->SetExtendTSDays(2);
     TSitedata& second = AddSite(a, "Second");
-    TDemandData& office = AddDemand(a, "Office");
-    SetMonthly(office, EncodeDate(2024, 1, 1), {744, 696, 744, 720, 744, 720, 744, 744, 720, 744, 720, 1488});
-    TDemandData& shop = AddDemand(a, "Shop");
-    shop.SetShowAsTimeSeries(true);
-    shop.SetDemandInputType(ditTimeSeries);
-    shop.SetWeatherDependend(false);
-    shop.SetDemands(SeriesOf(
-        {{EncodeDate(2024, 1, 1), 0.1}, {EncodeDate(2024, 1, 5), 0.4}, {EncodeDate(2024, 12, 31) + 0.5, 0.7}}));
+    auto [officeItem, shopItem] = AddOfficeAndShop(
+        a, {{EncodeDate(2024, 1, 1), 0.1}, {EncodeDate(2024, 1, 5), 0.4}, {EncodeDate(2024, 12, 31) + 0.5, 0.7}});
+    TDemandData& office = *officeItem;
+    TDemandData& shop = *shopItem;
     shop.SetSiteID(second.UniqueID());
     TDemandCalc& calc = DemandsOf(a);
     calc.CollateDemands(-1);
@@ -849,6 +859,34 @@ TEST_F(DemandProject, StepsAtOnceGiveEveryStepsSumAcrossTheExtendedYearsTurn)
     check(0, "trading");
     checkEach("trading");
     Settings()->MainApplication = maKaloriMax;
+}
+
+// Without extra days a time is its own shifted time: the steps at once read each year's
+// series to the turn of the year, also where the times step back into the year before.
+TEST_F(DemandProject, StepsAtOnceWithoutExtraDaysReadEachTimesYear)
+{
+    TSitesAlt a = AddHeatAlternative(EncodeDate(2024, 1, 1), EncodeDate(2026, 1, 1));
+    AddOfficeAndShop(a, {{EncodeDate(2024, 1, 1), 0.1}, {EncodeDate(2024, 12, 31) + 0.5, 0.7}});
+    TDemandCalc& calc = DemandsOf(a);
+    calc.CollateDemands(-1);
+    std::vector<TDateTime> times;
+    for (int32_t i = 0; i < 3 * 24; ++i) times.push_back(IncSecond(EncodeDate(2024, 12, 30), int64_t(i) * 3600));
+    times.insert(times.end(), {EncodeDate(2024, 12, 31) + 0.75, EncodeDate(2025, 1, 1), 0.0, EncodeDate(2025, 3, 1)});
+    for (int32_t ndx : {-1, 0, 1}) {
+        std::vector<double> got(times.size(), -1.0);
+        calc.DemandInBasePUAt(100, ndx, times, got);
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_EQ(got[i], calc.DemandInBasePU(100, ndx, times[i], 0, 0)) << "demand " << ndx << " time " << i;
+    }
+    std::vector<double> all(times.size(), -1.0);
+    calc.DemandsInBasePU(100, 0, times, all);
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(all[i], calc.DemandInBasePU(100, -1, times[i], 0, 0)) << i;
+    // December 2024 from year 0 (2 MW and the shop's 0.7 from noon on the 31st), January
+    // 2025 from year 1 (1 MW and the repeated 0.1), and back in December.
+    EXPECT_DOUBLE_EQ(all[24 + 13], 2.7);
+    EXPECT_DOUBLE_EQ(all[2 * 24 + 1], 1.1);
+    EXPECT_DOUBLE_EQ(all[3 * 24], 2.7);
+    EXPECT_DOUBLE_EQ(all[3 * 24 + 1], 1.1);
 }
 
 TEST_F(DemandProject, NegativeValuesBlockTheRunUntilTheSeriesIsMended)
