@@ -763,9 +763,29 @@ void TeEngCalculation::DistributeAllPeriods(int32_t Start)
     };
     std::vector<TLines> lines;
     std::vector<TSums> sums;
-    std::vector<size_t> typeEnd(size_t(std::max(FEnergyTypes.Count(), 0)));  // into sums
+    // Per type: where its sums end, and how BalanceEnergyType would balance it on one
+    // node (no balance there, or a plain one it finishes at once), so that a step takes
+    // that way without the look-ups (the model's lists stay as they are for the steps).
+    struct TTypeWay {
+        TeEngEnergyType* Type;
+        size_t SumsEnd;
+        bool Absent;                          // one node without a balance of the type
+        TeEngNodeEnergyTypeSpecific* Plain;  // one node, a balance without storage, dump or line
+    };
+    std::vector<TTypeWay> types(size_t(std::max(FEnergyTypes.Count(), 0)));
     for (int32_t e = 0; e < FEnergyTypes.Count(); ++e) {
         TeEngEnergyType* et = FEnergyTypes.Items(e);
+        TTypeWay& way = types[size_t(e)];
+        way = {et, 0, false, nullptr};
+        if (FNodes.Count() == 1) {
+            const auto& map = et->NodeEnergyTypeMap();
+            TeEngNodeEnergyTypeSpecific* b = map.size() == 1 ? map[0] : FNodes.At(0)->EnergyTypes().GetItemByEnergyType(et);
+            if (!b)
+                way.Absent = true;
+            else if (LeanStoreBalances && !b->Storage() && !b->Dump() && b->TransmissionsToOther().Count() == 0 &&
+                     b->TransmissionsFromOther().Count() == 0)
+                way.Plain = b;
+        }
         for (int32_t n = 0; n < FNodes.Count(); ++n) {
             TeEngNode* node = FNodes.At(size_t(n));
             TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(et);
@@ -778,12 +798,12 @@ void TeEngCalculation::DistributeAllPeriods(int32_t Start)
             }
             sums.push_back({b, first, lines.size()});
         }
-        typeEnd[size_t(e)] = sums.size();
+        way.SumsEnd = sums.size();
     }
     for (int32_t k = Start; k <= FNumberOfPeriods; ++k) {
         size_t i = 0;
-        for (int32_t e = 0; e < FEnergyTypes.Count(); ++e) {
-            for (; i < typeEnd[size_t(e)]; ++i) {
+        for (const TTypeWay& way : types) {
+            for (; i < way.SumsEnd; ++i) {
                 const TSums& sum = sums[i];
                 double oap = 0.0;
                 double iap = 0.0;
@@ -801,7 +821,15 @@ void TeEngCalculation::DistributeAllPeriods(int32_t Start)
             double d = 0.0;
             bool unchanged = true;
             bool noContent = true;
-            BalanceEnergyType(FEnergyTypes.Items(e), k, true, s, d, unchanged, noContent);
+            // BalanceEnergyType's one-node ways, taken straight.
+            if (way.Absent) {
+                ++FStatistics.Balances;
+            } else if (way.Plain) {
+                ++FStatistics.Balances;
+                FinishPlainNode(way.Plain, k, true, s, d, unchanged, noContent);
+            } else {
+                BalanceEnergyType(way.Type, k, true, s, d, unchanged, noContent);
+            }
         }
     }
 }
