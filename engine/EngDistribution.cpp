@@ -232,31 +232,11 @@ void TeEngCalculation::BalancesOf(const TeEngEnergyType* et, std::vector<TeEngNo
     for (int32_t n = 0; n < FNodes.Count(); ++n) out[size_t(n)] = FNodes.At(size_t(n))->EnergyTypes().GetItemByEnergyType(et);
 }
 
-void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t FromNdx, int32_t ToNdx,
-                                        const TDumpAllowedEngType& DumpAllowed, bool CheckSurplus, bool CheckDeficit,
-                                        bool StopWhenSettled, bool AllTypes, double& Surplus, double& Deficit,
-                                        int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart)
+void TeEngCalculation::DistributeParts(TeEngEnergyConversionUnit* ECU, int32_t FromNdx, int32_t ToNdx,
+                                       const TDumpAllowedEngType& DumpAllowed, bool CheckSurplus, bool CheckDeficit,
+                                       bool StopWhenSettled, bool AllTypes, bool samePartsAsked, double& Surplus,
+                                       double& Deficit, int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart)
 {
-    Surplus = 0.0;
-    Deficit = 0.0;
-    ProblemNdx = -1;
-    ProblemPart = nullptr;
-    const bool samePartsAsked = FSamePartsNext;
-    FSamePartsNext = false;
-    ++FDistributions;
-    if (!FDistributionReady) EnsureDistributionParts();
-    // The deficit check of a unit whose inputs are all left out of the distribution (a
-    // fuel without limit) balances nothing; with no room kept free to set up and no
-    // trial limits to set and lift, it changes nothing either (a trial asks it once).
-    if (CheckDeficit && !CheckSurplus && !AllTypes && ECU->TrialLimitsReach() == 0 &&
-        !ECU->SetsUpReducedStorage()) {
-        bool anyInput = false;
-        for (int32_t p = 0; p < ECU->EnergyTypes().Count() && !anyInput; ++p) {
-            const TeEngECUEnergyTypeSpecific* part = ECU->EnergyTypes().At(size_t(p));
-            anyInput = part->Input() && !part->EnergyType()->IgnoreWhenDistributingEnergy();
-        }
-        if (!anyInput) return;
-    }
     ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
     TTrialLimits limits(FNodes, ECU);
 
