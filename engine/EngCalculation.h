@@ -331,9 +331,9 @@ private:
                           double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent);
     // The same for a balance at the only node without storage, dump and transmissions
     // (a market or a fuel at the site): GetCalculatedSTu and FinishBalance in one, in
-    // the same order.
-    void BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
-                          double& Deficit, bool& Unchanged, bool& NoContent);
+    // the same order. Inline, defined in EngDistribution.cpp (the distribution's own).
+    inline void BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
+                                 double& Deficit, bool& Unchanged, bool& NoContent);
     // The balances of one type in a model of two nodes, when neither has a dump and they
     // are joined by one transmission each way (the only ones of the type: Network) or by
     // none; looked up once. Then a flow can only run over the one edge from the node with

@@ -204,7 +204,39 @@ template <class TSide>
     return c + in * L;
 }
 
+// FinishPlainNode of step Ndx of the N + 1 steps of length L, inline where a distribution
+// balances a plain balance (a trial's step, the set-up's every step).
+[[gnu::always_inline]] inline void FinishPlainStep(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump,
+                                                   int32_t N, double L, double& Surplus, double& Deficit,
+                                                   bool& Unchanged, bool& NoContent)
+{
+    EngCheckIndex(Ndx, size_t(N) + 1);
+    // FinishBalance's room without a storage (the content does not enter it).
+    double g;
+    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
+        g = std::max(b->UltimoMaxDesired(), 0.0);
+    else
+        g = std::max(0.0 - b->ReducedStorage, 0.0);
+    const TDistribPlainNode p(b);
+    EngCheckIndex(Ndx, b->IapArr().size());
+    if (p.Supply) EngCheckIndex(Ndx, p.Supply->UsedArr().size());
+    DistribPlainNodeStep(p, TDistribUsedOfSupply{p.Supply}, Ndx, g, L, Surplus, Deficit, Unchanged, NoContent);
+    b->ReducedStorage = 0.0;
+}
+
 }  // namespace
+
+// Inline in this file: a trial's distribution balances mostly plain balances of a step.
+[[gnu::always_inline]] inline void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx,
+                                                                      bool AllowDump, double& Surplus,
+                                                                      double& Deficit, bool& Unchanged,
+                                                                      bool& NoContent)
+{
+    ++FStatistics.Balances;
+    Surplus = 0.0;
+    Deficit = 0.0;
+    FinishPlainStep(b, Ndx, AllowDump, FNumberOfPeriods, FPeriodLength, Surplus, Deficit, Unchanged, NoContent);
+}
 
 void TeEngCalculation::KnowTrialLimits(bool known)
 {
@@ -806,7 +838,7 @@ void TeEngCalculation::DistributeAllPeriods(int32_t Start)
                 ++FStatistics.Balances;
             } else if (way.Plain) {
                 ++FStatistics.Balances;
-                FinishPlainNode(way.Plain, k, true, s, d, unchanged, noContent);
+                FinishPlainStep(way.Plain, k, true, FNumberOfPeriods, FPeriodLength, s, d, unchanged, noContent);
             } else {
                 BalanceEnergyType(way.Type, k, true, s, d, unchanged, noContent);
             }
@@ -1329,32 +1361,10 @@ void TeEngCalculation::BalanceLoneStore(TeEngNodeEnergyTypeSpecific* b, TeEngSto
     if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
 }
 
-void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump,
-                                        double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent)
-{
-    ++FStatistics.Balances;
-    Surplus = 0.0;
-    Deficit = 0.0;
-    FinishPlainNode(b, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
-}
-
 void TeEngCalculation::FinishPlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
                                        double& Deficit, bool& Unchanged, bool& NoContent)
 {
-    const int32_t N = FNumberOfPeriods;
-    EngCheckIndex(Ndx, size_t(N) + 1);
-    // FinishBalance's room without a storage (the content does not enter it).
-    double g;
-    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
-        g = std::max(b->UltimoMaxDesired(), 0.0);
-    else
-        g = std::max(0.0 - b->ReducedStorage, 0.0);
-    const TDistribPlainNode p(b);
-    EngCheckIndex(Ndx, b->IapArr().size());
-    if (p.Supply) EngCheckIndex(Ndx, p.Supply->UsedArr().size());
-    DistribPlainNodeStep(p, TDistribUsedOfSupply{p.Supply}, Ndx, g, FPeriodLength, Surplus, Deficit, Unchanged,
-                         NoContent);
-    b->ReducedStorage = 0.0;
+    FinishPlainStep(b, Ndx, AllowDump, FNumberOfPeriods, FPeriodLength, Surplus, Deficit, Unchanged, NoContent);
 }
 
 void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
