@@ -312,14 +312,17 @@ void TeEngCalculation::WakeChanged()
         FSortedList.UnparkAll();
     } else {
         FSortedList.UnparkSteps(FTracker.Lo(), FTracker.Hi());
-        for (int32_t n = 0; n < FNodes.Count(); ++n) {
-            TeEngNode* node = FNodes.At(size_t(n));
-            for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i) {
-                TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().At(size_t(i));
-                int32_t lo = 0;
-                int32_t hi = 0;
-                if (u->TakeChangedSteps(lo, hi)) FSortedList.UnparkRuns(u, lo, hi);
-            }
+        auto wake = [this](TeEngEnergyConversionUnit* u) {
+            int32_t lo = 0;
+            int32_t hi = 0;
+            if (u->TakeChangedSteps(lo, hi)) FSortedList.UnparkRuns(u, lo, hi);
+        };
+        // The units in the nodes' order: the undo's list holds them so (a pass ends here).
+        if (FUndoTargetsReady) {
+            for (const TUndoTarget& t : FUndoTargets)
+                if (t.Unit) wake(t.Unit);
+        } else {
+            ForEachUnit([&wake](TeEngEnergyConversionUnit& u) { wake(&u); });
         }
     }
     FTracker.Reset();
