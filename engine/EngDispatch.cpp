@@ -317,7 +317,8 @@ void TeEngCalculation::WakeChanged()
             int32_t hi = 0;
             if (u->TakeChangedSteps(lo, hi)) FSortedList.UnparkRuns(u, lo, hi);
         };
-        // The units in the nodes' order: the undo's list holds them so (a pass ends here).
+        // The units in the nodes' order, as the undo's list of the model's quantities
+        // holds them while it is there (adding an object drops it).
         if (FUndoTargetsReady) {
             for (const TUndoTarget& t : FUndoTargets)
                 if (t.Unit) wake(t.Unit);
