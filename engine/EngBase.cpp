@@ -172,7 +172,7 @@ TeEngEnergyType* TeEngEnergyTypeList::Items(int32_t i) const
 
 // --- dump permissions ----------------------------------------------------------------------
 
-void TDumpAllowedEngType::SetAllowDump(const TeEngEnergyType* engType, bool v)
+void TDumpAllowedEngType::SetAllowDumpBeyond(const TeEngEnergyType* engType, bool v)
 {
     for (int32_t i = 0; i < FCount; ++i)
         if (FFirst[size_t(i)].first == engType) {

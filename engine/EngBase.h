@@ -601,7 +601,22 @@ public:
         const TEntry* e = Find(engType);
         return e && e->second;
     }
-    void SetAllowDump(const TeEngEnergyType* engType, bool v);
+    // Inline while the entries are held in place (a trial sets one per output of its unit).
+    void SetAllowDump(const TeEngEnergyType* engType, bool v)
+    {
+        if (FMore.empty()) {
+            for (int32_t i = 0; i < FCount; ++i)
+                if (FFirst[size_t(i)].first == engType) {
+                    FFirst[size_t(i)].second = v;
+                    return;
+                }
+            if (FCount < InPlace) {
+                FFirst[size_t(FCount++)] = TEntry{engType, v};
+                return;
+            }
+        }
+        SetAllowDumpBeyond(engType, v);
+    }
     bool AllowDumpAny() const noexcept
     {
         for (int32_t i = 0; i < FCount; ++i)
@@ -626,6 +641,8 @@ private:
     // A unit has few energy types: the first ones are held in place, so that the set of
     // a trial costs no allocation; entries keep the order they were added in.
     static constexpr int32_t InPlace = 4;
+    // SetAllowDump where the entries go on beyond those held in place.
+    void SetAllowDumpBeyond(const TeEngEnergyType* engType, bool v);
     std::array<TEntry, InPlace> FFirst{};
     int32_t FCount = 0;  // used entries of FFirst
     std::vector<TEntry> FMore;

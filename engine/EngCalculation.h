@@ -134,10 +134,36 @@ public:
     bool TryToStart(TSortInfo* Item, TeEngECUEnergyTypeSpecific* SupplyFor, TeEngECUEnergyTypeSpecific* ConsumeFor);
 
     // --- energy distribution ------------------------------------------------------------
+    // Inline up to the deficit check that balances nothing (a trial asks it once, and most
+    // units' inputs are left out of the distribution); the rest is DistributeParts.
     void DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t FromNdx, int32_t ToNdx,
                           const TDumpAllowedEngType& DumpAllowed, bool CheckSurplus, bool CheckDeficit,
                           bool StopWhenSettled, bool AllTypes, double& Surplus, double& Deficit, int32_t& ProblemNdx,
-                          TeEngECUEnergyTypeSpecific*& ProblemPart);
+                          TeEngECUEnergyTypeSpecific*& ProblemPart)
+    {
+        Surplus = 0.0;
+        Deficit = 0.0;
+        ProblemNdx = -1;
+        ProblemPart = nullptr;
+        const bool samePartsAsked = FSamePartsNext;
+        FSamePartsNext = false;
+        ++FDistributions;
+        if (!FDistributionReady) EnsureDistributionParts();
+        // The deficit check of a unit whose inputs are all left out of the distribution (a
+        // fuel without limit) balances nothing; with no room kept free to set up and no
+        // trial limits to set and lift, it changes nothing either.
+        if (CheckDeficit && !CheckSurplus && !AllTypes && ECU->TrialLimitsReach() == 0 &&
+            !ECU->SetsUpReducedStorage()) {
+            bool anyInput = false;
+            for (int32_t p = 0; p < ECU->EnergyTypes().Count() && !anyInput; ++p) {
+                const TeEngECUEnergyTypeSpecific* part = ECU->EnergyTypes().At(size_t(p));
+                anyInput = part->Input() && !part->EnergyType()->IgnoreWhenDistributingEnergy();
+            }
+            if (!anyInput) return;
+        }
+        DistributeParts(ECU, FromNdx, ToNdx, DumpAllowed, CheckSurplus, CheckDeficit, StopWhenSettled, AllTypes,
+                        samePartsAsked, Surplus, Deficit, ProblemNdx, ProblemPart);
+    }
     void DistributeAllPeriods(int32_t Start);
     void BalanceEnergyType(TeEngEnergyType* EnergyType, int32_t Ndx, bool AllowDump, double& Surplus,
                            double& Deficit, bool& Unchanged, bool& NoContent);
@@ -305,9 +331,9 @@ private:
                           double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent);
     // The same for a balance at the only node without storage, dump and transmissions
     // (a market or a fuel at the site): GetCalculatedSTu and FinishBalance in one, in
-    // the same order.
-    void BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
-                          double& Deficit, bool& Unchanged, bool& NoContent);
+    // the same order. Inline, defined in EngDistribution.cpp (the distribution's own).
+    inline void BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
+                                 double& Deficit, bool& Unchanged, bool& NoContent);
     // The balances of one type in a model of two nodes, when neither has a dump and they
     // are joined by one transmission each way (the only ones of the type: Network) or by
     // none; looked up once. Then a flow can only run over the one edge from the node with
@@ -384,6 +410,12 @@ private:
         TTwoNodes Pair;
     };
     std::vector<TPartInfo> FPartInfo;  // scratch of DistributeEnergy
+    // DistributeEnergy after its prologue (its outputs cleared, the call counted);
+    // samePartsAsked is FSamePartsNext as the call found it.
+    void DistributeParts(TeEngEnergyConversionUnit* ECU, int32_t FromNdx, int32_t ToNdx,
+                         const TDumpAllowedEngType& DumpAllowed, bool CheckSurplus, bool CheckDeficit,
+                         bool StopWhenSettled, bool AllTypes, bool samePartsAsked, double& Surplus, double& Deficit,
+                         int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart);
     // The records of the last distribution that built them, kept for the next call when
     // the caller says nothing they depend on changed (FSamePartsNext: a trial's round
     // after a cut of its own unit) and no distribution ran in between.

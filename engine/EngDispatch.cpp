@@ -230,7 +230,8 @@ int TeEngCalculation::EvaluateInPass(TSortInfo* Item, bool& done)
             const bool startup = Item->SStartup();
             const bool closer = Item->SBlockCloser();
             const bool right = Item->Right();
-            if (oneStateNotLater() || Item->AllPeriodsRunningAtFullLoad(N) || Item->LimitedByOutput())
+            // The flags before the full-load test: all three only read.
+            if (oneStateNotLater() || Item->LimitedByOutput() || Item->AllPeriodsRunningAtFullLoad(N))
                 FSortedList.Remove(Item);
             if (!closer) FSortedList.CheckForBlockCloser(u, sNdx, minPeriods, startup, !right, right);
             DataUpdated(0);
@@ -243,8 +244,8 @@ int TeEngCalculation::EvaluateInPass(TSortInfo* Item, bool& done)
             FTracker.Touch(Item->SNdx());
             return 1;
         }
-        if (oneStateNotLater() || Item->AllPeriodsRunningAtFullLoad(N) || Item->LimitedByOutput() ||
-            (Item->LimitedByInput() && !u->UsedForOutputConsumption())) {
+        if (oneStateNotLater() || Item->LimitedByOutput() || (Item->LimitedByInput() && !u->UsedForOutputConsumption()) ||
+            Item->AllPeriodsRunningAtFullLoad(N)) {
             if (!Item->SStartup()) u->SetILocked(Item->SPrioState(), Item->SNdx(), true);
             FSortedList.Remove(Item);
             done = false;
@@ -254,7 +255,7 @@ int TeEngCalculation::EvaluateInPass(TSortInfo* Item, bool& done)
         ParkAfterTurn(Item, false);
         return 0;
     }
-    if (Item->AllPeriodsRunningAtFullLoad(N) || (!Blocked && !u->CanMyOutputBeConsumedLater())) {
+    if ((!Blocked && !u->CanMyOutputBeConsumedLater()) || Item->AllPeriodsRunningAtFullLoad(N)) {
         FSortedList.Remove(Item);
         done = false;
         return 1;
@@ -312,14 +313,18 @@ void TeEngCalculation::WakeChanged()
         FSortedList.UnparkAll();
     } else {
         FSortedList.UnparkSteps(FTracker.Lo(), FTracker.Hi());
-        for (int32_t n = 0; n < FNodes.Count(); ++n) {
-            TeEngNode* node = FNodes.At(size_t(n));
-            for (int32_t i = 0; i < node->EnergyConversionUnits().Count(); ++i) {
-                TeEngEnergyConversionUnit* u = node->EnergyConversionUnits().At(size_t(i));
-                int32_t lo = 0;
-                int32_t hi = 0;
-                if (u->TakeChangedSteps(lo, hi)) FSortedList.UnparkRuns(u, lo, hi);
-            }
+        auto wake = [this](TeEngEnergyConversionUnit* u) {
+            int32_t lo = 0;
+            int32_t hi = 0;
+            if (u->TakeChangedSteps(lo, hi)) FSortedList.UnparkRuns(u, lo, hi);
+        };
+        // The units in the nodes' order, as the undo's list of the model's quantities
+        // holds them while it is there (adding an object drops it).
+        if (FUndoTargetsReady) {
+            for (const TUndoTarget& t : FUndoTargets)
+                if (t.Unit) wake(t.Unit);
+        } else {
+            ForEachUnit([&wake](TeEngEnergyConversionUnit& u) { wake(&u); });
         }
     }
     FTracker.Reset();

@@ -204,7 +204,39 @@ template <class TSide>
     return c + in * L;
 }
 
+// FinishPlainNode of step Ndx of the N + 1 steps of length L, inline where a distribution
+// balances a plain balance (a trial's step, the set-up's every step).
+[[gnu::always_inline]] inline void FinishPlainStep(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump,
+                                                   int32_t N, double L, double& Surplus, double& Deficit,
+                                                   bool& Unchanged, bool& NoContent)
+{
+    EngCheckIndex(Ndx, size_t(N) + 1);
+    // FinishBalance's room without a storage (the content does not enter it).
+    double g;
+    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
+        g = std::max(b->UltimoMaxDesired(), 0.0);
+    else
+        g = std::max(0.0 - b->ReducedStorage, 0.0);
+    const TDistribPlainNode p(b);
+    EngCheckIndex(Ndx, b->IapArr().size());
+    if (p.Supply) EngCheckIndex(Ndx, p.Supply->UsedArr().size());
+    DistribPlainNodeStep(p, TDistribUsedOfSupply{p.Supply}, Ndx, g, L, Surplus, Deficit, Unchanged, NoContent);
+    b->ReducedStorage = 0.0;
+}
+
 }  // namespace
+
+// Inline in this file: a trial's distribution balances mostly plain balances of a step.
+[[gnu::always_inline]] inline void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx,
+                                                                      bool AllowDump, double& Surplus,
+                                                                      double& Deficit, bool& Unchanged,
+                                                                      bool& NoContent)
+{
+    ++FStatistics.Balances;
+    Surplus = 0.0;
+    Deficit = 0.0;
+    FinishPlainStep(b, Ndx, AllowDump, FNumberOfPeriods, FPeriodLength, Surplus, Deficit, Unchanged, NoContent);
+}
 
 void TeEngCalculation::KnowTrialLimits(bool known)
 {
@@ -232,31 +264,11 @@ void TeEngCalculation::BalancesOf(const TeEngEnergyType* et, std::vector<TeEngNo
     for (int32_t n = 0; n < FNodes.Count(); ++n) out[size_t(n)] = FNodes.At(size_t(n))->EnergyTypes().GetItemByEnergyType(et);
 }
 
-void TeEngCalculation::DistributeEnergy(TeEngEnergyConversionUnit* ECU, int32_t FromNdx, int32_t ToNdx,
-                                        const TDumpAllowedEngType& DumpAllowed, bool CheckSurplus, bool CheckDeficit,
-                                        bool StopWhenSettled, bool AllTypes, double& Surplus, double& Deficit,
-                                        int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart)
+void TeEngCalculation::DistributeParts(TeEngEnergyConversionUnit* ECU, int32_t FromNdx, int32_t ToNdx,
+                                       const TDumpAllowedEngType& DumpAllowed, bool CheckSurplus, bool CheckDeficit,
+                                       bool StopWhenSettled, bool AllTypes, bool samePartsAsked, double& Surplus,
+                                       double& Deficit, int32_t& ProblemNdx, TeEngECUEnergyTypeSpecific*& ProblemPart)
 {
-    Surplus = 0.0;
-    Deficit = 0.0;
-    ProblemNdx = -1;
-    ProblemPart = nullptr;
-    const bool samePartsAsked = FSamePartsNext;
-    FSamePartsNext = false;
-    ++FDistributions;
-    if (!FDistributionReady) EnsureDistributionParts();
-    // The deficit check of a unit whose inputs are all left out of the distribution (a
-    // fuel without limit) balances nothing; with no room kept free to set up and no
-    // trial limits to set and lift, it changes nothing either (a trial asks it once).
-    if (CheckDeficit && !CheckSurplus && !AllTypes && ECU->TrialLimitsReach() == 0 &&
-        !ECU->SetsUpReducedStorage()) {
-        bool anyInput = false;
-        for (int32_t p = 0; p < ECU->EnergyTypes().Count() && !anyInput; ++p) {
-            const TeEngECUEnergyTypeSpecific* part = ECU->EnergyTypes().At(size_t(p));
-            anyInput = part->Input() && !part->EnergyType()->IgnoreWhenDistributingEnergy();
-        }
-        if (!anyInput) return;
-    }
     ECU->SetupReducedStorage(FromNdx, FPeriodLength, DumpAllowed);
     TTrialLimits limits(FNodes, ECU);
 
@@ -763,9 +775,29 @@ void TeEngCalculation::DistributeAllPeriods(int32_t Start)
     };
     std::vector<TLines> lines;
     std::vector<TSums> sums;
-    std::vector<size_t> typeEnd(size_t(std::max(FEnergyTypes.Count(), 0)));  // into sums
+    // Per type: where its sums end, and how BalanceEnergyType would balance it on one
+    // node (no balance there, or a plain one it finishes at once), so that a step takes
+    // that way without the look-ups (the model's lists stay as they are for the steps).
+    struct TTypeWay {
+        TeEngEnergyType* Type;
+        size_t SumsEnd;
+        bool Absent;                          // one node without a balance of the type
+        TeEngNodeEnergyTypeSpecific* Plain;  // one node, a balance without storage, dump or line
+    };
+    std::vector<TTypeWay> types(size_t(std::max(FEnergyTypes.Count(), 0)));
     for (int32_t e = 0; e < FEnergyTypes.Count(); ++e) {
         TeEngEnergyType* et = FEnergyTypes.Items(e);
+        TTypeWay& way = types[size_t(e)];
+        way = {et, 0, false, nullptr};
+        if (FNodes.Count() == 1) {
+            const auto& map = et->NodeEnergyTypeMap();
+            TeEngNodeEnergyTypeSpecific* b = map.size() == 1 ? map[0] : FNodes.At(0)->EnergyTypes().GetItemByEnergyType(et);
+            if (!b)
+                way.Absent = true;
+            else if (LeanStoreBalances && !b->Storage() && !b->Dump() && b->TransmissionsToOther().Count() == 0 &&
+                     b->TransmissionsFromOther().Count() == 0)
+                way.Plain = b;
+        }
         for (int32_t n = 0; n < FNodes.Count(); ++n) {
             TeEngNode* node = FNodes.At(size_t(n));
             TeEngNodeEnergyTypeSpecific* b = node->EnergyTypes().GetItemByEnergyType(et);
@@ -778,12 +810,12 @@ void TeEngCalculation::DistributeAllPeriods(int32_t Start)
             }
             sums.push_back({b, first, lines.size()});
         }
-        typeEnd[size_t(e)] = sums.size();
+        way.SumsEnd = sums.size();
     }
     for (int32_t k = Start; k <= FNumberOfPeriods; ++k) {
         size_t i = 0;
-        for (int32_t e = 0; e < FEnergyTypes.Count(); ++e) {
-            for (; i < typeEnd[size_t(e)]; ++i) {
+        for (const TTypeWay& way : types) {
+            for (; i < way.SumsEnd; ++i) {
                 const TSums& sum = sums[i];
                 double oap = 0.0;
                 double iap = 0.0;
@@ -801,7 +833,15 @@ void TeEngCalculation::DistributeAllPeriods(int32_t Start)
             double d = 0.0;
             bool unchanged = true;
             bool noContent = true;
-            BalanceEnergyType(FEnergyTypes.Items(e), k, true, s, d, unchanged, noContent);
+            // BalanceEnergyType's one-node ways, taken straight.
+            if (way.Absent) {
+                ++FStatistics.Balances;
+            } else if (way.Plain) {
+                ++FStatistics.Balances;
+                FinishPlainStep(way.Plain, k, true, FNumberOfPeriods, FPeriodLength, s, d, unchanged, noContent);
+            } else {
+                BalanceEnergyType(way.Type, k, true, s, d, unchanged, noContent);
+            }
         }
     }
 }
@@ -1321,32 +1361,10 @@ void TeEngCalculation::BalanceLoneStore(TeEngNodeEnergyTypeSpecific* b, TeEngSto
     if (!(preNow > EngCompareEpsilon)) b->ReducedStorage = 0.0;
 }
 
-void TeEngCalculation::BalancePlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump,
-                                        double& Surplus, double& Deficit, bool& Unchanged, bool& NoContent)
-{
-    ++FStatistics.Balances;
-    Surplus = 0.0;
-    Deficit = 0.0;
-    FinishPlainNode(b, Ndx, AllowDump, Surplus, Deficit, Unchanged, NoContent);
-}
-
 void TeEngCalculation::FinishPlainNode(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,
                                        double& Deficit, bool& Unchanged, bool& NoContent)
 {
-    const int32_t N = FNumberOfPeriods;
-    EngCheckIndex(Ndx, size_t(N) + 1);
-    // FinishBalance's room without a storage (the content does not enter it).
-    double g;
-    if (Ndx == N && !(AllowDump && b->AnyDumpsICanUse()))
-        g = std::max(b->UltimoMaxDesired(), 0.0);
-    else
-        g = std::max(0.0 - b->ReducedStorage, 0.0);
-    const TDistribPlainNode p(b);
-    EngCheckIndex(Ndx, b->IapArr().size());
-    if (p.Supply) EngCheckIndex(Ndx, p.Supply->UsedArr().size());
-    DistribPlainNodeStep(p, TDistribUsedOfSupply{p.Supply}, Ndx, g, FPeriodLength, Surplus, Deficit, Unchanged,
-                         NoContent);
-    b->ReducedStorage = 0.0;
+    FinishPlainStep(b, Ndx, AllowDump, FNumberOfPeriods, FPeriodLength, Surplus, Deficit, Unchanged, NoContent);
 }
 
 void TeEngCalculation::FinishBalance(TeEngNodeEnergyTypeSpecific* b, int32_t Ndx, bool AllowDump, double& Surplus,

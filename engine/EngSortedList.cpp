@@ -97,6 +97,11 @@ TDumpAllowedEngType TSortInfo::DumpAllowedInBlock() const
         const TeEngECUEnergyTypeSpecific* part = FSECU->EnergyTypes().At(size_t(p));
         const TeEngOutput* out = part->Output();
         if (!out) continue;
+        // A block of one step (most trials) takes its step's permission: 1 / 1 >= 0.5.
+        if (FSMinPeriods == 1) {
+            r.SetAllowDump(part->EnergyType(), out->GetDumpAllowed(FSNdx));
+            continue;
+        }
         int32_t count = 0;
         for (int32_t i = FSNdx; i < FSNdx + FSMinPeriods; ++i)
             if (out->GetDumpAllowed(i)) ++count;

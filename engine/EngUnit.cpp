@@ -482,6 +482,17 @@ void TeEngEnergyConversionUnit::InitializeStartupPriorityLists()
         m.assign(size_t(states), TPriorityDynArray(size_t(N) + 1, 0.0));
         for (int32_t s = 0; s < states; ++s) {
             const TeStepArray& prio = FPriority.Row(s);
+            if (L == 1 && prio.Size() == size_t(N) + 1) {
+                // A group of one step, the loop below without its inner loop: c is 0 + p,
+                // blocked with p (c + reduction) / 1 is c + reduction.
+                const double* const row = prio.Values().data();
+                double* const out = m[size_t(s)].data();
+                for (int32_t k = 1; k <= N; ++k) {
+                    const double c = 0.0 + row[size_t(k)];
+                    out[size_t(k)] = EngSameValue(c, EngPriorityBlocked) ? EngPriorityBlocked : c + reduction;
+                }
+                continue;
+            }
             for (int32_t k = 1; k <= N; ++k) {
                 bool blocked = L < 1;
                 double c = 0.0;
