@@ -152,6 +152,11 @@ public:
                 FLast = To == Other.size() ? Other.FLast : Other[To - 1];
                 return;
             }
+            // Off the grid for good: the rest is copied as one block.
+            if (!FGrid && FTimes.size() >= 2) {
+                AppendKept(Other, i, To);
+                return;
+            }
             push_back(Other[i]);
         }
     }
@@ -166,6 +171,11 @@ public:
             if (FGrid) {
                 i += AppendOnGrid(T + i, n - i);
                 if (i >= n) break;
+            } else if (FTimes.size() >= 2) {
+                // Off the grid for good: the rest is copied as one block.
+                RoomForKept(n - i);
+                FTimes.insert(FTimes.end(), T + i, T + n);
+                return;
             }
             push_back(T[i++]);
         }
@@ -310,6 +320,30 @@ private:
         if (!(f > 0)) return 0;
         if (f >= double(FCount)) return FCount;
         return size_t(f);
+    }
+    // Room for `more` times kept one by one, grown as push_back grows it.
+    void RoomForKept(size_t more)
+    {
+        if (FTimes.size() + more > FTimes.capacity())
+            ReserveTimes(std::max({FRoom, FTimes.size() + more, FTimes.size() * 2}));
+    }
+    // Other's times From .. To - 1 after the times kept one by one.
+    void AppendKept(const TPointTimes& Other, size_t From, size_t To)
+    {
+        if (From >= To) return;
+        RoomForKept(To - From);
+        if (!Other.FGrid) {
+            FTimes.insert(FTimes.end(), Other.FTimes.begin() + std::ptrdiff_t(From),
+                          Other.FTimes.begin() + std::ptrdiff_t(To));
+            return;
+        }
+        const size_t at = FTimes.size();
+        FTimes.resize(at + (To - From));
+        double* out = FTimes.data() + at - From;
+        Other.Walk(From, To, [out](size_t i, double t) {
+            out[i] = t;
+            return true;
+        });
     }
     // Whether a grid can start on the first two times (both exact millisecond times); it
     // starts when it can.

@@ -264,7 +264,9 @@ private:
             while (flags < n && IsFlag(V[flags])) ++flags;
             if (flags == n) {
                 if (FOne) MakeFlags(FCount + n);
-                for (size_t i = 0; i < n; ++i) FFlags.push_back(uint8_t(V[i]));
+                const size_t at = FFlags.size();
+                FFlags.resize(at + n);
+                for (size_t i = 0; i < n; ++i) FFlags[at + i] = uint8_t(V[i]);
                 return;
             }
             if (FIsFlags) MakeValuesOfFlags(FFlags.size() + n);

@@ -277,7 +277,29 @@ void TPointValues::AppendFlags(const uint8_t* F, size_t n)
         FFlags.insert(FFlags.end(), F, F + n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) push_back(double(F[i]));
+    // What push_back makes of them one by one: the leading run of the one value counted,
+    // the rest as flags after a flag, else as doubles.
+    size_t i = 0;
+    if (!FOne && FValues.empty()) {
+        FOne = true;
+        FValue = double(F[0]);
+        FCount = 1;
+        i = 1;
+    }
+    if (FOne) {
+        const size_t run = i;
+        while (i < n && SameBits(double(F[i]), FValue)) ++i;
+        FCount += i - run;
+        if (i == n) return;
+        if (IsFlag(FValue)) {
+            MakeFlags(FCount + (n - i));
+            FFlags.insert(FFlags.end(), F + i, F + n);
+            return;
+        }
+        MakeValues(FCount + (n - i));
+    }
+    if (FValues.size() + (n - i) > FValues.capacity()) Grow(FValues.size() + (n - i));
+    FValues.insert(FValues.end(), F + i, F + n);
 }
 
 bool TPointTimes::StartGrid(double t0, double t1)
@@ -303,7 +325,12 @@ void TPointTimes::MakeTimes()
     std::vector<double> t;
     const size_t n = FCount;
     ReserveInto(t, std::max({FRoom, n + 1, n * 2}));
-    for (size_t i = 0; i < n; ++i) t.push_back(GridTime(i));
+    // The grid's times stepped on, the same doubles as GridTime gives.
+    t.resize(n);
+    Walk(0, n, [out = t.data()](size_t i, double g) {
+        out[i] = g;
+        return true;
+    });
     FGrid = false;
     FCount = 0;
     FTimes.swap(t);

@@ -461,6 +461,41 @@ TEST(TimeValueFlags, ChangesReadAsTheSeriesThatKeptDoubles)
     }
 }
 
+// Series added one after another (a year's month by month) read as the points inserted
+// one by one, whatever the values and times of either: one value, flags, doubles, on the
+// grid or off it.
+TEST(TimeValueGrid, SeriesAddedOneAfterAnotherReadAsThePointsInsertedOneByOne)
+{
+    struct TKind {
+        const char* Name;
+        double (*Value)(size_t);
+    };
+    const TKind kinds[] = {
+        {"zeros", [](size_t) { return 0.0; }},
+        {"one value", [](size_t) { return 2.5; }},
+        {"flags", [](size_t i) { return i % 3 == 1 ? 1.0 : 0.0; }},
+        {"doubles", [](size_t i) { return std::sin(double(i)) * 10; }},
+    };
+    for (const bool onGrid : {true, false})
+        for (const TKind& a : kinds)
+            for (const TKind& b : kinds) {
+                std::vector<std::pair<double, double>> points = Steps(kStart, 300, 60);
+                for (size_t i = 0; i < points.size(); ++i) {
+                    points[i].second = i < 120 ? a.Value(i) : b.Value(i);
+                    if (!onGrid && i % 50 == 10) points[i].first = IncMinute(points[i].first, 1);
+                }
+                TTimeValue year, month;
+                for (size_t i = 0; i < 120; ++i) year.InsertTimeValue(points[i].first, points[i].second);
+                for (size_t i = 120; i < points.size(); ++i) month.InsertTimeValue(points[i].first, points[i].second);
+                year.AddTimeValue(month, nullptr);
+                const TTwins w = Twins(points);
+                SCOPED_TRACE(std::string(a.Name) + " then " + b.Name + (onGrid ? " on the grid" : " off it"));
+                ExpectSameReads(year, w.Kept);
+                const TTimeValue copy(year);
+                ExpectSameReads(copy, w.Kept);
+            }
+}
+
 }  // namespace
 
 // A walk over a period's steps answers as Value at each time, on the grid and off it, at
