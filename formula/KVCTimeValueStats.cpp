@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -152,13 +153,38 @@ double TTimeValue::SumValue(TDateTime TimeBegin, TDateTime TimeEnd) const
     if (n && TimeEnd == 0) TimeEnd = FTimes[size_t(n - 1)];
     double sum = 0, t0 = TimeBegin, v0 = Value(TimeBegin);
     if (n) {
-        FTimes.Walk(size_t(std::max(FloorIndex(TimeBegin), 0) + 1), size_t(n), [&](size_t k, double t) {
-            if (!(t <= TimeEnd)) return false;
-            sum += v0 * (t - t0) * 24;
-            t0 = t;
-            v0 = FValues[k];
-            return true;
-        });
+        const size_t from = size_t(std::max(FloorIndex(TimeBegin), 0) + 1);
+        const uint8_t* flags = FValues.FlagBytes();
+        if (flags && from < size_t(n) && std::isfinite(TimeEnd) && FTimes.front() > -1e300 &&
+            FTimes.back() < 1e300) {
+            // Flags (0 and 1) at times whose differences are finite: an interval of a 0
+            // adds +0, which leaves the sum as it is (it is never -0), so only the
+            // intervals of a 1 are added, in their order. The points walked are those up
+            // to TimeEnd.
+            const size_t end = std::max(from, FTimes.UpperCount(TimeEnd));
+            if (from < end) {
+                const double first = FTimes[from];
+                sum += v0 * (first - t0) * 24;
+                for (size_t k = from + 1; k < end; ++k) {
+                    const void* one = std::memchr(flags + (k - 1), 1, end - k);
+                    if (!one) break;
+                    k = size_t(static_cast<const uint8_t*>(one) - flags) + 1;
+                    sum += (FTimes[k] - FTimes[k - 1]) * 24;
+                }
+                t0 = FTimes[end - 1];
+                v0 = double(flags[end - 1]);
+            }
+        } else {
+            FValues.WithReader([&](auto valueAt) {
+                FTimes.Walk(from, size_t(n), [&](size_t k, double t) {
+                    if (!(t <= TimeEnd)) return false;
+                    sum += v0 * (t - t0) * 24;
+                    t0 = t;
+                    v0 = valueAt(k);
+                    return true;
+                });
+            });
+        }
     }
     // A TimeEnd before TimeBegin (no point walked) comes first.
     if (TimeEnd > t0)

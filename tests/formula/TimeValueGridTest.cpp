@@ -461,6 +461,36 @@ TEST(TimeValueFlags, ChangesReadAsTheSeriesThatKeptDoubles)
     }
 }
 
+// The integral of flags takes only the intervals of their ones: over any window (at points,
+// between them, before the first and after the last, across a day) it is, to the bit, the
+// integral of the same values kept as doubles, on the grid and off it.
+TEST(TimeValueFlags, IntegralsOverAnyWindowAreThoseOfTheDoubles)
+{
+    for (const bool onGrid : {true, false}) {
+        std::vector<std::pair<double, double>> points = Steps(kStart, 400, 15);
+        for (size_t i = 0; i < points.size(); ++i) {
+            points[i].second = i % 37 == 3 || i % 41 == 0 || (i > 150 && i < 160) ? 1.0 : 0.0;
+            // Off the grid: a point seven minutes late in every day.
+            if (!onGrid && i % 96 == 50) points[i].first = IncMinute(points[i].first, 7);
+        }
+        const TTwins w = Twins(points);
+        ASSERT_TRUE(w.Grid.ValuesArray().Flags());
+        ASSERT_EQ(w.Grid.Times().OnGrid(), onGrid);
+        ASSERT_NE(w.Kept.ValuesArray().Kept(), nullptr);
+        const double first = points.front().first, last = points.back().first;
+        std::vector<double> ends = {first - 1, first, last, last + 0.5, 0.0};
+        for (size_t i = 0; i < points.size(); i += 13) {
+            ends.push_back(points[i].first);
+            ends.push_back(points[i].first + 1.0 / 86400);
+            ends.push_back(points[i].first - 0.004);
+        }
+        for (double a : ends)
+            for (double b : ends)
+                ASSERT_EQ(std::bit_cast<uint64_t>(w.Grid.SumValue(a, b)), std::bit_cast<uint64_t>(w.Kept.SumValue(a, b)))
+                    << onGrid << " " << a << " " << b;
+    }
+}
+
 // Series added one after another (a year's month by month) read as the points inserted
 // one by one, whatever the values and times of either: one value, flags, doubles, on the
 // grid or off it.
