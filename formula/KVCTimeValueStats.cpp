@@ -391,15 +391,20 @@ void TTimeValue::ContinueAccumulated(TTimeValue& AAccTS, double AConvertFactor, 
     double r = AAccTS.FValues.back();
     AAccTS.ReserveMore(FTimes.size() - kept);
     std::vector<double> totals(FTimes.size() - kept);
-    for (size_t k = kept; k < FTimes.size(); ++k) {
-        r += FValues[k] * AConvertFactor;
-        totals[k - kept] = r;
-    }
+    FValues.WithReader([&](auto valueAt) {
+        for (size_t k = kept; k < FTimes.size(); ++k) {
+            r += valueAt(k) * AConvertFactor;
+            totals[k - kept] = r;
+        }
+    });
     if (const std::vector<double>* kt = FTimes.Kept()) {
         AAccTS.InsertTimeValues(kt->data() + kept, totals.data(), totals.size());
     } else {
-        const std::vector<double> times(FTimes.begin() + std::ptrdiff_t(kept), FTimes.end());
-        AAccTS.InsertTimeValues(times.data(), totals.data(), totals.size());
+        // On the grid: the times from Kept on follow the total's last one (its first Kept
+        // are this series'), so they are appended as InsertTimeValues would append them,
+        // without being made out first.
+        AAccTS.FTimes.Append(FTimes, kept);
+        AAccTS.FValues.Append(totals.data(), totals.size());
     }
 }
 
