@@ -738,10 +738,7 @@ void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime Per
     // are those over the year's only where the own series begin by then. A value that is
     // not finite could count differently at the year's boundary point (0 hours).
     auto walkable = [Start](const TTimeValue& ts) {
-        if (ts.Count() == 0 || ts.Times().front() > Start) return false;
-        for (double v : ts.ValuesArray())
-            if (!std::isfinite(v)) return false;
-        return true;
+        return ts.Count() > 0 && !(ts.Times().front() > Start) && ts.ValuesArray().AllFinite();
     };
     if (!walkable(R.Op) || !walkable(R.St) || !walkable(R.Sp) || !walkable(R.Lc) || !walkable(R.FullLoad)) return;
     for (const TCollateModelReads::TUnitFlow& f : R.Flows)

@@ -87,30 +87,36 @@ void CollateWalkIntervals(const TTimeValue& TS, TDateTime DtFrom, TDateTime DtTo
     if (n == 0) return;
     // The points before DtFrom only hand on their value: the walk starts at the last of
     // them (a month of a year's series would otherwise step over every month before it).
-    size_t i = std::max<size_t>(T.LowerCount(DtFrom), 1);
+    const size_t i = std::max<size_t>(T.LowerCount(DtFrom), 1);
     TDateTime t0 = T[i - 1];
     double x0 = X[i - 1];
-    for (; i < n && t0 < DtTo; ++i) {
-        TDateTime t1 = T[i];
-        double x1 = X[i];
-        if (t1 < DtFrom) {
+    // The points read as the series keeps them, the grid's times stepped on.
+    X.WithReader([&](auto valueAt) {
+        T.Walk(i, n, [&](size_t k, TDateTime t1) {
+            if (!(t0 < DtTo)) return false;
+            double x1 = valueAt(k);
+            if (t1 < DtFrom) {
+                t0 = t1;
+                x0 = x1;
+                return true;
+            }
+            if (t0 < DtFrom) {
+                t0 = DtFrom;
+                x0 = TS.Value(DtFrom);
+            }
+            if (t1 > DtTo) {
+                t1 = DtTo;
+                x1 = TS.Value(DtTo);
+            }
+            Visit(t0, x0, (t1 - t0) * 24.0);
             t0 = t1;
             x0 = x1;
-            continue;
-        }
-        if (t0 < DtFrom) {
-            t0 = DtFrom;
-            x0 = TS.Value(DtFrom);
-        }
-        if (t1 > DtTo) {
-            t1 = DtTo;
-            x1 = TS.Value(DtTo);
-        }
-        Visit(t0, x0, (t1 - t0) * 24.0);
-        t0 = t1;
-        x0 = x1;
-    }
-    if (Tail && i >= n && t0 < DtTo) {
+            return true;
+        });
+    });
+    // The walk ends at the last point or once an interval has reached DtTo: a t0 before
+    // DtTo is the last point's.
+    if (Tail && t0 < DtTo) {
         if (t0 < DtFrom) {
             t0 = DtFrom;
             x0 = TS.Value(DtFrom);
