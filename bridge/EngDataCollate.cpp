@@ -559,17 +559,26 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
         // books at the end of the period before, which the model may not have started
         // from (months calculated apart, no state handed on): the flags the model gave
         // are mended there, and the month's counts are taken from the year's series.
-        const TTimeValue* st = &r->St;
-        const TTimeValue* sp = &r->Sp;
-        TTimeValue bookedSt, bookedSp;
-        const bool booked = FirstStepAgainstBooked(U, *r, Start, Y, clearYear, bookedSt, bookedSp);
-        if (booked) {
-            st = &bookedSt;
-            sp = &bookedSp;
-        }
+        TTimeValueRec firstSt, firstSp;
+        const bool booked = FirstStepAgainstBooked(U, *r, Start, Y, clearYear, firstSt, firstSp);
+        // The mended flag goes into the year's series after the period's points, over the
+        // period's first point where it lies at the flag's time (what adding a mended copy
+        // gives); a copy is mended otherwise.
+        auto addMended = [&](TCollUnitSeries Kind, const TTimeValue& Work, const TTimeValueRec& First) {
+            if (!booked) {
+                addFlag(Kind, Work);
+            } else if (Work.Times().front() == First.Time) {
+                addFlag(Kind, Work);
+                if (TTimeValue* target = FT.UnitSeries(U, Kind, Y, true)) target->InsertTimeValue(First.Time, First.Value);
+            } else {
+                TTimeValue mended = Work;
+                mended.InsertTimeValue(First.Time, First.Value);
+                addFlag(Kind, mended);
+            }
+        };
         addFlag(TCollUnitSeries::Operation, r->Op);
-        addFlag(TCollUnitSeries::Start, *st);
-        addFlag(TCollUnitSeries::Stop, *sp);
+        addMended(TCollUnitSeries::Start, r->St, firstSt);
+        addMended(TCollUnitSeries::Stop, r->Sp, firstSp);
         addFlag(TCollUnitSeries::LoadChange, r->Lc);
         if (r->Priority.Count() > 0)
             if (TTimeValue* target = FT.UnitSeries(U, TCollUnitSeries::Priority, Y, true)) {
@@ -638,7 +647,7 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
 }
 
 bool TeEngDataCollate::FirstStepAgainstBooked(int32_t U, const TCollateModelReads::TUnit& R, TDateTime Start,
-                                              int32_t Y, bool ClearYear, TTimeValue& St, TTimeValue& Sp)
+                                              int32_t Y, bool ClearYear, TTimeValueRec& St, TTimeValueRec& Sp)
 {
     // The run's first period, and a trading step (its state is the trade's), start from
     // the state the model was given.
@@ -656,10 +665,10 @@ bool TeEngDataCollate::FirstStepAgainstBooked(int32_t U, const TCollateModelRead
     if (before == given) return false;
     const TTimeValueRec first = R.Op.At(0);
     const bool on = first.Value > 0.5;
-    St = R.St;
-    Sp = R.Sp;
-    St.InsertTimeValue(first.Time, on && !before ? 1.0 : 0.0);
-    Sp.InsertTimeValue(first.Time, !on && before ? 1.0 : 0.0);
+    St.Time = first.Time;
+    St.Value = on && !before ? 1.0 : 0.0;
+    Sp.Time = first.Time;
+    Sp.Value = !on && before ? 1.0 : 0.0;
     return true;
 }
 
