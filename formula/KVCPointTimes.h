@@ -242,13 +242,13 @@ private:
     {
         if (FMinutes) [[likely]] {
             // Whole minutes from the day zero on: the day and the minute of the day by
-            // division by a constant, the fraction from the table.
-            const int64_t m = FStartMin + int64_t(i) * FStepMin;
-            if (m >= 0) {
-                const int64_t day = m / 1440;
-                if (day >= DateDelta && day <= INT32_MAX)
-                    return double(int32_t(day) - DateDelta) + MinuteDayFractions[size_t(m - day * 1440)];
-            }
+            // division by a constant, the fraction from the table. Unsigned, a minute
+            // before the day zero is a day far past INT32_MAX: one test takes the days
+            // DateDelta .. INT32_MAX alone.
+            const uint64_t m = uint64_t(FStartMin + int64_t(i) * FStepMin);
+            const uint64_t day = m / 1440;
+            if (day - uint64_t(DateDelta) <= uint64_t(INT32_MAX) - uint64_t(DateDelta))
+                return double(int32_t(day) - DateDelta) + MinuteDayFractions[size_t(m - day * 1440)];
         }
         return OffMinutesTime(i);
     }
