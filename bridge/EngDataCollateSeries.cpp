@@ -227,10 +227,8 @@ void UnitOperationFlagSeries(TeEngEnergyConversionUnit& ECU, const TCollateSteps
         flags[3][i] = size_t(k) < change.size() && change[size_t(k)] ? 1.0 : 0.0;
         prevRuns = on;
     }
-    Operating.InsertTimeValues(times, flags[0], n);
-    Start.InsertTimeValues(times, flags[1], n);
-    Stop.InsertTimeValues(times, flags[2], n);
-    LoadChange.InsertTimeValues(times, flags[3], n);
+    TTimeValue::InsertTimeValuesInto(
+        {{&Operating, flags[0]}, {&Start, flags[1]}, {&Stop, flags[2]}, {&LoadChange, flags[3]}}, times, n);
 }
 
 void UnitPrioritySeries(const TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime t0, TTimeValue& Priority)
@@ -293,8 +291,7 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
         }
     }
     if (ChangeSteps) ChangeSteps->resize(n);
-    Power.InsertTimeValues(times, powers, n);
-    Capacity.InsertTimeValues(times, caps, n);
+    TTimeValue::InsertTimeValuesInto({{&Power, powers}, {&Capacity, caps}}, times, n);
     const TDateTime endPoint = End - OneMillisecond;
     Power.InsertTimeValue(endPoint, lastP);
     Capacity.InsertTimeValue(endPoint, lastC);

@@ -770,7 +770,30 @@ void TTimeValue::AddToPointInForceAt(TDateTime T, double Add, int32_t& Cursor)
 
 void TTimeValue::InsertTimeValues(const double* Times, const double* Values, size_t n)
 {
-    if (n == 0) return;
+    AppendTimeValues(Times, Values, n);
+}
+
+void TTimeValue::InsertTimeValuesInto(std::initializer_list<std::pair<TTimeValue*, const double*>> Series,
+                                      const double* Times, size_t n)
+{
+    const TTimeValue* model = nullptr;
+    for (const auto& [s, values] : Series) {
+        if (model && n > 0 && s->Count() == 0) {
+            // The times the model made of the very row from empty: the same grid or the same
+            // times kept one by one.
+            s->ReserveMore(n);
+            s->FTimes = model->FTimes;
+            s->FValues.Append(values, n);
+            continue;
+        }
+        const bool empty = s->Count() == 0;
+        if (s->AppendTimeValues(Times, values, n) && empty && !model) model = s;
+    }
+}
+
+bool TTimeValue::AppendTimeValues(const double* Times, const double* Values, size_t n)
+{
+    if (n == 0) return true;
     // The leading times that go on the grid need no check that they rise: appended one
     // by one or as a block, they land alike (an empty series' first two start the grid).
     if (FTimes.empty() || FTimes.OnGrid()) ReserveMore(n);
@@ -788,16 +811,17 @@ void TTimeValue::InsertTimeValues(const double* Times, const double* Values, siz
         Values += k;
         n -= k;
     }
-    if (n == 0) return;
+    if (n == 0) return true;
     bool rising = (FTimes.empty() || Times[0] > FTimes.back()) && !std::isnan(Times[0]);
     for (size_t i = 1; rising && i < n; ++i) rising = Times[i] > Times[i - 1];
     if (!rising) {
         for (size_t i = 0; i < n; ++i) InsertTimeValue(Times[i], Values[i]);
-        return;
+        return false;
     }
     ReserveMore(n);
     FTimes.Append(Times, n);
     FValues.Append(Values, n);
+    return true;
 }
 
 void TTimeValue::InsertOrAddTimeValue(TDateTime Time, double Value)

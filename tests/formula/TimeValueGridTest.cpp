@@ -526,6 +526,45 @@ TEST(TimeValueGrid, SeriesAddedOneAfterAnotherReadAsThePointsInsertedOneByOne)
             }
 }
 
+// One row of times into several series at once reads as the row inserted into each on its
+// own: on the grid, off it, falling (inserted one by one) and into a series that had points.
+TEST(TimeValueGrid, ARowOfTimesIntoSeveralSeriesReadsAsIntoEachOnItsOwn)
+{
+    struct TCase {
+        const char* Name;
+        double (*Time)(int32_t);
+    };
+    const TCase cases[] = {
+        {"on the grid", [](int32_t i) { return IncMinute(kStart, 60 * int64_t(i)); }},
+        {"off it", [](int32_t i) { return IncMinute(kStart, 60 * int64_t(i) + (i % 9 == 4 ? 1 : 0)); }},
+        {"falling", [](int32_t i) { return IncMinute(kStart, 60 * int64_t(100 - i)); }},
+        {"rising after a fall", [](int32_t i) { return IncMinute(kStart, 60 * int64_t(i < 3 ? 2 - i : i)); }},
+    };
+    for (const TCase& c : cases)
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (earlier ? ", the second series with points" : ""));
+            std::vector<double> times, a, b, d;
+            for (int32_t i = 0; i < 100; ++i) {
+                times.push_back(c.Time(i));
+                a.push_back(i % 4 == 1 ? 1.0 : 0.0);
+                b.push_back(std::cos(i * 0.3));
+                d.push_back(i % 7 == 0 ? 1.0 : 0.0);
+            }
+            TTimeValue sa, sb, sd, ea, eb, ed;
+            if (earlier)
+                for (TTimeValue* s : {&sb, &eb}) s->InsertTimeValue(IncMinute(kStart, -90), 5);
+            TTimeValue::InsertTimeValuesInto({{&sa, a.data()}, {&sb, b.data()}, {&sd, d.data()}}, times.data(),
+                                             times.size());
+            ea.InsertTimeValues(times.data(), a.data(), times.size());
+            eb.InsertTimeValues(times.data(), b.data(), times.size());
+            ed.InsertTimeValues(times.data(), d.data(), times.size());
+            ExpectSameReads(sa, ea);
+            ExpectSameReads(sb, eb);
+            ExpectSameReads(sd, ed);
+            EXPECT_EQ(sd.Times().OnGrid(), ed.Times().OnGrid());
+        }
+}
+
 }  // namespace
 
 // A walk over a period's steps answers as Value at each time, on the grid and off it, at
