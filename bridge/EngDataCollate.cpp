@@ -830,11 +830,26 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
             FGridTimes.push_back(t);
         }
     }
-    struct TCursors {
-        TTimeValue::TValueWalk CapIn, PowerIn, CapOut, PowerOut;
-        size_t Point = 0;  // with the source's steps: the point in force
+    // The carriers that take part, in their order (one the unit neither takes in nor gives
+    // out leaves c and p as they are), with what each reads settled once.
+    struct TPart {
+        const TFullLoadSource* S = nullptr;
+        const TTimeValue *Cap = nullptr, *Power = nullptr;  // nullptr: 0 (Cap: the fixed one)
+        const std::vector<uint32_t>* Steps = nullptr;       // read by steps, else looked up
+        TTimeValue::TValueWalk CapWalk, PowerWalk;
+        size_t Point = 0;  // with the steps: the point in force
     };
-    std::vector<TCursors> cursors(Sources.size());
+    std::vector<TPart> parts;
+    parts.reserve(Sources.size());
+    for (const TFullLoadSource& s : Sources) {
+        if (!s.In && !s.Out) continue;
+        TPart& x = parts.emplace_back();
+        x.S = &s;
+        x.Cap = s.In ? s.CapIn : s.HasFixed ? nullptr : s.CapOut;
+        x.Power = s.In ? s.PowerIn : s.PowerOut;
+        if (s.In ? s.InSteps && s.CapIn && s.PowerIn : s.OutSteps && s.PowerOut && (s.HasFixed || s.CapOut))
+            x.Steps = s.In ? s.InSteps : s.OutSteps;
+    }
     auto value = [](TTimeValue::TValueWalk& w, const TTimeValue* ts, TDateTime T) { return ts ? w.Value(*ts, T) : 0.0; };
     // The point of the series read step by step that holds at step offset j: the last
     // whose step is j or before (without one, the point held to the end).
@@ -849,31 +864,23 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
         const TDateTime t = FGridTimes[j];
         // FullLoadFractionAt's rule.
         double c = 0, p = 0;
-        bool found = false;
-        for (size_t i = 0; i < Sources.size() && !found; ++i) {
-            const TFullLoadSource& s = Sources[i];
-            TCursors& x = cursors[i];
-            if (s.In) {
-                if (s.InSteps && s.CapIn && s.PowerIn) {
-                    const size_t at = point(x.Point, *s.InSteps, j);
-                    c = s.CapIn->ValuesArray()[at];
-                    p = s.PowerIn->ValuesArray()[at];
-                } else {
-                    c = value(x.CapIn, s.CapIn, t);
-                    p = value(x.PowerIn, s.PowerIn, t);
-                }
-                found = c > 0 && p > 0;
-            } else if (s.Out) {
-                const bool bySteps = s.OutSteps && s.PowerOut && (s.HasFixed || s.CapOut);
-                const size_t at = bySteps ? point(x.Point, *s.OutSteps, j) : 0;
-                if (s.HasFixed) {
-                    if (s.Fixed > 0) c = s.Fixed;
-                } else {
-                    c = bySteps ? s.CapOut->ValuesArray()[at] : value(x.CapOut, s.CapOut, t);
-                }
-                p = bySteps ? s.PowerOut->ValuesArray()[at] : value(x.PowerOut, s.PowerOut, t);
-                found = c > 0 && p > 0;
+        for (TPart& x : parts) {
+            const TFullLoadSource& s = *x.S;
+            if (x.Steps) {
+                const size_t at = point(x.Point, *x.Steps, j);
+                if (x.Cap)
+                    c = x.Cap->ValuesArray()[at];
+                else if (s.Fixed > 0)
+                    c = s.Fixed;
+                p = x.Power->ValuesArray()[at];
+            } else {
+                if (x.Cap || !s.HasFixed)
+                    c = value(x.CapWalk, x.Cap, t);
+                else if (s.Fixed > 0)
+                    c = s.Fixed;
+                p = value(x.PowerWalk, x.Power, t);
             }
+            if (c > 0 && p > 0) break;
         }
         fractions[j] = c != 0 ? p / c : 0.0;
     }
