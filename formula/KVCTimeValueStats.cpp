@@ -116,13 +116,50 @@ double TTimeValue::MinValue(TDateTime TimeBegin, TDateTime TimeEnd) { return Ext
 double TTimeValue::ExtremePer(TDateTime TimeBegin, TDateTime TimeEnd, TDateTime* atTime, bool max) const
 {
     if (FTimes.empty()) return 0;
-    thread_local TTimeValueAr pts;
-    BuildValues(pts, TimeBegin, IncMilliSecond(TimeEnd, -MSecsPerSec));
-    double result = pts[0].Value;
-    TDateTime at = pts[0].Time;
-    for (size_t k = 1; k < pts.size(); ++k) {
-        result = max ? MaxOf(result, pts[k].Value) : MinOf(result, pts[k].Value);
-        if (pts[k].Value == result) at = pts[k].Time;
+    // BuildValues' points over [TimeBegin, TimeEnd - 1 s] taken as they come, without
+    // keeping them: the one in force at the start, the points after it, the end's value
+    // (over the last point where the end lies on it, before the start where it lies
+    // before it). The last point is held back until it is known whether the end's value
+    // replaces it.
+    const int32_t n = Count();
+    TDateTime b = TimeBegin, e = IncMilliSecond(TimeEnd, -MSecsPerSec);
+    if (b == 0) b = FTimes[0];
+    if (e == 0) e = FTimes[size_t(n - 1)];
+    double result = 0;
+    TDateTime at = 0;
+    bool first = true;
+    auto take = [&](TDateTime t, double v) {
+        if (first) {
+            result = v;
+            at = t;
+            first = false;
+            return;
+        }
+        result = max ? MaxOf(result, v) : MinOf(result, v);
+        if (v == result) at = t;
+    };
+    TDateTime heldTime = b;
+    double held = Value(b);
+    FValues.WithReader([&](auto valueAt) {
+        FTimes.Walk(size_t(std::max(FloorIndex(b), 0) + 1), size_t(n), [&](size_t k, double t) {
+            if (!(t <= e)) return false;
+            take(heldTime, held);
+            heldTime = t;
+            held = valueAt(k);
+            return true;
+        });
+    });
+    const double endValue = Value(e);
+    if (e > heldTime) {
+        take(heldTime, held);
+        take(e, endValue);
+    } else if (e == heldTime) {
+        take(heldTime, endValue);
+    } else if (!std::isnan(e)) {
+        take(e, endValue);
+        take(heldTime, held);
+    } else {
+        take(heldTime, held);
     }
     if (atTime) *atTime = at;
     return result;
