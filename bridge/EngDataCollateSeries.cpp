@@ -140,19 +140,31 @@ void CollateEnergyFromTS(TDateTime DtFrom, TDateTime DtTo, const TTimeValue* TS,
     if (!TS || TS->Count() == 0) return;
     const bool byMarket = AElMarkedNdx >= 0 && Groups.HasMarkets();
     const bool spotAuto = byMarket && Groups.IsSpotMarketAuto(AElMarkedNdx);
-    // One group takes every interval: its slot needs no look-up.
+    // One group takes every interval: its slot needs no look-up, and its sums (from the 0
+    // they start at, in the intervals' order) are kept aside until the end.
     const bool byGroup = byMarket && Energy.size() > 1;
-    CollateWalkIntervals(*TS, DtFrom, DtTo, true, [&](TDateTime t0, double x0, double h) {
-        const bool operating = std::fabs(x0) > 1e-5;
-        if (spotAuto) {
-            Energy[0] += x0 * h;
-            if (operating) OperationTime[0] += h;
-            return;
-        }
-        const size_t g = byGroup ? CollateGroupSlot(Groups.GroupAt(AElMarkedNdx, t0), Energy.size()) : 0;
-        Energy[g] += x0 * h * aPowerEnergyFac;
-        if (operating) OperationTime[g] += h;
-    });
+    if (byGroup && !spotAuto) {
+        CollateWalkIntervals(*TS, DtFrom, DtTo, true, [&](TDateTime t0, double x0, double h) {
+            const size_t g = CollateGroupSlot(Groups.GroupAt(AElMarkedNdx, t0), Energy.size());
+            Energy[g] += x0 * h * aPowerEnergyFac;
+            if (std::fabs(x0) > 1e-5) OperationTime[g] += h;
+        });
+        return;
+    }
+    double energy = 0, hours = 0;
+    if (spotAuto) {
+        CollateWalkIntervals(*TS, DtFrom, DtTo, true, [&](TDateTime, double x0, double h) {
+            energy += x0 * h;
+            if (std::fabs(x0) > 1e-5) hours += h;
+        });
+    } else {
+        CollateWalkIntervals(*TS, DtFrom, DtTo, true, [&](TDateTime, double x0, double h) {
+            energy += x0 * h * aPowerEnergyFac;
+            if (std::fabs(x0) > 1e-5) hours += h;
+        });
+    }
+    Energy[0] = energy;
+    OperationTime[0] = hours;
 }
 
 void CollateBlowOffOrStorageLossTS(TDateTime DtFrom, TDateTime DtTo, const TTimeValue* TS, TArOfDouble& lBlowOff,
