@@ -249,15 +249,19 @@ void UnitPrioritySeries(const TeEngEnergyConversionUnit& ECU, const TCollateStep
     if (ECU.GetNumberOfPriorityStates() < 1) return;
     double last = 0;
     // The changes' times and priorities, then the series' points at once.
-    std::vector<double> times, values;
+    const size_t steps = size_t(std::max(S.N - 1, 0));
+    const auto rows = std::make_unique_for_overwrite<double[]>(2 * steps);
+    double *times = rows.get(), *values = times + steps;
+    size_t n = 0;
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         const double v = ECU.GetPriority(0, k);
         if (k > 1 && std::bit_cast<uint64_t>(v) == std::bit_cast<uint64_t>(last)) continue;
-        times.push_back(S.At(t0, k - 1));
-        values.push_back(v);
+        times[n] = S.At(t0, k - 1);
+        values[n] = v;
+        ++n;
         last = v;
     }
-    Priority.InsertTimeValues(times.data(), values.data(), times.size());
+    Priority.InsertTimeValues(times, values, n);
 }
 
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
