@@ -208,10 +208,11 @@ public:
     // point, or it lies before the last one) is asked of Value.
     class TValueWalk {
     public:
-        double Value(const TTimeValue& Series, TDateTime Time)
+        [[gnu::always_inline]] double Value(const TTimeValue& Series, TDateTime Time)
         {
             // Inline, the common look-ups: at the last point found, or at the next one
-            // (a series on the steps' own grid).
+            // (a series on the steps' own grid), taken in place at the caller: left to
+            // itself the compiler made it a call of its own.
             if (&Series == FSeries && Time > 0 && Time < 3e6 && Series.FTimes.size() == FCount) {
                 const double a = Time + Second, low = a - Margin, high = a + Margin;
                 if (FTime <= low) {
