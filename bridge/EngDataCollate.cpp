@@ -564,17 +564,26 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
         // books at the end of the period before, which the model may not have started
         // from (months calculated apart, no state handed on): the flags the model gave
         // are mended there, and the month's counts are taken from the year's series.
-        const TTimeValue* st = &r->St;
-        const TTimeValue* sp = &r->Sp;
-        TTimeValue bookedSt, bookedSp;
-        const bool booked = FirstStepAgainstBooked(U, *r, Start, Y, clearYear, bookedSt, bookedSp);
-        if (booked) {
-            st = &bookedSt;
-            sp = &bookedSp;
-        }
+        TTimeValueRec firstSt, firstSp;
+        const bool booked = FirstStepAgainstBooked(U, *r, Start, Y, clearYear, firstSt, firstSp);
+        // The mended flag goes into the year's series after the period's points, over the
+        // period's first point where it lies at the flag's time (what adding a mended copy
+        // gives); a copy is mended otherwise.
+        auto addMended = [&](TCollUnitSeries Kind, const TTimeValue& Work, const TTimeValueRec& First) {
+            if (!booked) {
+                addFlag(Kind, Work);
+            } else if (Work.Times().front() == First.Time) {
+                addFlag(Kind, Work);
+                if (TTimeValue* target = FT.UnitSeries(U, Kind, Y, true)) target->InsertTimeValue(First.Time, First.Value);
+            } else {
+                TTimeValue mended = Work;
+                mended.InsertTimeValue(First.Time, First.Value);
+                addFlag(Kind, mended);
+            }
+        };
         addFlag(TCollUnitSeries::Operation, r->Op);
-        addFlag(TCollUnitSeries::Start, *st);
-        addFlag(TCollUnitSeries::Stop, *sp);
+        addMended(TCollUnitSeries::Start, r->St, firstSt);
+        addMended(TCollUnitSeries::Stop, r->Sp, firstSp);
         addFlag(TCollUnitSeries::LoadChange, r->Lc);
         if (r->Priority.Count() > 0)
             if (TTimeValue* target = FT.UnitSeries(U, TCollUnitSeries::Priority, Y, true)) {
@@ -643,7 +652,7 @@ void TeEngDataCollate::CollateUnitSeries(TDateTime Start, TDateTime PeriodEnd)
 }
 
 bool TeEngDataCollate::FirstStepAgainstBooked(int32_t U, const TCollateModelReads::TUnit& R, TDateTime Start,
-                                              int32_t Y, bool ClearYear, TTimeValue& St, TTimeValue& Sp)
+                                              int32_t Y, bool ClearYear, TTimeValueRec& St, TTimeValueRec& Sp)
 {
     // The run's first period, and a trading step (its state is the trade's), start from
     // the state the model was given.
@@ -661,10 +670,10 @@ bool TeEngDataCollate::FirstStepAgainstBooked(int32_t U, const TCollateModelRead
     if (before == given) return false;
     const TTimeValueRec first = R.Op.At(0);
     const bool on = first.Value > 0.5;
-    St = R.St;
-    Sp = R.Sp;
-    St.InsertTimeValue(first.Time, on && !before ? 1.0 : 0.0);
-    Sp.InsertTimeValue(first.Time, !on && before ? 1.0 : 0.0);
+    St.Time = first.Time;
+    St.Value = on && !before ? 1.0 : 0.0;
+    Sp.Time = first.Time;
+    Sp.Value = !on && before ? 1.0 : 0.0;
     return true;
 }
 
@@ -743,10 +752,7 @@ void TeEngDataCollate::ReadUnitFigures(int32_t U, TDateTime Start, TDateTime Per
     // are those over the year's only where the own series begin by then. A value that is
     // not finite could count differently at the year's boundary point (0 hours).
     auto walkable = [Start](const TTimeValue& ts) {
-        if (ts.Count() == 0 || ts.Times().front() > Start) return false;
-        for (double v : ts.ValuesArray())
-            if (!std::isfinite(v)) return false;
-        return true;
+        return ts.Count() > 0 && !(ts.Times().front() > Start) && ts.ValuesArray().AllFinite();
     };
     if (!walkable(R.Op) || !walkable(R.St) || !walkable(R.Sp) || !walkable(R.Lc) || !walkable(R.FullLoad)) return;
     for (const TCollateModelReads::TUnitFlow& f : R.Flows)
@@ -829,11 +835,26 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
             FGridTimes.push_back(t);
         }
     }
-    struct TCursors {
-        TTimeValue::TValueWalk CapIn, PowerIn, CapOut, PowerOut;
-        size_t Point = 0;  // with the source's steps: the point in force
+    // The carriers that take part, in their order (one the unit neither takes in nor gives
+    // out leaves c and p as they are), with what each reads settled once.
+    struct TPart {
+        const TFullLoadSource* S = nullptr;
+        const TTimeValue *Cap = nullptr, *Power = nullptr;  // nullptr: 0 (Cap: the fixed one)
+        const std::vector<uint32_t>* Steps = nullptr;       // read by steps, else looked up
+        TTimeValue::TValueWalk CapWalk, PowerWalk;
+        size_t Point = 0;  // with the steps: the point in force
     };
-    std::vector<TCursors> cursors(Sources.size());
+    std::vector<TPart> parts;
+    parts.reserve(Sources.size());
+    for (const TFullLoadSource& s : Sources) {
+        if (!s.In && !s.Out) continue;
+        TPart& x = parts.emplace_back();
+        x.S = &s;
+        x.Cap = s.In ? s.CapIn : s.HasFixed ? nullptr : s.CapOut;
+        x.Power = s.In ? s.PowerIn : s.PowerOut;
+        if (s.In ? s.InSteps && s.CapIn && s.PowerIn : s.OutSteps && s.PowerOut && (s.HasFixed || s.CapOut))
+            x.Steps = s.In ? s.InSteps : s.OutSteps;
+    }
     auto value = [](TTimeValue::TValueWalk& w, const TTimeValue* ts, TDateTime T) { return ts ? w.Value(*ts, T) : 0.0; };
     // The point of the series read step by step that holds at step offset j: the last
     // whose step is j or before (without one, the point held to the end).
@@ -848,31 +869,23 @@ void TeEngDataCollate::AddFullLoadFractions(const std::vector<TFullLoadSource>& 
         const TDateTime t = FGridTimes[j];
         // FullLoadFractionAt's rule.
         double c = 0, p = 0;
-        bool found = false;
-        for (size_t i = 0; i < Sources.size() && !found; ++i) {
-            const TFullLoadSource& s = Sources[i];
-            TCursors& x = cursors[i];
-            if (s.In) {
-                if (s.InSteps && s.CapIn && s.PowerIn) {
-                    const size_t at = point(x.Point, *s.InSteps, j);
-                    c = s.CapIn->ValuesArray()[at];
-                    p = s.PowerIn->ValuesArray()[at];
-                } else {
-                    c = value(x.CapIn, s.CapIn, t);
-                    p = value(x.PowerIn, s.PowerIn, t);
-                }
-                found = c > 0 && p > 0;
-            } else if (s.Out) {
-                const bool bySteps = s.OutSteps && s.PowerOut && (s.HasFixed || s.CapOut);
-                const size_t at = bySteps ? point(x.Point, *s.OutSteps, j) : 0;
-                if (s.HasFixed) {
-                    if (s.Fixed > 0) c = s.Fixed;
-                } else {
-                    c = bySteps ? s.CapOut->ValuesArray()[at] : value(x.CapOut, s.CapOut, t);
-                }
-                p = bySteps ? s.PowerOut->ValuesArray()[at] : value(x.PowerOut, s.PowerOut, t);
-                found = c > 0 && p > 0;
+        for (TPart& x : parts) {
+            const TFullLoadSource& s = *x.S;
+            if (x.Steps) {
+                const size_t at = point(x.Point, *x.Steps, j);
+                if (x.Cap)
+                    c = x.Cap->ValuesArray()[at];
+                else if (s.Fixed > 0)
+                    c = s.Fixed;
+                p = x.Power->ValuesArray()[at];
+            } else {
+                if (x.Cap || !s.HasFixed)
+                    c = value(x.CapWalk, x.Cap, t);
+                else if (s.Fixed > 0)
+                    c = s.Fixed;
+                p = value(x.PowerWalk, x.Power, t);
             }
+            if (c > 0 && p > 0) break;
         }
         fractions[j] = c != 0 ? p / c : 0.0;
     }

@@ -220,11 +220,12 @@ public:
     void CollateMarketExchange(TDateTime From, TDateTime To);
 
 private:
-    // The Start and Stop flags of the period's first step against the operation the
-    // year's series books before Start (the period before's end) where that is not the
-    // state the model started from; false (St and Sp untouched) where nothing differs.
+    // The Start and Stop flags of the period's first step (the time of R.Op's first point)
+    // against the operation the year's series books before Start (the period before's
+    // end) where that is not the state the model started from; false (St and Sp
+    // untouched) where nothing differs.
     bool FirstStepAgainstBooked(int32_t U, const TCollateModelReads::TUnit& R, TDateTime Start, int32_t Y,
-                                bool ClearYear, TTimeValue& St, TTimeValue& Sp);
+                                bool ClearYear, TTimeValueRec& St, TTimeValueRec& Sp);
     void ReadUnitSeries(int32_t U, TDateTime Start, TDateTime PeriodEnd, TCollateModelReads::TUnit& R);
     // ReadUnitSeries' steps of the points of the last unit read, one list a flow in the
     // order of its Flows; ReadUnitFigures reads them.

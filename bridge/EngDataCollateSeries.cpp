@@ -87,30 +87,36 @@ void CollateWalkIntervals(const TTimeValue& TS, TDateTime DtFrom, TDateTime DtTo
     if (n == 0) return;
     // The points before DtFrom only hand on their value: the walk starts at the last of
     // them (a month of a year's series would otherwise step over every month before it).
-    size_t i = std::max<size_t>(T.LowerCount(DtFrom), 1);
+    const size_t i = std::max<size_t>(T.LowerCount(DtFrom), 1);
     TDateTime t0 = T[i - 1];
     double x0 = X[i - 1];
-    for (; i < n && t0 < DtTo; ++i) {
-        TDateTime t1 = T[i];
-        double x1 = X[i];
-        if (t1 < DtFrom) {
+    // The points read as the series keeps them, the grid's times stepped on.
+    X.WithReader([&](auto valueAt) {
+        T.Walk(i, n, [&](size_t k, TDateTime t1) {
+            if (!(t0 < DtTo)) return false;
+            double x1 = valueAt(k);
+            if (t1 < DtFrom) {
+                t0 = t1;
+                x0 = x1;
+                return true;
+            }
+            if (t0 < DtFrom) {
+                t0 = DtFrom;
+                x0 = TS.Value(DtFrom);
+            }
+            if (t1 > DtTo) {
+                t1 = DtTo;
+                x1 = TS.Value(DtTo);
+            }
+            Visit(t0, x0, (t1 - t0) * 24.0);
             t0 = t1;
             x0 = x1;
-            continue;
-        }
-        if (t0 < DtFrom) {
-            t0 = DtFrom;
-            x0 = TS.Value(DtFrom);
-        }
-        if (t1 > DtTo) {
-            t1 = DtTo;
-            x1 = TS.Value(DtTo);
-        }
-        Visit(t0, x0, (t1 - t0) * 24.0);
-        t0 = t1;
-        x0 = x1;
-    }
-    if (Tail && i >= n && t0 < DtTo) {
+            return true;
+        });
+    });
+    // The walk ends at the last point or once an interval has reached DtTo: a t0 before
+    // DtTo is the last point's.
+    if (Tail && t0 < DtTo) {
         if (t0 < DtFrom) {
             t0 = DtFrom;
             x0 = TS.Value(DtFrom);
@@ -134,19 +140,31 @@ void CollateEnergyFromTS(TDateTime DtFrom, TDateTime DtTo, const TTimeValue* TS,
     if (!TS || TS->Count() == 0) return;
     const bool byMarket = AElMarkedNdx >= 0 && Groups.HasMarkets();
     const bool spotAuto = byMarket && Groups.IsSpotMarketAuto(AElMarkedNdx);
-    // One group takes every interval: its slot needs no look-up.
+    // One group takes every interval: its slot needs no look-up, and its sums (from the 0
+    // they start at, in the intervals' order) are kept aside until the end.
     const bool byGroup = byMarket && Energy.size() > 1;
-    CollateWalkIntervals(*TS, DtFrom, DtTo, true, [&](TDateTime t0, double x0, double h) {
-        const bool operating = std::fabs(x0) > 1e-5;
-        if (spotAuto) {
-            Energy[0] += x0 * h;
-            if (operating) OperationTime[0] += h;
-            return;
-        }
-        const size_t g = byGroup ? CollateGroupSlot(Groups.GroupAt(AElMarkedNdx, t0), Energy.size()) : 0;
-        Energy[g] += x0 * h * aPowerEnergyFac;
-        if (operating) OperationTime[g] += h;
-    });
+    if (byGroup && !spotAuto) {
+        CollateWalkIntervals(*TS, DtFrom, DtTo, true, [&](TDateTime t0, double x0, double h) {
+            const size_t g = CollateGroupSlot(Groups.GroupAt(AElMarkedNdx, t0), Energy.size());
+            Energy[g] += x0 * h * aPowerEnergyFac;
+            if (std::fabs(x0) > 1e-5) OperationTime[g] += h;
+        });
+        return;
+    }
+    double energy = 0, hours = 0;
+    if (spotAuto) {
+        CollateWalkIntervals(*TS, DtFrom, DtTo, true, [&](TDateTime, double x0, double h) {
+            energy += x0 * h;
+            if (std::fabs(x0) > 1e-5) hours += h;
+        });
+    } else {
+        CollateWalkIntervals(*TS, DtFrom, DtTo, true, [&](TDateTime, double x0, double h) {
+            energy += x0 * h * aPowerEnergyFac;
+            if (std::fabs(x0) > 1e-5) hours += h;
+        });
+    }
+    Energy[0] = energy;
+    OperationTime[0] = hours;
 }
 
 void CollateBlowOffOrStorageLossTS(TDateTime DtFrom, TDateTime DtTo, const TTimeValue* TS, TArOfDouble& lBlowOff,
@@ -221,10 +239,8 @@ void UnitOperationFlagSeries(TeEngEnergyConversionUnit& ECU, const TCollateSteps
         flags[3][i] = size_t(k) < change.size() && change[size_t(k)] ? 1.0 : 0.0;
         prevRuns = on;
     }
-    Operating.InsertTimeValues(times, flags[0], n);
-    Start.InsertTimeValues(times, flags[1], n);
-    Stop.InsertTimeValues(times, flags[2], n);
-    LoadChange.InsertTimeValues(times, flags[3], n);
+    TTimeValue::InsertTimeValuesInto(
+        {{&Operating, flags[0]}, {&Start, flags[1]}, {&Stop, flags[2]}, {&LoadChange, flags[3]}}, times, n);
 }
 
 void UnitPrioritySeries(const TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime t0, TTimeValue& Priority)
@@ -233,15 +249,19 @@ void UnitPrioritySeries(const TeEngEnergyConversionUnit& ECU, const TCollateStep
     if (ECU.GetNumberOfPriorityStates() < 1) return;
     double last = 0;
     // The changes' times and priorities, then the series' points at once.
-    std::vector<double> times, values;
+    const size_t steps = size_t(std::max(S.N - 1, 0));
+    const auto rows = std::make_unique_for_overwrite<double[]>(2 * steps);
+    double *times = rows.get(), *values = times + steps;
+    size_t n = 0;
     for (int32_t k = 1; k <= S.N - 1; ++k) {
         const double v = ECU.GetPriority(0, k);
         if (k > 1 && std::bit_cast<uint64_t>(v) == std::bit_cast<uint64_t>(last)) continue;
-        times.push_back(S.At(t0, k - 1));
-        values.push_back(v);
+        times[n] = S.At(t0, k - 1);
+        values[n] = v;
+        ++n;
         last = v;
     }
-    Priority.InsertTimeValues(times.data(), values.data(), times.size());
+    Priority.InsertTimeValues(times, values, n);
 }
 
 void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateSteps& S, TDateTime Start,
@@ -287,8 +307,7 @@ void CollateUnitPowerAndCapacity(TeEngEnergyConversionUnit& ECU, const TCollateS
         }
     }
     if (ChangeSteps) ChangeSteps->resize(n);
-    Power.InsertTimeValues(times, powers, n);
-    Capacity.InsertTimeValues(times, caps, n);
+    TTimeValue::InsertTimeValuesInto({{&Power, powers}, {&Capacity, caps}}, times, n);
     const TDateTime endPoint = End - OneMillisecond;
     Power.InsertTimeValue(endPoint, lastP);
     Capacity.InsertTimeValue(endPoint, lastC);

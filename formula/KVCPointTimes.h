@@ -152,6 +152,11 @@ public:
                 FLast = To == Other.size() ? Other.FLast : Other[To - 1];
                 return;
             }
+            // Off the grid for good: the rest is copied as one block.
+            if (!FGrid && FTimes.size() >= 2) {
+                AppendKept(Other, i, To);
+                return;
+            }
             push_back(Other[i]);
         }
     }
@@ -166,6 +171,11 @@ public:
             if (FGrid) {
                 i += AppendOnGrid(T + i, n - i);
                 if (i >= n) break;
+            } else if (FTimes.size() >= 2) {
+                // Off the grid for good: the rest is copied as one block.
+                RoomForKept(n - i);
+                FTimes.insert(FTimes.end(), T + i, T + n);
+                return;
             }
             push_back(T[i++]);
         }
@@ -232,13 +242,13 @@ private:
     {
         if (FMinutes) [[likely]] {
             // Whole minutes from the day zero on: the day and the minute of the day by
-            // division by a constant, the fraction from the table.
-            const int64_t m = FStartMin + int64_t(i) * FStepMin;
-            if (m >= 0) {
-                const int64_t day = m / 1440;
-                if (day >= DateDelta && day <= INT32_MAX)
-                    return double(int32_t(day) - DateDelta) + MinuteDayFractions[size_t(m - day * 1440)];
-            }
+            // division by a constant, the fraction from the table. Unsigned, a minute
+            // before the day zero is a day far past INT32_MAX: one test takes the days
+            // DateDelta .. INT32_MAX alone.
+            const uint64_t m = uint64_t(FStartMin + int64_t(i) * FStepMin);
+            const uint64_t day = m / 1440;
+            if (day - uint64_t(DateDelta) <= uint64_t(INT32_MAX) - uint64_t(DateDelta))
+                return double(int32_t(day) - DateDelta) + MinuteDayFractions[size_t(m - day * 1440)];
         }
         return OffMinutesTime(i);
     }
@@ -310,6 +320,30 @@ private:
         if (!(f > 0)) return 0;
         if (f >= double(FCount)) return FCount;
         return size_t(f);
+    }
+    // Room for `more` times kept one by one, grown as push_back grows it.
+    void RoomForKept(size_t more)
+    {
+        if (FTimes.size() + more > FTimes.capacity())
+            ReserveTimes(std::max({FRoom, FTimes.size() + more, FTimes.size() * 2}));
+    }
+    // Other's times From .. To - 1 after the times kept one by one.
+    void AppendKept(const TPointTimes& Other, size_t From, size_t To)
+    {
+        if (From >= To) return;
+        RoomForKept(To - From);
+        if (!Other.FGrid) {
+            FTimes.insert(FTimes.end(), Other.FTimes.begin() + std::ptrdiff_t(From),
+                          Other.FTimes.begin() + std::ptrdiff_t(To));
+            return;
+        }
+        const size_t at = FTimes.size();
+        FTimes.resize(at + (To - From));
+        double* out = FTimes.data() + at - From;
+        Other.Walk(From, To, [out](size_t i, double t) {
+            out[i] = t;
+            return true;
+        });
     }
     // Whether a grid can start on the first two times (both exact millisecond times); it
     // starts when it can.

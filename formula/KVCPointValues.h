@@ -38,6 +38,22 @@ public:
     bool Flags() const { return FIsFlags; }
     // The values kept one by one as doubles; nullptr where they are one or flags.
     const std::vector<double>* Kept() const { return FOne || FIsFlags ? nullptr : &FValues; }
+    // The flags, a byte each; nullptr where the values are not kept so.
+    const uint8_t* FlagBytes() const { return FIsFlags ? FFlags.data() : nullptr; }
+    // F(read), read(i) the value at i as operator[] gives it, chosen once for the way the
+    // values are kept: a loop over many values without the test at each.
+    template <class F>
+    void WithReader(F&& f) const
+    {
+        if (FOne)
+            f([v = FValue](size_t) { return v; });
+        else if (FIsFlags)
+            f([p = FFlags.data()](size_t i) { return double(p[i]); });
+        else
+            f([p = FValues.data()](size_t i) { return p[i]; });
+    }
+    // No value is NaN or an infinity.
+    bool AllFinite() const;
 
     using const_iterator = TIndexIterator<TPointValues>;
     using iterator = const_iterator;
@@ -264,7 +280,9 @@ private:
             while (flags < n && IsFlag(V[flags])) ++flags;
             if (flags == n) {
                 if (FOne) MakeFlags(FCount + n);
-                for (size_t i = 0; i < n; ++i) FFlags.push_back(uint8_t(V[i]));
+                const size_t at = FFlags.size();
+                FFlags.resize(at + n);
+                for (size_t i = 0; i < n; ++i) FFlags[at + i] = uint8_t(V[i]);
                 return;
             }
             if (FIsFlags) MakeValuesOfFlags(FFlags.size() + n);

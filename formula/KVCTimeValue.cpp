@@ -270,6 +270,25 @@ void TPointValues::MakeValuesOfFlags(size_t Need)
     std::vector<uint8_t>().swap(FFlags);
 }
 
+bool TPointValues::AllFinite() const
+{
+    if (FIsFlags) return true;
+    if (FOne) return std::isfinite(FValue);
+    // Four sums of x - x: 0 for a finite x, NaN for NaN and the infinities.
+    const double* v = FValues.data();
+    const size_t n = FValues.size();
+    double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a0 += v[i] - v[i];
+        a1 += v[i + 1] - v[i + 1];
+        a2 += v[i + 2] - v[i + 2];
+        a3 += v[i + 3] - v[i + 3];
+    }
+    for (; i < n; ++i) a0 += v[i] - v[i];
+    return !std::isnan(a0 + a1 + a2 + a3);
+}
+
 void TPointValues::AppendFlags(const uint8_t* F, size_t n)
 {
     if (n == 0) return;
@@ -277,7 +296,29 @@ void TPointValues::AppendFlags(const uint8_t* F, size_t n)
         FFlags.insert(FFlags.end(), F, F + n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) push_back(double(F[i]));
+    // What push_back makes of them one by one: the leading run of the one value counted,
+    // the rest as flags after a flag, else as doubles.
+    size_t i = 0;
+    if (!FOne && FValues.empty()) {
+        FOne = true;
+        FValue = double(F[0]);
+        FCount = 1;
+        i = 1;
+    }
+    if (FOne) {
+        const size_t run = i;
+        while (i < n && SameBits(double(F[i]), FValue)) ++i;
+        FCount += i - run;
+        if (i == n) return;
+        if (IsFlag(FValue)) {
+            MakeFlags(FCount + (n - i));
+            FFlags.insert(FFlags.end(), F + i, F + n);
+            return;
+        }
+        MakeValues(FCount + (n - i));
+    }
+    if (FValues.size() + (n - i) > FValues.capacity()) Grow(FValues.size() + (n - i));
+    FValues.insert(FValues.end(), F + i, F + n);
 }
 
 bool TPointTimes::StartGrid(double t0, double t1)
@@ -303,7 +344,12 @@ void TPointTimes::MakeTimes()
     std::vector<double> t;
     const size_t n = FCount;
     ReserveInto(t, std::max({FRoom, n + 1, n * 2}));
-    for (size_t i = 0; i < n; ++i) t.push_back(GridTime(i));
+    // The grid's times stepped on, the same doubles as GridTime gives.
+    t.resize(n);
+    Walk(0, n, [out = t.data()](size_t i, double g) {
+        out[i] = g;
+        return true;
+    });
     FGrid = false;
     FCount = 0;
     FTimes.swap(t);
@@ -733,7 +779,30 @@ void TTimeValue::AddToPointInForceAt(TDateTime T, double Add, int32_t& Cursor)
 
 void TTimeValue::InsertTimeValues(const double* Times, const double* Values, size_t n)
 {
-    if (n == 0) return;
+    AppendTimeValues(Times, Values, n);
+}
+
+void TTimeValue::InsertTimeValuesInto(std::initializer_list<std::pair<TTimeValue*, const double*>> Series,
+                                      const double* Times, size_t n)
+{
+    const TTimeValue* model = nullptr;
+    for (const auto& [s, values] : Series) {
+        if (model && n > 0 && s->Count() == 0) {
+            // The times the model made of the very row from empty: the same grid or the same
+            // times kept one by one.
+            s->ReserveMore(n);
+            s->FTimes = model->FTimes;
+            s->FValues.Append(values, n);
+            continue;
+        }
+        const bool empty = s->Count() == 0;
+        if (s->AppendTimeValues(Times, values, n) && empty && !model) model = s;
+    }
+}
+
+bool TTimeValue::AppendTimeValues(const double* Times, const double* Values, size_t n)
+{
+    if (n == 0) return true;
     // The leading times that go on the grid need no check that they rise: appended one
     // by one or as a block, they land alike (an empty series' first two start the grid).
     if (FTimes.empty() || FTimes.OnGrid()) ReserveMore(n);
@@ -751,16 +820,17 @@ void TTimeValue::InsertTimeValues(const double* Times, const double* Values, siz
         Values += k;
         n -= k;
     }
-    if (n == 0) return;
+    if (n == 0) return true;
     bool rising = (FTimes.empty() || Times[0] > FTimes.back()) && !std::isnan(Times[0]);
     for (size_t i = 1; rising && i < n; ++i) rising = Times[i] > Times[i - 1];
     if (!rising) {
         for (size_t i = 0; i < n; ++i) InsertTimeValue(Times[i], Values[i]);
-        return;
+        return false;
     }
     ReserveMore(n);
     FTimes.Append(Times, n);
     FValues.Append(Values, n);
+    return true;
 }
 
 void TTimeValue::InsertOrAddTimeValue(TDateTime Time, double Value)

@@ -22,8 +22,10 @@
 #include <QtCore/QStringList>
 
 #include <atomic>
+#include <initializer_list>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -128,6 +130,12 @@ public:
     // InsertTimeValue(Times[i], Values[i]) for i = 0 .. n - 1 in turn; points that all
     // follow the last one at strictly rising times (none NaN) are copied as a block.
     void InsertTimeValues(const double* Times, const double* Values, size_t n);
+    // InsertTimeValues(Times, Values, n) into each series in turn, Values its own row. The
+    // series empty before take the times the first of them made of the row, without
+    // looking at them again, where it took all of them in order (a period's flags, or its
+    // power and capacity, at the steps' times).
+    static void InsertTimeValuesInto(std::initializer_list<std::pair<TTimeValue*, const double*>> Series,
+                                     const double* Times, size_t n);
     void InsertOrAddTimeValue(TDateTime Time, double Value);
     // InsertTimeValue where the place is tried first at Cursor and the index after it (a
     // walk along rising times), then searched; Cursor becomes the point's index. Either
@@ -200,10 +208,11 @@ public:
     // point, or it lies before the last one) is asked of Value.
     class TValueWalk {
     public:
-        double Value(const TTimeValue& Series, TDateTime Time)
+        [[gnu::always_inline]] double Value(const TTimeValue& Series, TDateTime Time)
         {
             // Inline, the common look-ups: at the last point found, or at the next one
-            // (a series on the steps' own grid).
+            // (a series on the steps' own grid), taken in place at the caller: left to
+            // itself the compiler made it a call of its own.
             if (&Series == FSeries && Time > 0 && Time < 3e6 && Series.FTimes.size() == FCount) {
                 const double a = Time + Second, low = a - Margin, high = a + Margin;
                 if (FTime <= low) {
@@ -352,6 +361,9 @@ private:
     // Adds a point after the last one; the caller has checked the order.
     void AppendPoint(TDateTime t, double v);
     void InsertTimeValueOffTheGrid(TDateTime Time, double Value);
+    // InsertTimeValues; true where the points were appended in their order (after the last
+    // one, rising), false where they were inserted one by one.
+    bool AppendTimeValues(const double* Times, const double* Values, size_t n);
     // Whether the point after Cursor is at T (a walk at the points' own times): the times
     // rise strictly, so it is then T's place and the last point not after T.
     bool NextPointAt(int32_t Cursor, TDateTime T) const

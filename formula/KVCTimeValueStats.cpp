@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -115,13 +116,50 @@ double TTimeValue::MinValue(TDateTime TimeBegin, TDateTime TimeEnd) { return Ext
 double TTimeValue::ExtremePer(TDateTime TimeBegin, TDateTime TimeEnd, TDateTime* atTime, bool max) const
 {
     if (FTimes.empty()) return 0;
-    thread_local TTimeValueAr pts;
-    BuildValues(pts, TimeBegin, IncMilliSecond(TimeEnd, -MSecsPerSec));
-    double result = pts[0].Value;
-    TDateTime at = pts[0].Time;
-    for (size_t k = 1; k < pts.size(); ++k) {
-        result = max ? MaxOf(result, pts[k].Value) : MinOf(result, pts[k].Value);
-        if (pts[k].Value == result) at = pts[k].Time;
+    // BuildValues' points over [TimeBegin, TimeEnd - 1 s] taken as they come, without
+    // keeping them: the one in force at the start, the points after it, the end's value
+    // (over the last point where the end lies on it, before the start where it lies
+    // before it). The last point is held back until it is known whether the end's value
+    // replaces it.
+    const int32_t n = Count();
+    TDateTime b = TimeBegin, e = IncMilliSecond(TimeEnd, -MSecsPerSec);
+    if (b == 0) b = FTimes[0];
+    if (e == 0) e = FTimes[size_t(n - 1)];
+    double result = 0;
+    TDateTime at = 0;
+    bool first = true;
+    auto take = [&](TDateTime t, double v) {
+        if (first) {
+            result = v;
+            at = t;
+            first = false;
+            return;
+        }
+        result = max ? MaxOf(result, v) : MinOf(result, v);
+        if (v == result) at = t;
+    };
+    TDateTime heldTime = b;
+    double held = Value(b);
+    FValues.WithReader([&](auto valueAt) {
+        FTimes.Walk(size_t(std::max(FloorIndex(b), 0) + 1), size_t(n), [&](size_t k, double t) {
+            if (!(t <= e)) return false;
+            take(heldTime, held);
+            heldTime = t;
+            held = valueAt(k);
+            return true;
+        });
+    });
+    const double endValue = Value(e);
+    if (e > heldTime) {
+        take(heldTime, held);
+        take(e, endValue);
+    } else if (e == heldTime) {
+        take(heldTime, endValue);
+    } else if (!std::isnan(e)) {
+        take(e, endValue);
+        take(heldTime, held);
+    } else {
+        take(heldTime, held);
     }
     if (atTime) *atTime = at;
     return result;
@@ -152,13 +190,38 @@ double TTimeValue::SumValue(TDateTime TimeBegin, TDateTime TimeEnd) const
     if (n && TimeEnd == 0) TimeEnd = FTimes[size_t(n - 1)];
     double sum = 0, t0 = TimeBegin, v0 = Value(TimeBegin);
     if (n) {
-        FTimes.Walk(size_t(std::max(FloorIndex(TimeBegin), 0) + 1), size_t(n), [&](size_t k, double t) {
-            if (!(t <= TimeEnd)) return false;
-            sum += v0 * (t - t0) * 24;
-            t0 = t;
-            v0 = FValues[k];
-            return true;
-        });
+        const size_t from = size_t(std::max(FloorIndex(TimeBegin), 0) + 1);
+        const uint8_t* flags = FValues.FlagBytes();
+        if (flags && from < size_t(n) && std::isfinite(TimeEnd) && FTimes.front() > -1e300 &&
+            FTimes.back() < 1e300) {
+            // Flags (0 and 1) at times whose differences are finite: an interval of a 0
+            // adds +0, which leaves the sum as it is (it is never -0), so only the
+            // intervals of a 1 are added, in their order. The points walked are those up
+            // to TimeEnd.
+            const size_t end = std::max(from, FTimes.UpperCount(TimeEnd));
+            if (from < end) {
+                const double first = FTimes[from];
+                sum += v0 * (first - t0) * 24;
+                for (size_t k = from + 1; k < end; ++k) {
+                    const void* one = std::memchr(flags + (k - 1), 1, end - k);
+                    if (!one) break;
+                    k = size_t(static_cast<const uint8_t*>(one) - flags) + 1;
+                    sum += (FTimes[k] - FTimes[k - 1]) * 24;
+                }
+                t0 = FTimes[end - 1];
+                v0 = double(flags[end - 1]);
+            }
+        } else {
+            FValues.WithReader([&](auto valueAt) {
+                FTimes.Walk(from, size_t(n), [&](size_t k, double t) {
+                    if (!(t <= TimeEnd)) return false;
+                    sum += v0 * (t - t0) * 24;
+                    t0 = t;
+                    v0 = valueAt(k);
+                    return true;
+                });
+            });
+        }
     }
     // A TimeEnd before TimeBegin (no point walked) comes first.
     if (TimeEnd > t0)
@@ -365,15 +428,20 @@ void TTimeValue::ContinueAccumulated(TTimeValue& AAccTS, double AConvertFactor, 
     double r = AAccTS.FValues.back();
     AAccTS.ReserveMore(FTimes.size() - kept);
     std::vector<double> totals(FTimes.size() - kept);
-    for (size_t k = kept; k < FTimes.size(); ++k) {
-        r += FValues[k] * AConvertFactor;
-        totals[k - kept] = r;
-    }
+    FValues.WithReader([&](auto valueAt) {
+        for (size_t k = kept; k < FTimes.size(); ++k) {
+            r += valueAt(k) * AConvertFactor;
+            totals[k - kept] = r;
+        }
+    });
     if (const std::vector<double>* kt = FTimes.Kept()) {
         AAccTS.InsertTimeValues(kt->data() + kept, totals.data(), totals.size());
     } else {
-        const std::vector<double> times(FTimes.begin() + std::ptrdiff_t(kept), FTimes.end());
-        AAccTS.InsertTimeValues(times.data(), totals.data(), totals.size());
+        // On the grid: the times from Kept on follow the total's last one (its first Kept
+        // are this series'), so they are appended as InsertTimeValues would append them,
+        // without being made out first.
+        AAccTS.FTimes.Append(FTimes, kept);
+        AAccTS.FValues.Append(totals.data(), totals.size());
     }
 }
 

@@ -197,6 +197,14 @@ TEST_F(CollateReads, APeriodAfterAnotherGivesTheFiguresOfTheTurn)
         CollateOn(r, kMar, kMar + 1);
         ExpectSameFigures(inTurn, given);
         EXPECT_GT((given.UnitM[{int(TCollUnitMonthly::FullLoadHours), 2, 0, 0}]), 0);
+        // The CHP ran at the earlier period's end, the model started it from off: its first
+        // step is no start (the model's eight starts are seven), and its stops stay eight.
+        const TTimeValue* starts = given.UnitTs[{0, int(TCollUnitSeries::Start), 0}].get();
+        ASSERT_NE(starts, nullptr);
+        EXPECT_EQ(starts->Value(kMar), 0);
+        EXPECT_EQ(starts->Value(kMar + 3 / 24.0), 1);
+        EXPECT_EQ((given.UnitM[{int(TCollUnitMonthly::TurnOns), 2, 0, 0}]), 7);
+        EXPECT_EQ((given.UnitM[{int(TCollUnitMonthly::Stops), 2, 0, 0}]), 8);
     }
 }
 

@@ -461,6 +461,110 @@ TEST(TimeValueFlags, ChangesReadAsTheSeriesThatKeptDoubles)
     }
 }
 
+// The integral of flags takes only the intervals of their ones: over any window (at points,
+// between them, before the first and after the last, across a day) it is, to the bit, the
+// integral of the same values kept as doubles, on the grid and off it.
+TEST(TimeValueFlags, IntegralsOverAnyWindowAreThoseOfTheDoubles)
+{
+    for (const bool onGrid : {true, false}) {
+        std::vector<std::pair<double, double>> points = Steps(kStart, 400, 15);
+        for (size_t i = 0; i < points.size(); ++i) {
+            points[i].second = i % 37 == 3 || i % 41 == 0 || (i > 150 && i < 160) ? 1.0 : 0.0;
+            // Off the grid: a point seven minutes late in every day.
+            if (!onGrid && i % 96 == 50) points[i].first = IncMinute(points[i].first, 7);
+        }
+        const TTwins w = Twins(points);
+        ASSERT_TRUE(w.Grid.ValuesArray().Flags());
+        ASSERT_EQ(w.Grid.Times().OnGrid(), onGrid);
+        ASSERT_NE(w.Kept.ValuesArray().Kept(), nullptr);
+        const double first = points.front().first, last = points.back().first;
+        std::vector<double> ends = {first - 1, first, last, last + 0.5, 0.0};
+        for (size_t i = 0; i < points.size(); i += 13) {
+            ends.push_back(points[i].first);
+            ends.push_back(points[i].first + 1.0 / 86400);
+            ends.push_back(points[i].first - 0.004);
+        }
+        for (double a : ends)
+            for (double b : ends)
+                ASSERT_EQ(std::bit_cast<uint64_t>(w.Grid.SumValue(a, b)), std::bit_cast<uint64_t>(w.Kept.SumValue(a, b)))
+                    << onGrid << " " << a << " " << b;
+    }
+}
+
+// Series added one after another (a year's month by month) read as the points inserted
+// one by one, whatever the values and times of either: one value, flags, doubles, on the
+// grid or off it.
+TEST(TimeValueGrid, SeriesAddedOneAfterAnotherReadAsThePointsInsertedOneByOne)
+{
+    struct TKind {
+        const char* Name;
+        double (*Value)(size_t);
+    };
+    const TKind kinds[] = {
+        {"zeros", [](size_t) { return 0.0; }},
+        {"one value", [](size_t) { return 2.5; }},
+        {"flags", [](size_t i) { return i % 3 == 1 ? 1.0 : 0.0; }},
+        {"doubles", [](size_t i) { return std::sin(double(i)) * 10; }},
+    };
+    for (const bool onGrid : {true, false})
+        for (const TKind& a : kinds)
+            for (const TKind& b : kinds) {
+                std::vector<std::pair<double, double>> points = Steps(kStart, 300, 60);
+                for (size_t i = 0; i < points.size(); ++i) {
+                    points[i].second = i < 120 ? a.Value(i) : b.Value(i);
+                    if (!onGrid && i % 50 == 10) points[i].first = IncMinute(points[i].first, 1);
+                }
+                TTimeValue year, month;
+                for (size_t i = 0; i < 120; ++i) year.InsertTimeValue(points[i].first, points[i].second);
+                for (size_t i = 120; i < points.size(); ++i) month.InsertTimeValue(points[i].first, points[i].second);
+                year.AddTimeValue(month, nullptr);
+                const TTwins w = Twins(points);
+                SCOPED_TRACE(std::string(a.Name) + " then " + b.Name + (onGrid ? " on the grid" : " off it"));
+                ExpectSameReads(year, w.Kept);
+                const TTimeValue copy(year);
+                ExpectSameReads(copy, w.Kept);
+            }
+}
+
+// One row of times into several series at once reads as the row inserted into each on its
+// own: on the grid, off it, falling (inserted one by one) and into a series that had points.
+TEST(TimeValueGrid, ARowOfTimesIntoSeveralSeriesReadsAsIntoEachOnItsOwn)
+{
+    struct TCase {
+        const char* Name;
+        double (*Time)(int32_t);
+    };
+    const TCase cases[] = {
+        {"on the grid", [](int32_t i) { return IncMinute(kStart, 60 * int64_t(i)); }},
+        {"off it", [](int32_t i) { return IncMinute(kStart, 60 * int64_t(i) + (i % 9 == 4 ? 1 : 0)); }},
+        {"falling", [](int32_t i) { return IncMinute(kStart, 60 * int64_t(100 - i)); }},
+        {"rising after a fall", [](int32_t i) { return IncMinute(kStart, 60 * int64_t(i < 3 ? 2 - i : i)); }},
+    };
+    for (const TCase& c : cases)
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (earlier ? ", the second series with points" : ""));
+            std::vector<double> times, a, b, d;
+            for (int32_t i = 0; i < 100; ++i) {
+                times.push_back(c.Time(i));
+                a.push_back(i % 4 == 1 ? 1.0 : 0.0);
+                b.push_back(std::cos(i * 0.3));
+                d.push_back(i % 7 == 0 ? 1.0 : 0.0);
+            }
+            TTimeValue sa, sb, sd, ea, eb, ed;
+            if (earlier)
+                for (TTimeValue* s : {&sb, &eb}) s->InsertTimeValue(IncMinute(kStart, -90), 5);
+            TTimeValue::InsertTimeValuesInto({{&sa, a.data()}, {&sb, b.data()}, {&sd, d.data()}}, times.data(),
+                                             times.size());
+            ea.InsertTimeValues(times.data(), a.data(), times.size());
+            eb.InsertTimeValues(times.data(), b.data(), times.size());
+            ed.InsertTimeValues(times.data(), d.data(), times.size());
+            ExpectSameReads(sa, ea);
+            ExpectSameReads(sb, eb);
+            ExpectSameReads(sd, ed);
+            EXPECT_EQ(sd.Times().OnGrid(), ed.Times().OnGrid());
+        }
+}
+
 }  // namespace
 
 // A walk over a period's steps answers as Value at each time, on the grid and off it, at

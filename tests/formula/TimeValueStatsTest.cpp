@@ -145,6 +145,41 @@ TEST(TimeValueStats, ExtremesCountTheValueInForceAtTheStart)
     EXPECT_EQ(d.MinValuePer(At(1), IncMilliSecond(At(3), -1)), 6);
 }
 
+// The extreme over a span is that of the points Values lays out for it (the span one
+// second short at its end, which lies on a point where the span ends a second after it),
+// the latest of equal ones giving its time.
+TEST(TimeValueStats, ExtremesPerSpanAreThoseOfTheSpansPoints)
+{
+    TStatSeries s;
+    std::vector<std::pair<TDateTime, TDateTime>> spans(std::begin(StatSpans), std::end(StatSpans));
+    for (const TTimeValue* tv : s.All())
+        for (int32_t i = 5; i < tv->Count(); i += 97) spans.emplace_back(At(2), IncMilliSecond(tv->At(i).Time, MSecsPerSec));
+    for (TTimeValue* tv : s.All())
+        for (const auto& [from, to] : spans)
+            for (const bool max : {true, false}) {
+                SCOPED_TRACE(testing::Message() << tv->Count() << " points, " << from << " to " << to << " " << max);
+                TDateTime at = -1;
+                const double got = max ? tv->MaxValuePer(from, to, at) : tv->MinValuePer(from, to);
+                if (tv->Count() == 0) {
+                    EXPECT_EQ(got, 0);
+                    continue;
+                }
+                TTimeValue pts;
+                tv->Values(pts, from, IncMilliSecond(to, -MSecsPerSec));
+                double want = pts.At(0).Value;
+                TDateTime wantAt = pts.At(0).Time;
+                for (int32_t k = 1; k < pts.Count(); ++k) {
+                    const double v = pts.At(k).Value;
+                    want = max ? (want > v ? want : v) : (want < v ? want : v);
+                    if (v == want) wantAt = pts.At(k).Time;
+                }
+                EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want));
+                if (max) {
+                    EXPECT_EQ(std::bit_cast<uint64_t>(at), std::bit_cast<uint64_t>(wantAt));
+                }
+            }
+}
+
 TEST(TimeValueStats, IntegralsMeansAndCounts)
 {
     TTimeValue tv = Series({{At(0), 10}, {At(1), 20}});
