@@ -3,6 +3,7 @@
 #include "document/KVSubData.h"
 #include "formula/KVCTimeValue.h"
 #include "foundation/DynamicArrays.h"
+#include "platform/rtl/RtlMath.h"
 #include "platform/stream/TypInfo.h"
 
 #include <cmath>
@@ -33,20 +34,10 @@ int64_t NonFiniteIn(const T* Values, int64_t Count)
     return n;
 }
 // A project's numbers hardly ever hold one: a row of doubles is first asked whether it holds
-// any, in four sums of x - x (0 for a finite x, NaN for NaN and the infinities), which take
-// a third of the count's instructions; only a row that does is counted.
+// any (a third of the count's instructions); only a row that does is counted.
 int64_t NonFiniteIn(const double* Values, int64_t Count)
 {
-    double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-    int64_t i = 0;
-    for (; i + 4 <= Count; i += 4) {
-        a0 += Values[i] - Values[i];
-        a1 += Values[i + 1] - Values[i + 1];
-        a2 += Values[i + 2] - Values[i + 2];
-        a3 += Values[i + 3] - Values[i + 3];
-    }
-    for (; i < Count; ++i) a0 += Values[i] - Values[i];
-    if (!std::isnan(a0 + a1 + a2 + a3)) return 0;
+    if (Count <= 0 || AllFinite(Values, static_cast<size_t>(Count))) return 0;
     return NonFiniteIn<double>(Values, Count);
 }
 

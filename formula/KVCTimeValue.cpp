@@ -274,19 +274,7 @@ bool TPointValues::AllFinite() const
 {
     if (FIsFlags) return true;
     if (FOne) return std::isfinite(FValue);
-    // Four sums of x - x: 0 for a finite x, NaN for NaN and the infinities.
-    const double* v = FValues.data();
-    const size_t n = FValues.size();
-    double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        a0 += v[i] - v[i];
-        a1 += v[i + 1] - v[i + 1];
-        a2 += v[i + 2] - v[i + 2];
-        a3 += v[i + 3] - v[i + 3];
-    }
-    for (; i < n; ++i) a0 += v[i] - v[i];
-    return !std::isnan(a0 + a1 + a2 + a3);
+    return kx::AllFinite(FValues.data(), FValues.size());
 }
 
 void TPointValues::AppendFlags(const uint8_t* F, size_t n)

@@ -67,4 +67,18 @@ bool IsZero(double a, double epsilon) noexcept
     return std::abs(a) <= epsilon;
 }
 
+bool AllFinite(const double* Values, size_t Count) noexcept
+{
+    double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+    size_t i = 0;
+    for (; i + 4 <= Count; i += 4) {
+        a0 += Values[i] - Values[i];
+        a1 += Values[i + 1] - Values[i + 1];
+        a2 += Values[i + 2] - Values[i + 2];
+        a3 += Values[i + 3] - Values[i + 3];
+    }
+    for (; i < Count; ++i) a0 += Values[i] - Values[i];
+    return !std::isnan(a0 + a1 + a2 + a3);
+}
+
 }  // namespace kx

@@ -103,4 +103,8 @@ inline int Sign(double x) noexcept { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
 inline int Sign(int64_t x) noexcept { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
 inline int Sign(int32_t x) noexcept { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
 
+// Whether no value is NaN or infinite: four sums of x - x (0 for a finite x, NaN for NaN
+// and the infinities), a third of the instructions of testing each value.
+bool AllFinite(const double* Values, size_t Count) noexcept;
+
 }  // namespace kx
