@@ -598,10 +598,7 @@ bool TEconomyData::CalcAmountChecked(TKXArtExpression& APayArtPriceEX, TKXArtExp
     APayArtPriceEX.SetYndx(mndx / 12);
 
     const double f = ItemIndexFactor(modules, FIndexDevelopment, FIndexID, FIndexUpdateFrequency, mndx);
-    // Asked for every step on every calculation thread, mostly with the value it holds:
-    // written only where it changes, so the item's line stays shared between the threads.
-    if (std::bit_cast<uint64_t>(FIndexval.load(std::memory_order_relaxed)) != std::bit_cast<uint64_t>(f))
-        FIndexval.store(f, std::memory_order_relaxed);
+    KeepIndexval(f);
 
     double u = 0;
     const TEcoCalcType type = APayAmountArtEX.ecoCalcType();
@@ -673,8 +670,7 @@ bool TEconomyData::CalcBoundAmount(TKXArtExpression& APayArtPriceEX, TKXArtExpre
     APayAmountArtEX.SetYndx(mndx / 12);
     APayArtPriceEX.SetYndx(mndx / 12);
     const double f = Month.Factor;
-    if (std::bit_cast<uint64_t>(FIndexval.load(std::memory_order_relaxed)) != std::bit_cast<uint64_t>(f))
-        FIndexval.store(f, std::memory_order_relaxed);
+    KeepIndexval(f);
     // Whether the binding still stands depends on the year just set.
     if (!ecofn::EconomyFlowCurrent(*Flow.Call, APayAmountArtEX)) return false;
     double u = ecofn::EconomyFlowAt(*Flow.Call, APayAmountArtEX);

@@ -11,6 +11,7 @@
 #include "foundation/DynamicArrays.h"
 
 #include <atomic>
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -319,6 +320,13 @@ protected:
     void AssignTo(TPersistent& Dest) const override;
 
 private:
+    // Asked for every step on every calculation thread, mostly with the value it holds:
+    // written only where it changes, so the item's line stays shared between the threads.
+    void KeepIndexval(double F)
+    {
+        if (std::bit_cast<uint64_t>(FIndexval.load(std::memory_order_relaxed)) != std::bit_cast<uint64_t>(F))
+            FIndexval.store(F, std::memory_order_relaxed);
+    }
     void MarkCalcAndChanged();
     // The changed flag without a new modification time (and without the ratios).
     void MarkChangedFlag();
